@@ -1,0 +1,165 @@
+#include "VyPDFLibrary.h"
+
+#include <QMutexLocker>
+
+VyPDFLibrary *VyPDFLibrary::instance()
+{
+    static VyPDFLibrary s_instance;
+    return &s_instance;
+}
+
+VyPDFLibrary::VyPDFLibrary()
+    : QObject(nullptr)
+{
+    m_pumpTimer.setInterval(0);
+    m_pumpTimer.setSingleShot(false);
+    connect(&m_pumpTimer, &QTimer::timeout, this, &VyPDFLibrary::pumpPlatformMessages);
+}
+
+VyPDFLibrary::~VyPDFLibrary()
+{
+    m_pumpTimer.stop();
+}
+
+QRecursiveMutex *VyPDFLibrary::engineLock() const
+{
+    return m_engineLock.get();
+}
+
+bool VyPDFLibrary::isInitialized() const
+{
+    return m_initialized;
+}
+
+bool VyPDFLibrary::initialize()
+{
+    if (m_initialized)
+        return true;
+    if (!m_engineLock)
+        m_engineLock = std::make_unique<QRecursiveMutex>();
+    QMutexLocker locker(m_engineLock.get());
+
+    if (!initializeEngineData())
+        return false;
+
+    m_pumpTimer.start();
+    m_initialized = true;
+    return true;
+}
+
+bool VyPDFLibrary::initializeEngineData()
+{
+    // The engine needs no start-up data files; nothing to look up.
+    QMutexLocker locker(m_engineLock.get());
+    return true;
+}
+
+void VyPDFLibrary::shutdown()
+{
+    if (m_engineLock)
+        m_engineLock->lock();
+    m_pumpTimer.stop();
+    m_initialized = false;
+    if (m_engineLock) {
+        m_engineLock->unlock();
+        m_engineLock.reset();
+    }
+}
+
+bool VyPDFLibrary::isRenderingBlocked() const
+{
+    return m_renderBlockCount.loadAcquire() > 0;
+}
+
+void VyPDFLibrary::blockRendering()
+{
+    m_renderBlockCount.ref();
+}
+
+void VyPDFLibrary::unblockRendering()
+{
+    decrementToZero(m_renderBlockCount);
+}
+
+bool VyPDFLibrary::isPlatformPumpBlocked() const
+{
+    return m_pumpBlockCount.loadAcquire() > 0;
+}
+
+void VyPDFLibrary::blockPlatformPump()
+{
+    m_pumpBlockCount.ref();
+}
+
+void VyPDFLibrary::unblockPlatformPump()
+{
+    decrementToZero(m_pumpBlockCount);
+}
+
+void VyPDFLibrary::decrementToZero(QAtomicInt &p_counter)
+{
+    int current = p_counter.loadAcquire();
+    while (current > 0 && !p_counter.testAndSetOrdered(current, current - 1, current)) {
+    }
+}
+
+void VyPDFLibrary::pumpPlatformMessages()
+{
+    if (isPlatformPumpBlocked())
+        return;
+    // The script engine runs its work synchronously inside engine calls, so
+    // there are no queued platform tasks to run here.
+}
+
+QString VyPDFLibrary::unsupportedFeatureDescription(int p_featureType, bool *p_isKnownFeature)
+{
+    const char *text = nullptr;
+    switch (p_featureType) {
+    case 1: text = QT_TR_NOOP("XFA form"); break;
+    case 2: text = QT_TR_NOOP("Portfolios packages / Portable collection"); break;
+    case 3: text = QT_TR_NOOP("Document attachment"); break;
+    case 4: text = QT_TR_NOOP("Rights management / Security"); break;
+    case 5: text = QT_TR_NOOP("Shared review"); break;
+    case 6: text = QT_TR_NOOP("Shared form (Acrobat)"); break;
+    case 7: text = QT_TR_NOOP("Shared form (Filesystem)"); break;
+    case 8: text = QT_TR_NOOP("Shared form (Email)"); break;
+    case 11: text = QT_TR_NOOP("3D annotation"); break;
+    case 12: text = QT_TR_NOOP("Movie annotation"); break;
+    case 13: text = QT_TR_NOOP("Sound annotation"); break;
+    case 14: text = QT_TR_NOOP("Screen media annotation"); break;
+    case 15: text = QT_TR_NOOP("Screen rich media annotation"); break;
+    case 16: text = QT_TR_NOOP("Annotation attachment"); break;
+    case 17: text = QT_TR_NOOP("Digital signature annotation"); break;
+    default: break;
+    }
+    if (p_isKnownFeature)
+        *p_isKnownFeature = text != nullptr;
+    return tr(text ? text : QT_TR_NOOP("Unknown"));
+}
+
+void VyPDFLibrary::reportUnsupportedFeature(int p_featureType)
+{
+    bool known = false;
+    const QString description = unsupportedFeatureDescription(p_featureType, &known);
+    emit sUnsupportedFeatureReported(p_featureType, description, known);
+}
+
+VyPDFRenderBlocker::VyPDFRenderBlocker()
+{
+    VyPDFLibrary::instance()->blockRendering();
+}
+
+VyPDFRenderBlocker::~VyPDFRenderBlocker()
+{
+    VyPDFLibrary::instance()->unblockRendering();
+}
+
+VyPDFPlatformPumpBlocker::VyPDFPlatformPumpBlocker()
+{
+    VyPDFLibrary::instance()->blockPlatformPump();
+}
+
+VyPDFPlatformPumpBlocker::~VyPDFPlatformPumpBlocker()
+{
+    VyPDFLibrary::instance()->unblockPlatformPump();
+}
