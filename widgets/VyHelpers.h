@@ -1,0 +1,49 @@
+#pragma once
+// Stateless text, number, path, icon and platform helpers.
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QKeyEvent;
+class QWidget;
+
+QIcon loadIcon(const QString &iconPath);
+// prefix is the folder and base name joined by "/". width and height are -1
+// when the name carries no size.
+bool parseIconFileName(const QString &prefix, const QString &filePath, int *width = nullptr,
+                       int *height = nullptr, QIcon::Mode *mode = nullptr,
+                       QIcon::State *state = nullptr);
+QString joinPath(const QString &folder, const QString &baseName, const QString &suffix);
+void splitPath(const QString &path, QString *folder, QString *baseName, QString *suffix);
+void splitMailAddress(const QString &text, QString *address, QString *name);
+
+QString formatNumber(double value, char format, int precision);
+QString formatNumberList(const QVector<float> &numbers, QChar separator, int precision);
+bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
+bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
+bool splitTrailingInteger(const QString &text, int *number, QString *prefix = nullptr);
+QString romanNumeral(int n);
+
+QString joinStrings(const QStringList &items, const QString &separator);
+int countLines(const QString &text);
+QString firstLines(const QString &text, int count);
+bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
+QString removeWhitespace(const QString &text);
+QString trimTrailingNulls(const QString &text);
+QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
+// The character the key gives without Shift, for the US layout's shifted
+// punctuation; a null character when the text is not such a symbol.
+QChar unshiftedCharacter(const QString &keyText);
+
+// Single running instance: a lock file in the user's runtime folder. Returns
+// true when another live instance holds it; otherwise this process keeps it.
+bool isAnotherInstanceRunning();
+QStringList commandLineArguments();
+// Shows the window menu (restore, move, size, minimize, maximize, close) of the
+// widget's top-level window at a global point.
+void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos);
