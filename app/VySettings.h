@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QTimer;
+
+// The user's preferences: a flat map from slash-separated keys to values,
+// kept in a JSON file. Every key of the settings schema always holds a usable
+// value; values keep the variant type they were read with (JSON numbers come
+// back as 64-bit integers or doubles), so readers convert what they get. Changes are written 10
+// seconds after the last one and once more when the store is destroyed.
+//
+// A file that cannot be used as it is (not JSON, not an object, a value of the
+// wrong type, unreadable) is kept next to it as "settings.json.bad" before it
+// is replaced, and a warning is logged.
+class VySettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SaveDelayMs = 10000;
+
+    // A store backed by p_filePath: defaults first, then the file laid over them.
+    explicit VySettings(const QString &p_filePath);
+    // A store holding only the schema's defaults, without a file.
+    VySettings();
+    // A working copy of p_other's values, without a file; never written.
+    VySettings(const VySettings &p_other);
+    ~VySettings() override;
+
+    QVariant value(const QString &p_key) const;
+    bool contains(const QString &p_key) const;
+    void setValue(const QString &p_key, const QVariant &p_value);
+
+    bool load();
+    bool save();
+    void validate();
+
+    // Resets every schema key whose flags share a bit with p_mask (-1: all).
+    void restoreDefaults(int p_mask);
+    // With p_mask -1: exactly the same keys and values. Otherwise every
+    // schema key whose flags share a bit with p_mask is present in both and
+    // equal.
+    bool equals(const VySettings *p_other, int p_mask) const;
+
+    QString filePath() const { return m_filePath; }
+    const QMap<QString, QVariant> &values() const { return m_values; }
+    bool isSavePending() const;
+
+    // The name a damaged settings file is kept under.
+    static QString damagedFilePath(const QString &p_filePath);
+
+private:
+    void scheduleSave();
+    void replaceValue(const QString &p_key, const QVariant &p_value);
+    void keepDamagedFile(const QByteArray &p_contents, const QString &p_reason);
+    int validateValues();
+
+    QMap<QString, QVariant> m_values;
+    QString m_filePath;
+    QTimer *m_saveTimer = nullptr;
+};

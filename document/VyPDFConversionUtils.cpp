@@ -1,0 +1,174 @@
+#include "VyPDFConversionUtils.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Row = from unit, column = to unit.
+const double kLengthFactors[VyLengthUnitCount][VyLengthUnitCount] = {
+    {1.0, 100.0, 1000.0, 39.37007874015748, 2834.645669291339, 236.2204724409449},
+    {0.01, 1.0, 10.0, 0.39370078740157477, 28.346456692913385, 2.3622047244094486},
+    {0.001, 0.1, 1.0, 0.03937007874015748, 2.834645669291339, 0.2362204724409449},
+    {0.0254, 2.54, 25.4, 1.0, 72.0, 6.0},
+    {0.00035277777777777776, 0.035277777777777776, 0.35277777777777775, 0.013888888888888888, 1.0,
+     0.08333333333333333},
+    {0.004233333333333333, 0.42333333333333334, 4.233333333333333, 0.16666666666666666, 12.0, 1.0},
+};
+
+const char *const kLengthUnitNames[VyLengthUnitCount] = {"m", "cm", "mm", "in", "pt", "pica"};
+
+bool isValidUnit(int p_unit)
+{
+    return p_unit >= 0 && p_unit < VyLengthUnitCount;
+}
+
+// Reads two digits at p_pos into p_value; false when they are not there.
+bool readTwoDigits(const QString &p_text, int p_pos, int &p_value)
+{
+    if (p_pos + 2 > p_text.size() || !p_text.at(p_pos).isDigit() || !p_text.at(p_pos + 1).isDigit())
+        return false;
+    p_value = p_text.mid(p_pos, 2).toInt();
+    return true;
+}
+
+} // namespace
+
+bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime)
+{
+    p_dateTime = QDateTime(QDate(0, 1, 1), QTime(0, 0, 0, 0), Qt::LocalTime);
+
+    int pos = p_text.startsWith(QLatin1String("D:"), Qt::CaseInsensitive) ? 2 : 0;
+    if (p_text.size() < pos + 4)
+        return false;
+    for (int i = pos; i < pos + 4; ++i) {
+        if (!p_text.at(i).isDigit())
+            return false;
+    }
+    const int year = p_text.mid(pos, 4).toInt();
+    pos += 4;
+
+    // Month, day, hour, minute, second with their ranges; reading stops at
+    // the first field that is not there.
+    int fields[5] = {1, 1, 0, 0, 0};
+    const int minimum[5] = {1, 1, 0, 0, 0};
+    const int maximum[5] = {12, 31, 23, 59, 59};
+    for (int f = 0; f < 5; ++f) {
+        int value = 0;
+        if (!readTwoDigits(p_text, pos, value))
+            break;
+        if (value < minimum[f] || value > maximum[f])
+            return false;
+        fields[f] = value;
+        pos += 2;
+    }
+
+    if (pos < p_text.size()) {
+        const QChar c = p_text.at(pos);
+        if (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('Z')) {
+            const int sign = c == QLatin1Char('-') ? -1 : (c == QLatin1Char('+') ? 1 : 0);
+            ++pos;
+            int hours = 0;
+            int minutes = 0;
+            if (pos < p_text.size() && p_text.at(pos) != QLatin1Char('Z') && readTwoDigits(p_text, pos, hours)) {
+                pos += 2;
+                if (pos < p_text.size() && p_text.at(pos) == QLatin1Char('\'')
+                    && readTwoDigits(p_text, pos + 1, minutes)) {
+                    if (minutes > 59)
+                        return false;
+                } else {
+                    minutes = 0;
+                }
+            } else {
+                hours = 0;
+            }
+            p_dateTime.setOffsetFromUtc(sign * (minutes + hours * 60) * 60);
+        }
+    }
+
+    p_dateTime.setDate(QDate(year, fields[0], fields[1]));
+    p_dateTime.setTime(QTime(fields[2], fields[3], fields[4]));
+    return p_dateTime.isValid();
+}
+
+QString dateTimeToPdfDateString(const QDateTime &p_dateTime, bool p_forceZone)
+{
+    const QString digits = p_dateTime.toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (digits.isEmpty() || digits.startsWith(QLatin1Char('-')))
+        return QString();
+
+    QString zone;
+    if (p_forceZone || p_dateTime.timeSpec() != Qt::LocalTime) {
+        const int offset = p_dateTime.offsetFromUtc();
+        const char sign = offset == 0 ? 'Z' : (offset > 0 ? '+' : '-');
+        const int minutes = std::abs(offset) / 60;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%c%02d'%02d'", sign, minutes / 60, minutes % 60);
+        zone = QString::fromLatin1(buffer);
+    }
+    return QStringLiteral("D:") + digits + zone;
+}
+
+double convertLength(double p_value, int p_fromUnit, int p_toUnit)
+{
+    if (!isValidUnit(p_fromUnit) || !isValidUnit(p_toUnit))
+        return p_value;
+    return p_value * kLengthFactors[p_fromUnit][p_toUnit];
+}
+
+QPair<double, int> parseLengthWithUnit(const QString &p_text)
+{
+    const QString text = p_text.trimmed();
+    int unit = -1;
+    int unitLength = 0;
+    for (int i = 0; i < VyLengthUnitCount; ++i) {
+        const QLatin1String name(kLengthUnitNames[i]);
+        if (name.size() > unitLength && text.endsWith(name, Qt::CaseInsensitive)) {
+            unit = i;
+            unitLength = name.size();
+        }
+    }
+    if (unit < 0)
+        return qMakePair(0.0, -1);
+
+    QString number = text.left(text.size() - unitLength).trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok)
+        return qMakePair(0.0, -1);
+    return qMakePair(value, unit);
+}
+
+QString lengthUnitName(int p_unit)
+{
+    return isValidUnit(p_unit) ? QString::fromLatin1(kLengthUnitNames[p_unit]) : QString();
+}
+
+int oppositeHandle(int p_handle)
+{
+    if (p_handle == -1)
+        return -1;
+    return ((p_handle + 4) % 8 + 8) % 8;
+}
+
+int oppositeHandleOfCode(int p_handleCode)
+{
+    if (p_handleCode == 8 || p_handleCode == -1)
+        return -1;
+    if (p_handleCode == 9)
+        return oppositeHandle(7);
+    if (p_handleCode == 10)
+        return oppositeHandle(0);
+    return oppositeHandle(p_handleCode);
+}
+
+int reviewStateIndex(int p_engineState)
+{
+    return p_engineState >= 2 && p_engineState <= 9 ? p_engineState - 2 : -1;
+}
+
+int reviewStateCode(int p_index)
+{
+    return p_index >= 0 && p_index <= 7 ? p_index + 2 : -1;
+}
