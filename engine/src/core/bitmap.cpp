@@ -1,0 +1,155 @@
+// Bitmaps in the four engine formats, with palettes for 8-bit bitmaps.
+#include "engine_core.h"
+
+#include "vypdf_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+int bytesPerPixel(int format)
+{
+    switch (format) {
+    case FPDFBitmap_Gray:
+        return 1;
+    case FPDFBitmap_BGR:
+        return 3;
+    case FPDFBitmap_BGRx:
+    case FPDFBitmap_BGRA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha)
+{
+    return FPDFBitmap_CreateEx(width, height, alpha ? FPDFBitmap_BGRA : FPDFBitmap_BGRx, nullptr, 0);
+}
+
+FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride)
+{
+    const int bpp = bytesPerPixel(format);
+    if (!bpp || width <= 0 || height <= 0)
+        return nullptr;
+    const long long minStride = (static_cast<long long>(width) * bpp + 3) / 4 * 4;
+    if (minStride > std::numeric_limits<int>::max())
+        return nullptr;
+    long long useStride = stride;
+    if (!first_scan || stride <= 0)
+        useStride = first_scan ? static_cast<long long>(width) * bpp : minStride;
+    if (first_scan && useStride < static_cast<long long>(width) * bpp)
+        return nullptr;
+    if (!first_scan && stride > 0 && stride >= static_cast<long long>(width) * bpp)
+        useStride = stride;
+    const long long total = useStride * height;
+    if (total <= 0 || total > (1ll << 31) * 2)
+        return nullptr;
+    FPDF_BITMAP bmp = new (std::nothrow) fpdf_bitmap_t__;
+    if (!bmp)
+        return nullptr;
+    bmp->width = width;
+    bmp->height = height;
+    bmp->stride = int(useStride);
+    bmp->format = format;
+    if (first_scan) {
+        bmp->buffer = static_cast<unsigned char*>(first_scan);
+    } else {
+        bmp->buffer = static_cast<unsigned char*>(std::calloc(size_t(total), 1));
+        bmp->ownsBuffer = true;
+        if (!bmp->buffer) {
+            delete bmp;
+            return nullptr;
+        }
+    }
+    return bmp;
+}
+
+int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap) { return bitmap ? bitmap->format : FPDFBitmap_Unknown; }
+void* FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap) { return bitmap ? bitmap->buffer : nullptr; }
+int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap) { return bitmap ? bitmap->width : 0; }
+int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap) { return bitmap ? bitmap->height : 0; }
+int FPDFBitmap_GetStride(FPDF_BITMAP bitmap) { return bitmap ? bitmap->stride : 0; }
+
+void FPDFBitmap_Destroy(FPDF_BITMAP bitmap)
+{
+    if (!bitmap)
+        return;
+    if (bitmap->ownsBuffer)
+        std::free(bitmap->buffer);
+    delete bitmap;
+}
+
+FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color)
+{
+    if (!bitmap || width <= 0 || height <= 0)
+        return 0;
+    const long long x0 = std::max<long long>(left, 0), y0 = std::max<long long>(top, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(left) + width, bitmap->width);
+    const long long y1 = std::min<long long>(static_cast<long long>(top) + height, bitmap->height);
+    if (x0 >= x1 || y0 >= y1)
+        return 1;
+    const unsigned a = (color >> 24) & 0xFF, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    const unsigned char gray = static_cast<unsigned char>((r * 30 + g * 59 + b * 11) / 100);
+    const int bpp = bytesPerPixel(bitmap->format);
+    for (long long y = y0; y < y1; ++y) {
+        unsigned char* p = bitmap->buffer + y * bitmap->stride + x0 * bpp;
+        for (long long x = x0; x < x1; ++x, p += bpp) {
+            switch (bitmap->format) {
+            case FPDFBitmap_Gray:
+                p[0] = gray;
+                break;
+            case FPDFBitmap_BGR:
+                p[0] = b, p[1] = g, p[2] = r;
+                break;
+            case FPDFBitmap_BGRx:
+                p[0] = b, p[1] = g, p[2] = r, p[3] = 0xFF;
+                break;
+            default:
+                p[0] = b, p[1] = g, p[2] = r, p[3] = static_cast<unsigned char>(a);
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+int VyPDFBitmap_HasPalette(FPDF_BITMAP bitmap)
+{
+    return bitmap && bitmap->format == FPDFBitmap_Gray && !bitmap->palette.empty() && bitmap->palette.size() <= 256
+               ? 1
+               : 0;
+}
+
+int VyPDFBitmap_GetPaletteSize(FPDF_BITMAP bitmap)
+{
+    return VyPDFBitmap_HasPalette(bitmap) ? int(bitmap->palette.size()) : 0;
+}
+
+int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int* argb, int capacity)
+{
+    if (!argb || capacity <= 0 || !VyPDFBitmap_HasPalette(bitmap))
+        return 0;
+    if (capacity < int(bitmap->palette.size()))
+        return 0;
+    std::copy(bitmap->palette.begin(), bitmap->palette.end(), argb);
+    return 1;
+}
+
+int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int* argb, int count)
+{
+    if (!bitmap || bitmap->format != FPDFBitmap_Gray || !argb || count < 1 || count > 256)
+        return 0;
+    bitmap->palette.assign(256, 0u);
+    std::copy(argb, argb + count, bitmap->palette.begin());
+    return 1;
+}
+
+} // extern "C"

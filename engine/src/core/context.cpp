@@ -1,0 +1,176 @@
+// Library set-up, per-thread contexts, the engine lock and error codes.
+#include "engine_core.h"
+
+#include "fpdf_ext.h"
+#include "vypdf_engine.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// MuPDF's own locks (taken only inside MuPDF, after the engine lock).
+std::mutex g_fzLocks[FZ_LOCK_MAX];
+
+void lockFz(void*, int lock) { g_fzLocks[lock].lock(); }
+void unlockFz(void*, int lock) { g_fzLocks[lock].unlock(); }
+
+fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
+
+// The engine lock. Recursive: entry points may take it while the caller
+// already holds it.
+std::recursive_mutex& engineMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+// Guards the base context and the registry of per-thread clones.
+std::mutex g_libMutex;
+fz_context* g_base = nullptr;
+std::atomic<unsigned> g_generation{1};
+
+struct ThreadSlot;
+std::set<ThreadSlot*>& slots()
+{
+    static std::set<ThreadSlot*> s;
+    return s;
+}
+
+struct ThreadSlot {
+    fz_context* ctx = nullptr;
+    unsigned generation = 0;
+    ~ThreadSlot()
+    {
+        std::lock_guard<std::mutex> g(g_libMutex);
+        if (ctx && generation == g_generation.load())
+            fz_drop_context(ctx);
+        ctx = nullptr;
+        slots().erase(this);
+    }
+};
+
+thread_local ThreadSlot t_slot;
+thread_local unsigned long t_lastError = FPDF_ERR_SUCCESS;
+
+UNSUPPORT_INFO* g_unsupported = nullptr;
+
+void quietWarning(void*, const char* message)
+{
+    // MuPDF warns about every repaired oddity; only show them when asked.
+    static const bool show = std::getenv("VY_ENGINE_WARNINGS") != nullptr;
+    if (show)
+        std::fprintf(stderr, "engine warning: %s\n", message);
+}
+
+void quietError(void*, const char* message)
+{
+    static const bool show = std::getenv("VY_ENGINE_WARNINGS") != nullptr;
+    if (show)
+        std::fprintf(stderr, "engine error: %s\n", message);
+}
+
+void initLibrary()
+{
+    std::lock_guard<std::mutex> g(g_libMutex);
+    if (g_base)
+        return;
+    // A moderate store: decoded images and fonts are cached per process.
+    g_base = fz_new_context(nullptr, &g_locksContext, 256u << 20);
+    if (!g_base)
+        return;
+    fz_set_warning_callback(g_base, quietWarning, nullptr);
+    fz_set_error_callback(g_base, quietError, nullptr);
+    fz_try(g_base) { fz_register_document_handlers(g_base); }
+    fz_catch(g_base) {}
+}
+
+} // namespace
+
+namespace vy {
+
+fz_context* ctx()
+{
+    ThreadSlot& s = t_slot;
+    const unsigned gen = g_generation.load();
+    if (s.ctx && s.generation == gen)
+        return s.ctx;
+    std::lock_guard<std::mutex> g(g_libMutex);
+    if (!g_base)
+        return nullptr;
+    s.ctx = fz_clone_context(g_base);
+    s.generation = gen;
+    if (s.ctx)
+        slots().insert(&s);
+    return s.ctx;
+}
+
+void setLastError(unsigned long code) { t_lastError = code; }
+
+EngineLock::EngineLock() { engineMutex().lock(); }
+EngineLock::~EngineLock() { engineMutex().unlock(); }
+
+void reportUnsupported(int code)
+{
+    UNSUPPORT_INFO* info = g_unsupported;
+    if (!info || !info->FSDK_UnSupport_Handler)
+        return;
+    try {
+        info->FSDK_UnSupport_Handler(info, code);
+    } catch (...) {
+        // A handler must not unwind through the engine.
+    }
+}
+
+} // namespace vy
+
+extern "C" {
+
+void FPDF_InitLibrary(void) { initLibrary(); }
+
+void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG* config)
+{
+    // Font paths, isolate and platform have no meaning here: fonts come
+    // from the renderer's own set, and there is no V8.
+    (void)config;
+    initLibrary();
+}
+
+void FPDF_DestroyLibrary(void)
+{
+    std::lock_guard<std::mutex> g(g_libMutex);
+    if (!g_base)
+        return;
+    for (ThreadSlot* s : slots()) {
+        if (s->ctx)
+            fz_drop_context(s->ctx);
+        s->ctx = nullptr;
+    }
+    slots().clear();
+    fz_drop_context(g_base);
+    g_base = nullptr;
+    ++g_generation;
+    g_unsupported = nullptr;
+}
+
+void* FPDF_GetArrayBufferAllocatorSharedInstance(void) { return nullptr; }
+
+unsigned long FPDF_GetLastError(void) { return t_lastError; }
+
+FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO* unsp_info)
+{
+    if (unsp_info && unsp_info->version != 1)
+        return 0;
+    g_unsupported = unsp_info;
+    return 1;
+}
+
+void VyEngine_Lock(void) { engineMutex().lock(); }
+void VyEngine_Unlock(void) { engineMutex().unlock(); }
+int VyEngine_TryLock(void) { return engineMutex().try_lock() ? 1 : 0; }
+
+const char* VyPDF_GetV8Flags(void) { return "--no-expose-wasm --jitless"; }
+
+} // extern "C"

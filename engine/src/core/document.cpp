@@ -1,0 +1,531 @@
+// Opening, creating and closing documents; document-level queries.
+#include "engine_core.h"
+#include "page_geometry.h"
+#include "strings.h"
+
+#include "fpdf_doc.h"
+#include "fpdf_edit.h"
+#include "fpdf_ext.h"
+#include "vypdf_engine.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// The load error for a MuPDF failure while opening or authenticating.
+unsigned long loadErrorFor(fz_context* ctx)
+{
+    const char* msg = fz_caught_message(ctx);
+    if (msg && (std::strstr(msg, "crypt") || std::strstr(msg, "security handler")))
+        return FPDF_ERR_SECURITY;
+    return FPDF_ERR_FORMAT;
+}
+
+// Opens a document over stm (not taken over) and authenticates it. On
+// failure sets the error code and returns null.
+FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const char* password)
+{
+    pdf_document* doc = nullptr;
+    int auth = 0;
+    int pages = 0;
+    unsigned long error = FPDF_ERR_SUCCESS;
+    fz_var(doc);
+    fz_var(auth);
+    fz_var(pages);
+    fz_var(error);
+    fz_try(ctx)
+    {
+        doc = pdf_open_document_with_stream(ctx, stm);
+        if (pdf_needs_password(ctx, doc)) {
+            auth = pdf_authenticate_password(ctx, doc, password ? password : "");
+            if (!auth)
+                error = FPDF_ERR_PASSWORD;
+        } else {
+            // Not encrypted, or the empty user password opened it; an owner
+            // password given by the caller still unlocks all permissions.
+            auth = (password && *password) ? pdf_authenticate_password(ctx, doc, password) : 1;
+        }
+        if (!error) {
+            if (!pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "no document catalog");
+            pages = pdf_count_pages(ctx, doc);
+            if (pages < 0)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "bad page tree");
+        }
+    }
+    fz_catch(ctx)
+    {
+        error = loadErrorFor(ctx);
+    }
+    if (error) {
+        fz_try(ctx) { pdf_drop_document(ctx, doc); }
+        fz_catch(ctx) {}
+        vy::setLastError(error);
+        return nullptr;
+    }
+
+    FPDF_DOCUMENT handle = new (std::nothrow) fpdf_document_t__;
+    if (!handle) {
+        pdf_drop_document(ctx, doc);
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    handle->pdf = doc;
+    handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
+    handle->ownerAuthenticated = doc->crypt && (auth & 4);
+    fz_try(ctx) { vy::detectUnsupportedDocumentFeatures(ctx, doc); }
+    fz_catch(ctx) {}
+    vy::setLastError(FPDF_ERR_SUCCESS);
+    return handle;
+}
+
+FPDF_DOCUMENT openBuffer(fz_context* ctx, fz_buffer* buf, const char* password)
+{
+    fz_stream* stm = nullptr;
+    FPDF_DOCUMENT result = nullptr;
+    fz_var(stm);
+    fz_try(ctx) { stm = fz_open_buffer(ctx, buf); }
+    fz_catch(ctx)
+    {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    result = openStream(ctx, stm, buf, password);
+    fz_drop_stream(ctx, stm);
+    return result;
+}
+
+FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* password)
+{
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    if (!data || !size) {
+        vy::setLastError(FPDF_ERR_FORMAT);
+        return nullptr;
+    }
+    fz_buffer* buf = nullptr;
+    fz_var(buf);
+    fz_try(ctx) { buf = fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char*>(data), size); }
+    fz_catch(ctx)
+    {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    FPDF_DOCUMENT result = openBuffer(ctx, buf, password);
+    fz_drop_buffer(ctx, buf);
+    return result;
+}
+
+fz_stream* tryOpenFile(fz_context* ctx, const char* path)
+{
+    fz_stream* stm = nullptr;
+    fz_var(stm);
+    fz_try(ctx) { stm = fz_open_file(ctx, path); }
+    fz_catch(ctx) { stm = nullptr; }
+    return stm;
+}
+
+} // namespace
+
+namespace vy {
+
+pdf_obj* pageObjectAt(fz_context* ctx, FPDF_DOCUMENT doc, int index)
+{
+    if (!doc || !doc->pdf || index < 0 || index >= pdf_count_pages(ctx, doc->pdf))
+        return nullptr;
+    return pdf_lookup_page_obj(ctx, doc->pdf, index);
+}
+
+void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    if (!pdf_is_dict(ctx, root))
+        return;
+    if (pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(AcroForm)), PDF_NAME(XFA)))
+        reportUnsupported(FPDF_UNSP_DOC_XFAFORM);
+    if (pdf_dict_get(ctx, root, PDF_NAME(Collection)))
+        reportUnsupported(FPDF_UNSP_DOC_PORTABLECOLLECTION);
+    if (pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(Names)), PDF_NAME(EmbeddedFiles)))
+        reportUnsupported(FPDF_UNSP_DOC_ATTACHMENT);
+
+    // Shared review and shared forms are announced in the XMP metadata.
+    pdf_obj* meta = pdf_dict_get(ctx, root, PDF_NAME(Metadata));
+    if (!pdf_is_stream(ctx, meta))
+        return;
+    fz_buffer* buf = nullptr;
+    fz_var(buf);
+    fz_try(ctx)
+    {
+        buf = pdf_load_stream(ctx, meta);
+        unsigned char* bytes = nullptr;
+        const size_t len = fz_buffer_storage(ctx, buf, &bytes);
+        const std::string xmp(reinterpret_cast<const char*>(bytes), len);
+        auto elementText = [&xmp](const char* tag) -> std::string {
+            const std::string open = std::string("<") + tag;
+            size_t p = xmp.find(open);
+            if (p == std::string::npos)
+                return std::string();
+            p = xmp.find('>', p);
+            if (p == std::string::npos)
+                return std::string();
+            const size_t e = xmp.find('<', p + 1);
+            if (e == std::string::npos)
+                return std::string();
+            return xmp.substr(p + 1, e - p - 1);
+        };
+        const std::string type = elementText("adhocwf:workflowType");
+        if (!type.empty()) {
+            if (type == "0")
+                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_EMAIL);
+            else if (type == "1")
+                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_ACROBAT);
+            else if (type == "2")
+                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_FILESYSTEM);
+        } else if (!elementText("adhocwf:state").empty()) {
+            reportUnsupported(FPDF_UNSP_DOC_SHAREDREVIEW);
+        }
+    }
+    fz_always(ctx) { fz_drop_buffer(ctx, buf); }
+    fz_catch(ctx) {}
+}
+
+void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    const int n = pdf_array_len(ctx, annots);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+        const char* name = pdf_to_name(ctx, subtype);
+        if (!std::strcmp(name, "3D"))
+            reportUnsupported(FPDF_UNSP_ANNOT_3DANNOT);
+        else if (!std::strcmp(name, "Movie"))
+            reportUnsupported(FPDF_UNSP_ANNOT_MOVIE);
+        else if (!std::strcmp(name, "Sound"))
+            reportUnsupported(FPDF_UNSP_ANNOT_SOUND);
+        else if (!std::strcmp(name, "RichMedia"))
+            reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA);
+        else if (!std::strcmp(name, "Screen")) {
+            if (std::strcmp(pdf_to_name(ctx, pdf_dict_gets(ctx, annot, "IT")), "Img") != 0)
+                reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_MEDIA);
+        } else if (!std::strcmp(name, "FileAttachment"))
+            reportUnsupported(FPDF_UNSP_ANNOT_ATTACHMENT);
+        else if (!std::strcmp(name, "Widget")) {
+            pdf_obj* ft = pdf_dict_get_inheritable(ctx, annot, PDF_NAME(FT));
+            if (pdf_name_eq(ctx, ft, PDF_NAME(Sig)))
+                reportUnsupported(FPDF_UNSP_ANNOT_SIG);
+        }
+    }
+}
+
+} // namespace vy
+
+extern "C" {
+
+FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
+{
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    if (!file_path || !*file_path) {
+        vy::setLastError(FPDF_ERR_FILE);
+        return nullptr;
+    }
+    // Paths are UTF-8; a path given as Latin-1 bytes is tried converted.
+    fz_stream* stm = tryOpenFile(ctx, file_path);
+    if (!stm && !vy::isValidUtf8(file_path))
+        stm = tryOpenFile(ctx, vy::latin1ToUtf8(file_path).c_str());
+    if (!stm) {
+        vy::setLastError(FPDF_ERR_FILE);
+        return nullptr;
+    }
+    FPDF_DOCUMENT result = openStream(ctx, stm, nullptr, password);
+    fz_drop_stream(ctx, stm);
+    return result;
+}
+
+FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRING password)
+{
+    if (size < 0) {
+        vy::setLastError(FPDF_ERR_FORMAT);
+        return nullptr;
+    }
+    return openCopiedMemory(data_buf, size_t(size), password);
+}
+
+FPDF_DOCUMENT FPDF_LoadMemDocument64(const void* data_buf, size_t size, FPDF_BYTESTRING password)
+{
+    return openCopiedMemory(data_buf, size, password);
+}
+
+FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* access, FPDF_BYTESTRING password)
+{
+    if (!access || !access->m_GetBlock) {
+        vy::setLastError(FPDF_ERR_FILE);
+        return nullptr;
+    }
+    std::string bytes;
+    try {
+        bytes.resize(access->m_FileLen);
+    } catch (...) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    const unsigned long kChunk = 1u << 20;
+    for (unsigned long pos = 0; pos < access->m_FileLen; pos += kChunk) {
+        const unsigned long n = std::min(kChunk, access->m_FileLen - pos);
+        if (!access->m_GetBlock(access->m_Param, pos, reinterpret_cast<unsigned char*>(&bytes[pos]), n)) {
+            vy::setLastError(FPDF_ERR_FILE);
+            return nullptr;
+        }
+    }
+    return openCopiedMemory(bytes.data(), bytes.size(), password);
+}
+
+void FPDF_CloseDocument(FPDF_DOCUMENT document)
+{
+    if (!document)
+        return;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    // Pages still open lose their document but stay valid handles.
+    for (FPDF_PAGE page : document->openPages) {
+        if (ctx)
+            vy::releasePageData(ctx, page);
+        page->content.reset();
+        page->doc = nullptr;
+    }
+    document->openPages.clear();
+    document->content.reset();
+    if (ctx) {
+        fz_try(ctx)
+        {
+            pdf_drop_document(ctx, document->pdf);
+            fz_drop_buffer(ctx, document->data);
+        }
+        fz_catch(ctx) {}
+    }
+    delete document;
+}
+
+FPDF_BOOL FPDF_GetFileVersion(FPDF_DOCUMENT doc, int* fileVersion)
+{
+    if (!doc || !doc->pdf || !fileVersion)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    int v = 0;
+    fz_var(v);
+    fz_try(ctx) { v = pdf_version(ctx, doc->pdf); }
+    fz_catch(ctx) { v = 0; }
+    if (v <= 0)
+        return 0;
+    *fileVersion = v;
+    return 1;
+}
+
+unsigned long FPDF_GetDocPermissions(FPDF_DOCUMENT document)
+{
+    if (!document || !document->pdf)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    if (!document->pdf->crypt || document->ownerAuthenticated)
+        return 0xFFFFFFFFul;
+    unsigned long p = 0;
+    fz_var(p);
+    fz_try(ctx) { p = (unsigned long)(unsigned int)pdf_document_permissions(ctx, document->pdf); }
+    fz_catch(ctx) { p = 0; }
+    return p;
+}
+
+int FPDF_GetSecurityHandlerRevision(FPDF_DOCUMENT document)
+{
+    if (!document || !document->pdf || !document->pdf->crypt)
+        return -1;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return -1;
+    int r = -1;
+    fz_var(r);
+    fz_try(ctx) { r = pdf_crypt_revision(ctx, document->pdf->crypt); }
+    fz_catch(ctx) { r = -1; }
+    return r;
+}
+
+int FPDF_GetPageCount(FPDF_DOCUMENT document)
+{
+    if (!document || !document->pdf)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    int n = 0;
+    fz_var(n);
+    fz_try(ctx) { n = pdf_count_pages(ctx, document->pdf); }
+    fz_catch(ctx) { n = 0; }
+    return n < 0 ? 0 : n;
+}
+
+FPDF_BOOL FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double* width, double* height)
+{
+    if (!document || !width || !height)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    float w = 0, h = 0;
+    int ok = 0;
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        if (pdf_obj* page = vy::pageObjectAt(ctx, document, page_index)) {
+            vy::GetPageSizeFromDict(ctx, page, &w, &h);
+            ok = 1;
+        }
+    }
+    fz_catch(ctx) { ok = 0; }
+    if (ok) {
+        *width = w;
+        *height = h;
+    }
+    return ok;
+}
+
+FPDF_BOOL FPDF_GetPageSizeByIndexF(FPDF_DOCUMENT document, int page_index, FS_SIZEF* size)
+{
+    double w = 0, h = 0;
+    if (!size || !FPDF_GetPageSizeByIndex(document, page_index, &w, &h))
+        return 0;
+    size->width = float(w);
+    size->height = float(h);
+    return 1;
+}
+
+unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void* buffer, unsigned long buflen)
+{
+    if (!document || !document->pdf || !tag)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    std::string* text = nullptr;
+    bool hasInfo = false;
+    try {
+        text = new std::string;
+    } catch (...) {
+        return 0;
+    }
+    fz_var(hasInfo);
+    fz_try(ctx)
+    {
+        pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Info));
+        if (pdf_is_dict(ctx, info)) {
+            hasInfo = true;
+            pdf_obj* v = pdf_dict_gets(ctx, info, tag);
+            if (pdf_is_string(ctx, v))
+                text->assign(pdf_to_text_string(ctx, v));
+            else if (pdf_is_name(ctx, v))
+                text->assign(pdf_to_name(ctx, v));
+        }
+    }
+    fz_catch(ctx) { hasInfo = false; }
+    unsigned long n = hasInfo ? vy::copyOutUtf16(*text, buffer, buflen) : 0;
+    delete text;
+    return n;
+}
+
+int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
+{
+    if (!document || !document->pdf)
+        return PAGEMODE_UNKNOWN;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return PAGEMODE_UNKNOWN;
+    int mode = PAGEMODE_UNKNOWN;
+    fz_var(mode);
+    fz_try(ctx)
+    {
+        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Root));
+        if (pdf_is_dict(ctx, root)) {
+            pdf_obj* pm = pdf_dict_gets(ctx, root, "PageMode");
+            const char* name = pdf_to_name(ctx, pm);
+            if (!pm || !std::strcmp(name, "UseNone"))
+                mode = PAGEMODE_USENONE;
+            else if (!std::strcmp(name, "UseOutlines"))
+                mode = PAGEMODE_USEOUTLINES;
+            else if (!std::strcmp(name, "UseThumbs"))
+                mode = PAGEMODE_USETHUMBS;
+            else if (!std::strcmp(name, "FullScreen"))
+                mode = PAGEMODE_FULLSCREEN;
+            else if (!std::strcmp(name, "UseOC"))
+                mode = PAGEMODE_USEOC;
+            else if (!std::strcmp(name, "UseAttachments"))
+                mode = PAGEMODE_USEATTACHMENTS;
+        }
+    }
+    fz_catch(ctx) { mode = PAGEMODE_UNKNOWN; }
+    return mode;
+}
+
+FPDF_DOCUMENT FPDF_CreateNewDocument(void)
+{
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return nullptr;
+    pdf_document* doc = nullptr;
+    pdf_obj* info = nullptr;
+    fz_var(doc);
+    fz_var(info);
+    char date[64];
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::snprintf(date, sizeof date, "D:%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    }
+    fz_try(ctx)
+    {
+        doc = pdf_create_document(ctx);
+        info = pdf_new_dict(ctx, doc, 4);
+        pdf_dict_put_string(ctx, info, PDF_NAME(CreationDate), date, std::strlen(date));
+        pdf_dict_put_text_string(ctx, info, PDF_NAME(Creator), "PDF Quillmark Pro");
+        pdf_obj* ref = pdf_add_object(ctx, doc, info);
+        pdf_dict_put_drop(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), ref);
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, info); }
+    fz_catch(ctx)
+    {
+        pdf_drop_document(ctx, doc);
+        return nullptr;
+    }
+    FPDF_DOCUMENT handle = new (std::nothrow) fpdf_document_t__;
+    if (!handle) {
+        pdf_drop_document(ctx, doc);
+        return nullptr;
+    }
+    handle->pdf = doc;
+    return handle;
+}
+
+} // extern "C"
