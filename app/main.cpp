@@ -1,12 +1,11 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "VyPDFLibrary.h"
+#include "startup/VyMain.h"
+#include "startup/VyStartup.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("PDF Quillmark Pro"));
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    VyStartup::engineHooks().start = []() { return VyPDFLibrary::instance()->initialize(); };
+    VyStartup::engineHooks().stop = []() { VyPDFLibrary::instance()->shutdown(); };
+    VyMain vyMain;
+    return vyMain.run(argc, argv);
 }
