@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -26,6 +27,19 @@ const char s_instanceName[] = "PDF Quillmark Pro5c1e7a90-3b2d-4f61-9e8a-27d4b6c0
 constexpr int s_pollIntervalMs = 100;
 constexpr int s_busyRetrySleepMs = 5;
 constexpr int s_saltBytes = 16;
+
+// The folder belongs to this user and nobody else may write into it.
+bool isPrivateFolder(const QString &p_folder)
+{
+    const QFileInfo info(p_folder);
+    if (!info.isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return false;
+#endif
+    return !(info.permissions() & (QFile::WriteGroup | QFile::WriteOther));
+}
 
 } // namespace
 
@@ -166,6 +180,12 @@ bool VyInstanceHandOver::isAnotherInstanceRunning()
     if (m_locked)
         return false;
     QDir().mkpath(m_runtimeFolder);
+    if (!isPrivateFolder(m_runtimeFolder)) {
+        // A folder others can write to could hold a planted lock or key:
+        // start without the single-instance check and without a block.
+        qWarning("Runtime folder %s is not private; no single-instance check", qPrintable(m_runtimeFolder));
+        return false;
+    }
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // Only a lock whose process has ended is stale, however old it is.
     m_lock->setStaleLockTime(0);
@@ -188,7 +208,7 @@ bool VyInstanceHandOver::createBlock()
 {
     if (m_block)
         return true;
-    if (m_key.isEmpty() && !ensureSalt())
+    if (m_key.isEmpty() && (!m_locked || !ensureSalt()))
         return false;
     m_block = new QSharedMemory(m_key, this);
     const bool ok = m_block->create(BlockSize, QSharedMemory::ReadWrite)
@@ -244,6 +264,8 @@ void VyInstanceHandOver::setReadyCheck(std::function<bool()> p_readyCheck)
 bool VyInstanceHandOver::handOver(const QStringList &p_arguments, int p_attachAttempts, int p_attachRetryMs,
                                   int p_busyTimeoutMs)
 {
+    if (!isPrivateFolder(m_runtimeFolder))
+        return false;
     QSharedMemory segment;
     bool attached = false;
     for (int attempt = 0; attempt < p_attachAttempts; ++attempt) {

@@ -99,6 +99,7 @@ private slots:
     void garbageInBlockIsIgnored();
     void keysOfDifferentUsersAreSeparate();
     void liveLockBlocksAndStaleLockIsTakenOver();
+    void folderOthersCanWriteIsNotTrusted();
     void secondStartHandsOverAndExits();
     void laterStartWaitsUntilBlockIsFree();
     void startBeforeBlockExistsRetries();
@@ -305,6 +306,20 @@ void TestStartup::liveLockBlocksAndStaleLockIsTakenOver()
     QVERIFY(!afterCrash.isAnotherInstanceRunning());
     QVERIFY(afterCrash.holdsInstanceLock());
     QVERIFY(afterCrash.createBlock());
+}
+
+void TestStartup::folderOthersCanWriteIsNotTrusted()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup));
+    VyInstanceHandOver first(dir.path());
+    QVERIFY(!first.isAnotherInstanceRunning());
+    QVERIFY(!first.holdsInstanceLock());
+    QVERIFY(!first.createBlock());
+    VyInstanceHandOver second(dir.path());
+    QVERIFY(!second.handOver({"prog", "/tmp/a.pdf"}, 1, 0, 100));
+    QVERIFY(!QFile::exists(dir.path() + "/" + VyInstanceHandOver::instanceName() + ".key"));
 }
 
 void TestStartup::secondStartHandsOverAndExits()
