@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTime>
 
 namespace {
 
@@ -140,9 +141,11 @@ void VySplashScreen::mousePressEvent(QMouseEvent *p_event)
 }
 
 VySplashProgressReporting::VySplashProgressReporting(VySplashScreen *p_splash, const QString &p_prefix)
-    : m_splash(p_splash)
+    : VyProgressReportInterface(-1)
+    , m_splash(p_splash)
     , m_prefix(p_prefix)
 {
+    setThrottling(true, QTime(0, 0).addMSecs(IntervalMs));
 }
 
 void VySplashProgressReporting::report()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VyProgressReportInterface.h"
+
 #include <QSplashScreen>
 #include <QWidget>
 
@@ -51,14 +53,17 @@ private:
 };
 
 // Animated progress text on the splash screen while a long step runs: the
-// prefix followed by one to four dots, cycling. Each report processes pending
-// events so that the splash screen stays responsive.
-class VySplashProgressReporting
+// prefix followed by one to four dots, cycling. Reports are throttled to one
+// per 200 ms; each processes pending events so that the splash screen stays
+// responsive.
+class VySplashProgressReporting : public VyProgressReportInterface
 {
 public:
+    static constexpr int IntervalMs = 200;
+
     VySplashProgressReporting(VySplashScreen *p_splash, const QString &p_prefix);
 
-    void report();
+    void report() override;
     QString dots() const;
 
 private:

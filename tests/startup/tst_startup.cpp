@@ -563,6 +563,9 @@ void TestStartup::splashProgressDotsCycle()
     QCOMPARE(shown, QStringList({"Loading fonts ....", "Loading fonts ", "Loading fonts .", "Loading fonts ..",
                                  "Loading fonts ...", "Loading fonts ...."}));
 
+    QVERIFY(reporter.isThrottled());
+    QCOMPARE(reporter.intervalMs(), 200);
+
     VySplashProgressReporting without(nullptr, "Loading fonts");
     without.report();
     QCOMPARE(without.dots(), QString("..."));
