@@ -1,5 +1,8 @@
 #include "VyPDFLibrary.h"
 
+#include <fpdfview.h>
+#include <vypdf_engine.h>
+
 #include <QMutexLocker>
 
 VyPDFLibrary *VyPDFLibrary::instance()
@@ -11,6 +14,8 @@ VyPDFLibrary *VyPDFLibrary::instance()
 VyPDFLibrary::VyPDFLibrary()
     : QObject(nullptr)
 {
+    m_unsupportedInfo.version = 1;
+    m_unsupportedInfo.FSDK_UnSupport_Handler = &VyPDFLibrary::unsupportedFeatureHandler;
     m_pumpTimer.setInterval(0);
     m_pumpTimer.setSingleShot(false);
     connect(&m_pumpTimer, &QTimer::timeout, this, &VyPDFLibrary::pumpPlatformMessages);
@@ -43,8 +48,30 @@ bool VyPDFLibrary::initialize()
         return false;
 
     m_pumpTimer.start();
+
+    FPDF_LIBRARY_CONFIG config {};
+    config.version = 3;
+    config.m_pUserFontPaths = nullptr;
+    config.m_pIsolate = nullptr;
+    config.m_v8EmbedderSlot = 0;
+    config.m_pPlatform = nullptr;
+    {
+        VyPDFEngineLocker engineLocker;
+        FPDF_InitLibraryWithConfig(&config);
+        FSDK_SetUnSpObjProcessHandler(&m_unsupportedInfo);
+    }
     m_initialized = true;
     return true;
+}
+
+void VyPDFLibrary::unsupportedFeatureHandler(UNSUPPORT_INFO *p_info, int p_featureType)
+{
+    Q_UNUSED(p_info)
+    // Called from inside the engine: nothing may escape into it.
+    try {
+        instance()->reportUnsupportedFeature(p_featureType);
+    } catch (...) {
+    }
 }
 
 bool VyPDFLibrary::initializeEngineData()
@@ -58,6 +85,11 @@ void VyPDFLibrary::shutdown()
 {
     if (m_engineLock)
         m_engineLock->lock();
+    if (m_initialized) {
+        VyPDFEngineLocker engineLocker;
+        FSDK_SetUnSpObjProcessHandler(nullptr);
+        FPDF_DestroyLibrary();
+    }
     m_pumpTimer.stop();
     m_initialized = false;
     if (m_engineLock) {
@@ -142,6 +174,21 @@ void VyPDFLibrary::reportUnsupportedFeature(int p_featureType)
     bool known = false;
     const QString description = unsupportedFeatureDescription(p_featureType, &known);
     emit sUnsupportedFeatureReported(p_featureType, description, known);
+}
+
+VyPDFEngineLocker::VyPDFEngineLocker()
+    : m_lock(VyPDFLibrary::instance()->engineLock())
+{
+    if (m_lock)
+        m_lock->lock();
+    VyEngine_Lock();
+}
+
+VyPDFEngineLocker::~VyPDFEngineLocker()
+{
+    VyEngine_Unlock();
+    if (m_lock)
+        m_lock->unlock();
 }
 
 VyPDFRenderBlocker::VyPDFRenderBlocker()

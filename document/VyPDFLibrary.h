@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <fpdf_ext.h>
+
 #include <memory>
 
 // The one process-wide object that starts, guards and stops the PDF engine.
@@ -58,12 +60,30 @@ private:
 
     bool initializeEngineData();
     static void decrementToZero(QAtomicInt &p_counter);
+    static void unsupportedFeatureHandler(UNSUPPORT_INFO *p_info, int p_featureType);
+
+    UNSUPPORT_INFO m_unsupportedInfo;
 
     QTimer m_pumpTimer;
     std::unique_ptr<QRecursiveMutex> m_engineLock;
     QAtomicInt m_renderBlockCount {0};
     QAtomicInt m_pumpBlockCount {0};
     bool m_initialized = false;
+};
+
+// Holds the engine lock for its lifetime: the library's recursive lock (when
+// it exists) and then the engine's own lock, always in this order. Use it
+// around every sequence of engine calls; a plain QMutexLocker on
+// VyPDFLibrary::engineLock serialises with it as well.
+class VyPDFEngineLocker
+{
+public:
+    VyPDFEngineLocker();
+    ~VyPDFEngineLocker();
+    Q_DISABLE_COPY(VyPDFEngineLocker)
+
+private:
+    QRecursiveMutex *m_lock;
 };
 
 // Blocks page rendering for its lifetime.
