@@ -57,8 +57,14 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
    Draws the page contents (no annotations) straight with the underlying
    renderer, bypassing the engine's caches and matrices, into a BGRA
    buffer of width x height pixels filled white first, the page scaled to
-   fill it. For comparing the engine's output in tests. 1 on success. */
+   fill it. For comparing the engine's output in tests. 1 on success, 2
+   when the renderer's own page area differs from the engine's (odd page
+   boxes), 0 on failure. */
 int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride);
+/* 1 when the indirect object is parsed and held in memory now. */
+int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
+/* 1 when looking the object number up gives an object. */
+int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum);
 
 VY_EXTERN_C_END
 

@@ -75,6 +75,8 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
     handle->pdf = doc;
     handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
     handle->ownerAuthenticated = doc->crypt && (auth & 4);
+    fz_try(ctx) { handle->fileObjectCount = pdf_xref_len(ctx, doc); }
+    fz_catch(ctx) { handle->fileObjectCount = 0; }
     fz_try(ctx) { vy::detectUnsupportedDocumentFeatures(ctx, doc); }
     fz_catch(ctx) {}
     vy::setLastError(FPDF_ERR_SUCCESS);

@@ -67,6 +67,9 @@ struct fpdf_document_t__ {
     fz_buffer* data = nullptr;
     // The owner password opened the document: all permissions apply.
     bool ownerAuthenticated = false;
+    // Number of object slots the file itself had when it was opened (0 for
+    // new documents): numbers below it can be read from the file again.
+    int fileObjectCount = 0;
     // Object numbers deleted with recording; lookups through the engine
     // refuse them and saving leaves them out.
     std::set<int> deletedObjects;

@@ -1,0 +1,323 @@
+// Rendering pages into engine bitmaps. Page contents are drawn by MuPDF
+// from a display list cached per page and keyed by the page's revision;
+// annotations are drawn from their appearance streams on every render.
+#include "engine_core.h"
+#include "page_geometry.h"
+#include "render_annots.h"
+
+#include "vypdf_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixel formats of the bitmap as MuPDF sees them.
+struct PixelLayout {
+    fz_colorspace* cs;
+    int alpha;
+    int n;
+};
+
+bool layoutFor(fz_context* ctx, int format, PixelLayout& out)
+{
+    switch (format) {
+    case FPDFBitmap_Gray:
+        out = {fz_device_gray(ctx), 0, 1};
+        return true;
+    case FPDFBitmap_BGR:
+        out = {fz_device_bgr(ctx), 0, 3};
+        return true;
+    case FPDFBitmap_BGRx:
+    case FPDFBitmap_BGRA:
+        out = {fz_device_bgr(ctx), 1, 4};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// MuPDF's own page space transform, or false when it does not describe
+// the same page area as the engine's geometry (odd boxes, UserUnit).
+bool mupdfMatchesGeometry(fz_context* ctx, pdf_obj* pageObj, const vy::PageGeometry& g, fz_matrix& pageCtm)
+{
+    fz_rect mediabox;
+    pdf_page_obj_transform(ctx, pageObj, &mediabox, &pageCtm);
+    // The engine's page space (y up, rotated) flipped to y down.
+    const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
+    const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
+    const fz_matrix expect = fz_concat(pm, flip);
+    const float eps = 1e-3f;
+    return std::fabs(expect.a - pageCtm.a) < eps && std::fabs(expect.b - pageCtm.b) < eps &&
+           std::fabs(expect.c - pageCtm.c) < eps && std::fabs(expect.d - pageCtm.d) < eps &&
+           std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
+}
+
+void forEachPixel(FPDF_BITMAP bmp, const fz_irect& r, void (*fn)(unsigned char*))
+{
+    const int bpp = bmp->format == FPDFBitmap_Gray ? 1 : bmp->format == FPDFBitmap_BGR ? 3 : 4;
+    for (int y = r.y0; y < r.y1; ++y) {
+        unsigned char* p = bmp->buffer + static_cast<long long>(y) * bmp->stride + static_cast<long long>(r.x0) * bpp;
+        for (int x = r.x0; x < r.x1; ++x, p += bpp)
+            fn(p);
+    }
+}
+
+bool anyTranslucent(FPDF_BITMAP bmp, const fz_irect& r)
+{
+    for (int y = r.y0; y < r.y1; ++y) {
+        const unsigned char* p = bmp->buffer + static_cast<long long>(y) * bmp->stride + r.x0 * 4;
+        for (int x = r.x0; x < r.x1; ++x, p += 4)
+            if (p[3] != 0xFF)
+                return true;
+    }
+    return false;
+}
+
+void premultiply(unsigned char* p)
+{
+    const unsigned a = p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<unsigned char>((p[i] * a + 127) / 255);
+}
+
+void unpremultiply(unsigned char* p)
+{
+    const unsigned a = p[3];
+    if (!a) {
+        p[0] = p[1] = p[2] = 0;
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255 + a / 2) / a));
+}
+
+void makeOpaque(unsigned char* p) { p[3] = 0xFF; }
+
+void toGray(unsigned char* p)
+{
+    const unsigned char g = static_cast<unsigned char>((p[2] * 30 + p[1] * 59 + p[0] * 11) / 100);
+    p[0] = p[1] = p[2] = g;
+}
+
+void swapRedBlue(unsigned char* p) { std::swap(p[0], p[2]); }
+
+// Brings the cached display list of the page contents up to date.
+fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
+{
+    if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision &&
+        page->listPrinting == printing)
+        return page->list;
+    fz_drop_display_list(ctx, page->list);
+    page->list = nullptr;
+    pdf_page* p = vy::pageOf(ctx, page);
+    fz_display_list* list = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(list);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
+        dev = fz_new_list_device(ctx, list);
+        pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, printing ? "Print" : "View", nullptr);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx) { fz_drop_device(ctx, dev); }
+    fz_catch(ctx)
+    {
+        fz_drop_display_list(ctx, list);
+        fz_rethrow(ctx);
+    }
+    page->list = list;
+    page->listRevision = page->revision;
+    page->listTreeRevision = page->doc->treeRevision;
+    page->listPrinting = printing;
+    return list;
+}
+
+// Renders the page into the clip rectangle of the bitmap. view maps MuPDF's
+// page space to device pixels; userToDevice maps the engine's page space
+// to device pixels and is used when MuPDF's page space differs.
+void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, fz_matrix view,
+                fz_matrix userToDevice, fz_irect clip, int flags)
+{
+    if (!bitmap || !bitmap->buffer || !page || !page->doc || !page->obj)
+        return;
+    clip = fz_intersect_irect(clip, fz_make_irect(0, 0, bitmap->width, bitmap->height));
+    if (fz_is_empty_irect(clip))
+        return;
+    fz_context* ctx = vy::ctx();
+    PixelLayout layout;
+    if (!ctx || !layoutFor(ctx, bitmap->format, layout))
+        return;
+
+    const bool printing = flags & FPDF_PRINTING;
+    const bool bgra = bitmap->format == FPDFBitmap_BGRA;
+    bool translucent = false;
+    if (bitmap->format == FPDFBitmap_BGRx)
+        forEachPixel(bitmap, clip, makeOpaque);
+    else if (bgra && (translucent = anyTranslucent(bitmap, clip)))
+        forEachPixel(bitmap, clip, premultiply);
+
+    const int textAa = fz_text_aa_level(ctx);
+    const int gfxAa = fz_graphics_aa_level(ctx);
+    if (flags & FPDF_RENDER_NO_SMOOTHTEXT)
+        fz_set_text_aa_level(ctx, 0);
+    if (flags & FPDF_RENDER_NO_SMOOTHPATH)
+        fz_set_graphics_aa_level(ctx, 0);
+
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        pix = fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
+                                      bitmap->stride, bitmap->buffer);
+        dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pix, &clip);
+        fz_matrix pageCtm;
+        fz_matrix viewCtm;
+        if (mupdfMatchesGeometry(ctx, page->obj, g, pageCtm)) {
+            viewCtm = view;
+        } else {
+            viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
+        }
+        fz_display_list* list = contentList(ctx, page, printing);
+        fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(clip), nullptr);
+        if (flags & FPDF_ANNOT)
+            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm),
+                                         printing);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, pix);
+        fz_set_text_aa_level(ctx, textAa);
+        fz_set_graphics_aa_level(ctx, gfxAa);
+    }
+    fz_catch(ctx) {}
+
+    if (translucent)
+        forEachPixel(bitmap, clip, unpremultiply);
+    if ((flags & FPDF_GRAYSCALE) && bitmap->format != FPDFBitmap_Gray)
+        forEachPixel(bitmap, clip, toGray);
+    if ((flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
+        forEachPixel(bitmap, clip, swapRedBlue);
+}
+
+bool geometryFor(FPDF_PAGE page, vy::PageGeometry& g)
+{
+    fz_context* ctx = vy::ctx();
+    if (!ctx || !page || !page->obj)
+        return false;
+    bool ok = true;
+    fz_var(ok);
+    fz_try(ctx) { g = vy::GetPageGeometryFromDict(ctx, page->obj); }
+    fz_catch(ctx) { ok = false; }
+    return ok;
+}
+
+} // namespace
+
+extern "C" {
+
+void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
+                           int rotate, int flags)
+{
+    if (!bitmap || !page || size_x <= 0 || size_y <= 0)
+        return;
+    vy::EngineLock lock;
+    vy::PageGeometry g;
+    if (!geometryFor(page, g) || g.width <= 0 || g.height <= 0)
+        return;
+    const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
+    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
+    // MuPDF's page space is the engine's rotated page space with y downwards.
+    const float x = start_x, y = start_y, w = size_x, h = size_y;
+    fz_matrix view;
+    switch (((rotate % 4) + 4) % 4) {
+    case 0:
+        view = {w / g.width, 0, 0, h / g.height, x, y};
+        break;
+    case 1:
+        view = {0, h / g.width, -w / g.height, 0, x + w, y};
+        break;
+    case 2:
+        view = {-w / g.width, 0, 0, -h / g.height, x + w, y + h};
+        break;
+    default:
+        view = {0, -h / g.width, w / g.height, 0, x, y + h};
+        break;
+    }
+    renderPage(bitmap, page, g, view, m, clip, flags);
+}
+
+void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const FS_MATRIX* matrix,
+                                     const FS_RECTF* clipping, int flags)
+{
+    if (!bitmap || !page || !matrix)
+        return;
+    vy::EngineLock lock;
+    vy::PageGeometry g;
+    if (!geometryFor(page, g) || g.width <= 0 || g.height <= 0)
+        return;
+    const fz_matrix user = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f};
+    // The matrix starts from the page's default view, which is MuPDF's
+    // page space.
+    const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
+    const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
+    const fz_matrix m = fz_concat(fz_concat(pm, flip), user);
+    fz_irect clip = fz_make_irect(0, 0, bitmap->width, bitmap->height);
+    if (clipping) {
+        const fz_rect r = {clipping->left, clipping->top, clipping->right, clipping->bottom};
+        clip = fz_intersect_irect(clip, fz_round_rect(r));
+    }
+    renderPage(bitmap, page, g, user, m, clip, flags);
+}
+
+int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride)
+{
+    if (!page || !page->doc || !bgra || width <= 0 || height <= 0 || stride < width * 4)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    int ok = 1;
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_page* p = nullptr;
+    fz_var(ok);
+    fz_var(pix);
+    fz_var(dev);
+    fz_var(p);
+    fz_try(ctx)
+    {
+        const int index = pdf_lookup_page_number(ctx, page->doc->pdf, page->obj);
+        p = pdf_load_page_imp(ctx, &page->doc->pdf->super, 0, index);
+        const fz_rect bounds = pdf_bound_page(ctx, reinterpret_cast<pdf_page*>(p));
+        pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
+                                      static_cast<unsigned char*>(bgra));
+        fz_clear_pixmap_with_value(ctx, pix, 0xFF);
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        const fz_matrix scale =
+            fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
+        pdf_run_page_contents(ctx, reinterpret_cast<pdf_page*>(p), dev, scale, nullptr);
+        fz_close_device(ctx, dev);
+        vy::PageGeometry g = vy::GetPageGeometryFromDict(ctx, page->obj);
+        fz_matrix pageCtm;
+        if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
+            ok = 2;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, pix);
+        fz_drop_page(ctx, p);
+    }
+    fz_catch(ctx) { ok = 0; }
+    return ok;
+}
+
+} // extern "C"

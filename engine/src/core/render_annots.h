@@ -1,0 +1,28 @@
+// Drawing annotation appearance streams on top of the page contents.
+#ifndef VY_ENGINE_RENDER_ANNOTS_H
+#define VY_ENGINE_RENDER_ANNOTS_H
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+namespace vy {
+
+// Runs the normal appearance of every annotation in the page's /Annots
+// (widgets and links included) onto dev. userToDevice maps PDF page space
+// to the device. With printing, only annotations flagged Print are drawn
+// and optional content is judged for printing; otherwise NoView ones are
+// left out. Hidden annotations and closed pop-ups are never drawn. A
+// broken appearance is skipped; the others still draw. Throws only when
+// MuPDF cannot allocate.
+void runAnnotationAppearances(fz_context* ctx, pdf_document* doc, pdf_obj* page, fz_device* dev,
+                              fz_matrix userToDevice, bool printing);
+
+// The appearance stream an annotation shows normally (/AP /N, chosen by
+// /AS when it is a dictionary of states), or null.
+pdf_obj* normalAppearance(fz_context* ctx, pdf_obj* annot);
+
+} // namespace vy
+
+#endif
