@@ -270,8 +270,16 @@ void VyAsyncTask::onProcessStateChanged(QProcess::ProcessState p_newState)
 
 void VyAsyncTask::onProcessStarted()
 {
-    if (m_state != VyAsyncTaskStateFinished)
-        setState(VyAsyncTaskStateRunning);
+    if (m_state == VyAsyncTaskStateFinished)
+        return;
+    setState(VyAsyncTaskStateRunning);
+    // Output that arrived before the start was announced waits in the
+    // process's buffers; a program that then stays silent would never
+    // trigger another notification for it.
+    if (m_state == VyAsyncTaskStateRunning)
+        readChannel(QProcess::StandardOutput);
+    if (m_state == VyAsyncTaskStateRunning)
+        readChannel(QProcess::StandardError);
 }
 
 void VyAsyncTask::onProcessErrorOccured(QProcess::ProcessError p_error)

@@ -1,0 +1,336 @@
+// Real qpdf runs through the task classes. The test PDF is made here.
+#include "VyAsyncTask.h"
+#include "VyAsyncTaskQueue.h"
+#include "VyProgressReportInterface.h"
+#include "VyQPDFAsyncTaskProgressImplementation.h"
+#include "VyQPDFInvocation.h"
+#include "VyQPDFSizeReduceParams.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class RecordingReporter : public VyProgressReportInterface
+{
+public:
+    using VyProgressReportInterface::VyProgressReportInterface;
+    QList<int> values;
+
+protected:
+    void reportIfDue() override { values << value(); }
+};
+
+// qpdf run directly, for checking results independently of the code under test.
+int qpdfExit(const QStringList &p_arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"), p_arguments);
+    if (!process.waitForFinished(30000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+class TestQPDFRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void encryptAndCheckPassword_data();
+    void encryptAndCheckPassword();
+    void argumentFileIsPrivateAndRemoved();
+    void refusedArguments_data();
+    void refusedArguments();
+    void missingQpdf();
+    void probesThroughQueue();
+    void sizeReductionInPlaceWithProgress();
+    void progressOfSplitUtf8Name();
+
+private:
+    QString makePdf(const QString &p_name, int p_pages);
+
+    QString m_qpdf;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestQPDFRun::initTestCase()
+{
+    m_qpdf = VyQPDFInvocation::findProgram();
+    if (m_qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+}
+
+void TestQPDFRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestQPDFRun::makePdf(const QString &p_name, int p_pages)
+{
+    const QString path = m_dir->filePath(p_name);
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 0; i < p_pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(72, 72), QStringLiteral("Page %1").arg(i + 1));
+        painter.fillRect(QRectF(72, 100, 200, 100), Qt::blue);
+    }
+    painter.end();
+    return path;
+}
+
+void TestQPDFRun::encryptAndCheckPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("method");
+    QTest::newRow("AES 128") << "P" << 1;
+    QTest::newRow("at sign") << "@P" << 1;
+    QTest::newRow("at sign naming a file") << "@args" << 0;
+    QTest::newRow("blanks and umlaut") << " p ä " << 0;
+    QTest::newRow("RC4 128") << "secret" << 2;
+}
+
+void TestQPDFRun::encryptAndCheckPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(int, method);
+    const QString pdf = makePdf(QStringLiteral("doc.pdf"), 2);
+    // A file whose name an "@" password could be mistaken for.
+    QFile decoy(m_dir->filePath(QStringLiteral("args")));
+    QVERIFY(decoy.open(QIODevice::WriteOnly));
+    decoy.write("--decrypt\n");
+    decoy.close();
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+
+    const QStringList args =
+        VyQPDFInvocation::securityArguments(2, password, method, true, QString(), false, pdf);
+    QString reason;
+    const int result = VyQPDFInvocation::runInPlace(m_qpdf, args, pdf, nullptr, 9, &reason);
+    QDir::setCurrent(oldCwd);
+    QVERIFY2(result == 0, qPrintable(reason));
+    QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
+
+    QCOMPARE(qpdfExit({"--check", "--password=" + password, pdf}), 0);
+    QCOMPARE(qpdfExit({"--check", pdf}), 2);                     // unreadable without it
+    QCOMPARE(qpdfExit({"--check", "--password=wrong", pdf}), 2);
+
+    // The password check of the tools: only exit code 3 means "right".
+    for (const QString &tried : {password, QStringLiteral("wrong")}) {
+        std::unique_ptr<VyAsyncTask> check(VyQPDFInvocation::createTask(
+            m_qpdf, VyQPDFInvocation::passwordCheckArguments(tried, pdf), QVariant(), QString()));
+        check->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
+        check->waitForFinished();
+        QVERIFY(check->isSuccessful());
+        QCOMPARE(check->exitCode() == 3, tried == password);
+    }
+
+    // Removing the protection again with the open password.
+    const QStringList decrypt =
+        VyQPDFInvocation::securityArguments(1, QString(), 0, true, password, false, pdf);
+    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, decrypt, pdf, nullptr, 9), 0);
+    QCOMPARE(qpdfExit({"--check", pdf}), 0);
+}
+
+void TestQPDFRun::argumentFileIsPrivateAndRemoved()
+{
+    const QString pdf = makePdf(QStringLiteral("doc.pdf"), 1);
+    std::unique_ptr<VyAsyncTask> task(VyQPDFInvocation::createTask(
+        m_qpdf, {"--password=secret", "--check", pdf}, QVariant(), QString()));
+    QCOMPARE(task->arguments().size(), 1);
+    QVERIFY(task->arguments().at(0).startsWith('@'));
+    QVERIFY(!task->arguments().join(' ').contains("secret"));
+    const QFileInfo file(task->arguments().at(0).mid(1));
+    const QFileInfo folder(file.path());
+    QVERIFY(file.exists());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(file.permissions() & (others | QFileDevice::ExeOwner), QFileDevice::Permissions());
+    QVERIFY(file.permissions().testFlag(QFileDevice::ReadOwner));
+    QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
+    QVERIFY(folder.permissions().testFlag(QFileDevice::ExeOwner));
+    QVERIFY(folder.fileName().startsWith("LumenorPDF."));
+
+    task->waitForFinished();
+    QVERIFY2(task->isSuccessful(), qPrintable(task->standardError()));
+    QVERIFY(!QFileInfo::exists(folder.filePath()));
+}
+
+void TestQPDFRun::refusedArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("line break") << QStringList{"--password=a\nb", "x.pdf"}
+                                << "Error: A task argument contains a line break.";
+    QTest::newRow("password read as an option")
+        << VyQPDFInvocation::securityArguments(2, "-x", 0, true, QString(), false, "x.pdf")
+        << "Error: A new password must not start with \"-\".";
+}
+
+void TestQPDFRun::refusedArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    std::unique_ptr<VyAsyncTask> task(
+        VyQPDFInvocation::createTask(m_qpdf, arguments, QVariant(), QString()));
+    task->waitForFinished();
+    QVERIFY(!task->isSuccessful());
+    QCOMPARE(task->failureReason(), reason);
+}
+
+void TestQPDFRun::missingQpdf()
+{
+    // Neither next to the program nor on this PATH.
+    QTemporaryDir programDir;
+    const QString missing = VyAsyncTask::findOutsideProgram(
+        QStringLiteral("qpdf"), programDir.path(), QFile::encodeName(m_dir->path()));
+    QCOMPARE(missing, QString());
+
+    VyAsyncTaskQueue queue(1);
+    queue.addTask(VyQPDFInvocation::createTask(missing, {"--version"}, 1, QString(),
+                                               QStringLiteral("File Size Reduce Tool")));
+    QSignalSpy finished(&queue, &VyAsyncTaskQueue::sTaskFinished);
+    queue.waitForAllFinished();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QCOMPARE(finished.at(0).at(2).toString(),
+             QStringLiteral("Unable to run 'File Size Reduce Tool'. Missing dependency. (1)"));
+
+    const QString pdf = makePdf(QStringLiteral("doc.pdf"), 1);
+    QString reason;
+    QCOMPARE(VyQPDFInvocation::runInPlace(missing, {"--replace-input", pdf}, pdf, nullptr, 10,
+                                          &reason),
+             10);
+    QCOMPARE(reason, QStringLiteral("Unable to run 'qpdf'. Missing dependency. (1)"));
+}
+
+void TestQPDFRun::probesThroughQueue()
+{
+    const QString plain = makePdf(QStringLiteral("plain.pdf"), 3);
+    const QString locked = makePdf(QStringLiteral("locked.pdf"), 2);
+    QCOMPARE(VyQPDFInvocation::runInPlace(
+                 m_qpdf,
+                 VyQPDFInvocation::securityArguments(2, "pw", 0, true, QString(), false, locked),
+                 locked, nullptr, 9),
+             0);
+    const QString broken = m_dir->filePath(QStringLiteral("broken.pdf"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a pdf");
+    file.close();
+
+    VyAsyncTaskQueue probes(1);
+    for (const QString &path : {plain, locked, broken}) {
+        VyAsyncTask *task = VyQPDFInvocation::createTask(
+            m_qpdf, VyQPDFInvocation::passwordProbeArguments(path), path, QString());
+        task->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
+        probes.addTask(task);
+    }
+    probes.waitForAllFinished();
+    QVERIFY(probes.task(0)->isSuccessful());
+    QVERIFY(probes.task(0)->exitCode() == 2 || probes.task(0)->exitCode() == 3);
+    QVERIFY(probes.task(1)->isSuccessful());
+    QCOMPARE(probes.task(1)->exitCode(), 0); // needs a password
+    // qpdf exits with 2 on a file it cannot read as well: the page count
+    // probe is what rejects it.
+    QVERIFY(probes.task(2)->isSuccessful());
+
+    VyAsyncTaskQueue counts(1);
+    counts.addTask(VyQPDFInvocation::createTask(
+        m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, plain), 0, QString()));
+    counts.addTask(VyQPDFInvocation::createTask(
+        m_qpdf, VyQPDFInvocation::pageCountArguments(QString("pw"), locked), 1, QString()));
+    counts.addTask(VyQPDFInvocation::createTask(
+        m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, broken), 2, QString()));
+    counts.waitForAllFinished();
+    QVERIFY(!counts.task(2)->isSuccessful());
+    QCOMPARE(VyQPDFInvocation::pageCountFromOutput(counts.task(2)->standardOutput()), 0);
+    QCOMPARE(VyQPDFInvocation::pageCountFromOutput(counts.task(0)->standardOutput()), 3);
+    QCOMPARE(VyQPDFInvocation::pageCountFromOutput(counts.task(1)->standardOutput()), 2);
+}
+
+void TestQPDFRun::sizeReductionInPlaceWithProgress()
+{
+    const QString pdf = makePdf(QStringLiteral("big.pdf"), 30);
+    const QStringList args = VyQPDFSizeReduceParams::forProfile(VyQPDFSizeReduceProfileMaximal)
+                                 .buildQPDFArguments({"--progress"}, pdf, std::nullopt, pdf);
+    RecordingReporter reporter(200);
+    reporter.setValue(1);
+    reporter.values.clear();
+    QString reason;
+    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, args, pdf, &reporter, 10, &reason), 0);
+    QVERIFY2(!reporter.values.isEmpty(), "no progress reported");
+    QCOMPARE(reporter.values.last(), 100); // base 1 + 1.0 x 99
+    for (int value : qAsConst(reporter.values))
+        QVERIFY(value >= 1 && value <= 100);
+    QVERIFY(!QFile::exists(VyQPDFInvocation::tempFileName(pdf)));
+    QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
+    QCOMPARE(qpdfExit({"--check", pdf}), 0);
+
+    // A run that fails still cleans up and reports the error code.
+    QFile::copy(pdf, VyQPDFInvocation::originalLeftoverName(pdf));
+    const QString missingFile = m_dir->filePath(QStringLiteral("none.pdf"));
+    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, {"--replace-input", missingFile}, pdf, nullptr,
+                                          10, &reason),
+             10);
+    QCOMPARE(reason, QStringLiteral("Error: Task exited with exit code: 2"));
+    QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
+}
+
+void TestQPDFRun::progressOfSplitUtf8Name()
+{
+    // A stand-in program prints a progress line for "ä.pdf" in two writes,
+    // cutting the two bytes of "ä" apart; it waits on a FIFO in between so
+    // that the task reads the first part on its own.
+    const QString fifo = m_dir->filePath(QStringLiteral("go"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString script =
+        QStringLiteral("printf 'start\\nqpdf: \\303'; read x < '%1'; "
+                       "printf '\\244.pdf: write progress: 5'; read x < '%1'; printf '0%%\\n'")
+            .arg(fifo);
+    VyAsyncTask task(QStringLiteral("/bin/sh"), {"-c", script}, QVariant(),
+                     QString::fromUtf8("ä.pdf"));
+    task.setProgressInterface(new VyQPDFAsyncTaskProgressImplementation);
+    QSignalSpy progress(&task, &VyAsyncTask::sProgressMade);
+    QSignalSpy finished(&task, &VyAsyncTask::sFinished);
+    task.start();
+
+    auto release = [&fifo]() {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "\n", 1), ssize_t(1));
+        ::close(fd);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(task.standardOutput(), QStringLiteral("start\nqpdf: "), 10000);
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(task.standardOutput().endsWith("progress: 5"), 10000);
+    QCOMPARE(progress.count(), 0);
+    release();
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(task.standardOutput(),
+             QString::fromUtf8("start\nqpdf: ä.pdf: write progress: 50%\n"));
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.at(0).at(1).toDouble(), 0.5);
+}
+
+QTEST_MAIN(TestQPDFRun)
+#include "tst_qpdfrun.moc"

@@ -1,0 +1,231 @@
+#include "VyQPDFInvocation.h"
+
+#include "VyAsyncTask.h"
+#include "VyProgressReportInterface.h"
+#include "VyQPDFAsyncTaskProgressImplementation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Owns the private folder of one task's argument file; a child of the task.
+class ArgumentFileFolder : public QObject
+{
+public:
+    ArgumentFileFolder(QObject *p_parent, std::unique_ptr<QTemporaryDir> p_dir)
+        : QObject(p_parent)
+        , m_dir(std::move(p_dir))
+    {
+    }
+    void remove()
+    {
+        if (m_dir)
+            m_dir->remove();
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Why an argument list cannot be handed to qpdf, or an empty text.
+QString argumentProblem(const QStringList &p_arguments)
+{
+    for (int i = 0; i < p_arguments.size(); ++i) {
+        const QString &arg = p_arguments.at(i);
+        // The argument file holds one argument per line.
+        if (arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\r'))
+            || arg.contains(QChar(0)))
+            return VyQPDFInvocation::tr("Error: A task argument contains a line break.");
+        // qpdf takes the two passwords after "--encrypt" by position and
+        // reads one starting with "-" as an option.
+        if (arg == QLatin1String("--encrypt")) {
+            for (int j = i + 1; j <= i + 2 && j < p_arguments.size(); ++j) {
+                if (p_arguments.at(j).startsWith(QLatin1Char('-')))
+                    return VyQPDFInvocation::tr(
+                        "Error: A new password must not start with \"-\".");
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QSet<int> VyQPDFInvocation::probeAcceptedExitCodes() { return {0, 2, 3}; }
+QSet<int> VyQPDFInvocation::transformAcceptedExitCodes() { return {0, 3}; }
+
+QString VyQPDFInvocation::findProgram()
+{
+    return VyAsyncTask::findOutsideProgram(QStringLiteral("qpdf"));
+}
+
+QString VyQPDFInvocation::tempFileName(const QString &p_path)
+{
+    return p_path + QStringLiteral(".~qpdf-temp#");
+}
+
+QString VyQPDFInvocation::originalLeftoverName(const QString &p_path)
+{
+    return p_path + QStringLiteral(".~qpdf-orig");
+}
+
+void VyQPDFInvocation::removeOriginalLeftover(const QString &p_path)
+{
+    const QString leftover = originalLeftoverName(p_path);
+    if (QFile::exists(leftover))
+        QFile::remove(leftover);
+}
+
+QStringList VyQPDFInvocation::passwordProbeArguments(const QString &p_file)
+{
+    return {QStringLiteral("--requires-password"), p_file};
+}
+
+QStringList VyQPDFInvocation::passwordCheckArguments(const QString &p_password,
+                                                     const QString &p_file)
+{
+    return {QStringLiteral("--password=") + p_password, QStringLiteral("--requires-password"),
+            p_file};
+}
+
+QStringList VyQPDFInvocation::pageCountArguments(const std::optional<QString> &p_password,
+                                                 const QString &p_file)
+{
+    QStringList args;
+    if (p_password)
+        args << QStringLiteral("--password=") + *p_password;
+    args << QStringLiteral("--warning-exit-0") << QStringLiteral("--show-npages") << p_file;
+    return args;
+}
+
+int VyQPDFInvocation::pageCountFromOutput(const QString &p_standardOutput)
+{
+    bool ok = false;
+    const int count = p_standardOutput.trimmed().toInt(&ok, 10);
+    return ok && count > 0 ? count : 0;
+}
+
+QStringList VyQPDFInvocation::securityArguments(int p_mode, const QString &p_newPassword,
+                                                int p_method, bool p_encryptMetadata,
+                                                const QString &p_openPassword,
+                                                bool p_withProgress, const QString &p_path)
+{
+    if (p_mode != 1 && p_mode != 2)
+        return {};
+    QStringList args;
+    if (!p_openPassword.isEmpty())
+        args << QStringLiteral("--password=") + p_openPassword;
+    if (p_mode == 1 || p_newPassword.isEmpty()) {
+        args << QStringLiteral("--decrypt");
+    } else {
+        // qpdf refuses to write RC4 without this permission.
+        if (p_method == 2 || p_method == 3)
+            args << QStringLiteral("--allow-weak-crypto");
+        args << QStringLiteral("--encrypt") << p_newPassword << p_newPassword;
+        switch (p_method) {
+        case 0:
+            args << QStringLiteral("256");
+            break;
+        case 1:
+            args << QStringLiteral("128") << QStringLiteral("--use-aes=y");
+            break;
+        case 2:
+            args << QStringLiteral("128") << QStringLiteral("--use-aes=n");
+            break;
+        case 3:
+            args << QStringLiteral("40");
+            break;
+        default:
+            break;
+        }
+        // 40-bit keys always encrypt the metadata.
+        if (!p_encryptMetadata && p_method >= 0 && p_method <= 2)
+            args << QStringLiteral("--cleartext-metadata");
+        args << QStringLiteral("--");
+    }
+    if (p_withProgress)
+        args << QStringLiteral("--progress");
+    args << QStringLiteral("--replace-input") << p_path;
+    return args;
+}
+
+QString VyQPDFInvocation::missingText(const QString &p_toolName)
+{
+    return VyAsyncTask::missingDependencyText(tr("Unable to run '%1'.").arg(p_toolName), 1);
+}
+
+VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program,
+                                          const QStringList &p_arguments,
+                                          const QVariant &p_userData,
+                                          const QString &p_progressFileName,
+                                          const QString &p_toolName)
+{
+    auto failedTask = [&](const QString &p_reason) {
+        auto *task = new VyAsyncTask(QString(), QStringList(), p_userData, p_progressFileName);
+        task->setStartFailure(p_reason);
+        return task;
+    };
+    if (p_program.isEmpty())
+        return failedTask(missingText(p_toolName));
+    const QString problem = argumentProblem(p_arguments);
+    if (!problem.isEmpty())
+        return failedTask(problem);
+
+    // QTemporaryDir creates its folder readable by the user only.
+    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath())
+                                                   .filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    const QString cannotWrite = tr("Error: Unable to write the task's argument file.");
+    if (!dir->isValid())
+        return failedTask(cannotWrite);
+    const QString filePath = dir->filePath(QStringLiteral("arguments"));
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return failedTask(cannotWrite);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray content;
+    for (const QString &arg : p_arguments)
+        content += arg.toUtf8() + '\n';
+    const bool written = file.write(content) == content.size() && file.flush();
+    file.close();
+    if (!written)
+        return failedTask(cannotWrite);
+
+    auto *task = new VyAsyncTask(p_program, {QStringLiteral("@") + filePath}, p_userData,
+                                 p_progressFileName);
+    auto *folder = new ArgumentFileFolder(task, std::move(dir));
+    QObject::connect(task, &VyAsyncTask::sFinished, folder, &ArgumentFileFolder::remove);
+    return task;
+}
+
+int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_arguments,
+                                 const QString &p_path, VyProgressReportInterface *p_reporter,
+                                 int p_errorCode, QString *p_failureReason)
+{
+    if (p_program.isEmpty()) {
+        if (p_failureReason)
+            *p_failureReason = missingText(QStringLiteral("qpdf"));
+        return p_errorCode;
+    }
+    std::unique_ptr<VyAsyncTask> task(
+        createTask(p_program, p_arguments, QVariant(), tempFileName(p_path)));
+    task->setAcceptedExitCodes(transformAcceptedExitCodes());
+    if (p_reporter) {
+        const int base = p_reporter->value();
+        task->setProgressInterface(new VyQPDFAsyncTaskProgressImplementation());
+        QObject::connect(task.get(), &VyAsyncTask::sProgressMade,
+                         [p_reporter, base](const VyAsyncTask *, double p_fraction) {
+                             p_reporter->setValue(int(base + p_fraction * 99));
+                         });
+    }
+    task->start();
+    task->waitForFinished();
+    removeOriginalLeftover(p_path);
+    if (p_failureReason)
+        *p_failureReason = task->failureReason();
+    return task->isSuccessful() ? 0 : p_errorCode;
+}

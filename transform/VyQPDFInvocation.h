@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class VyAsyncTask;
+class VyProgressReportInterface;
+
+// Everything the program relies on about running qpdf: where it is found,
+// how one run becomes a VyAsyncTask, the argument lists of the probes and of
+// the protection change, which exit codes count as success, and the files it
+// leaves next to a file it rewrites in place.
+//
+// Arguments never reach qpdf's command line: each task writes them to an
+// argument file, private to the user in a private temporary folder, and
+// passes only "@<file>". The folder is removed when the task ends or is
+// deleted. qpdf does not expand "@" inside that file, so a password starting
+// with "@" stays a password.
+class VyQPDFInvocation
+{
+    Q_DECLARE_TR_FUNCTIONS(VyQPDFInvocation)
+
+public:
+    // Exit codes that count as success besides 0.
+    static QSet<int> probeAcceptedExitCodes();     // password probe and check: 2, 3
+    static QSet<int> transformAcceptedExitCodes(); // size reduction, split, merge: 3
+
+    // qpdf as found next to the program (tools/qpdf/) or on PATH; empty when
+    // missing.
+    static QString findProgram();
+
+    // The file qpdf writes (and names in its progress lines) while replacing
+    // p_path, and the copy of the original it may leave behind.
+    static QString tempFileName(const QString &p_path);
+    static QString originalLeftoverName(const QString &p_path);
+    // Removes the ".~qpdf-orig" leftover of an in-place run when it exists.
+    static void removeOriginalLeftover(const QString &p_path);
+
+    static QStringList passwordProbeArguments(const QString &p_file);
+    static QStringList passwordCheckArguments(const QString &p_password, const QString &p_file);
+    static QStringList pageCountArguments(const std::optional<QString> &p_password,
+                                          const QString &p_file);
+    // The page count of a page-count probe's output, or 0 when the output is
+    // not a positive decimal number.
+    static int pageCountFromOutput(const QString &p_standardOutput);
+
+    // Arguments that change a file's protection in place. p_mode: 1 remove
+    // the protection, 2 protect with p_newPassword (an empty one removes the
+    // protection too); p_method: 0 AES 256, 1 AES 128, 2 RC4 128, 3 RC4 40.
+    // p_openPassword opens the file when it is still protected. Empty for
+    // any other mode.
+    static QStringList securityArguments(int p_mode, const QString &p_newPassword, int p_method,
+                                         bool p_encryptMetadata, const QString &p_openPassword,
+                                         bool p_withProgress, const QString &p_path);
+
+    // "Unable to run '<p_toolName>'. Missing dependency. (1)"
+    static QString missingText(const QString &p_toolName);
+
+    // One qpdf run as a task (not started). p_program is the path found by
+    // findProgram(); when it is empty, or the arguments cannot be handed
+    // over, the task ends as failed when started: with the missing text for
+    // p_toolName, or with the reason why the arguments could not be passed.
+    // p_progressFileName is the name qpdf prints in its progress lines.
+    static VyAsyncTask *createTask(const QString &p_program, const QStringList &p_arguments,
+                                   const QVariant &p_userData, const QString &p_progressFileName,
+                                   const QString &p_toolName = QStringLiteral("qpdf"));
+
+    // Runs qpdf on p_path in place (its arguments end with "--replace-input"
+    // and the path) and waits for it: exit codes 0 and 3 succeed. With a
+    // reporter, qpdf's progress moves the reporter from its current value
+    // over the next 99 steps (the caller passes "--progress" then). The
+    // ".~qpdf-orig" leftover is removed whatever the outcome. Returns 0 on
+    // success, else p_errorCode (also at once when p_program is empty).
+    static int runInPlace(const QString &p_program, const QStringList &p_arguments,
+                          const QString &p_path, VyProgressReportInterface *p_reporter,
+                          int p_errorCode, QString *p_failureReason = nullptr);
+};
