@@ -2,6 +2,7 @@
 
 #include "VySettings.h"
 
+#include <QAudioDeviceInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
@@ -101,7 +102,11 @@ void VyApplication::loadTexts()
 
 void VyApplication::loadLanguages()
 {
+    // A new list replaces an earlier one; its translators leave the
+    // application as they are deleted.
     m_currentLanguage = -1;
+    qDeleteAll(m_languages);
+    m_languages.clear();
     const QString languageFolder = QDir(currentDirFilePath(QStringLiteral("language"))).exists()
         ? currentDirFilePath(QStringLiteral("language"))
         : applicationDirFilePath(QStringLiteral("language"));
@@ -226,14 +231,14 @@ void VyApplication::playSound(int p_index)
 {
     if (p_index < 0 || p_index >= SoundCount)
         return;
+    // Without the resource or an audio device nothing plays; that is not an error.
     const QString resource = QString::fromLatin1(kSoundResources[p_index]);
-    if (!QFile::exists(resource))
+    if (!QFile::exists(resource) || QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty())
         return;
     if (!m_sounds[p_index]) {
         m_sounds[p_index] = new QSoundEffect(this);
         m_sounds[p_index]->setSource(QUrl(QStringLiteral("qrc") + resource));
     }
-    // Without an audio device the effect stays silent; that is not an error.
     m_sounds[p_index]->play();
 }
 

@@ -241,6 +241,38 @@ private slots:
         QCOMPARE(VyApplication::languageCodeOfFile("texts_pt_BR.qm"), QStringLiteral("BR"));
     }
 
+    void languagesFromTheWorkingFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("language"));
+        QVERIFY(QDir(dir.path()).mkpath("translations"));
+        // Files that are no translations still give entries, never installed.
+        for (const char *name : {"language/texts_de.qm", "language/texts_en.qm", "language/readme.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a translation");
+        }
+        const QString oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        VySettings *settings = freshSettings();
+        settings->setValue("language/code", QStringLiteral("de"));
+        app()->loadLanguages();
+        app()->loadLanguages(); // a second run replaces the list
+        QDir::setCurrent(oldCwd);
+
+        QCOMPARE(app()->languages().size(), 2);
+        QCOMPARE(app()->languageCode(), QStringLiteral("de"));
+        QCOMPARE(app()->textsStore().language(), QStringLiteral("de"));
+        QCOMPARE(settings->value("language/code").toString(), QStringLiteral("de"));
+        QCOMPARE(QLocale().language(), QLocale::German);
+        for (const VyApplication::LanguageEntry *entry : app()->languages()) {
+            QVERIFY(!entry->textsLoaded);
+            QVERIFY(!entry->qtLoaded);
+            QCOMPARE(entry->languageName, entry->code == "de" ? QStringLiteral("German") : QStringLiteral("English"));
+        }
+        QLocale::setDefault(QLocale::c());
+    }
+
     void dpiFactors_data()
     {
         QTest::addColumn<double>("dpi");
@@ -270,6 +302,15 @@ private slots:
                  QCoreApplication::applicationDirPath() + "/texts.json");
         QCOMPARE(VyApplication::currentDirFilePath("tools/qpdf"), QDir::currentPath() + "/tools/qpdf");
         QVERIFY(app()->documentsFolder().endsWith('/' + QFileInfo(app()->appDataFolder()).fileName()));
+
+        QFile::remove(app()->appDataFilePath("settings.json"));
+        VySettings *settings = app()->openSettings();
+        QCOMPARE(app()->settings(), settings);
+        QCOMPARE(settings->filePath(), app()->appDataFolder() + "/settings.json");
+        app()->releaseServices(); // writes the settings
+        QVERIFY(!app()->settings());
+        QVERIFY(QFile::exists(app()->appDataFilePath("settings.json")));
+        QFile::remove(app()->appDataFilePath("settings.json"));
     }
 
     void soundsWithoutDeviceOrResourceAreSilent()
