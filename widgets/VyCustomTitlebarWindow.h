@@ -1,0 +1,115 @@
+#pragma once
+
+#include "VyResizeableTitlebarlessWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+class VyAutoTextShorteningLabel;
+class VyCustomTitlebarWindow;
+
+// The system's own title bar: title, window buttons, dragging with snapping
+// to the screen halves and maximizing at the top edge.
+class VyCustomTitlebar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VyCustomTitlebar(QWidget *parent = nullptr);
+
+    void addToolbarWidget(QWidget *widget);
+    void setCloseButtonEnabled(bool enabled);
+    void setCloseButtonVisible(bool visible);
+    void setFullscreenButtonVisible(bool visible);
+    void setIconMenuButtonVisible(bool visible);
+    void setMaximizeButtonEnabled(bool enabled);
+    void setMaximizeButtonVisible(bool visible);
+    void setMinimizeButtonEnabled(bool enabled);
+    void setMinimizeButtonVisible(bool visible);
+    void setTitle(const QString &title);
+    void updateButtons();
+    void attachToWindow();
+
+    bool maximizeAllowed() const { return m_maximizeEnabled && m_maximizeVisible; }
+    bool minimizeAllowed() const { return m_minimizeEnabled && m_minimizeVisible; }
+    bool fullscreenAllowed() const { return m_fullscreenEnabled && m_fullscreenVisible; }
+    bool closeAllowed() const { return m_closeEnabled && m_closeVisible; }
+    VyCustomTitlebarWindow *attachedWindow() const { return m_attachedWindow; }
+    VyAutoTextShorteningLabel *titleLabel() const { return m_titleLabel; }
+
+public slots:
+    void on_closeButton_clicked();
+    void on_minimizeButton_clicked();
+    void on_maximizeButton_clicked();
+    void on_maximizeRestoreButton_clicked();
+    void on_fullscreenButton_clicked();
+    void on_fullscreenRestoreButton_clicked();
+    void on_iconMenuButton_clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPushButton *makeButton(const char *name, const QSize &size, const QString &icon,
+                            const QString &disabledIcon);
+    void afterFlagChange();
+    bool canRun(bool allowed, int stateBit, bool bitSet) const;
+    bool handleMouse(QEvent *event);
+
+    QHBoxLayout *m_layout = nullptr;
+    QPushButton *m_iconMenuButton = nullptr;
+    QWidget *m_customToolbar = nullptr;
+    VyAutoTextShorteningLabel *m_titleLabel = nullptr;
+    QPushButton *m_fullscreenRestoreButton = nullptr;
+    QPushButton *m_fullscreenButton = nullptr;
+    QWidget *m_space = nullptr;
+    QPushButton *m_minimizeButton = nullptr;
+    QPushButton *m_maximizeRestoreButton = nullptr;
+    QPushButton *m_maximizeButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+
+    bool m_dragging = false;
+    QPoint m_lastDragPos;
+    QPoint m_pressPos;
+    QPoint m_grabOffset;
+    QSize m_grabWindowSize;
+    double m_grabRatioX = 0.0;
+    double m_grabRatioY = 0.0;
+    int m_snapMode = 0;
+    QPointer<VyCustomTitlebarWindow> m_attachedWindow;
+    bool m_minimizeEnabled = true, m_minimizeVisible = true;
+    bool m_maximizeEnabled = true, m_maximizeVisible = true;
+    bool m_fullscreenEnabled = true, m_fullscreenVisible = true;
+    bool m_closeEnabled = true, m_closeVisible = true;
+    bool m_iconMenuEnabled = true, m_iconMenuVisible = true;
+};
+
+// The window of every top-level window and dialog: frameless window with the
+// title bar on top and a replaceable central widget below.
+class VyCustomTitlebarWindow : public VyResizeableTitlebarlessWindow
+{
+    Q_OBJECT
+public:
+    explicit VyCustomTitlebarWindow(QWidget *parent = nullptr);
+
+    VyCustomTitlebar *titlebar() const { return m_titlebar; }
+    QWidget *centralWidget() const { return m_centralWidget; }
+    void setCentralWidget(QWidget *widget);
+
+    bool canMaximize() const override;
+    bool canMinimize() const override;
+    bool canFullscreen() const override;
+    bool canClose() const override;
+    void customWindowStateChanged(VyCustomWindowStates oldState, VyCustomWindowStates newState) override;
+
+private:
+    VyCustomTitlebar *m_titlebar = nullptr;
+    QWidget *m_centralWidget = nullptr;
+};
+
+// Centres the widget on the available area of its screen.
+void centerOnScreen(QWidget *widget);
+// The top-left corner that centres a rectangle of the size on the area.
+QPoint centeredTopLeft(const QSize &size, const QRect &area);
