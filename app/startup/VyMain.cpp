@@ -1,12 +1,12 @@
 #include "VyMain.h"
 
+#include "VyApplication.h"
 #include "VyInstanceHandOver.h"
 #include "VySettings.h"
 #include "VySplashScreen.h"
 #include "VyStartup.h"
 #include "VyStartupGeometry.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -117,7 +117,7 @@ int VyMain::run(int p_argc, char **p_argv)
     const WindowHooks &hooks = windowHooks();
     int exitCode = -1;
     {
-        QApplication application(arguments.count(), arguments.data());
+        VyApplication application(arguments.count(), arguments.data());
         auto splash = std::make_unique<VySplashScreen>();
         VyStartup startup(nativeArguments);
         const bool started = startup.initialize(splash.get(), [&hooks, &splash]() {

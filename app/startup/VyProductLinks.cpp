@@ -1,7 +1,6 @@
 #include "VyProductLinks.h"
 
-#include <QCoreApplication>
-#include <QVariant>
+#include "VyApplication.h"
 
 VyProductLinks &VyProductLinks::instance()
 {
@@ -66,10 +65,8 @@ QString rightsNotice()
 
 QString currentLanguageCode()
 {
-    // The application object publishes its chosen language as a property, so
-    // this lookup needs no link to the application class.
-    if (const QCoreApplication *app = QCoreApplication::instance())
-        return app->property("vyLanguageCode").toString();
+    if (const VyApplication *app = VyApplication::instance())
+        return app->languageCode();
     return QString();
 }
 

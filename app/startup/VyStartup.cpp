@@ -1,28 +1,12 @@
 #include "VyStartup.h"
 
+#include "VyApplication.h"
 #include "VyInstanceHandOver.h"
 #include "VySettings.h"
 #include "VySplashScreen.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
-
-namespace {
-
-// Creates the last component of p_folder inside its existing parent.
-void createLastComponent(const QString &p_folder)
-{
-    if (p_folder.isEmpty() || QFileInfo::exists(p_folder))
-        return;
-    const QFileInfo info(p_folder);
-    QDir(info.absolutePath()).mkdir(info.fileName());
-}
-
-} // namespace
 
 VyStartup::EngineHooks &VyStartup::engineHooks()
 {
@@ -36,14 +20,12 @@ VyStartup::VyStartup(const QStringList &p_nativeArguments, QObject *p_parent)
 {
 }
 
-VyStartup::~VyStartup()
-{
-    delete m_settings;
-}
+VyStartup::~VyStartup() = default;
 
 VySettings *VyStartup::settings() const
 {
-    return m_settings;
+    VyApplication *app = VyApplication::instance();
+    return app ? app->settings() : nullptr;
 }
 
 VyInstanceHandOver *VyStartup::handOver() const
@@ -51,31 +33,10 @@ VyInstanceHandOver *VyStartup::handOver() const
     return m_handOver;
 }
 
-QString VyStartup::appDataFolder() const
-{
-    return m_appDataFolder;
-}
-
-QString VyStartup::documentsFolder() const
-{
-    return m_documentsFolder;
-}
-
-void VyStartup::setUpFolders()
-{
-    m_appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QString baseName = m_appDataFolder.mid(m_appDataFolder.lastIndexOf(QRegExp(QStringLiteral("[/\\\\]"))) + 1);
-    const int dot = baseName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        baseName.truncate(dot);
-    m_documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-                        + baseName;
-    createLastComponent(m_appDataFolder);
-    createLastComponent(m_documentsFolder);
-}
-
 bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()> &p_splashShown)
 {
+    VyApplication *app = VyApplication::instance();
+    Q_ASSERT(app);
     m_handOver = new VyInstanceHandOver(QString(), QString(), this);
     if (m_handOver->isAnotherInstanceRunning()) {
         m_handOver->handOver(m_nativeArguments);
@@ -86,7 +47,7 @@ bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()>
         p_splash->show();
         if (p_splashShown)
             p_splashShown();
-        QApplication::processEvents();
+        VyApplication::processEvents();
     }
 
     // Without a block this instance simply takes no hand-overs.
@@ -94,19 +55,22 @@ bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()>
 
     // The program's own look where the platform offers it, else Fusion.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windowsvista")))
-        QApplication::setStyle(style);
+        VyApplication::setStyle(style);
     else if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        VyApplication::setStyle(fusion);
 
-    setUpFolders();
-    m_settings = new VySettings(m_appDataFolder + QStringLiteral("/settings.json"));
-
+    app->setUpFolders();
+    app->openSettings();
+    app->loadTexts();
+    app->loadLanguages();
     if (p_splash)
         p_splash->updateTexts();
+    app->buildCursors();
+    app->setUpDpiFactors();
 
     if (p_splash) {
         p_splash->showLoadingMessage(tr("Loading libraries ..."));
-        QApplication::processEvents();
+        VyApplication::processEvents();
     }
     const EngineHooks &hooks = engineHooks();
     const bool engineStarted = hooks.start && hooks.start();
@@ -116,7 +80,7 @@ bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()>
 
     if (p_splash) {
         p_splash->showLoadingMessage(tr("Loading scanner interface ..."));
-        QApplication::processEvents();
+        VyApplication::processEvents();
     }
 
     m_handOver->startPolling();
@@ -131,8 +95,9 @@ void VyStartup::shutdown()
             hooks.stop();
         m_engineStarted = false;
     }
-    delete m_settings;
-    m_settings = nullptr;
+    // Template stores first, then the settings store, which writes its file.
+    if (VyApplication *app = VyApplication::instance())
+        app->releaseServices();
     // The block and its timer go; the instance lock stays with the hand-over
     // object until this object is destroyed at the very end of the run.
     if (m_handOver)

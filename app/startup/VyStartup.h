@@ -11,7 +11,8 @@ class VySettings;
 class VySplashScreen;
 
 // The start-up sequence run behind the splash screen and the shutdown
-// sequence after the main window has closed.
+// sequence after the main window has closed. Runs inside a VyApplication,
+// whose services it sets up in order.
 class VyStartup : public QObject
 {
     Q_OBJECT
@@ -34,22 +35,16 @@ public:
     // False when another instance runs (the arguments are handed over to it
     // and the splash screen is never shown) or the engine cannot start.
     bool initialize(VySplashScreen *p_splash, const std::function<void()> &p_splashShown = {});
-    // Stops the engine, then deletes the settings store (which writes it) and
-    // the hand-over block.
+    // Stops the engine, then releases the application's stores (the settings
+    // store writes its file) and the hand-over block.
     void shutdown();
 
+    // The application's settings store while it exists.
     VySettings *settings() const;
     VyInstanceHandOver *handOver() const;
-    QString appDataFolder() const;
-    QString documentsFolder() const;
 
 private:
-    void setUpFolders();
-
     QStringList m_nativeArguments;
     VyInstanceHandOver *m_handOver = nullptr;
-    VySettings *m_settings = nullptr;
-    QString m_appDataFolder;
-    QString m_documentsFolder;
     bool m_engineStarted = false;
 };

@@ -1,3 +1,5 @@
+#include "VyApplication.h"
+#include "VySettings.h"
 #include "startup/VyAboutWidget.h"
 #include "startup/VyInstanceHandOver.h"
 #include "startup/VyMain.h"
@@ -108,7 +110,6 @@ private slots:
     void geometry_data();
     void geometry();
 
-    void aboutDialogTexts_data();
     void aboutDialogTexts();
     void aboutDialogClosesOnEscape();
     void splashScreen();
@@ -459,46 +460,57 @@ void TestStartup::geometry()
     QCOMPARE(VyStartupGeometry::relativeExtent(100, 0), 0.0);
 }
 
-void TestStartup::aboutDialogTexts_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("productSite");
-
-    const VyProductLinks &links = VyProductLinks::instance();
-    QTest::newRow("German") << "de" << links.linksForLanguage("de").productSite;
-    QTest::newRow("English") << "en" << links.defaultLinks().productSite;
-    QTest::newRow("none") << "" << links.defaultLinks().productSite;
-    QTest::newRow("other") << "fr" << links.defaultLinks().productSite;
-}
-
 void TestStartup::aboutDialogTexts()
 {
-    QFETCH(QString, language);
-    QFETCH(QString, productSite);
-    qApp->setProperty("vyLanguageCode", language);
-
     const VyProductLinks::LinkSet german = VyProductLinks::instance().linksForLanguage("de");
     const VyProductLinks::LinkSet standard = VyProductLinks::instance().defaultLinks();
     QVERIFY(german.productSite != standard.productSite);
     QVERIFY(german.faqPage != standard.faqPage);
     QCOMPARE(german.developerSite, standard.developerSite);
     QCOMPARE(german.publisherSite, standard.publisherSite);
-    QCOMPARE(VyProductLinks::instance().linksForCurrentLanguage().productSite, productSite);
+    QCOMPARE(VyProductLinks::instance().linksForLanguage("en").productSite, standard.productSite);
+    QCOMPARE(VyProductLinks::instance().linksForLanguage("fr").faqPage, standard.faqPage);
 
-    VyAboutWidget about;
-    QCOMPARE(about.findChild<QLabel *>("appNameLabel")->text(), QString("PDF Quillmark Pro"));
-    QCOMPARE(about.findChild<QLabel *>("versionLabel")->text(), QString("Version 1.1.004 (64 Bit)"));
-    const QString website = about.findChild<QLabel *>("websiteLabel")->text();
-    QVERIFY2(website.contains("<a href=\"" + productSite + "\">"), qPrintable(website));
-    QVERIFY(website.contains(standard.developerSite));
-    QVERIFY(website.contains(standard.publisherSite));
-    QCOMPARE(about.findChild<QLabel *>("extraLabel")->text(),
-             QString("Sole distributor: The PDF Quillmark Pro authors"));
-    QVERIFY(about.windowTitle().isEmpty());
+    auto checkTexts = [](const QString &p_productSite) {
+        VyAboutWidget about;
+        QCOMPARE(about.findChild<QLabel *>("appNameLabel")->text(), QString("PDF Quillmark Pro"));
+        QCOMPARE(about.findChild<QLabel *>("versionLabel")->text(), QString("Version 1.1.004 (64 Bit)"));
+        const QString website = about.findChild<QLabel *>("websiteLabel")->text();
+        QVERIFY2(website.contains("<a href=\"" + p_productSite + "\">"), qPrintable(website));
+        QVERIFY(website.contains(VyProductLinks::instance().defaultLinks().developerSite));
+        QVERIFY(website.contains(VyProductLinks::instance().defaultLinks().publisherSite));
+        QCOMPARE(about.findChild<QLabel *>("extraLabel")->text(),
+                 QString("Sole distributor: The PDF Quillmark Pro authors"));
+        QVERIFY(about.windowTitle().isEmpty());
 
-    VySplashWidget splash;
-    QVERIFY(splash.findChild<QLabel *>("websiteLabel")->text().contains("\"" + productSite + "\""));
-    qApp->setProperty("vyLanguageCode", QVariant());
+        VySplashWidget splash;
+        QVERIFY(splash.findChild<QLabel *>("websiteLabel")->text().contains("\"" + p_productSite + "\""));
+    };
+
+    // No language chosen: the default links.
+    VyApplication *app = VyApplication::instance();
+    QVERIFY(app);
+    QVERIFY(app->languageCode().isEmpty());
+    QCOMPARE(VyProductLinks::instance().linksForCurrentLanguage().productSite, standard.productSite);
+    checkTexts(standard.productSite);
+
+    // German chosen from the translation files in the working folder.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("language"));
+    for (const char *name : {"language/texts_en.qm", "language/texts_de.qm"}) {
+        QFile file(dir.path() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    auto *settings = new VySettings();
+    settings->setValue("language/code", QString("de"));
+    app->setSettings(settings);
+    app->loadLanguages();
+    QDir::setCurrent(previousFolder);
+    QCOMPARE(app->languageCode(), QString("de"));
+    QCOMPARE(VyProductLinks::instance().linksForCurrentLanguage().faqPage, german.faqPage);
+    checkTexts(german.productSite);
 }
 
 void TestStartup::aboutDialogClosesOnEscape()
@@ -649,7 +661,7 @@ int main(int argc, char **argv)
     if (childMode == "main")
         return childMain(argc, argv);
 
-    QApplication app(argc, argv);
+    VyApplication app(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);
 }
