@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -294,17 +296,23 @@ void VyApplication::clearDocumentHistory()
         m_settings->setValue(kHistoryKey, QStringLiteral(""));
 }
 
-// The history is kept as a JSON array of strings, so that a path holding "|"
-// survives; the older form, paths joined by "|", is still read.
+// The history is stored as paths joined by "|", which every reader of the
+// setting understands. A path that holds "|" cannot be stored that way; when
+// one is in the list, the whole list is stored as a JSON array of strings
+// instead (a "|"-joined list never starts with "[" then, as no path does).
 QStringList VyApplication::parseDocumentHistory(const QString &p_stored)
 {
-    QStringList paths;
     if (p_stored.trimmed().startsWith(QLatin1Char('['))) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(p_stored.toUtf8(), &error);
-        if (error.error == QJsonParseError::NoError && document.isArray()) {
-            for (const QJsonValue &value : document.array()) {
-                if (value.isString() && !value.toString().isEmpty())
+        const QJsonArray array = document.array();
+        const bool allStrings = std::all_of(array.begin(), array.end(), [](const QJsonValue &p_value) {
+            return p_value.isString();
+        });
+        if (error.error == QJsonParseError::NoError && document.isArray() && allStrings) {
+            QStringList paths;
+            for (const QJsonValue &value : array) {
+                if (!value.toString().isEmpty())
                     paths.append(value.toString());
             }
             return paths;
@@ -315,9 +323,14 @@ QStringList VyApplication::parseDocumentHistory(const QString &p_stored)
 
 QString VyApplication::formatDocumentHistory(const QStringList &p_paths)
 {
-    if (p_paths.isEmpty())
-        return QStringLiteral("");
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(p_paths)).toJson(QJsonDocument::Compact));
+    QStringList paths = p_paths;
+    paths.removeAll(QString());
+    const bool needsArray = std::any_of(paths.cbegin(), paths.cend(), [](const QString &p_path) {
+        return p_path.contains(QLatin1Char('|'));
+    }) || (!paths.isEmpty() && paths.first().trimmed().startsWith(QLatin1Char('[')));
+    if (!needsArray)
+        return paths.isEmpty() ? QStringLiteral("") : paths.join(QLatin1Char('|'));
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
 }
 
 // ---------------------------------------------------------------- services of higher layers

@@ -78,6 +78,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("bar") << QStringLiteral("/home/u/a|b.pdf");
         QTest::newRow("bars at both ends") << QStringLiteral("|/home/u/x|.pdf|");
+        QTest::newRow("leading bracket") << QStringLiteral("[draft].pdf");
         QTest::newRow("quotes and brackets") << QStringLiteral("/home/u/[\"draft\"], v2.pdf");
         QTest::newRow("non-latin") << QString::fromUtf8("/home/u/\xc3\xa4\xe6\x96\x87.pdf");
     }
@@ -103,6 +104,8 @@ private slots:
         QTest::newRow("empty parts dropped") << "|/a.pdf||/b.pdf|" << QStringList({"/a.pdf", "/b.pdf"});
         QTest::newRow("bracket path, old form") << "[x]/a.pdf|/b.pdf" << QStringList({"[x]/a.pdf", "/b.pdf"});
         QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("old form that reads as JSON") << "[1]|[2]" << QStringList({"[1]", "[2]"});
+        QTest::newRow("single old path like an array") << "[1]" << QStringList({"[1]"});
         QTest::newRow("current form") << "[\"/a|b.pdf\",\"\",\"/c.pdf\"]" << QStringList({"/a|b.pdf", "/c.pdf"});
     }
 
@@ -115,6 +118,25 @@ private slots:
         freshSettings()->setValue("doc_history/list", stored);
         app()->removeFromDocumentHistory(QStringLiteral("/not/there.pdf"));
         QCOMPARE(VyApplication::parseDocumentHistory(app()->settings()->value("doc_history/list").toString()), expected);
+    }
+
+    void historyFormat_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain paths keep the bar form") << QStringList({"/a.pdf", "[b].pdf"}) << "/a.pdf|[b].pdf";
+        QTest::newRow("a bar needs the array") << QStringList({"/a.pdf", "/x|y.pdf"}) << "[\"/a.pdf\",\"/x|y.pdf\"]";
+        QTest::newRow("leading bracket needs the array") << QStringList({"[b].pdf", "/a.pdf"})
+                                                         << "[\"[b].pdf\",\"/a.pdf\"]";
+        QTest::newRow("empty") << QStringList() << "";
+    }
+
+    void historyFormat()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, stored);
+        QCOMPARE(VyApplication::formatDocumentHistory(paths), stored);
+        QCOMPARE(VyApplication::parseDocumentHistory(stored), paths);
     }
 
     void historyWithoutSettingsDoesNothing()
