@@ -25,4 +25,6 @@ void FPDFPage_SetRotation(FPDF_PAGE page, int rotate);
 
 VY_EXTERN_C_END
 
+#include "fpdf_pageobj.h"
+
 #endif

@@ -1,0 +1,520 @@
+#include "content_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vy {
+namespace content {
+
+// ---- ObjRef -------------------------------------------------------------------
+
+ObjRef::ObjRef(pdf_obj* o) : m_obj(o ? pdf_keep_obj(threadContext(), o) : nullptr) {}
+
+ObjRef::ObjRef(const ObjRef& other)
+    : m_obj(other.m_obj ? pdf_keep_obj(threadContext(), other.m_obj) : nullptr)
+{
+}
+
+ObjRef& ObjRef::operator=(const ObjRef& other)
+{
+    if (this != &other)
+        reset(other.m_obj);
+    return *this;
+}
+
+ObjRef& ObjRef::operator=(ObjRef&& other) noexcept
+{
+    if (this != &other) {
+        if (m_obj)
+            pdf_drop_obj(threadContext(), m_obj);
+        m_obj = other.m_obj;
+        other.m_obj = nullptr;
+    }
+    return *this;
+}
+
+ObjRef::~ObjRef()
+{
+    if (m_obj)
+        pdf_drop_obj(threadContext(), m_obj);
+}
+
+void ObjRef::reset(pdf_obj* o)
+{
+    fz_context* ctx = threadContext();
+    pdf_obj* old = m_obj;
+    m_obj = o ? pdf_keep_obj(ctx, o) : nullptr;
+    if (old)
+        pdf_drop_obj(ctx, old);
+}
+
+// ---- Path -----------------------------------------------------------------------
+
+bool Path::isRect(float* x, float* y, float* w, float* h) const
+{
+    // A move followed by three lines along the axes, optionally a fourth line
+    // back to the start, closed or not.
+    size_t n = pts.size();
+    if (n != 4 && n != 5)
+        return false;
+    if (pts[0].kind != PathPoint::Move)
+        return false;
+    for (size_t i = 1; i < n; ++i) {
+        if (pts[i].kind != PathPoint::Line)
+            return false;
+        if (i + 1 < n && pts[i].close)
+            return false;
+    }
+    if (n == 5 && (pts[4].x != pts[0].x || pts[4].y != pts[0].y))
+        return false;
+    if (n == 4 && !pts[3].close)
+        return false;
+    const PathPoint &p0 = pts[0], &p1 = pts[1], &p2 = pts[2], &p3 = pts[3];
+    bool a = p0.x == p1.x && p1.y == p2.y && p2.x == p3.x && p3.y == p0.y;
+    bool b = p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x;
+    if (!a && !b)
+        return false;
+    if (p0.x == p2.x || p0.y == p2.y)
+        return false;
+    // Written as the first corner with the signed size, which keeps the
+    // direction of the outline for the winding rule.
+    if (n == 5 && !pts[4].close)
+        return false;
+    if (b) {
+        *x = p0.x;
+        *y = p0.y;
+        *w = p2.x - p0.x;
+        *h = p2.y - p0.y;
+        return true;
+    }
+    return false; // a vertical-first outline runs the other way; keep its points
+}
+
+fz_rect Path::bounds() const
+{
+    fz_rect r = fz_empty_rect;
+    for (const PathPoint& p : pts)
+        r = fz_include_point_in_rect(r, fz_make_point(p.x, p.y));
+    return r;
+}
+
+void Path::transform(const fz_matrix& m)
+{
+    for (PathPoint& p : pts) {
+        fz_point q = fz_transform_point_xy(p.x, p.y, m);
+        p.x = q.x;
+        p.y = q.y;
+    }
+}
+
+// ---- Font -----------------------------------------------------------------------
+
+Font::~Font()
+{
+    if (desc)
+        pdf_drop_font(threadContext(), desc);
+}
+
+float Font::width(uint32_t code) const
+{
+    if (!desc)
+        return 0;
+    fz_context* ctx = threadContext();
+    int cid = desc->encoding ? pdf_lookup_cmap(desc->encoding, code) : (int)code;
+    if (cid < 0)
+        cid = 0;
+    if (desc->wmode)
+        return (float)pdf_lookup_vmtx(ctx, desc, cid).w;
+    return (float)pdf_lookup_hmtx(ctx, desc, cid).w;
+}
+
+// ---- Page objects ---------------------------------------------------------------
+
+static const std::shared_ptr<const ColorState>& defaultColorState()
+{
+    static const std::shared_ptr<const ColorState> s = std::make_shared<ColorState>();
+    return s;
+}
+static const std::shared_ptr<const LineState>& defaultLineState()
+{
+    static const std::shared_ptr<const LineState> s = std::make_shared<LineState>();
+    return s;
+}
+static const std::shared_ptr<const GeneralState>& defaultGeneralState()
+{
+    static const std::shared_ptr<const GeneralState> s = std::make_shared<GeneralState>();
+    return s;
+}
+static const std::shared_ptr<const ClipPath>& emptyClip()
+{
+    static const std::shared_ptr<const ClipPath> s = std::make_shared<ClipPath>();
+    return s;
+}
+
+PageObject::PageObject(Type t)
+    : color(defaultColorState()), line(defaultLineState()), general(defaultGeneralState()),
+      clip(emptyClip()), m_type(t)
+{
+}
+
+PageObject::~PageObject() = default;
+
+template<typename T>
+static T& makeOwn(std::shared_ptr<const T>& p)
+{
+    if (!p || p.use_count() > 1)
+        p = std::make_shared<T>(p ? *p : T());
+    return const_cast<T&>(*p);
+}
+
+ColorState& PageObject::mutableColor() { return makeOwn(color); }
+LineState& PageObject::mutableLine() { return makeOwn(line); }
+GeneralState& PageObject::mutableGeneral() { return makeOwn(general); }
+TextState& TextObject::mutableText() { return makeOwn(text); }
+
+void PageObject::copyStateFrom(const PageObject& o)
+{
+    color = o.color;
+    line = o.line;
+    general = o.general;
+    clip = o.clip;
+    marks = o.marks;
+    bounds = o.bounds;
+}
+
+static fz_rect unitSquareBounds(const fz_matrix& m)
+{
+    return fz_transform_rect(fz_make_rect(0, 0, 1, 1), m);
+}
+
+void PathObject::updateBounds()
+{
+    if (path.pts.empty()) {
+        bounds = fz_empty_rect;
+        return;
+    }
+    fz_rect r = path.bounds();
+    if (stroke) {
+        float hw = line->width / 2;
+        r.x0 -= hw;
+        r.y0 -= hw;
+        r.x1 += hw;
+        r.y1 += hw;
+    }
+    bounds = fz_transform_rect(r, matrix);
+}
+
+void PathObject::transform(const fz_matrix& m)
+{
+    matrix = fz_concat(matrix, m);
+    updateBounds();
+    dirty = true;
+}
+
+std::unique_ptr<TextObject> TextObject::clone() const
+{
+    auto t = std::make_unique<TextObject>();
+    t->copyStateFrom(*this);
+    t->text = text;
+    t->matrix = matrix;
+    t->codes = codes;
+    t->codeLen = codeLen;
+    t->kerning = kerning;
+    t->charPos = charPos;
+    t->advance = advance;
+    return t;
+}
+
+void TextObject::layout()
+{
+    charPos.assign(codes.size(), 0);
+    float x = 0;
+    const TextState& ts = *text;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        charPos[i] = x;
+        if (codes[i] == kInvalid) {
+            x -= kerning[i] / 1000 * ts.size;
+            continue;
+        }
+        float w = ts.font ? ts.font->width(codes[i]) : 0;
+        if (ts.font && ts.font->desc && ts.font->desc->wmode)
+            w = -w; // vertical advance runs downwards; keep x layout simple
+        x += w / 1000 * ts.size + ts.charSpace;
+        if (codes[i] == 32 && (i >= codeLen.size() || codeLen[i] == 1))
+            x += ts.wordSpace;
+    }
+    advance = x;
+}
+
+void TextObject::updateBounds()
+{
+    float asc = 1000, desc = -200;
+    if (text->font && text->font->desc) {
+        asc = text->font->desc->ascent ? text->font->desc->ascent : 1000;
+        desc = text->font->desc->descent ? text->font->desc->descent : -200;
+    }
+    float s = text->size;
+    fz_rect r = fz_make_rect(std::min(0.f, advance), desc * s / 1000, std::max(0.f, advance), asc * s / 1000);
+    if (r.y0 > r.y1)
+        std::swap(r.y0, r.y1);
+    bounds = fz_transform_rect(r, matrix);
+}
+
+void TextObject::transform(const fz_matrix& m)
+{
+    matrix = fz_concat(matrix, m);
+    updateBounds();
+    dirty = true;
+}
+
+ImageObject::~ImageObject()
+{
+    if (image)
+        fz_drop_image(threadContext(), image);
+}
+
+void ImageObject::updateBounds() { bounds = unitSquareBounds(matrix); }
+
+void ImageObject::transform(const fz_matrix& m)
+{
+    matrix = fz_concat(matrix, m);
+    updateBounds();
+    dirty = true;
+}
+
+void ShadingObject::updateBounds()
+{
+    bounds = box;
+    if (fz_is_empty_rect(bounds) && !clip->paths.empty())
+        bounds = clip->paths.front().path.bounds();
+}
+
+void ShadingObject::transform(const fz_matrix& m)
+{
+    matrix = fz_concat(matrix, m);
+    box = fz_transform_rect(box, m);
+    updateBounds();
+    dirty = true;
+}
+
+FormObject::FormObject() : PageObject(Form) {}
+FormObject::~FormObject() = default;
+
+void FormObject::updateBounds()
+{
+    fz_rect r = fz_unit_rect;
+    if (stream) {
+        fz_context* ctx = threadContext();
+        fz_try(ctx) r = pdf_dict_get_rect(ctx, stream.get(), PDF_NAME(BBox));
+        fz_catch(ctx) r = fz_unit_rect;
+        fz_matrix fm = fz_identity;
+        fz_try(ctx) fm = pdf_dict_get_matrix(ctx, stream.get(), PDF_NAME(Matrix));
+        fz_catch(ctx) fm = fz_identity;
+        r = fz_transform_rect(r, fm);
+    }
+    bounds = fz_transform_rect(r, matrix);
+}
+
+void FormObject::transform(const fz_matrix& m)
+{
+    matrix = fz_concat(matrix, m);
+    updateBounds();
+    dirty = true;
+}
+
+// ---- GraphicsData ordering ------------------------------------------------------
+
+static int cmpFloat(float a, float b)
+{
+    bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? 1 : -1);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool GraphicsData::operator<(const GraphicsData& o) const
+{
+    int c;
+    if ((c = cmpFloat(fillAlpha, o.fillAlpha))) return c < 0;
+    if ((c = cmpFloat(strokeAlpha, o.strokeAlpha))) return c < 0;
+    if (blend != o.blend) return blend < o.blend;
+    if ((c = cmpFloat(miter, o.miter))) return c < 0;
+    if (dash.size() != o.dash.size()) return dash.size() < o.dash.size();
+    for (size_t i = 0; i < dash.size(); ++i)
+        if ((c = cmpFloat(dash[i], o.dash[i]))) return c < 0;
+    if ((c = cmpFloat(phase, o.phase))) return c < 0;
+    if (softMask != o.softMask) return softMask < o.softMask;
+    if (alphaIsShape != o.alphaIsShape) return alphaIsShape < o.alphaIsShape;
+    if (intent != o.intent) return intent < o.intent;
+    if ((c = cmpFloat(flatness, o.flatness))) return c < 0;
+    if ((c = cmpFloat(smoothness, o.smoothness))) return c < 0;
+    if (fillOverprint != o.fillOverprint) return fillOverprint < o.fillOverprint;
+    if (strokeOverprint != o.strokeOverprint) return strokeOverprint < o.strokeOverprint;
+    if (overprintMode != o.overprintMode) return overprintMode < o.overprintMode;
+    return strokeAdjust < o.strokeAdjust;
+}
+
+// ---- Holders --------------------------------------------------------------------
+
+Holder::Holder(pdf_document* d, pdf_obj* dictObj, pdf_obj* res) : doc(d), dict(dictObj), resources(res) {}
+
+Holder::~Holder() = default;
+
+int Holder::indexOf(const PageObject* o) const
+{
+    if (!o)
+        return -1;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() == o)
+            return (int)i;
+    return -1;
+}
+
+void Holder::insertAt(size_t index, std::unique_ptr<PageObject> o)
+{
+    o->owner = this;
+    if (index >= objects.size())
+        objects.push_back(std::move(o));
+    else
+        objects.insert(objects.begin() + (ptrdiff_t)index, std::move(o));
+}
+
+std::unique_ptr<PageObject> Holder::take(PageObject* o)
+{
+    int i = indexOf(o);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<PageObject> p = std::move(objects[(size_t)i]);
+    objects.erase(objects.begin() + i);
+    if (p->contentStream >= 0)
+        dirtyStreams.insert(p->contentStream);
+    p->owner = nullptr;
+    return p;
+}
+
+void Holder::assignStreamToInserted(PageObject* o, bool createNewStream)
+{
+    int p = indexOf(o);
+    if (p < 0 || isForm()) {
+        o->contentStream = -1;
+        o->streamSet = { -1 };
+        return;
+    }
+    if (!isPage())
+        return;
+    int n = (int)objects.size();
+    int s;
+    if (p < n - 1)
+        s = objects[(size_t)p + 1]->contentStream;
+    else if (n == 1 || createNewStream)
+        s = -1;
+    else
+        s = objects[(size_t)p - 1]->contentStream;
+    o->contentStream = s;
+    o->streamSet = { s };
+}
+
+bool Holder::hasModifiedContent(bool recursive) const
+{
+    if (!dirtyStreams.empty())
+        return true;
+    for (const auto& o : objects) {
+        if (o->dirty)
+            return true;
+        if (recursive && o->type() == PageObject::Form) {
+            auto* f = static_cast<FormObject*>(o.get());
+            if (f->form && f->form->hasModifiedContent(true))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::set<int>> Holder::streamGroups() const
+{
+    // Union of the objects' stream sets over shared streams. A map from
+    // stream to group keeps this linear in the number of objects.
+    std::vector<std::set<int>> groups;
+    std::vector<bool> alive;
+    std::map<int, size_t> groupOf;
+    for (const auto& o : objects) {
+        const std::set<int>& s = o->streamSet;
+        std::set<size_t> hit;
+        for (int e : s) {
+            auto it = groupOf.find(e);
+            if (it != groupOf.end())
+                hit.insert(it->second);
+        }
+        if (hit.empty()) {
+            groups.push_back(s);
+            alive.push_back(true);
+            for (int e : s)
+                groupOf[e] = groups.size() - 1;
+            continue;
+        }
+        size_t first = *hit.begin();
+        for (size_t g : hit) {
+            if (g == first)
+                continue;
+            for (int e : groups[g]) {
+                groups[first].insert(e);
+                groupOf[e] = first;
+            }
+            groups[g].clear();
+            alive[g] = false;
+        }
+        for (int e : s) {
+            groups[first].insert(e);
+            groupOf[e] = first;
+        }
+    }
+    std::vector<std::set<int>> out;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (alive[i])
+            out.push_back(std::move(groups[i]));
+    return out;
+}
+
+fz_matrix PageHolder::firstCTMOf(int i) const
+{
+    auto it = firstCTM.find(i);
+    return (i < 0 || it == firstCTM.end()) ? fz_identity : it->second;
+}
+
+fz_matrix PageHolder::lastCTMOf(int i) const
+{
+    auto it = lastCTM.find(i);
+    return (i < 0 || it == lastCTM.end()) ? fz_identity : it->second;
+}
+
+void PageHolder::removeCTMOfStream(int i)
+{
+    if (i < 0 || !firstCTM.count(i) || !lastCTM.count(i))
+        return;
+    for (int j = i - 1; j >= 0; --j) {
+        if (firstCTM.count(j) && lastCTM.count(j)) {
+            lastCTM[j] = lastCTM[i];
+            break;
+        }
+    }
+    firstCTM.erase(i);
+    lastCTM.erase(i);
+}
+
+void PageHolder::renumberCTM(const std::map<int, int>& mapping)
+{
+    auto move = [&](std::map<int, fz_matrix>& m) {
+        std::map<int, fz_matrix> out;
+        for (const auto& kv : m) {
+            auto it = mapping.find(kv.first);
+            if (it != mapping.end())
+                out[it->second] = kv.second;
+        }
+        m.swap(out);
+    };
+    move(firstCTM);
+    move(lastCTM);
+}
+
+} // namespace content
+} // namespace vy
