@@ -1,8 +1,10 @@
 #include "VyQPDFInvocation.h"
 
 #include "VyAsyncTask.h"
+#include "VyPDFPlannedSecurity.h"
 #include "VyProgressReportInterface.h"
 #include "VyQPDFAsyncTaskProgressImplementation.h"
+#include "VyQPDFSizeReduceParams.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,4 +230,51 @@ int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_
     if (p_failureReason)
         *p_failureReason = task->failureReason();
     return task->isSuccessful() ? 0 : p_errorCode;
+}
+
+int VyQPDFInvocation::applySecurity(const QString &p_program, const VyPDFPlannedSecurity &p_plan,
+                                    const QString &p_openPassword, const QString &p_path,
+                                    VyProgressReportInterface *p_reporter,
+                                    QString *p_failureReason)
+{
+    if (p_plan.mode == VyPDFPlannedSecurity::Keep)
+        return 0;
+    if (p_program.isEmpty())
+        return runInPlace(p_program, {}, p_path, nullptr, SecurityFailed, p_failureReason);
+    const QStringList args =
+        securityArguments(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
+                          p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
+    if (args.isEmpty()) {
+        if (p_failureReason)
+            *p_failureReason = tr("Error: Unknown security setting.");
+        return SecurityFailed;
+    }
+    if (p_reporter)
+        p_reporter->advance(1);
+    return runInPlace(p_program, args, p_path, p_reporter, SecurityFailed, p_failureReason);
+}
+
+int VyQPDFInvocation::reduceFileSize(const QString &p_program, int p_profile,
+                                     const QString &p_openPassword, const QString &p_path,
+                                     VyProgressReportInterface *p_reporter,
+                                     QString *p_failureReason)
+{
+    if (p_profile == VyQPDFSizeReduceProfileCustom) {
+        if (p_failureReason)
+            p_failureReason->clear();
+        return SizeReductionFailed;
+    }
+    const VyQPDFSizeReduceParams params = VyQPDFSizeReduceParams::forProfile(p_profile);
+    if (p_program.isEmpty())
+        return runInPlace(p_program, {}, p_path, nullptr, SizeReductionFailed, p_failureReason);
+    QStringList extra;
+    if (p_reporter)
+        extra << QStringLiteral("--progress");
+    std::optional<QString> password;
+    if (!p_openPassword.isEmpty())
+        password = p_openPassword;
+    const QStringList args = params.buildQPDFArguments(extra, p_path, password, p_path);
+    if (p_reporter)
+        p_reporter->advance(1);
+    return runInPlace(p_program, args, p_path, p_reporter, SizeReductionFailed, p_failureReason);
 }

@@ -10,6 +10,7 @@
 
 class VyAsyncTask;
 class VyProgressReportInterface;
+struct VyPDFPlannedSecurity;
 
 // Everything the program relies on about running qpdf: where it is found,
 // how one run becomes a VyAsyncTask, the argument lists of the probes and of
@@ -79,4 +80,25 @@ public:
     static int runInPlace(const QString &p_program, const QStringList &p_arguments,
                           const QString &p_path, VyProgressReportInterface *p_reporter,
                           int p_errorCode, QString *p_failureReason = nullptr);
+
+    // Results of the two rewrites after a save.
+    static constexpr int SecurityFailed = 9;
+    static constexpr int SizeReductionFailed = 10;
+
+    // Carries out a planned protection change on the saved file p_path in
+    // place. p_openPassword is the password the document was opened with
+    // (empty for none). Returns 0 when nothing is planned or the run
+    // succeeded, else SecurityFailed (also when p_program is empty). With a
+    // reporter it is advanced by 1, then moved by qpdf's progress.
+    static int applySecurity(const QString &p_program, const VyPDFPlannedSecurity &p_plan,
+                             const QString &p_openPassword, const QString &p_path,
+                             VyProgressReportInterface *p_reporter,
+                             QString *p_failureReason = nullptr);
+    // Shrinks the saved file p_path in place with the fixed profile
+    // p_profile (the user's custom set is refused). Returns 0 on success, else
+    // SizeReductionFailed.
+    static int reduceFileSize(const QString &p_program, int p_profile,
+                              const QString &p_openPassword, const QString &p_path,
+                              VyProgressReportInterface *p_reporter,
+                              QString *p_failureReason = nullptr);
 };

@@ -1,4 +1,5 @@
 #include "VyAsyncTask.h"
+#include "VyPDFPlannedSecurity.h"
 #include "VyQPDFAsyncTaskProgressImplementation.h"
 #include "VyQPDFInvocation.h"
 #include "VyQPDFSizeReduceParams.h"
@@ -47,6 +48,8 @@ private slots:
     void probeArguments();
     void pageCountFromOutput_data();
     void pageCountFromOutput();
+    void plannedSecurity_data();
+    void plannedSecurity();
 };
 
 void TestQPDFArguments::profileArguments_data()
@@ -426,6 +429,45 @@ void TestQPDFArguments::pageCountFromOutput()
     QFETCH(QString, output);
     QFETCH(int, count);
     QCOMPARE(VyQPDFInvocation::pageCountFromOutput(output), count);
+}
+
+void TestQPDFArguments::plannedSecurity_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<bool>("encryptMetadata");
+    QTest::addColumn<int>("version");
+    QTest::newRow("keep") << 0 << 0 << true << -1;
+    QTest::newRow("remove") << 1 << 0 << true << -1;
+    QTest::newRow("AES 256") << 2 << 0 << true << 17;
+    QTest::newRow("AES 128") << 2 << 1 << true << 16;
+    QTest::newRow("AES 128, metadata in clear") << 2 << 1 << false << 16;
+    QTest::newRow("RC4 128") << 2 << 2 << true << -1;
+    QTest::newRow("RC4 40, metadata encrypted") << 2 << 3 << true << -1;
+    QTest::newRow("RC4 40, metadata in clear") << 2 << 3 << false << 15;
+    QTest::newRow("unknown algorithm") << 2 << 7 << false << -1;
+}
+
+void TestQPDFArguments::plannedSecurity()
+{
+    QFETCH(int, mode);
+    QFETCH(int, algorithm);
+    QFETCH(bool, encryptMetadata);
+    QFETCH(int, version);
+    VyPDFPlannedSecurity plan;
+    plan.mode = mode;
+    plan.password = QStringLiteral("Secret");
+    plan.encryptionAlgorithm = algorithm;
+    plan.encryptMetadata = encryptMetadata;
+    QCOMPARE(plan.minimumPdfVersion(), version);
+
+    VyPDFPlannedSecurity other = plan;
+    QVERIFY(other == plan);
+    other.password = QStringLiteral("secret"); // passwords compare case-sensitively
+    QVERIFY(other != plan);
+    other = plan;
+    other.encryptMetadata = !encryptMetadata;
+    QVERIFY(other != plan);
 }
 
 QTEST_GUILESS_MAIN(TestQPDFArguments)

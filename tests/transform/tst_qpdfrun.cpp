@@ -1,6 +1,7 @@
 // Real qpdf runs through the task classes. The test PDF is made here.
 #include "VyAsyncTask.h"
 #include "VyAsyncTaskQueue.h"
+#include "VyPDFPlannedSecurity.h"
 #include "VyProgressReportInterface.h"
 #include "VyQPDFAsyncTaskProgressImplementation.h"
 #include "VyQPDFInvocation.h"
@@ -60,9 +61,13 @@ private slots:
     void probesThroughQueue();
     void sizeReductionInPlaceWithProgress();
     void progressOfSplitUtf8Name();
+    void rewritesAfterSave();
+    void inPlaceExitCodesAndProgress_data();
+    void inPlaceExitCodesAndProgress();
 
 private:
     QString makePdf(const QString &p_name, int p_pages);
+    QString makeStandIn(const QString &p_script);
 
     QString m_qpdf;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -330,6 +335,100 @@ void TestQPDFRun::progressOfSplitUtf8Name()
              QString::fromUtf8("start\nqpdf: ä.pdf: write progress: 50%\n"));
     QCOMPARE(progress.count(), 1);
     QCOMPARE(progress.at(0).at(1).toDouble(), 0.5);
+}
+
+QString TestQPDFRun::makeStandIn(const QString &p_script)
+{
+    const QString path = m_dir->filePath(QStringLiteral("stand-in"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("#!/bin/sh\n" + p_script.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+void TestQPDFRun::rewritesAfterSave()
+{
+    const QString pdf = makePdf(QStringLiteral("saved.pdf"), 3);
+    VyPDFPlannedSecurity plan;
+    QCOMPARE(VyQPDFInvocation::applySecurity(QString(), plan, QString(), pdf, nullptr), 0);
+
+    plan.mode = VyPDFPlannedSecurity::SetPassword;
+    plan.password = QStringLiteral("P");
+    plan.encryptionAlgorithm = VyPDFPlannedSecurity::Aes128;
+    plan.encryptMetadata = false;
+    RecordingReporter reporter(300);
+    QString reason;
+    QCOMPARE(VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, &reporter, &reason),
+             0);
+    QVERIFY(!reporter.values.isEmpty());
+    QCOMPARE(reporter.values.first(), 1); // advanced by one before the run
+    QCOMPARE(reporter.values.last(), 100);
+    QCOMPARE(qpdfExit({"--check", pdf}), 2);
+    QCOMPARE(qpdfExit({"--check", "--password=P", pdf}), 0);
+
+    // Shrinking keeps the protection and needs the open password.
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, "P", pdf,
+                                              nullptr, &reason),
+             0);
+    QCOMPARE(qpdfExit({"--check", pdf}), 2);
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, QString(),
+                                              pdf, nullptr, &reason),
+             VyQPDFInvocation::SizeReductionFailed);
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileCustom, "P", pdf,
+                                              nullptr),
+             VyQPDFInvocation::SizeReductionFailed);
+
+    plan.mode = VyPDFPlannedSecurity::Remove;
+    QCOMPARE(VyQPDFInvocation::applySecurity(m_qpdf, plan, "P", pdf, nullptr), 0);
+    QCOMPARE(qpdfExit({"--check", pdf}), 0);
+
+    // Without qpdf both report their failure codes and leave the file alone.
+    const QByteArray before = [&pdf]() {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    plan.mode = VyPDFPlannedSecurity::SetPassword;
+    QCOMPARE(VyQPDFInvocation::applySecurity(QString(), plan, QString(), pdf, nullptr, &reason),
+             VyQPDFInvocation::SecurityFailed);
+    QCOMPARE(reason, QStringLiteral("Unable to run 'qpdf'. Missing dependency. (1)"));
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(QString(), 2, QString(), pdf, nullptr),
+             VyQPDFInvocation::SizeReductionFailed);
+    QFile after(pdf);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestQPDFRun::inPlaceExitCodesAndProgress_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("result");
+    QTest::newRow("done") << 0 << 0;
+    QTest::newRow("done with warnings") << 3 << 0;
+    QTest::newRow("error") << 2 << 9;
+}
+
+void TestQPDFRun::inPlaceExitCodesAndProgress()
+{
+    QFETCH(int, exitCode);
+    QFETCH(int, result);
+    const QString pdf = m_dir->filePath(QStringLiteral("x.pdf"));
+    // A stand-in for qpdf that reports half of the work done for the file it
+    // would write in place, then exits with the given code.
+    const QString program = makeStandIn(
+        QStringLiteral("printf 'begin\\nqpdf: %1: write progress: 50%%\\n'; exit %2")
+            .arg(VyQPDFInvocation::tempFileName(pdf))
+            .arg(exitCode));
+    QFile::copy(program, VyQPDFInvocation::originalLeftoverName(pdf));
+    RecordingReporter reporter(200);
+    reporter.setValue(1);
+    reporter.values.clear();
+    QCOMPARE(VyQPDFInvocation::runInPlace(program, {"--replace-input", pdf}, pdf, &reporter, 9),
+             result);
+    QCOMPARE(reporter.values, QList<int>{50}); // base 1 + 0.5 x 99
+    QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
 }
 
 QTEST_MAIN(TestQPDFRun)
