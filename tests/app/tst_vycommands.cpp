@@ -354,6 +354,24 @@ private slots:
         QCOMPARE(defaultCommand->runs, 0);
     }
 
+    void propagationBackToItselfRunsOnce()
+    {
+        TestContext context;
+        VyCommandManager root;
+        auto *command = new TestCommand(200500, &context);
+        root.addCommand(command);
+        QToolButton button;
+        auto *menu = new QMenu(&button);
+        button.setMenu(menu);
+        VyCommandAction *action = root.createAction(200500, QIcon(), "self", true,
+                                                    VyCommandAction::PropagateText | VyCommandAction::PropagateCheck);
+        action->setParent(menu);
+        menu->addAction(action);
+        button.setDefaultAction(action);
+        action->trigger();
+        QCOMPARE(command->runs, 1);
+    }
+
     void shortcutsNeedDispatchFlagAndWidget()
     {
         TestContext context;
