@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -161,47 +163,123 @@ QString VyQPDFInvocation::missingText(const QString &p_toolName)
     return VyAsyncTask::missingDependencyText(tr("Unable to run '%1'.").arg(p_toolName), 1);
 }
 
+namespace {
+
+VyAsyncTask *failedTask(const QVariant &p_userData, const QString &p_progressFileName,
+                        const QString &p_reason)
+{
+    auto *task = new VyAsyncTask(QString(), QStringList(), p_userData, p_progressFileName);
+    task->setStartFailure(p_reason);
+    return task;
+}
+
+// A task running p_program with one argument that names a private file
+// holding p_content: p_argumentPrefix followed by the file's path.
+VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argumentPrefix,
+                                 const QString &p_fileName, const QByteArray &p_content,
+                                 const QVariant &p_userData, const QString &p_progressFileName)
+{
+    // QTemporaryDir creates its folder readable by the user only.
+    auto dir = std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    const QString cannotWrite =
+        VyQPDFInvocation::tr("Error: Unable to write the task's argument file.");
+    if (!dir->isValid())
+        return failedTask(p_userData, p_progressFileName, cannotWrite);
+    const QString filePath = dir->filePath(p_fileName);
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failedTask(p_userData, p_progressFileName, cannotWrite);
+    const bool written = file.write(p_content) == p_content.size() && file.flush();
+    file.close();
+    if (!written)
+        return failedTask(p_userData, p_progressFileName, cannotWrite);
+
+    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + filePath}, p_userData,
+                                 p_progressFileName);
+    auto *folder = new ArgumentFileFolder(task, std::move(dir));
+    QObject::connect(task, &VyAsyncTask::sFinished, folder, &ArgumentFileFolder::remove);
+    return task;
+}
+
+} // namespace
+
 VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program,
                                           const QStringList &p_arguments,
                                           const QVariant &p_userData,
                                           const QString &p_progressFileName,
                                           const QString &p_toolName)
 {
-    auto failedTask = [&](const QString &p_reason) {
-        auto *task = new VyAsyncTask(QString(), QStringList(), p_userData, p_progressFileName);
-        task->setStartFailure(p_reason);
-        return task;
-    };
     if (p_program.isEmpty())
-        return failedTask(missingText(p_toolName));
+        return failedTask(p_userData, p_progressFileName, missingText(p_toolName));
     const QString problem = argumentProblem(p_arguments);
     if (!problem.isEmpty())
-        return failedTask(problem);
-
-    // QTemporaryDir creates its folder readable by the user only.
-    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath())
-                                                   .filePath(QStringLiteral("LumenorPDF.XXXXXX")));
-    const QString cannotWrite = tr("Error: Unable to write the task's argument file.");
-    if (!dir->isValid())
-        return failedTask(cannotWrite);
-    const QString filePath = dir->filePath(QStringLiteral("arguments"));
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failedTask(cannotWrite);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return failedTask(p_userData, p_progressFileName, problem);
     QByteArray content;
     for (const QString &arg : p_arguments)
         content += arg.toUtf8() + '\n';
-    const bool written = file.write(content) == content.size() && file.flush();
-    file.close();
-    if (!written)
-        return failedTask(cannotWrite);
+    return taskWithPrivateFile(p_program, QStringLiteral("@"), QStringLiteral("arguments"),
+                               content, p_userData, p_progressFileName);
+}
 
-    auto *task = new VyAsyncTask(p_program, {QStringLiteral("@") + filePath}, p_userData,
-                                 p_progressFileName);
-    auto *folder = new ArgumentFileFolder(task, std::move(dir));
-    QObject::connect(task, &VyAsyncTask::sFinished, folder, &ArgumentFileFolder::remove);
-    return task;
+VyAsyncTask *VyQPDFInvocation::createJobTask(const QString &p_program, const QJsonObject &p_job,
+                                             const QVariant &p_userData,
+                                             const QString &p_progressFileName)
+{
+    if (p_program.isEmpty())
+        return failedTask(p_userData, p_progressFileName, missingText(QStringLiteral("qpdf")));
+    return taskWithPrivateFile(p_program, QStringLiteral("--job-json-file="),
+                               QStringLiteral("job.json"),
+                               QJsonDocument(p_job).toJson(QJsonDocument::Compact), p_userData,
+                               p_progressFileName);
+}
+
+QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPassword,
+                                          int p_method, bool p_encryptMetadata,
+                                          const QString &p_openPassword, bool p_withProgress,
+                                          const QString &p_path)
+{
+    if (p_mode != 1 && p_mode != 2)
+        return {};
+    const QString flag; // qpdf's job file gives options without a value as ""
+    QJsonObject job;
+    job.insert(QStringLiteral("inputFile"), p_path);
+    job.insert(QStringLiteral("replaceInput"), flag);
+    if (!p_openPassword.isEmpty())
+        job.insert(QStringLiteral("password"), p_openPassword);
+    if (p_withProgress)
+        job.insert(QStringLiteral("progress"), flag);
+    if (p_mode == 1 || p_newPassword.isEmpty()) {
+        job.insert(QStringLiteral("decrypt"), flag);
+        return job;
+    }
+    QJsonObject encrypt;
+    encrypt.insert(QStringLiteral("userPassword"), p_newPassword);
+    encrypt.insert(QStringLiteral("ownerPassword"), p_newPassword);
+    QJsonObject keyOptions;
+    if (!p_encryptMetadata && p_method >= 0 && p_method <= 2)
+        keyOptions.insert(QStringLiteral("cleartextMetadata"), flag);
+    switch (p_method) {
+    case 0:
+        encrypt.insert(QStringLiteral("256bit"), keyOptions);
+        break;
+    case 1:
+    case 2:
+        keyOptions.insert(QStringLiteral("useAes"),
+                          p_method == 1 ? QStringLiteral("y") : QStringLiteral("n"));
+        encrypt.insert(QStringLiteral("128bit"), keyOptions);
+        break;
+    case 3:
+        encrypt.insert(QStringLiteral("40bit"), keyOptions);
+        break;
+    default:
+        return {};
+    }
+    if (p_method == 2 || p_method == 3)
+        job.insert(QStringLiteral("allowWeakCrypto"), flag);
+    job.insert(QStringLiteral("encrypt"), encrypt);
+    return job;
 }
 
 int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_arguments,
@@ -213,8 +291,15 @@ int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_
             *p_failureReason = missingText(QStringLiteral("qpdf"));
         return p_errorCode;
     }
-    std::unique_ptr<VyAsyncTask> task(
-        createTask(p_program, p_arguments, QVariant(), tempFileName(p_path)));
+    return runTaskInPlace(createTask(p_program, p_arguments, QVariant(), tempFileName(p_path)),
+                          p_path, p_reporter, p_errorCode, p_failureReason);
+}
+
+int VyQPDFInvocation::runTaskInPlace(VyAsyncTask *p_task, const QString &p_path,
+                                     VyProgressReportInterface *p_reporter, int p_errorCode,
+                                     QString *p_failureReason)
+{
+    std::unique_ptr<VyAsyncTask> task(p_task);
     task->setAcceptedExitCodes(transformAcceptedExitCodes());
     if (p_reporter) {
         const int base = p_reporter->value();
@@ -251,7 +336,15 @@ int VyQPDFInvocation::applySecurity(const QString &p_program, const VyPDFPlanned
     }
     if (p_reporter)
         p_reporter->advance(1);
-    return runInPlace(p_program, args, p_path, p_reporter, SecurityFailed, p_failureReason);
+    if (argumentProblem(args).isEmpty())
+        return runInPlace(p_program, args, p_path, p_reporter, SecurityFailed, p_failureReason);
+    // Passwords that qpdf's command syntax cannot carry (a new password
+    // starting with "-", line breaks) go in a job file instead.
+    const QJsonObject job =
+        securityJob(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
+                    p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
+    return runTaskInPlace(createJobTask(p_program, job, QVariant(), tempFileName(p_path)),
+                          p_path, p_reporter, SecurityFailed, p_failureReason);
 }
 
 int VyQPDFInvocation::reduceFileSize(const QString &p_program, int p_profile,

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QJsonObject;
 class VyAsyncTask;
 class VyProgressReportInterface;
 struct VyPDFPlannedSecurity;
@@ -71,6 +72,17 @@ public:
                                    const QVariant &p_userData, const QString &p_progressFileName,
                                    const QString &p_toolName = QStringLiteral("qpdf"));
 
+    // The same protection change as securityArguments() as a qpdf job file
+    // object: it carries any password (one starting with "-", line breaks).
+    static QJsonObject securityJob(int p_mode, const QString &p_newPassword, int p_method,
+                                   bool p_encryptMetadata, const QString &p_openPassword,
+                                   bool p_withProgress, const QString &p_path);
+    // A qpdf run of a job file (not started), written privately like the
+    // argument file of createTask().
+    static VyAsyncTask *createJobTask(const QString &p_program, const QJsonObject &p_job,
+                                      const QVariant &p_userData,
+                                      const QString &p_progressFileName);
+
     // Runs qpdf on p_path in place (its arguments end with "--replace-input"
     // and the path) and waits for it: exit codes 0 and 3 succeed. With a
     // reporter, qpdf's progress moves the reporter from its current value
@@ -80,6 +92,11 @@ public:
     static int runInPlace(const QString &p_program, const QStringList &p_arguments,
                           const QString &p_path, VyProgressReportInterface *p_reporter,
                           int p_errorCode, QString *p_failureReason = nullptr);
+
+    // Runs an in-place task as runInPlace() does; takes ownership of p_task.
+    static int runTaskInPlace(VyAsyncTask *p_task, const QString &p_path,
+                              VyProgressReportInterface *p_reporter, int p_errorCode,
+                              QString *p_failureReason = nullptr);
 
     // Results of the two rewrites after a save.
     static constexpr int SecurityFailed = 9;

@@ -4,6 +4,8 @@
 #include "VyQPDFInvocation.h"
 #include "VyQPDFSizeReduceParams.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -48,6 +50,7 @@ private slots:
     void probeArguments();
     void pageCountFromOutput_data();
     void pageCountFromOutput();
+    void securityJob();
     void plannedSecurity_data();
     void plannedSecurity();
 };
@@ -429,6 +432,26 @@ void TestQPDFArguments::pageCountFromOutput()
     QFETCH(QString, output);
     QFETCH(int, count);
     QCOMPARE(VyQPDFInvocation::pageCountFromOutput(output), count);
+}
+
+void TestQPDFArguments::securityJob()
+{
+    auto json = [](const QJsonObject &p_job) {
+        return QJsonDocument(p_job).toJson(QJsonDocument::Compact);
+    };
+    QCOMPARE(json(VyQPDFInvocation::securityJob(2, "-x", 2, false, "old", true, "/f.pdf")),
+             QByteArray(R"({"allowWeakCrypto":"","encrypt":{"128bit":{"cleartextMetadata":"",)"
+                        R"("useAes":"n"},"ownerPassword":"-x","userPassword":"-x"},)"
+                        R"("inputFile":"/f.pdf","password":"old","progress":"",)"
+                        R"("replaceInput":""})"));
+    QCOMPARE(json(VyQPDFInvocation::securityJob(2, "a\nb", 3, false, "", false, "/f.pdf")),
+             QByteArray(R"({"allowWeakCrypto":"","encrypt":{"40bit":{},)"
+                        R"("ownerPassword":"a\nb","userPassword":"a\nb"},)"
+                        R"("inputFile":"/f.pdf","replaceInput":""})"));
+    QCOMPARE(json(VyQPDFInvocation::securityJob(1, "", 0, true, "", false, "/f.pdf")),
+             QByteArray(R"({"decrypt":"","inputFile":"/f.pdf","replaceInput":""})"));
+    QVERIFY(VyQPDFInvocation::securityJob(0, "x", 0, true, "", false, "/f.pdf").isEmpty());
+    QVERIFY(VyQPDFInvocation::securityJob(2, "x", 9, true, "", false, "/f.pdf").isEmpty());
 }
 
 void TestQPDFArguments::plannedSecurity_data()

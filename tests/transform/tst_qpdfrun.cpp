@@ -111,6 +111,10 @@ void TestQPDFRun::encryptAndCheckPassword_data()
     QTest::newRow("at sign naming a file") << "@args" << 0;
     QTest::newRow("blanks and umlaut") << " p ä " << 0;
     QTest::newRow("RC4 128") << "secret" << 2;
+    QTest::newRow("RC4 40") << "secret" << 3;
+    QTest::newRow("leading dash") << "-x" << 0;
+    QTest::newRow("double dash") << "--" << 1;
+    QTest::newRow("line break") << "a\nb" << 0;
 }
 
 void TestQPDFRun::encryptAndCheckPassword()
@@ -126,32 +130,37 @@ void TestQPDFRun::encryptAndCheckPassword()
     const QString oldCwd = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
 
-    const QStringList args =
-        VyQPDFInvocation::securityArguments(2, password, method, true, QString(), false, pdf);
+    VyPDFPlannedSecurity plan;
+    plan.mode = VyPDFPlannedSecurity::SetPassword;
+    plan.password = password;
+    plan.encryptionAlgorithm = method;
     QString reason;
-    const int result = VyQPDFInvocation::runInPlace(m_qpdf, args, pdf, nullptr, 9, &reason);
+    const int result =
+        VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, nullptr, &reason);
     QDir::setCurrent(oldCwd);
     QVERIFY2(result == 0, qPrintable(reason));
     QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
 
     QCOMPARE(qpdfExit({"--check", "--password=" + password, pdf}), 0);
-    QCOMPARE(qpdfExit({"--check", pdf}), 2);                     // unreadable without it
+    QCOMPARE(qpdfExit({"--check", pdf}), 2); // unreadable without it
     QCOMPARE(qpdfExit({"--check", "--password=wrong", pdf}), 2);
 
     // The password check of the tools: only exit code 3 means "right".
-    for (const QString &tried : {password, QStringLiteral("wrong")}) {
-        std::unique_ptr<VyAsyncTask> check(VyQPDFInvocation::createTask(
-            m_qpdf, VyQPDFInvocation::passwordCheckArguments(tried, pdf), QVariant(), QString()));
-        check->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
-        check->waitForFinished();
-        QVERIFY(check->isSuccessful());
-        QCOMPARE(check->exitCode() == 3, tried == password);
+    if (!password.contains('\n')) {
+        for (const QString &tried : {password, QStringLiteral("wrong")}) {
+            std::unique_ptr<VyAsyncTask> check(VyQPDFInvocation::createTask(
+                m_qpdf, VyQPDFInvocation::passwordCheckArguments(tried, pdf), QVariant(),
+                QString()));
+            check->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
+            check->waitForFinished();
+            QVERIFY(check->isSuccessful());
+            QCOMPARE(check->exitCode() == 3, tried == password);
+        }
     }
 
     // Removing the protection again with the open password.
-    const QStringList decrypt =
-        VyQPDFInvocation::securityArguments(1, QString(), 0, true, password, false, pdf);
-    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, decrypt, pdf, nullptr, 9), 0);
+    plan.mode = VyPDFPlannedSecurity::Remove;
+    QCOMPARE(VyQPDFInvocation::applySecurity(m_qpdf, plan, password, pdf, nullptr, &reason), 0);
     QCOMPARE(qpdfExit({"--check", pdf}), 0);
 }
 
