@@ -1,11 +1,9 @@
-#include "VyPDFLibrary.h"
 #include "startup/VyMain.h"
-#include "startup/VyStartup.h"
+#include "startup/VyProgramEntry.h"
 
 int main(int argc, char *argv[])
 {
-    VyStartup::engineHooks().start = []() { return VyPDFLibrary::instance()->initialize(); };
-    VyStartup::engineHooks().stop = []() { VyPDFLibrary::instance()->shutdown(); };
+    VyProgramEntry::installHooks();
     VyMain vyMain;
     return vyMain.run(argc, argv);
 }

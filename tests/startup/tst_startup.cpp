@@ -4,6 +4,7 @@
 #include "startup/VyInstanceHandOver.h"
 #include "startup/VyMain.h"
 #include "startup/VyProductLinks.h"
+#include "startup/VyProgramEntry.h"
 #include "startup/VySplashScreen.h"
 #include "startup/VyStartup.h"
 #include "startup/VyStartupGeometry.h"
@@ -59,6 +60,8 @@ int childHoldLock()
 // what appears on screen, then close the window.
 int childMain(int p_argc, char **p_argv)
 {
+    // The program's own wiring (title-bar window), with a stand-in engine.
+    VyProgramEntry::installHooks();
     const bool engineFails = qEnvironmentVariable("VY_STARTUP_ENGINE") == QLatin1String("fail");
     VyStartup::engineHooks().start = [engineFails]() { return !engineFails; };
     VyStartup::engineHooks().stop = []() { childPrint("engine-stopped"); };
@@ -68,6 +71,7 @@ int childMain(int p_argc, char **p_argv)
     };
     hooks.windowShown = [](QWidget *p_window) {
         childPrint("window-shown " + p_window->windowTitle().toUtf8());
+        childPrint("window-class " + QByteArray(p_window->metaObject()->className()));
         const QByteArray resize = qgetenv("VY_STARTUP_RESIZE");
         if (!resize.isEmpty()) {
             const QList<QByteArray> size = resize.split('x');
@@ -639,6 +643,7 @@ void TestStartup::programRun()
     }
     QVERIFY2(windowLine > splashLine, output.constData());
     QVERIFY(lines.contains("engine-stopped"));
+    QVERIFY2(lines.contains("window-class VyCustomTitlebarWindow"), output.constData());
 
     const QJsonObject settings = readJsonFile(settingsPath);
     QVERIFY2(!settings.isEmpty(), qPrintable(settingsPath));

@@ -1,0 +1,37 @@
+#pragma once
+
+// Wiring of the program entry: the engine library and the widget kit's
+// title-bar window. Only the program (and tests that run it) include this
+// header; it needs the document and widget libraries, which sit beside and
+// above the application library.
+
+#include "VyCustomTitlebarWindow.h"
+#include "VyPDFLibrary.h"
+#include "startup/VyMain.h"
+#include "startup/VyStartup.h"
+
+namespace VyProgramEntry {
+
+inline VyCustomTitlebarWindow *titlebarWindow(QWidget *p_window)
+{
+    return qobject_cast<VyCustomTitlebarWindow *>(p_window);
+}
+
+inline void installHooks()
+{
+    VyStartup::engineHooks().start = []() { return VyPDFLibrary::instance()->initialize(); };
+    VyStartup::engineHooks().stop = []() { VyPDFLibrary::instance()->shutdown(); };
+
+    VyMain::WindowHooks &hooks = VyMain::windowHooks();
+    hooks.createWindow = []() -> QWidget * { return new VyCustomTitlebarWindow(); };
+    hooks.setCentralWidget = [](QWidget *p_window, QWidget *p_central) {
+        titlebarWindow(p_window)->setCentralWidget(p_central);
+    };
+    hooks.showMaximized = [](QWidget *p_window) { titlebarWindow(p_window)->showCustomMaximized(QRect()); };
+    hooks.isMaximized = [](QWidget *p_window) {
+        return (titlebarWindow(p_window)->customWindowState() & VyWindowMaximized) != 0;
+    };
+    hooks.bringToFront = [](QWidget *p_window) { titlebarWindow(p_window)->bringToFront(); };
+}
+
+} // namespace VyProgramEntry
