@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QtEndian>
 
 #include <cmath>
@@ -519,11 +518,12 @@ void TestStartup::aboutDialogTexts()
 
 void TestStartup::aboutDialogClosesOnEscape()
 {
-    // Hosted in a window, as the about command does it.
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    auto *about = new VyAboutWidget(&host);
-    layout->addWidget(about);
+    // Hosted in a title-bar window, as the about command does it: Esc closes
+    // the whole window.
+    VyCustomTitlebarWindow host;
+    auto *about = new VyAboutWidget();
+    host.setCentralWidget(about);
+    host.setWindowTitle("About");
     host.show();
     host.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&host));
@@ -532,9 +532,9 @@ void TestStartup::aboutDialogClosesOnEscape()
     QCOMPARE(close->text(), QString("Close"));
 
     QTest::keyClick(about, Qt::Key_Escape);
-    QTRY_VERIFY(!about->isVisible());
+    QTRY_VERIFY(!host.isVisible());
 
-    // Standalone the widget closes itself.
+    // Without a title-bar window around it the widget closes itself.
     VyAboutWidget standalone;
     standalone.show();
     standalone.activateWindow();
