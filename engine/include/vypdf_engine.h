@@ -59,7 +59,8 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
    buffer of width x height pixels filled white first, the page scaled to
    fill it. For comparing the engine's output in tests. 1 on success, 2
    when the renderer's own page area differs from the engine's (odd page
-   boxes), 0 on failure. */
+   boxes), 3 when the renderer gave up part way (damaged contents), 0 on
+   failure. */
 int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride);
 /* 1 when the indirect object is parsed and held in memory now. */
 int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);

@@ -102,6 +102,28 @@ void toGray(unsigned char* p)
 
 void swapRedBlue(unsigned char* p) { std::swap(p[0], p[2]); }
 
+// Runs the page contents onto dev. Damaged contents draw what they can:
+// an error part way stops the page there, as if its contents ended.
+void runContents(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, bool printing)
+{
+    fz_try(ctx) { pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr); }
+    fz_catch(ctx)
+    {
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+            fz_rethrow(ctx);
+    }
+}
+
+// Closes a device; false when the renderer gave up on what it drew.
+bool closeQuietly(fz_context* ctx, fz_device* dev)
+{
+    bool ok = true;
+    fz_var(ok);
+    fz_try(ctx) { fz_close_device(ctx, dev); }
+    fz_catch(ctx) { ok = false; }
+    return ok;
+}
+
 // Brings the cached display list of the page contents up to date.
 fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
 {
@@ -111,15 +133,13 @@ fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
     fz_drop_display_list(ctx, page->list);
     page->list = nullptr;
     pdf_page* p = vy::pageOf(ctx, page);
-    fz_display_list* list = nullptr;
+    fz_display_list* list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
     fz_device* dev = nullptr;
-    fz_var(list);
     fz_var(dev);
     fz_try(ctx)
     {
-        list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
         dev = fz_new_list_device(ctx, list);
-        pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, printing ? "Print" : "View", nullptr);
+        runContents(ctx, p, dev, fz_identity, printing);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx) { fz_drop_device(ctx, dev); }
@@ -294,8 +314,7 @@ int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int heig
     fz_var(p);
     fz_try(ctx)
     {
-        const int index = pdf_lookup_page_number(ctx, page->doc->pdf, page->obj);
-        p = pdf_load_page_imp(ctx, &page->doc->pdf->super, 0, index);
+        p = fz_keep_page(ctx, &vy::pageOf(ctx, page)->super);
         const fz_rect bounds = pdf_bound_page(ctx, reinterpret_cast<pdf_page*>(p));
         pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
                                       static_cast<unsigned char*>(bgra));
@@ -303,11 +322,12 @@ int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int heig
         dev = fz_new_draw_device(ctx, fz_identity, pix);
         const fz_matrix scale =
             fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
-        pdf_run_page_contents(ctx, reinterpret_cast<pdf_page*>(p), dev, scale, nullptr);
-        fz_close_device(ctx, dev);
+        runContents(ctx, reinterpret_cast<pdf_page*>(p), dev, scale, false);
+        if (!closeQuietly(ctx, dev))
+            ok = 3;
         vy::PageGeometry g = vy::GetPageGeometryFromDict(ctx, page->obj);
         fz_matrix pageCtm;
-        if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
+        if (ok == 1 && !mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             ok = 2;
     }
     fz_always(ctx)
