@@ -108,7 +108,9 @@ void VyAsyncTask::launch()
             &VyAsyncTask::onProcessFinished);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &VyAsyncTask::onProcessStdout);
     connect(m_process, &QProcess::readyReadStandardError, this, &VyAsyncTask::onProcessStderr);
-    m_process->start(m_program, m_arguments, QIODevice::ReadOnly | QIODevice::Text);
+    // Not in text mode: Qt's text mode drops every carriage return, and
+    // programs that redraw a progress line end it with a bare one.
+    m_process->start(m_program, m_arguments, QIODevice::ReadOnly);
 }
 
 void VyAsyncTask::stop()

@@ -173,11 +173,13 @@ void TestAsyncTask::stopRunningTask()
 
 void TestAsyncTask::waitForFinishedStartsTask()
 {
-    std::unique_ptr<VyAsyncTask> task(shellTask(QStringLiteral("printf out; printf err >&2")));
+    // Carriage returns reach the parsers unchanged.
+    std::unique_ptr<VyAsyncTask> task(
+        shellTask(QStringLiteral("printf 'o\\ru\\r\\nt'; printf err >&2")));
     task->waitForFinished();
     QCOMPARE(task->state(), VyAsyncTaskStateFinished);
     QVERIFY(task->isSuccessful());
-    QCOMPARE(task->standardOutput(), QStringLiteral("out"));
+    QCOMPARE(task->standardOutput(), QStringLiteral("o\ru\r\nt"));
     QCOMPARE(task->standardError(), QStringLiteral("err"));
     task->waitForFinished(); // returns at once
 }
