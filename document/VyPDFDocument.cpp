@@ -1,0 +1,539 @@
+#include "VyPDFDocument.h"
+
+#include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+
+#include <fpdf_edit.h>
+#include <vypdf_engine.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A4 in points.
+constexpr double A4Width = 595.275590551181;
+constexpr double A4Height = 841.8897637795275;
+
+constexpr int MaxBackupCopies = 1000;
+
+} // namespace
+
+VyPDFDocument::VyPDFDocument(const QString &p_filePath, const QString &p_password,
+                             VyPDFDocumentFormField *p_formField)
+{
+    VyPDFEngineLocker locker;
+    m_formField = p_formField;
+    m_password = p_password;
+    m_openedPath = p_filePath;
+    m_workingPath = p_filePath;
+    openFile(p_filePath);
+}
+
+VyPDFDocument::VyPDFDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes)
+{
+    VyPDFEngineLocker locker;
+    QList<QSizeF> sizes = p_pageSizes;
+    if (sizes.isEmpty())
+        sizes.append(QSizeF(A4Width, A4Height));
+    createNewDocument(p_title, sizes);
+}
+
+VyPDFDocument::VyPDFDocument(const QString &p_title, double p_width, double p_height, int p_pageCount)
+{
+    VyPDFEngineLocker locker;
+    QList<QSizeF> sizes;
+    const int count = qMax(1, p_pageCount);
+    sizes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        sizes.append(QSizeF(p_width, p_height));
+    createNewDocument(p_title, sizes);
+}
+
+VyPDFDocument::~VyPDFDocument()
+{
+    VyPDFEngineLocker locker;
+    QVector<QWeakPointer<VyPDFPage>> released;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (m_pages.at(i)) {
+            emit sBeforePageClose(i);
+            released.append(m_pages.at(i).toWeakRef());
+        }
+    }
+    m_pages.clear();
+    // A page somebody still holds (a render job) must not outlive the
+    // engine document with an open engine page: close it now.
+    for (const auto &weak : released) {
+        if (const auto page = weak.toStrongRef())
+            page->closeEnginePage();
+    }
+    // The form-fill environment is deleted here once that layer exists.
+    if (m_document) {
+        FPDF_CloseDocument(m_document);
+        m_document = nullptr;
+    }
+    // A backup copy is removed only by the document that made it; it is
+    // removed even after detaching, since nothing else knows about it.
+    if (!m_backupPath.isEmpty()) {
+        QFile::remove(m_backupPath);
+        m_backupPath.clear();
+    }
+    releaseFileLock();
+    m_loadState = VyPDFLoadStateUnloaded;
+}
+
+QString VyPDFDocument::loadStateText(int p_loadState)
+{
+    switch (p_loadState) {
+    case VyPDFLoadStateNotLoaded: return tr("Document not loaded yet");
+    case VyPDFLoadStateUnloaded: return tr("Document is unloaded");
+    case VyPDFLoadStateLoaded: return tr("Document successfully loaded");
+    case VyPDFLoadStateFileNotFound: return tr("File not found");
+    case VyPDFLoadStateNotNormalFile: return tr("Not a normal file");
+    case VyPDFLoadStateNotReadable: return tr("File not readable");
+    case VyPDFLoadStateFileInUse: return tr("File is used by another process");
+    case VyPDFLoadStateCannotOpen: return tr("File could not be opened.");
+    case VyPDFLoadStateInvalidFormat: return tr("Invalid file format");
+    case VyPDFLoadStateWrongPassword: return tr("Password wrong");
+    case VyPDFLoadStateUnsupportedSecurity: return tr("Unsupported security scheme");
+    case VyPDFLoadStateUnknownError: return tr("Unknown error");
+    default: return QString();
+    }
+}
+
+bool VyPDFDocument::isNumberedBackupPath(const QString &p_path)
+{
+    const int separator = qMax(p_path.lastIndexOf(QLatin1Char('/')), p_path.lastIndexOf(QLatin1Char('\\')));
+    const QString fileName = p_path.mid(separator + 1);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString suffix = fileName.mid(dot + 1);
+    const QString base = fileName.left(dot);
+    if (suffix.compare(QLatin1String("bak"), Qt::CaseInsensitive) != 0 || base.size() < 5)
+        return false;
+    const int n = base.size();
+    for (int i = n - 3; i < n; ++i) {
+        const QChar c = base.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return base.at(n - 4) == QLatin1Char('.');
+}
+
+void VyPDFDocument::openFile(const QString &p_filePath)
+{
+    const QFileInfo info(p_filePath);
+    if (p_filePath.isEmpty() || !info.exists()) {
+        m_loadState = VyPDFLoadStateFileNotFound;
+        return;
+    }
+    if (!info.isFile() || info.isSymLink() || info.isShortcut()) {
+        m_loadState = VyPDFLoadStateNotNormalFile;
+        return;
+    }
+    if (!info.isReadable()) {
+        m_loadState = VyPDFLoadStateNotReadable;
+        return;
+    }
+
+    {
+        QFile writeTest(p_filePath);
+        const bool writable = writeTest.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly);
+        writeTest.close();
+        if (!writable) {
+            m_openMode = VyPDFOpenModeDirect;
+            m_directOpenReason = VyPDFDirectOpenNotWritable;
+        } else if (isNumberedBackupPath(p_filePath)) {
+            m_openMode = VyPDFOpenModeDirect;
+            m_directOpenReason = VyPDFDirectOpenIsBackupCopy;
+        } else {
+            m_openMode = info.size() < MemoryOpenLimit ? VyPDFOpenModeMemory : VyPDFOpenModeBackupCopy;
+        }
+    }
+
+    const QByteArray password = m_password.toUtf8();
+    if (m_openMode == VyPDFOpenModeMemory) {
+        QFile file(p_filePath);
+        if (file.open(QIODevice::ReadOnly)) {
+            m_fileBytes = file.readAll();
+            file.close();
+            // The engine keeps reading from these bytes: they live until the
+            // engine document is closed.
+            m_document = FPDF_LoadMemDocument64(m_fileBytes.constData(), size_t(m_fileBytes.size()),
+                                                password.constData());
+        } else {
+            m_openMode = VyPDFOpenModeBackupCopy;
+        }
+    }
+    if (m_openMode == VyPDFOpenModeBackupCopy && !openFromBackupCopy()) {
+        m_openMode = VyPDFOpenModeDirect;
+        m_directOpenReason = VyPDFDirectOpenNoBackupCopy;
+    }
+    if (m_openMode == VyPDFOpenModeDirect)
+        loadFromPath(m_openedPath);
+
+    if (!m_document) {
+        m_fileBytes.clear();
+        switch (FPDF_GetLastError()) {
+        case FPDF_ERR_FILE: m_loadState = VyPDFLoadStateCannotOpen; break;
+        case FPDF_ERR_FORMAT: m_loadState = VyPDFLoadStateInvalidFormat; break;
+        case FPDF_ERR_PASSWORD: m_loadState = VyPDFLoadStateWrongPassword; break;
+        case FPDF_ERR_SECURITY: m_loadState = VyPDFLoadStateUnsupportedSecurity; break;
+        default: m_loadState = VyPDFLoadStateUnknownError; break;
+        }
+        return;
+    }
+
+    if (m_openMode == VyPDFOpenModeMemory || m_openMode == VyPDFOpenModeBackupCopy)
+        lockFile(m_openedPath);
+    finishLoading();
+}
+
+bool VyPDFDocument::openFromBackupCopy()
+{
+    for (int counter = 0; counter < MaxBackupCopies; ++counter) {
+        const QString candidate =
+            QStringLiteral("%1.%2.bak").arg(m_openedPath).arg(counter, 3, 10, QLatin1Char('0'));
+        // QFile::copy refuses an existing target, so a copy never replaces
+        // another document's backup.
+        if (QFile::copy(m_openedPath, candidate)) {
+            m_backupPath = candidate;
+            loadFromPath(m_backupPath);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VyPDFDocument::loadFromPath(const QString &p_path)
+{
+    // The engine takes UTF-8 paths, so names outside Latin-1 open too.
+    const QByteArray path = p_path.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    m_document = FPDF_LoadDocument(path.constData(), password.constData());
+}
+
+void VyPDFDocument::finishLoading()
+{
+    m_loadState = VyPDFLoadStateLoaded;
+    // Gap: the engine does not yet report whether the cross-reference table
+    // was valid ("Document has invalid cross reference table." goes to the
+    // debug log once it does).
+    // The form-fill environment is attached here once that layer exists.
+    m_permissions = int(FPDF_GetDocPermissions(m_document));
+    m_pages.clear();
+    m_pages.resize(qMax(0, FPDF_GetPageCount(m_document)));
+    if (m_geometryDirty) {
+        m_geometryCache.reload(this);
+        m_geometryDirty = false;
+    }
+}
+
+bool VyPDFDocument::isFullXfa() const
+{
+    // A document whose pages exist only as XFA must have its pages loaded
+    // to answer their geometry. The engine renders no XFA and does not yet
+    // report the form type, so every page is answered from its dictionary.
+    return false;
+}
+
+QString VyPDFDocument::titleOrUnnamed(const QString &p_title)
+{
+    return p_title.trimmed().isEmpty() ? tr("Unnamed") : p_title;
+}
+
+void VyPDFDocument::createNewDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes)
+{
+    m_name = titleOrUnnamed(p_title);
+    m_openMode = VyPDFOpenModeNew;
+    m_document = FPDF_CreateNewDocument();
+    if (!m_document) {
+        m_loadState = VyPDFLoadStateUnknownError;
+        return;
+    }
+    m_loadState = VyPDFLoadStateLoaded;
+    for (int i = 0; i < p_pageSizes.size(); ++i)
+        insertNewPage(i, p_pageSizes.at(i).width(), p_pageSizes.at(i).height());
+    setModified(true);
+}
+
+bool VyPDFDocument::hasFileLock() const
+{
+    return m_fileLock != nullptr;
+}
+
+bool VyPDFDocument::isOpenedDirectly() const
+{
+    return isLoaded() && m_openMode == VyPDFOpenModeDirect && m_workingPath == m_openedPath;
+}
+
+bool VyPDFDocument::refersToFile(const QString &p_path) const
+{
+    if (!isLoaded() || m_openMode == VyPDFOpenModeNew || m_workingPath.isEmpty() || p_path.isEmpty())
+        return false;
+    const QFileInfo given(p_path);
+    if (m_openMode == VyPDFOpenModeBackupCopy && !m_backupPath.isEmpty() && given == QFileInfo(m_backupPath))
+        return true;
+    return given == QFileInfo(m_workingPath);
+}
+
+bool VyPDFDocument::detachFromFile(const QString &p_title)
+{
+    if (!isLoaded())
+        return false;
+    if (m_openMode == VyPDFOpenModeNew)
+        return true;
+    if (m_openMode < VyPDFOpenModeDirect || m_openMode > VyPDFOpenModeBackupCopy)
+        return false;
+    m_removeLockedFile = true;
+    if (m_openMode == VyPDFOpenModeMemory || m_openMode == VyPDFOpenModeBackupCopy)
+        releaseFileLock();
+    m_openedPath.clear();
+    m_workingPath.clear();
+    m_openMode = VyPDFOpenModeNew;
+    m_directOpenReason = VyPDFDirectOpenNone;
+    m_name = titleOrUnnamed(p_title);
+    return true;
+}
+
+bool VyPDFDocument::lockFile(const QString &p_path)
+{
+    releaseFileLock();
+    auto file = std::make_unique<QFile>(p_path);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly))
+        return false;
+    m_fileLock = std::move(file);
+    return true;
+}
+
+void VyPDFDocument::releaseFileLock()
+{
+    if (m_fileLock) {
+        const QString path = m_fileLock->fileName();
+        m_fileLock->close();
+        m_fileLock.reset();
+        if (m_removeLockedFile)
+            QFile::remove(path);
+    }
+    m_removeLockedFile = false;
+}
+
+// ---------------------------------------------------------------------------
+// Page slots and page edits
+
+int VyPDFDocument::pageCount() const
+{
+    return isLoaded() ? m_pages.size() : 0;
+}
+
+QSharedPointer<VyPDFPage> VyPDFDocument::loadedPage(int p_index) const
+{
+    if (p_index < 0 || p_index >= m_pages.size())
+        return QSharedPointer<VyPDFPage>();
+    return m_pages.at(p_index);
+}
+
+QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
+{
+    if (!isLoaded())
+        return QWeakPointer<VyPDFPage>();
+    VyPDFEngineLocker locker;
+    if (p_index < 0 || p_index >= m_pages.size())
+        return QWeakPointer<VyPDFPage>();
+    if (!m_pages.at(p_index) && p_load) {
+        m_pages[p_index] = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
+        emit sAfterPageLoaded(p_index);
+    }
+    return m_pages.at(p_index).toWeakRef();
+}
+
+bool VyPDFDocument::allPagesLoaded() const
+{
+    if (!isLoaded())
+        return false;
+    for (const auto &page : m_pages) {
+        if (!page)
+            return false;
+    }
+    return true;
+}
+
+void VyPDFDocument::loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const
+{
+    p_handles.clear();
+    if (!isLoaded())
+        return;
+    for (const auto &page : m_pages) {
+        if (page)
+            p_handles.append(page->handle());
+    }
+}
+
+int VyPDFDocument::pageIndexOf(FPDF_PAGE p_page) const
+{
+    if (!isLoaded() || !p_page)
+        return -1;
+    VyPDFEngineLocker locker;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (m_pages.at(i) && m_pages.at(i)->handle() == p_page)
+            return i;
+    }
+    return -1;
+}
+
+template <typename FromPage, typename FromDictionary>
+bool VyPDFDocument::answerGeometry(int p_index, FromPage p_fromPage, FromDictionary p_fromDictionary) const
+{
+    if (!isLoaded() || p_index < 0 || p_index >= m_pages.size())
+        return false;
+    VyPDFEngineLocker locker;
+    if (isFullXfa()) {
+        // Only a loaded page knows the geometry of an XFA page.
+        const auto page = const_cast<VyPDFDocument *>(this)->page(p_index, true).toStrongRef();
+        if (!page || !page->isLoaded())
+            return false;
+        p_fromPage(*page);
+        return true;
+    }
+    return p_fromDictionary();
+}
+
+bool VyPDFDocument::pageRotation(int p_index, int &p_rotation) const
+{
+    p_rotation = 0;
+    return answerGeometry(
+        p_index, [&](const VyPDFPage &page) { p_rotation = page.rotation(); },
+        [&] { return VyPDF_GetPageRotationByIndex(m_document, p_index, &p_rotation) != 0; });
+}
+
+bool VyPDFDocument::pageSize(int p_index, double &p_width, double &p_height) const
+{
+    p_width = 0.0;
+    p_height = 0.0;
+    return answerGeometry(
+        p_index,
+        [&](const VyPDFPage &page) {
+            p_width = page.widthPt();
+            p_height = page.heightPt();
+        },
+        [&] { return FPDF_GetPageSizeByIndex(m_document, p_index, &p_width, &p_height) != 0; });
+}
+
+bool VyPDFDocument::pageBox(int p_index, double &p_left, double &p_top, double &p_right, double &p_bottom) const
+{
+    p_left = p_top = p_right = p_bottom = 0.0;
+    // A loaded page gives its box in QRectF terms (top is the smaller y),
+    // the page dictionary in PDF terms (top is the larger y); callers
+    // normalise the rectangle, so the order does not matter to them.
+    return answerGeometry(
+        p_index,
+        [&](const VyPDFPage &page) {
+            const QRectF box = page.boundingBox();
+            p_left = box.left();
+            p_top = box.top();
+            p_right = box.right();
+            p_bottom = box.bottom();
+        },
+        [&] { return VyPDF_GetPageBoxByIndex(m_document, p_index, &p_left, &p_top, &p_right, &p_bottom) != 0; });
+}
+
+const VyPDFPageGeometryCache &VyPDFDocument::pageGeometries()
+{
+    if (m_geometryDirty) {
+        m_geometryCache.reload(this);
+        m_geometryDirty = false;
+    }
+    return m_geometryCache;
+}
+
+void VyPDFDocument::invalidatePageGeometries()
+{
+    m_geometryDirty = true;
+}
+
+void VyPDFDocument::closeAllPageTexts()
+{
+    if (!isLoaded())
+        return;
+    for (const auto &page : m_pages) {
+        if (page)
+            page->clearTextSelection();
+    }
+}
+
+void VyPDFDocument::renumberPages(int p_first, int p_last)
+{
+    const int first = qMax(0, p_first);
+    const int last = qMin(m_pages.size() - 1, p_last);
+    for (int i = first; i <= last; ++i) {
+        if (m_pages.at(i))
+            m_pages.at(i)->setIndex(i);
+    }
+}
+
+bool VyPDFDocument::insertNewPage(int p_index, double p_width, double p_height)
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    if (p_index < 0 || p_index > m_pages.size())
+        return false;
+    // A page without a positive size creates no engine page; refusing it
+    // keeps the slots in step with the engine's page list.
+    if (!(p_width > 0.0) || !(p_height > 0.0))
+        return false;
+    QSharedPointer<VyPDFPage> page(new VyPDFPage(this, p_index, p_width, p_height, true));
+    if (!page->isLoaded())
+        return false;
+    m_pages.insert(p_index, page);
+    emit sAfterPageLoaded(p_index);
+    renumberPages(p_index + 1, m_pages.size() - 1);
+    m_geometryDirty = true;
+    return true;
+}
+
+bool VyPDFDocument::deletePage(int p_index)
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    if (p_index < 0 || p_index >= m_pages.size())
+        return false;
+    emit sBeforePageClose(p_index);
+    m_pages.remove(p_index);
+    FPDFPage_Delete(m_document, p_index);
+    renumberPages(p_index, m_pages.size() - 1);
+    m_geometryDirty = true;
+    return true;
+}
+
+bool VyPDFDocument::movePage(int p_from, int p_to)
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    if (p_to == p_from || p_to == p_from + 1)
+        return true;
+    const int count = m_pages.size();
+    if (p_from < 0 || p_from >= count || p_to < 0 || p_to > count)
+        return false;
+    emit sBeforePageClose(p_from);
+    m_pages[p_from].reset();
+    if (!moveEnginePage(p_from, p_to))
+        return false;
+    const int destination = p_to > p_from ? p_to - 1 : p_to;
+    m_pages.move(p_from, destination);
+    renumberPages(qMin(p_from, destination), qMax(p_from, destination));
+    m_geometryDirty = true;
+    return true;
+}
+
+bool VyPDFDocument::moveEnginePage(int p_from, int p_to)
+{
+    // Gap: the engine's page move is not there yet; the move is refused
+    // and the emptied slot is simply loaded again on the next access.
+    Q_UNUSED(p_from)
+    Q_UNUSED(p_to)
+    return false;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "VyDocument.h"
+#include "VyPDFPageGeometryCache.h"
+
+#include <fpdfview.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QSharedPointer>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+#include <QWeakPointer>
+
+#include <memory>
+
+class QFile;
+class VyPDFPage;
+class VyPDFDocumentFormField;
+
+// How a document holds its file.
+enum VyPDFOpenMode : int {
+    VyPDFOpenModeNone = 0,      // not opened
+    VyPDFOpenModeNew = 1,       // created in memory, or detached from its file
+    VyPDFOpenModeDirect = 2,    // the engine reads the opened file by path
+    VyPDFOpenModeMemory = 3,    // the engine reads the file bytes kept in memory
+    VyPDFOpenModeBackupCopy = 4 // the engine reads a numbered backup copy
+};
+
+// Why a file was opened directly (open mode 2).
+enum VyPDFDirectOpenReason : int {
+    VyPDFDirectOpenNone = 0,
+    VyPDFDirectOpenNotWritable = 1,
+    VyPDFDirectOpenIsBackupCopy = 2,
+    VyPDFDirectOpenNoBackupCopy = 3
+};
+
+// Result of opening; the texts come from VyPDFDocument::loadStateText.
+enum VyPDFLoadState : int {
+    VyPDFLoadStateNotLoaded = -2,
+    VyPDFLoadStateUnloaded = -1,
+    VyPDFLoadStateLoaded = 0,
+    VyPDFLoadStateFileNotFound = 1,
+    VyPDFLoadStateNotNormalFile = 2,
+    VyPDFLoadStateNotReadable = 3,
+    VyPDFLoadStateFileInUse = 4,
+    VyPDFLoadStateCannotOpen = 5,
+    VyPDFLoadStateInvalidFormat = 6,
+    VyPDFLoadStateWrongPassword = 7,
+    VyPDFLoadStateUnsupportedSecurity = 8,
+    VyPDFLoadStateUnknownError = 9
+};
+
+// One open PDF file, or one new unsaved document, over one engine document.
+// Every operation that calls into the engine holds the engine lock of
+// VyPDFLibrary. Operations on a document whose load state is not 0 do nothing.
+class VyPDFDocument : public VyDocument
+{
+    Q_OBJECT
+
+public:
+    // Files this size or larger are read from a numbered backup copy instead of memory.
+    static constexpr qint64 MemoryOpenLimit = 0xA00000;
+
+    VyPDFDocument(const QString &p_filePath, const QString &p_password,
+                  VyPDFDocumentFormField *p_formField);
+    VyPDFDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes);
+    VyPDFDocument(const QString &p_title, double p_width, double p_height, int p_pageCount);
+    ~VyPDFDocument() override;
+
+    static QString loadStateText(int p_loadState);
+    static bool isNumberedBackupPath(const QString &p_path);
+
+    FPDF_DOCUMENT handle() const { return m_document; }
+    int loadState() const { return m_loadState; }
+    bool isLoaded() const { return m_loadState == VyPDFLoadStateLoaded; }
+    int openMode() const { return m_openMode; }
+    int directOpenReason() const { return m_directOpenReason; }
+    int permissions() const { return m_permissions; }
+    QString openedPath() const { return m_openedPath; }
+    QString workingPath() const { return m_workingPath; }
+    QString backupPath() const { return m_backupPath; }
+    QString name() const { return m_name; }
+    QString password() const { return m_password; }
+    VyPDFDocumentFormField *documentFormField() const { return m_formField; }
+    bool hasFileLock() const;
+
+    bool isOpenedDirectly() const;
+    bool refersToFile(const QString &p_path) const;
+    bool detachFromFile(const QString &p_title);
+    bool lockFile(const QString &p_path);
+    void releaseFileLock();
+
+    // Page slots, page access and page edits.
+    int pageCount() const;
+    QWeakPointer<VyPDFPage> page(int p_index, bool p_load);
+    bool allPagesLoaded() const;
+    void loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const;
+    int pageIndexOf(FPDF_PAGE p_page) const;
+    bool pageRotation(int p_index, int &p_rotation) const;
+    bool pageSize(int p_index, double &p_width, double &p_height) const;
+    bool pageBox(int p_index, double &p_left, double &p_top, double &p_right, double &p_bottom) const;
+    const VyPDFPageGeometryCache &pageGeometries();
+    void invalidatePageGeometries();
+    void closeAllPageTexts();
+    bool insertNewPage(int p_index, double p_width, double p_height);
+    bool deletePage(int p_index);
+    bool movePage(int p_from, int p_to);
+
+signals:
+    void sAfterPageLoaded(int p_pageNr);
+    void sBeforePageClose(int p_pageNr);
+    void sBeforeSave();
+    void sAfterSave();
+    void sBeforePrint();
+    void sAfterPrint();
+
+private:
+    void openFile(const QString &p_filePath);
+    bool openFromBackupCopy();
+    void loadFromPath(const QString &p_path);
+    void finishLoading();
+    void createNewDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes);
+    static QString titleOrUnnamed(const QString &p_title);
+    bool isFullXfa() const;
+    template <typename FromPage, typename FromDictionary>
+    bool answerGeometry(int p_index, FromPage p_fromPage, FromDictionary p_fromDictionary) const;
+    bool moveEnginePage(int p_from, int p_to);
+    void renumberPages(int p_first, int p_last);
+    QSharedPointer<VyPDFPage> loadedPage(int p_index) const;
+
+    FPDF_DOCUMENT m_document = nullptr;
+    int m_permissions = -4;
+    QString m_name;
+    int m_openMode = VyPDFOpenModeNone;
+    int m_directOpenReason = VyPDFDirectOpenNone;
+    QString m_openedPath;
+    QString m_workingPath;
+    QString m_backupPath;
+    QByteArray m_fileBytes;
+    std::unique_ptr<QFile> m_fileLock;
+    bool m_removeLockedFile = false;
+    int m_loadState = VyPDFLoadStateNotLoaded;
+    QVector<QSharedPointer<VyPDFPage>> m_pages;
+    bool m_geometryDirty = true;
+    VyPDFPageGeometryCache m_geometryCache;
+    VyPDFDocumentFormField *m_formField = nullptr;
+    QString m_password;
+};

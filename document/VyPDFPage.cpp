@@ -1,0 +1,202 @@
+#include "VyPDFPage.h"
+
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+
+#include <fpdf_edit.h>
+#include <vypdf_engine.h>
+
+#include <QtMath>
+
+#include <cmath>
+
+VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height,
+                     bool p_create)
+    : QObject(nullptr)
+    , m_document(p_document)
+    , m_index(p_index)
+{
+    VyPDFEngineLocker locker;
+    FPDF_DOCUMENT document = m_document ? m_document->handle() : nullptr;
+    bool attempted = false;
+    if (document && p_index >= 0) {
+        if (!p_create) {
+            attempted = true;
+            m_handle = FPDF_LoadPage(document, p_index);
+        } else if (p_width > 0.0 && p_height > 0.0) {
+            attempted = true;
+            m_handle = FPDFPage_New(document, p_index, p_width, p_height);
+        }
+    }
+    if (m_handle) {
+        m_loadState = VyPDFPageLoaded;
+        loadGeometry();
+        // The page text model is created here once it exists.
+    } else if (!attempted) {
+        m_loadState = VyPDFPageNoAttempt;
+    } else {
+        m_loadState = FPDF_GetLastError() == FPDF_ERR_PAGE ? VyPDFPagePageError : VyPDFPageEngineRefused;
+    }
+}
+
+VyPDFPage::~VyPDFPage()
+{
+    closeEnginePage();
+}
+
+void VyPDFPage::closeEnginePage()
+{
+    VyPDFEngineLocker locker;
+    if (m_handle) {
+        FPDF_ClosePage(m_handle);
+        m_handle = nullptr;
+    }
+    m_document = nullptr;
+    m_loadState = VyPDFPageClosed;
+}
+
+void VyPDFPage::loadGeometry()
+{
+    VyPDFEngineLocker locker;
+    m_widthPt = FPDF_GetPageWidth(m_handle);
+    m_heightPt = FPDF_GetPageHeight(m_handle);
+    int rotation = 0;
+    if (VyPDFPage_GetRotationOut(m_handle, &rotation))
+        m_rotation = rotation;
+    m_boundingBox = QRectF(0.0, 0.0, m_widthPt, m_heightPt);
+    FS_RECTF box;
+    if (FPDF_GetPageBoundingBox(m_handle, &box))
+        m_boundingBox = QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top).normalized();
+}
+
+double VyPDFPage::diagonal() const
+{
+    return std::sqrt(m_widthPt * m_widthPt + m_heightPt * m_heightPt);
+}
+
+void VyPDFPage::setRotation(int p_quarterTurns)
+{
+    if (!isLoaded())
+        return;
+    VyPDFEngineLocker locker;
+    FPDFPage_SetRotation(m_handle, p_quarterTurns);
+    loadGeometry();
+    // The document's geometry cache no longer matches this page.
+    if (m_document)
+        m_document->invalidatePageGeometries();
+}
+
+int VyPDFPage::charCount() const
+{
+    return 0;
+}
+
+bool VyPDFPage::hasText() const
+{
+    return charCount() > 0;
+}
+
+void VyPDFPage::clearTextSelection()
+{
+}
+
+void VyPDFPage::selectAllText()
+{
+}
+
+void VyPDFPage::reloadText()
+{
+}
+
+QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoom, int p_viewRotation)
+{
+    // Each product is rounded to single precision first, so a size that is
+    // an integer up to float noise does not gain a pixel.
+    const double width = std::ceil(double(float(p_zoom * p_widthPt)));
+    const double height = std::ceil(double(float(p_zoom * p_heightPt)));
+    const int w = width > INT_MAX ? INT_MAX : int(width);
+    const int h = height > INT_MAX ? INT_MAX : int(height);
+    if (p_viewRotation == 1 || p_viewRotation == 3)
+        return QSize(h, w);
+    return QSize(w, h);
+}
+
+QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                         bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const
+{
+    VyPDFLibrary *library = VyPDFLibrary::instance();
+    if (library->isRenderingBlocked() || !isLoaded())
+        return QImage();
+    if (!(p_zoom > 0.0) || !std::isfinite(p_zoom))
+        return QImage();
+
+    const QSize full = fullPixelSize(m_widthPt, m_heightPt, p_zoom, p_viewRotation);
+    QSize imageSize = full;
+    if (p_clip && p_clip->isValid())
+        imageSize = p_clip->toAlignedRect().size();
+    if (full.width() <= 0 || full.height() <= 0 || imageSize.width() <= 0 || imageSize.height() <= 0)
+        return QImage();
+
+    QImage image(imageSize, QImage::Format_RGBA8888);
+    if (image.isNull())
+        return QImage();
+    image.fill(0xFFFFFFFFu);
+
+    int startX = 0;
+    int startY = 0;
+    if (p_clip) {
+        startX = -int(std::floor(p_clip->x()));
+        startY = -int(std::floor(p_clip->y()));
+    }
+
+    VyPDFEngineLocker locker;
+    // Checked again under the lock: a modal loop may have started, or the
+    // document may have closed the page, meanwhile.
+    if (library->isRenderingBlocked() || !isLoaded())
+        return QImage();
+    FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA,
+                                             image.bits(), image.bytesPerLine());
+    if (!bitmap)
+        return QImage();
+    int flags = p_annotations ? FPDF_ANNOT : 0;
+    if (p_grayscale)
+        flags |= FPDF_GRAYSCALE;
+    if (p_printing)
+        flags |= FPDF_PRINTING;
+    FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation,
+                          flags);
+    if (p_form) {
+        // Form fields are drawn over the page once the form-fill layer exists.
+    }
+    FPDFBitmap_Destroy(bitmap);
+    // The engine wrote blue-green-red-alpha bytes.
+    return image.rgbSwapped();
+}
+
+QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const
+{
+    QTransform t;
+    t.translate(p_origin.x(), p_origin.y());
+    if (p_viewRotation == 1 || p_viewRotation == 3)
+        t.translate(p_zoom * m_heightPt / 2.0, p_zoom * m_widthPt / 2.0);
+    else
+        t.translate(p_zoom * m_widthPt / 2.0, p_zoom * m_heightPt / 2.0);
+    t.rotate(p_viewRotation * 90.0);
+    t.scale(p_zoom, -p_zoom);
+    t.translate(-m_widthPt / 2.0, -m_heightPt / 2.0);
+    const QRectF &box = m_boundingBox;
+    if (m_rotation != 0) {
+        const bool quarter = m_rotation == 1 || m_rotation == 3;
+        const double a = quarter ? box.height() : box.width();
+        const double b = quarter ? box.width() : box.height();
+        t.translate(a / 2.0, b / 2.0);
+        t.rotate(-90.0 * m_rotation);
+        t.translate(-box.width() / 2.0, -box.height() / 2.0);
+    }
+    if (p_flipY) {
+        t.scale(1.0, -1.0);
+        t.translate(0.0, -box.height());
+    }
+    t.translate(-box.left(), -box.top());
+    return t;
+}

@@ -1,0 +1,480 @@
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+#include "VyTestPdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 MemoryLimit = 10485760;
+
+VyTestPdf pagesOfSizes(const QVector<QSizeF> &p_sizes)
+{
+    VyTestPdf pdf;
+    for (const QSizeF &size : p_sizes) {
+        VyTestPage page;
+        page.mediaBox = QRectF(0, 0, size.width(), size.height());
+        pdf.pages.append(page);
+    }
+    return pdf;
+}
+
+VyTestPdf onePage()
+{
+    return pagesOfSizes({QSizeF(200, 300)});
+}
+
+QStringList backupFilesIn(const QString &p_dir)
+{
+    return QDir(p_dir).entryList(QStringList() << QStringLiteral("*.bak"), QDir::Files, QDir::Name);
+}
+
+// Runs p_work with the file-system rights of an ordinary user when the tests
+// run as root, so that a read-only file really cannot be opened for writing.
+template <typename Work>
+void asOrdinaryUser(Work p_work)
+{
+    const bool root = geteuid() == 0;
+    if (root && (setegid(65534) != 0 || seteuid(65534) != 0))
+        QFAIL("cannot drop root rights for the read-only test");
+    p_work();
+    if (root && (seteuid(0) != 0 || setegid(0) != 0))
+        qFatal("cannot restore root rights");
+}
+
+} // namespace
+
+class TstVyPDFDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &p_name) const { return m_dir.filePath(p_name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(VyPDFLibrary::instance()->initialize());
+    }
+
+    void cleanupTestCase()
+    {
+        VyPDFLibrary::instance()->shutdown();
+    }
+
+    void loadStateTexts_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("-3") << -3 << QString();
+        QTest::newRow("-2") << -2 << "Document not loaded yet";
+        QTest::newRow("-1") << -1 << "Document is unloaded";
+        QTest::newRow("0") << 0 << "Document successfully loaded";
+        QTest::newRow("1") << 1 << "File not found";
+        QTest::newRow("2") << 2 << "Not a normal file";
+        QTest::newRow("3") << 3 << "File not readable";
+        QTest::newRow("4") << 4 << "File is used by another process";
+        QTest::newRow("5") << 5 << "File could not be opened.";
+        QTest::newRow("6") << 6 << "Invalid file format";
+        QTest::newRow("7") << 7 << "Password wrong";
+        QTest::newRow("8") << 8 << "Unsupported security scheme";
+        QTest::newRow("9") << 9 << "Unknown error";
+        QTest::newRow("10") << 10 << QString();
+    }
+
+    void loadStateTexts()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        QCOMPARE(VyPDFDocument::loadStateText(state), text);
+    }
+
+    void numberedBackupPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("copy") << "/tmp/report.pdf.007.bak" << true;
+        QTest::newRow("upper case") << "x.001.BAK" << true;
+        QTest::newRow("windows folder") << "C:\\docs\\a.pdf.123.bak" << true;
+        QTest::newRow("no base") << ".001.bak" << false;
+        QTest::newRow("no counter") << "report.bak" << false;
+        QTest::newRow("two digits") << "report.pdf.01.bak" << false;
+        QTest::newRow("letter in counter") << "report.pdf.0a1.bak" << false;
+        QTest::newRow("no dot before counter") << "report.pdf007.bak" << false;
+        QTest::newRow("other suffix") << "report.pdf.007.bck" << false;
+        QTest::newRow("folder looks numbered") << "/a/x.001.bak/report.pdf" << false;
+    }
+
+    void numberedBackupPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, numbered);
+        QCOMPARE(VyPDFDocument::isNumberedBackupPath(path), numbered);
+    }
+
+    void loadStates_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("pages");
+
+        VyTestPdf encrypted = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)});
+        encrypted.pages[0].content = VyTestPdf::fillRect(10, 10, 20, 20, 1, 0, 0);
+        // The file holds the password's Latin-1 bytes; the document passes
+        // it on as UTF-8 and the engine must match the two.
+        encrypted.userPassword = "s\xE9same";
+        const QByteArray plain = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)}).build();
+        QByteArray brokenXref = plain;
+        const int xref = brokenXref.lastIndexOf("xref\n0 ");
+        brokenXref.replace(xref, 4, "xerf"); // the engine must rebuild the table
+
+        QTest::newRow("plain") << plain << QString() << 0 << 2;
+        QTest::newRow("right password") << encrypted.build() << QString::fromUtf8("s\xC3\xA9same") << 0 << 2;
+        QTest::newRow("wrong password") << encrypted.build() << QStringLiteral("sesame") << 7 << 0;
+        QTest::newRow("no password") << encrypted.build() << QString() << 7 << 0;
+        QTest::newRow("not a pdf") << QByteArray("This is plain text, not a PDF.\n") << QString() << 6 << 0;
+        QTest::newRow("empty file") << QByteArray() << QString() << 6 << 0;
+        QTest::newRow("damaged cross-reference table") << brokenXref << QString() << 0 << 2;
+    }
+
+    void loadStates()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, password);
+        QFETCH(int, state);
+        QFETCH(int, pages);
+        const QString file = path(QStringLiteral("states.pdf"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        VyPDFDocument document(file, password, nullptr);
+        QCOMPARE(document.loadState(), state);
+        QCOMPARE(document.pageCount(), pages);
+        QCOMPARE(document.isLoaded(), state == 0);
+        if (state == 0) {
+            QCOMPARE(document.openMode(), int(VyPDFOpenModeMemory));
+            QCOMPARE(document.password(), password);
+            const auto page = document.page(0, true).toStrongRef();
+            QVERIFY(page);
+            QCOMPARE(page->loadState(), int(VyPDFPageLoaded));
+            QVERIFY(!page->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+        } else {
+            QVERIFY(!document.handle());
+            QVERIFY(!document.page(0, true));
+        }
+    }
+
+    void truncatedFileNeverCrashes()
+    {
+        VyTestPdf pdf = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200), QSizeF(100, 100)});
+        const QByteArray whole = pdf.build();
+        for (int cut : {10, whole.size() / 3, whole.size() / 2, whole.size() - 30}) {
+            const QString file = path(QStringLiteral("truncated.pdf"));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(whole.left(cut));
+            out.close();
+            VyPDFDocument document(file, QString(), nullptr);
+            QVERIFY2(document.loadState() == 0 || document.loadState() == 6,
+                     qPrintable(QString::number(document.loadState())));
+            for (int i = 0; i < document.pageCount(); ++i) {
+                if (const auto page = document.page(i, true).toStrongRef())
+                    page->render(0.5, 0, nullptr, true, false, false, nullptr);
+            }
+        }
+    }
+
+    void pathChecks()
+    {
+        VyPDFDocument missing(path(QStringLiteral("does-not-exist.pdf")), QString(), nullptr);
+        QCOMPARE(missing.loadState(), int(VyPDFLoadStateFileNotFound));
+        QCOMPARE(missing.openMode(), int(VyPDFOpenModeNone));
+
+        VyPDFDocument folder(m_dir.path(), QString(), nullptr);
+        QCOMPARE(folder.loadState(), int(VyPDFLoadStateNotNormalFile));
+
+        const QString target = path(QStringLiteral("link-target.pdf"));
+        QVERIFY(onePage().write(target));
+        const QString link = path(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(target, link));
+        VyPDFDocument linked(link, QString(), nullptr);
+        QCOMPARE(linked.loadState(), int(VyPDFLoadStateNotNormalFile));
+    }
+
+    void readOnlyFileOpensDirectly()
+    {
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther));
+        const QString file = path(QStringLiteral("read-only.pdf"));
+        QVERIFY(onePage().write(file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther));
+        asOrdinaryUser([&] {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), int(VyPDFOpenModeDirect));
+            QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenNotWritable));
+            QVERIFY(!document.hasFileLock());
+            QVERIFY(document.backupPath().isEmpty());
+            QVERIFY(document.isOpenedDirectly());
+            QCOMPARE(document.pageCount(), 1);
+        });
+        QVERIFY(backupFilesIn(m_dir.path()).isEmpty());
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(file);
+    }
+
+    void openModeBySize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("below limit") << "small.pdf" << MemoryLimit - 1 << int(VyPDFOpenModeMemory);
+        QTest::newRow("at limit") << "large.pdf" << MemoryLimit << int(VyPDFOpenModeBackupCopy);
+        QTest::newRow("below limit, name outside Latin-1")
+            << QString::fromUtf8("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x82\xAC.pdf") << MemoryLimit - 1
+            << int(VyPDFOpenModeMemory);
+        QTest::newRow("at limit, name outside Latin-1")
+            << QString::fromUtf8("\xE6\x8A\xA5\xE5\x91\x8A \xC5\x81\xC3\xB3" "d\xC5\xBA.pdf") << MemoryLimit
+            << int(VyPDFOpenModeBackupCopy);
+    }
+
+    void openModeBySize()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(name);
+        VyTestPdf pdf = onePage();
+        pdf.exactSize = size;
+        QVERIFY(pdf.write(file));
+        QCOMPARE(QFileInfo(file).size(), size);
+
+        QString backup;
+        {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), mode);
+            QCOMPARE(document.pageCount(), 1);
+            QVERIFY(document.hasFileLock());
+            QCOMPARE(document.openedPath(), file);
+            QCOMPARE(document.workingPath(), file);
+            QVERIFY(!document.isOpenedDirectly());
+            QVERIFY(document.refersToFile(file));
+            backup = document.backupPath();
+            if (mode == VyPDFOpenModeBackupCopy) {
+                QCOMPARE(backup, file + QStringLiteral(".000.bak"));
+                QVERIFY(QFileInfo::exists(backup));
+                QCOMPARE(QFileInfo(backup).size(), size);
+                QVERIFY(document.refersToFile(backup));
+            } else {
+                QVERIFY(backup.isEmpty());
+                QVERIFY(backupFilesIn(dir.path()).isEmpty());
+            }
+            const auto page = document.page(0, true).toStrongRef();
+            QVERIFY(page && page->isLoaded());
+            QCOMPARE(page->widthPt(), 200.0);
+        }
+        QVERIFY(backupFilesIn(dir.path()).isEmpty());
+        QVERIFY(QFileInfo::exists(file));
+    }
+
+    void backupCopyTakesFirstFreeNumber()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        VyTestPdf pdf = onePage();
+        pdf.exactSize = MemoryLimit + 100;
+        QVERIFY(pdf.write(file));
+        for (const char *taken : {".000.bak", ".001.bak"}) {
+            QFile other(file + QLatin1String(taken));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("someone else's copy");
+        }
+        {
+            VyPDFDocument first(file, QString(), nullptr);
+            QCOMPARE(first.openMode(), int(VyPDFOpenModeBackupCopy));
+            QCOMPARE(first.backupPath(), file + QStringLiteral(".002.bak"));
+            VyPDFDocument second(file, QString(), nullptr);
+            QCOMPARE(second.backupPath(), file + QStringLiteral(".003.bak"));
+        }
+        QCOMPARE(backupFilesIn(dir.path()),
+                 QStringList() << QStringLiteral("report.pdf.000.bak") << QStringLiteral("report.pdf.001.bak"));
+        QFile kept(file + QStringLiteral(".000.bak"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("someone else's copy"));
+    }
+
+    void numberedBackupOpensDirectly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("latin") << "report.pdf.007.bak";
+        QTest::newRow("outside Latin-1") << QString::fromUtf8("\xE2\x82\xAC-\xD0\xB6.pdf.001.BAK");
+    }
+
+    void numberedBackupOpensDirectly()
+    {
+        QFETCH(QString, name);
+        const QString file = path(name);
+        QVERIFY(onePage().write(file));
+        {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), int(VyPDFOpenModeDirect));
+            QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenIsBackupCopy));
+            QVERIFY(!document.hasFileLock());
+            QVERIFY(document.isOpenedDirectly());
+            QCOMPARE(document.pageCount(), 1);
+        }
+        // Opening a copy directly never deletes it.
+        QVERIFY(QFileInfo::exists(file));
+        QFile::remove(file);
+    }
+
+    void detachDeletesFileOpenedInMemory()
+    {
+        const QString file = path(QStringLiteral("converted.pdf"));
+        QVERIFY(onePage().write(file));
+        VyPDFDocument document(file, QString(), nullptr);
+        QCOMPARE(document.openMode(), int(VyPDFOpenModeMemory));
+        QVERIFY(document.detachFromFile(QStringLiteral("  ")));
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(document.openMode(), int(VyPDFOpenModeNew));
+        QCOMPARE(document.directOpenReason(), 0);
+        QVERIFY(document.openedPath().isEmpty());
+        QVERIFY(document.workingPath().isEmpty());
+        QCOMPARE(document.name(), QStringLiteral("Unnamed"));
+        QVERIFY(!document.hasFileLock());
+        QVERIFY(!document.refersToFile(file));
+        // The engine still reads the bytes kept in memory.
+        const auto page = document.page(0, true).toStrongRef();
+        QVERIFY(page && !page->render(1.0, 0, nullptr, false, false, false, nullptr).isNull());
+        QVERIFY(document.detachFromFile(QStringLiteral("again")));
+        QCOMPARE(document.name(), QStringLiteral("Unnamed"));
+    }
+
+    void detachedBackupCopyIsRemovedAtClose()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("big.pdf"));
+        VyTestPdf pdf = onePage();
+        pdf.exactSize = MemoryLimit;
+        QVERIFY(pdf.write(file));
+        {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.openMode(), int(VyPDFOpenModeBackupCopy));
+            QVERIFY(document.detachFromFile(QStringLiteral("Scan")));
+            QCOMPARE(document.name(), QStringLiteral("Scan"));
+            QVERIFY(!QFileInfo::exists(file));
+            QVERIFY(QFileInfo::exists(document.backupPath()));
+        }
+        QVERIFY(backupFilesIn(dir.path()).isEmpty());
+    }
+
+    void newDocuments_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<QSizeF>>("sizes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<QSizeF>>("expected");
+        const QSizeF a4(595.275590551181, 841.8897637795275);
+        QTest::newRow("empty list") << "" << QList<QSizeF>() << "Unnamed" << (QList<QSizeF>() << a4);
+        QTest::newRow("sizes") << "Draft" << (QList<QSizeF>() << QSizeF(100, 200) << QSizeF(300, 150)) << "Draft"
+                               << (QList<QSizeF>() << QSizeF(100, 200) << QSizeF(300, 150));
+    }
+
+    void newDocuments()
+    {
+        QFETCH(QString, title);
+        QFETCH(QList<QSizeF>, sizes);
+        QFETCH(QString, name);
+        QFETCH(QList<QSizeF>, expected);
+        VyPDFDocument document(title, sizes);
+        QCOMPARE(document.loadState(), 0);
+        QCOMPARE(document.openMode(), int(VyPDFOpenModeNew));
+        QCOMPARE(document.name(), name);
+        QVERIFY(document.isModified());
+        QVERIFY(!document.refersToFile(QStringLiteral("/tmp/x.pdf")));
+        QVERIFY(document.detachFromFile(QStringLiteral("other")));
+        QCOMPARE(document.name(), name);
+        QCOMPARE(document.pageCount(), expected.size());
+        QVERIFY(document.allPagesLoaded());
+        for (int i = 0; i < expected.size(); ++i) {
+            double width = 0, height = 0;
+            QVERIFY(document.pageSize(i, width, height));
+            QVERIFY(qAbs(width - expected.at(i).width()) < 1e-3);
+            QVERIFY(qAbs(height - expected.at(i).height()) < 1e-3);
+        }
+    }
+
+    void newDocumentBySizeAndCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -3 << 1;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("three") << 3 << 3;
+    }
+
+    void newDocumentBySizeAndCount()
+    {
+        QFETCH(int, count);
+        QFETCH(int, pages);
+        VyPDFDocument document(QStringLiteral("Blank"), 300.0, 400.0, count);
+        QCOMPARE(document.pageCount(), pages);
+        QCOMPARE(document.pageGeometries().pageCount(), pages);
+        for (const VyPDFPageGeometry &geometry : document.pageGeometries().pages())
+            QCOMPARE(geometry.size, QSizeF(300, 400));
+    }
+
+    void unsupportedFeatureReportedAtOpening()
+    {
+        VyTestPdf pdf = onePage();
+        pdf.catalogEntries = "/Collection << /Type /Collection >>";
+        const QString file = path(QStringLiteral("collection.pdf"));
+        QVERIFY(pdf.write(file));
+        QSignalSpy spy(VyPDFLibrary::instance(), &VyPDFLibrary::sUnsupportedFeatureReported);
+        VyPDFDocument document(file, QString(), nullptr);
+        QCOMPARE(document.loadState(), 0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 2);
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("Portfolios packages / Portable collection"));
+        QCOMPARE(spy.at(0).at(2).toBool(), true);
+    }
+
+    void modifiedFlagSignals()
+    {
+        VyPDFDocument document(QStringLiteral("Flags"), QList<QSizeF>());
+        QSignalSpy spy(&document, &VyDocument::sModifiedChanged);
+        document.setModified(true); // already modified
+        QCOMPARE(spy.count(), 0);
+        document.setModified(false);
+        document.setModified(true);
+        document.setModified(true);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).value<VyDocument *>(), static_cast<VyDocument *>(&document));
+        QCOMPARE(spy.at(0).at(1).toBool(), false);
+        QCOMPARE(spy.at(1).at(1).toBool(), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVyPDFDocument)
+#include "tst_vypdfdocument.moc"

@@ -1,0 +1,449 @@
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+#include "VyTestPdf.h"
+
+#include <fpdf_save.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool saveCopy(FPDF_DOCUMENT p_document, const QString &p_path)
+{
+    struct Writer : FPDF_FILEWRITE
+    {
+        QFile *file;
+    };
+    QFile file(p_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    Writer writer;
+    writer.version = 1;
+    writer.file = &file;
+    writer.WriteBlock = [](FPDF_FILEWRITE *self, const void *data, unsigned long size) -> int {
+        QFile *target = static_cast<Writer *>(self)->file;
+        return target->write(static_cast<const char *>(data), qint64(size)) == qint64(size) ? 1 : 0;
+    };
+    VyPDFEngineLocker locker;
+    return FPDF_SaveAsCopy(p_document, &writer, FPDF_NO_INCREMENTAL) != 0;
+}
+
+// Five pages told apart by their widths 101 .. 105.
+VyTestPdf fivePages()
+{
+    VyTestPdf pdf;
+    for (int i = 0; i < 5; ++i) {
+        VyTestPage page;
+        page.mediaBox = QRectF(0, 0, 101 + i, 200);
+        pdf.pages.append(page);
+    }
+    return pdf;
+}
+
+QVector<double> pageWidths(VyPDFDocument &p_document)
+{
+    QVector<double> widths;
+    for (int i = 0; i < p_document.pageCount(); ++i) {
+        double width = 0, height = 0;
+        p_document.pageSize(i, width, height);
+        widths.append(width);
+    }
+    return widths;
+}
+
+bool isRed(const QColor &c)
+{
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+bool isWhite(const QColor &c)
+{
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+}
+
+} // namespace
+
+class TstVyPDFPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const VyTestPdf &p_pdf, const QString &p_name)
+    {
+        const QString file = m_dir.filePath(p_name);
+        return p_pdf.write(file) ? file : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(VyPDFLibrary::instance()->initialize());
+    }
+
+    void cleanupTestCase()
+    {
+        VyPDFLibrary::instance()->shutdown();
+    }
+
+    void geometryWithoutLoadingPages_data()
+    {
+        QTest::addColumn<QRectF>("mediaBox");
+        QTest::addColumn<QRectF>("cropBox");
+        QTest::addColumn<int>("rotate");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QRectF>("box");
+        const QRectF media(0, 0, 600, 800);
+        QTest::newRow("plain") << media << QRectF() << 0 << QSizeF(600, 800) << 0 << media;
+        QTest::newRow("crop") << media << QRectF(50, 100, 300, 400) << 0 << QSizeF(300, 400) << 0
+                              << QRectF(50, 100, 300, 400);
+        QTest::newRow("crop, 90") << media << QRectF(50, 100, 300, 400) << 90 << QSizeF(400, 300) << 1
+                                  << QRectF(50, 100, 300, 400);
+        QTest::newRow("crop, 180") << media << QRectF(50, 100, 300, 400) << 180 << QSizeF(300, 400) << 2
+                                   << QRectF(50, 100, 300, 400);
+        QTest::newRow("crop, -90") << media << QRectF(50, 100, 300, 400) << -90 << QSizeF(400, 300) << 3
+                                   << QRectF(50, 100, 300, 400);
+        QTest::newRow("crop beyond media, 450") << media << QRectF(500, 700, 200, 200) << 450 << QSizeF(100, 100)
+                                                << 1 << QRectF(500, 700, 100, 100);
+    }
+
+    void geometryWithoutLoadingPages()
+    {
+        QFETCH(QRectF, mediaBox);
+        QFETCH(QRectF, cropBox);
+        QFETCH(int, rotate);
+        QFETCH(QSizeF, size);
+        QFETCH(int, rotation);
+        QFETCH(QRectF, box);
+        VyTestPdf pdf;
+        VyTestPage first;
+        first.mediaBox = QRectF(0, 0, 10, 10);
+        VyTestPage page;
+        page.mediaBox = mediaBox;
+        page.cropBox = cropBox;
+        page.rotate = rotate;
+        pdf.pages << first << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("geometry.pdf")), QString(), nullptr);
+        QCOMPARE(document.loadState(), 0);
+        QSignalSpy loaded(&document, &VyPDFDocument::sAfterPageLoaded);
+
+        double width = -1, height = -1;
+        QVERIFY(document.pageSize(1, width, height));
+        QCOMPARE(QSizeF(width, height), size);
+        int turns = -1;
+        QVERIFY(document.pageRotation(1, turns));
+        QCOMPARE(turns, rotation);
+        double left = 0, top = 0, right = 0, bottom = 0;
+        QVERIFY(document.pageBox(1, left, top, right, bottom));
+        QCOMPARE(QRectF(left, top, right - left, bottom - top).normalized(), box);
+
+        const VyPDFPageGeometry cached = document.pageGeometries().page(1);
+        QCOMPARE(cached.size, size);
+        QCOMPARE(cached.rotation, rotation);
+        QCOMPARE(cached.box, box);
+
+        // None of this loaded a page.
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(!document.page(1, false));
+        QVERIFY(!document.allPagesLoaded());
+
+        // Out of range: false and zeroed outs.
+        QVERIFY(!document.pageSize(2, width, height));
+        QCOMPARE(width, 0.0);
+        QVERIFY(!document.pageRotation(-1, turns));
+        QCOMPARE(turns, 0);
+
+        // The loaded page agrees.
+        const auto loadedPage = document.page(1, true).toStrongRef();
+        QVERIFY(loadedPage);
+        QCOMPARE(QSizeF(loadedPage->widthPt(), loadedPage->heightPt()), size);
+        QCOMPARE(loadedPage->rotation(), rotation);
+    }
+
+    void pageSlots()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("slots.pdf")), QString(), nullptr);
+        QCOMPARE(document.pageCount(), 5);
+        QSignalSpy loaded(&document, &VyPDFDocument::sAfterPageLoaded);
+        QSignalSpy closing(&document, &VyPDFDocument::sBeforePageClose);
+
+        QVERIFY(!document.page(5, true));
+        QVERIFY(!document.page(-1, true));
+        QCOMPARE(loaded.count(), 0);
+
+        const auto first = document.page(2, true);
+        const auto again = document.page(2, true);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toInt(), 2);
+        QCOMPARE(first.toStrongRef().data(), again.toStrongRef().data());
+        QCOMPARE(document.pageIndexOf(first.toStrongRef()->handle()), 2);
+        QCOMPARE(document.pageIndexOf(nullptr), -1);
+
+        QVector<FPDF_PAGE> handles;
+        document.page(4, true);
+        document.loadedPageHandles(handles);
+        QCOMPARE(handles.size(), 2);
+        QCOMPARE(handles.at(0), first.toStrongRef()->handle());
+
+        // Inserting at 0 renumbers every loaded page.
+        QVERIFY(document.insertNewPage(0, 50, 60));
+        QCOMPARE(document.pageCount(), 6);
+        QCOMPARE(first.toStrongRef()->index(), 3);
+        QCOMPARE(document.page(5, false).toStrongRef()->index(), 5);
+        QCOMPARE(document.page(0, false).toStrongRef()->widthPt(), 50.0);
+        // Appending at the count, refusing beyond it or without a size.
+        QVERIFY(document.insertNewPage(6, 70, 80));
+        QVERIFY(!document.insertNewPage(8, 70, 80));
+        QVERIFY(!document.insertNewPage(0, 0, 80));
+        QCOMPARE(document.pageCount(), 7);
+        QCOMPARE(pageWidths(document), (QVector<double>{50, 101, 102, 103, 104, 105, 70}));
+
+        // Deleting beyond the end changes nothing.
+        closing.clear();
+        QVERIFY(!document.deletePage(7));
+        QCOMPARE(closing.count(), 0);
+        QVERIFY(document.deletePage(1));
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(first.toStrongRef()->index(), 2);
+        QCOMPARE(pageWidths(document), (QVector<double>{50, 102, 103, 104, 105, 70}));
+        QCOMPARE(document.pageGeometries().pageCount(), 6);
+        QCOMPARE(document.pageGeometries().page(1).size, QSizeF(102, 200));
+
+        // Moving a page onto itself or just behind itself changes nothing.
+        closing.clear();
+        QVERIFY(document.movePage(0, 0));
+        QVERIFY(document.movePage(0, 1));
+        QVERIFY(!document.movePage(0, 7));
+        QVERIFY(!document.movePage(6, 0));
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(pageWidths(document), (QVector<double>{50, 102, 103, 104, 105, 70}));
+    }
+
+    void deletionStaysDeletedAfterSaving()
+    {
+        const QString saved = m_dir.filePath(QStringLiteral("deleted-saved.pdf"));
+        {
+            VyPDFDocument document(write(fivePages(), QStringLiteral("delete.pdf")), QString(), nullptr);
+            document.page(3, true);
+            QVERIFY(document.deletePage(3));
+            QVERIFY(document.deletePage(0));
+            QCOMPARE(pageWidths(document), (QVector<double>{102, 103, 105}));
+            QVERIFY(saveCopy(document.handle(), saved));
+        }
+        VyPDFDocument reopened(saved, QString(), nullptr);
+        QCOMPARE(reopened.loadState(), 0);
+        QCOMPARE(reopened.pageCount(), 3);
+        QCOMPARE(pageWidths(reopened), (QVector<double>{102, 103, 105}));
+    }
+
+    void pagesOutliveTheirDocumentSafely()
+    {
+        QSharedPointer<VyPDFPage> kept;
+        {
+            VyPDFDocument document(write(fivePages(), QStringLiteral("outlive.pdf")), QString(), nullptr);
+            kept = document.page(0, true).toStrongRef();
+            QVERIFY(kept && kept->isLoaded());
+        }
+        QCOMPARE(kept->loadState(), int(VyPDFPageClosed));
+        QVERIFY(!kept->handle());
+        QVERIFY(kept->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    void pageLoadStates()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("states.pdf")), QString(), nullptr);
+        VyPDFPage noSize(&document, 0, 0.0, 100.0, true);
+        QCOMPARE(noSize.loadState(), int(VyPDFPageNoAttempt));
+        VyPDFPage negative(&document, -1);
+        QCOMPARE(negative.loadState(), int(VyPDFPageNoAttempt));
+        VyPDFPage noDocument(nullptr, 0);
+        QCOMPARE(noDocument.loadState(), int(VyPDFPageNoAttempt));
+        QVERIFY(noDocument.render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+        VyPDFPage beyond(&document, 9);
+        QVERIFY(beyond.loadState() == VyPDFPagePageError || beyond.loadState() == VyPDFPageEngineRefused);
+        QCOMPARE(document.pageCount(), 5);
+    }
+
+    void renderedSize_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("viewRotation");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("zoom 1.5") << 1.5 << 0 << QSize(893, 1263);
+        QTest::newRow("zoom 1.5, quarter turn") << 1.5 << 1 << QSize(1263, 893);
+        QTest::newRow("zoom 1.5, half turn") << 1.5 << 2 << QSize(893, 1263);
+        QTest::newRow("zoom 1.5, three quarters") << 1.5 << 3 << QSize(1263, 893);
+        QTest::newRow("zoom rounding to nothing") << 0.0001 << 0 << QSize(1, 1);
+        QTest::newRow("zoom 0") << 0.0 << 0 << QSize(0, 0);
+    }
+
+    void renderedSize()
+    {
+        QFETCH(double, zoom);
+        QFETCH(int, viewRotation);
+        QFETCH(QSize, size);
+        VyTestPdf pdf;
+        VyTestPage page;
+        page.mediaBox = QRectF(0, 0, 595.28, 841.89);
+        pdf.pages << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("size.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QImage image = loaded->render(zoom, viewRotation, nullptr, true, false, false, nullptr);
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.isNull(), size.isEmpty());
+    }
+
+    void renderWithRotation_data()
+    {
+        QTest::addColumn<int>("pageRotate");
+        QTest::addColumn<int>("viewRotation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QPoint>("white");
+        // A 200 x 300 page with a red square in its top-left corner, zoom 1.
+        QTest::newRow("upright") << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
+        QTest::newRow("view quarter turn") << 0 << 1 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
+        QTest::newRow("view half turn") << 0 << 2 << QSize(200, 300) << QPoint(190, 290) << QPoint(10, 10);
+        QTest::newRow("view three quarters") << 0 << 3 << QSize(300, 200) << QPoint(10, 190) << QPoint(290, 10);
+        QTest::newRow("page quarter turn") << 90 << 0 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
+        QTest::newRow("page and view quarter turns") << 90 << 1 << QSize(200, 300) << QPoint(190, 290)
+                                                     << QPoint(10, 10);
+    }
+
+    void renderWithRotation()
+    {
+        QFETCH(int, pageRotate);
+        QFETCH(int, viewRotation);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, white);
+        VyTestPdf pdf;
+        VyTestPage page;
+        page.mediaBox = QRectF(0, 0, 200, 300);
+        page.rotate = pageRotate;
+        page.content = VyTestPdf::fillRect(0, 250, 50, 50, 1, 0, 0);
+        pdf.pages << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("rotation.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        const QImage image = loaded->render(1.0, viewRotation, nullptr, true, false, false, nullptr);
+        QCOMPARE(image.size(), size);
+        QVERIFY2(isRed(image.pixelColor(red)), qPrintable(image.pixelColor(red).name()));
+        QVERIFY2(isWhite(image.pixelColor(white)), qPrintable(image.pixelColor(white).name()));
+        QCOMPARE(image.pixelColor(white).alpha(), 255);
+
+        // The page transform puts the square's centre on the same red pixel.
+        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, viewRotation, false).map(QPointF(25, 275));
+        QVERIFY2(isRed(image.pixelColor(centre.toPoint())), qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
+    }
+
+    void renderClip()
+    {
+        VyTestPdf pdf;
+        VyTestPage page;
+        page.mediaBox = QRectF(0, 0, 400, 300);
+        // A red bar at x 100-105 from the top down to y 200, and a blue
+        // line one point high at y 249-250 (pixel row 50).
+        page.content = VyTestPdf::fillRect(100, 200, 5, 100, 1, 0, 0) + VyTestPdf::fillRect(0, 249, 400, 1, 0, 0, 1);
+        pdf.pages << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("clip.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QImage full = loaded->render(1.0, 0, nullptr, false, false, false, nullptr);
+        const QRectF clip(100.4, 50.6, 200, 100);
+        const QImage part = loaded->render(1.0, 0, &clip, false, false, false, nullptr);
+        QCOMPARE(part.size(), QSize(201, 101));
+        for (const QPoint &p : {QPoint(0, 0), QPoint(3, 0), QPoint(10, 0), QPoint(0, 10), QPoint(50, 99)})
+            QCOMPARE(part.pixel(p), full.pixel(p + QPoint(100, 50)));
+        // Row 0 of the window is the blue line at row 50; columns 0-4 are the
+        // red bar at columns 100-104.
+        const QColor lineColour = part.pixelColor(0, 0);
+        QVERIFY(lineColour.blue() > 200 && lineColour.red() < 60);
+        QVERIFY(isRed(part.pixelColor(0, 1)));
+        QVERIFY(isRed(part.pixelColor(4, 1)));
+        QVERIFY(isWhite(part.pixelColor(5, 1)));
+
+        const QRectF empty(10, 10, 0.0, 0.0);
+        QVERIFY(loaded->render(1.0, 0, &empty, false, false, false, nullptr).size() == full.size());
+    }
+
+    void renderingBlocked()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("blocked.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+        {
+            VyPDFRenderBlocker blocker;
+            QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+            {
+                VyPDFRenderBlocker inner;
+            }
+            QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+        }
+        QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    void renderFromSeveralThreads()
+    {
+        VyTestPdf pdf = fivePages();
+        for (int i = 0; i < pdf.pages.size(); ++i)
+            pdf.pages[i].content = VyTestPdf::fillRect(10 * i, 20, 30, 40, 1, 0, 0);
+        VyPDFDocument document(write(pdf, QStringLiteral("threads.pdf")), QString(), nullptr);
+        QVector<QImage> expected;
+        for (int i = 0; i < 5; ++i)
+            expected.append(document.page(i, true).toStrongRef()->render(0.7, i % 4, nullptr, true, false, false, nullptr));
+
+        // Render threads and the GUI thread share the engine; each render
+        // runs under the engine lock and must give the same pixels.
+        std::atomic<int> mismatches {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 10; ++round) {
+                    const int i = (t + round) % 5;
+                    const auto page = document.page(i, true).toStrongRef();
+                    const QImage image = page ? page->render(0.7, i % 4, nullptr, true, false, false, nullptr) : QImage();
+                    if (image != expected.at(i))
+                        ++mismatches;
+                }
+            });
+        }
+        for (int round = 0; round < 10; ++round) {
+            double width = 0, height = 0;
+            document.pageSize(round % 5, width, height);
+            const auto page = document.page(round % 5, true).toStrongRef();
+            if (page->render(0.7, (round % 5) % 4, nullptr, true, false, false, nullptr) != expected.at(round % 5))
+                ++mismatches;
+        }
+        for (auto &thread : threads)
+            thread.join();
+        QCOMPARE(mismatches.load(), 0);
+    }
+
+    void setRotationReloadsGeometry()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("rotate.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QCOMPARE(QSizeF(loaded->widthPt(), loaded->heightPt()), QSizeF(101, 200));
+        loaded->setRotation(1);
+        QCOMPARE(loaded->rotation(), 1);
+        QCOMPARE(QSizeF(loaded->widthPt(), loaded->heightPt()), QSizeF(200, 101));
+        QCOMPARE(loaded->diagonal(), std::sqrt(200.0 * 200.0 + 101.0 * 101.0));
+        // The document's geometry cache follows without being told.
+        QCOMPARE(document.pageGeometries().page(0).rotation, 1);
+        QCOMPARE(document.pageGeometries().page(0).size, QSizeF(200, 101));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVyPDFPage)
+#include "tst_vypdfpage.moc"
