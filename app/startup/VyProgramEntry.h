@@ -1,7 +1,7 @@
 #pragma once
 
-// Wiring of the program entry: the engine library and the widget kit's
-// title-bar window. Only the program (and tests that run it) include this
+// Wiring of the program entry: the libraries started behind the splash
+// screen and the widget kit's title-bar window. Only the program (and tests that run it) include this
 // header; it needs the document and widget libraries, which sit beside and
 // above the application library.
 
@@ -19,8 +19,9 @@ inline VyCustomTitlebarWindow *titlebarWindow(QWidget *p_window)
 
 inline void installHooks()
 {
-    VyStartup::engineHooks().start = []() { return VyPDFLibrary::instance()->initialize(); };
-    VyStartup::engineHooks().stop = []() { VyPDFLibrary::instance()->shutdown(); };
+    // The font and scanner libraries join here once they exist.
+    VyStartup::libraryHooks().startEngine = []() { return VyPDFLibrary::instance()->initialize(); };
+    VyStartup::libraryHooks().stopEngine = []() { VyPDFLibrary::instance()->shutdown(); };
 
     VyMain::WindowHooks &hooks = VyMain::windowHooks();
     hooks.createWindow = []() -> QWidget * { return new VyCustomTitlebarWindow(); };

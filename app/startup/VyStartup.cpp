@@ -8,9 +8,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-VyStartup::EngineHooks &VyStartup::engineHooks()
+VyStartup::LibraryHooks &VyStartup::libraryHooks()
 {
-    static EngineHooks hooks;
+    static LibraryHooks hooks;
     return hooks;
 }
 
@@ -72,16 +72,23 @@ bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()>
         p_splash->showLoadingMessage(tr("Loading libraries ..."));
         VyApplication::processEvents();
     }
-    const EngineHooks &hooks = engineHooks();
-    const bool engineStarted = hooks.start && hooks.start();
+    const LibraryHooks &hooks = libraryHooks();
+    const bool engineStarted = hooks.startEngine && hooks.startEngine();
     if (!engineStarted)
         return false;
-    m_engineStarted = true;
+    m_librariesStarted = true;
+
+    // The dots follow the font scan once it takes longer than 200 ms.
+    VySplashProgressReporting fontProgress(p_splash, tr("Loading fonts"));
+    if (hooks.startFonts)
+        hooks.startFonts(&fontProgress);
 
     if (p_splash) {
         p_splash->showLoadingMessage(tr("Loading scanner interface ..."));
         VyApplication::processEvents();
     }
+    if (hooks.startScanner)
+        hooks.startScanner();
 
     m_handOver->startPolling();
     return true;
@@ -89,11 +96,15 @@ bool VyStartup::initialize(VySplashScreen *p_splash, const std::function<void()>
 
 void VyStartup::shutdown()
 {
-    if (m_engineStarted) {
-        const EngineHooks &hooks = engineHooks();
-        if (hooks.stop)
-            hooks.stop();
-        m_engineStarted = false;
+    if (m_librariesStarted) {
+        const LibraryHooks &hooks = libraryHooks();
+        if (hooks.closeScanner)
+            hooks.closeScanner();
+        if (hooks.stopFonts)
+            hooks.stopFonts();
+        if (hooks.stopEngine)
+            hooks.stopEngine();
+        m_librariesStarted = false;
     }
     // Template stores first, then the settings store, which writes its file.
     if (VyApplication *app = VyApplication::instance())

@@ -62,10 +62,24 @@ int childMain(int p_argc, char **p_argv)
     // The program's own wiring (title-bar window), with a stand-in engine.
     VyProgramEntry::installHooks();
     const bool engineFails = qEnvironmentVariable("VY_STARTUP_ENGINE") == QLatin1String("fail");
-    VyStartup::engineHooks().start = [engineFails]() { return !engineFails; };
-    VyStartup::engineHooks().stop = []() { childPrint("engine-stopped"); };
+    static VySplashScreen *splash = nullptr;
+    VyStartup::LibraryHooks &libraries = VyStartup::libraryHooks();
+    libraries.startEngine = [engineFails]() {
+        childPrint("engine-start " + splash->loadingMessage().toUtf8());
+        return !engineFails;
+    };
+    libraries.stopEngine = []() { childPrint("engine-stopped"); };
+    // A font scan far shorter than the 200 ms report interval.
+    libraries.startFonts = [](VyProgressReportInterface *p_progress) {
+        p_progress->setValue(1);
+        childPrint("fonts-scanned " + splash->loadingMessage().toUtf8());
+    };
+    libraries.stopFonts = []() { childPrint("fonts-stopped"); };
+    libraries.startScanner = []() { childPrint("scanner-start " + splash->loadingMessage().toUtf8()); };
+    libraries.closeScanner = []() { childPrint("scanner-closed"); };
     VyMain::WindowHooks &hooks = VyMain::windowHooks();
     hooks.splashShown = [](VySplashScreen *p_splash) {
+        splash = p_splash;
         childPrint("splash-shown " + QByteArray(p_splash->isVisible() ? "visible" : "hidden"));
     };
     hooks.windowShown = [](QWidget *p_window) {
@@ -637,12 +651,24 @@ void TestStartup::programRun()
     const int windowLine = lines.indexOf("window-shown PDF Quillmark Pro");
     QVERIFY2(splashLine >= 0, output.constData());
     if (!windowShown) {
-        QVERIFY2(!output.contains("window-shown"), output.constData());
-        QVERIFY2(!output.contains("engine-stopped"), output.constData());
+        QVERIFY2(output.contains("engine-start Loading libraries ..."), output.constData());
+        for (const char *notReached : {"window-shown", "engine-stopped", "fonts", "scanner"})
+            QVERIFY2(!output.contains(notReached), output.constData());
         return;
     }
-    QVERIFY2(windowLine > splashLine, output.constData());
-    QVERIFY(lines.contains("engine-stopped"));
+    QVERIFY2(windowLine > lines.indexOf("scanner-start Loading scanner interface ..."), output.constData());
+    // The splash messages follow the steps; the short font scan never
+    // replaces "Loading libraries ...".
+    const QList<QByteArray> startSteps = {"engine-start Loading libraries ...", "fonts-scanned Loading libraries ...",
+                                          "scanner-start Loading scanner interface ..."};
+    // Shutdown order: scanner, fonts, engine.
+    const QList<QByteArray> stopSteps = {"scanner-closed", "fonts-stopped", "engine-stopped"};
+    int previous = splashLine;
+    for (const QByteArray &step : startSteps + stopSteps) {
+        const int at = lines.indexOf(step);
+        QVERIFY2(at > previous, step + "\n" + output);
+        previous = at;
+    }
     QVERIFY2(lines.contains("window-class VyCustomTitlebarWindow"), output.constData());
 
     const QJsonObject settings = readJsonFile(settingsPath);
