@@ -1,13 +1,12 @@
 #include "VyCustomTitlebarWindow.h"
 
 #include "VyAction.h"
+#include "VyApplication.h"
 #include "VyHelpers.h"
 #include "VyStyleSheetLoader.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -96,8 +95,7 @@ VyCustomTitlebar::VyCustomTitlebar(QWidget *parent)
 
     attachToWindow();
     updateButtons();
-    m_iconMenuButton->setIcon(
-        QFileIconProvider().icon(QFileInfo(QCoreApplication::applicationFilePath())));
+    m_iconMenuButton->setIcon(VyApplication::applicationFileIcon());
 }
 
 QPushButton *VyCustomTitlebar::makeButton(const char *name, const QSize &size, const QString &icon,

@@ -1,5 +1,6 @@
 #include "VyStyleSheetLoader.h"
 
+#include "VyApplication.h"
 #include "VyResources.h"
 
 #include <QFile>
@@ -114,5 +115,10 @@ QString VyStyleSheetLoader::load(const QString &path, bool resolveIncludes,
 
 QString loadStyleSheet(const QString &path)
 {
+    // The application's loader when one is installed; the loader keeps no
+    // state, so a local one gives the same text otherwise.
+    if (auto *app = qobject_cast<VyApplication *>(QCoreApplication::instance()))
+        if (const VyStyleSheetLoader *loader = app->styleSheetLoader())
+            return loader->loadStyleSheet(path, true, true);
     return VyStyleSheetLoader().loadStyleSheet(path, true, true);
 }
