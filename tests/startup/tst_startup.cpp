@@ -91,7 +91,18 @@ int childMain(int p_argc, char **p_argv)
             p_window->showNormal();
             p_window->setGeometry(QRect(QPoint(10, 10), QSize(size.value(0).toInt(), size.value(1).toInt())));
         }
-        QTimer::singleShot(0, p_window, &QWidget::close);
+        // A first instance that waits for a later start closes once the
+        // handed-over files arrive.
+        if (!qEnvironmentVariableIsSet("VY_STARTUP_WAIT_HANDOVER"))
+            QTimer::singleShot(0, p_window, &QWidget::close);
+    };
+    hooks.bringToFront = [front = hooks.bringToFront](QWidget *p_window) {
+        childPrint("brought-to-front");
+        front(p_window);
+    };
+    hooks.openDocuments = [](QWidget *p_mainWidget, const QStringList &p_files, bool p_forceRaise) {
+        childPrint("open " + p_files.join('|').toUtf8() + (p_forceRaise ? " forced" : ""));
+        QTimer::singleShot(0, p_mainWidget->window(), &QWidget::close);
     };
     VyMain vyMain;
     return vyMain.run(p_argc, p_argv);
@@ -120,6 +131,7 @@ private slots:
     void liveLockBlocksAndStaleLockIsTakenOver();
     void folderOthersCanWriteIsNotTrusted();
     void secondStartHandsOverAndExits();
+    void secondStartReachesRunningProgram();
     void laterStartWaitsUntilBlockIsFree();
     void startBeforeBlockExistsRetries();
 
@@ -363,6 +375,36 @@ void TestStartup::secondStartHandsOverAndExits()
     const QStringList received = spy.first().first().toStringList();
     QCOMPARE(received.mid(1), QStringList({fileA, "--new-window", fileB}));
     QCOMPARE(VyInstanceHandOver::positionalArguments(received), QStringList({fileA, fileB}));
+}
+
+void TestStartup::secondStartReachesRunningProgram()
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = childEnvironment(dir);
+    QProcessEnvironment firstEnv = env;
+    firstEnv.insert("VY_STARTUP_WAIT_HANDOVER", "1");
+    QProcess *first = startChild("main", {}, firstEnv);
+    QByteArray firstOutput;
+    while (!firstOutput.contains("window-shown")) {
+        QVERIFY2(first->waitForReadyRead(30000), firstOutput.constData());
+        firstOutput += first->readAllStandardOutput();
+    }
+
+    const QString fileA = dir.path() + "/a.pdf";
+    const QString fileB = dir.path() + "/b.pdf";
+    QProcess *second = startChild("main", {fileA, "-x", fileB}, env);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitCode(), 255);
+    QVERIFY(!second->readAllStandardOutput().contains("splash-shown"));
+
+    // The first instance fronts its window and opens both files, forced.
+    QVERIFY(first->waitForFinished(30000));
+    firstOutput += first->readAllStandardOutput();
+    QCOMPARE(first->exitCode(), 0);
+    const QList<QByteArray> lines = firstOutput.split('\n');
+    const int front = lines.indexOf("brought-to-front");
+    QVERIFY2(front >= 0, firstOutput.constData());
+    QVERIFY2(lines.indexOf("open " + (fileA + "|" + fileB).toUtf8() + " forced") > front, firstOutput.constData());
 }
 
 void TestStartup::laterStartWaitsUntilBlockIsFree()
