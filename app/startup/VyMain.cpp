@@ -169,10 +169,13 @@ int VyMain::run(int p_argc, char **p_argv)
             splash->close();
             exitCode = window->isVisible() ? application.exec() : 0;
 
-            const bool maximized = hooks.isMaximized ? hooks.isMaximized(window) : window->isMaximized();
-            storeWindowGeometry(window, maximized, startup.settings());
-
-            delete window;
+            // A window that deleted itself on closing leaves the stored
+            // geometry as it was.
+            if (windowGuard) {
+                const bool maximized = hooks.isMaximized ? hooks.isMaximized(window) : window->isMaximized();
+                storeWindowGeometry(window, maximized, startup.settings());
+                delete window;
+            }
             startup.shutdown();
         }
         splash.reset();
