@@ -5,6 +5,7 @@
 
 #include <fpdf_save.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -306,23 +307,34 @@ private slots:
 
     void renderWithRotation_data()
     {
+        QTest::addColumn<QRectF>("cropBox");
         QTest::addColumn<int>("pageRotate");
         QTest::addColumn<int>("viewRotation");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("red");
         QTest::addColumn<QPoint>("white");
-        // A 200 x 300 page with a red square in its top-left corner, zoom 1.
-        QTest::newRow("upright") << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
-        QTest::newRow("view quarter turn") << 0 << 1 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
-        QTest::newRow("view half turn") << 0 << 2 << QSize(200, 300) << QPoint(190, 290) << QPoint(10, 10);
-        QTest::newRow("view three quarters") << 0 << 3 << QSize(300, 200) << QPoint(10, 190) << QPoint(290, 10);
-        QTest::newRow("page quarter turn") << 90 << 0 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
-        QTest::newRow("page and view quarter turns") << 90 << 1 << QSize(200, 300) << QPoint(190, 290)
+        // A 200 x 300 page (or crop box) with a red 50 point square in its
+        // top-left corner, zoom 1.
+        const QRectF none;
+        const QRectF crop(100, 100, 200, 300);
+        QTest::newRow("upright") << none << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
+        QTest::newRow("view quarter turn") << none << 0 << 1 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
+        QTest::newRow("view half turn") << none << 0 << 2 << QSize(200, 300) << QPoint(190, 290) << QPoint(10, 10);
+        QTest::newRow("view three quarters") << none << 0 << 3 << QSize(300, 200) << QPoint(10, 190)
+                                             << QPoint(290, 10);
+        QTest::newRow("page quarter turn") << none << 90 << 0 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
+        QTest::newRow("page and view quarter turns") << none << 90 << 1 << QSize(200, 300) << QPoint(190, 290)
                                                      << QPoint(10, 10);
+        QTest::newRow("crop box") << crop << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
+        QTest::newRow("crop box, page quarter turn") << crop << 90 << 0 << QSize(300, 200) << QPoint(290, 10)
+                                                     << QPoint(10, 190);
+        QTest::newRow("crop box, page three quarters, view half")
+            << crop << 270 << 2 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
     }
 
     void renderWithRotation()
     {
+        QFETCH(QRectF, cropBox);
         QFETCH(int, pageRotate);
         QFETCH(int, viewRotation);
         QFETCH(QSize, size);
@@ -330,9 +342,24 @@ private slots:
         QFETCH(QPoint, white);
         VyTestPdf pdf;
         VyTestPage page;
-        page.mediaBox = QRectF(0, 0, 200, 300);
         page.rotate = pageRotate;
-        page.content = VyTestPdf::fillRect(0, 250, 50, 50, 1, 0, 0);
+        QRectF area(0, 0, 200, 300);
+        if (cropBox.isNull()) {
+            page.mediaBox = area;
+        } else {
+            page.mediaBox = QRectF(0, 0, 500, 600);
+            page.cropBox = cropBox;
+            area = cropBox;
+        }
+        // Red square at the top-left of the visible area (PDF y points up,
+        // so its top edge is area.bottom()); outside a crop box the media
+        // box is green so that a wrong crop shows.
+        if (cropBox.isNull())
+            page.content = VyTestPdf::fillRect(0, 250, 50, 50, 1, 0, 0);
+        else
+            page.content = VyTestPdf::fillRect(0, 0, 500, 600, 0, 1, 0) +
+                           VyTestPdf::fillRect(area.left(), area.top(), area.width(), area.height(), 1, 1, 1) +
+                           VyTestPdf::fillRect(area.left(), area.bottom() - 50, 50, 50, 1, 0, 0);
         pdf.pages << page;
         VyPDFDocument document(write(pdf, QStringLiteral("rotation.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
@@ -344,8 +371,10 @@ private slots:
         QCOMPARE(image.pixelColor(white).alpha(), 255);
 
         // The page transform puts the square's centre on the same red pixel.
-        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, viewRotation, false).map(QPointF(25, 275));
-        QVERIFY2(isRed(image.pixelColor(centre.toPoint())), qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
+        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, viewRotation, false)
+                                   .map(QPointF(area.left() + 25, area.bottom() - 25));
+        QVERIFY2(isRed(image.pixelColor(centre.toPoint())),
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
     void renderClip()
@@ -428,6 +457,63 @@ private slots:
         for (auto &thread : threads)
             thread.join();
         QCOMPARE(mismatches.load(), 0);
+    }
+
+    void corpusGeometryMatchesLoadedPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QDirIterator it(QStringLiteral(VY_CORPUS_DIR), QStringList() << QStringLiteral("*.pdf"), QDir::Files,
+                        QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))) << file;
+        if (files.isEmpty())
+            QTest::newRow("no corpus") << QString();
+    }
+
+    // Real files, many damaged on purpose: opening gives a load state with
+    // its text, never a crash; the geometry read without loading a page
+    // agrees with the loaded page, and the first page renders.
+    void corpusGeometryMatchesLoadedPages()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty())
+            QSKIP("the test corpus is not there");
+        VyPDFDocument document(file, QString(), nullptr);
+        QVERIFY(!VyPDFDocument::loadStateText(document.loadState()).isEmpty());
+        QVERIFY(document.loadState() != VyPDFLoadStateNotLoaded);
+        if (!document.isLoaded())
+            return;
+        const VyPDFPageGeometryCache &cache = document.pageGeometries();
+        QCOMPARE(cache.pageCount(), document.pageCount());
+        for (int i = 0; i < qMin(3, document.pageCount()); ++i) {
+            const auto page = document.page(i, true).toStrongRef();
+            QVERIFY(page);
+            if (!page->isLoaded())
+                continue;
+            const VyPDFPageGeometry geometry = cache.page(i);
+            QVERIFY2(qAbs(geometry.size.width() - page->widthPt()) < 0.01 &&
+                         qAbs(geometry.size.height() - page->heightPt()) < 0.01,
+                     qPrintable(QStringLiteral("page %1: %2 x %3 against %4 x %5")
+                                    .arg(i)
+                                    .arg(geometry.size.width())
+                                    .arg(geometry.size.height())
+                                    .arg(page->widthPt())
+                                    .arg(page->heightPt())));
+            QCOMPARE(geometry.rotation, page->rotation());
+            const QRectF box = page->boundingBox();
+            QVERIFY2(qAbs(geometry.box.left() - box.left()) < 0.01 && qAbs(geometry.box.top() - box.top()) < 0.01 &&
+                         qAbs(geometry.box.width() - box.width()) < 0.01 &&
+                         qAbs(geometry.box.height() - box.height()) < 0.01,
+                     qPrintable(QStringLiteral("page %1 box").arg(i)));
+            if (i == 0) {
+                const double zoom = 100.0 / qMax(1.0, qMax(page->widthPt(), page->heightPt()));
+                page->render(zoom, 0, nullptr, true, false, false, nullptr);
+            }
+        }
     }
 
     void setRotationReloadsGeometry()
