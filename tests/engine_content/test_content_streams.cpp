@@ -125,6 +125,9 @@ void TestContentStreams::regenerate_data()
     QTest::newRow("singular first CTM")
         << QStringList{ "0 0 0 0 0 0 cm", "q 0 0 1 1 re f Q" } << "dirty:0"
         << QStringList{ "=0", "1 0 0 1 0 0 cm\n" + d + "q 0 g 0 G 0 0 0 0 0 0 cm 0 0 1 1 re f Q\nQ\n0 0 0 0 0 0 cm\n" };
+    QTest::newRow("stream without q, Q or cm between recorded ones")
+        << QStringList{ "2 0 0 2 0 0 cm 0 0 1 1 re f", "5 5 1 1 re f", "q 9 9 1 1 re f Q" } << "dirty:1"
+        << QStringList{ "=0", "0.5 0 0 0.5 0 0 cm\n" + d + "q 0 g 0 G 2 0 0 2 0 0 cm 5 5 1 1 re f Q\nQ\n2 0 0 2 0 0 cm\n", "=2" };
     QTest::newRow("removing the only object of stream 2 of 4")
         << QStringList{ "q 0 0 1 1 re f Q", "q 2 0 1 1 re f Q", "q 4 0 1 1 re f Q", "q 6 0 1 1 re f Q" } << "remove:2"
         << QStringList{ "=0", "=1", "=3" };
@@ -212,6 +215,9 @@ void TestContentStreams::writers_data()
         << "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
            "/CharProcs << /a 99 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000] >> >> >>"
         << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr <41> Tj ET Q\n");
+    QTest::newRow("clipping text kept")
+        << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET 0 0 9 9 re f")
+        << QByteArray("q 0 g 0 G /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc 0 Tw 7 Tr <41> Tj ET EMC 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
     QTest::newRow("inline image kept")
         << "<< >>" << QByteArray("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q")
         << QByteArray("q 0 g 0 G 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\n");

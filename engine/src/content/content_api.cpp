@@ -409,8 +409,9 @@ FPDF_PAGEOBJECT FPDFPageObj_CreateNewRect(float x, float y, float w, float h)
 {
     auto* p = new PathObject();
     PathPoint pt;
-    pt.kind = PathPoint::Move, pt.x = x, pt.y = y;
+    pt.kind = PathPoint::Move, pt.x = x, pt.y = y, pt.rectStart = true;
     p->path.pts.push_back(pt);
+    pt.rectStart = false;
     pt.kind = PathPoint::Line, pt.x = x + w;
     p->path.pts.push_back(pt);
     pt.y = y + h;

@@ -50,44 +50,25 @@ void ObjRef::reset(pdf_obj* o)
 
 // ---- Path -----------------------------------------------------------------------
 
-bool Path::isRect(float* x, float* y, float* w, float* h) const
+bool Path::rectAt(size_t i, float* x, float* y, float* w, float* h) const
 {
-    // A move followed by three lines along the axes, optionally a fourth line
-    // back to the start, closed or not.
-    size_t n = pts.size();
-    if (n != 4 && n != 5)
+    if (i + 4 >= pts.size() || !pts[i].rectStart || pts[i].close)
         return false;
-    if (pts[0].kind != PathPoint::Move)
-        return false;
-    for (size_t i = 1; i < n; ++i) {
-        if (pts[i].kind != PathPoint::Line)
+    for (size_t k = 1; k <= 4; ++k)
+        if (pts[i + k].kind != PathPoint::Line || (k < 4 && pts[i + k].close))
             return false;
-        if (i + 1 < n && pts[i].close)
-            return false;
-    }
-    if (n == 5 && (pts[4].x != pts[0].x || pts[4].y != pts[0].y))
+    if (!pts[i + 4].close)
         return false;
-    if (n == 4 && !pts[3].close)
+    const PathPoint &p0 = pts[i], &p1 = pts[i + 1], &p2 = pts[i + 2], &p3 = pts[i + 3], &p4 = pts[i + 4];
+    // The order "re" draws: right along the bottom edge, up, back, down.
+    if (p1.y != p0.y || p2.x != p1.x || p3.y != p2.y || p3.x != p0.x || p4.x != p0.x || p4.y != p0.y)
         return false;
-    const PathPoint &p0 = pts[0], &p1 = pts[1], &p2 = pts[2], &p3 = pts[3];
-    bool a = p0.x == p1.x && p1.y == p2.y && p2.x == p3.x && p3.y == p0.y;
-    bool b = p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x;
-    if (!a && !b)
-        return false;
-    if (p0.x == p2.x || p0.y == p2.y)
-        return false;
-    // Written as the first corner with the signed size, which keeps the
-    // direction of the outline for the winding rule.
-    if (n == 5 && !pts[4].close)
-        return false;
-    if (b) {
-        *x = p0.x;
-        *y = p0.y;
-        *w = p2.x - p0.x;
-        *h = p2.y - p0.y;
-        return true;
-    }
-    return false; // a vertical-first outline runs the other way; keep its points
+    *x = p0.x;
+    *y = p0.y;
+    *w = p1.x - p0.x;
+    *h = p2.y - p0.y;
+    // Written back as corner plus size, the figure must come out the same.
+    return *x + *w == p1.x && *y + *h == p2.y;
 }
 
 fz_rect Path::bounds() const
@@ -485,6 +466,21 @@ fz_matrix PageHolder::lastCTMOf(int i) const
 {
     auto it = lastCTM.find(i);
     return (i < 0 || it == lastCTM.end()) ? fz_identity : it->second;
+}
+
+fz_matrix PageHolder::ctmBefore(int i) const
+{
+    auto it = lastCTM.lower_bound(i);
+    if (it == lastCTM.begin())
+        return fz_identity;
+    --it;
+    return it->first >= 0 ? it->second : fz_identity;
+}
+
+fz_matrix PageHolder::ctmAfter(int i) const
+{
+    auto it = lastCTM.find(i);
+    return it != lastCTM.end() ? it->second : ctmBefore(i);
 }
 
 void PageHolder::removeCTMOfStream(int i)

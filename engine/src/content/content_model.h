@@ -98,14 +98,24 @@ struct PathPoint {
     float x = 0, y = 0;
     Kind kind = Move;
     bool close = false;
+    bool rectStart = false; // a Move that began an "re" rectangle
 };
 
 struct Path {
     std::vector<PathPoint> pts;
-    bool isRect(float* x, float* y, float* w, float* h) const;
+    // When the figure starting at point i was built as a rectangle ("re",
+    // or a new rectangle object) and still is one: its corner and size.
+    // Other outlines keep their points, which renderers may rasterise
+    // differently from "re".
+    bool rectAt(size_t i, float* x, float* y, float* w, float* h) const;
     fz_rect bounds() const;
     void transform(const fz_matrix& m);
 };
+
+class TextObject;
+
+// Marked-content tag around the clipping text the writer writes.
+constexpr const char* kTextClipTag = "VyPDF_TextClip";
 
 struct ClipPath {
     struct Entry {
@@ -113,7 +123,8 @@ struct ClipPath {
         int rule = 0; // 0 none, 1 nonzero winding, 2 even-odd
     };
     std::vector<Entry> paths;
-    bool hasTextClip = false;
+    // Text that clips: each group is the clipping text of one BT ... ET.
+    std::vector<std::vector<std::shared_ptr<const TextObject>>> texts;
 };
 
 struct Font {
@@ -317,6 +328,12 @@ public:
     void setFirstCTM(int i, const fz_matrix& m) { if (i >= 0) firstCTM[i] = m; }
     void setLastCTM(int i, const fz_matrix& m) { if (i >= 0) lastCTM[i] = m; }
     void removeCTMOfStream(int i);
+    // The CTM in force where stream i begins: the last recorded CTM of the
+    // nearest stream before it that records one (a stream without q, Q or
+    // cm leaves the CTM as it found it), else the identity.
+    fz_matrix ctmBefore(int i) const;
+    // The CTM in force where stream i ends.
+    fz_matrix ctmAfter(int i) const;
     void renumberCTM(const std::map<int, int>& mapping);
 };
 

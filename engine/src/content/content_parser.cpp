@@ -84,7 +84,8 @@ private:
     fz_matrix tm = fz_identity, tlm = fz_identity;
     Path curPath;
     int pendingClip = 0;
-    bool textClip = false;
+    std::vector<std::shared_ptr<const TextObject>> textClips;
+    int clipOnlyDepth = 0; // inside the writer's own clipping-text sequence
 
     int streamIndex = 0;
     int prevStream = -1;
@@ -558,9 +559,14 @@ void Parser::showText(const unsigned char* s, size_t len, const std::vector<std:
     t->layout();
     float adv = t->advance;
     bool vertical = font && font->desc && font->desc->wmode;
-    if (ts.renderMode >= 4 && ts.renderMode <= 7)
-        textClip = true;
-    addObject(std::move(t));
+    if (clipOnlyDepth > 0) {
+        t->clip = cur.clip;
+        textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
+    } else {
+        if (ts.renderMode >= 4 && ts.renderMode <= 7)
+            textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
+        addObject(std::move(t));
+    }
     tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
 }
 
@@ -626,9 +632,14 @@ void Parser::showTextArray(pdf_obj* arr)
     t->matrix = fz_concat(trm, cur.ctm);
     t->layout();
     float adv = t->advance;
-    if (ts.renderMode >= 4 && ts.renderMode <= 7)
-        textClip = true;
-    addObject(std::move(t));
+    if (clipOnlyDepth > 0) {
+        t->clip = cur.clip;
+        textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
+    } else {
+        if (ts.renderMode >= 4 && ts.renderMode <= 7)
+            textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
+        addObject(std::move(t));
+    }
     tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
     if (pendingKern != 0)
         move(pendingKern);
@@ -637,9 +648,9 @@ void Parser::showTextArray(pdf_obj* arr)
 void Parser::endText()
 {
     tDepth = 0;
-    if (textClip) {
-        own(cur.clip).hasTextClip = true;
-        textClip = false;
+    if (!textClips.empty()) {
+        own(cur.clip).texts.push_back(std::move(textClips));
+        textClips.clear();
     }
 }
 
@@ -852,8 +863,9 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         if (is("re")) {
             float x = arg(4, 0), y = arg(4, 1), w = arg(4, 2), h = arg(4, 3);
             PathPoint p;
-            p.kind = PathPoint::Move, p.x = x, p.y = y;
+            p.kind = PathPoint::Move, p.x = x, p.y = y, p.rectStart = true;
             curPath.pts.push_back(p);
+            p.rectStart = false;
             p.kind = PathPoint::Line, p.x = x + w;
             curPath.pts.push_back(p);
             p.y = y + h;
@@ -963,6 +975,8 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         else if (is("BT")) {
             ++tDepth;
             tm = tlm = fz_identity;
+        } else if (is("BMC") && (clipOnlyDepth > 0 || name(0) == kTextClipTag)) {
+            ++clipOnlyDepth;
         } else if (is("BMC")) {
             auto item = std::make_shared<MarkItem>();
             item->name = name(0);
@@ -1009,7 +1023,9 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         break;
     case 'E':
         if (is("ET")) endText();
-        else if (is("EMC")) {
+        else if (is("EMC") && clipOnlyDepth > 0) {
+            --clipOnlyDepth;
+        } else if (is("EMC")) {
             if (markStack.size() > 1) {
                 markStack.pop_back();
                 --mDepth;

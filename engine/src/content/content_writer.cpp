@@ -248,7 +248,8 @@ private:
     void processForm(std::string& buf, FormObject* o);
     void processShading(std::string& buf, ShadingObject* o);
     void processText(std::string& buf, TextObject* o);
-    bool fontName(TextObject* o, std::string* name);
+    bool fontName(const TextObject* o, std::string* name);
+    bool textBody(std::string& buf, const TextObject* o, int mode);
     void processMarks(std::string& buf, const MarkList& want, MarkList& open);
     pdf_obj* resourcesDict(bool create);
 };
@@ -512,6 +513,19 @@ void Generator::processGraphics(std::string& buf, PageObject* o)
             buf += " W* ";
         buf += "n ";
     }
+    // Clipping text, one BT ... ET per group as it was read, invisible.
+    for (const auto& group : o->clip->texts) {
+        std::string text;
+        for (const auto& t : group) {
+            std::string one;
+            if (textBody(one, t.get(), 7))
+                text += one + ' ';
+        }
+        // The tag tells the parser that this text only clips, so reading
+        // the stream back gives no extra objects.
+        if (!text.empty())
+            buf += "/" + std::string(kTextClipTag) + " BMC BT " + text + "ET EMC ";
+    }
 }
 
 void Generator::processExtGState(std::string& buf, PageObject* o)
@@ -577,18 +591,6 @@ void Generator::processExtGState(std::string& buf, PageObject* o)
 
 void Generator::processPathPoints(std::string& buf, const Path& path)
 {
-    float x, y, w, h;
-    if (path.isRect(&x, &y, &w, &h)) {
-        appendNumber(buf, x);
-        buf += ' ';
-        appendNumber(buf, y);
-        buf += ' ';
-        appendNumber(buf, w);
-        buf += ' ';
-        appendNumber(buf, h);
-        buf += " re";
-        return;
-    }
     const auto& pts = path.pts;
     auto point = [&](size_t i) {
         appendNumber(buf, pts[i].x);
@@ -598,6 +600,19 @@ void Generator::processPathPoints(std::string& buf, const Path& path)
     for (size_t i = 0; i < pts.size(); ++i) {
         if (i > 0)
             buf += ' ';
+        float x, y, w, h;
+        if (path.rectAt(i, &x, &y, &w, &h)) {
+            appendNumber(buf, x);
+            buf += ' ';
+            appendNumber(buf, y);
+            buf += ' ';
+            appendNumber(buf, w);
+            buf += ' ';
+            appendNumber(buf, h);
+            buf += " re";
+            i += 4;
+            continue;
+        }
         point(i);
         if (pts[i].kind == PathPoint::Move) {
             buf += " m";
@@ -721,7 +736,7 @@ void Generator::processShading(std::string& buf, ShadingObject* o)
     buf += " sh Q\n";
 }
 
-bool Generator::fontName(TextObject* o, std::string* name)
+bool Generator::fontName(const TextObject* o, std::string* name)
 {
     const TextState& ts = *o->text;
     Font* font = ts.font.get();
@@ -783,15 +798,12 @@ bool Generator::fontName(TextObject* o, std::string* name)
     return true;
 }
 
-void Generator::processText(std::string& buf, TextObject* o)
+bool Generator::textBody(std::string& buf, const TextObject* o, int mode)
 {
     std::string fname;
     if (!fontName(o, &fname))
-        return;
+        return false;
     const TextState& ts = *o->text;
-    processGraphics(buf, o);
-    processExtGState(buf, o);
-    buf += "BT ";
     appendMatrix(buf, o->matrix);
     buf += " Tm ";
     appendName(buf, fname);
@@ -802,7 +814,7 @@ void Generator::processText(std::string& buf, TextObject* o)
     buf += " Tc ";
     appendNumber(buf, ts.wordSpace);
     buf += " Tw ";
-    appendInt(buf, ts.renderMode >= 0 && ts.renderMode <= 7 ? ts.renderMode : 0);
+    appendInt(buf, mode >= 0 && mode <= 7 ? mode : 0);
     buf += " Tr ";
     bool type0 = ts.font && ts.font->subtype == "Type0";
     auto encode = [&](size_t i, std::string& bytes) {
@@ -841,15 +853,29 @@ void Generator::processText(std::string& buf, TextObject* o)
             buf += ' ';
             appendHex(buf, bytes);
         }
-        buf += " ] TJ ET";
+        buf += " ] TJ";
     } else {
         for (size_t i = 0; i < o->codes.size(); ++i)
             if (o->codes[i] != TextObject::kInvalid)
                 encode(i, bytes);
         appendHex(buf, bytes);
-        buf += " Tj ET";
+        buf += " Tj";
     }
-    buf += " Q\n";
+    return true;
+}
+
+void Generator::processText(std::string& buf, TextObject* o)
+{
+    // Decided before anything is written: a text whose font can be neither
+    // named nor typed writes nothing.
+    std::string fname;
+    if (!fontName(o, &fname))
+        return;
+    processGraphics(buf, o);
+    processExtGState(buf, o);
+    buf += "BT ";
+    textBody(buf, o, o->text->renderMode);
+    buf += " ET Q\n";
 }
 
 void Generator::processPageObject(std::string& buf, PageObject* o)
@@ -959,7 +985,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         ContentManager cm(ctx, holder);
         n = cm.count();
         if (page) {
-            fz_matrix m = page->lastCTMOf(n - 1);
+            fz_matrix m = page->ctmAfter(n - 1);
             page->setFirstCTM(n, m);
             page->setLastCTM(n, m);
         }
@@ -975,7 +1001,9 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         if (E.count(d))
             continue;
         if (page) {
-            fz_matrix f = page->firstCTMOf(d == -1 ? n : d);
+            // The recorded first CTM misses what streams without q, Q or
+            // cm pass on; the CTM the previous streams leave is exact.
+            fz_matrix f = d == -1 ? page->firstCTMOf(n) : page->ctmBefore(d);
             if (!isIdentity(f)) {
                 // A singular matrix has no inverse: the identity stands in.
                 float det = f.a * f.d - f.b * f.c;
@@ -1008,7 +1036,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
             buf += "EMC\n";
         buf += "Q\n";
         if (page) {
-            fz_matrix l = page->lastCTMOf(d == -1 ? n : d);
+            fz_matrix l = d == -1 ? page->lastCTMOf(n) : page->ctmAfter(d);
             if (!isIdentity(l)) {
                 appendMatrix(buf, l);
                 buf += " cm\n";
