@@ -139,8 +139,27 @@ void VyPDFLibrary::pumpPlatformMessages()
 {
     if (isPlatformPumpBlocked())
         return;
+    // Platform tasks run under the engine lock. When another thread holds
+    // it, this tick is skipped rather than stalling the GUI thread; the next
+    // tick comes when the event loop is idle again.
+    QRecursiveMutex *lock = engineLock();
+    if (lock && !lock->try_lock())
+        return;
+    if (VyEngine_TryLock()) {
+        int ran = 0;
+        while (ran <= MaxPumpTasksPerTick && runPendingPlatformTask())
+            ++ran;
+        VyEngine_Unlock();
+    }
+    if (lock)
+        lock->unlock();
+}
+
+bool VyPDFLibrary::runPendingPlatformTask()
+{
     // The script engine runs its work synchronously inside engine calls, so
-    // there are no queued platform tasks to run here.
+    // the platform never has a queued task.
+    return false;
 }
 
 QString VyPDFLibrary::unsupportedFeatureDescription(int p_featureType, bool *p_isKnownFeature)

@@ -58,7 +58,10 @@ private:
     ~VyPDFLibrary() override;
     Q_DISABLE_COPY(VyPDFLibrary)
 
+    static constexpr int MaxPumpTasksPerTick = 10000;
+
     bool initializeEngineData();
+    bool runPendingPlatformTask();
     static void decrementToZero(QAtomicInt &p_counter);
     static void unsupportedFeatureHandler(UNSUPPORT_INFO *p_info, int p_featureType);
 

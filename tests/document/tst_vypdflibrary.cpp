@@ -160,6 +160,28 @@ private slots:
         }
     }
 
+    void pumpNeverWaitsForTheEngineLock()
+    {
+        auto *lib = VyPDFLibrary::instance();
+        QVERIFY(lib->initialize());
+        std::atomic<bool> held {false};
+        std::atomic<bool> release {false};
+        std::thread renderer([&] {
+            VyPDFEngineLocker locker;
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!held)
+            std::this_thread::yield();
+        // Returns at once although another thread holds the engine lock.
+        lib->pumpPlatformMessages();
+        release = true;
+        renderer.join();
+        lib->pumpPlatformMessages();
+        lib->shutdown();
+    }
+
     void pumpDoesNothingWhileBlocked()
     {
         auto *lib = VyPDFLibrary::instance();
