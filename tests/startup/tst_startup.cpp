@@ -91,14 +91,17 @@ int childMain(int p_argc, char **p_argv)
             p_window->showNormal();
             p_window->setGeometry(QRect(QPoint(10, 10), QSize(size.value(0).toInt(), size.value(1).toInt())));
         }
-        // A first instance that waits for a later start closes once the
-        // handed-over files arrive.
-        if (!qEnvironmentVariableIsSet("VY_STARTUP_WAIT_HANDOVER"))
+        // A first instance that waits for a later start is minimized and
+        // closes once handed-over files arrive.
+        if (qEnvironmentVariableIsSet("VY_STARTUP_WAIT_HANDOVER"))
+            VyProgramEntry::titlebarWindow(p_window)->showCustomMinimized();
+        else
             QTimer::singleShot(0, p_window, &QWidget::close);
     };
     hooks.bringToFront = [front = hooks.bringToFront](QWidget *p_window) {
-        childPrint("brought-to-front");
         front(p_window);
+        const int state = VyProgramEntry::titlebarWindow(p_window)->customWindowState();
+        childPrint("brought-to-front" + QByteArray((state & VyWindowMinimized) ? " minimized" : ""));
     };
     hooks.openDocuments = [](QWidget *p_mainWidget, const QStringList &p_files, bool p_forceRaise) {
         childPrint("open " + p_files.join('|').toUtf8() + (p_forceRaise ? " forced" : ""));
@@ -390,6 +393,17 @@ void TestStartup::secondStartReachesRunningProgram()
         firstOutput += first->readAllStandardOutput();
     }
 
+    // Without files the window only comes to the front, restored.
+    QProcess *plain = startChild("main", {}, env);
+    QVERIFY(plain->waitForFinished(30000));
+    QCOMPARE(plain->exitCode(), 255);
+    while (!firstOutput.contains("brought-to-front")) {
+        QVERIFY2(first->waitForReadyRead(30000), firstOutput.constData());
+        firstOutput += first->readAllStandardOutput();
+    }
+    QVERIFY2(firstOutput.contains("brought-to-front\n"), firstOutput.constData());
+    QVERIFY2(!firstOutput.contains("open "), firstOutput.constData());
+
     const QString fileA = dir.path() + "/a.pdf";
     const QString fileB = dir.path() + "/b.pdf";
     QProcess *second = startChild("main", {fileA, "-x", fileB}, env);
@@ -402,8 +416,8 @@ void TestStartup::secondStartReachesRunningProgram()
     firstOutput += first->readAllStandardOutput();
     QCOMPARE(first->exitCode(), 0);
     const QList<QByteArray> lines = firstOutput.split('\n');
-    const int front = lines.indexOf("brought-to-front");
-    QVERIFY2(front >= 0, firstOutput.constData());
+    const int front = lines.lastIndexOf("brought-to-front");
+    QVERIFY2(front > lines.indexOf("brought-to-front"), firstOutput.constData());
     QVERIFY2(lines.indexOf("open " + (fileA + "|" + fileB).toUtf8() + " forced") > front, firstOutput.constData());
 }
 
