@@ -1,0 +1,274 @@
+#include "VyCustomTitlebarWindow.h"
+#include "VyMessageBox.h"
+#include "VyPDFEditPlannedSecurityWidget.h"
+#include "VyPDFPlannedSecurity.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+VyPDFEditPlannedSecurityWidget *openDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<VyCustomTitlebarWindow *>(top);
+        if (window && window->isVisible() && !qobject_cast<VyMessageBox *>(top))
+            if (auto *dialog = qobject_cast<VyPDFEditPlannedSecurityWidget *>(
+                    window->centralWidget()))
+                return dialog;
+    }
+    return nullptr;
+}
+
+VyMessageBox *openMessageBox()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<VyMessageBox *>(top))
+            if (box->isVisible())
+                return box;
+    return nullptr;
+}
+
+// Runs p_action from the event loop once p_find gives a widget (inside the
+// modal waits of the code under test).
+template <typename W>
+void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, p_find, p_action] {
+        W *widget = p_find();
+        if (!widget)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        p_action(widget);
+    });
+    timer->start();
+}
+
+// Answers the next message box with p_button after checking its text;
+// p_next runs just before the answer (to prepare for a box that follows).
+void answerBox(const QString &p_text, VyMessageBox::Button p_button,
+               std::function<void()> p_next = nullptr)
+{
+    whenOpen<VyMessageBox>(openMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
+        bool found = false;
+        for (QLabel *label : box->findChildren<QLabel *>())
+            found = found || label->text() == p_text;
+        QVERIFY2(found, qPrintable(p_text));
+        if (p_next)
+            p_next();
+        QTest::mouseClick(box->button(p_button), Qt::LeftButton);
+    });
+}
+
+template <typename T>
+T *child(QWidget *p_dialog, const char *p_name)
+{
+    return p_dialog->findChild<T *>(QLatin1String(p_name));
+}
+
+int statusIcon(QWidget *p_dialog, const char *p_label)
+{
+    return child<QLabel>(p_dialog, p_label)->property("statusIcon").toInt();
+}
+
+VyPDFPlannedSecurity passwordPlan(const QString &p_password, int p_algorithm)
+{
+    VyPDFPlannedSecurity plan;
+    plan.mode = VyPDFPlannedSecurity::SetPassword;
+    plan.password = p_password;
+    plan.encryptionAlgorithm = p_algorithm;
+    return plan;
+}
+
+} // namespace
+
+class TestSecurityDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingWithoutChangesKeepsPlan();
+    void emptyPasswordIsRefused();
+    void shortPasswordAccepted();
+    void closeAnsweredNoKeepsInitialPlan();
+    void closeAnsweredYesAppliesValidChanges();
+    void statusIcons_data();
+    void statusIcons();
+    void versionNote_data();
+    void versionNote();
+};
+
+void TestSecurityDialog::closingWithoutChangesKeepsPlan()
+{
+    const VyPDFPlannedSecurity plan = passwordPlan(QStringLiteral("secret"), 1);
+    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+        QVERIFY(child<QRadioButton>(d, "newPasswordRadioButton")->isChecked());
+        QVERIFY(child<QWidget>(d, "newPasswordWidget")->isEnabled());
+        QCOMPARE(child<QComboBox>(d, "encryptAlgComboBox")->currentIndex(), 1);
+        QCOMPARE(d->window()->windowTitle(), QStringLiteral("Edit document security settings"));
+        d->window()->close();
+    });
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, plan), plan);
+    QVERIFY(!openMessageBox());
+}
+
+void TestSecurityDialog::emptyPasswordIsRefused()
+{
+    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+        QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
+        answerBox(QStringLiteral("A password must be entered to apply these settings."),
+                  VyMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
+        // Still open after the warning; give up with Cancel and discard.
+        QVERIFY(d->isVisible());
+        answerBox(QStringLiteral("You have changed the security settings for the PDF "
+                                 "document.\n\nDo you want to apply the changes?"),
+                  VyMessageBox::No);
+        QTest::mouseClick(child<QPushButton>(d, "cancelButton"), Qt::LeftButton);
+    });
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()),
+             VyPDFPlannedSecurity());
+}
+
+void TestSecurityDialog::shortPasswordAccepted()
+{
+    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+        QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "abcd");
+        QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "abcd");
+        QCOMPARE(statusIcon(d, "passwordOkLabel"), int(VyPDFEditPlannedSecurityWidget::StatusWarning));
+        QCOMPARE(statusIcon(d, "passwordRepeatOKLabel"),
+                 int(VyPDFEditPlannedSecurityWidget::StatusWarning));
+        QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
+    });
+    const VyPDFPlannedSecurity result =
+        VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity());
+    QCOMPARE(result, passwordPlan(QStringLiteral("abcd"), 0));
+}
+
+void TestSecurityDialog::closeAnsweredNoKeepsInitialPlan()
+{
+    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+        QTest::mouseClick(child<QRadioButton>(d, "removeRadioButton"), Qt::LeftButton);
+        answerBox(QStringLiteral("You have changed the security settings for the PDF "
+                                 "document.\n\nDo you want to apply the changes?"),
+                  VyMessageBox::No);
+        d->window()->close();
+    });
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()),
+             VyPDFPlannedSecurity());
+}
+
+void TestSecurityDialog::closeAnsweredYesAppliesValidChanges()
+{
+    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+        QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "secret1");
+        QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "secret2");
+        // Closing asks; "Yes" validates, the mismatch warns and the dialog
+        // stays open.
+        answerBox(QStringLiteral("You have changed the security settings for the PDF "
+                                 "document.\n\nDo you want to apply the changes?"),
+                  VyMessageBox::Yes, [] {
+                      answerBox(QStringLiteral("The entered password and the repeated "
+                                               "password must match."),
+                                VyMessageBox::Ok);
+                  });
+        d->window()->close();
+        QVERIFY(d->isVisible());
+        QLineEdit *repeat = child<QLineEdit>(d, "passwordRepeatLineEdit");
+        repeat->selectAll();
+        QTest::keyClicks(repeat, "secret1");
+        QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
+    });
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()),
+             passwordPlan(QStringLiteral("secret1"), 0));
+}
+
+void TestSecurityDialog::statusIcons_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    const int ok = VyPDFEditPlannedSecurityWidget::StatusSuccess;
+    const int warn = VyPDFEditPlannedSecurityWidget::StatusWarning;
+    const int error = VyPDFEditPlannedSecurityWidget::StatusError;
+    QTest::newRow("both empty") << "" << "" << error << error;
+    QTest::newRow("short, same") << "abcd" << "abcd" << warn << warn;
+    QTest::newRow("short, different") << "abcd" << "abce" << warn << error;
+    QTest::newRow("long, same") << "abcdef" << "abcdef" << ok << ok;
+    QTest::newRow("long, case differs") << "abcdef" << "abcdeF" << ok << error;
+    QTest::newRow("long, repeat short") << "abcdef" << "abc" << ok << error;
+}
+
+void TestSecurityDialog::statusIcons()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, repeat);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    VyPDFEditPlannedSecurityWidget dialog(nullptr, passwordPlan(QString(), 0));
+    QCOMPARE(statusIcon(&dialog, "passwordOkLabel"), int(VyPDFEditPlannedSecurityWidget::StatusError));
+    QTest::keyClicks(child<QLineEdit>(&dialog, "passwordLineEdit"), password);
+    QTest::keyClicks(child<QLineEdit>(&dialog, "passwordRepeatLineEdit"), repeat);
+    QCOMPARE(statusIcon(&dialog, "passwordOkLabel"), first);
+    QCOMPARE(statusIcon(&dialog, "passwordRepeatOKLabel"), second);
+    QCOMPARE(dialog.editedPlan().password, password);
+
+    QTest::mouseClick(child<QRadioButton>(&dialog, "keepRadioButton"), Qt::LeftButton);
+    QCOMPARE(statusIcon(&dialog, "passwordOkLabel"), int(VyPDFEditPlannedSecurityWidget::StatusEmpty));
+    QCOMPARE(statusIcon(&dialog, "passwordRepeatOKLabel"),
+             int(VyPDFEditPlannedSecurityWidget::StatusEmpty));
+    QVERIFY(!child<QWidget>(&dialog, "newPasswordWidget")->isEnabled());
+}
+
+void TestSecurityDialog::versionNote_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<bool>("uncheckMetadata");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("AES 256") << 0 << false << "1.7";
+    QTest::newRow("AES 128") << 1 << false << "1.6";
+    QTest::newRow("RC4 40, metadata encrypted") << 3 << false << "";
+    QTest::newRow("RC4 40, metadata in clear") << 3 << true << "1.5";
+}
+
+void TestSecurityDialog::versionNote()
+{
+    QFETCH(int, algorithm);
+    QFETCH(bool, uncheckMetadata);
+    QFETCH(QString, version);
+    VyPDFEditPlannedSecurityWidget dialog(nullptr, VyPDFPlannedSecurity());
+    dialog.show();
+    auto *note = child<QLabel>(&dialog, "pdfVersionHintLabel");
+    QVERIFY(note->text().isEmpty());
+    QTest::mouseClick(child<QRadioButton>(&dialog, "newPasswordRadioButton"), Qt::LeftButton);
+    child<QComboBox>(&dialog, "encryptAlgComboBox")->setCurrentIndex(algorithm);
+    if (uncheckMetadata)
+        child<QCheckBox>(&dialog, "encryptMetadataCheckBox")->click();
+    QCOMPARE(dialog.editedPlan().encryptionAlgorithm, algorithm);
+    QCOMPARE(dialog.editedPlan().encryptMetadata, !uncheckMetadata);
+    if (version.isEmpty())
+        QVERIFY(note->text().isEmpty());
+    else
+        QCOMPARE(note->text(),
+                 QStringLiteral("<p><span style=\"font-weight:600;\">Note:</span> Resulting PDF "
+                                "version will be at least %1.</p>")
+                     .arg(version));
+}
+
+QTEST_MAIN(TestSecurityDialog)
+#include "tst_securitydialog.moc"
