@@ -196,12 +196,18 @@ FPDF_BITMAP bitmapFromPixmap(fz_context* ctx, fz_pixmap* pix)
                 if (format == FPDFBitmap_Gray) {
                     *d++ = s[0];
                 } else if (colorants == 1) {
-                    d[0] = d[1] = d[2] = s[0];
+                    d[0] = d[1] = d[2] = s[1] ? (unsigned char)(alpha ? std::min(255, (s[0] * 255 + s[1] / 2) / s[1]) : s[0]) : 0;
+                    if (!alpha) d[0] = d[1] = d[2] = s[0];
                     if (alpha) d[3] = s[1];
                     d += alpha ? 4 : 3;
                 } else {
                     d[0] = s[2], d[1] = s[1], d[2] = s[0];
-                    if (alpha) d[3] = s[3];
+                    if (alpha) {
+                        // Pixmaps hold premultiplied samples, bitmaps do not.
+                        d[3] = s[3];
+                        for (int k = 0; k < 3; ++k)
+                            d[k] = s[3] ? (unsigned char)std::min(255, (d[k] * 255 + s[3] / 2) / s[3]) : 0;
+                    }
                     d += alpha ? 4 : 3;
                 }
             }

@@ -66,6 +66,13 @@ public:
         cur.clip = std::make_shared<ClipPath>();
         cur.text = std::make_shared<TextState>();
         markStack.emplace_back();
+        if (holder->isForm()) {
+            // A form's objects carry its Matrix.
+            pdf_obj* d = holder->dict.get();
+            fz_matrix m = fz_identity;
+            guarded(ctx, [&] { m = pdf_dict_get_matrix(ctx, d, PDF_NAME(Matrix)); });
+            cur.ctm = m;
+        }
     }
     ~Parser() { clearOps(); }
 
