@@ -195,6 +195,8 @@ bool VyPDFDocument::openFromBackupCopy()
     for (int counter = 0; counter < MaxBackupCopies; ++counter) {
         const QString candidate =
             QStringLiteral("%1.%2.bak").arg(m_openedPath).arg(counter, 3, 10, QLatin1Char('0'));
+        if (QFileInfo::exists(candidate))
+            continue;
         // QFile::copy refuses an existing target, so a copy never replaces
         // another document's backup.
         if (QFile::copy(m_openedPath, candidate)) {
@@ -202,6 +204,11 @@ bool VyPDFDocument::openFromBackupCopy()
             loadFromPath(m_backupPath);
             return true;
         }
+        // A copy that failed although the name was free (a folder without
+        // write access, a full disk) fails under every other name too: stop
+        // rather than make the user wait for the remaining attempts.
+        if (!QFileInfo::exists(candidate))
+            return false;
     }
     return false;
 }

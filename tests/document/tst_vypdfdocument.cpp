@@ -321,6 +321,33 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("someone else's copy"));
     }
 
+    void noBackupCopyPossibleOpensDirectly()
+    {
+        // A large writable file in a folder where no copy can be made.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("shared.pdf"));
+        VyTestPdf pdf = onePage();
+        pdf.exactSize = MemoryLimit;
+        QVERIFY(pdf.write(file));
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                         QFile::ReadOther | QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(file, all));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        asOrdinaryUser([&] {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), int(VyPDFOpenModeDirect));
+            QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenNoBackupCopy));
+            QVERIFY(document.backupPath().isEmpty());
+            QVERIFY(!document.hasFileLock());
+            QCOMPARE(document.pageCount(), 1);
+        });
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(backupFilesIn(dir.path()).isEmpty());
+    }
+
     void numberedBackupOpensDirectly_data()
     {
         QTest::addColumn<QString>("name");
