@@ -2,6 +2,8 @@
 #include "VyMessageBox.h"
 #include "VyPDFEditPlannedSecurityWidget.h"
 #include "VyPDFPlannedSecurity.h"
+#include "VyQPDFInputProbe.h"
+#include "VyQPDFInvocation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -92,9 +97,36 @@ VyPDFPlannedSecurity passwordPlan(const QString &p_password, int p_algorithm)
     return plan;
 }
 
+// The visible password prompt whose text contains p_part, if any.
+VyMessageInputBox *promptContaining(const QString &p_part)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<VyMessageInputBox *>(top);
+        if (!box || !box->isVisible())
+            continue;
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (label->text().contains(p_part))
+                return box;
+    }
+    return nullptr;
+}
+
+QString makePdf(const QString &p_path, int p_pages)
+{
+    QPdfWriter writer(p_path);
+    QPainter painter(&writer);
+    for (int i = 0; i < p_pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return p_path;
+}
+
 } // namespace
 
-class TestSecurityDialog : public QObject
+class TestTransformWidgets : public QObject
 {
     Q_OBJECT
 
@@ -108,9 +140,10 @@ private slots:
     void statusIcons();
     void versionNote_data();
     void versionNote();
+    void probeInputFiles();
 };
 
-void TestSecurityDialog::closingWithoutChangesKeepsPlan()
+void TestTransformWidgets::closingWithoutChangesKeepsPlan()
 {
     const VyPDFPlannedSecurity plan = passwordPlan(QStringLiteral("secret"), 1);
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
@@ -124,7 +157,7 @@ void TestSecurityDialog::closingWithoutChangesKeepsPlan()
     QVERIFY(!openMessageBox());
 }
 
-void TestSecurityDialog::emptyPasswordIsRefused()
+void TestTransformWidgets::emptyPasswordIsRefused()
 {
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
@@ -142,7 +175,7 @@ void TestSecurityDialog::emptyPasswordIsRefused()
              VyPDFPlannedSecurity());
 }
 
-void TestSecurityDialog::shortPasswordAccepted()
+void TestTransformWidgets::shortPasswordAccepted()
 {
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
@@ -158,7 +191,7 @@ void TestSecurityDialog::shortPasswordAccepted()
     QCOMPARE(result, passwordPlan(QStringLiteral("abcd"), 0));
 }
 
-void TestSecurityDialog::closeAnsweredNoKeepsInitialPlan()
+void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
 {
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "removeRadioButton"), Qt::LeftButton);
@@ -171,7 +204,7 @@ void TestSecurityDialog::closeAnsweredNoKeepsInitialPlan()
              VyPDFPlannedSecurity());
 }
 
-void TestSecurityDialog::closeAnsweredYesAppliesValidChanges()
+void TestTransformWidgets::closeAnsweredYesAppliesValidChanges()
 {
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
@@ -197,7 +230,7 @@ void TestSecurityDialog::closeAnsweredYesAppliesValidChanges()
              passwordPlan(QStringLiteral("secret1"), 0));
 }
 
-void TestSecurityDialog::statusIcons_data()
+void TestTransformWidgets::statusIcons_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("repeat");
@@ -214,7 +247,7 @@ void TestSecurityDialog::statusIcons_data()
     QTest::newRow("long, repeat short") << "abcdef" << "abc" << ok << error;
 }
 
-void TestSecurityDialog::statusIcons()
+void TestTransformWidgets::statusIcons()
 {
     QFETCH(QString, password);
     QFETCH(QString, repeat);
@@ -235,7 +268,7 @@ void TestSecurityDialog::statusIcons()
     QVERIFY(!child<QWidget>(&dialog, "newPasswordWidget")->isEnabled());
 }
 
-void TestSecurityDialog::versionNote_data()
+void TestTransformWidgets::versionNote_data()
 {
     QTest::addColumn<int>("algorithm");
     QTest::addColumn<bool>("uncheckMetadata");
@@ -246,7 +279,7 @@ void TestSecurityDialog::versionNote_data()
     QTest::newRow("RC4 40, metadata in clear") << 3 << true << "1.5";
 }
 
-void TestSecurityDialog::versionNote()
+void TestTransformWidgets::versionNote()
 {
     QFETCH(int, algorithm);
     QFETCH(bool, uncheckMetadata);
@@ -270,5 +303,65 @@ void TestSecurityDialog::versionNote()
                      .arg(version));
 }
 
-QTEST_MAIN(TestSecurityDialog)
-#include "tst_securitydialog.moc"
+void TestTransformWidgets::probeInputFiles()
+{
+    const QString qpdf = VyQPDFInvocation::findProgram();
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QTemporaryDir dir;
+    const QString plain = makePdf(dir.filePath("plain.pdf"), 3);
+    // A name that would be markup if it were not escaped.
+    const QString locked = makePdf(dir.filePath("<i>&locked.pdf"), 2);
+    const QString dropped = makePdf(dir.filePath("dropped.pdf"), 1);
+    const QString broken = dir.filePath("broken.pdf");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 nothing else");
+    file.close();
+    for (const QString &path : {locked, dropped})
+        QCOMPARE(VyQPDFInvocation::applySecurity(
+                     qpdf, passwordPlan(QStringLiteral("pw"), 0), QString(), path, nullptr),
+                 0);
+
+    // First the wrong password, then the right one; the second file's prompt
+    // is cancelled.
+    const QString wrongText = QStringLiteral(
+        "<span style=\"color: red;\">The entered password was wrong.</span>");
+    whenOpen<VyMessageInputBox>(
+        [] { return promptContaining(QStringLiteral("&lt;i&gt;&amp;locked.pdf")); },
+        [wrongText, locked](VyMessageInputBox *box) {
+            QVERIFY(promptContaining(
+                "The following PDF file is encrypted.<br/><br/>" + locked.toHtmlEscaped()
+                + "<br/><br/>You must enter a password in order to open it.<br/><br/>"));
+            QVERIFY(!promptContaining(wrongText));
+            QCOMPARE(box->lineEdit()->echoMode(), QLineEdit::Password);
+            whenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
+                                        [](VyMessageInputBox *again) {
+                                            again->lineEdit()->setText("pw");
+                                            again->onOkButtonClicked();
+                                        });
+            box->lineEdit()->setText("wrong");
+            box->onOkButtonClicked();
+        });
+    whenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
+                                [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
+
+    QWidget tool;
+    tool.resize(400, 300);
+    tool.show();
+    QStringList rejected;
+    const QList<VyQPDFInputFile> files = VyQPDFInputProbe::probe(
+        &tool, qpdf, {plain, locked, broken, dropped}, QStringLiteral("Checking files"),
+        &rejected);
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0).path, plain);
+    QVERIFY(!files.at(0).password);
+    QCOMPARE(files.at(0).pageCount, 3);
+    QCOMPARE(files.at(1).path, locked);
+    QCOMPARE(files.at(1).password, std::optional<QString>("pw"));
+    QCOMPARE(files.at(1).pageCount, 2);
+    QCOMPARE(rejected, QStringList{broken});
+}
+
+QTEST_MAIN(TestTransformWidgets)
+#include "tst_transformwidgets.moc"
