@@ -1,0 +1,229 @@
+#include "VyAction.h"
+#include "VySideMenu.h"
+#include "VyStyleSheetLoader.h"
+#include "VyToolbarScrollWidget.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void mouse(QWidget *target, QEvent::Type type, int globalX, Qt::MouseButtons buttons)
+{
+    const QPoint global(globalX, target->mapToGlobal(QPoint(0, 10)).y());
+    QMouseEvent event(type, target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestSideMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tabsAndKeys();
+    void foldAndUnfold();
+    void titles();
+    void disablingTabs_data();
+    void disablingTabs();
+    void contentReplaced();
+    void dragResize_data();
+    void dragResize();
+    void mirroredLayout();
+};
+
+void TestSideMenu::tabsAndKeys()
+{
+    VySideMenu menu(nullptr, false);
+    QVERIFY(menu.isFolded());
+    QVERIFY(menu.addTab("bookmarks", QIcon(), "Bookmarks"));
+    QVERIFY(!menu.addTab("bookmarks", QIcon(), "Again"));
+    QVERIFY(menu.insertTab(0, "pages", QIcon(), "Pages"));
+    QVERIFY(menu.insertTab(99, "comments", QIcon(), "Comments"));
+    auto *layout = menu.tabButtonBar()->layout();
+    QCOMPARE(layout->itemAt(0)->widget()->objectName(), QString("pages"));
+    QCOMPARE(layout->itemAt(2)->widget()->objectName(), QString("comments"));
+    QVERIFY(layout->itemAt(3)->spacerItem());
+    QCOMPARE(menu.rememberedKey(), QString("bookmarks")); // the first tab added
+    QVERIFY(menu.tab("pages"));
+    QCOMPARE(menu.tab("pages")->tabButton()->tab(), menu.tab("pages"));
+    QCOMPARE(menu.tab("nothing"), nullptr);
+    QCOMPARE(menu.checkedTabButton(), nullptr);
+}
+
+void TestSideMenu::foldAndUnfold()
+{
+    VySideMenu menu(nullptr, false);
+    menu.addTab("a", QIcon(), "A");
+    menu.addTab("b", QIcon(), "B");
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(menu.unfoldButton()->isVisible());
+    QVERIFY(!menu.foldButton()->isVisible());
+    menu.onFoldMenuButtonClicked(); // folded: nothing
+    QVERIFY(menu.isFolded());
+
+    menu.unfoldButton()->click(); // opens the remembered (first) tab
+    QVERIFY(!menu.isFolded());
+    QCOMPARE(menu.checkedTabButton()->objectName(), QString("a"));
+    QVERIFY(menu.tab("a")->isVisible());
+    QVERIFY(menu.panel()->isVisible());
+    QVERIFY(!menu.unfoldButton()->isVisible());
+    QVERIFY(menu.foldButton()->isVisible());
+    menu.onUnfoldMenuButtonClicked(); // unfolded: nothing
+    QCOMPARE(menu.checkedTabButton()->objectName(), QString("a"));
+
+    menu.setTabActive("b", true);
+    QCOMPARE(menu.checkedTabButton()->objectName(), QString("b"));
+    QVERIFY(!menu.tab("a")->isVisible());
+    QVERIFY(menu.tab("b")->isVisible());
+
+    menu.foldButton()->click();
+    QVERIFY(menu.isFolded());
+    QCOMPARE(menu.checkedTabButton(), nullptr);
+    QVERIFY(!menu.panel()->isVisible());
+    menu.setFolded(false); // reopens the tab clicked last
+    QCOMPARE(menu.checkedTabButton()->objectName(), QString("b"));
+    menu.setTabActive("b", false);
+    QVERIFY(menu.isFolded());
+}
+
+void TestSideMenu::titles()
+{
+    VySideMenu menu(nullptr, false);
+    menu.addTab("a", QIcon(), "Tooltip of A");
+    menu.setTabActive("a", true);
+    QCOMPARE(menu.titleLabel()->text(), QString("Tooltip of A"));
+    menu.setTabTitle("a", "Bookmarks (3)");
+    QCOMPARE(menu.titleLabel()->text(), QString("Bookmarks (3)"));
+    menu.setTabTitle("nothing", "x");
+    QCOMPARE(menu.titleLabel()->text(), QString("Bookmarks (3)"));
+    menu.setTabTitle("a", QString());
+    QCOMPARE(menu.titleLabel()->text(), QString("Tooltip of A"));
+}
+
+void TestSideMenu::disablingTabs_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("disable");
+    QTest::addColumn<QString>("otherDisabled");
+    QTest::addColumn<QString>("checkedAfter");
+    QTest::newRow("open tab switches") << "a" << "a" << "" << "b";
+    QTest::newRow("only enabled folds") << "a" << "a" << "b" << "";
+    QTest::newRow("other tab") << "a" << "b" << "" << "a";
+}
+
+void TestSideMenu::disablingTabs()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, disable);
+    QFETCH(QString, otherDisabled);
+    QFETCH(QString, checkedAfter);
+    VySideMenu menu(nullptr, false);
+    menu.addTab("a", QIcon(), "A");
+    menu.addTab("b", QIcon(), "B");
+    if (!otherDisabled.isEmpty())
+        menu.setTabEnabled(otherDisabled, false);
+    menu.setTabActive(open, true);
+    menu.setTabEnabled(disable, false);
+    VySideMenuTabButton *checked = menu.checkedTabButton();
+    QCOMPARE(checked ? checked->objectName() : QString(), checkedAfter);
+    QCOMPARE(menu.isFolded(), checkedAfter.isEmpty());
+    QVERIFY(!menu.tab(disable)->tabButton()->isEnabled());
+    menu.setTabEnabled("nothing", false); // no such tab: nothing
+}
+
+void TestSideMenu::contentReplaced()
+{
+    VySideMenu menu(nullptr, false);
+    menu.addTab("a", QIcon(), "A");
+    QPointer<QLabel> first = new QLabel("first");
+    menu.tab("a")->setContentWidget(first);
+    QCOMPARE(first->parentWidget(), menu.tab("a"));
+    menu.tab("a")->setContentWidget(new QLabel("second"));
+    QTRY_VERIFY(!first);
+    menu.tab("a")->setContentWidget(nullptr);
+    QCOMPARE(menu.tab("a")->contentWidget(), nullptr);
+}
+
+void TestSideMenu::dragResize_data()
+{
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("left") << false;
+    QTest::newRow("right") << true;
+}
+
+void TestSideMenu::dragResize()
+{
+    QFETCH(bool, mirrored);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *menu = new VySideMenu(&window, mirrored);
+    if (mirrored)
+        layout->addStretch(1);
+    layout->addWidget(menu);
+    if (!mirrored)
+        layout->addStretch(1);
+    menu->addTab("a", QIcon(), "A");
+    window.setGeometry(100, 100, 900, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    menu->setTabActive("a", true);
+    QTRY_VERIFY(menu->panel()->isVisible());
+    QCOMPARE(menu->panel()->preferredWidth(), 200);
+
+    // The distance from the panel's inner edge.
+    auto innerEdge = [&] {
+        const int scrollerLeft = menu->tabButtonScroller()->mapToGlobal(QPoint(0, 0)).x();
+        return mirrored ? scrollerLeft : scrollerLeft + menu->tabButtonScroller()->width();
+    };
+    auto at = [&](int distance) { return mirrored ? innerEdge() - distance : innerEdge() + distance; };
+    QWidget *handle = menu->resizeHandle();
+    const int f = menu->foldButton()->width();
+
+    mouse(handle, QEvent::MouseButtonPress, at(200), Qt::LeftButton);
+    mouse(handle, QEvent::MouseMove, at(260), Qt::LeftButton);
+    QCOMPARE(menu->panel()->preferredWidth(), 260);
+    mouse(handle, QEvent::MouseMove, at(f - 1), Qt::LeftButton); // narrower than the fold button
+    QVERIFY(menu->isFolded());
+    QCOMPARE(menu->panel()->preferredWidth(), 200); // the width at the press
+    const int edgeWhileFolded = innerEdge();
+    const QPoint outward(mirrored ? edgeWhileFolded - 150 : edgeWhileFolded + 150, 0);
+    mouse(handle, QEvent::MouseMove, outward.x(), Qt::LeftButton);
+    QVERIFY(!menu->isFolded());
+    QCOMPARE(menu->panel()->preferredWidth(), 150);
+    mouse(handle, QEvent::MouseMove, at(f - 1), Qt::LeftButton);
+    QVERIFY(menu->isFolded());
+    mouse(handle, QEvent::MouseButtonRelease, at(f - 1), Qt::NoButton);
+    menu->setFolded(false);
+    QCOMPARE(menu->panel()->preferredWidth(), 200);
+    // Moves without a press do nothing.
+    mouse(handle, QEvent::MouseMove, at(300), Qt::LeftButton);
+    QCOMPARE(menu->panel()->preferredWidth(), 200);
+}
+
+void TestSideMenu::mirroredLayout()
+{
+    VySideMenu left(nullptr, false);
+    VySideMenu right(nullptr, true);
+    QCOMPARE(left.unfoldButton()->arrowType(), Qt::RightArrow);
+    QCOMPARE(right.unfoldButton()->arrowType(), Qt::LeftArrow);
+    QCOMPARE(right.foldButton()->arrowType(), Qt::RightArrow);
+    auto *leftMain = static_cast<QBoxLayout *>(left.layout());
+    auto *rightMain = static_cast<QBoxLayout *>(right.layout());
+    QCOMPARE(leftMain->itemAt(1)->widget(), left.resizeHandle());
+    QCOMPARE(rightMain->itemAt(0)->widget(), right.resizeHandle());
+    QVERIFY(right.tabButtonBar()->styleSheet().contains("border-left: 1px solid #b0b0b0"));
+    QVERIFY(left.tabButtonBar()->styleSheet().contains("border-right: 2px solid #b0b0b0"));
+    QCOMPARE(right.tabButtonBar()->layout()->contentsMargins(), QMargins(0, 0, 3, 0));
+    right.addTab("a", QIcon(), "A");
+    QVERIFY(right.tab("a")->tabButton()->styleSheet().contains("border-right-width: 1px"));
+}
+
+QTEST_MAIN(TestSideMenu)
+#include "tst_sidemenu.moc"
