@@ -47,7 +47,9 @@ bool VyPDFLibrary::initialize()
     if (!initializeEngineData())
         return false;
 
-    m_pumpTimer.start();
+    // Scripts run synchronously inside engine calls, so the platform never
+    // queues a task: the pump timer stays idle instead of waking the event
+    // loop on every idle pass. A platform that queues tasks starts it.
 
     FPDF_LIBRARY_CONFIG config {};
     config.version = 3;
