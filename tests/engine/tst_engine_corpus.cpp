@@ -85,11 +85,15 @@ void TestEngineCorpus::renderCorpus()
     QVERIFY(page);
     const double scale = std::min(1.0, 800.0 / std::max(w, h));
     const int bw = std::max(1, int(std::lround(w * scale))), bh = std::max(1, int(std::lround(h * scale)));
-    QByteArray mine(bw * bh * 4, '\0'), reference(bw * bh * 4, '\0');
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(bw, bh, FPDFBitmap_BGRA, mine.data(), bw * 4);
-    FPDFBitmap_FillRect(bmp, 0, 0, bw, bh, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, bw, bh, 0, 0);
-    FPDFBitmap_Destroy(bmp);
+    // The first drawing goes straight to the bitmap, the second replays
+    // the page's cached display list: both must match.
+    QByteArray mine(bw * bh * 4, '\0'), cached(bw * bh * 4, '\0'), reference(bw * bh * 4, '\0');
+    for (QByteArray* target : {&mine, &cached}) {
+        FPDF_BITMAP bmp = FPDFBitmap_CreateEx(bw, bh, FPDFBitmap_BGRA, target->data(), bw * 4);
+        FPDFBitmap_FillRect(bmp, 0, 0, bw, bh, 0xFFFFFFFF);
+        FPDF_RenderPageBitmap(bmp, page, 0, 0, bw, bh, 0, 0);
+        FPDFBitmap_Destroy(bmp);
+    }
     const int ref = VyEngineTest_RenderReference(page, reference.data(), bw, bh, bw * 4);
     FPDF_ClosePage(page);
     FPDF_CloseDocument(doc);
@@ -99,20 +103,22 @@ void TestEngineCorpus::renderCorpus()
 
     // Replaying the cached display list may round a few edge pixels
     // differently from drawing straight; anything beyond a trace is a fault.
+    // The straight drawing is exact.
+    QCOMPARE(mine, reference);
     int differing = 0, worst = 0;
-    for (int i = 0; i < mine.size(); ++i) {
-        const int d = qAbs(int(uchar(mine[i])) - int(uchar(reference[i])));
+    for (int i = 0; i < cached.size(); ++i) {
+        const int d = qAbs(int(uchar(cached[i])) - int(uchar(reference[i])));
         if (d) {
             ++differing;
             worst = std::max(worst, d);
         }
     }
     if (differing)
-        qInfo("%d of %d bytes differ, by up to %d", differing, int(mine.size()), worst);
-    QVERIFY2(differing <= mine.size() / 2000, qPrintable(QStringLiteral("%1 of %2 bytes differ, by up to %3")
-                                           .arg(differing)
-                                           .arg(mine.size())
-                                           .arg(worst)));
+        qInfo("cached drawing: %d of %d bytes differ, by up to %d", differing, int(cached.size()), worst);
+    QVERIFY2(differing <= cached.size() / 2000, qPrintable(QStringLiteral("%1 of %2 bytes differ, by up to %3")
+                                                             .arg(differing)
+                                                             .arg(cached.size())
+                                                             .arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(TestEngineCorpus)

@@ -96,6 +96,10 @@ struct fpdf_page_t__ {
     std::uint64_t listRevision = 0;
     std::uint64_t listTreeRevision = 0;
     bool listPrinting = false;
+    // The revision last drawn without a list: a page drawn once is drawn
+    // straight; the list is recorded when the same revision is drawn again.
+    std::uint64_t drawnRevision = 0;
+    std::uint64_t drawnTreeRevision = 0;
     // The page-object model's per-page data.
     std::unique_ptr<vy::EngineExtension> content;
 };

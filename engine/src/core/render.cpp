@@ -202,8 +202,17 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
         } else {
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
         }
-        fz_display_list* list = contentList(ctx, page, printing);
-        fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(clip), nullptr);
+        if (page->list || (page->drawnRevision == page->revision &&
+                           page->drawnTreeRevision == page->doc->treeRevision)) {
+            fz_display_list* list = contentList(ctx, page, printing);
+            fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(clip), nullptr);
+        } else {
+            // First drawing of this revision: straight, without the cost of
+            // recording a list that may never be used again.
+            runContents(ctx, vy::pageOf(ctx, page), dev, viewCtm, printing);
+            page->drawnRevision = page->revision;
+            page->drawnTreeRevision = page->doc->treeRevision;
+        }
         if (flags & FPDF_ANNOT)
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm),
                                          printing);
