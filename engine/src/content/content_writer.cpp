@@ -257,8 +257,13 @@ private:
 pdf_obj* Generator::resourcesDict(bool create)
 {
     pdf_obj* r = holder->resources.get();
-    if (r || !create)
-        return r;
+    int isDict = 0;
+    if (r)
+        guarded(ctx, [&] { isDict = pdf_is_dict(ctx, r); });
+    if (isDict || !create)
+        return isDict ? r : nullptr;
+    // No resources, or something that is not a dictionary: the holder gets
+    // a dictionary of its own.
     pdf_obj* dict = holder->dict.get();
     pdf_document* d = doc;
     pdf_obj* ref = nullptr;
