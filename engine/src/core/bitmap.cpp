@@ -99,25 +99,19 @@ FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, 
     const unsigned a = (color >> 24) & 0xFF, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     const unsigned char gray = static_cast<unsigned char>((r * 30 + g * 59 + b * 11) / 100);
     const int bpp = bytesPerPixel(bitmap->format);
-    for (long long y = y0; y < y1; ++y) {
-        unsigned char* p = bitmap->buffer + y * bitmap->stride + x0 * bpp;
-        for (long long x = x0; x < x1; ++x, p += bpp) {
-            switch (bitmap->format) {
-            case FPDFBitmap_Gray:
-                p[0] = gray;
-                break;
-            case FPDFBitmap_BGR:
-                p[0] = b, p[1] = g, p[2] = r;
-                break;
-            case FPDFBitmap_BGRx:
-                p[0] = b, p[1] = g, p[2] = r, p[3] = 0xFF;
-                break;
-            default:
-                p[0] = b, p[1] = g, p[2] = r, p[3] = static_cast<unsigned char>(a);
-                break;
-            }
-        }
-    }
+    unsigned char pixel[4] = {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                              static_cast<unsigned char>(r), static_cast<unsigned char>(a)};
+    if (bitmap->format == FPDFBitmap_Gray)
+        pixel[0] = gray;
+    else if (bitmap->format == FPDFBitmap_BGRx)
+        pixel[3] = 0xFF;
+    // The first line pixel by pixel, the others copied from it.
+    const size_t lineBytes = size_t(x1 - x0) * bpp;
+    unsigned char* first = bitmap->buffer + y0 * bitmap->stride + x0 * bpp;
+    for (size_t i = 0; i < lineBytes; i += bpp)
+        std::memcpy(first + i, pixel, bpp);
+    for (long long y = y0 + 1; y < y1; ++y)
+        std::memcpy(bitmap->buffer + y * bitmap->stride + x0 * bpp, first, lineBytes);
     return 1;
 }
 

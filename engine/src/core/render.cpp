@@ -67,9 +67,11 @@ bool anyTranslucent(FPDF_BITMAP bmp, const fz_irect& r)
 {
     for (int y = r.y0; y < r.y1; ++y) {
         const unsigned char* p = bmp->buffer + static_cast<long long>(y) * bmp->stride + r.x0 * 4;
+        unsigned char all = 0xFF;
         for (int x = r.x0; x < r.x1; ++x, p += 4)
-            if (p[3] != 0xFF)
-                return true;
+            all &= p[3];
+        if (all != 0xFF)
+            return true;
     }
     return false;
 }
