@@ -1,0 +1,177 @@
+#include "VyPDFDocumentScrollView.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFViewEnv.h"
+#include "VyPDFViewRenderer.h"
+#include "VyViewTestPdf.h"
+
+#include "VyCommandManager.h"
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VySettings.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstVyPDFDocumentViewWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    VyCommandManager m_root;
+
+    VyPDFDocumentView* openView(int viewMode = 1)
+    {
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
+        auto* view = new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root);
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        view->resize(500, 900);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view))
+            qWarning("document view not exposed");
+        return view;
+    }
+
+    static void setAsync(bool async)
+    {
+        vyViewSettings()->setValue(QStringLiteral("view/render_async"), async);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(VyPDFLibrary::instance()->initialize());
+        qRegisterMetaType<VyPDFDocumentSingleView*>("VyPDFDocumentSingleView*");
+        m_path = m_dir.filePath(QStringLiteral("three.pdf"));
+        QList<VyViewTestPage> pages;
+        for (int i = 0; i < 3; ++i) {
+            VyViewTestPage p;
+            p.mediaBox = QRectF(0, 0, 200, 150);
+            p.content = vyTestPageContent(i);
+            pages << p;
+        }
+        QVERIFY(vyWriteTestPdf(m_path, pages));
+    }
+
+    void cleanup()
+    {
+        setAsync(true);
+    }
+
+    void asyncAndImmediateRenderingLookTheSame()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(openView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QVERIFY(view->visiblePages().size() >= 2);
+        // The pages fit: once the scroll bars are gone the view fills its pane.
+        QTRY_COMPARE(view->size(), docView->scrollViews().first()->size());
+
+        setAsync(false);
+        const QImage immediate = view->grab().toImage();
+        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer*>(view->renderer()));
+        // Something of the pages is there, not only the grey background.
+        const QPoint pageCentre =
+            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+        QVERIFY(immediate.pixelColor(pageCentre) != QColor(Qt::gray));
+
+        setAsync(true);
+        view->requestRepaint(true, false, nullptr);
+        QImage async;
+        const bool same = QTest::qWaitFor([&] { return (async = view->grab().toImage()) == immediate; }, 10000);
+        QVERIFY2(same, "the asynchronous renderer's image differs from the immediate one");
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+    }
+
+    void changedSettingSwapsTheRendererAtTheNextPaint()
+    {
+        setAsync(true);
+        QScopedPointer<VyPDFDocumentView> docView(openView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->repaint();
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+
+        setAsync(false);
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));  // not before the paint
+        view->repaint();
+        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer*>(view->renderer()));
+
+        setAsync(true);
+        view->repaint();
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+    }
+
+    void closingWhileTheRenderThreadWorksReturnsAtOnce()
+    {
+        setAsync(true);
+        VyPDFDocumentView* docView = openView();
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->repaint();
+        auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer());
+        QVERIFY(renderer);
+        QPointer<QThread> thread = renderer->pageRenderer().thread();
+        QVERIFY(thread);
+
+        // The engine is busy: the worker waits inside its job for the lock.
+        QRecursiveMutex* engine = VyPDFLibrary::instance()->engineLock();
+        engine->lock();
+        view->requestRepaint(true, false, nullptr);
+        view->repaint();
+        QElapsedTimer timer;
+        timer.start();
+        delete docView;
+        const qint64 elapsed = timer.elapsed();
+        engine->unlock();
+        QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("closing took %1 ms").arg(elapsed)));
+        QTRY_VERIFY(thread.isNull());
+    }
+
+    void freshViewShowsItsOnlySingleViewAsCurrent()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(openView(0));
+        const QList<VyPDFDocumentScrollView*> panes = docView->scrollViews();
+        QCOMPARE(panes.size(), 1);
+        QCOMPARE(docView->currentSingleView(), panes.first()->singleView());
+        QVERIFY(panes.first()->singleView()->isActive());
+        QCOMPARE(docView->splitMode(), 0);
+        QCOMPARE(docView->actionSecurityDecision(3), 0);
+    }
+
+    void splitAndJoin()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(openView(0));
+        docView->resize(1000, 600);
+        QTRY_COMPARE(docView->splitter()->width(), 1000);
+        VyPDFDocumentSingleView* original = docView->currentSingleView();
+        QSignalSpy deactivated(docView.data(), &VyPDFDocumentView::sSingleViewDeactivated);
+
+        docView->setSplitMode(1, 0.3);
+        // 300 and 700 asked for; the splitter takes its handle off the panes.
+        const QList<int> sizes = docView->splitter()->sizes();
+        QVERIFY2(qAbs(sizes.value(0) - 300) <= docView->splitter()->handleWidth()
+                     && qAbs(sizes.value(1) - 700) <= docView->splitter()->handleWidth(),
+                 qPrintable(QStringLiteral("%1 %2").arg(sizes.value(0)).arg(sizes.value(1))));
+        const QList<VyPDFDocumentScrollView*> panes = docView->scrollViews();
+        QCOMPARE(panes.size(), 2);
+        QCOMPARE(panes.last()->singleView(), original);
+        QCOMPARE(docView->currentSingleView(), panes.first()->singleView());
+        QVERIFY(!original->isActive());
+        QVERIFY(!panes.first()->splitHandlesEnabled() && !panes.last()->splitHandlesEnabled());
+
+        // Joining keeps the pane created last, here the new left one.
+        docView->setSplitMode(0, 0.5);
+        QCOMPARE(docView->scrollViews().size(), 1);
+        QCOMPARE(docView->scrollViews().first(), panes.first());
+        QVERIFY(docView->scrollViews().first()->splitHandlesEnabled());
+        QVERIFY(deactivated.size() >= 1);
+    }
+};
+
+QTEST_MAIN(TstVyPDFDocumentViewWindow)
+#include "tst_vypdfdocumentview_window.moc"

@@ -1,0 +1,540 @@
+#include "VyPDFDocumentSingleView.h"
+
+#include "VyPDFDocumentView.h"
+#include "VyPDFViewEnv.h"
+#include "VyPDFViewRenderer.h"
+
+#include "VyAction.h"
+#include "VyCommandRegistry.h"
+#include "VyPDFDocument.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+bool coordinateChanged(double a, double b)
+{
+    if (a != 0.0 && b != 0.0)
+        return std::abs(a - b) * 1e12 > std::min(std::abs(a), std::abs(b));
+    return std::abs(a - b) > 1e-12;
+}
+
+bool equalAtTwoDecimals(double a, double b)
+{
+    return std::round(a * 100.0) == std::round(b * 100.0);
+}
+
+int pageGap()
+{
+    return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+}
+
+} // namespace
+
+VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget* parent, VyPDFDocumentView* documentView,
+                                                 VyCommandManager* parentManager)
+    : VyPDFDocumentSingleViewBase(parent, documentView), m_commandManager(parentManager)
+{
+    m_commandManager.setActive(true);
+
+    setViewModeValue(vyViewSettingInt(QStringLiteral("view/default_view_mode"), 0));
+    const int defaultZoom = vyViewSettingInt(QStringLiteral("view/default_zoom"), 1);
+    if (defaultZoom == 0) {
+        setZoom(1.0);
+        m_zoomConstraint = 0;
+    } else if (defaultZoom >= 1 && defaultZoom <= 3) {
+        m_zoomConstraint = defaultZoom;
+    }
+
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::WheelFocus);
+    setMinimumSize(50, 50);
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &VyPDFDocumentSingleView::onCustomContextMenuRequested);
+
+    m_historyTimer.setInterval(500);
+    m_historyTimer.setSingleShot(true);
+    connect(&m_historyTimer, &QTimer::timeout, this, &VyPDFDocumentSingleView::onViewHistoryAddTimerTimeout);
+
+    registerCommands();
+}
+
+VyPDFDocumentSingleView::~VyPDFDocumentSingleView() = default;
+
+void VyPDFDocumentSingleView::registerCommands()
+{
+    // Every view command class that exists joins in table order; the others
+    // are simply not found until they are built.
+    VyCommandRegistry::registerCommands(VyCommandScope::View, &m_commandManager, this);
+    updateViewModeCommands();
+    updateJumpCommands();
+    updateScaleCommands();
+    updateConstraintCommands();
+}
+
+void VyPDFDocumentSingleView::updateViewModeCommands()
+{
+    for (int mode = 0; mode <= 5; ++mode)
+        m_commandManager.setCommandChecked(100000 + mode, mode == viewMode());
+}
+
+void VyPDFDocumentSingleView::updateJumpCommands()
+{
+    const int count = pageLayout().pageCount;
+    const int page = actualPageNr();
+    m_commandManager.setCommandEnabled(100200, page > 0);
+    m_commandManager.setCommandEnabled(100201, page > 0);
+    m_commandManager.setCommandEnabled(100203, page < count - 1);
+    m_commandManager.setCommandEnabled(100204, page < count - 1);
+    QVariantHash data;
+    data.insert(QStringLiteral("page_nr"), page);
+    data.insert(QStringLiteral("page_count"), count);
+    m_commandManager.setCommandCustomData(100202, data);
+}
+
+void VyPDFDocumentSingleView::updateScaleCommands()
+{
+    m_commandManager.setCommandEnabled(100400, zoom() > 0.01);
+    m_commandManager.setCommandEnabled(100402, zoom() < 80);
+    m_commandManager.setCommandCustomDataValue(100401, QStringLiteral("scale"), zoom());
+    m_commandManager.setCommandChecked(100403, zoom() == 1.0);
+}
+
+void VyPDFDocumentSingleView::updateConstraintCommands()
+{
+    for (int c = 1; c <= 3; ++c)
+        m_commandManager.setCommandChecked(100499 + c, m_zoomConstraint == c);
+}
+
+void VyPDFDocumentSingleView::applyZoomConstraint(bool)
+{
+    // The zoom constraints (complete page, page width, page height) come
+    // with the zoom operations of the view.
+}
+
+void VyPDFDocumentSingleView::setActive(bool active)
+{
+    m_commandManager.setActive(active);
+    requestRepaint(false, false, nullptr);
+}
+
+void VyPDFDocumentSingleView::setSplitPreview(const VyPDFSplitPreview& preview)
+{
+    m_splitPreview = preview;
+    requestRepaint(false, false, nullptr);
+}
+
+void VyPDFDocumentSingleView::invalidateLayout()
+{
+    markLayoutDirty();
+    updateJumpCommands();
+}
+
+// --- scrolling and paging -------------------------------------------------
+
+QRectF VyPDFDocumentSingleView::rowRectWithGap(int page)
+{
+    const VyPDFPageLayout& layout = pageLayout();
+    const double gap = pageGap();
+    const int row = layout.pageSlots[page].row;
+    return layout.rows[row].contentRect.adjusted(-gap, -gap, gap, gap);
+}
+
+int VyPDFDocumentSingleView::firstPageOfRow(int row)
+{
+    const VyPDFPageLayout& layout = pageLayout();
+    if (row < 0 || row >= layout.rowCount)
+        return -1;
+    for (int c = 0; c < layout.columnCount; ++c)
+        if (const VyPDFPageLayoutSlot* s = layout.cell(row, c))
+            return s->pageIndex;
+    return -1;
+}
+
+void VyPDFDocumentSingleView::setActualPageNr(int page)
+{
+    const int count = pageLayout().pageCount;
+    const int clamped = count > 0 ? qBound(0, page, count - 1) : 0;
+    const int previous = actualPageNr();
+    setActualPageValue(clamped);
+    if (clamped != previous) {
+        notifyViewChanged(ActualPageChanged, previous, clamped);
+        requestRepaint(false, false, nullptr);
+        // The document's text searches restart on a page change once the
+        // document keeps them.
+    }
+    updateJumpCommands();
+}
+
+void VyPDFDocumentSingleView::scrollTo(const QPointF& target, bool* atTop, bool* atBottom)
+{
+    if (atTop)
+        *atTop = false;
+    if (atBottom)
+        *atBottom = false;
+    const QPointF old = scrollPosition();
+    const VyPDFPageLayout& layout = pageLayout();
+    const double vw = viewportSize().width(), vh = viewportSize().height();
+    const double maxX = std::max(layout.size.width() - vw, 0.0);
+    const double maxY = std::max(layout.size.height() - vh, 0.0);
+    double x = old.x(), y = old.y();
+    if (isContinuousViewMode()) {
+        x = qBound(0.0, target.x(), maxX);
+        y = qBound(0.0, target.y(), maxY);
+    } else {
+        const QList<int>& pages = visiblePages();
+        if (pages.isEmpty())
+            return;
+        const QRectF r = rowRectWithGap(pages.first());
+        x = qBound(0.0, std::max(r.left(), std::min(target.x(), r.right() - vw)), maxX);
+        y = qBound(0.0, std::max(r.top(), std::min(target.y(), r.bottom() - vh)), maxY);
+        const int count = layout.pageCount;
+        const bool stuck = equalAtTwoDecimals(y, old.y());
+        const bool tall = r.height() > vh;
+        if (atTop)
+            *atTop = stuck && target.y() < old.y() && actualPageNr() > 0 && (!tall || equalAtTwoDecimals(y, r.top()));
+        if (atBottom)
+            *atBottom = stuck && target.y() > old.y() && actualPageNr() < count - 1
+                && (!tall || equalAtTwoDecimals(y, r.bottom() - vh));
+    }
+    if (coordinateChanged(x, old.x()) || coordinateChanged(y, old.y())) {
+        setScrollPositionValue(QPointF(x, y));
+        notifyViewChanged(ViewScrolled);
+        requestRepaint(false, false, nullptr);
+    }
+}
+
+void VyPDFDocumentSingleView::scrollBy(const QPointF& delta, bool mayTurnPage)
+{
+    bool atTop = false, atBottom = false;
+    scrollTo(scrollPosition() + delta, &atTop, &atBottom);
+    if (!mayTurnPage || (!atTop && !atBottom))
+        return;
+    const int actual = actualPageNr();
+    int page;
+    if (viewMode() <= 1) {
+        page = atTop ? actual - 1 : actual + 1;
+    } else {
+        const int row = pageLayout().pageSlots[actual].row;
+        const int first = firstPageOfRow(atTop ? row - 1 : row + 1);
+        page = first >= 0 ? first : (atTop ? actual - 1 : actual + 1);
+    }
+    setActualPageNr(page);
+    scrollTo(scrollPosition());
+    if (actualPageNr() != actual)
+        applyZoomConstraint(true);
+}
+
+void VyPDFDocumentSingleView::gotoPage(int how, int page, bool alignTop, bool keepPosition, bool applyConstraint)
+{
+    const int actual = actualPageNr();
+    const VyPDFPageLayout& layout = pageLayout();
+    int target = page;
+    switch (how) {
+    case 0: target = 0; break;
+    case 1: target = actual - 1; break;
+    case 2: target = page; break;
+    case 3: target = actual + 1; break;
+    case 4: target = layout.pageCount - 1; break;
+    case 5:
+    case 6: {
+        target = how == 5 ? actual - 1 : actual + 1;
+        if (viewMode() > 1 && actual >= 0 && actual < layout.pageSlots.size()) {
+            const int first = firstPageOfRow(layout.pageSlots[actual].row + (how == 5 ? -1 : 1));
+            if (first >= 0)
+                target = first;
+        }
+        break;
+    }
+    default: target = page; break;
+    }
+    setActualPageNr(target);
+    const int now = actualPageNr();
+    if (alignTop) {
+        if (now >= 0 && now < pageLayout().pageSlots.size()) {
+            const double gap = pageGap();
+            scrollTo(pageLayout().pageSlots[now].rect.topLeft() - QPointF(gap, gap));
+        }
+    } else if (keepPosition) {
+        scrollTo(scrollPosition());
+    }
+    if (applyConstraint && now != actual)
+        applyZoomConstraint(true);
+}
+
+void VyPDFDocumentSingleView::ensureRectVisible(const QRectF& layoutRect)
+{
+    const QRectF rect = layoutRect.normalized();
+    const QPointF a = mapPoint(QPointF(0, 0), WidgetPx, LayoutPx, nullptr, true);
+    const QPointF b = mapPoint(QPointF(viewportSize().width(), viewportSize().height()), WidgetPx, LayoutPx, nullptr, true);
+    const QRectF v = QRectF(a, b).normalized();
+    auto delta = [](double rLow, double rHigh, double vLow, double vHigh) {
+        if (rHigh - rLow > vHigh - vLow)
+            return (rLow + rHigh) / 2 - (vLow + vHigh) / 2;
+        if (rHigh > vHigh)
+            return rHigh - vHigh;
+        if (rLow < vLow)
+            return rLow - vLow;
+        return 0.0;
+    };
+    const double dx = delta(rect.left(), rect.right(), v.left(), v.right());
+    const double dy = delta(rect.top(), rect.bottom(), v.top(), v.bottom());
+    scrollTo(scrollPosition() + QPointF(dx, dy));
+    updateActualPageFromCenter();
+}
+
+void VyPDFDocumentSingleView::updateActualPageFromCenter()
+{
+    const QPointF center(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
+    const int page = nearestPageAt(mapPoint(center, WidgetPx, LayoutPx, nullptr, true));
+    if (page >= 0 && page != actualPageNr())
+        setActualPageNr(page);
+}
+
+void VyPDFDocumentSingleView::applySliderAction(bool horizontal, int action, int value, int, int, int focusValue)
+{
+    const double vw = viewportSize().width(), vh = viewportSize().height();
+    switch (action) {
+    case 1: scrollBy(horizontal ? QPointF(75, 0) : QPointF(0, 75), true); break;
+    case 2: scrollBy(horizontal ? QPointF(-75, 0) : QPointF(0, -75), true); break;
+    case 3: scrollBy(horizontal ? QPointF(vw, 0) : QPointF(0, vh), true); break;
+    case 4: scrollBy(horizontal ? QPointF(-vw, 0) : QPointF(0, -vh), true); break;
+    case 7:
+        if (horizontal) {
+            scrollTo(QPointF(value, scrollPosition().y()));
+        } else {
+            if (!isContinuousViewMode()) {
+                const VyPDFPageLayout& layout = pageLayout();
+                int best = -1;
+                double bestDistance = 0;
+                for (const VyPDFPageLayoutSlot& s : layout.pageSlots) {
+                    const double d = std::abs(s.rect.top() + s.rect.height() / 2 - focusValue);
+                    if (best < 0 || d < bestDistance) {
+                        best = s.pageIndex;
+                        bestDistance = d;
+                    }
+                }
+                if (best >= 0)
+                    setActualPageNr(best);
+            }
+            scrollTo(QPointF(scrollPosition().x(), value));
+            applyZoomConstraint(true);
+        }
+        break;
+    default:
+        return;
+    }
+    updateActualPageFromCenter();
+}
+
+// --- events -----------------------------------------------------------------
+
+bool VyPDFDocumentSingleView::event(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        QKeyEvent* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab) {
+            // Offered to the comment pop-ups and the active tool once they
+            // exist; an accepted Tab never moves the focus out of the view.
+            if (event->isAccepted())
+                return true;
+        }
+    }
+    return VyPDFDocumentSingleViewBase::event(event);
+}
+
+void VyPDFDocumentSingleView::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+}
+
+void VyPDFDocumentSingleView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VyPDFDocumentSingleView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    event->setAccepted(true);
+}
+
+void VyPDFDocumentSingleView::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+}
+
+void VyPDFDocumentSingleView::wheelEvent(QWheelEvent* event)
+{
+    QWidget::wheelEvent(event);
+    if (event->isAccepted() || event->buttons() != Qt::NoButton)
+        return;
+    const int dy = qRound(event->angleDelta().y() * 0.125);
+    const int dx = qRound(event->angleDelta().x() * 0.125);
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Zooming about the pointer comes with the zoom operations.
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier)
+        scrollBy(QPointF(-5 * dy, -5 * dx), true);
+    else
+        scrollBy(QPointF(-5 * dx, -5 * dy), true);
+    updateActualPageFromCenter();
+    event->accept();
+}
+
+void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+    event->ignore();
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier)
+        return;
+    const double gap = pageGap();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        scrollBy(QPointF(0, event->key() == Qt::Key_Up ? -75 : 75), true);
+        updateActualPageFromCenter();
+        event->accept();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int previous = actualPageNr();
+        setActualPageNr(previous + (event->key() == Qt::Key_Left ? -1 : 1));
+        const int now = actualPageNr();
+        if (now >= 0 && now < pageLayout().pageSlots.size())
+            scrollTo(pageLayout().pageSlots[now].rect.topLeft() - QPointF(gap, gap));
+        if (now != previous)
+            applyZoomConstraint(true);
+        event->accept();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VyPDFDocumentSingleView::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+}
+
+void VyPDFDocumentSingleView::focusInEvent(QFocusEvent* event)
+{
+    VyPDFDocumentSingleViewBase::focusInEvent(event);
+    emit sGotFocus();
+}
+
+void VyPDFDocumentSingleView::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+}
+
+void VyPDFDocumentSingleView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+}
+
+void VyPDFDocumentSingleView::resizeEvent(QResizeEvent* event)
+{
+    VyPDFDocumentSingleViewBase::resizeEvent(event);
+}
+
+void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
+{
+    if (!(causes & ViewResized) && !(causes & ViewHistoryApplied))
+        m_historyTimer.start();
+    updateScaleCommands();
+}
+
+void VyPDFDocumentSingleView::onViewHistoryAddTimerTimeout()
+{
+    // View history entries are kept by the history operations of the view.
+}
+
+void VyPDFDocumentSingleView::paintOverlays(QPainter* painter)
+{
+    const QRect viewport(QPoint(0, 0), viewportSize());
+    VyPDFDocumentView* docView = documentView();
+    if (isActive() && docView && docView->splitMode() != 0) {
+        QPen pen(QColor(255, 176, 96, 255), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(viewport);
+    }
+    if (m_splitPreview.visible) {
+        const QBrush brush(Qt::darkGray, Qt::Dense4Pattern);
+        if (m_splitPreview.vertical)
+            painter->fillRect(QRect(m_splitPreview.position - 5, 0, 10, viewport.height()), brush);
+        else
+            painter->fillRect(QRect(0, m_splitPreview.position - 5, viewport.width(), 10), brush);
+    }
+}
+
+void VyPDFDocumentSingleView::onCustomContextMenuRequested(QPoint p_pos)
+{
+    QMenu menu;
+    for (QAction* action : actions()) {
+        VyAction* vyAction = qobject_cast<VyAction*>(action);
+        if (!vyAction || vyAction->isContextMenuVisible())
+            menu.addAction(action);
+    }
+    if (!menu.actions().isEmpty())
+        menu.exec(mapToGlobal(p_pos));
+}
+
+// --- snapshots --------------------------------------------------------------
+
+QRect VyPDFDocumentSingleView::snapshotRect(int mode, const QRectF& rect)
+{
+    const QRectF view(QPointF(0, 0), QSizeF(viewportSize()));
+    if (mode == 0)
+        return view.toAlignedRect();
+    if (mode != 1 && mode != 2)
+        return QRect();
+    const QRectF r = rect.normalized();
+    if (r.width() <= 0 || r.height() <= 0)
+        return QRect();
+    const QRectF inView = r.intersected(view);
+    if (inView.width() <= 0 || inView.height() <= 0)
+        return QRect();
+    if (mode == 1)
+        return inView.toAlignedRect();
+    const QPointF origin = viewOffset() + scrollPosition();
+    const VyPDFPageLayout& layout = pageLayout();
+    QRectF best;
+    double bestArea = 0;
+    for (int page : visiblePages()) {
+        const QRectF pageRect = layout.pageSlots[page].rect.translated(-origin);
+        const QRectF part = inView.intersected(pageRect);
+        const double area = part.width() * part.height();
+        if (part.width() > 0 && part.height() > 0 && area > bestArea) {
+            best = part;
+            bestArea = area;
+        }
+    }
+    return best.isValid() ? best.toAlignedRect() : QRect();
+}
+
+QImage VyPDFDocumentSingleView::grabImage(int mode, const QRectF& rect)
+{
+    if (mode < 0 || mode > 2)
+        return QImage();
+    VyPDFViewImmediateRenderer renderer(this);
+    const QImage image = renderer.renderViewImage();
+    if (image.isNull() || mode == 0)
+        return image;
+    const QRect r = snapshotRect(mode, rect);
+    if (r.isNull() || r.isEmpty())
+        return QImage();
+    return image.copy(r);
+}

@@ -1,0 +1,322 @@
+#include "VyPDFDocumentView.h"
+
+#include "VyPDFDocumentScrollView.h"
+#include "VyPDFDocumentSingleView.h"
+
+#include "VyCommandRegistry.h"
+#include "VyPDFDocument.h"
+#include "VyStyleSheetLoader.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QSplitter>
+
+VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager)
+    : VyDocumentView(parent, document, parentManager)
+{
+    // The tool, interaction and comment pop-up managers and the two side
+    // menus join here as their subsystems are built.
+    QHBoxLayout* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_splitter = new QSplitter(this);
+    m_splitter->setStyleSheet(loadStyleSheet(QStringLiteral(":style/splitter_view.qss")));
+    m_splitter->setOrientation(Qt::Horizontal);
+    VyPDFDocumentScrollView* first = createScrollView();
+    m_splitter->addWidget(first);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &VyPDFDocumentView::onSplitterMoved);
+
+    layout->addWidget(m_splitter);
+    setLayout(layout);
+
+    registerCommands();
+    setCurrentSingleView(first->singleView());
+}
+
+VyPDFDocumentView::~VyPDFDocumentView()
+{
+    if (m_currentSingleView)
+        deactivateSingleView(m_currentSingleView);
+    if (layout())
+        layout()->removeWidget(m_splitter);
+    delete m_splitter;
+    m_splitter = nullptr;
+}
+
+VyPDFDocument* VyPDFDocumentView::pdfDocument() const
+{
+    return qobject_cast<VyPDFDocument*>(document());
+}
+
+VyPDFDocumentScrollView* VyPDFDocumentView::createScrollView()
+{
+    VyPDFDocumentScrollView* scrollView = new VyPDFDocumentScrollView(nullptr, this, commandManager());
+    m_scrollViewsByCreation.removeAll(QPointer<VyPDFDocumentScrollView>());
+    m_scrollViewsByCreation.append(scrollView);
+    VyPDFDocumentSingleView* single = scrollView->singleView();
+    connect(single, &VyPDFDocumentSingleViewBase::sViewChanged, this, &VyPDFDocumentView::onSingleView_ViewChanged);
+    connect(single, &VyPDFDocumentSingleViewBase::sActualPageNrChanged, this,
+            &VyPDFDocumentView::onSingleViewActualPageNrChanged);
+    connect(single, &VyPDFDocumentSingleView::sGotFocus, this, &VyPDFDocumentView::onSingleViewGotFocus);
+    return scrollView;
+}
+
+void VyPDFDocumentView::registerCommands()
+{
+    // Every document command class that exists joins in table order; the
+    // others are simply not found until they are built.
+    VyCommandRegistry::registerCommands(VyCommandScope::Document, commandManager(), this);
+}
+
+QList<VyPDFDocumentScrollView*> VyPDFDocumentView::scrollViews() const
+{
+    QList<VyPDFDocumentScrollView*> views;
+    if (!m_splitter)
+        return views;
+    for (int i = 0; i < m_splitter->count(); ++i)
+        if (VyPDFDocumentScrollView* v = qobject_cast<VyPDFDocumentScrollView*>(m_splitter->widget(i)))
+            views.append(v);
+    return views;
+}
+
+VyPDFDocumentSingleView* VyPDFDocumentView::currentSingleView() const
+{
+    if (m_currentSingleView)
+        return m_currentSingleView;
+    const QList<VyPDFDocumentScrollView*> views = scrollViews();
+    return views.isEmpty() ? nullptr : views.first()->singleView();
+}
+
+void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView* singleView)
+{
+    if (singleView == m_currentSingleView)
+        return;
+    if (m_currentSingleView)
+        deactivateSingleView(m_currentSingleView);
+    if (!singleView)
+        return;
+    m_currentSingleView = singleView;
+    singleView->setActive(true);
+    commandManager()->syncActionsFromRoot(false);
+    // The tool manager, the interaction manager and the comment pop-up
+    // manager take the single view here once they exist.
+    emit sSingleViewActivated(singleView);
+}
+
+void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView* singleView)
+{
+    if (!singleView || singleView != m_currentSingleView)
+        return;
+    m_currentSingleView = nullptr;
+    singleView->setActive(false);
+    singleView->clearFocus();
+    emit sSingleViewDeactivated(singleView);
+}
+
+void VyPDFDocumentView::onSingleViewGotFocus()
+{
+    if (VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender()))
+        setCurrentSingleView(single);
+}
+
+void VyPDFDocumentView::onSingleView_ViewChanged(VyPDFViewChangeCauses p_causes)
+{
+    VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender());
+    if (!single)
+        return;
+    emit sSingleView_ViewChanged(single, single == m_currentSingleView, p_causes);
+}
+
+void VyPDFDocumentView::onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr)
+{
+    VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender());
+    if (!single)
+        return;
+    emit sSingleViewActualPageNrChanged(single, single == m_currentSingleView, p_previousPageNr, p_currentPageNr);
+}
+
+void VyPDFDocumentView::updateSplitCommands()
+{
+    for (int mode = 0; mode <= 2; ++mode)
+        commandManager()->setCommandChecked(200000 + mode, m_splitMode == mode);
+}
+
+void VyPDFDocumentView::setSplitMode(int mode, double ratio)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    if (mode == m_splitMode) {
+        updateSplitCommands();
+        return;
+    }
+    const int oldMode = m_splitMode;
+    m_splitMode = mode;
+    if (mode == 0) {
+        // The pane created last survives (the splitter orders its children by
+        // position, so creation order is kept here).
+        QList<VyPDFDocumentScrollView*> views;
+        for (const QPointer<VyPDFDocumentScrollView>& v : qAsConst(m_scrollViewsByCreation))
+            if (v && m_splitter->indexOf(v) >= 0)
+                views.append(v);
+        if (!views.isEmpty()) {
+            VyPDFDocumentScrollView* survivor = views.last();
+            for (VyPDFDocumentScrollView* v : views) {
+                if (v == survivor)
+                    continue;
+                if (v->singleView() == m_currentSingleView)
+                    deactivateSingleView(m_currentSingleView);
+                v->hide();
+                v->setParent(nullptr);
+                v->deleteLater();
+            }
+            setCurrentSingleView(survivor->singleView());
+            survivor->setSplitHandlesEnabled(true);
+        }
+    } else {
+        m_splitter->setOrientation(mode == 1 ? Qt::Horizontal : Qt::Vertical);
+        if (oldMode == 0) {
+            VyPDFDocumentScrollView* added = createScrollView();
+            added->setRulersVisible(m_rulersVisible);
+            m_splitter->insertWidget(0, added);
+            setCurrentSingleView(added->singleView());
+        }
+        const int extent = mode == 1 ? m_splitter->width() : m_splitter->height();
+        m_splitter->setSizes({qRound(extent * ratio), qRound(extent * (1.0 - ratio))});
+        for (VyPDFDocumentScrollView* v : scrollViews())
+            v->setSplitHandlesEnabled(false);
+    }
+    updateSplitCommands();
+}
+
+void VyPDFDocumentView::onSplitterMoved(int, int)
+{
+    for (int size : m_splitter->sizes()) {
+        if (size == 0) {
+            setSplitMode(0, 0.5);
+            return;
+        }
+    }
+}
+
+int VyPDFDocumentView::splitDragPosition(bool sideBySide) const
+{
+    if (!m_splitDragScrollView)
+        return 0;
+    const QPoint pos = m_splitDragScrollView->mapFromGlobal(QCursor::pos());
+    const QSize viewport = m_splitDragScrollView->singleView()->viewportSize();
+    return sideBySide ? qBound(0, pos.x(), viewport.width()) : qBound(0, pos.y(), viewport.height());
+}
+
+void VyPDFDocumentView::beginSplitDrag(bool sideBySide)
+{
+    const QList<VyPDFDocumentScrollView*> views = scrollViews();
+    if (m_splitDragMode != 0 || m_splitMode != 0 || views.isEmpty())
+        return;
+    m_splitDragMode = sideBySide ? 1 : 2;
+    m_splitDragScrollView = views.first();
+    VyPDFSplitPreview preview;
+    preview.visible = true;
+    preview.vertical = sideBySide;
+    preview.position = splitDragPosition(sideBySide);
+    m_splitDragScrollView->singleView()->setSplitPreview(preview);
+}
+
+void VyPDFDocumentView::updateSplitDrag(bool sideBySide)
+{
+    if (m_splitDragMode != (sideBySide ? 1 : 2) || !m_splitDragScrollView)
+        return;
+    VyPDFSplitPreview preview;
+    preview.visible = true;
+    preview.vertical = sideBySide;
+    preview.position = splitDragPosition(sideBySide);
+    m_splitDragScrollView->singleView()->setSplitPreview(preview);
+}
+
+void VyPDFDocumentView::endSplitDrag(bool sideBySide)
+{
+    if (m_splitDragMode != (sideBySide ? 1 : 2) || !m_splitDragScrollView)
+        return;
+    const QSize viewport = m_splitDragScrollView->singleView()->viewportSize();
+    const int extent = sideBySide ? viewport.width() : viewport.height();
+    const double ratio = extent > 0 ? double(splitDragPosition(sideBySide)) / extent : 0.0;
+    const int mode = m_splitDragMode;
+    m_splitDragMode = 0;
+    m_splitDragScrollView->singleView()->setSplitPreview(VyPDFSplitPreview());
+    m_splitDragScrollView = nullptr;
+    if (ratio > 0.0 && ratio < 1.0)
+        setSplitMode(mode, ratio);
+}
+
+void VyPDFDocumentView::setRulersVisible(bool visible)
+{
+    if (visible == m_rulersVisible)
+        return;
+    m_rulersVisible = visible;
+    for (VyPDFDocumentScrollView* v : scrollViews())
+        v->setRulersVisible(visible);
+}
+
+void VyPDFDocumentView::relayoutSingleViews()
+{
+    // Keeping the viewport centre in place is the zoom operations' relayout;
+    // until then the layout is recomputed at the next use.
+    for (VyPDFDocumentScrollView* v : scrollViews()) {
+        v->singleView()->invalidateLayout();
+        v->singleView()->requestRepaint(true, false, nullptr);
+    }
+}
+
+void VyPDFDocumentView::refreshSingleViews(bool renderAll, bool renderRects)
+{
+    for (VyPDFDocumentScrollView* v : scrollViews())
+        v->singleView()->requestRepaint(renderAll, renderRects, nullptr);
+}
+
+QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markReadOnly)
+{
+    VyPDFDocument* document = pdfDocument();
+    QString base = tr("Unnamed");
+    QString suffix;
+    if (document) {
+        if (!document->name().isEmpty())
+            base = document->name();
+        const QString path = document->workingPath();
+        if (!path.isEmpty()) {
+            if (markReadOnly && document->isOpenedDirectly())
+                suffix += QStringLiteral(" (") + tr("READ ONLY") + QStringLiteral(")");
+            if (fullPath) {
+                base = path;
+            } else {
+                const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+                const QString fileName = path.mid(slash + 1);
+                const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+                const QString baseName = dot >= 0 ? fileName.left(dot) : fileName;
+                const QString extension = dot >= 0 ? fileName.mid(dot + 1) : QString();
+                base = QStringLiteral("%1.%2").arg(baseName, extension);
+            }
+        }
+        if (markModified && document->isModified())
+            suffix += QStringLiteral("*");
+    }
+    return base + suffix;
+}
+
+void VyPDFDocumentView::attach()
+{
+    // Binds the document's form-fill environment to this view once that
+    // environment exists.
+}
+
+void VyPDFDocumentView::detach()
+{
+}
+
+void VyPDFDocumentView::hideSideMenus(bool)
+{
+}
+
+void VyPDFDocumentView::resizeEvent(QResizeEvent* event)
+{
+    VyDocumentView::resizeEvent(event);
+}

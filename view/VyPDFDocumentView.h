@@ -1,0 +1,91 @@
+#pragma once
+
+#include "VyDocumentView.h"
+#include "VyPDFDocumentScrollView.h"
+#include "VyPDFViewTypes.h"
+
+#include "VyCommand.h"
+
+#include <QMap>
+#include <QPointer>
+
+class QSplitter;
+class VyPDFDocument;
+class VyPDFDocumentScrollView;
+class VyPDFDocumentSingleView;
+
+// The view of one open PDF document in its tab. It owns the document (through
+// its base), the document commands, a splitter with one or two scroll views
+// and decides which single view is current. The managers of tools,
+// interactables, comment pop-ups and the form-fill environment bind to it.
+class VyPDFDocumentView : public VyDocumentView, public VyCommandContext
+{
+    Q_OBJECT
+
+public:
+    VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager);
+    ~VyPDFDocumentView() override;
+
+    VyPDFDocument* pdfDocument() const;
+    VyPDFDocumentSingleView* currentSingleView() const;
+    QSplitter* splitter() const { return m_splitter; }
+    QList<VyPDFDocumentScrollView*> scrollViews() const;
+    int splitMode() const { return m_splitMode; }
+    int splitDragMode() const { return m_splitDragMode; }
+    bool rulersVisible() const { return m_rulersVisible; }
+
+    void setCurrentSingleView(VyPDFDocumentSingleView* singleView);
+    void deactivateSingleView(VyPDFDocumentSingleView* singleView);
+
+    void setSplitMode(int mode, double ratio);
+    void beginSplitDrag(bool sideBySide);
+    void updateSplitDrag(bool sideBySide);
+    void endSplitDrag(bool sideBySide);
+
+    void setRulersVisible(bool visible);
+    void relayoutSingleViews();
+    void refreshSingleViews(bool renderAll, bool renderRects);
+
+    int actionSecurityDecision(int kind) const { return m_actionSecurityDecisions.value(kind, 0); }
+    void setActionSecurityDecision(int kind, int answer) { m_actionSecurityDecisions.insert(kind, answer); }
+    int javaScriptSecurityDecision() const { return m_javaScriptSecurityDecision; }
+    void setJavaScriptSecurityDecision(int answer) { m_javaScriptSecurityDecision = answer; }
+
+    QString title(bool fullPath, bool markModified, bool markReadOnly) override;
+    void attach() override;
+    void detach() override;
+    void hideSideMenus(bool hide) override;
+
+signals:
+    void sSingleViewActivated(VyPDFDocumentSingleView* p_singleView);
+    void sSingleViewDeactivated(VyPDFDocumentSingleView* p_singleView);
+    void sSingleView_ViewChanged(VyPDFDocumentSingleView* p_singleView, bool p_isActiveSingleView,
+                                 VyPDFViewChangeCauses p_causes);
+    void sSingleViewActualPageNrChanged(VyPDFDocumentSingleView* p_singleView, bool p_isActiveSingleView,
+                                        int p_previousPageNr, int p_currentPageNr);
+
+public slots:
+    void onSplitterMoved(int p_pos, int p_index);
+    void onSingleViewGotFocus();
+    void onSingleView_ViewChanged(VyPDFViewChangeCauses p_causes);
+    void onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    VyPDFDocumentScrollView* createScrollView();
+    void registerCommands();
+    void updateSplitCommands();
+    int splitDragPosition(bool sideBySide) const;
+
+    VyPDFDocumentSingleView* m_currentSingleView = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QList<QPointer<VyPDFDocumentScrollView>> m_scrollViewsByCreation;
+    int m_splitMode = 0;
+    int m_splitDragMode = 0;
+    VyPDFDocumentScrollView* m_splitDragScrollView = nullptr;
+    bool m_rulersVisible = false;
+    QMap<int, int> m_actionSecurityDecisions;
+    int m_javaScriptSecurityDecision = 0;
+};
