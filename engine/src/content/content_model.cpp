@@ -1,6 +1,7 @@
 #include "content_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vy {
@@ -413,46 +414,57 @@ bool Holder::hasModifiedContent(bool recursive) const
 
 std::vector<std::set<int>> Holder::streamGroups() const
 {
-    // Union of the objects' stream sets over shared streams. A map from
-    // stream to group keeps this linear in the number of objects.
-    std::vector<std::set<int>> groups;
-    std::vector<bool> alive;
-    std::map<int, size_t> groupOf;
+    // Union-find over the stream indices the objects name: every object's
+    // set joins its streams. Streams are few, objects many, so this stays
+    // linear in the objects and allocates only per stream.
+    std::map<int, int> slot; // stream index -> node
+    std::vector<int> parent;
+    std::vector<int> streamOf;
+    auto find = [&](int x) {
+        while (parent[(size_t)x] != x) {
+            parent[(size_t)x] = parent[(size_t)parent[(size_t)x]];
+            x = parent[(size_t)x];
+        }
+        return x;
+    };
+    auto node = [&](int stream) {
+        auto it = slot.find(stream);
+        if (it != slot.end())
+            return it->second;
+        int n = (int)parent.size();
+        parent.push_back(n);
+        streamOf.push_back(stream);
+        slot.emplace(stream, n);
+        return n;
+    };
+    bool emptySet = false;
+    int lastFirst = INT32_MIN;
     for (const auto& o : objects) {
         const std::set<int>& s = o->streamSet;
-        std::set<size_t> hit;
-        for (int e : s) {
-            auto it = groupOf.find(e);
-            if (it != groupOf.end())
-                hit.insert(it->second);
-        }
-        if (hit.empty()) {
-            groups.push_back(s);
-            alive.push_back(true);
-            for (int e : s)
-                groupOf[e] = groups.size() - 1;
+        if (s.empty()) {
+            emptySet = true;
             continue;
         }
-        size_t first = *hit.begin();
-        for (size_t g : hit) {
-            if (g == first)
-                continue;
-            for (int e : groups[g]) {
-                groups[first].insert(e);
-                groupOf[e] = first;
-            }
-            groups[g].clear();
-            alive[g] = false;
+        auto it = s.begin();
+        if (s.size() == 1 && *it == lastFirst)
+            continue; // the common case: same single stream as the last object
+        lastFirst = *it;
+        int root = find(node(*it));
+        for (++it; it != s.end(); ++it) {
+            int r = find(node(*it));
+            if (r != root)
+                parent[(size_t)r] = root;
         }
-        for (int e : s) {
-            groups[first].insert(e);
-            groupOf[e] = first;
-        }
+        lastFirst = s.size() == 1 ? lastFirst : INT32_MIN;
     }
+    std::map<int, std::set<int>> byRoot;
+    for (size_t i = 0; i < parent.size(); ++i)
+        byRoot[find((int)i)].insert(streamOf[i]);
     std::vector<std::set<int>> out;
-    for (size_t i = 0; i < groups.size(); ++i)
-        if (alive[i])
-            out.push_back(std::move(groups[i]));
+    for (auto& kv : byRoot)
+        out.push_back(std::move(kv.second));
+    if (emptySet)
+        out.emplace_back();
     return out;
 }
 

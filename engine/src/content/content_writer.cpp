@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <cfloat>
 
 namespace vy {
@@ -953,16 +954,27 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     std::map<int, std::string> result;
     // 1. The default graphics resource.
     defaultGraphicsName();
-    // 2-3. Affected streams.
+    // 2-3. Affected streams. One pass over the objects also notes which
+    // streams still hold objects and which objects span several streams.
     std::set<int> D;
+    std::vector<char> occupied; // by stream index + 1
+    std::vector<const std::set<int>*> spanning;
     for (auto& o : holder->objects) {
+        int cs = o->contentStream;
+        if (cs >= -1) {
+            if ((size_t)cs + 1 >= occupied.size())
+                occupied.resize((size_t)cs + 2, 0);
+            occupied[(size_t)cs + 1] = 1;
+        }
+        if (o->streamSet.size() > 1)
+            spanning.push_back(&o->streamSet);
         bool affected = o->dirty;
         if (!affected && regenerateForms && o->type() == PageObject::Form) {
             auto* f = static_cast<FormObject*>(o.get());
             affected = f->form && f->form->hasModifiedContent(true);
         }
         if (affected) {
-            D.insert(o->contentStream);
+            D.insert(cs);
             D.insert(o->streamSet.begin(), o->streamSet.end());
         }
     }
@@ -970,20 +982,43 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     holder->dirtyStreams.clear();
     if (D.empty())
         return result;
-    // 4. Streams grouped with the affected ones.
-    std::vector<std::set<int>> groups = holder->streamGroups();
-    std::set<int> G;
-    for (int d : D)
-        for (const auto& g : groups)
-            if (g.count(d)) {
-                G.insert(g.begin(), g.end());
-                break;
+    // 4. Streams grouped with the affected ones. Objects in one stream join
+    // nothing, so the groups come from the objects spanning streams alone.
+    if (!spanning.empty()) {
+        std::map<int, int> parent;
+        std::function<int(int)> find = [&](int x) {
+            auto it = parent.find(x);
+            if (it == parent.end()) {
+                parent[x] = x;
+                return x;
             }
-    D.insert(G.begin(), G.end());
+            if (it->second == x)
+                return x;
+            int r = find(it->second);
+            parent[x] = r;
+            return r;
+        };
+        for (const std::set<int>* s : spanning) {
+            int root = find(*s->begin());
+            for (int e : *s) {
+                int r = find(e);
+                if (r != root)
+                    parent[r] = root;
+            }
+        }
+        std::set<int> roots;
+        for (int d : D)
+            if (parent.count(d))
+                roots.insert(find(d));
+        for (auto& kv : parent)
+            if (roots.count(find(kv.first)))
+                D.insert(kv.first);
+    }
     // 5. Streams that no object lives in any more.
-    std::set<int> E = D;
-    for (auto& o : holder->objects)
-        E.erase(o->contentStream);
+    std::set<int> E;
+    for (int d : D)
+        if (d < -1 || (size_t)d + 1 >= occupied.size() || !occupied[(size_t)d + 1])
+            E.insert(d);
     // 6. The stream a new object goes to.
     int n = -1;
     if (D.count(-1)) {
@@ -1000,11 +1035,14 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         for (int e : E)
             page->removeCTMOfStream(e);
     // 8. Openings.
-    std::map<int, MarkList> open;
+    int maxIndex = *D.rbegin();
+    std::vector<std::string*> bufferOf((size_t)std::max(maxIndex, -1) + 2, nullptr);
+    std::vector<MarkList> open(bufferOf.size());
     for (int d : D) {
         std::string& buf = result[d];
-        if (E.count(d))
+        if (E.count(d) || d < -1)
             continue;
+        bufferOf[(size_t)d + 1] = &buf;
         if (page) {
             // The recorded first CTM misses what streams without q, Q or
             // cm pass on; the CTM the previous streams leave is exact.
@@ -1018,26 +1056,28 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         }
         buf += "q\n";
         processDefaultGraphics(buf);
-        open[d];
     }
     // 9. Objects.
     for (auto& o : holder->objects) {
         int s = o->contentStream;
-        auto it = result.find(s);
-        if (it == result.end() || E.count(s))
+        if (s < -1 || (size_t)s + 1 >= bufferOf.size())
             continue;
-        processMarks(it->second, o->marks, open[s]);
-        processPageObject(it->second, o.get());
-        o->streamSet = { s };
+        std::string* buf = bufferOf[(size_t)s + 1];
+        if (!buf)
+            continue;
+        processMarks(*buf, o->marks, open[(size_t)s + 1]);
+        processPageObject(*buf, o.get());
+        if (o->streamSet.size() != 1 || *o->streamSet.begin() != s)
+            o->streamSet = { s };
     }
     // 10. Closings.
     for (int d : D) {
         std::string& buf = result[d];
-        if (E.count(d)) {
+        if (E.count(d) || d < -1) {
             buf.clear();
             continue;
         }
-        for (size_t i = 0; i < open[d].size(); ++i)
+        for (size_t i = 0; i < open[(size_t)d + 1].size(); ++i)
             buf += "EMC\n";
         buf += "Q\n";
         if (page) {
