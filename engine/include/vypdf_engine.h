@@ -64,6 +64,9 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
 int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride);
 /* 1 when the indirect object is parsed and held in memory now. */
 int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
+/* Gives the page at index its own MediaBox, CropBox, Rotate and Resources
+   (as moving a page in the tree does first). 1 on success. */
+int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);
 /* 1 when looking the object number up gives an object. */
 int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum);
 

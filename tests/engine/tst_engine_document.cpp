@@ -41,6 +41,7 @@ private slots:
     void pageGeometryByIndex();
     void pageQueriesRefuseBadArguments();
     void parentLoopEndsLookup();
+    void materializeInheritedAttributes();
 
     void passwords_data();
     void passwords();
@@ -189,6 +190,39 @@ void TestEngineDocument::parentLoopEndsLookup()
     QVERIFY(VyPDF_GetPageRotationByIndex(doc, 0, &rot));
     QCOMPARE(rot, 0);
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::materializeInheritedAttributes()
+{
+    // Two pages under a node that gives them boxes, rotation and resources.
+    const QByteArray bytes = PdfBuilder::simpleDocument(
+        {QByteArray(), "/MediaBox [0 0 10 10] /Rotate 0 /Resources << /Own true >>"},
+        "/MediaBox [0 0 300 200] /CropBox [10 20 210 120] /Rotate 90 /Resources << /Font << /F1 << /Shared true >> >> >>");
+    FPDF_DOCUMENT doc = loadBytes(bytes);
+    QVERIFY(doc);
+    QVERIFY(VyEngineTest_MaterializePage(doc, 0));
+    QVERIFY(VyEngineTest_MaterializePage(doc, 1));
+    QVERIFY(!VyEngineTest_MaterializePage(doc, 2));
+    // The answers do not change...
+    double w = 0, h = 0;
+    QVERIFY(FPDF_GetPageSizeByIndex(doc, 0, &w, &h));
+    QCOMPARE(QSizeF(w, h), QSizeF(100, 200));
+    bool ok = false;
+    const QByteArray saved = saveBytes(doc, FPDF_NO_INCREMENTAL, &ok);
+    QVERIFY(ok);
+    FPDF_CloseDocument(doc);
+
+    // ...and the first page now carries them itself, with its resources
+    // as an indirect copy; the second page keeps what it had.
+    QRegularExpression firstPage("<<(/Type/Page/Parent[^>]*?/MediaBox\\[0 0 300 200\\]/CropBox\\[10 20 210 120\\]"
+                                 "/Rotate 90/Resources (\\d+) 0 R)>>");
+    const QRegularExpressionMatch m = firstPage.match(QString::fromLatin1(saved));
+    QVERIFY2(m.hasMatch(), saved.constData());
+    const QByteArray copy = m.captured(2).toLatin1() + " 0 obj\n<</Font<</F1<</Shared true>>>>>>";
+    QVERIFY2(saved.contains(copy), saved.constData());
+    QVERIFY(saved.contains("/MediaBox[0 0 10 10]/Rotate 0/Resources<</Own true>>"));
+    // The parent's resources are untouched.
+    QVERIFY(saved.contains("/MediaBox[0 0 300 200]/CropBox[10 20 210 120]/Rotate 90/Resources<</Font<</F1<</Shared true>>>>>>"));
 }
 
 void TestEngineDocument::passwords_data()

@@ -248,7 +248,9 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
     fz_context* ctx = vy::ctx();
     if (!ctx)
         return -1;
-    Graph* g = new Graph;
+    Graph* g = new (std::nothrow) Graph;
+    if (!g)
+        return -1;
     std::vector<int> out;
     int ok = 1;
     fz_var(ok);

@@ -70,7 +70,13 @@ FPDF_PAGE makePageHandle(fz_context* ctx, FPDF_DOCUMENT document, pdf_obj* obj, 
         delete handle;
         return nullptr;
     }
-    document->openPages.push_back(handle);
+    try {
+        document->openPages.push_back(handle);
+    } catch (...) {
+        vy::releasePageData(ctx, handle);
+        delete handle;
+        return nullptr;
+    }
     return handle;
 }
 
@@ -260,6 +266,27 @@ void VyPDF_InvalidateAllPages(FPDF_DOCUMENT document)
 {
     vy::EngineLock lock;
     vy::bumpTreeRevision(document);
+}
+
+int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
+{
+    if (!document || !document->pdf)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    int ok = 0;
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index)) {
+            vy::MaterializeInheritedPageAttributes(ctx, document->pdf, obj);
+            ok = 1;
+        }
+    }
+    fz_catch(ctx) { ok = 0; }
+    return ok;
 }
 
 int VyPDFPage_GetRotationOut(FPDF_PAGE page, int* rotation)

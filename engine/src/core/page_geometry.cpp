@@ -153,7 +153,7 @@ void MaterializeInheritedPageAttributes(fz_context* ctx, pdf_document* doc, pdf_
         fz_try(ctx)
         {
             if (pdf_is_dict(ctx, inherited))
-                copy = pdf_copy_dict(ctx, inherited);
+                copy = pdf_deep_copy_obj(ctx, inherited);
             else
                 copy = pdf_new_dict(ctx, doc, 4);
             ref = pdf_add_object(ctx, doc, copy);
