@@ -396,6 +396,29 @@ void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
     QVERIFY(FPDF_GetPageSizeByIndex(doc, 1, &w, &h));
     QCOMPARE(w, 30.0);
     FPDF_CloseDocument(doc);
+
+    // Read through the caller's block reader; a failing read is a file error.
+    QByteArray source = PdfBuilder::simpleDocument({"/MediaBox [0 0 40 40]"});
+    struct Reader {
+        QByteArray* bytes;
+        bool fail;
+    } reader{&source, false};
+    FPDF_FILEACCESS access{static_cast<unsigned long>(source.size()),
+                           [](void* param, unsigned long pos, unsigned char* buf, unsigned long size) -> int {
+                               auto* r = static_cast<Reader*>(param);
+                               if (r->fail || pos + size > unsigned(r->bytes->size()))
+                                   return 0;
+                               memcpy(buf, r->bytes->constData() + pos, size);
+                               return 1;
+                           },
+                           &reader};
+    doc = FPDF_LoadCustomDocument(&access, nullptr);
+    QVERIFY(doc);
+    QCOMPARE(FPDF_GetPageCount(doc), 1);
+    FPDF_CloseDocument(doc);
+    reader.fail = true;
+    QVERIFY(!FPDF_LoadCustomDocument(&access, nullptr));
+    QCOMPARE(int(FPDF_GetLastError()), FPDF_ERR_FILE);
 }
 
 void TestEngineDocument::metaText()
