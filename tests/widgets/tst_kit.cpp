@@ -6,6 +6,7 @@
 #include "VyToolbarScrollWidget.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ private slots:
     void styleSheetIncludeCycle();
     void shippedSheetsResolve_data();
     void shippedSheetsResolve();
+    void shippedIconsLoad();
 
     void tooltipTable();
     void elide();
@@ -134,18 +136,57 @@ void TestKit::styleSheetIncludeCycle()
 void TestKit::shippedSheetsResolve_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *p : {":style/wnd/frame.qss", ":style/wnd/titlebar.qss", ":style/wnd/close_button.qss",
-                          ":style/toolbarscrollarea.qss", ":style/toolbarscrollarea_gray.qss",
-                          ":style/treeview.qss"})
-        QTest::newRow(p) << QString(p);
+    loadStyleSheet(QString()); // registers the resources
+    QDirIterator it(":/style", {"*.qss"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QTest::newRow(qPrintable(path)) << path;
+    }
 }
 
 void TestKit::shippedSheetsResolve()
 {
+    // Every shipped sheet resolves all its constants; all but the constants
+    // files have rules.
     QFETCH(QString, path);
     const QString text = loadStyleSheet(path);
-    QVERIFY(!text.trimmed().isEmpty());
     QVERIFY2(!text.contains('@'), qPrintable(text));
+    if (!path.endsWith("/const.qss"))
+        QVERIFY(text.contains('{'));
+    // Qt parses it without complaint.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings.append(message); });
+    QWidget widget;
+    auto *child = new QLabel("x", &widget);
+    widget.setStyleSheet(text);
+    widget.ensurePolished();
+    child->ensurePolished();
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.filter("stylesheet", Qt::CaseInsensitive).isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+void TestKit::shippedIconsLoad()
+{
+    loadStyleSheet(QString());
+    int count = 0;
+    QDirIterator it(":/img", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++count;
+        if (path.endsWith(".png")) {
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            QRegularExpressionMatch m = QRegularExpression("_(\\d+)x(\\d+)\\.png$").match(path);
+            if (m.hasMatch())
+                QCOMPARE(image.size(), QSize(m.captured(1).toInt(), m.captured(2).toInt()));
+        } else {
+            QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), qPrintable(path));
+        }
+    }
+    QVERIFY(count > 100);
+    QCOMPARE(QImage(":/img/splash/splash_pdfquillmark.png").size(), QSize(550, 385));
 }
 
 void TestKit::tooltipTable()
