@@ -1,0 +1,635 @@
+#include "VyMainWidget.h"
+
+#include "VyAction.h"
+#include "VyApplication.h"
+#include "VyCommandAction.h"
+#include "VyCommandRegistry.h"
+#include "VyCustomTitlebarWindow.h"
+#include "VyDocument.h"
+#include "VyDocumentView.h"
+#include "VyHelpers.h"
+#include "VyLandingPageWidget.h"
+#include "VyMainMenuPages.h"
+#include "VyMenu.h"
+#include "VyRibbonLayout.h"
+#include "VySettings.h"
+#include "VyStyleSheetLoader.h"
+#include "startup/VyProductLinks.h"
+#include "commands/VyImportPDFDocumentCommand.h"
+#include "commands/VyOpenPDFDocumentsCommand.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QSpacerItem>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char s_tabKeyProperty[] = "tab_key";
+
+// The largest size of an allowed-size mask as a tool button style.
+void applyItemSize(QToolButton *p_button, int p_sizes)
+{
+    if (p_sizes & 4) {
+        p_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        p_button->setIconSize(QSize(48, 48));
+    } else if (p_sizes & 2) {
+        p_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        p_button->setIconSize(QSize(24, 24));
+    } else {
+        p_button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        p_button->setIconSize(QSize(24, 24));
+    }
+    p_button->setAutoRaise(true);
+}
+
+QWidget *addCategoryWidget(QWidget *p_tab, const QString &p_key, const QString &p_title)
+{
+    auto *category = new QGroupBox(p_title, p_tab);
+    category->setObjectName(p_key);
+    auto *layout = new QHBoxLayout(category);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    p_tab->layout()->addWidget(category);
+    return category;
+}
+
+QToolButton *addActionButton(QWidget *p_category, VyCommandAction *p_action, int p_sizes)
+{
+    auto *button = new QToolButton(p_category);
+    applyItemSize(button, p_sizes);
+    button->setDefaultAction(p_action);
+    p_action->setParent(button);
+    p_category->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+VyMainWidget::VyMainWidget(QWidget *p_parent)
+    : QWidget(p_parent)
+    , m_commandManager(nullptr)
+{
+    setAcceptDrops(true);
+
+    m_layout = new QVBoxLayout();
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_topSpacer = new QSpacerItem(3, 3, QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_layout->addItem(m_topSpacer);
+
+    m_ribbon = buildRibbon();
+    updateRibbonEnabled(false);
+    m_layout->addWidget(m_ribbon);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (VyApplication *app = VyApplication::instance()) {
+        if (const VyStyleSheetLoader *loader = app->styleSheetLoader())
+            m_splitter->setStyleSheet(loader->loadStyleSheet(QStringLiteral(":style/splitter_doc.qss")));
+    }
+    m_splitter->installEventFilter(this);
+    m_layout->addWidget(m_splitter);
+    setLayout(m_layout);
+
+    m_landingPage = new VyLandingPageWidget(this);
+
+    VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
+    setRibbonCloseDocumentButtonVisible(false);
+}
+
+VyMainWidget::~VyMainWidget()
+{
+    // The actions of the ribbon go with their buttons before the manager.
+    delete m_ribbon;
+    m_ribbon = nullptr;
+}
+
+QString VyMainWidget::productTitle()
+{
+    return VyProductInfo::productTitle();
+}
+
+// ------------------------------------------------------------------ ribbon
+
+QWidget *VyMainWidget::buildRibbon()
+{
+    // Stand-in for the widget kit's ribbon: the "File" button with the main
+    // menu's pages, a tab row, and one page per tab holding the layout's
+    // categories with their command buttons. Custom items are not built here.
+    auto *ribbon = new QWidget(this);
+    ribbon->setObjectName(QStringLiteral("ribbon"));
+    auto *ribbonLayout = new QVBoxLayout(ribbon);
+    ribbonLayout->setContentsMargins(0, 0, 0, 0);
+    ribbonLayout->setSpacing(0);
+
+    auto *tabRow = new QHBoxLayout();
+    auto *mainButton = new QToolButton(ribbon);
+    mainButton->setObjectName(QStringLiteral("main"));
+    mainButton->setText(tr("File"));
+    mainButton->setPopupMode(QToolButton::InstantPopup);
+    auto *mainMenu = new VyMenu(mainButton);
+    m_mainMenuPages = new VyMainMenuPages(mainMenu, this);
+    m_mainMenuPages->recentlyMenu()->setTitle(QCoreApplication::translate("VyMainMenu", "Recently"));
+    m_mainMenuPages->documentInfoMenu()->setTitle(QCoreApplication::translate("VyMainMenu", "Current document"));
+    mainMenu->addMenu(m_mainMenuPages->recentlyMenu());
+    mainMenu->addMenu(m_mainMenuPages->documentInfoMenu());
+    mainButton->setMenu(mainMenu);
+    tabRow->addWidget(mainButton);
+
+    auto *tabBar = new QTabBar(ribbon);
+    tabBar->setObjectName(QStringLiteral("ribbon_tabs"));
+    tabRow->addWidget(tabBar, 1);
+    auto *closeButton = new QToolButton(ribbon);
+    closeButton->setObjectName(QStringLiteral("close_document"));
+    closeButton->setIcon(loadIcon(QStringLiteral(":img/misc/close_document.svg")));
+    closeButton->setAutoRaise(true);
+    connect(closeButton, &QToolButton::clicked, this, &VyMainWidget::onRibbonMenuDocumentCloseButtonClicked);
+    tabRow->addWidget(closeButton);
+    ribbonLayout->addLayout(tabRow);
+
+    auto *pages = new QStackedWidget(ribbon);
+    pages->setObjectName(QStringLiteral("ribbon_pages"));
+    pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ribbonLayout->addWidget(pages);
+    pages->hide();
+    connect(tabBar, &QTabBar::tabBarClicked, pages, [pages](int p_index) {
+        pages->setCurrentIndex(p_index);
+        pages->show();
+    });
+    connect(tabBar, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+
+    for (const VyRibbonLayout::Tab &tabSpec : VyRibbonLayout::tabs()) {
+        const QString tabKey = QString::fromLatin1(tabSpec.key);
+        const int index = tabBar->addTab(VyRibbonLayout::tr(tabSpec.label));
+        tabBar->setTabData(index, tabKey);
+        auto *tab = new QWidget(pages);
+        tab->setObjectName(tabKey);
+        tab->setProperty(s_tabKeyProperty, tabKey);
+        auto *tabLayout = new QHBoxLayout(tab);
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        tabLayout->setSpacing(2);
+        pages->addWidget(tab);
+
+        addStandardToolsCategory(tab);
+        for (const VyRibbonLayout::Category &categorySpec : VyRibbonLayout::categoriesOfTab(tabKey)) {
+            QWidget *category = addCategoryWidget(tab, QString::fromLatin1(categorySpec.key),
+                                                  VyRibbonLayout::tr(categorySpec.title));
+            for (const VyRibbonLayout::Item &item : VyRibbonLayout::itemsOfCategory(tabKey, categorySpec.key)) {
+                if (item.kind == VyRibbonLayout::ItemKind::Custom)
+                    continue;
+                if (item.kind == VyRibbonLayout::ItemKind::CommandButton) {
+                    addActionButton(category,
+                                    VyRibbonLayout::createAction(&m_commandManager, item, categorySpec.quickAccessPath),
+                                    item.sizes);
+                    continue;
+                }
+                // The rotation button: its default action repeats the last
+                // relative rotation chosen from its menu.
+                VyCommandAction *action = m_commandManager.createAction(
+                    item.commandId, loadIcon(QString::fromLatin1(item.icon)), VyRibbonLayout::tr(item.text), false, 0);
+                action->setToolTip(makeTooltipTable(tr("Rotate left"), QKeySequence(QStringLiteral("Ctrl+Shift+-")),
+                                                    tr("Rotate the view 90° counterclockwise.")));
+                QToolButton *button = addActionButton(category, action, item.sizes);
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+                m_rotationMenu = new VyMenu(button);
+                button->setMenu(m_rotationMenu);
+                connect(m_rotationMenu, &QMenu::aboutToShow, this, &VyMainWidget::updateRotationMenuTexts);
+                for (const VyRibbonLayout::Item &entry : VyRibbonLayout::rotationEntries()) {
+                    VyCommandAction *entryAction =
+                        VyRibbonLayout::createAction(&m_commandManager, entry, categorySpec.quickAccessPath);
+                    m_rotationMenu->addAction(entryAction);
+                    entryAction->setParent(m_rotationMenu);
+                }
+            }
+            static_cast<QHBoxLayout *>(category->layout())->addStretch();
+        }
+        tabLayout->addStretch();
+    }
+    return ribbon;
+}
+
+void VyMainWidget::addStandardToolsCategory(QWidget *p_tab)
+{
+    QWidget *category = addCategoryWidget(p_tab, QStringLiteral("tools"), tr("Tools"));
+    for (const VyRibbonLayout::Item &item : VyRibbonLayout::standardTools())
+        addActionButton(category, VyRibbonLayout::createAction(&m_commandManager, item, "Standard tools"), item.sizes);
+}
+
+QWidget *VyMainWidget::ribbonTab(const QString &p_tabKey) const
+{
+    if (!m_ribbon)
+        return nullptr;
+    for (QWidget *child : m_ribbon->findChildren<QWidget *>(p_tabKey)) {
+        if (child->property(s_tabKeyProperty).toString() == p_tabKey)
+            return child;
+    }
+    return nullptr;
+}
+
+QWidget *VyMainWidget::ribbonCategory(const QString &p_tabKey, const QString &p_categoryKey) const
+{
+    QWidget *tab = ribbonTab(p_tabKey);
+    return tab ? tab->findChild<QWidget *>(p_categoryKey, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
+{
+    if (!m_ribbon)
+        return;
+    for (const VyRibbonLayout::Tab &tabSpec : VyRibbonLayout::tabs()) {
+        const QString tabKey = QString::fromLatin1(tabSpec.key);
+        QWidget *tab = ribbonTab(tabKey);
+        if (!tab)
+            continue;
+        for (QGroupBox *category : tab->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+            category->setEnabled(p_hasDocuments
+                                 || VyRibbonLayout::enabledWithoutDocuments(tabKey, category->objectName()));
+    }
+}
+
+QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
+{
+    static const char *const angles[4] = {"0°%1", "90°%1", "180°%1", "-90°%1"};
+    const int index = p_commandId - 100102;
+    if (index < 0 || index > 3)
+        return QString();
+    const QString active = index == p_rotation ? QStringLiteral(" ") + tr("(active)") : QString();
+    return tr(angles[index]).arg(active);
+}
+
+void VyMainWidget::updateRotationMenuTexts()
+{
+    if (!m_rotationMenu)
+        return;
+    // The view rotation of the current single view; no document view of this
+    // build reports one yet, so every entry shows its bare angle.
+    const int rotation = -1;
+    for (QAction *action : m_rotationMenu->actions()) {
+        auto *commandAction = qobject_cast<VyCommandAction *>(action);
+        if (!commandAction)
+            continue;
+        const QString text = rotationEntryText(commandAction->commandId(), rotation);
+        if (!text.isEmpty())
+            commandAction->setText(text);
+    }
+}
+
+void VyMainWidget::setRibbonCloseDocumentButtonVisible(bool p_visible)
+{
+    if (!m_ribbon)
+        return;
+    if (auto *button = m_ribbon->findChild<QToolButton *>(QStringLiteral("close_document")))
+        button->setVisible(p_visible);
+}
+
+void VyMainWidget::onRibbonMenuDocumentCloseButtonClicked()
+{
+    m_commandManager.executeCommand(300, nullptr, nullptr);
+}
+
+// --------------------------------------------------------------- documents
+
+bool VyMainWidget::addDocumentView(VyDocumentView *p_view)
+{
+    // Document views live in the tab groups of the document area, which this
+    // build does not have yet: the caller keeps the view.
+    Q_UNUSED(p_view);
+    return false;
+}
+
+int VyMainWidget::totalTabs() const
+{
+    int total = 0;
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        const QVariant count = m_splitter->widget(i)->property("count");
+        if (count.isValid())
+            total += count.toInt();
+    }
+    return total;
+}
+
+void VyMainWidget::updateDocumentTabTexts()
+{
+    updateWindowTitle();
+}
+
+void VyMainWidget::switchCurrentDocumentView(VyDocumentView *p_view)
+{
+    if (p_view == m_currentDocumentView)
+        return;
+    if (m_currentDocumentView)
+        m_currentDocumentView->setActive(false);
+    m_currentDocumentView = p_view;
+    updateWindowTitle();
+    updateDocumentCommandsEnabled();
+    m_commandManager.syncActionsFromRoot(false);
+}
+
+void VyMainWidget::onActiveDocumentGroupViewTabChanged(QWidget *p_groupView, VyDocumentView *p_oldDocView,
+                                                       VyDocumentView *p_newDocView)
+{
+    Q_UNUSED(p_groupView);
+    Q_UNUSED(p_oldDocView);
+    if (p_newDocView != m_currentDocumentView)
+        switchCurrentDocumentView(p_newDocView);
+}
+
+void VyMainWidget::onCountDocumentGroupViewTabsChanged(QWidget *p_groupView, int p_from, int p_to)
+{
+    Q_UNUSED(p_groupView);
+    Q_UNUSED(p_to);
+    const int total = totalTabs();
+    updateRibbonEnabled(total > 0);
+    if (p_from == 0 && total > 0)
+        m_commandManager.syncActionsFromRoot(true);
+    if (m_landingPage)
+        m_landingPage->setVisible(total <= 0);
+    updateDocumentCommandsEnabled();
+    m_commandManager.setCommandEnabled(300, total > 0);
+    setRibbonCloseDocumentButtonVisible(total > 0);
+    m_commandManager.setCommandEnabled(301, total > 1);
+    m_commandManager.setCommandEnabled(302, total > 1);
+    m_commandManager.setCommandEnabled(700, total > 0);
+    m_commandManager.setCommandEnabled(701, total > 0);
+}
+
+void VyMainWidget::onDocumentModifiedChanged(VyDocument *p_document, bool p_modified)
+{
+    Q_UNUSED(p_document);
+    Q_UNUSED(p_modified);
+    updateWindowTitle();
+    updateDocumentCommandsEnabled();
+}
+
+QWidget *VyMainWidget::customTitlebarWindow() const
+{
+    return qobject_cast<VyCustomTitlebarWindow *>(parentWidget() ? parentWidget()->window() : nullptr);
+}
+
+void VyMainWidget::updateWindowTitle()
+{
+    QString title = productTitle();
+    if (m_currentDocumentView) {
+        m_currentDocumentView->setActive(true);
+        title = m_currentDocumentView->title(false, true, true) + QStringLiteral(" - ") + title;
+    }
+    if (QWidget *window = customTitlebarWindow())
+        window->setWindowTitle(title);
+}
+
+void VyMainWidget::updateDocumentCommandsEnabled()
+{
+    const int total = totalTabs();
+    const bool modified = m_currentDocumentView && m_currentDocumentView->document()
+                          && m_currentDocumentView->document()->isModified();
+    m_commandManager.setCommandEnabled(200, total > 0 && modified);
+    for (int id : {201, 202, 203, 1400, 1401, 1402, 1403, 1404, 1405})
+        m_commandManager.setCommandEnabled(id, total > 0);
+}
+
+// ------------------------------------------------------------ command line
+
+void VyMainWidget::processCommandLine(QCommandLineParser *p_parser, bool p_raise)
+{
+    if (p_parser)
+        openCommandLineFiles(p_parser->positionalArguments(), p_raise);
+}
+
+void VyMainWidget::openCommandLineFiles(const QStringList &p_paths, bool p_raise)
+{
+    if (p_paths.isEmpty())
+        return;
+    VyOpenPDFDocumentsCommand::Arguments arguments;
+    arguments.filePaths = p_paths;
+    arguments.raise = p_raise;
+    m_commandManager.executeCommand(100, &arguments, nullptr);
+}
+
+// ------------------------------------------------------------- drag & drop
+
+void VyMainWidget::dragEnterEvent(QDragEnterEvent *p_event)
+{
+    const QMimeData *data = p_event->mimeData();
+    if (data && data->hasUrls() && !data->urls().isEmpty() && (p_event->possibleActions() & Qt::CopyAction)) {
+        p_event->setDropAction(Qt::CopyAction);
+        p_event->accept();
+    }
+}
+
+void VyMainWidget::dropEvent(QDropEvent *p_event)
+{
+    const QMimeData *data = p_event->mimeData();
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return;
+    p_event->acceptProposedAction();
+    QStringList openList;
+    QStringList importList;
+    for (const QUrl &url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        if (VyMainMenuPages::importCommandId(path) >= 0)
+            importList.append(path);
+        else
+            openList.append(path);
+    }
+    if (!openList.isEmpty()) {
+        VyOpenPDFDocumentsCommand::Arguments arguments;
+        arguments.filePaths = openList;
+        m_commandManager.executeCommand(100, &arguments, nullptr);
+    }
+    for (const QString &path : importList)
+        VyMainMenuPages::openOrImport(&m_commandManager, path);
+}
+
+// ------------------------------------------------------------ show, resize
+
+void VyMainWidget::showEvent(QShowEvent *p_event)
+{
+    QWidget::showEvent(p_event);
+    if (!m_firstShowPending)
+        return;
+    m_firstShowPending = false;
+    QTimer::singleShot(0, this, &VyMainWidget::onFirstShown);
+}
+
+void VyMainWidget::onFirstShown()
+{
+    QCommandLineParser parser;
+    parser.parse(commandLineArguments());
+    processCommandLine(&parser, false);
+    updateWindowTitle();
+
+    VySettings *settings = VyApplication::instance() ? VyApplication::instance()->settings() : nullptr;
+    if (m_ribbon && settings
+        && settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu")).toBool()) {
+        QString tabName = settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu_tab_name")).toString();
+        if (tabName.isEmpty())
+            tabName = QStringLiteral("start");
+        auto *tabBar = m_ribbon->findChild<QTabBar *>(QStringLiteral("ribbon_tabs"));
+        for (int i = 0; tabBar && i < tabBar->count(); ++i) {
+            if (tabBar->tabData(i).toString() == tabName) {
+                tabBar->setCurrentIndex(i);
+                emit tabBar->tabBarClicked(i);
+            }
+        }
+    }
+
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow())) {
+        connect(window, &VyResizeableTitlebarlessWindow::sCustomWindowStateChanged, this,
+                [this](VyCustomWindowStates p_old, VyCustomWindowStates p_new) {
+                    const bool wasFull = (p_old & VyWindowFullscreen) != 0;
+                    const bool isFull = (p_new & VyWindowFullscreen) != 0;
+                    if (isFull && !wasFull)
+                        setFullscreenMode(true);
+                    else if (wasFull && !isFull)
+                        setFullscreenMode(false);
+                });
+    }
+    placeLandingPage();
+}
+
+bool VyMainWidget::eventFilter(QObject *p_watched, QEvent *p_event)
+{
+    if (p_watched == m_splitter && p_event->type() == QEvent::Resize)
+        placeLandingPage();
+    return QWidget::eventFilter(p_watched, p_event);
+}
+
+void VyMainWidget::resizeEvent(QResizeEvent *p_event)
+{
+    QWidget::resizeEvent(p_event);
+    placeLandingPage();
+}
+
+void VyMainWidget::placeLandingPage()
+{
+    if (m_landingPage)
+        m_landingPage->placeInArea(m_splitter->geometry());
+}
+
+// --------------------------------------------------------- window services
+
+void VyMainWidget::setFullscreenMode(bool p_on)
+{
+    if (p_on == m_fullscreen)
+        return;
+    m_fullscreen = p_on;
+    if (m_ribbon)
+        m_ribbon->setVisible(!p_on);
+    if (p_on) {
+        m_layout->removeItem(m_topSpacer);
+    } else {
+        m_layout->insertItem(0, m_topSpacer);
+    }
+}
+
+void VyMainWidget::addTitlebarToolButtons()
+{
+    if (m_titlebarButtonsAdded)
+        return;
+    m_titlebarButtonsAdded = true;
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    if (!window || !window->titlebar())
+        return;
+    struct Button {
+        const char *icon;
+        const char *text;
+        int id;
+        QKeySequence::StandardKey key;
+        const char *whatsThis;
+        const char *quickAccessText;
+    };
+    static const Button buttons[] = {
+        {":img/mainmenu/open.svg", "Open", 101, QKeySequence::Open, "Open a single or multiple PDF files.",
+         "Open document"},
+        {":img/mainmenu/save.svg", "Save", 200, QKeySequence::Save, "Save the current document.", "Save document"},
+        {":img/mainmenu/print.svg", "Print", 700, QKeySequence::Print,
+         "Print the current document. Settings can be changed in a dialog before the final output.", ""},
+    };
+    for (const Button &spec : buttons) {
+        auto *button = new QToolButton();
+        button->setObjectName(QStringLiteral("titlebar_command_%1").arg(spec.id));
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(24, 24);
+        VyCommandAction *action =
+            m_commandManager.createAction(spec.id, loadIcon(QString::fromLatin1(spec.icon)), tr(spec.text), false, 0);
+        action->setShortcut(QKeySequence(spec.key));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setDispatchShortcut(true);
+        action->setWhatsThis(tr(spec.whatsThis));
+        setActionTooltip(action);
+        action->setQuickAccess(true, tr("File"), tr(spec.quickAccessText));
+        action->setEnabled(m_commandManager.isCommandEnabled(spec.id));
+        button->setDefaultAction(action);
+        action->setParent(button);
+        window->titlebar()->addToolbarWidget(button);
+    }
+}
+
+void VyMainWidget::raiseMainWindow(bool p_force)
+{
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    if (!window)
+        return;
+    if (window->customWindowState() & (VyWindowMinimized | VyWindowFullscreen))
+        window->restorePrevious();
+    if (p_force) {
+        // Bring it in front of other programs without touching its own
+        // (maximized or snapped) geometry: a minimize/restore round trip
+        // would drop the window manager's maximized state here.
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QCoreApplication::processEvents();
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+bool VyMainWidget::triggerShortcut(const QKeySequence &p_sequence)
+{
+    return m_commandManager.triggerShortcut(p_sequence);
+}
+
+void VyMainWidget::openMainMenu()
+{
+    if (!m_ribbon)
+        return;
+    if (auto *mainButton = m_ribbon->findChild<QToolButton *>(QStringLiteral("main")))
+        mainButton->click();
+}
+
+void VyMainWidget::openRecentlyMenu()
+{
+    // The stand-in main menu has no current entry: open it at its pages.
+    openMainMenu();
+}
+
+QString VyMainWidget::mainSearchText() const
+{
+    // No search field in this build's ribbon.
+    return QString();
+}
+
+void VyMainWidget::clearAndFocusMainSearch()
+{
+}
+
+void VyMainWidget::focusMainSearch()
+{
+}

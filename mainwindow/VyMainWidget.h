@@ -1,0 +1,127 @@
+#pragma once
+
+#include "VyCommand.h"
+#include "VyCommandManager.h"
+#include "VyDocumentView.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QCommandLineParser;
+class QKeySequence;
+class QMenu;
+class QSpacerItem;
+class QSplitter;
+class QVBoxLayout;
+class VyDocument;
+class VyLandingPageWidget;
+class VyMainMenuPages;
+
+// The content of the frameless main window: owner of the root command
+// manager with the application commands (and their context), the ribbon at
+// the top, the splitter of the document area below it, and the landing page
+// floating over that area while no document is open. It keeps the current
+// document view, the window title and the enabled states of the document
+// commands, opens files dropped on it or named on the command line, and
+// offers the window services (title-bar buttons, raising, full screen,
+// shortcut dispatch).
+//
+// The ribbon widgets and the document tab groups come from the widget kit;
+// until they exist the ribbon area is a plain stand-in that holds the
+// layout's tabs and categories (as named child widgets, enabled and disabled
+// by the document rule) and their command actions, and the document area
+// holds no tab group.
+class VyMainWidget : public QWidget, public VyCommandContext
+{
+    Q_OBJECT
+
+public:
+    explicit VyMainWidget(QWidget *p_parent = nullptr);
+    ~VyMainWidget() override;
+
+    VyCommandManager *commandManager() { return &m_commandManager; }
+
+    // --- Documents ---
+    bool addDocumentView(VyDocumentView *p_view);
+    VyDocumentView *currentDocumentView() const { return m_currentDocumentView; }
+    // The number of document tabs in all groups.
+    int totalTabs() const;
+    void updateDocumentTabTexts();
+
+    // Opens the positional arguments of the parser (command 100 with the
+    // raise flag); nothing without positional arguments.
+    void processCommandLine(QCommandLineParser *p_parser, bool p_raise);
+    // The same for a list of paths; the hand-over of a later start calls it
+    // with raise true.
+    void openCommandLineFiles(const QStringList &p_paths, bool p_raise);
+
+    // --- Landing page and ribbon ---
+    VyLandingPageWidget *landingPage() const { return m_landingPage; }
+    void placeLandingPage();
+    QWidget *ribbon() const { return m_ribbon; }
+    // The ribbon's tab or category widget (object names are the keys); null
+    // when there is none.
+    QWidget *ribbonTab(const QString &p_tabKey) const;
+    QWidget *ribbonCategory(const QString &p_tabKey, const QString &p_categoryKey) const;
+    // The pages of the main menu (recently used documents, document information).
+    VyMainMenuPages *mainMenuPages() const { return m_mainMenuPages; }
+    QMenu *rotationMenu() const { return m_rotationMenu; }
+    // Enables every category, or only those that work without documents.
+    void updateRibbonEnabled(bool p_hasDocuments);
+    void updateRotationMenuTexts();
+    // The text of a fixed-angle rotation entry for the view rotation (quarter
+    // turns); empty for other ids.
+    static QString rotationEntryText(int p_commandId, int p_rotation);
+
+    // --- Window services ---
+    void addTitlebarToolButtons();
+    bool titlebarButtonsAdded() const { return m_titlebarButtonsAdded; }
+    void raiseMainWindow(bool p_force);
+    bool triggerShortcut(const QKeySequence &p_sequence);
+    void setFullscreenMode(bool p_on);
+    void openMainMenu();
+    void openRecentlyMenu();
+    QString mainSearchText() const;
+    void clearAndFocusMainSearch();
+    void focusMainSearch();
+
+    static QString productTitle();
+
+public slots:
+    void onFirstShown();
+    void onRibbonMenuDocumentCloseButtonClicked();
+    void onActiveDocumentGroupViewTabChanged(QWidget *p_groupView, VyDocumentView *p_oldDocView,
+                                             VyDocumentView *p_newDocView);
+    void onCountDocumentGroupViewTabsChanged(QWidget *p_groupView, int p_from, int p_to);
+    void onDocumentModifiedChanged(VyDocument *p_document, bool p_modified);
+
+protected:
+    bool eventFilter(QObject *p_watched, QEvent *p_event) override;
+    void resizeEvent(QResizeEvent *p_event) override;
+    void dragEnterEvent(QDragEnterEvent *p_event) override;
+    void dropEvent(QDropEvent *p_event) override;
+    void showEvent(QShowEvent *p_event) override;
+
+private:
+    QWidget *buildRibbon();
+    void addStandardToolsCategory(QWidget *p_tab);
+    void switchCurrentDocumentView(VyDocumentView *p_view);
+    void updateWindowTitle();
+    void updateDocumentCommandsEnabled();
+    void setRibbonCloseDocumentButtonVisible(bool p_visible);
+    QWidget *customTitlebarWindow() const;
+
+    bool m_titlebarButtonsAdded = false;
+    VyCommandManager m_commandManager;
+    QVBoxLayout *m_layout = nullptr;
+    QSpacerItem *m_topSpacer = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QPointer<VyDocumentView> m_currentDocumentView;
+    QWidget *m_ribbon = nullptr;
+    bool m_firstShowPending = true;
+    VyLandingPageWidget *m_landingPage = nullptr;
+    VyMainMenuPages *m_mainMenuPages = nullptr;
+    QMenu *m_rotationMenu = nullptr;
+    bool m_fullscreen = false;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "VyCommand.h"
+#include "VyCommandRegistry.h"
+#include "commands/VyImportPDFDocumentCommand.h"
+#include "commands/VyOpenPDFDocumentsCommand.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// Stand-in application commands that record what they were asked to do and
+// answer with a chosen result code.
+struct CommandCall
+{
+    int id = -1;
+    QStringList paths;
+    bool raise = false;
+};
+
+class RecordingCommand : public VyCommand
+{
+public:
+    static QVector<CommandCall> &calls()
+    {
+        static QVector<CommandCall> list;
+        return list;
+    }
+    static int &resultCode()
+    {
+        static int code = 0;
+        return code;
+    }
+    // Called after a call was recorded (the program test reports it).
+    static std::function<void(const CommandCall &)> &observer()
+    {
+        static std::function<void(const CommandCall &)> callback;
+        return callback;
+    }
+
+    RecordingCommand(int p_id, VyCommandContext *p_context)
+        : VyCommand(p_id, p_context)
+    {
+    }
+
+protected:
+    int doExecute() override
+    {
+        CommandCall call;
+        call.id = id();
+        if (auto *open = dynamic_cast<VyOpenPDFDocumentsCommand::Arguments *>(arguments())) {
+            call.paths = open->filePaths;
+            call.raise = open->raise;
+        } else if (auto *import = dynamic_cast<VyImportPDFDocumentCommand::Arguments *>(arguments())) {
+            call.paths = QStringList{import->filePath};
+        }
+        calls().append(call);
+        if (observer())
+            observer()(call);
+        return resultCode();
+    }
+};
+
+// Registers the recorder for the given command classes of the main widget.
+inline void installRecordingCommands(const QList<QByteArray> &p_classNames)
+{
+    for (const QByteArray &name : p_classNames) {
+        VyCommandRegistry::setFactory(name, [](VyCommandContext *p_context, int p_id) -> VyCommand * {
+            return new RecordingCommand(p_id, p_context);
+        });
+    }
+}

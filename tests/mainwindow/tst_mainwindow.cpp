@@ -1,0 +1,690 @@
+#include "MainWindowTestUtil.h"
+
+#include "VyAction.h"
+#include "VyApplication.h"
+#include "VyCommandAction.h"
+#include "VyCustomTitlebarWindow.h"
+#include "VyLandingPageWidget.h"
+#include "VyMainMenuPages.h"
+#include "VyMainWidget.h"
+#include "VyMenu.h"
+#include "VyMessageBox.h"
+#include "VyRibbonLayout.h"
+#include "VySettings.h"
+#include "VyToolbarScrollWidget.h"
+
+#include <QCommandLineParser>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QLoggingCategory>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+using Calls = QVector<CommandCall>;
+
+VySettings *settings()
+{
+    return VyApplication::instance()->settings();
+}
+
+void setHistory(const QStringList &p_paths)
+{
+    VyApplication::instance()->clearDocumentHistory();
+    for (int i = p_paths.size() - 1; i >= 0; --i)
+        VyApplication::instance()->addToDocumentHistory(p_paths.at(i));
+}
+
+QList<VyCommandAction *> actionsOf(QWidget *p_category)
+{
+    QList<VyCommandAction *> result;
+    if (!p_category)
+        return result;
+    for (QToolButton *button : p_category->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto *action = qobject_cast<VyCommandAction *>(button->defaultAction()))
+            result.append(action);
+    }
+    return result;
+}
+
+VyCommandAction *ribbonAction(VyMainWidget &p_widget, const QString &p_tab, const QString &p_category, int p_id)
+{
+    for (VyCommandAction *action : actionsOf(p_widget.ribbonCategory(p_tab, p_category))) {
+        if (action->commandId() == p_id)
+            return action;
+    }
+    return nullptr;
+}
+
+// Answers the next message box with the button; the box runs its own loop.
+void answerNextMessageBox(int p_button)
+{
+    auto answer = std::make_shared<std::function<void()>>();
+    *answer = [p_button, answer]() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<VyMessageBox *>(widget);
+            if (box && box->isVisible() && box->button(VyMessageBox::Button(p_button))) {
+                box->button(VyMessageBox::Button(p_button))->click();
+                return;
+            }
+        }
+        QTimer::singleShot(0, *answer);
+    };
+    QTimer::singleShot(0, *answer);
+}
+
+void dropUrls(QWidget *p_target, const QList<QUrl> &p_urls)
+{
+    auto *data = new QMimeData();
+    data->setUrls(p_urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p_target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p_target, &drop);
+    delete data;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Calls)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void ribbonHasEveryTabAndStandardTools();
+    void ribbonCategoriesFollowDocuments();
+    void commandButtonActions_data();
+    void commandButtonActions();
+    void quickAccessOffersEachCommandOnce();
+    void rotationEntryTexts_data();
+    void rotationEntryTexts();
+    void initialCommandStatesAndTitlebarButtons();
+    void fullscreenHidesRibbon();
+
+    void droppedFilesAreOpenedOrImported_data();
+    void droppedFilesAreOpenedOrImported();
+    void commandLineOpensPositionalArguments();
+
+    void recentlyPageFollowsHistory();
+    void recentEntryRunsCommandBySuffix_data();
+    void recentEntryRunsCommandBySuffix();
+    void failedRecentOpenOffersRemoval_data();
+    void failedRecentOpenOffersRemoval();
+    void deleteAllEmptiesHistoryAndLandingPage();
+    void documentInfoEscapesMarkup();
+    void documentInfoValues_data();
+    void documentInfoValues();
+    void documentInfoWithoutDocument();
+
+    void landingPageListsFifteenFiles();
+    void landingPagePlacementAndFolding_data();
+    void landingPagePlacementAndFolding();
+    void landingPageHidesUnfoldButtonsWithIt();
+};
+
+void TestMainWindow::initTestCase()
+{
+    VyApplication::instance()->setSettings(new VySettings());
+    installRecordingCommands({"VyOpenPDFDocumentsCommand", "VyImportPDFDocumentCommand", "VySavePDFDocumentCommand",
+                              "VyPrintPDFDocumentsCommand", "VyCloseDocumentsCommand", "VyExportPDFDocumentCommand",
+                              "VyOpenPDFSplitMergeToolCommand"});
+}
+
+void TestMainWindow::init()
+{
+    RecordingCommand::calls().clear();
+    RecordingCommand::resultCode() = 0;
+    settings()->setValue("landing_page/last_files_visible", true);
+    settings()->setValue("landing_page/extras_visible", true);
+    VyApplication::instance()->clearDocumentHistory();
+}
+
+void TestMainWindow::ribbonHasEveryTabAndStandardTools()
+{
+    VyMainWidget widget;
+    const QStringList keys = {"start", "view", "comment", "convert", "edit", "forms", "advanced"};
+    for (const QString &key : keys) {
+        QWidget *tab = widget.ribbonTab(key);
+        QVERIFY2(tab, qPrintable(key));
+        QList<int> tools;
+        for (VyCommandAction *action : actionsOf(widget.ribbonCategory(key, "tools")))
+            tools.append(action->commandId());
+        QCOMPARE(tools, QList<int>({200100, 200101, 200107}));
+        // The standard tools come first in every tab.
+        QCOMPARE(tab->layout()->itemAt(0)->widget()->objectName(), QString("tools"));
+    }
+}
+
+void TestMainWindow::ribbonCategoriesFollowDocuments()
+{
+    VyMainWidget widget;
+    QStringList enabledWithoutDocuments;
+    int categoryCount = 0;
+    for (const VyRibbonLayout::Category &category : VyRibbonLayout::categories()) {
+        QWidget *categoryWidget = widget.ribbonCategory(category.tab, category.key);
+        QVERIFY2(categoryWidget, category.key);
+        ++categoryCount;
+        if (categoryWidget->isEnabled())
+            enabledWithoutDocuments << QString("%1/%2").arg(category.tab, category.key);
+    }
+    enabledWithoutDocuments.sort();
+    QCOMPARE(enabledWithoutDocuments,
+             QStringList({"advanced/dsign", "advanced/extras", "convert/import", "start/help"}));
+    QVERIFY(!widget.ribbonCategory("start", "tools")->isEnabled());
+
+    widget.updateRibbonEnabled(true);
+    for (const VyRibbonLayout::Category &category : VyRibbonLayout::categories())
+        QVERIFY(widget.ribbonCategory(category.tab, category.key)->isEnabled());
+    QVERIFY(widget.ribbonCategory("view", "tools")->isEnabled());
+
+    widget.updateRibbonEnabled(false);
+    QVERIFY(!widget.ribbonCategory("view", "zoom")->isEnabled());
+    QVERIFY(widget.ribbonCategory("convert", "import")->isEnabled());
+    QVERIFY(categoryCount > 4);
+}
+
+void TestMainWindow::commandButtonActions_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tooltipTitle");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("quickAccessPath");
+    QTest::addColumn<QString>("quickAccessText");
+
+    QTest::newRow("bookmark with shortcut") << "start" << "bookmark" << 203300 << "Add bookmark" << "Add bookmark"
+                                            << QKeySequence("Ctrl+B") << true << "Start -> Bookmark" << "";
+    QTest::newRow("import titled apart, no quick access")
+        << "convert" << "import" << 1500 << "Word" << "Import DOCX" << QKeySequence() << false << "" << "";
+    QTest::newRow("doubled ampersand") << "advanced" << "extras" << 1200 << "Split && Merge" << "Split & Merge"
+                                       << QKeySequence() << false << "Advanced -> Extras" << "";
+    QTest::newRow("two-line label") << "advanced" << "dsign" << 1600 << "Sign with\ncertificate"
+                                    << "Sign with certificate" << QKeySequence() << false
+                                    << "Advanced -> Digital Signature" << "";
+    QTest::newRow("help key") << "start" << "help" << 900 << "Help" << "Help"
+                              << QKeySequence(QKeySequence::HelpContents) << false << "Start -> Help" << "";
+    QTest::newRow("split quick-access text") << "view" << "split" << 200001 << "Horizontal" << "Horizontal"
+                                             << QKeySequence() << true << "View -> Splitting"
+                                             << "Horizontal splitting";
+    QTest::newRow("forms tab highlight without quick access")
+        << "forms" << "forms" << 203100 << "Highlight fields" << "Highlight fields" << QKeySequence() << true << ""
+        << "";
+    QTest::newRow("standard tool") << "edit" << "tools" << 200101 << "Hand (Editor)" << "Hand (Editor)"
+                                   << QKeySequence("Alt+2") << true << "Standard tools" << "";
+}
+
+void TestMainWindow::commandButtonActions()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, category);
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QFETCH(QString, tooltipTitle);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(bool, checkable);
+    QFETCH(QString, quickAccessPath);
+    QFETCH(QString, quickAccessText);
+
+    VyMainWidget widget;
+    VyCommandAction *action = ribbonAction(widget, tab, category, id);
+    QVERIFY(action);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->shortcut(), shortcut);
+    QCOMPARE(action->isCheckable(), checkable);
+    QCOMPARE(action->toolTip(), makeTooltipTable(tooltipTitle, shortcut, action->whatsThis()));
+    QVERIFY(!action->whatsThis().isEmpty());
+    if (!shortcut.isEmpty()) {
+        QCOMPARE(action->shortcutContext(), Qt::ApplicationShortcut);
+        QVERIFY(action->dispatchShortcut());
+    }
+    QCOMPARE(action->hasQuickAccess(), !quickAccessPath.isEmpty());
+    QCOMPARE(action->quickAccessPath(), quickAccessPath);
+    QCOMPARE(action->quickAccessText(), quickAccessText);
+}
+
+void TestMainWindow::quickAccessOffersEachCommandOnce()
+{
+    VyMainWidget widget;
+    // "Highlight fields" stands in two tabs and is offered once, under "Start -> Forms".
+    QStringList highlightPaths;
+    QStringList convertOffers;
+    for (VyCommandAction *action : widget.ribbon()->findChildren<VyCommandAction *>()) {
+        if (!action->hasQuickAccess())
+            continue;
+        if (action->commandId() == 203100)
+            highlightPaths << action->quickAccessPath();
+        if (action->commandId() >= 1400 && action->commandId() <= 1502)
+            convertOffers << action->text();
+    }
+    QCOMPARE(highlightPaths, QStringList({"Start -> Forms"}));
+    QVERIFY2(convertOffers.isEmpty(), qPrintable(convertOffers.join(", ")));
+}
+
+void TestMainWindow::rotationEntryTexts_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("180 degrees active") << 2 << QStringList({"0°", "90°", "180° (active)", "-90°"});
+    QTest::newRow("no view") << -1 << QStringList({"0°", "90°", "180°", "-90°"});
+}
+
+void TestMainWindow::rotationEntryTexts()
+{
+    QFETCH(int, rotation);
+    QFETCH(QStringList, texts);
+    QStringList actual;
+    for (int id = 100102; id <= 100105; ++id)
+        actual << VyMainWidget::rotationEntryText(id, rotation);
+    QCOMPARE(actual, texts);
+    QVERIFY(VyMainWidget::rotationEntryText(100100, 0).isEmpty());
+
+    // The rotation menu: two relative entries that carry icon, id and
+    // tooltip into the button, then four fixed angles.
+    VyMainWidget widget;
+    QVERIFY(widget.rotationMenu());
+    QList<int> ids;
+    QList<int> flags;
+    for (QAction *action : widget.rotationMenu()->actions()) {
+        ids << static_cast<VyCommandAction *>(action)->commandId();
+        flags << static_cast<VyCommandAction *>(action)->propagationFlags();
+    }
+    QCOMPARE(ids, QList<int>({100100, 100101, 100102, 100103, 100104, 100105}));
+    QCOMPARE(flags, QList<int>({22, 22, 0, 0, 0, 0}));
+}
+
+void TestMainWindow::initialCommandStatesAndTitlebarButtons()
+{
+    {
+        // Outside a title-bar window nothing is added, but the call is used up.
+        VyMainWidget loose;
+        loose.addTitlebarToolButtons();
+        QVERIFY(loose.titlebarButtonsAdded());
+        QVERIFY(loose.findChildren<QToolButton *>(QRegularExpression("^titlebar_command_")).isEmpty());
+    }
+
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    VyCommandManager *manager = widget->commandManager();
+    for (int id : {200, 201, 202, 203, 300, 700, 701, 1400, 1405})
+        QVERIFY2(!manager->isCommandEnabled(id), qPrintable(QString::number(id)));
+    for (int id : {100, 101, 204, 1500, 1200})
+        QVERIFY2(manager->isCommandEnabled(id), qPrintable(QString::number(id)));
+
+    widget->addTitlebarToolButtons();
+    widget->addTitlebarToolButtons();
+    const QList<QToolButton *> buttons =
+        window.titlebar()->findChildren<QToolButton *>(QRegularExpression("^titlebar_command_"));
+    QCOMPARE(buttons.size(), 3);
+    QMap<int, bool> enabled;
+    for (QToolButton *button : buttons) {
+        auto *action = qobject_cast<VyCommandAction *>(button->defaultAction());
+        QVERIFY(action);
+        enabled[action->commandId()] = action->isEnabled();
+        QCOMPARE(button->size(), QSize(24, 24));
+    }
+    QCOMPARE(enabled, (QMap<int, bool>{{101, true}, {200, false}, {700, false}}));
+
+    // They follow their commands afterwards.
+    manager->setCommandEnabled(200, true);
+    for (QToolButton *button : buttons) {
+        if (static_cast<VyCommandAction *>(button->defaultAction())->commandId() == 200)
+            QVERIFY(button->isEnabled());
+    }
+}
+
+void TestMainWindow::fullscreenHidesRibbon()
+{
+    VyMainWidget widget;
+    widget.show();
+    auto *layout = qobject_cast<QVBoxLayout *>(widget.layout());
+    QVERIFY(layout && layout->itemAt(0)->spacerItem());
+    widget.setFullscreenMode(true);
+    QVERIFY(widget.ribbon()->isHidden());
+    QVERIFY(!layout->itemAt(0)->spacerItem());
+    widget.setFullscreenMode(false);
+    QVERIFY(!widget.ribbon()->isHidden());
+    QVERIFY(layout->itemAt(0)->spacerItem());
+}
+
+void TestMainWindow::droppedFilesAreOpenedOrImported_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QList<QStringList>>("paths");
+
+    const QUrl docx = QUrl::fromLocalFile("/data/Report.DOCX");
+    const QUrl pdf = QUrl::fromLocalFile("/data/plan.pdf");
+    const QUrl txt = QUrl::fromLocalFile("/data/notes.txt");
+    QTest::newRow("open first, then imports in order")
+        << QList<QUrl>{docx, pdf, txt} << QList<int>{100, 1500, 1502}
+        << QList<QStringList>{{"/data/plan.pdf"}, {"/data/Report.DOCX"}, {"/data/notes.txt"}};
+    QTest::newRow("only an import runs no open") << QList<QUrl>{QUrl::fromLocalFile("/data/x.docx")}
+                                                 << QList<int>{1500} << QList<QStringList>{{"/data/x.docx"}};
+    QTest::newRow("suffix needs its dot") << QList<QUrl>{QUrl::fromLocalFile("/data/report-docx")}
+                                          << QList<int>{100} << QList<QStringList>{{"/data/report-docx"}};
+    QTest::newRow("remote url is skipped") << QList<QUrl>{QUrl("https://example.org/a.pdf"), pdf}
+                                           << QList<int>{100} << QList<QStringList>{{"/data/plan.pdf"}};
+    QTest::newRow("all PDFs in one command")
+        << QList<QUrl>{pdf, QUrl::fromLocalFile("/data/b.pdf")} << QList<int>{100}
+        << QList<QStringList>{{"/data/plan.pdf", "/data/b.pdf"}};
+}
+
+void TestMainWindow::droppedFilesAreOpenedOrImported()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QList<int>, ids);
+    QFETCH(QList<QStringList>, paths);
+
+    VyMainWidget widget;
+    dropUrls(&widget, urls);
+    QList<int> actualIds;
+    QList<QStringList> actualPaths;
+    for (const CommandCall &call : RecordingCommand::calls()) {
+        actualIds << call.id;
+        actualPaths << call.paths;
+        QVERIFY(!call.raise);
+    }
+    QCOMPARE(actualIds, ids);
+    QCOMPARE(actualPaths, paths);
+}
+
+void TestMainWindow::commandLineOpensPositionalArguments()
+{
+    VyMainWidget widget;
+    QCommandLineParser parser;
+    parser.parse({"PDFQuillmarkPro", "--new-window", "/data/a.pdf", "/data/b.pdf"});
+    widget.processCommandLine(&parser, true);
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, 100);
+    QCOMPARE(RecordingCommand::calls().at(0).paths, QStringList({"/data/a.pdf", "/data/b.pdf"}));
+    QVERIFY(RecordingCommand::calls().at(0).raise);
+
+    RecordingCommand::calls().clear();
+    QCommandLineParser onlyOptions;
+    onlyOptions.parse({"PDFQuillmarkPro", "-x"});
+    widget.processCommandLine(&onlyOptions, false);
+    QVERIFY(RecordingCommand::calls().isEmpty());
+}
+
+void TestMainWindow::recentlyPageFollowsHistory()
+{
+    VyMainWidget widget;
+    VyMenu *menu = widget.mainMenuPages()->recentlyMenu();
+    emit menu->aboutToShow();
+    QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->property("custom_type").toString(), QString("headline"));
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(actions.at(2)->text(), QString("--- None ---"));
+    QVERIFY(!actions.at(2)->isEnabled());
+    QCOMPARE(actions.at(2)->toolTip(), QString("The list of recently used files is empty."));
+
+    const QString longPath = "/home/user/" + QString(60, 'd') + "/quarterly-report-final.pdf";
+    setHistory({"/tmp/a.pdf", longPath, "/tmp/c.txt"});
+    emit menu->aboutToShow();
+    actions = menu->actions();
+    QCOMPARE(actions.size(), 7); // headline, separator, 3 entries, separator, "Delete all"
+    QCOMPARE(actions.at(2)->text(), QString("1. /tmp/a.pdf"));
+    QVERIFY(actions.at(3)->text().startsWith("2. ..."));
+    QVERIFY(actions.at(3)->text().endsWith("quarterly-report-final.pdf"));
+    QCOMPARE(actions.at(3)->toolTip(), longPath);
+    QCOMPARE(actions.at(3)->data().toString(), longPath);
+    QCOMPARE(actions.at(3)->property("custom_icon_size").toSize(), QSize(17, 17));
+    QCOMPARE(actions.at(4)->text(), QString("3. /tmp/c.txt"));
+    QVERIFY(actions.at(5)->isSeparator());
+    QCOMPARE(actions.at(6)->text(), QString("Delete all"));
+
+    // A newly used document moves to the front at the next showing.
+    VyApplication::instance()->addToDocumentHistory("/tmp/c.txt");
+    emit menu->aboutToShow();
+    QCOMPARE(menu->actions().at(2)->text(), QString("1. /tmp/c.txt"));
+    QCOMPARE(menu->actions().size(), 7);
+}
+
+void TestMainWindow::recentEntryRunsCommandBySuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("id");
+    QTest::newRow("upper-case DOCX") << "/data/report.DOCX" << 1500;
+    QTest::newRow("rtf") << "/data/letter.rtf" << 1501;
+    QTest::newRow("txt") << "/data/notes.txt" << 1502;
+    QTest::newRow("pdf") << "/data/plan.pdf" << 100;
+    QTest::newRow("no suffix") << "/data/plan" << 100;
+    QTest::newRow("suffix without dot") << "/data/report-docx" << 100;
+}
+
+void TestMainWindow::recentEntryRunsCommandBySuffix()
+{
+    QFETCH(QString, path);
+    QFETCH(int, id);
+    setHistory({path});
+    VyMainWidget widget;
+    VyMenu *menu = widget.mainMenuPages()->recentlyMenu();
+    emit menu->aboutToShow();
+    menu->actions().at(2)->trigger();
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, id);
+    QCOMPARE(RecordingCommand::calls().at(0).paths, QStringList{path});
+    QCOMPARE(VyApplication::instance()->documentHistory(), QStringList{path});
+}
+
+void TestMainWindow::failedRecentOpenOffersRemoval_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("yes removes the entry") << int(VyMessageBox::Yes) << QStringList{"/data/b.pdf"};
+    QTest::newRow("no keeps it") << int(VyMessageBox::No) << QStringList{"/data/gone.rtf", "/data/b.pdf"};
+}
+
+void TestMainWindow::failedRecentOpenOffersRemoval()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, remaining);
+    setHistory({"/data/gone.rtf", "/data/b.pdf"});
+    RecordingCommand::resultCode() = 1;
+
+    // The landing page reaches the main widget through the main window.
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    window.show();
+    QCOMPARE(VyApplication::instance()->mainWidget(), widget);
+    widget->landingPage()->refreshLastFiles();
+    QCOMPARE(widget->landingPage()->lastFileButtons().size(), 2);
+
+    answerNextMessageBox(answer);
+    widget->landingPage()->lastFileButtons().at(0)->click();
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, 1501);
+    QCOMPARE(VyApplication::instance()->documentHistory(), remaining);
+    // The landing page follows at once.
+    QCOMPARE(widget->landingPage()->lastFileButtons().size(), remaining.size());
+}
+
+void TestMainWindow::deleteAllEmptiesHistoryAndLandingPage()
+{
+    setHistory({"/data/a.pdf", "/data/b.pdf"});
+    VyMainWidget widget;
+    widget.landingPage()->refreshLastFiles();
+    QCOMPARE(widget.landingPage()->lastFileButtons().size(), 2);
+    VyMenu *menu = widget.mainMenuPages()->recentlyMenu();
+    emit menu->aboutToShow();
+    menu->actions().last()->trigger();
+    QVERIFY(VyApplication::instance()->documentHistory().isEmpty());
+    QVERIFY(widget.landingPage()->lastFileButtons().isEmpty());
+}
+
+void TestMainWindow::documentInfoEscapesMarkup()
+{
+    VyDocumentInfo info;
+    info.file = "a<b>.pdf";
+    info.metaText[0] = "<a href=\"https://evil.example\">click</a><img src=x>";
+    info.metaText[1] = "Tom & Jerry";
+    info.directory = "/tmp/<dir>";
+    const QString html = VyMainMenuPages::documentInfoHtml(info);
+    QVERIFY(!html.contains("evil.example\">"));
+    QVERIFY(!html.contains("<img"));
+    QVERIFY(!html.contains("<b>"));
+    QVERIFY(html.contains("&lt;a href=&quot;https://evil.example&quot;&gt;click&lt;/a&gt;"));
+    QVERIFY(html.contains("Tom &amp; Jerry"));
+    QVERIFY(html.contains("/tmp/&lt;dir&gt;"));
+    // The only link is the page's own.
+    QCOMPARE(html.count("<a "), 1);
+    QVERIFY(html.contains("<a href=\"edit-planned-security\">[&nbsp;edit&nbsp;]</a>"));
+    QVERIFY(html.startsWith("<table width=\"320\"><tr></tr>"));
+    QVERIFY(html.endsWith("</table>"));
+}
+
+void TestMainWindow::documentInfoValues_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing title") << "Title" << "<td>Title:</td><td style=\"word-wrap: break-word\">---</td>";
+    QTest::newRow("stored date kept") << "Created"
+                                      << "<td>Created:</td><td style=\"word-wrap: break-word\">yesterday</td>";
+    QTest::newRow("valid date formatted")
+        << "Modified" << "<td>Modified:</td><td style=\"word-wrap: break-word\">02.01.2024 03:04:05</td>";
+    QTest::newRow("planned") << "Planned" << "<td>Planned:</td><td>Set new password&nbsp;&nbsp;&nbsp;<a";
+    QTest::newRow("protection") << "Mode" << "<td>Mode:</td><td>Password protection</td>";
+    QTest::newRow("forms") << "Form fields" << "<td>Form fields:</td><td>yes (Acroform)</td>";
+    QTest::newRow("page size") << "Page size" << "<td>Page size:</td><td>21,59 cm x 27,94 cm</td>";
+}
+
+void TestMainWindow::documentInfoValues()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    VyDocumentInfo info;
+    info.file = "a.pdf";
+    info.created = "yesterday";
+    info.modified = "D:20240102030405";
+    info.plannedSecurityMode = 2;
+    info.passwordProtected = true;
+    info.formKind = 1;
+    info.pageSize = VyMainMenuPages::pageSizeText(612, 792, 1);
+    const QString html = VyMainMenuPages::documentInfoHtml(info);
+    QVERIFY2(html.contains(expected), qPrintable(row + ": " + html));
+
+    QCOMPARE(VyMainMenuPages::pageSizeText(612, 792, 2), QString("215,9 mm x 279,4 mm"));
+    QCOMPARE(VyMainMenuPages::pageSizeText(612, 792, 4), QString("612 pt x 792 pt"));
+}
+
+void TestMainWindow::documentInfoWithoutDocument()
+{
+    VyMainWidget widget;
+    VyMenu *menu = widget.mainMenuPages()->documentInfoMenu();
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->text(), QString("Current document:"));
+    QCOMPARE(actions.at(2)->text(), QString("--- None ---"));
+    QVERIFY(!actions.at(2)->isEnabled());
+    QCOMPARE(actions.at(2)->toolTip(), QString("There is no opened document at the moment."));
+}
+
+void TestMainWindow::landingPageListsFifteenFiles()
+{
+    QStringList paths;
+    for (int i = 1; i <= 20; ++i)
+        paths << QString("/data/file%1.pdf").arg(i);
+    paths[1] = "/data/noext";
+    paths[2] = "/data/" + QString(80, 'x') + "-end.pdf";
+    setHistory(paths);
+    VyLandingPageWidget page(nullptr);
+    page.refreshLastFiles();
+    const QList<QToolButton *> buttons = page.lastFileButtons();
+    QCOMPARE(buttons.size(), 15);
+    QCOMPARE(buttons.at(0)->text(), QString("1. file1.pdf"));
+    QCOMPARE(buttons.at(1)->text(), QString("2. noext."));
+    QVERIFY(buttons.at(2)->text().startsWith("3. ..."));
+    QVERIFY(buttons.at(2)->text().endsWith("-end.pdf"));
+    QCOMPARE(buttons.at(14)->text(), QString("15. file15.pdf"));
+    QCOMPARE(buttons.at(14)->property("filepath").toString(), QString("/data/file15.pdf"));
+    QCOMPARE(buttons.at(14)->toolTip(), QString("/data/file15.pdf"));
+}
+
+void TestMainWindow::landingPagePlacementAndFolding_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("foldLastFiles");
+    QTest::addColumn<bool>("foldExtras");
+    QTest::addColumn<QRect>("page");
+
+    QTest::newRow("centred") << QRect(0, 0, 1000, 600) << false << false << QRect(75, 62, 850, 476);
+    QTest::newRow("last files folded") << QRect(0, 0, 1000, 600) << true << false << QRect(175, 62, 650, 476);
+    QTest::newRow("both folded") << QRect(0, 0, 1000, 600) << true << true << QRect(225, 62, 550, 476);
+    QTest::newRow("narrow area") << QRect(10, 20, 400, 300) << false << false << QRect(10, 20, 850, 476);
+    QTest::newRow("narrow area, folded") << QRect(10, 20, 400, 300) << true << false << QRect(40, 20, 650, 476);
+}
+
+void TestMainWindow::landingPagePlacementAndFolding()
+{
+    QFETCH(QRect, area);
+    QFETCH(bool, foldLastFiles);
+    QFETCH(bool, foldExtras);
+    QFETCH(QRect, page);
+
+    QWidget host;
+    host.resize(1200, 800);
+    auto *landing = new VyLandingPageWidget(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    if (foldLastFiles)
+        landing->setLastFilesVisible(false);
+    if (foldExtras)
+        landing->setExtrasVisible(false);
+    landing->placeInArea(area);
+    QCOMPARE(landing->geometry(), page);
+    QCOMPARE(settings()->value("landing_page/last_files_visible").toBool(), !foldLastFiles);
+    QCOMPARE(landing->lastFilesUnfoldButton()->isVisibleTo(&host), foldLastFiles);
+    QCOMPARE(landing->extrasUnfoldButton()->isVisibleTo(&host), foldExtras);
+    QCOMPARE(landing->lastFilesUnfoldButton()->geometry(), QRect(page.x() - 30, page.y(), 30, 100));
+    QCOMPARE(landing->extrasUnfoldButton()->geometry(), QRect(page.right() + 1, page.y(), 30, 100));
+
+    // An empty area leaves the page where it is.
+    landing->placeInArea(QRect());
+    QCOMPARE(landing->geometry(), page);
+}
+
+void TestMainWindow::landingPageHidesUnfoldButtonsWithIt()
+{
+    QWidget host;
+    auto *landing = new VyLandingPageWidget(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    landing->setLastFilesVisible(false);
+    landing->setVisible(false);
+    QVERIFY(!landing->lastFilesUnfoldButton()->isVisibleTo(&host));
+    QVERIFY(!landing->extrasUnfoldButton()->isVisibleTo(&host));
+    landing->setVisible(true);
+    QVERIFY(landing->lastFilesUnfoldButton()->isVisibleTo(&host));
+    QVERIFY(!landing->extrasUnfoldButton()->isVisibleTo(&host));
+}
+
+int main(int argc, char **argv)
+{
+    // Artwork the resources do not map yet is reported once per load; the
+    // tests do not look at icons.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.svg.warning=false"));
+    VyApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
