@@ -277,7 +277,8 @@ bool VyPDFDocument::isOpenedDirectly() const
 
 bool VyPDFDocument::refersToFile(const QString &p_path) const
 {
-    if (!isLoaded() || m_openMode == VyPDFOpenModeNew || m_workingPath.isEmpty() || p_path.isEmpty())
+    // A new document refers to a file once it was saved to one.
+    if (!isLoaded() || m_workingPath.isEmpty() || p_path.isEmpty())
         return false;
     const QFileInfo given(p_path);
     if (m_openMode == VyPDFOpenModeBackupCopy && !m_backupPath.isEmpty() && given == QFileInfo(m_backupPath))

@@ -2,6 +2,7 @@
 
 #include "VyDocument.h"
 #include "VyPDFPageGeometryCache.h"
+#include "VyPDFPlannedSecurity.h"
 
 #include <fpdfview.h>
 
@@ -13,11 +14,44 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <functional>
 #include <memory>
 
 class QFile;
 class VyPDFPage;
 class VyPDFDocumentFormField;
+class VyProgressReportInterface;
+
+// Results of VyPDFDocument::saveAs; VyPDFDocument::saveResultText gives their texts.
+enum VyPDFSaveResult : int {
+    VyPDFSaveResultSaved = 0,
+    VyPDFSaveResultNotLoaded = 1,
+    VyPDFSaveResultCannotCreate = 2,
+    VyPDFSaveResultOwnFileReadOnly = 3,
+    VyPDFSaveResultOwnFileInUse = 4,
+    VyPDFSaveResultWriteFailed = 5,
+    VyPDFSaveResultEmptyPath = 6,
+    VyPDFSaveResultTargetInUse = 7,
+    VyPDFSaveResultBackupPath = 8,
+    VyPDFSaveResultSecurityFailed = 9,
+    VyPDFSaveResultSizeReductionFailed = 10,
+    VyPDFSaveResultSecurityAndSizeFailed = 11
+};
+
+// The outside steps that may rewrite a saved file in place. The document
+// library cannot run the transformation tool itself (that library sits
+// above it), so the program installs these at start-up. Each returns 0 on
+// success, else its failure code (9 security, 10 size reduction), and may
+// give the reason of a failure.
+struct VyPDFSaveTools
+{
+    std::function<int(const VyPDFPlannedSecurity &p_plan, const QString &p_openPassword, const QString &p_path,
+                      VyProgressReportInterface *p_reporter, QString *p_reason)>
+        applySecurity;
+    std::function<int(int p_profile, const QString &p_openPassword, const QString &p_path,
+                      VyProgressReportInterface *p_reporter, QString *p_reason)>
+        reduceFileSize;
+};
 
 // How a document holds its file.
 enum VyPDFOpenMode : int {
@@ -108,6 +142,36 @@ public:
     bool deletePage(int p_index);
     bool movePage(int p_from, int p_to);
 
+    // Saving. Calling order: prepareSave, save or saveAs, finishSave.
+    void prepareSave();
+    void finishSave();
+    // Writes the document to p_path. Nothing is written over an existing
+    // file until the whole document was written next to it. p_flags are the
+    // engine's save flags; with p_copy the document itself does not change.
+    int saveAs(const QString &p_path, int p_flags, VyProgressReportInterface *p_reporter, bool p_copy,
+               bool p_reduceSize, int p_sizeProfile);
+    int save(int p_flags, VyProgressReportInterface *p_reporter);
+    // The path the document is saved to by save(); empty for a new document.
+    QString filePath() const;
+    static QString saveResultText(int p_code, const QString &p_detail);
+    // Why the last saveAs failed or what it could not apply, one reason a
+    // line; empty when it had nothing to add to its result text.
+    QString lastSaveProblems() const { return m_lastSaveProblems; }
+
+    void setPlannedSecurity(const VyPDFPlannedSecurity &p_security);
+    VyPDFPlannedSecurity plannedSecurity() const { return m_plannedSecurity; }
+    int applySecurityWithQpdf(const QString &p_path, VyProgressReportInterface *p_reporter);
+    int reduceFileSizeWithQpdf(const QString &p_path, int p_profile, VyProgressReportInterface *p_reporter);
+    // True when the document is protected and was not opened with its owner
+    // password: its protection may then not be changed or removed.
+    bool protectionNeedsOwnerPassword() const;
+
+    static void setSaveTools(const VyPDFSaveTools &p_tools);
+    static const VyPDFSaveTools &saveTools();
+
+    void emitBeforePrint();
+    void emitAfterPrint();
+
 signals:
     void sAfterPageLoaded(int p_pageNr);
     void sBeforePageClose(int p_pageNr);
@@ -147,4 +211,6 @@ private:
     VyPDFPageGeometryCache m_geometryCache;
     VyPDFDocumentFormField *m_formField = nullptr;
     QString m_password;
+    VyPDFPlannedSecurity m_plannedSecurity;
+    QString m_lastSaveProblems;
 };

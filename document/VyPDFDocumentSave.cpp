@@ -1,0 +1,241 @@
+// Saving a VyPDFDocument: the engine write through a file writer, the
+// follow-up rewrites of the saved file by the outside transformation tool,
+// and the save results.
+
+#include "VyAsyncTask.h"
+#include "VyPDFDocument.h"
+#include "VyPDFFileWriter.h"
+#include "VyPDFLibrary.h"
+#include "VyProgressReportInterface.h"
+
+#include <fpdf_save.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+VyPDFSaveTools &installedSaveTools()
+{
+    static VyPDFSaveTools tools;
+    return tools;
+}
+
+QString missingToolText()
+{
+    return VyAsyncTask::missingDependencyText(VyPDFDocument::tr("Unable to run '%1'.").arg(QStringLiteral("qpdf")), 1);
+}
+
+void appendLine(QString &p_text, const QString &p_line)
+{
+    if (p_line.isEmpty())
+        return;
+    if (!p_text.isEmpty())
+        p_text += QLatin1Char('\n');
+    p_text += p_line;
+}
+
+} // namespace
+
+void VyPDFDocument::setSaveTools(const VyPDFSaveTools &p_tools)
+{
+    installedSaveTools() = p_tools;
+}
+
+const VyPDFSaveTools &VyPDFDocument::saveTools()
+{
+    return installedSaveTools();
+}
+
+void VyPDFDocument::prepareSave()
+{
+    // Private data (document-wide texts, page text boxes and signs) is
+    // stored into the PDF here once those models exist.
+    emit sBeforeSave();
+}
+
+void VyPDFDocument::finishSave()
+{
+    emit sAfterSave();
+}
+
+void VyPDFDocument::emitBeforePrint()
+{
+    emit sBeforePrint();
+}
+
+void VyPDFDocument::emitAfterPrint()
+{
+    emit sAfterPrint();
+}
+
+QString VyPDFDocument::filePath() const
+{
+    return m_workingPath;
+}
+
+QString VyPDFDocument::saveResultText(int p_code, const QString &p_detail)
+{
+    QString text;
+    switch (p_code) {
+    case VyPDFSaveResultSaved: text = tr("Internal error. (S)"); break;
+    case VyPDFSaveResultNotLoaded: text = tr("Internal error. (FNSL)"); break;
+    case VyPDFSaveResultCannotCreate: text = tr("IO Error."); break;
+    case VyPDFSaveResultOwnFileReadOnly:
+        text = tr("File is write protected. Try saving the file with another filename.");
+        break;
+    case VyPDFSaveResultOwnFileInUse:
+        text = tr("File is write protected because it is used by another process. Try saving the file with another "
+                  "filename.");
+        break;
+    case VyPDFSaveResultWriteFailed: text = tr("Failed to write file."); break;
+    case VyPDFSaveResultEmptyPath: text = tr("Invalid file path for saving."); break;
+    case VyPDFSaveResultTargetInUse: text = tr("File cannot be written because it is used by another process."); break;
+    case VyPDFSaveResultBackupPath: text = tr("Saving a backup file is not allowed."); break;
+    case VyPDFSaveResultSecurityFailed:
+        text = tr("Failed to apply security settings (password protection and permission).");
+        break;
+    case VyPDFSaveResultSizeReductionFailed: text = tr("Failed to reduce file size."); break;
+    case VyPDFSaveResultSecurityAndSizeFailed:
+        text = saveResultText(VyPDFSaveResultSecurityFailed, QString()).chopped(2) + QLatin1Char('\n') +
+               saveResultText(VyPDFSaveResultSizeReductionFailed, QString()).chopped(2);
+        break;
+    default: return QString();
+    }
+    return text + QStringLiteral("\n\n") + p_detail;
+}
+
+int VyPDFDocument::save(int p_flags, VyProgressReportInterface *p_reporter)
+{
+    return saveAs(m_workingPath, p_flags, p_reporter, false, false, 4);
+}
+
+int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportInterface *p_reporter, bool p_copy,
+                          bool p_reduceSize, int p_sizeProfile)
+{
+    m_lastSaveProblems.clear();
+    if (!isLoaded())
+        return VyPDFSaveResultNotLoaded;
+    if (p_path.isEmpty())
+        return VyPDFSaveResultEmptyPath;
+    const QFileInfo target(p_path);
+    if (isOpenedDirectly() && target == QFileInfo(m_workingPath)) {
+        return m_directOpenReason == VyPDFDirectOpenNotWritable ? VyPDFSaveResultOwnFileInUse
+                                                                : VyPDFSaveResultOwnFileReadOnly;
+    }
+    if (isNumberedBackupPath(p_path))
+        return VyPDFSaveResultBackupPath;
+    if (target.exists()) {
+        QFile probe(p_path);
+        const bool writable = probe.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly);
+        probe.close();
+        if (!writable)
+            return VyPDFSaveResultTargetInUse;
+    }
+
+    {
+        VyPDFFileWriter writer(p_path);
+        if (!writer.isValid()) {
+            appendLine(m_lastSaveProblems, writer.errorString());
+            return VyPDFSaveResultCannotCreate;
+        }
+        bool written = false;
+        {
+            // The engine lock covers the engine's write only, never the
+            // outside program runs below.
+            VyPDFEngineLocker locker;
+            written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(p_flags)) == 1;
+        }
+        // Until the commit the target is untouched; a failed write or commit
+        // removes the temporary file and keeps the old file as it was.
+        if (!written || !writer.commit()) {
+            appendLine(m_lastSaveProblems, writer.errorString());
+            return VyPDFSaveResultWriteFailed;
+        }
+    }
+    if (p_reporter)
+        p_reporter->advance(1);
+
+    if (!p_copy) {
+        m_workingPath = p_path;
+        // The outside program replaces the file, so it may not be held open.
+        releaseFileLock();
+    }
+
+    const bool sizeFailed = p_reduceSize && reduceFileSizeWithQpdf(p_path, p_sizeProfile, p_reporter) != 0;
+    const bool securityFailed = applySecurityWithQpdf(p_path, p_reporter) != 0;
+
+    int result = VyPDFSaveResultSaved;
+    if (sizeFailed)
+        result = securityFailed ? VyPDFSaveResultSecurityAndSizeFailed : VyPDFSaveResultSizeReductionFailed;
+    else if (securityFailed)
+        result = VyPDFSaveResultSecurityFailed;
+
+    if (!p_copy) {
+        lockFile(p_path);
+        // A file without the protection the user asked for is not the
+        // document the user wanted saved: it stays modified.
+        if (!securityFailed)
+            setModified(false);
+    }
+    return result;
+}
+
+void VyPDFDocument::setPlannedSecurity(const VyPDFPlannedSecurity &p_security)
+{
+    m_plannedSecurity = p_security;
+}
+
+bool VyPDFDocument::protectionNeedsOwnerPassword() const
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    if (FPDF_GetSecurityHandlerRevision(m_document) < 0)
+        return false;
+    // The engine grants every permission only to the owner password.
+    return FPDF_GetDocPermissions(m_document) != 0xFFFFFFFFul;
+}
+
+int VyPDFDocument::applySecurityWithQpdf(const QString &p_path, VyProgressReportInterface *p_reporter)
+{
+    if (m_plannedSecurity.mode == VyPDFPlannedSecurity::Keep)
+        return 0;
+    if (protectionNeedsOwnerPassword()) {
+        appendLine(m_lastSaveProblems,
+                   tr("The document's protection can only be changed or removed after opening it with its owner "
+                      "password."));
+        return VyPDFSaveResultSecurityFailed;
+    }
+    const VyPDFSaveTools &tools = saveTools();
+    QString reason;
+    const int result = tools.applySecurity
+                           ? tools.applySecurity(m_plannedSecurity, m_password, p_path, p_reporter, &reason)
+                           : VyPDFSaveResultSecurityFailed;
+    if (!tools.applySecurity)
+        reason = missingToolText();
+    if (result == 0)
+        return 0;
+    appendLine(m_lastSaveProblems, m_plannedSecurity.mode == VyPDFPlannedSecurity::SetPassword &&
+                                           !m_plannedSecurity.password.isEmpty()
+                                       ? tr("The file was saved without its password protection.")
+                                       : tr("The file was saved with its old protection."));
+    appendLine(m_lastSaveProblems, reason);
+    return VyPDFSaveResultSecurityFailed;
+}
+
+int VyPDFDocument::reduceFileSizeWithQpdf(const QString &p_path, int p_profile, VyProgressReportInterface *p_reporter)
+{
+    if (p_profile == -1)
+        return VyPDFSaveResultSizeReductionFailed;
+    const VyPDFSaveTools &tools = saveTools();
+    QString reason;
+    const int result = tools.reduceFileSize ? tools.reduceFileSize(p_profile, m_password, p_path, p_reporter, &reason)
+                                            : VyPDFSaveResultSizeReductionFailed;
+    if (!tools.reduceFileSize)
+        reason = missingToolText();
+    if (result == 0)
+        return 0;
+    appendLine(m_lastSaveProblems, reason);
+    return VyPDFSaveResultSizeReductionFailed;
+}
