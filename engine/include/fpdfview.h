@@ -183,7 +183,8 @@ FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x
 FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha);
 /* first_scan null: the bitmap owns a new zero-filled buffer; otherwise the
    caller's buffer (stride bytes per line) is used and must outlive the
-   bitmap. stride 0 means the tightest 4-byte aligned stride. */
+   bitmap. stride 0 means the tightest 4-byte aligned stride; a stride
+   shorter than a line is refused. */
 FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride);
 int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap);
 /* color is 0xAARRGGBB; written as is for BGRA, alpha ignored otherwise,

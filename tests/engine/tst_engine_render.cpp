@@ -100,6 +100,8 @@ private slots:
 
     void annotations_data();
     void annotations();
+    void annotationsOnRotatedPage_data();
+    void annotationsOnRotatedPage();
     void cacheFollowsChanges();
     void coordinates_data();
     void coordinates();
@@ -118,6 +120,7 @@ void TestEngineRender::bitmapCreation_data()
     QTest::newRow("bgra owned wide stride") << FPDFBitmap_BGRA << 64 << false << 64;
     QTest::newRow("bgr external padded") << FPDFBitmap_BGR << 40 << true << 40;
     QTest::newRow("gray external tight") << FPDFBitmap_Gray << 10 << true << 10;
+    QTest::newRow("gray external default stride") << FPDFBitmap_Gray << 0 << true << 12;
 }
 
 void TestEngineRender::bitmapCreation()
@@ -427,6 +430,37 @@ void TestEngineRender::annotations()
     }
     FPDFBitmap_Destroy(bmp);
     FPDF_ClosePage(p);
+    FPDF_CloseDocument(doc);
+}
+
+void TestEngineRender::annotationsOnRotatedPage_data() { rotations_data(); }
+
+void TestEngineRender::annotationsOnRotatedPage()
+{
+    // An appearance turns with the page like its contents: a blue box over
+    // the red half of the quadrant page, at page (20..40, 60..80) y-up.
+    QFETCH(int, pageRotate);
+    QFETCH(int, viewRotate);
+    PdfBuilder b;
+    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
+    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Rotate " +
+          QByteArray::number(pageRotate * 90) + " /Annots [5 0 R] >>");
+    b.addStream(kContent);
+    b.add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >> >>");
+    b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const int total = (pageRotate + viewRotate) % 4;
+    const int w = total % 2 ? 100 : 200, h = total % 2 ? 200 : 100;
+    FPDF_BITMAP bmp = FPDFBitmap_Create(w, h, 0);
+    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, viewRotate, FPDF_ANNOT);
+    const QPoint blue = toDevice(QPointF(30, 30), total), red = toDevice(kRed, total);
+    QVERIFY2(near(pixelAt(bmp, blue.x(), blue.y()), 0, 0, 255), describe(pixelAt(bmp, blue.x(), blue.y())));
+    QVERIFY(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0));
+    FPDFBitmap_Destroy(bmp);
+    FPDF_ClosePage(page);
     FPDF_CloseDocument(doc);
 }
 

@@ -42,13 +42,10 @@ FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_s
     const long long minStride = (static_cast<long long>(width) * bpp + 3) / 4 * 4;
     if (minStride > std::numeric_limits<int>::max())
         return nullptr;
-    long long useStride = stride;
-    if (!first_scan || stride <= 0)
-        useStride = first_scan ? static_cast<long long>(width) * bpp : minStride;
-    if (first_scan && useStride < static_cast<long long>(width) * bpp)
+    // Stride 0 (or less) means the tightest 4-byte aligned line length.
+    const long long useStride = stride > 0 ? stride : minStride;
+    if (useStride < static_cast<long long>(width) * bpp)
         return nullptr;
-    if (!first_scan && stride > 0 && stride >= static_cast<long long>(width) * bpp)
-        useStride = stride;
     const long long total = useStride * height;
     if (total <= 0 || total > (1ll << 31) * 2)
         return nullptr;
