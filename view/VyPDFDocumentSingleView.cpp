@@ -1,14 +1,18 @@
 #include "VyPDFDocumentSingleView.h"
 
 #include "VyPDFDocumentView.h"
+#include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
 #include "VyPDFViewRenderer.h"
 
 #include "VyAction.h"
+#include "VyCommandAction.h"
+#include "VyHelpers.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
 
 #include <QAction>
+#include <QToolBar>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,6 +63,8 @@ VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget* parent, VyPDFDocumentV
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &VyPDFDocumentSingleView::onCustomContextMenuRequested);
 
+    buildTextSelectToolbar();
+
     m_historyTimer.setInterval(500);
     m_historyTimer.setSingleShot(true);
     connect(&m_historyTimer, &QTimer::timeout, this, &VyPDFDocumentSingleView::onViewHistoryAddTimerTimeout);
@@ -72,11 +78,91 @@ void VyPDFDocumentSingleView::registerCommands()
 {
     // Every view command class that exists joins in table order; the others
     // are simply not found until they are built.
+    vyRegisterViewCommandClasses();
     VyCommandRegistry::registerCommands(VyCommandScope::View, &m_commandManager, this);
     updateViewModeCommands();
     updateJumpCommands();
     updateScaleCommands();
     updateConstraintCommands();
+}
+
+void VyPDFDocumentSingleView::buildTextSelectToolbar()
+{
+    struct Button {
+        int bit;
+        int id;
+        const char* icon;
+        const char* text;
+        const char* description;
+    };
+    static const Button buttons[] = {
+        {1, 100700, ":img/menu/comment_text_highlight.svg", QT_TR_NOOP("Highlight"),
+         QT_TR_NOOP("Highlight the selected text.")},
+        {2, 100701, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
+         QT_TR_NOOP("Underline the selected text.")},
+        {8, 100703, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
+         QT_TR_NOOP("Strike out the selected text.")},
+        {4, 100702, ":img/menu/comment_text_squiggly.svg", QT_TR_NOOP("Zig-zag underline"),
+         QT_TR_NOOP("Zig-zag underline the selected text.")},
+        {16, 100704, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
+         QT_TR_NOOP("Create a link at the selected text.")},
+        {32, 100705, ":img/menu/blackening_text.svg", QT_TR_NOOP("Blacken text"),
+         QT_TR_NOOP("Blacken the selected text. Text contents get permanently removed.")},
+        {64, 100706, ":img/menu/edit_text_reconstruct.svg", QT_TR_NOOP("Reconstruct"),
+         QT_TR_NOOP("Reconstruct an editable text area of the selected text.")},
+        {128, 100707, ":img/misc/copy.svg", QT_TR_NOOP("Copy text"), QT_TR_NOOP("Copy selected text to the clipboard.")},
+        {256, 100708, ":img/menu/start_create_bookmark.svg", QT_TR_NOOP("Add bookmark"),
+         QT_TR_NOOP("Create a new bookmark at the position of selected text.")},
+    };
+    m_textSelectToolbar = new QToolBar(this);
+    m_textSelectToolbar->setStyleSheet(QStringLiteral(".QToolBar {background: white; border: 1px solid gray; }"));
+    m_textSelectToolbar->setIconSize(QSize(24, 24));
+    m_textSelectToolbar->hide();
+    const int selected = vyViewSettingInt(QStringLiteral("view/text_select_toolbar/buttons"), 449);
+    for (const Button& b : buttons) {
+        if (!(selected & b.bit))
+            continue;
+        VyCommandAction* action =
+            m_commandManager.createAction(b.id, loadIcon(QString::fromLatin1(b.icon)), tr(b.text), false);
+        action->setWhatsThis(tr(b.description));
+        setActionTooltip(action, QString());
+        action->setParent(m_textSelectToolbar);
+        m_textSelectToolbar->addAction(action);
+    }
+    m_textSelectToolbar->adjustSize();
+}
+
+void VyPDFDocumentSingleView::setTextSelectToolbarShown(bool shown)
+{
+    m_toolbarWanted = shown;
+    updateTextSelectToolbar();
+}
+
+void VyPDFDocumentSingleView::setTextSelectToolbarAnchor(int page, const QPointF& pdfUserPoint)
+{
+    m_toolbarPage = page;
+    m_toolbarAnchor = pdfUserPoint;
+    updateTextSelectToolbar();
+}
+
+void VyPDFDocumentSingleView::updateTextSelectToolbar()
+{
+    if (!m_textSelectToolbar)
+        return;
+    const bool show = vyViewSettingBool(QStringLiteral("view/text_select_toolbar/enabled"), true) && m_toolbarWanted
+        && m_toolbarPage >= 0 && visiblePages().contains(m_toolbarPage);
+    if (!show) {
+        m_textSelectToolbar->hide();
+        return;
+    }
+    if (m_textSelectToolbar->isHidden())
+        m_textSelectToolbar->show();
+    int page = m_toolbarPage;
+    const QPointF a = mapPoint(m_toolbarAnchor, PdfUserSpace, WidgetPx, &page);
+    const double tw = m_textSelectToolbar->width(), th = m_textSelectToolbar->height();
+    const double x = std::max(0.0, std::min(a.x(), width() - tw));
+    const double y = std::max(0.0, std::min(a.y() - th, height() - th));
+    m_textSelectToolbar->move(int(x), int(y));
 }
 
 void VyPDFDocumentSingleView::updateViewModeCommands()
@@ -453,6 +539,8 @@ void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
 {
     if (!(causes & ViewResized) && !(causes & ViewHistoryApplied))
         m_historyTimer.start();
+    // The active tool hears of the change here once tools exist.
+    updateTextSelectToolbar();
     updateScaleCommands();
 }
 

@@ -44,6 +44,14 @@ public:
 
     int zoomConstraint() const { return m_zoomConstraint; }
 
+    // The floating toolbar over selected text.
+    QToolBar* textSelectToolbar() const { return m_textSelectToolbar; }
+    void setTextSelectToolbarShown(bool shown);
+    void setTextSelectToolbarAnchor(int page, const QPointF& pdfUserPoint);
+    bool isTextSelectToolbarShown() const { return m_toolbarWanted; }
+    int textSelectToolbarPage() const { return m_toolbarPage; }
+    QPointF textSelectToolbarAnchor() const { return m_toolbarAnchor; }
+
 signals:
     void sGotFocus();
 
@@ -70,6 +78,8 @@ protected:
 
 private:
     void registerCommands();
+    void buildTextSelectToolbar();
+    void updateTextSelectToolbar();
     void updateJumpCommands();
     void updateScaleCommands();
     void updateConstraintCommands();
@@ -82,4 +92,8 @@ private:
     int m_zoomConstraint = 1;
     VyPDFSplitPreview m_splitPreview;
     QTimer m_historyTimer;
+    QToolBar* m_textSelectToolbar = nullptr;
+    bool m_toolbarWanted = false;
+    int m_toolbarPage = -1;
+    QPointF m_toolbarAnchor;
 };

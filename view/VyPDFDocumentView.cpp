@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFViewCommands.h"
 
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
@@ -14,6 +15,7 @@
 VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager)
     : VyDocumentView(parent, document, parentManager)
 {
+    vyRegisterViewCommandClasses();
     // The tool, interaction and comment pop-up managers and the two side
     // menus join here as their subsystems are built.
     QHBoxLayout* layout = new QHBoxLayout;

@@ -1,9 +1,11 @@
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
 #include "VyViewTestPdf.h"
 
+#include "VyCommandAction.h"
 #include "VyCommandManager.h"
 #include "VyInputWidgets.h"
 #include "VyPDFDocument.h"
@@ -11,6 +13,7 @@
 #include "VySettings.h"
 
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -166,6 +169,80 @@ private slots:
         // One page shorter than the view: no vertical bar, maximum 0.
         QVERIFY(scroll->verticalScrollBar()->isHidden());
         QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    }
+
+    void commandsReachTheCurrentView()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        docView->setActive(true);
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);  // last page
+        QCOMPARE(view->actualPageNr(), 9);
+        QVERIFY(!view->commandManager()->isCommandEnabled(100203));
+        VyJumpToPageCommand::Arguments jump;
+        jump.pageIndex = 3;
+        QCOMPARE(m_root.executeCommand(100202, &jump, nullptr), 0);
+        QCOMPARE(view->actualPageNr(), 3);
+        VyCommandArguments foreign;
+        QCOMPARE(m_root.executeCommand(100202, &foreign, nullptr), 3);
+        QCOMPARE(m_root.executeCommand(200001, nullptr, nullptr), 0);
+        QCOMPARE(docView->splitMode(), 1);
+        QCOMPARE(docView->scrollViews().size(), 2);
+        // The view commands now reach the new pane only.
+        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);
+        QCOMPARE(view->actualPageNr(), 3);
+        QCOMPARE(docView->currentSingleView()->actualPageNr(), 9);
+        QCOMPARE(m_root.executeCommand(200000, nullptr, nullptr), 0);
+        QCOMPARE(docView->splitMode(), 0);
+        // Without an active document view nothing is found.
+        docView->setActive(false);
+        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 2);
+    }
+
+    void textSelectToolbarButtons_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("none") << 0 << QList<int>();
+        QTest::newRow("default") << 449 << QList<int>({100700, 100706, 100707, 100708});
+        QTest::newRow("all, strike out before zig-zag")
+            << 511 << QList<int>({100700, 100701, 100703, 100702, 100704, 100705, 100706, 100707, 100708});
+    }
+
+    void textSelectToolbarButtons()
+    {
+        QFETCH(int, mask);
+        QFETCH(QList<int>, ids);
+        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), mask);
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
+        QList<int> actual;
+        for (QAction* action : docView->currentSingleView()->textSelectToolbar()->actions())
+            actual << qobject_cast<VyCommandAction*>(action)->commandId();
+        QCOMPARE(actual, ids);
+    }
+
+    void textSelectToolbarStaysInsideTheView()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QToolBar* toolbar = view->textSelectToolbar();
+        view->setActualPageNr(2);
+        // An anchor at the very top of the page: the toolbar stands at y = 0.
+        int page = 2;
+        const QPointF top = view->mapPoint(QPointF(view->width() / 2, 0), WidgetPx, PdfUserSpace, &page);
+        view->setTextSelectToolbarAnchor(2, top);
+        view->setTextSelectToolbarShown(true);
+        QVERIFY(toolbar->isVisible());
+        QCOMPARE(toolbar->y(), 0);
+        QVERIFY(toolbar->x() + toolbar->width() <= view->width());
+        // An anchor on a page that is not shown hides it.
+        view->setTextSelectToolbarAnchor(5, top);
+        QVERIFY(!toolbar->isVisible());
+        view->setTextSelectToolbarAnchor(2, top);
+        QVERIFY(toolbar->isVisible());
+        view->setTextSelectToolbarShown(false);
+        QVERIFY(!toolbar->isVisible());
     }
 
     void rulerSteps_data()
