@@ -701,10 +701,16 @@ void TestEngineDocument::unsupportedFeatures_data()
     QTest::addColumn<QVector<int>>("atPage");
 
     QTest::newRow("plain") << QByteArray() << QByteArray() << QVector<int>() << QVector<int>();
-    QTest::newRow("xfa, collection, attachments")
-        << QByteArray("/AcroForm << /Fields [] /XFA [] >> /Collection << >> /Names << /EmbeddedFiles << /Names [] >> >>")
-        << QByteArray() << QVector<int>{FPDF_UNSP_DOC_XFAFORM, FPDF_UNSP_DOC_PORTABLECOLLECTION, FPDF_UNSP_DOC_ATTACHMENT}
-        << QVector<int>();
+    QTest::newRow("xfa") << QByteArray("/AcroForm << /Fields [] /XFA [] >>") << QByteArray()
+                         << QVector<int>{FPDF_UNSP_DOC_XFAFORM} << QVector<int>();
+    // A portfolio ends the check before the XFA form is looked at.
+    QTest::newRow("collection") << QByteArray("/Collection << >> /AcroForm << /XFA [] >>") << QByteArray()
+                                << QVector<int>{FPDF_UNSP_DOC_PORTABLECOLLECTION} << QVector<int>();
+    QTest::newRow("attachments") << QByteArray("/Names << /EmbeddedFiles << /Names [] >> >>") << QByteArray()
+                                 << QVector<int>{FPDF_UNSP_DOC_ATTACHMENT} << QVector<int>();
+    QTest::newRow("shared review")
+        << QByteArray("/Names << /JavaScript << /Names [(a) << >> (com.adobe.acrobat.SharedReview.Register) << >>] >> >>")
+        << QByteArray() << QVector<int>{FPDF_UNSP_DOC_SHAREDREVIEW} << QVector<int>();
     QTest::newRow("annotations")
         << QByteArray()
         << QByteArray("<< /Subtype /3D >> << /Subtype /Sound >> << /Subtype /Screen >> << /Subtype /Screen /IT /Img >> "

@@ -8,7 +8,9 @@
 #include "fpdf_ext.h"
 #include "vypdf_engine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 #include <string>
 
@@ -63,6 +65,8 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
         fz_try(ctx) { pdf_drop_document(ctx, doc); }
         fz_catch(ctx) {}
         vy::setLastError(error);
+        if (error == FPDF_ERR_SECURITY)
+            vy::reportUnsupported(FPDF_UNSP_DOC_SECURITY);
         return nullptr;
     }
 
@@ -149,52 +153,59 @@ void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
     pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
     if (!pdf_is_dict(ctx, root))
         return;
-    if (pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(AcroForm)), PDF_NAME(XFA)))
-        reportUnsupported(FPDF_UNSP_DOC_XFAFORM);
-    if (pdf_dict_get(ctx, root, PDF_NAME(Collection)))
+    // Portfolios, attachments and shared reviews each end the check.
+    if (pdf_dict_get(ctx, root, PDF_NAME(Collection))) {
         reportUnsupported(FPDF_UNSP_DOC_PORTABLECOLLECTION);
-    if (pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(Names)), PDF_NAME(EmbeddedFiles)))
-        reportUnsupported(FPDF_UNSP_DOC_ATTACHMENT);
-
-    // Shared review and shared forms are announced in the XMP metadata.
-    pdf_obj* meta = pdf_dict_get(ctx, root, PDF_NAME(Metadata));
-    if (!pdf_is_stream(ctx, meta))
         return;
-    fz_buffer* buf = nullptr;
-    fz_var(buf);
-    fz_try(ctx)
-    {
-        buf = pdf_load_stream(ctx, meta);
-        unsigned char* bytes = nullptr;
-        const size_t len = fz_buffer_storage(ctx, buf, &bytes);
-        const std::string xmp(reinterpret_cast<const char*>(bytes), len);
-        auto elementText = [&xmp](const char* tag) -> std::string {
-            const std::string open = std::string("<") + tag;
-            size_t p = xmp.find(open);
-            if (p == std::string::npos)
-                return std::string();
-            p = xmp.find('>', p);
-            if (p == std::string::npos)
-                return std::string();
-            const size_t e = xmp.find('<', p + 1);
-            if (e == std::string::npos)
-                return std::string();
-            return xmp.substr(p + 1, e - p - 1);
-        };
-        const std::string type = elementText("adhocwf:workflowType");
-        if (!type.empty()) {
-            if (type == "0")
-                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_EMAIL);
-            else if (type == "1")
-                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_ACROBAT);
-            else if (type == "2")
-                reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_FILESYSTEM);
-        } else if (!elementText("adhocwf:state").empty()) {
+    }
+    pdf_obj* names = pdf_dict_get(ctx, root, PDF_NAME(Names));
+    if (pdf_dict_get(ctx, names, PDF_NAME(EmbeddedFiles))) {
+        reportUnsupported(FPDF_UNSP_DOC_ATTACHMENT);
+        return;
+    }
+    pdf_obj* scripts = pdf_dict_get(ctx, pdf_dict_get(ctx, names, PDF_NAME(JavaScript)), PDF_NAME(Names));
+    for (int i = 0, n = pdf_array_len(ctx, scripts); i < n; ++i) {
+        if (!std::strcmp(pdf_to_text_string(ctx, pdf_array_get(ctx, scripts, i)),
+                         "com.adobe.acrobat.SharedReview.Register")) {
             reportUnsupported(FPDF_UNSP_DOC_SHAREDREVIEW);
+            return;
         }
     }
-    fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-    fz_catch(ctx) {}
+
+    // Shared forms are announced in the XMP metadata by a workflow type.
+    pdf_obj* meta = pdf_dict_get(ctx, root, PDF_NAME(Metadata));
+    if (pdf_is_stream(ctx, meta)) {
+        fz_buffer* buf = nullptr;
+        fz_var(buf);
+        fz_try(ctx)
+        {
+            buf = pdf_load_stream(ctx, meta);
+            const char* text = fz_string_from_buffer(ctx, buf);
+            const char* tag = std::strstr(text, "<adhocwf:workflowType");
+            const char* close = tag ? std::strchr(tag, '>') : nullptr;
+            if (close && close[-1] != '/') {
+                switch (std::atoi(close + 1)) {
+                case 0:
+                    reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_EMAIL);
+                    break;
+                case 1:
+                    reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_ACROBAT);
+                    break;
+                case 2:
+                    reportUnsupported(FPDF_UNSP_DOC_SHAREDFORM_FILESYSTEM);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        fz_always(ctx) { fz_drop_buffer(ctx, buf); }
+        fz_catch(ctx) {}
+    }
+
+    // There is no XFA support: such forms show their AcroForm fallback.
+    if (pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(AcroForm)), PDF_NAME(XFA)))
+        reportUnsupported(FPDF_UNSP_DOC_XFAFORM);
 }
 
 void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page)
@@ -214,12 +225,14 @@ void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page)
         else if (!std::strcmp(name, "RichMedia"))
             reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA);
         else if (!std::strcmp(name, "Screen")) {
-            if (std::strcmp(pdf_to_name(ctx, pdf_dict_gets(ctx, annot, "IT")), "Img") != 0)
+            pdf_obj* it = pdf_dict_gets(ctx, annot, "IT");
+            const char* kind = pdf_is_name(ctx, it) ? pdf_to_name(ctx, it) : pdf_to_text_string(ctx, it);
+            if (std::strcmp(kind, "Img") != 0)
                 reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_MEDIA);
         } else if (!std::strcmp(name, "FileAttachment"))
             reportUnsupported(FPDF_UNSP_ANNOT_ATTACHMENT);
         else if (!std::strcmp(name, "Widget")) {
-            pdf_obj* ft = pdf_dict_get_inheritable(ctx, annot, PDF_NAME(FT));
+            pdf_obj* ft = pdf_dict_get(ctx, annot, PDF_NAME(FT));
             if (pdf_name_eq(ctx, ft, PDF_NAME(Sig)))
                 reportUnsupported(FPDF_UNSP_ANNOT_SIG);
         }
@@ -469,18 +482,18 @@ int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
         pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Root));
         if (pdf_is_dict(ctx, root)) {
             pdf_obj* pm = pdf_dict_gets(ctx, root, "PageMode");
-            const char* name = pdf_to_name(ctx, pm);
-            if (!pm || !std::strcmp(name, "UseNone"))
+            const char* name = pdf_is_name(ctx, pm) ? pdf_to_name(ctx, pm) : pdf_to_text_string(ctx, pm);
+            if (!pm || !*name || !strcasecmp(name, "UseNone"))
                 mode = PAGEMODE_USENONE;
-            else if (!std::strcmp(name, "UseOutlines"))
+            else if (!strcasecmp(name, "UseOutlines"))
                 mode = PAGEMODE_USEOUTLINES;
-            else if (!std::strcmp(name, "UseThumbs"))
+            else if (!strcasecmp(name, "UseThumbs"))
                 mode = PAGEMODE_USETHUMBS;
-            else if (!std::strcmp(name, "FullScreen"))
+            else if (!strcasecmp(name, "FullScreen"))
                 mode = PAGEMODE_FULLSCREEN;
-            else if (!std::strcmp(name, "UseOC"))
+            else if (!strcasecmp(name, "UseOC"))
                 mode = PAGEMODE_USEOC;
-            else if (!std::strcmp(name, "UseAttachments"))
+            else if (!strcasecmp(name, "UseAttachments"))
                 mode = PAGEMODE_USEATTACHMENTS;
         }
     }
