@@ -67,6 +67,7 @@ private slots:
     void fullscreenTitlebar();
     void toolAreaAndTitle();
     void centralWidgetReplaced();
+    void windowMenuOnTitle();
 
 private:
     QRect m_avail;
@@ -442,6 +443,36 @@ void TestWindow::centralWidgetReplaced()
     QTRY_VERIFY(!first);
     window.setCentralWidget(nullptr);
     QCOMPARE(window.centralWidget(), nullptr);
+}
+
+void TestWindow::windowMenuOnTitle()
+{
+    VyCustomTitlebarWindow window;
+    QVERIFY(showAt(window, QRect(300, 300, 400, 300)));
+    VyCustomTitlebar *bar = window.titlebar();
+    // A right click on the title opens the window menu.
+    emit bar->titleLabel()->customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = window.systemMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            entries.append(a->text());
+    QCOMPARE(entries, (QStringList{"Restore", "Move", "Size", "Minimize", "Maximize", "Close"}));
+    QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScRestore)->isEnabled());
+    window.systemMenuAction(VyResizeableTitlebarlessWindow::ScMaximize)->trigger();
+    QCOMPARE(window.customWindowState(), int(VyWindowMaximized));
+    menu->close();
+    window.systemMenuAction(VyResizeableTitlebarlessWindow::ScRestore)->trigger();
+    QCOMPARE(window.customWindowState(), 0);
+
+    // Dialogs hide the icon menu button: no window menu from the title.
+    bar->setIconMenuButtonVisible(false);
+    emit bar->titleLabel()->customContextMenuRequested(QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
+    window.systemMenuAction(VyResizeableTitlebarlessWindow::ScClose)->trigger();
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestWindow)
