@@ -361,7 +361,7 @@ void TestEngineRender::annotations_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("expected"); // one colour letter per probe: w white, b blue, y yellow, l light blue
     // Probes: A plain(Print), B Hidden, C NoView+Print, D widget /AS Off, E no Print flag,
-    // F /CA 0.5, G scaled appearance, H closed popup, I Matrix-rotated appearance.
+    // F /CA 0.5, G scaled appearance, H open popup (never drawn), I Matrix-rotated appearance.
     QTest::newRow("no annotations") << 0 << "wwwwwwwww";
     QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwyblbwb";
     QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
@@ -393,7 +393,7 @@ void TestEngineRender::annotations()
     annots += annot("/Subtype /Square /Rect [160 60 190 90]" + ap);
     annots += annot("/Subtype /Square /F 4 /CA 0.5 /Rect [10 60 40 90]" + ap);
     annots += annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + PdfBuilder::ref(small) + " >>");
-    annots += annot("/Subtype /Popup /F 4 /Open false /Rect [110 60 140 90]" + ap);
+    annots += annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
     annots += annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + PdfBuilder::ref(turned) + " >>");
     b.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 100] /Annots [" + annots + "] >>");
     FPDF_DOCUMENT doc = loadBytes(b.build(catalog));

@@ -114,8 +114,8 @@ void runAnnotationAppearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
                 draw = false;
             if (!printing && (flags & NoView))
                 draw = false;
-            if (draw && pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)) &&
-                !pdf_dict_get_bool(ctx, annot, PDF_NAME(Open)))
+            // Pop-ups belong to the viewer's note windows, never to the page.
+            if (draw && pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
                 draw = false;
             pdf_obj* oc = draw ? pdf_dict_get(ctx, annot, PDF_NAME(OC)) : nullptr;
             if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
