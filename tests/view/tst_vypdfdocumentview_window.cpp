@@ -132,6 +132,69 @@ private slots:
         QTRY_VERIFY(thread.isNull());
     }
 
+    void immediateRendererScrollsThePixmap_data()
+    {
+        QTest::addColumn<int>("viewMode");
+        QTest::addColumn<bool>("alsoZoom");
+        QTest::addColumn<bool>("alsoTurnPage");
+        QTest::addColumn<bool>("onlyStripRendered");
+        QTest::newRow("pure scroll") << 1 << false << false << true;
+        QTest::newRow("scroll and zoom") << 1 << true << false << false;
+        QTest::newRow("scroll and page change, continuous") << 1 << false << true << true;
+        QTest::newRow("scroll and page change, page mode") << 0 << false << true << false;
+    }
+
+    void immediateRendererScrollsThePixmap()
+    {
+        QFETCH(int, viewMode);
+        QFETCH(bool, alsoZoom);
+        QFETCH(bool, alsoTurnPage);
+        QFETCH(bool, onlyStripRendered);
+        setAsync(false);
+        QScopedPointer<VyPDFDocumentView> docView(openView(viewMode));
+        docView->resize(300, 200);  // smaller than a page: room to scroll
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setZoom(3.0);
+        QTRY_VERIFY(view->pageLayout().size.width() > view->width() + 20);
+        view->scrollTo(QPointF(view->pageLayout().pageSlots[0].rect.left() + 20, 30));
+        view->repaint();
+        const QImage before = view->grab().toImage();
+
+        // While rendering is blocked, whatever is rendered anew shows the
+        // background only; what was scrolled keeps the page image.
+        VyPDFRenderBlocker blocker;
+        view->scrollTo(view->scrollPosition() + QPointF(10, 0));
+        if (alsoZoom)
+            view->setZoom(3.0001);
+        if (alsoTurnPage)
+            view->setActualPageNr(1);
+        view->repaint();
+        const QImage after = view->grab().toImage();
+        const int x = view->width() / 2, y = view->height() / 2;
+        QVERIFY(before.pixelColor(x + 10, y) != QColor(Qt::gray));
+        QCOMPARE(after.pixelColor(x, y) == before.pixelColor(x + 10, y), onlyStripRendered);
+        QCOMPARE(after.pixelColor(view->width() - 5, y), QColor(Qt::gray));
+    }
+
+    void rotatingTheViewDropsCachedImages()
+    {
+        setAsync(true);
+        QScopedPointer<VyPDFDocumentView> docView(openView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->repaint();
+        auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer());
+        QVERIFY(renderer);
+        auto cacheSize = [renderer] {
+            QMutexLocker locker(renderer->pageRenderer().mutex());
+            return renderer->pageRenderer().cache().size();
+        };
+        QTRY_VERIFY(cacheSize() > 0);
+        renderer->viewChanged(ViewScrolled | ViewRotated);
+        QVERIFY(cacheSize() > 0);  // only a rotation alone
+        renderer->viewChanged(ViewRotated);
+        QCOMPARE(cacheSize(), 0);
+    }
+
     void freshViewShowsItsOnlySingleViewAsCurrent()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView(0));
