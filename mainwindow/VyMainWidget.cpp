@@ -9,7 +9,11 @@
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
 #include "VyLandingPageWidget.h"
+#include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
+#include "VyRibbonCategory.h"
+#include "VyRibbonMainMenu.h"
+#include "VyRibbonMenu.h"
 #include "VyMenu.h"
 #include "VyRibbonLayout.h"
 #include "VySettings.h"
@@ -22,13 +26,10 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QSpacerItem>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -36,42 +37,15 @@
 
 namespace {
 
-const char s_tabKeyProperty[] = "tab_key";
 
-// The largest size of an allowed-size mask as a tool button style.
-void applyItemSize(QToolButton *p_button, int p_sizes)
+// A command button of the ribbon: the action becomes the button's default
+// action and its child.
+VyRibbonToolButton *addActionButton(VyRibbonCategory *p_category, VyCommandAction *p_action, int p_sizes)
 {
-    if (p_sizes & 4) {
-        p_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        p_button->setIconSize(QSize(48, 48));
-    } else if (p_sizes & 2) {
-        p_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        p_button->setIconSize(QSize(24, 24));
-    } else {
-        p_button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        p_button->setIconSize(QSize(24, 24));
-    }
-    p_button->setAutoRaise(true);
-}
-
-QWidget *addCategoryWidget(QWidget *p_tab, const QString &p_key, const QString &p_title)
-{
-    auto *category = new QGroupBox(p_title, p_tab);
-    category->setObjectName(p_key);
-    auto *layout = new QHBoxLayout(category);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(1);
-    p_tab->layout()->addWidget(category);
-    return category;
-}
-
-QToolButton *addActionButton(QWidget *p_category, VyCommandAction *p_action, int p_sizes)
-{
-    auto *button = new QToolButton(p_category);
-    applyItemSize(button, p_sizes);
+    auto *button = new VyRibbonToolButton(nullptr, p_sizes);
     button->setDefaultAction(p_action);
     p_action->setParent(button);
-    p_category->layout()->addWidget(button);
+    p_category->content()->addItem(button);
     return button;
 }
 
@@ -91,6 +65,8 @@ VyMainWidget::VyMainWidget(QWidget *p_parent)
 
     m_ribbon = buildRibbon();
     updateRibbonEnabled(false);
+    connect(m_ribbon, &VyRibbonMenu::sCloseDocumentButtonClicked, this,
+            &VyMainWidget::onRibbonMenuDocumentCloseButtonClicked);
     m_layout->addWidget(m_ribbon);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -123,70 +99,32 @@ QString VyMainWidget::productTitle()
 
 // ------------------------------------------------------------------ ribbon
 
-QWidget *VyMainWidget::buildRibbon()
+VyRibbonMenu *VyMainWidget::buildRibbon()
 {
-    // Stand-in for the widget kit's ribbon: the "File" button with the main
-    // menu's pages, a tab row, and one page per tab holding the layout's
-    // categories with their command buttons. Custom items are not built here.
-    auto *ribbon = new QWidget(this);
+    auto *ribbon = new VyRibbonMenu(this);
     ribbon->setObjectName(QStringLiteral("ribbon"));
-    auto *ribbonLayout = new QVBoxLayout(ribbon);
-    ribbonLayout->setContentsMargins(0, 0, 0, 0);
-    ribbonLayout->setSpacing(0);
+    ribbon->addMainButton(tr("File"));
+    m_mainMenu = new VyMainMenu(nullptr, this);
+    if (VyRibbonMainButton *mainButton = ribbon->mainButton())
+        mainButton->setMenuContentWidget(m_mainMenu);
 
-    auto *tabRow = new QHBoxLayout();
-    auto *mainButton = new QToolButton(ribbon);
-    mainButton->setObjectName(QStringLiteral("main"));
-    mainButton->setText(tr("File"));
-    mainButton->setPopupMode(QToolButton::InstantPopup);
-    auto *mainMenu = new VyMenu(mainButton);
-    m_mainMenuPages = new VyMainMenuPages(mainMenu, this);
-    m_mainMenuPages->recentlyMenu()->setTitle(QCoreApplication::translate("VyMainMenu", "Recently"));
-    m_mainMenuPages->documentInfoMenu()->setTitle(QCoreApplication::translate("VyMainMenu", "Current document"));
-    mainMenu->addMenu(m_mainMenuPages->recentlyMenu());
-    mainMenu->addMenu(m_mainMenuPages->documentInfoMenu());
-    mainButton->setMenu(mainMenu);
-    tabRow->addWidget(mainButton);
-
-    auto *tabBar = new QTabBar(ribbon);
-    tabBar->setObjectName(QStringLiteral("ribbon_tabs"));
-    tabRow->addWidget(tabBar, 1);
-    auto *closeButton = new QToolButton(ribbon);
-    closeButton->setObjectName(QStringLiteral("close_document"));
-    closeButton->setIcon(loadIcon(QStringLiteral(":img/misc/close_document.svg")));
-    closeButton->setAutoRaise(true);
-    connect(closeButton, &QToolButton::clicked, this, &VyMainWidget::onRibbonMenuDocumentCloseButtonClicked);
-    tabRow->addWidget(closeButton);
-    ribbonLayout->addLayout(tabRow);
-
-    auto *pages = new QStackedWidget(ribbon);
-    pages->setObjectName(QStringLiteral("ribbon_pages"));
-    pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    ribbonLayout->addWidget(pages);
-    pages->hide();
-    connect(tabBar, &QTabBar::tabBarClicked, pages, [pages](int p_index) {
-        pages->setCurrentIndex(p_index);
-        pages->show();
-    });
-    connect(tabBar, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    for (const VyRibbonLayout::Tab &tabSpec : VyRibbonLayout::tabs())
+        ribbon->addTab(QString::fromLatin1(tabSpec.key), VyRibbonLayout::tr(tabSpec.label));
 
     for (const VyRibbonLayout::Tab &tabSpec : VyRibbonLayout::tabs()) {
         const QString tabKey = QString::fromLatin1(tabSpec.key);
-        const int index = tabBar->addTab(VyRibbonLayout::tr(tabSpec.label));
-        tabBar->setTabData(index, tabKey);
-        auto *tab = new QWidget(pages);
-        tab->setObjectName(tabKey);
-        tab->setProperty(s_tabKeyProperty, tabKey);
-        auto *tabLayout = new QHBoxLayout(tab);
-        tabLayout->setContentsMargins(0, 0, 0, 0);
-        tabLayout->setSpacing(2);
-        pages->addWidget(tab);
-
+        VyRibbonTab *tab = ribbon->tab(tabKey);
+        if (!tab)
+            continue;
         addStandardToolsCategory(tab);
         for (const VyRibbonLayout::Category &categorySpec : VyRibbonLayout::categoriesOfTab(tabKey)) {
-            QWidget *category = addCategoryWidget(tab, QString::fromLatin1(categorySpec.key),
-                                                  VyRibbonLayout::tr(categorySpec.title));
-            for (const VyRibbonLayout::Item &item : VyRibbonLayout::itemsOfCategory(tabKey, categorySpec.key)) {
+            const QString categoryKey = QString::fromLatin1(categorySpec.key);
+            tab->addCategory(categoryKey, VyRibbonLayout::tr(categorySpec.title));
+            VyRibbonCategory *category = tab->category(categoryKey);
+            if (!category)
+                continue;
+            for (const VyRibbonLayout::Item &item : VyRibbonLayout::itemsOfCategory(tabKey, categoryKey)) {
+                // Custom items take their places when their classes exist.
                 if (item.kind == VyRibbonLayout::ItemKind::Custom)
                     continue;
                 if (item.kind == VyRibbonLayout::ItemKind::CommandButton) {
@@ -195,13 +133,13 @@ QWidget *VyMainWidget::buildRibbon()
                                     item.sizes);
                     continue;
                 }
-                // The rotation button: its default action repeats the last
-                // relative rotation chosen from its menu.
+                // The rotation button: a click repeats the last relative
+                // rotation chosen from its menu.
                 VyCommandAction *action = m_commandManager.createAction(
                     item.commandId, loadIcon(QString::fromLatin1(item.icon)), VyRibbonLayout::tr(item.text), false, 0);
                 action->setToolTip(makeTooltipTable(tr("Rotate left"), QKeySequence(QStringLiteral("Ctrl+Shift+-")),
                                                     tr("Rotate the view 90° counterclockwise.")));
-                QToolButton *button = addActionButton(category, action, item.sizes);
+                VyRibbonToolButton *button = addActionButton(category, action, item.sizes);
                 button->setPopupMode(QToolButton::MenuButtonPopup);
                 m_rotationMenu = new VyMenu(button);
                 button->setMenu(m_rotationMenu);
@@ -213,47 +151,43 @@ QWidget *VyMainWidget::buildRibbon()
                     entryAction->setParent(m_rotationMenu);
                 }
             }
-            static_cast<QHBoxLayout *>(category->layout())->addStretch();
         }
-        tabLayout->addStretch();
     }
     return ribbon;
 }
 
-void VyMainWidget::addStandardToolsCategory(QWidget *p_tab)
+void VyMainWidget::addStandardToolsCategory(VyRibbonTab *p_tab)
 {
-    QWidget *category = addCategoryWidget(p_tab, QStringLiteral("tools"), tr("Tools"));
+    if (!p_tab || !p_tab->addCategory(QStringLiteral("tools"), tr("Tools")))
+        return;
+    VyRibbonCategory *category = p_tab->category(QStringLiteral("tools"));
     for (const VyRibbonLayout::Item &item : VyRibbonLayout::standardTools())
         addActionButton(category, VyRibbonLayout::createAction(&m_commandManager, item, "Standard tools"), item.sizes);
 }
 
 QWidget *VyMainWidget::ribbonTab(const QString &p_tabKey) const
 {
-    if (!m_ribbon)
-        return nullptr;
-    for (QWidget *child : m_ribbon->findChildren<QWidget *>(p_tabKey)) {
-        if (child->property(s_tabKeyProperty).toString() == p_tabKey)
-            return child;
-    }
-    return nullptr;
+    return m_ribbon ? m_ribbon->tab(p_tabKey) : nullptr;
 }
 
 QWidget *VyMainWidget::ribbonCategory(const QString &p_tabKey, const QString &p_categoryKey) const
 {
-    QWidget *tab = ribbonTab(p_tabKey);
-    return tab ? tab->findChild<QWidget *>(p_categoryKey, Qt::FindDirectChildrenOnly) : nullptr;
+    VyRibbonTab *tab = m_ribbon ? m_ribbon->tab(p_tabKey) : nullptr;
+    return tab ? tab->category(p_categoryKey) : nullptr;
+}
+
+VyMainMenuPages *VyMainWidget::mainMenuPages() const
+{
+    return m_mainMenu ? m_mainMenu->pages() : nullptr;
 }
 
 void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
 {
     if (!m_ribbon)
         return;
-    for (const VyRibbonLayout::Tab &tabSpec : VyRibbonLayout::tabs()) {
-        const QString tabKey = QString::fromLatin1(tabSpec.key);
-        QWidget *tab = ribbonTab(tabKey);
-        if (!tab)
-            continue;
-        for (QGroupBox *category : tab->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+    for (VyRibbonTab *tab : m_ribbon->tabs()) {
+        const QString tabKey = tab->objectName();
+        for (VyRibbonCategory *category : tab->categories())
             category->setEnabled(p_hasDocuments
                                  || VyRibbonLayout::enabledWithoutDocuments(tabKey, category->objectName()));
     }
@@ -288,10 +222,8 @@ void VyMainWidget::updateRotationMenuTexts()
 
 void VyMainWidget::setRibbonCloseDocumentButtonVisible(bool p_visible)
 {
-    if (!m_ribbon)
-        return;
-    if (auto *button = m_ribbon->findChild<QToolButton *>(QStringLiteral("close_document")))
-        button->setVisible(p_visible);
+    if (m_ribbon && m_ribbon->closeDocumentButton())
+        m_ribbon->closeDocumentButton()->setVisible(p_visible);
 }
 
 void VyMainWidget::onRibbonMenuDocumentCloseButtonClicked()
@@ -478,13 +410,7 @@ void VyMainWidget::onFirstShown()
         QString tabName = settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu_tab_name")).toString();
         if (tabName.isEmpty())
             tabName = QStringLiteral("start");
-        auto *tabBar = m_ribbon->findChild<QTabBar *>(QStringLiteral("ribbon_tabs"));
-        for (int i = 0; tabBar && i < tabBar->count(); ++i) {
-            if (tabBar->tabData(i).toString() == tabName) {
-                tabBar->setCurrentIndex(i);
-                emit tabBar->tabBarClicked(i);
-            }
-        }
+        m_ribbon->clickTabButton(tabName);
     }
 
     if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow())) {
@@ -608,15 +534,14 @@ bool VyMainWidget::triggerShortcut(const QKeySequence &p_sequence)
 
 void VyMainWidget::openMainMenu()
 {
-    if (!m_ribbon)
-        return;
-    if (auto *mainButton = m_ribbon->findChild<QToolButton *>(QStringLiteral("main")))
-        mainButton->click();
+    if (m_ribbon && m_ribbon->mainButton())
+        m_ribbon->mainButton()->click();
 }
 
 void VyMainWidget::openRecentlyMenu()
 {
-    // The stand-in main menu has no current entry: open it at its pages.
+    if (m_mainMenu)
+        m_mainMenu->selectRecentlyPage();
     openMainMenu();
 }
 

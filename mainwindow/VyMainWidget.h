@@ -16,7 +16,10 @@ class QSplitter;
 class QVBoxLayout;
 class VyDocument;
 class VyLandingPageWidget;
+class VyMainMenu;
 class VyMainMenuPages;
+class VyRibbonMenu;
+class VyRibbonTab;
 
 // The content of the frameless main window: owner of the root command
 // manager with the application commands (and their context), the ribbon at
@@ -27,11 +30,6 @@ class VyMainMenuPages;
 // offers the window services (title-bar buttons, raising, full screen,
 // shortcut dispatch).
 //
-// The ribbon widgets and the document tab groups come from the widget kit;
-// until they exist the ribbon area is a plain stand-in that holds the
-// layout's tabs and categories (as named child widgets, enabled and disabled
-// by the document rule) and their command actions, and the document area
-// holds no tab group.
 class VyMainWidget : public QWidget, public VyCommandContext
 {
     Q_OBJECT
@@ -59,13 +57,14 @@ public:
     // --- Landing page and ribbon ---
     VyLandingPageWidget *landingPage() const { return m_landingPage; }
     void placeLandingPage();
-    QWidget *ribbon() const { return m_ribbon; }
+    VyRibbonMenu *ribbon() const { return m_ribbon; }
     // The ribbon's tab or category widget (object names are the keys); null
     // when there is none.
     QWidget *ribbonTab(const QString &p_tabKey) const;
     QWidget *ribbonCategory(const QString &p_tabKey, const QString &p_categoryKey) const;
     // The pages of the main menu (recently used documents, document information).
-    VyMainMenuPages *mainMenuPages() const { return m_mainMenuPages; }
+    VyMainMenu *mainMenu() const { return m_mainMenu; }
+    VyMainMenuPages *mainMenuPages() const;
     QMenu *rotationMenu() const { return m_rotationMenu; }
     // Enables every category, or only those that work without documents.
     void updateRibbonEnabled(bool p_hasDocuments);
@@ -104,8 +103,8 @@ protected:
     void showEvent(QShowEvent *p_event) override;
 
 private:
-    QWidget *buildRibbon();
-    void addStandardToolsCategory(QWidget *p_tab);
+    VyRibbonMenu *buildRibbon();
+    void addStandardToolsCategory(VyRibbonTab *p_tab);
     void switchCurrentDocumentView(VyDocumentView *p_view);
     void updateWindowTitle();
     void updateDocumentCommandsEnabled();
@@ -118,10 +117,10 @@ private:
     QSpacerItem *m_topSpacer = nullptr;
     QSplitter *m_splitter = nullptr;
     QPointer<VyDocumentView> m_currentDocumentView;
-    QWidget *m_ribbon = nullptr;
+    VyRibbonMenu *m_ribbon = nullptr;
     bool m_firstShowPending = true;
     VyLandingPageWidget *m_landingPage = nullptr;
-    VyMainMenuPages *m_mainMenuPages = nullptr;
+    VyMainMenu *m_mainMenu = nullptr;
     QMenu *m_rotationMenu = nullptr;
     bool m_fullscreen = false;
 };

@@ -5,11 +5,14 @@
 #include "VyCommandAction.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyLandingPageWidget.h"
+#include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyMessageBox.h"
+#include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
+#include "VyRibbonMenu.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
 
@@ -45,7 +48,7 @@ QList<VyCommandAction *> actionsOf(QWidget *p_category)
     QList<VyCommandAction *> result;
     if (!p_category)
         return result;
-    for (QToolButton *button : p_category->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (VyRibbonToolButton *button : p_category->findChildren<VyRibbonToolButton *>()) {
         if (auto *action = qobject_cast<VyCommandAction *>(button->defaultAction()))
             result.append(action);
     }
@@ -107,6 +110,7 @@ private slots:
     void commandButtonActions_data();
     void commandButtonActions();
     void quickAccessOffersEachCommandOnce();
+    void mainMenuEntries();
     void rotationEntryTexts_data();
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
@@ -162,7 +166,7 @@ void TestMainWindow::ribbonHasEveryTabAndStandardTools()
             tools.append(action->commandId());
         QCOMPARE(tools, QList<int>({200100, 200101, 200107}));
         // The standard tools come first in every tab.
-        QCOMPARE(tab->layout()->itemAt(0)->widget()->objectName(), QString("tools"));
+        QCOMPARE(static_cast<VyRibbonTab *>(tab)->categories().first()->objectName(), QString("tools"));
     }
 }
 
@@ -267,11 +271,51 @@ void TestMainWindow::quickAccessOffersEachCommandOnce()
             continue;
         if (action->commandId() == 203100)
             highlightPaths << action->quickAccessPath();
-        if (action->commandId() >= 1400 && action->commandId() <= 1502)
-            convertOffers << action->text();
     }
+    // The convert tab's own categories (its standard tools are offered under "Standard tools").
+    for (const char *category : {"import", "export"}) {
+        for (VyCommandAction *action : actionsOf(widget.ribbonCategory("convert", category))) {
+            if (action->hasQuickAccess())
+                convertOffers << action->text();
+        }
+    }
+    QCOMPARE(actionsOf(widget.ribbonCategory("convert", "export")).size(), 6);
     QCOMPARE(highlightPaths, QStringList({"Start -> Forms"}));
     QVERIFY2(convertOffers.isEmpty(), qPrintable(convertOffers.join(", ")));
+}
+
+void TestMainWindow::mainMenuEntries()
+{
+    VyMainWidget widget;
+    VyMainMenu *menu = widget.mainMenu();
+    QVERIFY(menu);
+    QVERIFY(widget.ribbon()->mainButton());
+    QCOMPARE(widget.ribbon()->mainButton()->menuContentWidget(), menu);
+
+    QMap<int, VyCommandAction *> byId;
+    for (VyCommandAction *action : menu->findChildren<VyCommandAction *>()) {
+        QVERIFY2(!byId.contains(action->commandId()), qPrintable(QString::number(action->commandId())));
+        byId.insert(action->commandId(), action);
+    }
+    QCOMPARE(byId.keys(), QList<int>({1, 10, 11, 101, 200, 202, 203, 300, 500, 600, 700, 1400, 1401, 1402, 1403,
+                                      1404, 1405, 1500, 1501, 1502}));
+    QCOMPARE(byId[300]->shortcut(), QKeySequence("Ctrl+W"));
+    QCOMPARE(byId[600]->shortcut(), QKeySequence("Ctrl+Q"));
+    QCOMPARE(byId[202]->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    QVERIFY(byId[600]->dispatchShortcut());
+    QCOMPARE(byId[1500]->quickAccessPath(), QString("File"));
+    QCOMPARE(byId[1500]->quickAccessText(), QString("Import DOCX"));
+    QCOMPARE(byId[700]->quickAccessText(), QString());
+    // Entries show their commands' state: nothing to save without a document.
+    QVERIFY(!byId[200]->isEnabled());
+    QVERIFY(!byId[1400]->isEnabled());
+    QVERIFY(byId[101]->isEnabled());
+
+    QVERIFY(menu->recentlyAction());
+    QCOMPARE(menu->recentlyAction()->menu(), menu->recentlyMenu());
+    menu->selectRecentlyPage();
+    QVERIFY(menu->selectedButton());
+    QCOMPARE(menu->selectedButton()->defaultAction(), menu->recentlyAction());
 }
 
 void TestMainWindow::rotationEntryTexts_data()

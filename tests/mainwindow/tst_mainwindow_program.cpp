@@ -5,6 +5,7 @@
 #include "VyMainWidget.h"
 #include "VyMainWindowEntry.h"
 #include "VyRibbonLayout.h"
+#include "VyRibbonMenu.h"
 #include "startup/VyMain.h"
 #include "startup/VyProgramEntry.h"
 #include "startup/VySplashScreen.h"
