@@ -134,7 +134,7 @@ void TestMenus::contextMenuKeepsPlacement()
 void TestMenus::applicationLoaderUsed()
 {
     QVERIFY(static_cast<VyApplication *>(qApp)->styleSheetLoader());
-    QVERIFY(loadStyleSheet(":style/wnd/frame.qss").contains("#d0d0d0"));
+    QVERIFY(loadStyleSheet(":style/wnd/frame.qss").contains("4px solid #d0d0d0"));
 }
 
 void TestMenus::opacityControls()
