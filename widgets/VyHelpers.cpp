@@ -1,5 +1,7 @@
 #include "VyHelpers.h"
 
+#include "VyResources.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -108,6 +110,7 @@ QIcon loadIcon(const QString &iconPath)
 {
     if (iconPath.isEmpty())
         return QIcon();
+    vyInitResources();
     QString folder, baseName, suffix;
     splitPath(iconPath, &folder, &baseName, &suffix);
 
