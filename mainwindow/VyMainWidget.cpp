@@ -6,8 +6,10 @@
 #include "VyCommandRegistry.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocument.h"
+#include "VyDocumentGroupView.h"
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
+#include "VyPDFDocument.h"
 #include "VyLandingPageWidget.h"
 #include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
@@ -30,6 +32,7 @@
 #include <QMimeData>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -76,6 +79,21 @@ VyMainWidget::VyMainWidget(QWidget *p_parent)
             m_splitter->setStyleSheet(loader->loadStyleSheet(QStringLiteral(":style/splitter_doc.qss")));
     }
     m_splitter->installEventFilter(this);
+
+    m_firstGroup = new VyDocumentGroupView(m_splitter, &m_commandManager);
+    m_firstGroup->setJoinButtonVisible(false);
+    m_firstGroup->setSplitButtonVisible(true);
+    connect(m_firstGroup, &VyDocumentGroupView::sActiveDocumentGroupViewTabChanged, this,
+            &VyMainWidget::onActiveDocumentGroupViewTabChanged);
+    connect(m_firstGroup, &VyDocumentGroupView::sCountDocumentGroupViewTabsChanged, this,
+            &VyMainWidget::onCountDocumentGroupViewTabsChanged);
+    connect(m_firstGroup, &VyDocumentGroupView::sDocumentGroupViewPreTabClose, this,
+            &VyMainWidget::onDocumentGroupViewPreTabClose, Qt::DirectConnection);
+    connect(m_firstGroup, &VyDocumentGroupView::sDocumentGroupViewTabClosed, this,
+            &VyMainWidget::onDocumentGroupViewTabClosed);
+    connect(m_firstGroup, &VyDocumentGroupView::sThisOrChildGotFocus, this,
+            &VyMainWidget::onDocumentGroupViewOrChildGotFocus);
+    m_splitter->addWidget(m_firstGroup);
     m_layout->addWidget(m_splitter);
     setLayout(m_layout);
 
@@ -83,6 +101,10 @@ VyMainWidget::VyMainWidget(QWidget *p_parent)
 
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
     setRibbonCloseDocumentButtonVisible(false);
+
+    m_activeGroup = m_firstGroup;
+    if (VyDocumentView *view = m_firstGroup->currentDocumentView())
+        switchCurrentDocumentView(view);
 }
 
 VyMainWidget::~VyMainWidget()
@@ -235,25 +257,66 @@ void VyMainWidget::onRibbonMenuDocumentCloseButtonClicked()
 
 bool VyMainWidget::addDocumentView(VyDocumentView *p_view)
 {
-    // Document views live in the tab groups of the document area, which this
-    // build does not have yet: the caller keeps the view.
-    Q_UNUSED(p_view);
-    return false;
+    if (!p_view)
+        return false;
+    VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
+    if (!group->addDocumentView(p_view))
+        return false;
+    if (VyDocument *document = p_view->document())
+        connect(document, &VyDocument::sModifiedChanged, this, &VyMainWidget::onDocumentModifiedChanged,
+                Qt::UniqueConnection);
+    return true;
+}
+
+QList<VyDocumentGroupView *> VyMainWidget::groupViews() const
+{
+    QList<VyDocumentGroupView *> groups;
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        if (auto *group = qobject_cast<VyDocumentGroupView *>(m_splitter->widget(i)))
+            groups.append(group);
+    }
+    return groups;
 }
 
 int VyMainWidget::totalTabs() const
 {
     int total = 0;
-    for (int i = 0; i < m_splitter->count(); ++i) {
-        const QVariant count = m_splitter->widget(i)->property("count");
-        if (count.isValid())
-            total += count.toInt();
-    }
+    for (VyDocumentGroupView *group : groupViews())
+        total += group->count();
     return total;
+}
+
+VyDocumentView *VyMainWidget::findDocumentViewByPath(const QString &p_path) const
+{
+    if (p_path.isEmpty())
+        return nullptr;
+    for (VyDocumentGroupView *group : groupViews()) {
+        for (int i = 0; i < group->stack()->count(); ++i) {
+            auto *view = qobject_cast<VyDocumentView *>(group->stack()->widget(i));
+            auto *document = view ? qobject_cast<VyPDFDocument *>(view->document()) : nullptr;
+            if (document && document->refersToFile(p_path))
+                return view;
+        }
+    }
+    return nullptr;
+}
+
+bool VyMainWidget::isFileOpen(const QString &p_path, VyPDFDocument *p_except) const
+{
+    VyDocumentView *view = findDocumentViewByPath(p_path);
+    return view && view->document() != p_except;
+}
+
+void VyMainWidget::setCurrentDocumentView(VyDocumentView *p_view)
+{
+    for (VyDocumentGroupView *group : groupViews())
+        group->setCurrentView(p_view);
 }
 
 void VyMainWidget::updateDocumentTabTexts()
 {
+    for (VyDocumentGroupView *group : groupViews())
+        group->updateTabTexts();
     updateWindowTitle();
 }
 
@@ -269,16 +332,48 @@ void VyMainWidget::switchCurrentDocumentView(VyDocumentView *p_view)
     m_commandManager.syncActionsFromRoot(false);
 }
 
-void VyMainWidget::onActiveDocumentGroupViewTabChanged(QWidget *p_groupView, VyDocumentView *p_oldDocView,
-                                                       VyDocumentView *p_newDocView)
+void VyMainWidget::onActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_groupView,
+                                                       VyDocumentView *p_oldDocView, VyDocumentView *p_newDocView)
 {
-    Q_UNUSED(p_groupView);
     Q_UNUSED(p_oldDocView);
     if (p_newDocView != m_currentDocumentView)
         switchCurrentDocumentView(p_newDocView);
+    if (p_newDocView && p_groupView && p_groupView != m_activeGroup) {
+        m_activeGroup = p_groupView;
+        if (VyDocumentView *view = p_groupView->currentDocumentView())
+            switchCurrentDocumentView(view);
+    }
 }
 
-void VyMainWidget::onCountDocumentGroupViewTabsChanged(QWidget *p_groupView, int p_from, int p_to)
+void VyMainWidget::onDocumentGroupViewOrChildGotFocus(VyDocumentGroupView *p_groupView)
+{
+    if (!p_groupView || p_groupView == m_activeGroup)
+        return;
+    m_activeGroup = p_groupView;
+    if (VyDocumentView *view = p_groupView->currentDocumentView())
+        switchCurrentDocumentView(view);
+}
+
+void VyMainWidget::onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
+                                                  bool p_isTabViewDeleted, bool &canCloseThisTab,
+                                                  bool &canContinueCloseOtherTabs)
+{
+    Q_UNUSED(p_groupView);
+    Q_UNUSED(canContinueCloseOtherTabs);
+    // A tab that closes for good releases its document's services first.
+    if (canCloseThisTab && p_isTabViewDeleted && p_docView)
+        p_docView->detach();
+}
+
+void VyMainWidget::onDocumentGroupViewTabClosed(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
+                                                bool p_isTabViewDeleted)
+{
+    Q_UNUSED(p_groupView);
+    Q_UNUSED(p_docView);
+    Q_UNUSED(p_isTabViewDeleted);
+}
+
+void VyMainWidget::onCountDocumentGroupViewTabsChanged(VyDocumentGroupView *p_groupView, int p_from, int p_to)
 {
     Q_UNUSED(p_groupView);
     Q_UNUSED(p_to);
@@ -455,11 +550,12 @@ void VyMainWidget::setFullscreenMode(bool p_on)
     m_fullscreen = p_on;
     if (m_ribbon)
         m_ribbon->setVisible(!p_on);
-    if (p_on) {
+    if (p_on)
         m_layout->removeItem(m_topSpacer);
-    } else {
+    else
         m_layout->insertItem(0, m_topSpacer);
-    }
+    for (VyDocumentGroupView *group : groupViews())
+        group->setHideMode(p_on);
 }
 
 void VyMainWidget::addTitlebarToolButtons()

@@ -2,6 +2,7 @@
 
 #include "VyCommand.h"
 #include "VyCommandManager.h"
+#include "VyDocumentGroupView.h"
 #include "VyDocumentView.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ class QSpacerItem;
 class QSplitter;
 class QVBoxLayout;
 class VyDocument;
+class VyPDFDocument;
 class VyLandingPageWidget;
 class VyMainMenu;
 class VyMainMenuPages;
@@ -43,8 +45,18 @@ public:
     // --- Documents ---
     bool addDocumentView(VyDocumentView *p_view);
     VyDocumentView *currentDocumentView() const { return m_currentDocumentView; }
+    // The group views in splitter order; the first always exists.
+    QList<VyDocumentGroupView *> groupViews() const;
+    VyDocumentGroupView *firstGroupView() const { return m_firstGroup; }
+    VyDocumentGroupView *activeGroupView() const { return m_activeGroup; }
     // The number of document tabs in all groups.
     int totalTabs() const;
+    // The first view, group by group and tab by tab, whose PDF document
+    // belongs to the path; null for an empty path or none.
+    VyDocumentView *findDocumentViewByPath(const QString &p_path) const;
+    // Whether a view other than the one of p_except holds the path open.
+    bool isFileOpen(const QString &p_path, VyPDFDocument *p_except) const;
+    void setCurrentDocumentView(VyDocumentView *p_view);
     void updateDocumentTabTexts();
 
     // Opens the positional arguments of the parser (command 100 with the
@@ -90,9 +102,15 @@ public:
 public slots:
     void onFirstShown();
     void onRibbonMenuDocumentCloseButtonClicked();
-    void onActiveDocumentGroupViewTabChanged(QWidget *p_groupView, VyDocumentView *p_oldDocView,
+    void onActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_groupView, VyDocumentView *p_oldDocView,
                                              VyDocumentView *p_newDocView);
-    void onCountDocumentGroupViewTabsChanged(QWidget *p_groupView, int p_from, int p_to);
+    void onCountDocumentGroupViewTabsChanged(VyDocumentGroupView *p_groupView, int p_from, int p_to);
+    void onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
+                                        bool p_isTabViewDeleted, bool &canCloseThisTab,
+                                        bool &canContinueCloseOtherTabs);
+    void onDocumentGroupViewTabClosed(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
+                                      bool p_isTabViewDeleted);
+    void onDocumentGroupViewOrChildGotFocus(VyDocumentGroupView *p_groupView);
     void onDocumentModifiedChanged(VyDocument *p_document, bool p_modified);
 
 protected:
@@ -116,6 +134,8 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QSpacerItem *m_topSpacer = nullptr;
     QSplitter *m_splitter = nullptr;
+    QPointer<VyDocumentGroupView> m_activeGroup;
+    VyDocumentGroupView *m_firstGroup = nullptr;
     QPointer<VyDocumentView> m_currentDocumentView;
     VyRibbonMenu *m_ribbon = nullptr;
     bool m_firstShowPending = true;

@@ -33,6 +33,8 @@ VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_r
     if (answer == VyMessageBox::No)
         return decision;
     if (answer != VyMessageBox::Yes) {
+        // The tab stays: its view goes on working.
+        p_view->attach();
         decision.canCloseThisTab = false;
         decision.canContinueCloseOtherTabs = false;
         return decision;
@@ -45,6 +47,8 @@ VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_r
     // A cancelled save dialog also ends the command with 0: only a document
     // that is no longer modified was saved, and only then may its tab go.
     decision.canCloseThisTab = result == VyCommandResultCode::Done && !document->isModified();
+    if (!decision.canCloseThisTab)
+        p_view->attach();
     return decision;
 }
 

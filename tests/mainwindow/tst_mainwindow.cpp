@@ -4,6 +4,9 @@
 #include "VyApplication.h"
 #include "VyCommandAction.h"
 #include "VyCustomTitlebarWindow.h"
+#include "VyDocument.h"
+#include "VyDocumentGroupView.h"
+#include "VyDocumentTabBar.h"
 #include "VyLandingPageWidget.h"
 #include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
@@ -19,6 +22,8 @@
 #include <QCommandLineParser>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QSpacerItem>
 #include <QLoggingCategory>
 #include <QTest>
@@ -93,6 +98,28 @@ void dropUrls(QWidget *p_target, const QList<QUrl> &p_urls)
     delete data;
 }
 
+// A document view whose title is its name, with "*" while modified.
+class TestDocumentView : public VyDocumentView
+{
+public:
+    TestDocumentView(const QString &p_name, VyCommandManager *p_parentManager)
+        : VyDocumentView(nullptr, new VyDocument(), p_parentManager)
+        , name(p_name)
+    {
+    }
+
+    QString title(bool p_fullPath, bool p_markModified, bool p_markReadOnly) override
+    {
+        Q_UNUSED(p_markReadOnly);
+        const QString text = p_fullPath ? "/docs/" + name : name;
+        return text + (p_markModified && document()->isModified() ? "*" : "");
+    }
+    void detach() override { ++detachCount; }
+
+    QString name;
+    int detachCount = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Calls)
@@ -115,6 +142,9 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
+
+    void groupViewHeaderAndStack();
+    void mainWidgetFollowsDocumentTabs();
 
     void droppedFilesAreOpenedOrImported_data();
     void droppedFilesAreOpenedOrImported();
@@ -403,6 +433,112 @@ void TestMainWindow::fullscreenHidesRibbon()
     widget.setFullscreenMode(false);
     QVERIFY(!widget.ribbon()->isHidden());
     QVERIFY(layout->itemAt(0)->spacerItem());
+}
+
+void TestMainWindow::groupViewHeaderAndStack()
+{
+    VyCommandManager root;
+    VyDocumentGroupView group(nullptr, &root);
+    QSignalSpy activeSpy(&group, &VyDocumentGroupView::sActiveDocumentGroupViewTabChanged);
+    QVERIFY(!group.addDocumentView(nullptr));
+    QCOMPARE(group.count(), 0);
+
+    auto *first = new TestDocumentView("a.pdf", &root);
+    auto *second = new TestDocumentView("b.pdf", &root);
+    QVERIFY(group.addDocumentView(first));
+    QVERIFY(group.header()->isHidden());
+    QCOMPARE(group.currentDocumentView(), first);
+    QVERIFY(group.addDocumentView(second));
+    QVERIFY(!group.header()->isHidden());
+    QCOMPARE(group.currentDocumentView(), second);
+    QCOMPARE(group.documentViews(), QList<VyDocumentView *>({first, second}));
+
+    QPointer<VyDocumentView> closed(second);
+    group.closeTabs(0, true);
+    QCOMPARE(group.count(), 1);
+    QVERIFY(group.header()->isHidden());
+    QCOMPARE(group.currentDocumentView(), first);
+    QTRY_VERIFY(closed.isNull());
+
+    group.setAlwaysShowHeader(true);
+    QVERIFY(!group.header()->isHidden());
+    group.setHideMode(true);
+    QVERIFY(group.header()->isHidden());
+    group.setHideMode(false);
+
+    activeSpy.clear();
+    group.closeTabs(1, false); // moved away, not deleted
+    QCOMPARE(group.count(), 0);
+    QVERIFY(!group.header()->isHidden()); // always shown
+    QVERIFY(!group.currentDocumentView());
+    QVERIFY(!activeSpy.isEmpty());
+    QCOMPARE(activeSpy.last().at(1).value<VyDocumentView *>(), first);
+    QCOMPARE(activeSpy.last().at(2).value<VyDocumentView *>(), nullptr);
+    QVERIFY(!first->parent());
+    delete first;
+}
+
+void TestMainWindow::mainWidgetFollowsDocumentTabs()
+{
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.windowTitle(), QString("PDF Quillmark Pro"));
+    QVERIFY(widget->landingPage()->isVisible());
+    VyCommandManager *manager = widget->commandManager();
+
+    auto *a = new TestDocumentView("a.pdf", manager);
+    QVERIFY(widget->addDocumentView(a));
+    QCOMPARE(widget->currentDocumentView(), a);
+    QVERIFY(a->isActive());
+    QCOMPARE(window.windowTitle(), QString("a.pdf - PDF Quillmark Pro"));
+    QVERIFY(!widget->landingPage()->isVisible());
+    QVERIFY(widget->ribbonCategory("view", "zoom")->isEnabled());
+    QVERIFY(manager->isCommandEnabled(300));
+    QVERIFY(!manager->isCommandEnabled(301));
+    QVERIFY(manager->isCommandEnabled(700));
+    QVERIFY(manager->isCommandEnabled(1400));
+    QVERIFY(!manager->isCommandEnabled(200));
+    QVERIFY(!widget->ribbon()->closeDocumentButton()->isHidden());
+
+    a->document()->setModified(true);
+    QVERIFY(manager->isCommandEnabled(200));
+    QCOMPARE(window.windowTitle(), QString("a.pdf* - PDF Quillmark Pro"));
+
+    // A modified document that is not current does not enable saving.
+    auto *b = new TestDocumentView("b.pdf", manager);
+    QVERIFY(widget->addDocumentView(b));
+    QCOMPARE(widget->currentDocumentView(), b);
+    QVERIFY(!a->isActive());
+    QVERIFY(!manager->isCommandEnabled(200));
+    QVERIFY(manager->isCommandEnabled(301));
+    QCOMPARE(window.windowTitle(), QString("b.pdf - PDF Quillmark Pro"));
+
+    // Full screen hides the ribbon and the tab headers.
+    QVERIFY(!widget->firstGroupView()->header()->isHidden());
+    widget->setFullscreenMode(true);
+    QVERIFY(widget->firstGroupView()->header()->isHidden());
+    widget->setFullscreenMode(false);
+    QVERIFY(!widget->firstGroupView()->header()->isHidden());
+
+    QPointer<VyDocumentView> guardA(a), guardB(b);
+    int detached = 0;
+    QObject::connect(widget->firstGroupView(), &VyDocumentGroupView::sDocumentGroupViewPreTabClose, widget,
+                     [&detached](VyDocumentGroupView *, VyDocumentView *p_view, bool, bool &, bool &) {
+                         detached += static_cast<TestDocumentView *>(p_view)->detachCount;
+                     });
+    widget->firstGroupView()->closeTabs(1, true);
+    QCOMPARE(widget->totalTabs(), 0);
+    QVERIFY(!widget->currentDocumentView());
+    QCOMPARE(window.windowTitle(), QString("PDF Quillmark Pro"));
+    QVERIFY(widget->landingPage()->isVisible());
+    QVERIFY(!widget->ribbonCategory("view", "zoom")->isEnabled());
+    QVERIFY(widget->ribbonCategory("start", "help")->isEnabled());
+    QVERIFY(!manager->isCommandEnabled(300));
+    QVERIFY(widget->ribbon()->closeDocumentButton()->isHidden());
+    QTRY_VERIFY(guardA.isNull() && guardB.isNull());
 }
 
 void TestMainWindow::droppedFilesAreOpenedOrImported_data()
