@@ -567,6 +567,14 @@ void TestEngineDocument::saveFullAndIncremental()
     FPDF_ClosePage(page);
 
     bool ok = false;
+    const QByteArray first = saveBytes(doc, FPDF_DWORD(flags), &ok);
+    QVERIFY(ok);
+    QCOMPARE(first.startsWith(original), appended);
+    // Saving again after a further change carries both changes.
+    const int second = FPDF_GetPageCount(doc) > 1 ? 1 : 0;
+    page = FPDF_LoadPage(doc, second);
+    FPDFPage_SetRotation(page, second ? 3 : 1);
+    FPDF_ClosePage(page);
     const QByteArray saved = saveBytes(doc, FPDF_DWORD(flags), &ok);
     QVERIFY(ok);
     QCOMPARE(saved.startsWith(original), appended);
@@ -584,6 +592,10 @@ void TestEngineDocument::saveFullAndIncremental()
     QVERIFY(VyPDF_GetPageRotationByIndex(again, 0, &rot));
     QCOMPARE(rot, 1);
     QCOMPARE(FPDF_GetPageCount(again), path.isEmpty() || file == "file" ? 2 : 1);
+    if (FPDF_GetPageCount(again) > 1) {
+        QVERIFY(VyPDF_GetPageRotationByIndex(again, 1, &rot));
+        QCOMPARE(rot, 3);
+    }
     FPDF_CloseDocument(again);
 }
 

@@ -54,6 +54,9 @@ fz_buffer* originalBytes(fz_context* ctx, FPDF_DOCUMENT document)
 // so the update is made in a private temporary file and then passed on.
 void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, const char* tmpPath)
 {
+    pdf_document* doc = document->pdf;
+    const int64_t startxref = doc->startxref;
+    const int64_t fileSize = doc->file_size;
     fz_buffer* original = nullptr;
     fz_buffer* result = nullptr;
     fz_var(original);
@@ -72,6 +75,10 @@ void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, c
     }
     fz_always(ctx)
     {
+        // MuPDF now takes the written file as the document's base; the
+        // document still is the original, and the next save starts from it.
+        doc->startxref = startxref;
+        doc->file_size = fileSize;
         fz_drop_buffer(ctx, original);
         fz_drop_buffer(ctx, result);
     }
