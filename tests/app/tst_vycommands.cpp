@@ -3,8 +3,12 @@
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommandRegistry.h"
+#ifdef VY_HAVE_APP_COMMANDS
+#include "commands/VyApplicationCommands.h"
+#endif
 
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +90,13 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+#ifdef VY_HAVE_APP_COMMANDS
+        VyApplicationCommands::install();
+#endif
+    }
+
     void bodyChecksInOrder_data()
     {
         QTest::addColumn<int>("arguments"); // 0 none, 1 own, 2 foreign
@@ -533,6 +544,14 @@ private slots:
         QCOMPARE(registration->ids, ids);
 
         const bool real = VyCommandRegistry::hasFactory(className);
+#ifdef VY_HAVE_APP_COMMANDS
+        // The application commands of the commands library are real classes.
+        static const QSet<QByteArray> applicationCommands = {
+            "VyNewEmptyDocumentCommand", "VyOpenPDFDocumentsCommand", "VySavePDFDocumentCommand",
+            "VyCloseDocumentsCommand", "VyQuitCommand"};
+        if (applicationCommands.contains(className))
+            QVERIFY(real);
+#endif
         if (!real) {
             VyCommandRegistry::setFactory(className, [](VyCommandContext *p_context, int p_id) {
                 return new StubCommand(p_id, p_context);

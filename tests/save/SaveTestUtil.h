@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "VyTestPdf.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -78,5 +80,34 @@ private:
     bool m_valid = false;
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Makes qpdf unfindable while it lives (the test program's folder has no
+// tools/qpdf/ either).
+class NoQpdfOnPath
+{
+public:
+    NoQpdfOnPath()
+        : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", m_empty.path().toLocal8Bit());
+    }
+    ~NoQpdfOnPath() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_empty;
+};
+
+// A PDF of p_pages plain pages; encrypted with p_userPassword when given,
+// padded to p_size bytes when not -1.
+inline bool writeTestPdf(const QString &p_path, int p_pages = 1, const QByteArray &p_userPassword = QByteArray(),
+                         qint64 p_size = -1)
+{
+    VyTestPdf pdf;
+    pdf.pages.resize(p_pages);
+    pdf.userPassword = p_userPassword;
+    pdf.exactSize = p_size;
+    return pdf.write(p_path);
+}
 
 } // namespace SaveTestUtil

@@ -21,30 +21,6 @@ namespace {
 constexpr double A4Width = 595.275590551181;
 constexpr double A4Height = 841.8897637795275;
 
-// Makes qpdf unfindable while it lives (the test program's folder has no
-// tools/qpdf/ either).
-class NoQpdfOnPath
-{
-public:
-    NoQpdfOnPath()
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", m_empty.path().toLocal8Bit());
-    }
-    ~NoQpdfOnPath() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-    QTemporaryDir m_empty;
-};
-
-bool writeTestPdf(const QString &p_path, int p_pages = 1)
-{
-    VyTestPdf pdf;
-    pdf.pages.resize(p_pages);
-    return pdf.write(p_path);
-}
-
 } // namespace
 
 class TstVyPDFSave : public QObject
