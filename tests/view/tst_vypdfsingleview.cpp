@@ -13,6 +13,7 @@
 #include "VySettings.h"
 
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -243,6 +244,110 @@ private slots:
         QVERIFY(toolbar->isVisible());
         view->setTextSelectToolbarShown(false);
         QVERIFY(!toolbar->isVisible());
+    }
+
+    void tabTitle()
+    {
+        VyPDFDocumentView fresh(nullptr, new VyPDFDocument(QStringLiteral("Report"), {QSizeF(100, 100)}), &m_root);
+        fresh.document()->setModified(true);
+        QCOMPARE(fresh.title(false, true, true), QStringLiteral("Report*"));
+        QCOMPARE(fresh.title(false, false, false), QStringLiteral("Report"));
+
+        VyViewTestPage page;
+        const QString dotted = m_dir.filePath(QStringLiteral("b.c.pdf"));
+        const QString bare = m_dir.filePath(QStringLiteral("README"));
+        QVERIFY(vyWriteTestPdf(dotted, {page}) && vyWriteTestPdf(bare, {page}));
+        VyPDFDocumentView withDots(nullptr, new VyPDFDocument(dotted, QString(), nullptr), &m_root);
+        QCOMPARE(withDots.title(false, true, false), QStringLiteral("b.c.pdf"));
+        QCOMPARE(withDots.title(true, false, false), dotted);
+        VyPDFDocumentView withoutDot(nullptr, new VyPDFDocument(bare, QString(), nullptr), &m_root);
+        QCOMPARE(withoutDot.title(false, false, false), QStringLiteral("README."));
+    }
+
+    void snapshotsOfTheView()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QCOMPARE(view->snapshotRect(0, QRectF()), QRect(QPoint(0, 0), view->viewportSize()));
+        QVERIFY(view->snapshotRect(1, QRectF(-50, -50, 20, 20)).isNull());
+        QVERIFY(view->snapshotRect(3, QRectF(0, 0, 10, 10)).isNull());
+        QCOMPARE(view->snapshotRect(1, QRectF(10.2, 10.2, 20, 20)), QRect(10, 10, 21, 21));
+
+        // The whole view as an image: transparent where no page is.
+        const QImage image = view->grabImage(0, QRectF());
+        QCOMPARE(image.size(), view->size());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        const QPointF centre = view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx);
+        QCOMPARE(qAlpha(image.pixel(centre.toPoint())), 255);
+        QVERIFY(view->grabImage(1, QRectF(-50, -50, 20, 20)).isNull());
+    }
+
+    void snapshotOfTwoPagesTakesTheLargerPart()
+    {
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        const VyPDFPageLayout& layout = view->pageLayout();
+        view->scrollTo(QPointF(0, layout.pageSlots[0].rect.bottom() - 100));
+        const QPointF gapTop = view->mapPoint(QPointF(0, layout.pageSlots[0].rect.bottom()), LayoutPx, WidgetPx);
+        const QPointF pageLeft = view->mapPoint(layout.pageSlots[1].rect.topLeft(), LayoutPx, WidgetPx);
+        // 30 pixels of page 0, then the gap, then 60 pixels of page 1.
+        const QRectF span(pageLeft.x() + 5, gapTop.y() - 30, 50, 30 + 10 + 60);
+        const QRect part = view->snapshotRect(2, span);
+        QCOMPARE(part.top(), qRound(pageLeft.y()));
+        QCOMPARE(part.height(), 60);
+    }
+
+    void floatingLayoutNarrowerThanTheViewIsCentred()
+    {
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        docView->resize(1200, 400);
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QTRY_VERIFY(view->width() > 1000);
+        const VyPDFPageLayout& layout = view->pageLayout();
+        const QPointF left = view->mapPoint(QPointF(0, 0), LayoutPx, WidgetPx);
+        QCOMPARE(left.x(), view->viewportSize().width() / 2.0 - layout.size.width() / 2);
+        // Scrolling sideways changes nothing that is shown.
+        view->scrollTo(QPointF(100, view->scrollPosition().y()));
+        QCOMPARE(view->scrollPosition().x(), 0.0);
+        QCOMPARE(view->mapPoint(QPointF(0, 0), LayoutPx, WidgetPx).x(), left.x());
+    }
+
+    void scrollBarWheelAndSplitHandles()
+    {
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setZoom(3.0);
+        QCoreApplication::processEvents();
+        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        scroll->updateScrollBars();
+        QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        const QPointF before = view->scrollPosition();
+        // A vertical wheel turn over the horizontal bar scrolls sideways.
+        QWheelEvent wheel(QPointF(5, 5), scroll->horizontalScrollBar()->mapToGlobal(QPoint(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->horizontalScrollBar(), &wheel);
+        QCOMPARE(view->scrollPosition().x(), before.x() + 75);
+        QCOMPARE(view->scrollPosition().y(), before.y());
+
+        scroll->setSplitHandlesEnabled(false);
+        QCOMPARE(scroll->horizontalSplitHandle()->width(), 0);
+        QCOMPARE(scroll->verticalSplitHandle()->height(), 0);
+        QTest::mousePress(scroll->horizontalSplitHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
+        QCOMPARE(docView->splitDragMode(), 0);
+        scroll->setSplitHandlesEnabled(true);
+        QCOMPARE(scroll->horizontalSplitHandle()->width(), 10);
+        QTest::mousePress(scroll->horizontalSplitHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(docView->splitDragMode(), 1);
+        QVERIFY(view->splitPreview().visible);
+        QTest::mouseRelease(scroll->horizontalSplitHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(docView->splitDragMode(), 0);
+        QVERIFY(!view->splitPreview().visible);
     }
 
     void rulerSteps_data()
