@@ -350,6 +350,38 @@ private slots:
         QVERIFY(!view->splitPreview().visible);
     }
 
+    void horizontalBarSpansTheCurrentRowInPageModes()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setZoom(3.0);
+        QCoreApplication::processEvents();
+        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        scroll->updateScrollBars();
+        const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const QRectF row = view->pageLayout().rows[0].contentRect;
+        QCOMPARE(scroll->horizontalScrollBar()->minimum(), int(std::floor(row.left() - gap)));
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(),
+                 int(std::ceil(row.right() + gap - view->viewportSize().width())));
+    }
+
+    void rulerMarkerFollowsThePointer()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        docView->setRulersVisible(true);
+        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        QVERIFY(scroll->horizontalRuler()->isVisible() && scroll->cornerRuler()->isVisible());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(scroll->singleView(), &enter);
+        QVERIFY(scroll->horizontalRuler()->mouseInView());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(scroll->singleView(), &leave);
+        QVERIFY(!scroll->horizontalRuler()->mouseInView());
+        QVERIFY(!scroll->verticalRuler()->mouseInView());
+        // Painting with and without the marker runs through the labels.
+        QVERIFY(!scroll->verticalRuler()->grab().isNull());
+    }
+
     void rulerSteps_data()
     {
         QTest::addColumn<double>("unitPx");
