@@ -12,6 +12,7 @@
 #include "vypdf_engine.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,7 @@ private slots:
     void passwords();
     void loadErrors_data();
     void loadErrors();
+    void corruptedBytesNeverCrash();
     void pathsOutsideLatin1();
     void memoryDocumentOutlivesCallerBuffer();
 
@@ -356,6 +358,67 @@ void TestEngineDocument::loadErrors()
                 FPDF_ClosePage(page);
             }
         }
+        FPDF_CloseDocument(doc);
+    }
+}
+
+void TestEngineDocument::corruptedBytesNeverCrash()
+{
+    // A document using most of what the engine reads (inherited boxes,
+    // annotations with appearances, a content stream), damaged in many
+    // reproducible ways: every variant opens cleanly or fails with a code.
+    PdfBuilder b;
+    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>");
+    b.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] /Rotate 90 >>");
+    b.add("<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [6 0 R] /CropBox [10 10 150 90] >>");
+    b.add("<< /Type /Page /Parent 2 0 R /Contents [5 0 R 5 0 R] >>");
+    b.addStream("q 1 0 0 rg 10 10 50 50 re f Q BT /F1 12 Tf (x) Tj ET");
+    b.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (c) /AS /On /Rect [20 20 40 40] /AP << /N << /On 7 0 R >> >> >>");
+    b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+    const QByteArray pristine = b.build(catalog);
+
+    QRandomGenerator rng(20261217);
+    for (int variant = 0; variant < 300; ++variant) {
+        QByteArray bytes = pristine;
+        const int edits = 1 + int(rng.bounded(8));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(rng.bounded(bytes.size()));
+            switch (rng.bounded(4)) {
+            case 0:
+                bytes[at] = char(rng.bounded(256));
+                break;
+            case 1:
+                bytes.remove(at, 1 + int(rng.bounded(20)));
+                break;
+            case 2:
+                bytes.insert(at, bytes.mid(int(rng.bounded(bytes.size())), 1 + int(rng.bounded(30))));
+                break;
+            default:
+                bytes.truncate(at);
+                break;
+            }
+            if (bytes.isEmpty())
+                bytes = pristine.left(10);
+        }
+        FPDF_DOCUMENT doc = loadBytes(bytes);
+        if (!doc) {
+            QVERIFY(FPDF_GetLastError() != FPDF_ERR_SUCCESS);
+            continue;
+        }
+        for (int i = 0; i < FPDF_GetPageCount(doc); ++i) {
+            double w = 0, h = 0;
+            FPDF_GetPageSizeByIndex(doc, i, &w, &h);
+            FPDF_PAGE page = FPDF_LoadPage(doc, i);
+            if (!page)
+                continue;
+            FPDF_BITMAP bmp = FPDFBitmap_Create(40, 40, 1);
+            FPDF_RenderPageBitmap(bmp, page, 0, 0, 40, 40, variant % 4, FPDF_ANNOT);
+            FPDF_RenderPageBitmap(bmp, page, 0, 0, 40, 40, variant % 4, FPDF_ANNOT | FPDF_PRINTING);
+            FPDFBitmap_Destroy(bmp);
+            FPDF_ClosePage(page);
+        }
+        MemoryWriter w;
+        FPDF_SaveAsCopy(doc, &w, variant % 2 ? FPDF_INCREMENTAL : 0);
         FPDF_CloseDocument(doc);
     }
 }
