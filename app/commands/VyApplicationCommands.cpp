@@ -2,6 +2,7 @@
 
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
+#include "VyMainWidgetCommandHost.h"
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
@@ -25,6 +26,7 @@ void install()
     VyCommandRegistry::setFactory("VyQuitCommand", [](VyCommandContext *p_context, int) {
         return new VyQuitCommand(p_context);
     });
+    VyAppCommandHost::setResolver(&VyMainWidgetCommandHost::forContext);
     VyQPDFSaveTools::install();
 }
 
