@@ -2,6 +2,7 @@
 
 #include "VyAction.h"
 #include "VyApplication.h"
+#include "VyColorPickItems.h"
 #include "VyCommandAction.h"
 #include "VyCommandRegistry.h"
 #include "VyCustomTitlebarWindow.h"
@@ -147,8 +148,11 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
                 continue;
             for (const VyRibbonLayout::Item &item : VyRibbonLayout::itemsOfCategory(tabKey, categoryKey)) {
                 // Custom items take their places when their classes exist.
-                if (item.kind == VyRibbonLayout::ItemKind::Custom)
+                if (item.kind == VyRibbonLayout::ItemKind::Custom) {
+                    if (VyRibbonItem *custom = createCustomItem(item))
+                        category->content()->addItem(custom);
                     continue;
+                }
                 if (item.kind == VyRibbonLayout::ItemKind::CommandButton) {
                     addActionButton(category,
                                     VyRibbonLayout::createAction(&m_commandManager, item, categorySpec.quickAccessPath),
@@ -176,6 +180,27 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
         }
     }
     return ribbon;
+}
+
+VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
+{
+    const QByteArray name(p_item.text);
+    if (name.startsWith("VyColorPickMenuCustomRibbonToolButton:")) {
+        // The comment stroke and fill colours: nearly black pixels of the
+        // icon take the colour, each keeping its own alpha.
+        const bool stroke = name.endsWith(":200500");
+        return new VyColorPickMenuCustomRibbonToolButton(
+            nullptr, 4, stroke ? 200500 : 200800, this,
+            stroke ? QStringLiteral(":img/menu/comment_stroke_color.svg")
+                   : QStringLiteral(":img/menu/comment_fill_color.svg"),
+            stroke ? QStringLiteral(":img/menu/comment_stroke_color_none.svg")
+                   : QStringLiteral(":img/menu/comment_fill_color_none.svg"),
+            stroke ? tr("Stroke color") : tr("Fill color"),
+            stroke ? tr("Choose a line color of selected or to be drawn elements.")
+                   : tr("Choose a fill color of selected or to be drawn elements."),
+            3, Qt::black, 5, 2);
+    }
+    return nullptr;
 }
 
 void VyMainWidget::addStandardToolsCategory(VyRibbonTab *p_tab)

@@ -4,6 +4,7 @@
 #include "VyCommandManager.h"
 #include "VyDocumentGroupView.h"
 #include "VyDocumentView.h"
+#include "VyRibbonLayout.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +21,7 @@ class VyPDFDocument;
 class VyLandingPageWidget;
 class VyMainMenu;
 class VyMainMenuPages;
+class VyRibbonItem;
 class VyRibbonMenu;
 class VyRibbonTab;
 
@@ -123,6 +125,7 @@ protected:
 private:
     VyRibbonMenu *buildRibbon();
     void addStandardToolsCategory(VyRibbonTab *p_tab);
+    VyRibbonItem *createCustomItem(const VyRibbonLayout::Item &p_item);
     void switchCurrentDocumentView(VyDocumentView *p_view);
     void updateWindowTitle();
     void updateDocumentCommandsEnabled();

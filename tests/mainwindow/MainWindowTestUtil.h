@@ -6,6 +6,7 @@
 #include "commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QStringList>
+#include <QVariantHash>
 #include <QVector>
 
 #include <functional>
@@ -16,6 +17,7 @@ struct CommandCall
 {
     int id = -1;
     QStringList paths;
+    QVariantHash customData;
     bool raise = false;
 };
 
@@ -49,6 +51,7 @@ protected:
     {
         CommandCall call;
         call.id = id();
+        call.customData = customData();
         if (auto *open = dynamic_cast<VyOpenPDFDocumentsCommand::Arguments *>(arguments())) {
             call.paths = open->filePaths;
             call.raise = open->raise;

@@ -2,6 +2,7 @@
 
 #include "VyAction.h"
 #include "VyApplication.h"
+#include "VyColorPickItems.h"
 #include "VyCommandAction.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocument.h"
@@ -20,6 +21,7 @@
 #include "VyToolbarScrollWidget.h"
 
 #include <QCommandLineParser>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -161,6 +163,15 @@ private slots:
     void documentInfoValues();
     void documentInfoWithoutDocument();
 
+    void alphaModes_data();
+    void alphaModes();
+    void recolourKeepsAlphaAndTolerance();
+    void iconWithoutSizesIsComposedAtTwoSizes();
+    void colorItemFollowsCommand();
+    void colorItemPickSendsColorAndType();
+    void colorItemWithoutCommandReportsPicks_data();
+    void colorItemWithoutCommandReportsPicks();
+
     void landingPageListsFifteenFiles();
     void landingPagePlacementAndFolding_data();
     void landingPagePlacementAndFolding();
@@ -198,6 +209,11 @@ void TestMainWindow::ribbonHasEveryTabAndStandardTools()
         // The standard tools come first in every tab.
         QCOMPARE(static_cast<VyRibbonTab *>(tab)->categories().first()->objectName(), QString("tools"));
     }
+    // The comment style category starts with the stroke and fill colour items.
+    QList<int> colorIds;
+    for (auto *item : widget.ribbonCategory("comment", "style")->findChildren<VyColorPickMenuCustomRibbonToolButton *>())
+        colorIds << item->commandAction()->commandId();
+    QCOMPARE(colorIds, QList<int>({200500, 200800}));
 }
 
 void TestMainWindow::ribbonCategoriesFollowDocuments()
@@ -776,6 +792,204 @@ void TestMainWindow::documentInfoWithoutDocument()
     QCOMPARE(actions.at(2)->text(), QString("--- None ---"));
     QVERIFY(!actions.at(2)->isEnabled());
     QCOMPARE(actions.at(2)->toolTip(), QString("There is no opened document at the moment."));
+}
+
+void TestMainWindow::alphaModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("alpha");
+    // colour alpha 128, reference alpha 64
+    QTest::newRow("opaque") << 0 << 255;
+    QTest::newRow("own alpha") << 1 << 128;
+    QTest::newRow("reference alpha") << 2 << 64;
+    QTest::newRow("product") << 3 << int(64.0 / 255.0 * 128.0 / 255.0 * 255.0);
+    QTest::newRow("unknown mode") << 7 << 128;
+}
+
+void TestMainWindow::alphaModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, alpha);
+    const QColor result = applyAlphaMode(mode, QColor(10, 20, 30, 128), QColor(200, 200, 200, 64));
+    QCOMPARE(result.alpha(), alpha);
+    QCOMPARE(result.rgb() & 0xffffff, QColor(10, 20, 30).rgb() & 0xffffff);
+}
+
+void TestMainWindow::recolourKeepsAlphaAndTolerance()
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255, 255));
+    image.setPixelColor(0, 0, QColor(0, 0, 0, 200));   // key colour, own alpha
+    image.setPixelColor(1, 0, QColor(0, 0, 0, 0));     // transparent: never recoloured
+    image.setPixelColor(2, 0, QColor(6, 0, 0, 255));   // 6 away: outside tolerance 5
+    image.setPixelColor(3, 0, QColor(5, 5, 5, 255));   // within tolerance
+    VyColorPickIcon icon;
+    icon.load(QString(), QString(), 3, Qt::black, -5, 2);
+    QCOMPARE(icon.tolerance, 5);
+    icon.baseIcon = QIcon(QPixmap::fromImage(image));
+    icon.compose(QColor(0, 200, 0));
+    const QImage result = icon.composedIcon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(result.pixelColor(0, 0), QColor(0, 200, 0, 200));
+    QCOMPARE(result.pixelColor(1, 0).alpha(), 0);
+    QCOMPARE(result.pixelColor(2, 0), QColor(6, 0, 0, 255));
+    QCOMPARE(result.pixelColor(3, 0), QColor(0, 200, 0, 255));
+    QCOMPARE(result.pixelColor(10, 10), QColor(255, 255, 255, 255));
+
+    // Bar mode: rows 19 to 22 of a 24-pixel icon.
+    icon.iconMode = 2;
+    icon.alphaMode = 0;
+    icon.compose(QColor(0, 0, 255));
+    const QImage bar = icon.composedIcon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(bar.pixelColor(5, 18), QColor(255, 255, 255));
+    QCOMPARE(bar.pixelColor(5, 19), QColor(0, 0, 255));
+    QCOMPARE(bar.pixelColor(5, 22), QColor(0, 0, 255));
+    QCOMPARE(bar.pixelColor(5, 23), QColor(255, 255, 255));
+}
+
+void TestMainWindow::iconWithoutSizesIsComposedAtTwoSizes()
+{
+    VyColorPickIcon icon;
+    icon.load(QString(), QString(), 1, Qt::white, 0, 0);
+    icon.compose(QColor(255, 0, 0, 100));
+    QCOMPARE(icon.composedIcon.availableSizes(), QList<QSize>({QSize(24, 24), QSize(48, 48)}));
+    QCOMPARE(icon.composedIcon.pixmap(QSize(48, 48)).toImage().pixelColor(3, 3), QColor(255, 0, 0));
+    // A null base icon gives no pixmap in the recolour mode.
+    icon.iconMode = 3;
+    icon.compose(Qt::red);
+    QVERIFY(icon.composedIcon.isNull());
+}
+
+namespace {
+
+// Icon files the widget kit loads by size: base_24x24.png (black) and
+// none_24x24.png (magenta) in the folder.
+void writeIcons(const QString &p_folder)
+{
+    QImage base(24, 24, QImage::Format_ARGB32);
+    base.fill(Qt::black);
+    QVERIFY(base.save(p_folder + "/base_24x24.png"));
+    QImage none(24, 24, QImage::Format_ARGB32);
+    none.fill(Qt::magenta);
+    QVERIFY(none.save(p_folder + "/none_24x24.png"));
+}
+
+// A stroke colour item bound to a recording command 200500 of a main widget.
+struct ColorItemFixture
+{
+    ColorItemFixture()
+    {
+        writeIcons(dir.path());
+        widget.commandManager()->addCommand(new RecordingCommand(200500, &widget));
+        item.reset(new VyColorPickMenuCustomRibbonToolButton(nullptr, 4, 200500, &widget, dir.path() + "/base.svg",
+                                                             dir.path() + "/none.svg", "Stroke color", "Pick.", 3,
+                                                             Qt::black, 5, 2));
+    }
+
+    QTemporaryDir dir;
+    VyMainWidget widget;
+    std::unique_ptr<VyColorPickMenuCustomRibbonToolButton> item;
+};
+
+QColor iconPixel(const QIcon &p_icon)
+{
+    return p_icon.pixmap(QSize(24, 24)).toImage().pixelColor(12, 12);
+}
+
+} // namespace
+
+void TestMainWindow::colorItemFollowsCommand()
+{
+    ColorItemFixture fixture;
+    VyMainWidget &widget = fixture.widget;
+    VyCommandManager *manager = widget.commandManager();
+    VyColorPickMenuCustomRibbonToolButton &item = *fixture.item;
+    VyCommandAction *action = item.commandAction();
+    QVERIFY(action);
+    QCOMPARE(action->parent(), &item);
+    QCOMPARE(item.defaultAction(), action);
+    QCOMPARE(item.popupMode(), QToolButton::InstantPopup);
+
+    // None offered and chosen: the none icon.
+    manager->setCommandCustomData(200500, {{"color_possible_types", 1}, {"color_type", 1},
+                                           {"color", QColor(Qt::red)}});
+    QVERIFY(item.menu()->isNoneChecked());
+    QCOMPARE(iconPixel(action->icon()), QColor(Qt::magenta));
+
+    // Only a colour: the check marks stay.
+    manager->setCommandCustomData(200500, {{"color", QColor(Qt::blue)}});
+    QVERIFY(item.menu()->isNoneChecked());
+    QCOMPARE(item.menu()->color(), QColor(Qt::blue));
+
+    // None requested while the mask does not offer it: hidden, so the colour shows.
+    manager->setCommandCustomData(200500, {{"color_possible_types", 2}, {"color_type", 1},
+                                           {"color", QColor(Qt::green)}});
+    QVERIFY(!item.menu()->isNoneChecked());
+    QCOMPARE(iconPixel(action->icon()), QColor(Qt::green));
+
+    // A value of the wrong type is ignored, the others still apply.
+    manager->setCommandCustomData(200500, {{"color", QString("red")}, {"color_type", 2}});
+    QCOMPARE(item.menu()->color(), QColor(Qt::green));
+    QVERIFY(item.menu()->isAutomaticChecked());
+}
+
+void TestMainWindow::colorItemPickSendsColorAndType()
+{
+    ColorItemFixture fixture;
+    VyMainWidget &widget = fixture.widget;
+    VyCommandManager *manager = widget.commandManager();
+    VyColorPickMenuCustomRibbonToolButton &item = *fixture.item;
+    manager->setCommandCustomData(200500, {{"color_possible_types", 3}, {"color_type", 4}});
+
+    item.menu()->setColor(Qt::yellow);
+    emit item.menu()->sColorPicked(PickTypeColor, QColor(Qt::yellow));
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).customData,
+             QVariantHash({{"color", QColor(Qt::yellow)}, {"color_type", 4}}));
+    QCOMPARE(iconPixel(item.commandAction()->icon()), QColor(Qt::yellow));
+
+    item.menu()->setNoneChecked(true);
+    emit item.menu()->sColorPicked(PickTypeNone, QColor(Qt::yellow));
+    QCOMPARE(RecordingCommand::calls().last().customData.value("color_type"), QVariant(1));
+    QCOMPARE(iconPixel(item.commandAction()->icon()), QColor(Qt::magenta));
+
+    // Unbound: a plain button without menu.
+    VyColorPickMenuCustomRibbonToolButton plain(nullptr, 4, -1, &widget, QString(), QString(), "x", "y", 3,
+                                                Qt::black, 5, 2);
+    QVERIFY(!plain.menu());
+    QVERIFY(!plain.commandAction());
+}
+
+void TestMainWindow::colorItemWithoutCommandReportsPicks_data()
+{
+    QTest::addColumn<int>("pickType");
+    QTest::addColumn<int>("colorType");
+    QTest::newRow("automatic") << int(PickTypeAutomatic) << 2;
+    QTest::newRow("none") << int(PickTypeNone) << 1;
+    QTest::newRow("colour") << int(PickTypeColor) << 4;
+}
+
+void TestMainWindow::colorItemWithoutCommandReportsPicks()
+{
+    QFETCH(int, pickType);
+    QFETCH(int, colorType);
+    VyColorPickMenuWOCCustomRibbonToolButton item(nullptr, 2, QString(), QString(), "Color", "Line colour.", 1,
+                                                  Qt::white, 0, 0);
+    item.setPossibleColorTypes(VyPDFColorTypeAutomatic | VyPDFColorTypeNone);
+    QList<int> types;
+    QColor shownWhenSignalled;
+    connect(&item, &VyColorPickMenuWOCCustomRibbonToolButton::sPickedColorChanged, this,
+            [&](VyPDFColorType p_type, QColor) {
+                types << p_type;
+                shownWhenSignalled = iconPixel(item.icon());
+            });
+    item.menu()->setColor(QColor(10, 100, 200));
+    emit item.menu()->sColorPicked(VyColorPickMenuPickType(pickType), QColor(10, 100, 200));
+    QCOMPARE(types, QList<int>{colorType});
+    QCOMPARE(shownWhenSignalled, QColor(10, 100, 200));
+
+    item.setColor(VyPDFColorType(colorType), QColor(1, 2, 3));
+    QCOMPARE(int(item.pickedColor().first), colorType);
+    QCOMPARE(item.pickedColor().second, colorType == 4 ? QColor(1, 2, 3) : QColor(10, 100, 200));
 }
 
 void TestMainWindow::landingPageListsFifteenFiles()
