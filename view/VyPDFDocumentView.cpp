@@ -44,6 +44,10 @@ VyPDFDocumentView::~VyPDFDocumentView()
         layout()->removeWidget(m_splitter);
     delete m_splitter;
     m_splitter = nullptr;
+    // Panes joined away but not yet deleted go now: their render threads
+    // must stop before the base class deletes the document.
+    for (const QPointer<VyPDFDocumentScrollView>& v : qAsConst(m_scrollViewsByCreation))
+        delete v.data();
 }
 
 VyPDFDocument* VyPDFDocumentView::pdfDocument() const

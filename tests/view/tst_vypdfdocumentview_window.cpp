@@ -195,6 +195,27 @@ private slots:
         QCOMPARE(cacheSize(), 0);
     }
 
+    void closingRightAfterJoiningStopsEveryRenderThread()
+    {
+        setAsync(true);
+        VyPDFDocumentView* docView = openView();
+        docView->setSplitMode(1, 0.5);
+        QList<QPointer<QThread>> threads;
+        for (VyPDFDocumentScrollView* pane : docView->scrollViews()) {
+            pane->singleView()->repaint();
+            auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(pane->singleView()->renderer());
+            QVERIFY(renderer);
+            threads << renderer->pageRenderer().thread();
+        }
+        QPointer<VyPDFDocumentScrollView> joinedAway = docView->scrollViews().last();
+        docView->setSplitMode(0, 0.5);  // the other pane is deleted later ...
+        QVERIFY(joinedAway);
+        delete docView;                 // ... but the view goes first, and takes it along
+        QVERIFY(joinedAway.isNull());
+        for (const QPointer<QThread>& thread : threads)
+            QTRY_VERIFY(thread.isNull());
+    }
+
     void freshViewShowsItsOnlySingleViewAsCurrent()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView(0));
