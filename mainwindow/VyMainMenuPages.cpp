@@ -13,7 +13,7 @@
 #include "VyPDFDocument.h"
 #include "VySettings.h"
 #include "commands/VyImportPDFDocumentCommand.h"
-#include "commands/VyOpenPDFDocumentsCommand.h"
+#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -23,7 +23,7 @@
 #include "VyStyleSheetLoader.h"
 #include "startup/VyProductLinks.h"
 #include "commands/VyImportPDFDocumentCommand.h"
-#include "commands/VyOpenPDFDocumentsCommand.h"
+#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "VyCommand.h"
 #include "VyCommandRegistry.h"
 #include "commands/VyImportPDFDocumentCommand.h"
-#include "commands/VyOpenPDFDocumentsCommand.h"
+#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QStringList>
 #include <QVariantHash>
