@@ -14,12 +14,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace SaveTestUtil;
 
 namespace {
 
 constexpr double A4Width = 595.275590551181;
 constexpr double A4Height = 841.8897637795275;
+
+// Runs p_work with the file-system rights of an ordinary user when the tests
+// run as root, so that read-only files and folders really are read-only.
+template <typename Work>
+void asOrdinaryUser(Work p_work)
+{
+    const bool root = geteuid() == 0;
+    if (root && (setegid(65534) != 0 || seteuid(65534) != 0))
+        QFAIL("cannot drop root rights");
+    p_work();
+    if (root && (seteuid(0) != 0 || setegid(0) != 0))
+        qFatal("cannot restore root rights");
+}
+
+const QFileDevice::Permissions AllCanRead = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions AllCanWrite =
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+const QFileDevice::Permissions AllCanEnter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -135,6 +155,46 @@ private slots:
         QCOMPARE(document.saveAs(other, 0, nullptr, false, false, 4), 0);
         QCOMPARE(document.filePath(), other);
         QVERIFY(document.refersToFile(other));
+    }
+
+    // An ordinary user's read-only file and read-only folder.
+    void readOnlyFileAndFolder()
+    {
+        QVERIFY(QFile::setPermissions(m_dir.path(), AllCanRead | AllCanEnter | QFileDevice::WriteOwner));
+        const QString folder = path(QStringLiteral("ro"));
+        const QString lockedFolder = path(QStringLiteral("ro-folder"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(lockedFolder));
+        const QString readOnly = folder + QStringLiteral("/readonly.pdf");
+        const QString inLockedFolder = lockedFolder + QStringLiteral("/writable.pdf");
+        QVERIFY(writeTestPdf(readOnly));
+        QVERIFY(writeTestPdf(inLockedFolder));
+        QVERIFY(QFile::setPermissions(readOnly, AllCanRead));
+        QVERIFY(QFile::setPermissions(inLockedFolder, AllCanRead | AllCanWrite));
+        QVERIFY(QFile::setPermissions(folder, AllCanRead | AllCanWrite | AllCanEnter));
+        QVERIFY(QFile::setPermissions(lockedFolder, AllCanRead | AllCanEnter));
+        const QByteArray readOnlyBytes = fileBytes(readOnly);
+        const QByteArray lockedFolderBytes = fileBytes(inLockedFolder);
+
+        asOrdinaryUser([&] {
+            VyPDFDocument document(readOnly, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenNotWritable));
+            document.setModified(true);
+            QCOMPARE(document.saveAs(readOnly, 0, nullptr, false, false, 4), 4);
+            QCOMPARE(fileBytes(readOnly), readOnlyBytes);
+            QVERIFY(document.isModified());
+
+            // The temporary file cannot be made next to a file in a
+            // read-only folder: nothing is written over it.
+            QCOMPARE(document.saveAs(inLockedFolder, 0, nullptr, false, false, 4), 2);
+            QCOMPARE(fileBytes(inLockedFolder), lockedFolderBytes);
+
+            const QString other = folder + QStringLiteral("/renamed.pdf");
+            QCOMPARE(document.saveAs(other, 0, nullptr, false, false, 4), 0);
+            QCOMPARE(document.filePath(), other);
+            QVERIFY(!document.isModified());
+        });
     }
 
     void newDocumentSavedAndMoved()
