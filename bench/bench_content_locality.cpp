@@ -8,7 +8,7 @@
 #include "fpdfview.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +16,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of the process: steadier than wall time on a busy machine.
+double cpuNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
 
 std::string buildPdf(int streams, int objects)
 {
@@ -78,7 +84,7 @@ double timeRegeneration(const std::string& pdf, bool all, int streams, int* rewr
     std::vector<std::string> before;
     for (int i = 0; i < streams; ++i)
         before.push_back(stream(page, i));
-    auto t0 = Clock::now();
+    double t0 = cpuNow();
     if (all) {
         for (int k = 0; k < n; ++k)
             VyPDFPageObj_SetDirty(FPDFPage_GetObject(page, k));
@@ -86,7 +92,7 @@ double timeRegeneration(const std::string& pdf, bool all, int streams, int* rewr
         FPDFPageObj_SetFillColor(FPDFPage_GetObject(page, n / 2 + 7), 255, 0, 0, 255);
     }
     FPDFPage_GenerateContent(page, 1);
-    double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    double t = cpuNow() - t0;
     *rewritten = 0;
     for (int i = 0; i < streams; ++i)
         if (stream(page, i) != before[size_t(i)])
@@ -112,6 +118,7 @@ int main(int argc, char** argv)
     }
     FPDF_DestroyLibrary();
     std::printf("streams: %d, objects: %d\n", streams, objects);
+    std::printf("CPU time, best of three runs each\n");
     std::printf("regenerate every object: %.4f s (%d streams rewritten)\n", full, rewrittenAll);
     std::printf("regenerate one object:   %.4f s (%d stream rewritten)\n", one, rewrittenOne);
     std::printf("ratio: %.2f %%\n", 100.0 * one / full);

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     }
     FPDF_InitLibrary();
     long pages = 0, objects = 0;
+    std::vector<std::string> opened; // mutool draws the same files
     auto t0 = Clock::now();
     for (const std::string& f : files) {
         std::ifstream in(f, std::ios::binary);
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
         FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.data(), bytes.size(), nullptr);
         if (!doc)
             continue;
+        opened.push_back(f);
         int n = FPDF_GetPageCount(doc);
         for (int i = 0; i < n; ++i) {
             FPDF_PAGE page = FPDF_LoadPage(doc, i);
@@ -104,11 +106,18 @@ int main(int argc, char** argv)
     FPDF_DestroyLibrary();
 
     auto t1 = Clock::now();
-    for (const std::string& f : files)
+    std::vector<std::pair<double, std::string>> slowest;
+    for (const std::string& f : opened) {
+        auto s = Clock::now();
         runMutool(mutool, f);
+        slowest.emplace_back(std::chrono::duration<double>(Clock::now() - s).count(), f);
+    }
     double theirs = std::chrono::duration<double>(Clock::now() - t1).count();
+    std::sort(slowest.rbegin(), slowest.rend());
+    for (size_t i = 0; i < slowest.size() && i < 3; ++i)
+        std::printf("slowest for mutool: %.2f s %s\n", slowest[i].first, slowest[i].second.c_str());
 
-    std::printf("files: %zu, pages: %ld, objects: %ld\n", files.size(), pages, objects);
+    std::printf("files: %zu opened of %zu, pages: %ld, objects: %ld\n", opened.size(), files.size(), pages, objects);
     std::printf("parse + mark all + regenerate: %.3f s\n", ours);
     std::printf("mutool draw -r 72:             %.3f s\n", theirs);
     std::printf("ratio: %.2f (below 1 is faster)\n", ours / theirs);

@@ -128,9 +128,12 @@ void TestContentObjects::refusedInsertionsDestroy()
     QCOMPARE(FPDFPage_CountObjects(page.get()), 3);
     // A removed object belongs to the caller.
     FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0);
+    VyPDFPageObj_SetDirty(first); // a changed object that leaves the page is forgotten by it
     QVERIFY(FPDFPage_RemoveObject(page.get(), first));
     QCOMPARE(FPDFPage_RemoveObject(page.get(), first), 0);
     FPDFPageObj_Destroy(first);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
     QCOMPARE(VyPDFPageObj_Clone(FPDFPage_GetObject(page.get(), 0)), nullptr); // not a text object
 }
 

@@ -82,7 +82,7 @@ FormHolder* formOf(fz_context* ctx, PageObject* o)
 
 void finishInsert(Holder* h, PageObject* o, bool createNewStream)
 {
-    o->dirty = true;
+    o->markDirty();
     h->assignStreamToInserted(o, createNewStream);
     o->updateBounds();
 }
@@ -146,7 +146,7 @@ bool replaceImage(fz_context* ctx, FPDF_PAGE* pages, int count, ImageObject* img
     if (img->image)
         fz_drop_image(ctx, img->image);
     img->image = fz_keep_image(ctx, image);
-    img->dirty = true;
+    img->markDirty();
     for (int i = 0; i < count && pages; ++i)
         vy::bumpRevision(pages[i]);
     return true;
@@ -569,7 +569,7 @@ FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT page_object, const FS_MATRIX* ma
     vy::EngineLock lock;
     *m = toFz(*matrix);
     o->updateBounds();
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -587,7 +587,7 @@ void FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT page_object, FPDF_BYTESTRING blend
         if (!strcmp(blend_mode, names[i]))
             mode = i;
     o->mutableGeneral().blend = mode;
-    o->dirty = true;
+    o->markDirty();
 }
 
 FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A)
@@ -598,7 +598,7 @@ FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, 
     vy::EngineLock lock;
     setRgb(o->mutableColor().fill, R, G, B);
     o->mutableGeneral().fillAlpha = A / 255.f;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -618,7 +618,7 @@ FPDF_BOOL FPDFPageObj_SetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int R
     vy::EngineLock lock;
     setRgb(o->mutableColor().stroke, R, G, B);
     o->mutableGeneral().strokeAlpha = A / 255.f;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -637,7 +637,7 @@ FPDF_BOOL FPDFPageObj_SetStrokeWidth(FPDF_PAGEOBJECT page_object, float width)
         return 0;
     vy::EngineLock lock;
     o->mutableLine().width = width;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -663,7 +663,7 @@ FPDF_BOOL FPDFPageObj_SetLineJoin(FPDF_PAGEOBJECT page_object, int line_join)
         return 0;
     vy::EngineLock lock;
     o->mutableLine().join = line_join;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -680,7 +680,7 @@ FPDF_BOOL FPDFPageObj_SetLineCap(FPDF_PAGEOBJECT page_object, int line_cap)
         return 0;
     vy::EngineLock lock;
     o->mutableLine().cap = line_cap;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -700,7 +700,7 @@ FPDF_BOOL FPDFPageObj_SetDashPhase(FPDF_PAGEOBJECT page_object, float phase)
         return 0;
     vy::EngineLock lock;
     o->mutableLine().phase = phase;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -731,7 +731,7 @@ FPDF_BOOL FPDFPageObj_SetDashArray(FPDF_PAGEOBJECT page_object, const float* das
     if (dash_array && dash_count > 0)
         l.dash.assign(dash_array, dash_array + dash_count);
     l.phase = phase;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -760,7 +760,7 @@ FPDF_PAGEOBJECTMARK FPDFPageObj_AddMark(FPDF_PAGEOBJECT page_object, FPDF_BYTEST
     auto item = std::make_shared<MarkItem>();
     item->name = name;
     o->marks.push_back(item);
-    o->dirty = true;
+    o->markDirty();
     return markHandle(item.get());
 }
 
@@ -773,7 +773,7 @@ FPDF_BOOL FPDFPageObj_RemoveMark(FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJECTMAR
     for (auto it = o->marks.begin(); it != o->marks.end(); ++it) {
         if (it->get() == markOf(mark)) {
             o->marks.erase(it);
-            o->dirty = true;
+            o->markDirty();
             return 1;
         }
     }
@@ -912,7 +912,7 @@ FPDF_BOOL FPDFPageObjMark_SetIntParam(FPDF_DOCUMENT document, FPDF_PAGEOBJECT pa
         pdf_drop_obj(ctx, fresh);
         m->propName.clear();
     }
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -932,7 +932,7 @@ FPDF_BOOL FPDFPageObjMark_RemoveParam(FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJE
             pdf_dict_dels(ctx, p, key);
     });
     if (had)
-        o->dirty = true;
+        o->markDirty();
     return had;
 }
 
@@ -952,7 +952,7 @@ static FPDF_BOOL addPoint(FPDF_PAGEOBJECT path, float x, float y, PathPoint::Kin
     PathPoint pt;
     pt.x = x, pt.y = y, pt.kind = kind;
     p->path.pts.push_back(pt);
-    p->dirty = true;
+    p->markDirty();
     p->updateBounds();
     return 1;
 }
@@ -975,7 +975,7 @@ FPDF_BOOL FPDFPath_Close(FPDF_PAGEOBJECT path)
     if (!p || p->path.pts.empty())
         return 0;
     p->path.pts.back().close = true;
-    p->dirty = true;
+    p->markDirty();
     return 1;
 }
 
@@ -992,7 +992,7 @@ FPDF_BOOL FPDFPath_SetDrawMode(FPDF_PAGEOBJECT path, int fillmode, FPDF_BOOL str
         return 0;
     p->fillMode = fillmode;
     p->stroke = stroke != 0;
-    p->dirty = true;
+    p->markDirty();
     p->updateBounds();
     return 1;
 }
@@ -1040,7 +1040,7 @@ int VyPDFPageObj_SetDirty(FPDF_PAGEOBJECT page_obj)
     PageObject* o = obj(page_obj);
     if (!o)
         return 0;
-    o->dirty = true;
+    o->markDirty();
     return 1;
 }
 
@@ -1147,7 +1147,7 @@ FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double 
         return 0;
     img->matrix = fz_make_matrix((float)a, (float)b, (float)c, (float)d, (float)e, (float)f);
     img->updateBounds();
-    img->dirty = true;
+    img->markDirty();
     return 1;
 }
 

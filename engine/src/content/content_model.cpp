@@ -149,6 +149,13 @@ static T& makeOwn(std::shared_ptr<const T>& p)
     return const_cast<T&>(*p);
 }
 
+void PageObject::markDirty()
+{
+    dirty = true;
+    if (owner)
+        owner->noteDirty(this);
+}
+
 ColorState& PageObject::mutableColor() { return makeOwn(color); }
 LineState& PageObject::mutableLine() { return makeOwn(line); }
 GeneralState& PageObject::mutableGeneral() { return makeOwn(general); }
@@ -190,7 +197,7 @@ void PathObject::transform(const fz_matrix& m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
-    dirty = true;
+    markDirty();
 }
 
 std::unique_ptr<TextObject> TextObject::clone() const
@@ -246,7 +253,7 @@ void TextObject::transform(const fz_matrix& m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
-    dirty = true;
+    markDirty();
 }
 
 ImageObject::~ImageObject()
@@ -261,7 +268,7 @@ void ImageObject::transform(const fz_matrix& m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
-    dirty = true;
+    markDirty();
 }
 
 void ShadingObject::updateBounds()
@@ -276,7 +283,7 @@ void ShadingObject::transform(const fz_matrix& m)
     matrix = fz_concat(matrix, m);
     box = fz_transform_rect(box, m);
     updateBounds();
-    dirty = true;
+    markDirty();
 }
 
 FormObject::FormObject() : PageObject(Form) {}
@@ -301,7 +308,7 @@ void FormObject::transform(const fz_matrix& m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
-    dirty = true;
+    markDirty();
 }
 
 // ---- GraphicsData ordering ------------------------------------------------------
@@ -352,9 +359,37 @@ int Holder::indexOf(const PageObject* o) const
     return -1;
 }
 
+void Holder::clearDirtyList()
+{
+    for (PageObject* o : dirtyList)
+        o->listedDirty = false;
+    dirtyList.clear();
+}
+
+const Holder::StreamIndex& Holder::streamIndex()
+{
+    if (m_index.valid)
+        return m_index;
+    m_index = StreamIndex();
+    m_index.streamOf.reserve(objects.size());
+    for (auto& o : objects) {
+        m_index.streamOf.push_back(o->contentStream);
+        ++m_index.count[o->contentStream];
+        if (o->streamSet.size() > 1)
+            m_index.spanning.push_back(o.get());
+        if (o->type() == PageObject::Form)
+            m_index.forms.push_back(o.get());
+    }
+    m_index.valid = true;
+    return m_index;
+}
+
 void Holder::insertAt(size_t index, std::unique_ptr<PageObject> o)
 {
     o->owner = this;
+    m_index.valid = false;
+    if (o->dirty)
+        noteDirty(o.get());
     if (index >= objects.size())
         objects.push_back(std::move(o));
     else
@@ -368,6 +403,11 @@ std::unique_ptr<PageObject> Holder::take(PageObject* o)
         return nullptr;
     std::unique_ptr<PageObject> p = std::move(objects[(size_t)i]);
     objects.erase(objects.begin() + i);
+    m_index.valid = false;
+    if (p->listedDirty) {
+        dirtyList.erase(std::remove(dirtyList.begin(), dirtyList.end(), p.get()), dirtyList.end());
+        p->listedDirty = false;
+    }
     if (p->contentStream >= 0)
         dirtyStreams.insert(p->contentStream);
     p->owner = nullptr;
@@ -376,6 +416,7 @@ std::unique_ptr<PageObject> Holder::take(PageObject* o)
 
 void Holder::assignStreamToInserted(PageObject* o, bool createNewStream)
 {
+    m_index.valid = false;
     int p = indexOf(o);
     if (p < 0 || isForm()) {
         o->contentStream = -1;

@@ -178,11 +178,16 @@ public:
     std::shared_ptr<const ClipPath> clip;
     MarkList marks;
 
+    // Marks the object changed; its holder notes it, so that regenerating
+    // finds changed objects without visiting every object.
+    void markDirty();
+
     ColorState& mutableColor();
     LineState& mutableLine();
     GeneralState& mutableGeneral();
 
-    bool dirty = false;
+    bool dirty = false;       // set through markDirty()
+    bool listedDirty = false; // in the owner's list of changed objects
     int contentStream = -1;
     std::set<int> streamSet;
     fz_rect bounds = fz_empty_rect;
@@ -309,6 +314,30 @@ public:
     std::map<FontData, std::string> fontMap;
     std::map<pdf_obj*, std::shared_ptr<Font>> fontCache; // parse-time cache by font dict
 
+    // Changed objects, as markDirty() reported them.
+    std::vector<PageObject*> dirtyList;
+    void noteDirty(PageObject* o)
+    {
+        if (!o->listedDirty) {
+            o->listedDirty = true;
+            dirtyList.push_back(o);
+        }
+    }
+    void clearDirtyList();
+
+    // Which stream each object is in, how many objects each stream holds,
+    // the objects spanning several streams and the form objects: kept while
+    // no object moves between streams, rebuilt otherwise.
+    struct StreamIndex {
+        bool valid = false;
+        std::vector<int> streamOf; // by list position
+        std::map<int, int> count;
+        std::vector<PageObject*> spanning;
+        std::vector<PageObject*> forms;
+    };
+    const StreamIndex& streamIndex();
+    void invalidateStreamIndex() { m_index.valid = false; }
+
     int indexOf(const PageObject* o) const;
     void insertAt(size_t index, std::unique_ptr<PageObject> o);
     void append(std::unique_ptr<PageObject> o) { insertAt(objects.size(), std::move(o)); }
@@ -316,6 +345,9 @@ public:
     void assignStreamToInserted(PageObject* o, bool createNewStream);
     bool hasModifiedContent(bool recursive) const;
     std::vector<std::set<int>> streamGroups() const;
+
+private:
+    StreamIndex m_index;
 };
 
 class PageHolder : public Holder {

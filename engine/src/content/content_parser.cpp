@@ -1247,6 +1247,7 @@ void parseHolder(fz_context* ctx, Holder* holder)
 {
     Parser p(ctx, holder);
     p.run();
+    holder->streamIndex(); // while the objects are fresh in memory
     if (holder->isForm())
         static_cast<FormHolder*>(holder)->parsed = true;
 }

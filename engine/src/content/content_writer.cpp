@@ -954,28 +954,23 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     std::map<int, std::string> result;
     // 1. The default graphics resource.
     defaultGraphicsName();
-    // 2-3. Affected streams. One pass over the objects also notes which
-    // streams still hold objects and which objects span several streams.
+    // 2-3. Affected streams: those of the changed objects (the holder
+    // keeps a list of them), and with RegenerateForms those of form objects
+    // whose form was changed inside.
+    const Holder::StreamIndex& index = holder->streamIndex();
     std::set<int> D;
-    std::vector<char> occupied; // by stream index + 1
-    std::vector<const std::set<int>*> spanning;
-    for (auto& o : holder->objects) {
-        int cs = o->contentStream;
-        if (cs >= -1) {
-            if ((size_t)cs + 1 >= occupied.size())
-                occupied.resize((size_t)cs + 2, 0);
-            occupied[(size_t)cs + 1] = 1;
-        }
-        if (o->streamSet.size() > 1)
-            spanning.push_back(&o->streamSet);
-        bool affected = o->dirty;
-        if (!affected && regenerateForms && o->type() == PageObject::Form) {
-            auto* f = static_cast<FormObject*>(o.get());
-            affected = f->form && f->form->hasModifiedContent(true);
-        }
-        if (affected) {
-            D.insert(cs);
-            D.insert(o->streamSet.begin(), o->streamSet.end());
+    auto affect = [&](PageObject* o) {
+        D.insert(o->contentStream);
+        D.insert(o->streamSet.begin(), o->streamSet.end());
+    };
+    for (PageObject* o : holder->dirtyList)
+        if (o->dirty && o->owner == holder)
+            affect(o);
+    if (regenerateForms) {
+        for (PageObject* o : index.forms) {
+            auto* f = static_cast<FormObject*>(o);
+            if (!f->dirty && f->form && f->form->hasModifiedContent(true))
+                affect(f);
         }
     }
     D.insert(holder->dirtyStreams.begin(), holder->dirtyStreams.end());
@@ -984,6 +979,10 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         return result;
     // 4. Streams grouped with the affected ones. Objects in one stream join
     // nothing, so the groups come from the objects spanning streams alone.
+    std::vector<const std::set<int>*> spanning;
+    for (PageObject* o : index.spanning)
+        if (o->streamSet.size() > 1)
+            spanning.push_back(&o->streamSet);
     if (!spanning.empty()) {
         std::map<int, int> parent;
         std::function<int(int)> find = [&](int x) {
@@ -998,9 +997,9 @@ std::map<int, std::string> Generator::generateModifiedStreams()
             parent[x] = r;
             return r;
         };
-        for (const std::set<int>* s : spanning) {
-            int root = find(*s->begin());
-            for (int e : *s) {
+        for (const std::set<int>* st : spanning) {
+            int root = find(*st->begin());
+            for (int e : *st) {
                 int r = find(e);
                 if (r != root)
                     parent[r] = root;
@@ -1017,7 +1016,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     // 5. Streams that no object lives in any more.
     std::set<int> E;
     for (int d : D)
-        if (d < -1 || (size_t)d + 1 >= occupied.size() || !occupied[(size_t)d + 1])
+        if (!index.count.count(d))
             E.insert(d);
     // 6. The stream a new object goes to.
     int n = -1;
@@ -1057,18 +1056,20 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         buf += "q\n";
         processDefaultGraphics(buf);
     }
-    // 9. Objects.
-    for (auto& o : holder->objects) {
-        int s = o->contentStream;
-        if (s < -1 || (size_t)s + 1 >= bufferOf.size())
+    // 9. Objects, found through the index: only the objects of rewritten
+    // streams are visited.
+    for (size_t i = 0; i < index.streamOf.size() && i < holder->objects.size(); ++i) {
+        int st = index.streamOf[i];
+        if (st < -1 || (size_t)st + 1 >= bufferOf.size())
             continue;
-        std::string* buf = bufferOf[(size_t)s + 1];
+        std::string* buf = bufferOf[(size_t)st + 1];
         if (!buf)
             continue;
-        processMarks(*buf, o->marks, open[(size_t)s + 1]);
-        processPageObject(*buf, o.get());
-        if (o->streamSet.size() != 1 || *o->streamSet.begin() != s)
-            o->streamSet = { s };
+        PageObject* o = holder->objects[i].get();
+        processMarks(*buf, o->marks, open[(size_t)st + 1]);
+        processPageObject(*buf, o);
+        if (o->streamSet.size() != 1 || *o->streamSet.begin() != st)
+            o->streamSet = { st };
     }
     // 10. Closings.
     for (int d : D) {
@@ -1111,8 +1112,11 @@ void Generator::updateContentStreams(std::map<int, std::string>& streams)
         else
             cm.scheduleRemoval(kv.first);
     }
+    holder->clearDirtyList();
     bool gone = false;
     std::map<int, int> mapping = cm.executeRemovals(&gone);
+    if (!mapping.empty() || gone || streams.count(-1))
+        holder->invalidateStreamIndex(); // objects moved between streams
     if (!mapping.empty()) {
         for (auto& o : holder->objects) {
             auto it = mapping.find(o->contentStream);
@@ -1167,6 +1171,8 @@ void generateFormContent(fz_context* ctx, FormHolder* form, bool regenerateForms
         o->contentStream = 0;
         o->streamSet = { 0 };
     }
+    form->clearDirtyList();
+    form->invalidateStreamIndex();
     --depth;
 }
 
