@@ -575,59 +575,57 @@ FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT page_object, const FS_MATRIX* ma
 
 void FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT page_object, FPDF_BYTESTRING blend_mode)
 {
-    static const char* const names[16] = { "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten",
-        "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation",
-        "Color", "Luminosity" };
     PageObject* o = obj(page_object);
     if (!o || !blend_mode)
         return;
     vy::EngineLock lock;
     int mode = 0;
     for (int i = 0; i < 16; ++i)
-        if (!strcmp(blend_mode, names[i]))
+        if (!strcmp(blend_mode, kBlendNames[i]))
             mode = i;
     o->mutableGeneral().blend = mode;
     o->markDirty();
 }
 
-FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A)
+static FPDF_BOOL setColor(FPDF_PAGEOBJECT page_object, bool fill, unsigned R, unsigned G, unsigned B, unsigned A)
 {
     PageObject* o = obj(page_object);
     if (!o || R > 255 || G > 255 || B > 255 || A > 255)
         return 0;
     vy::EngineLock lock;
-    setRgb(o->mutableColor().fill, R, G, B);
-    o->mutableGeneral().fillAlpha = A / 255.f;
+    setRgb(fill ? o->mutableColor().fill : o->mutableColor().stroke, R, G, B);
+    (fill ? o->mutableGeneral().fillAlpha : o->mutableGeneral().strokeAlpha) = A / 255.f;
     o->markDirty();
     return 1;
+}
+
+static FPDF_BOOL getColor(FPDF_PAGEOBJECT page_object, bool fill, unsigned* R, unsigned* G, unsigned* B, unsigned* A)
+{
+    PageObject* o = obj(page_object);
+    if (!o || !R || !G || !B || !A)
+        return 0;
+    return fill ? getRgb(o->color->fill, o->general->fillAlpha, R, G, B, A)
+                : getRgb(o->color->stroke, o->general->strokeAlpha, R, G, B, A);
+}
+
+FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A)
+{
+    return setColor(page_object, true, R, G, B, A);
 }
 
 FPDF_BOOL FPDFPageObj_GetFillColor(FPDF_PAGEOBJECT page_object, unsigned int* R, unsigned int* G, unsigned int* B, unsigned int* A)
 {
-    PageObject* o = obj(page_object);
-    if (!o || !R || !G || !B || !A)
-        return 0;
-    return getRgb(o->color->fill, o->general->fillAlpha, R, G, B, A);
+    return getColor(page_object, true, R, G, B, A);
 }
 
 FPDF_BOOL FPDFPageObj_SetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A)
 {
-    PageObject* o = obj(page_object);
-    if (!o || R > 255 || G > 255 || B > 255 || A > 255)
-        return 0;
-    vy::EngineLock lock;
-    setRgb(o->mutableColor().stroke, R, G, B);
-    o->mutableGeneral().strokeAlpha = A / 255.f;
-    o->markDirty();
-    return 1;
+    return setColor(page_object, false, R, G, B, A);
 }
 
 FPDF_BOOL FPDFPageObj_GetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int* R, unsigned int* G, unsigned int* B, unsigned int* A)
 {
-    PageObject* o = obj(page_object);
-    if (!o || !R || !G || !B || !A)
-        return 0;
-    return getRgb(o->color->stroke, o->general->strokeAlpha, R, G, B, A);
+    return getColor(page_object, false, R, G, B, A);
 }
 
 FPDF_BOOL FPDFPageObj_SetStrokeWidth(FPDF_PAGEOBJECT page_object, float width)

@@ -7,6 +7,11 @@
 namespace vy {
 namespace content {
 
+const char* const kBlendNames[16] = { "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten",
+    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation",
+    "Color", "Luminosity" };
+const char* const kIntentNames[4] = { "RelativeColorimetric", "AbsoluteColorimetric", "Saturation", "Perceptual" };
+
 // ---- ObjRef -------------------------------------------------------------------
 
 ObjRef::ObjRef(pdf_obj* o) : m_obj(o ? pdf_keep_obj(threadContext(), o) : nullptr) {}

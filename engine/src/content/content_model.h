@@ -49,6 +49,11 @@ inline bool isDegenerate(const fz_matrix& m)
     return (m.a == 0 && m.b == 0) || (m.c == 0 && m.d == 0);
 }
 
+// Names of the blend modes by index (PDFium's order) and of the rendering
+// intents by index.
+extern const char* const kBlendNames[16];
+extern const char* const kIntentNames[4];
+
 // ---- Graphics state parts -------------------------------------------------
 
 struct Color {

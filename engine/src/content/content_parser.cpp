@@ -13,10 +13,6 @@ namespace content {
 
 namespace {
 
-const char* const kBlendNames[16] = { "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten",
-    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation",
-    "Color", "Luminosity" };
-const char* const kIntentNames[4] = { "RelativeColorimetric", "AbsoluteColorimetric", "Saturation", "Perceptual" };
 
 struct Operand {
     enum Kind : uint8_t { Num, Name, Str, Obj, Other };
@@ -221,7 +217,9 @@ private:
     void fillRgb(Color& c, fz_colorspace* cs);
     void applyExtGState(const std::string& key);
     void paintPath(int fillMode, bool stroke, bool close);
-    void showText(const unsigned char* s, size_t len, const std::vector<std::pair<int, float>>* kerns);
+    void showText(const unsigned char* s, size_t len);
+    void finishText(std::unique_ptr<TextObject> t);
+    void movePen(float advance);
     void showTextArray(pdf_obj* arr);
     void doXObject(const std::string& key);
     void doShading(const std::string& key);
@@ -532,20 +530,10 @@ std::shared_ptr<Font> Parser::fontFor(pdf_obj* fontRef)
     return loadFont(ctx, holder, fontRef);
 }
 
-void Parser::showText(const unsigned char* s, size_t len, const std::vector<std::pair<int, float>>* kerns)
+// Appends the character codes of a string as the current font encodes them.
+static void appendCodes(TextObject* t, const TextState& ts, const unsigned char* p, const unsigned char* e)
 {
-    // kerns: (index of the segment boundary in codes, amount) pairs are
-    // inserted by showTextArray; a plain string passes none.
-    (void)kerns;
-    if (!len)
-        return;
-    const TextState& ts = *cur.text;
-    auto t = std::make_unique<TextObject>();
-    t->text = cur.text;
-    const Font* font = ts.font.get();
-    pdf_cmap* enc = font && font->desc ? font->desc->encoding : nullptr;
-    const unsigned char* p = s;
-    const unsigned char* e = s + len;
+    pdf_cmap* enc = ts.font && ts.font->desc ? ts.font->desc->encoding : nullptr;
     while (p < e) {
         unsigned int cpt = 0;
         int n = 1;
@@ -561,11 +549,15 @@ void Parser::showText(const unsigned char* s, size_t len, const std::vector<std:
         t->kerning.push_back(0);
         p += n;
     }
+}
+
+void Parser::finishText(std::unique_ptr<TextObject> t)
+{
+    const TextState& ts = *cur.text;
     fz_matrix trm = fz_concat(fz_make_matrix(ts.horzScale, 0, 0, 1, 0, ts.rise), tm);
     t->matrix = fz_concat(trm, cur.ctm);
     t->layout();
     float adv = t->advance;
-    bool vertical = font && font->desc && font->desc->wmode;
     if (clipOnlyDepth > 0) {
         t->clip = cur.clip;
         textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
@@ -574,23 +566,34 @@ void Parser::showText(const unsigned char* s, size_t len, const std::vector<std:
             textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
         addObject(std::move(t));
     }
+    movePen(adv);
+}
+
+void Parser::movePen(float adv)
+{
+    const TextState& ts = *cur.text;
+    bool vertical = ts.font && ts.font->desc && ts.font->desc->wmode;
     tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
+}
+
+void Parser::showText(const unsigned char* s, size_t len)
+{
+    if (!len)
+        return;
+    auto t = std::make_unique<TextObject>();
+    t->text = cur.text;
+    appendCodes(t.get(), *cur.text, s, s + len);
+    finishText(std::move(t));
 }
 
 void Parser::showTextArray(pdf_obj* arr)
 {
     const TextState& ts = *cur.text;
     int n = pdf_array_len(ctx, arr);
-    bool vertical = ts.font && ts.font->desc && ts.font->desc->wmode;
-    auto move = [&](float amount) {
-        float d = -amount / 1000 * ts.size;
-        tm = vertical ? fz_pre_translate(tm, 0, d) : fz_pre_translate(tm, d * ts.horzScale, 0);
-    };
     // Gather the whole array into one text object with kerning entries, as
     // long as it holds any string; leading and trailing numbers move the pen.
     auto t = std::make_unique<TextObject>();
     t->text = cur.text;
-    pdf_cmap* enc = ts.font && ts.font->desc ? ts.font->desc->encoding : nullptr;
     float pendingKern = 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {
@@ -599,7 +602,7 @@ void Parser::showTextArray(pdf_obj* arr)
         if (pdf_is_number(ctx, item)) {
             float k = pdf_to_real(ctx, item);
             if (!any)
-                move(k);
+                movePen(-k / 1000 * ts.size);
             else
                 pendingKern += k;
             continue;
@@ -617,39 +620,13 @@ void Parser::showTextArray(pdf_obj* arr)
         }
         pendingKern = 0;
         any = true;
-        while (p < e) {
-            unsigned int cpt = 0;
-            int len = 1;
-            if (enc) {
-                len = pdf_decode_cmap(enc, const_cast<unsigned char*>(p), const_cast<unsigned char*>(e), &cpt);
-                if (len <= 0)
-                    len = 1;
-            } else {
-                cpt = *p;
-            }
-            t->codes.push_back(cpt);
-            t->codeLen.push_back((uint8_t)len);
-            t->kerning.push_back(0);
-            p += len;
-        }
+        appendCodes(t.get(), ts, p, e);
     }
     if (!any)
         return;
-    fz_matrix trm = fz_concat(fz_make_matrix(ts.horzScale, 0, 0, 1, 0, ts.rise), tm);
-    t->matrix = fz_concat(trm, cur.ctm);
-    t->layout();
-    float adv = t->advance;
-    if (clipOnlyDepth > 0) {
-        t->clip = cur.clip;
-        textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
-    } else {
-        if (ts.renderMode >= 4 && ts.renderMode <= 7)
-            textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
-        addObject(std::move(t));
-    }
-    tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
+    finishText(std::move(t));
     if (pendingKern != 0)
-        move(pendingKern);
+        movePen(-pendingKern / 1000 * ts.size);
 }
 
 void Parser::endText()
@@ -1068,7 +1045,7 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         } else if (is("Tj")) {
             const Operand* s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size(), nullptr);
+                showText((const unsigned char*)s->str.data(), s->str.size());
         } else if (is("TJ")) {
             const Operand* s = top(0);
             if (s && s->kind == Operand::Obj && pdf_is_array(ctx, s->obj))
@@ -1081,7 +1058,7 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
             tm = tlm;
             const Operand* s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size(), nullptr);
+                showText((const unsigned char*)s->str.data(), s->str.size());
         }
         break;
     case '"':
@@ -1093,7 +1070,7 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
             tm = tlm;
             const Operand* s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size(), nullptr);
+                showText((const unsigned char*)s->str.data(), s->str.size());
         }
         break;
     case 'D':

@@ -83,10 +83,6 @@ static void appendInt(std::string& out, int v)
     out.append(b, r.ptr);
 }
 
-static const char* const kBlendNames[16] = { "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten",
-    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation",
-    "Color", "Luminosity" };
-static const char* const kIntentNames[4] = { "RelativeColorimetric", "AbsoluteColorimetric", "Saturation", "Perceptual" };
 
 // ---- content manager --------------------------------------------------------------
 
