@@ -6,6 +6,7 @@
 #include "VyHelpers.h"
 #include "VyMainMenuPages.h"
 #include "VyMainWidget.h"
+#include "VyRibbonCategory.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
 #include "startup/VyProductLinks.h"
@@ -343,7 +344,10 @@ void VyLandingPageWidget::buildExtras()
          "Add a digital signature to a PDF file by using a certificate or a time stamp.", nullptr},
     };
     for (const auto &tile : tiles) {
-        auto *button = new QToolButton(m_extrasContainerWidget);
+        // The first tile is a plain tool button, the others ribbon buttons
+        // that only take the large size.
+        QToolButton *button = tile.id == 1200 ? new QToolButton(m_extrasContainerWidget)
+                                              : new VyRibbonToolButton(m_extrasContainerWidget, 4);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setIconSize(QSize(48, 48));

@@ -11,6 +11,8 @@
 #include "VyMessageBox.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "fpdf_doc.h"
 #include "VySettings.h"
 #include "commands/VyImportPDFDocumentCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
@@ -29,6 +31,22 @@ QString trMenu(const char *p_text)
 }
 
 const char s_customType[] = "custom_type";
+
+// A text of the document's information dictionary; empty when absent.
+QString engineMetaText(FPDF_DOCUMENT p_document, const char *p_tag)
+{
+    if (!p_document)
+        return QString();
+    VyPDFEngineLocker locker;
+    const unsigned long length = FPDF_GetMetaText(p_document, p_tag, nullptr, 0);
+    if (length <= 2)
+        return QString();
+    QByteArray buffer(static_cast<int>(length), '\0');
+    FPDF_GetMetaText(p_document, p_tag, buffer.data(), length);
+    // UTF-16LE with a terminating null character.
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()),
+                              static_cast<int>(length / 2) - 1);
+}
 
 } // namespace
 
@@ -178,7 +196,7 @@ bool VyMainMenuPages::readDocumentInfo(VyDocumentView *p_view, VyDocumentInfo &p
     p_info = VyDocumentInfo();
     p_info.file = p_view->title(false, false, false);
     QString baseName, suffix;
-    splitPath(document->openedPath(), &p_info.directory, &baseName, &suffix);
+    splitPath(document->filePath(), &p_info.directory, &baseName, &suffix);
     p_info.readOnly = document->isOpenedDirectly();
     p_info.pageCount = document->pageCount();
     double width = 0.0, height = 0.0;
@@ -190,7 +208,13 @@ bool VyMainMenuPages::readDocumentInfo(VyDocumentView *p_view, VyDocumentInfo &p
         }
         p_info.pageSize = pageSizeText(width, height, unit);
     }
+    static const char *const metaTags[5] = {"Title", "Author", "Subject", "Keywords", "Creator"};
+    for (int i = 0; i < 5; ++i)
+        p_info.metaText[i] = engineMetaText(document->handle(), metaTags[i]);
+    p_info.created = engineMetaText(document->handle(), "CreationDate");
+    p_info.modified = engineMetaText(document->handle(), "ModDate");
     p_info.passwordProtected = !document->password().isEmpty();
+    p_info.plannedSecurityMode = document->plannedSecurity().mode;
     return true;
 }
 

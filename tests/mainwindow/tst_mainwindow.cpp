@@ -14,6 +14,8 @@
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyMessageBox.h"
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
 #include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
 #include "VyRibbonMenu.h"
@@ -104,8 +106,8 @@ void dropUrls(QWidget *p_target, const QList<QUrl> &p_urls)
 class TestDocumentView : public VyDocumentView
 {
 public:
-    TestDocumentView(const QString &p_name, VyCommandManager *p_parentManager)
-        : VyDocumentView(nullptr, new VyDocument(), p_parentManager)
+    TestDocumentView(const QString &p_name, VyCommandManager *p_parentManager, VyDocument *p_document = nullptr)
+        : VyDocumentView(nullptr, p_document ? p_document : new VyDocument(), p_parentManager)
         , name(p_name)
     {
     }
@@ -162,6 +164,7 @@ private slots:
     void documentInfoValues_data();
     void documentInfoValues();
     void documentInfoWithoutDocument();
+    void documentInfoOfOpenDocument();
 
     void alphaModes_data();
     void alphaModes();
@@ -504,6 +507,17 @@ void TestMainWindow::mainWidgetFollowsDocumentTabs()
     QTRY_COMPARE(window.windowTitle(), QString("PDF Quillmark Pro"));
     QVERIFY(widget->landingPage()->isVisible());
     VyCommandManager *manager = widget->commandManager();
+
+    // The landing page's tiles and links run the main widget's commands.
+    QList<int> tiles;
+    for (QToolButton *tile : widget->landingPage()->findChild<QWidget *>("extrasContainerWidget")
+                                 ->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        tiles << static_cast<VyCommandAction *>(tile->defaultAction())->commandId();
+    QCOMPARE(tiles, QList<int>({1200, 1300, 1600}));
+    widget->landingPage()->on_firstStep1Label_linkActivated("help-website"); // not a link of this step
+    widget->landingPage()->on_firstStep1Label_linkActivated("open-file");
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, 101);
 
     auto *a = new TestDocumentView("a.pdf", manager);
     QVERIFY(widget->addDocumentView(a));
@@ -992,6 +1006,72 @@ void TestMainWindow::colorItemWithoutCommandReportsPicks()
     QCOMPARE(item.pickedColor().second, colorType == 4 ? QColor(1, 2, 3) : QColor(10, 100, 200));
 }
 
+namespace {
+
+// A one-page PDF (612 x 792 points) with the given information dictionary.
+QByteArray pdfWithInfo(const QByteArray &p_info)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        p_info,
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\n";
+    pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
+
+void TestMainWindow::documentInfoOfOpenDocument()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/crafted.pdf";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdfWithInfo("<< /Title (<b>Evil</b> <a href=\"https://evil.example\">x</a>) /Author (Tom & Jerry) "
+                           "/CreationDate (yesterday) /ModDate (D:20240102030405) >>"));
+    file.close();
+
+    auto *document = new VyPDFDocument(path, QString(), nullptr);
+    QVERIFY2(document->isLoaded(), qPrintable(VyPDFDocument::loadStateText(document->loadState())));
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    auto *view = new TestDocumentView("crafted.pdf", widget->commandManager(), document);
+    QVERIFY(widget->addDocumentView(view));
+
+    VyMenu *menu = widget->mainMenuPages()->documentInfoMenu();
+    emit menu->aboutToShow();
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(2)->property("custom_type").toString(), QString("label"));
+    QVERIFY(actions.at(2)->property("custom_label_allow_url_event").toBool());
+    const QString html = actions.at(2)->text();
+    QVERIFY2(html.contains("&lt;b&gt;Evil&lt;/b&gt; &lt;a href=&quot;https://evil.example&quot;&gt;x&lt;/a&gt;"),
+             qPrintable(html));
+    QCOMPARE(html.count("<a "), 1);
+    QVERIFY(html.contains("Tom &amp; Jerry"));
+    QVERIFY(html.contains(">yesterday</td>"));
+    QVERIFY(html.contains(">02.01.2024 03:04:05</td>"));
+    QVERIFY(html.contains("<td>Count pages:</td><td>1</td>"));
+    QVERIFY(html.contains("<td>Page size:</td><td>21,59 cm x 27,94 cm</td>"));
+    QVERIFY(html.contains("<td>File:</td><td>crafted.pdf</td>"));
+    QVERIFY(html.contains("<td>Planned:</td><td>Keep unchanged&nbsp;"));
+    QVERIFY(html.contains(dir.path().toHtmlEscaped()));
+}
+
 void TestMainWindow::landingPageListsFifteenFiles()
 {
     QStringList paths;
@@ -1077,8 +1157,12 @@ int main(int argc, char **argv)
     // tests do not look at icons.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.svg.warning=false"));
     VyApplication app(argc, argv);
+    if (!VyPDFLibrary::instance()->initialize())
+        return 1;
     TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    VyPDFLibrary::instance()->shutdown();
+    return result;
 }
 
 #include "tst_mainwindow.moc"
