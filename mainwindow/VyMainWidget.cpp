@@ -19,6 +19,8 @@
 #include "VyRibbonMenu.h"
 #include "VyMenu.h"
 #include "VyRibbonLayout.h"
+#include "VySearchTextCustomRibbonToolButton.h"
+#include "VyViewRibbonItems.h"
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "startup/VyProductLinks.h"
@@ -200,6 +202,12 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
                    : tr("Choose a fill color of selected or to be drawn elements."),
             3, Qt::black, 5, 2);
     }
+    if (name == "VySearchTextCustomRibbonToolButton")
+        return new VySearchTextCustomRibbonToolButton(nullptr, this);
+    if (name == "VyViewScaleCustomRibbonItem")
+        return new VyViewScaleCustomRibbonItem(nullptr, this);
+    if (name == "VyPageNrCustomRibbonItem")
+        return new VyPageNrCustomRibbonItem(nullptr, this, true);
     return nullptr;
 }
 
@@ -668,14 +676,18 @@ void VyMainWidget::openRecentlyMenu()
 
 QString VyMainWidget::mainSearchText() const
 {
-    // No search field in this build's ribbon.
-    return QString();
+    auto *search = findChild<VySearchTextCustomRibbonToolButton *>();
+    return search ? search->text() : QString();
 }
 
 void VyMainWidget::clearAndFocusMainSearch()
 {
+    if (auto *search = findChild<VySearchTextCustomRibbonToolButton *>())
+        search->clearAndFocus();
 }
 
 void VyMainWidget::focusMainSearch()
 {
+    if (auto *search = findChild<VySearchTextCustomRibbonToolButton *>())
+        search->focusAndSelect();
 }
