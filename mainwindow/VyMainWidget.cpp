@@ -248,6 +248,21 @@ void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
     }
 }
 
+namespace {
+
+VyMainWidget::ViewRotationFunction &viewRotationFunction()
+{
+    static VyMainWidget::ViewRotationFunction function;
+    return function;
+}
+
+} // namespace
+
+void VyMainWidget::setViewRotationFunction(ViewRotationFunction p_function)
+{
+    viewRotationFunction() = std::move(p_function);
+}
+
 QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
 {
     static const char *const angles[4] = {"0°%1", "90°%1", "180°%1", "-90°%1"};
@@ -262,9 +277,9 @@ void VyMainWidget::updateRotationMenuTexts()
 {
     if (!m_rotationMenu)
         return;
-    // The view rotation of the current single view; no document view of this
-    // build reports one yet, so every entry shows its bare angle.
-    const int rotation = -1;
+    // Without a document every entry shows its bare angle.
+    const ViewRotationFunction &function = viewRotationFunction();
+    const int rotation = m_currentDocumentView && function ? function(m_currentDocumentView) : -1;
     for (QAction *action : m_rotationMenu->actions()) {
         auto *commandAction = qobject_cast<VyCommandAction *>(action);
         if (!commandAction)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QCommandLineParser;
 class QKeySequence;
 class QMenu;
@@ -83,6 +85,11 @@ public:
     // Enables every category, or only those that work without documents.
     void updateRibbonEnabled(bool p_hasDocuments);
     void updateRotationMenuTexts();
+    // The view rotation (quarter turns 0 to 3) of a document view's current
+    // page view, or -1 without one. The document views sit above this
+    // library, so the program entry installs the function.
+    using ViewRotationFunction = std::function<int(VyDocumentView *)>;
+    static void setViewRotationFunction(ViewRotationFunction p_function);
     // The text of a fixed-angle rotation entry for the view rotation (quarter
     // turns); empty for other ids.
     static QString rotationEntryText(int p_commandId, int p_rotation);

@@ -397,6 +397,17 @@ void TestMainWindow::rotationEntryTexts()
     }
     QCOMPARE(ids, QList<int>({100100, 100101, 100102, 100103, 100104, 100105}));
     QCOMPARE(flags, QList<int>({22, 22, 0, 0, 0, 0}));
+
+    // Opening the menu labels the entries for the current view's rotation.
+    VyMainWidget::setViewRotationFunction([rotation](VyDocumentView *) { return rotation; });
+    if (rotation >= 0)
+        QVERIFY(widget.addDocumentView(new TestDocumentView("a.pdf", widget.commandManager())));
+    emit widget.rotationMenu()->aboutToShow();
+    QStringList shown;
+    for (QAction *action : widget.rotationMenu()->actions().mid(2))
+        shown << action->text();
+    QCOMPARE(shown, texts);
+    VyMainWidget::setViewRotationFunction({});
 }
 
 void TestMainWindow::initialCommandStatesAndTitlebarButtons()
