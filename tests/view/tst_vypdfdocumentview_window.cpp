@@ -176,6 +176,31 @@ private slots:
         QCOMPARE(after.pixelColor(view->width() - 5, y), QColor(Qt::gray));
     }
 
+    void resizingRendersEverythingDespitePendingRects()
+    {
+        setAsync(false);
+        QScopedPointer<VyPDFDocumentView> docView(openView(1));
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->repaint();
+        const QPoint centre =
+            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+        QVERIFY(view->grab().toImage().pixelColor(centre) != QColor(Qt::gray));
+
+        VyPDFRenderBlocker blocker;  // whatever is rendered now shows the background
+        const QList<QRectF> corner{QRectF(0, 0, 5, 5)};
+        view->requestRepaint(false, true, &corner);
+        view->repaint();
+        QVERIFY(view->grab().toImage().pixelColor(centre) != QColor(Qt::gray));  // only the corner
+        view->requestRepaint(false, true, &corner);
+        const QSize old = view->size();
+        docView->resize(docView->width() + 40, docView->height());
+        QTRY_VERIFY(view->size() != old);
+        view->repaint();
+        const QPoint moved =
+            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+        QCOMPARE(view->grab().toImage().pixelColor(moved), QColor(Qt::gray));
+    }
+
     void rotatingTheViewDropsCachedImages()
     {
         setAsync(true);
