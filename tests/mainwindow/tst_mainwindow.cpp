@@ -172,6 +172,7 @@ private slots:
     void iconWithoutSizesIsComposedAtTwoSizes();
     void colorItemFollowsCommand();
     void colorItemPickSendsColorAndType();
+    void colorMenuEntryPicksForItsCommand();
     void colorItemWithoutCommandReportsPicks_data();
     void colorItemWithoutCommandReportsPicks();
 
@@ -510,6 +511,8 @@ void TestMainWindow::groupViewHeaderAndStack()
 
 void TestMainWindow::mainWidgetFollowsDocumentTabs()
 {
+    settings()->setValue("view/menu_visibility/top_side_main_menu", true);
+    settings()->setValue("view/menu_visibility/top_side_main_menu_tab_name", QString());
     VyCustomTitlebarWindow window;
     auto *widget = new VyMainWidget(&window);
     window.setCentralWidget(widget);
@@ -530,8 +533,18 @@ void TestMainWindow::mainWidgetFollowsDocumentTabs()
     QCOMPARE(RecordingCommand::calls().size(), 1);
     QCOMPARE(RecordingCommand::calls().at(0).id, 101);
 
+    // The first show opens the ribbon tab the settings name ("start" for an empty name).
+    QTRY_VERIFY(widget->ribbon()->currentTab());
+    QCOMPARE(widget->ribbon()->currentTab()->objectName(), QString("start"));
+    // Shortcuts reach enabled actions only: closing needs a document.
+    QVERIFY(!widget->triggerShortcut(QKeySequence("Ctrl+W")));
+    RecordingCommand::calls().clear();
+
     auto *a = new TestDocumentView("a.pdf", manager);
     QVERIFY(widget->addDocumentView(a));
+    QVERIFY(widget->triggerShortcut(QKeySequence("Ctrl+W")));
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, 300);
     QCOMPARE(widget->currentDocumentView(), a);
     QVERIFY(a->isActive());
     QCOMPARE(window.windowTitle(), QString("a.pdf - PDF Quillmark Pro"));
@@ -982,6 +995,31 @@ void TestMainWindow::colorItemPickSendsColorAndType()
                                                 Qt::black, 5, 2);
     QVERIFY(!plain.menu());
     QVERIFY(!plain.commandAction());
+}
+
+void TestMainWindow::colorMenuEntryPicksForItsCommand()
+{
+    ColorItemFixture fixture;
+    VyMenu tileMenu;
+    auto *entry = new VyColorPickMenuCommandAction(&tileMenu, 200500, &fixture.widget, fixture.dir.path() + "/base.svg",
+                                                   fixture.dir.path() + "/none.svg", "Color", QString(), 3, Qt::black,
+                                                   5, 2);
+    fixture.widget.commandManager()->addAction(entry);
+    tileMenu.addAction(entry);
+    QCOMPARE(entry->parent(), &tileMenu);
+    QVERIFY(entry->pickMenu());
+    QCOMPARE(entry->menu(), entry->pickMenu());
+    QCOMPARE(entry->pickMenu()->parent(), &tileMenu);
+
+    fixture.widget.commandManager()->setCommandCustomData(200500, {{"color", QColor(Qt::red)}, {"color_type", 4}});
+    QCOMPARE(iconPixel(entry->icon()), QColor(Qt::red));
+    entry->pickMenu()->setColor(Qt::cyan);
+    emit entry->pickMenu()->sColorPicked(PickTypeColor, QColor(Qt::cyan));
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).customData, QVariantHash({{"color", QColor(Qt::cyan)}, {"color_type", 4}}));
+    QCOMPARE(iconPixel(entry->icon()), QColor(Qt::cyan));
+    // The ribbon item bound to the same command follows.
+    QCOMPARE(fixture.item->menu()->color(), QColor(Qt::cyan));
 }
 
 void TestMainWindow::colorItemWithoutCommandReportsPicks_data()
