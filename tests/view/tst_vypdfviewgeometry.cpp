@@ -230,6 +230,16 @@ private slots:
                      qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)")
                                     .arg(p.x()).arg(p.y()).arg(back.x()).arg(back.y())));
         }
+        // The page's own transform to the view agrees with the coordinate spaces.
+        const QTransform toView = view.pageToViewTransform(page, false);
+        for (const QPointF& user : {QPointF(50, 70), QPointF(300, 500), QPointF(450, 770)}) {
+            int pageNr = page;
+            const QPointF mapped = view.mapPoint(user, PdfUserSpace, WidgetPx, &pageNr);
+            const QPointF transformed = toView.map(user);
+            QVERIFY2(qAbs(mapped.x() - transformed.x()) < 1e-6 && qAbs(mapped.y() - transformed.y()) < 1e-6,
+                     qPrintable(QStringLiteral("(%1, %2) against (%3, %4)")
+                                    .arg(mapped.x()).arg(mapped.y()).arg(transformed.x()).arg(transformed.y())));
+        }
         // The crop box corner shown at the page's top-left (view rotation 0)
         // is a corner of the offset box in user space.
         if (viewRotation == 0) {
