@@ -382,6 +382,32 @@ private slots:
         QVERIFY(!scroll->verticalRuler()->grab().isNull());
     }
 
+    void documentThatDidNotLoadShowsNothing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.7\nthis is not a PDF body\n");
+        file.close();
+        QScopedPointer<VyPDFDocumentView> docView(
+            new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root));
+        docView->resize(300, 300);
+        docView->show();
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        QCOMPARE(view->pageLayout().pageCount, 0);
+        QCOMPARE(view->nearestPageAt(QPointF(10, 10)), -1);
+        QCOMPARE(view->pageAtWidgetPos(QPointF(10, 10)), -1);
+        view->gotoPage(4, -1, true, true, true);
+        QCOMPARE(view->actualPageNr(), 0);
+        QVERIFY(view->visiblePages().isEmpty());
+        QVERIFY(view->pageToViewTransform(0, false).isIdentity());
+        for (bool async : {false, true}) {
+            vyViewSettings()->setValue(QStringLiteral("view/render_async"), async);
+            const QImage image = view->grab().toImage();
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::gray));
+        }
+    }
+
     void rulerSteps_data()
     {
         QTest::addColumn<double>("unitPx");
