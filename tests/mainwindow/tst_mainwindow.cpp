@@ -119,9 +119,11 @@ public:
         return text + (p_markModified && document()->isModified() ? "*" : "");
     }
     void detach() override { ++detachCount; }
+    void onActivated() override { ++activatedCount; }
 
     QString name;
     int detachCount = 0;
+    int activatedCount = 0;
 };
 
 } // namespace
@@ -147,6 +149,7 @@ private slots:
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
 
+    void documentAndViewBaseClasses();
     void groupViewHeaderAndStack();
     void mainWidgetFollowsDocumentTabs();
 
@@ -464,6 +467,32 @@ void TestMainWindow::fullscreenHidesRibbon()
     widget.setFullscreenMode(false);
     QVERIFY(!widget.ribbon()->isHidden());
     QVERIFY(layout->itemAt(0)->spacerItem());
+}
+
+void TestMainWindow::documentAndViewBaseClasses()
+{
+    VyDocument document;
+    QSignalSpy modifiedSpy(&document, &VyDocument::sModifiedChanged);
+    document.setModified(true);
+    document.setModified(true);
+    QCOMPARE(modifiedSpy.count(), 1);
+    document.setModified(false);
+    QCOMPARE(modifiedSpy.count(), 2);
+
+    VyCommandManager root;
+    auto *view = new TestDocumentView("a.pdf", &root);
+    QPointer<VyDocument> viewDocument(view->document());
+    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(200100, nullptr)));
+    // An inactive view hides its document commands, also from their own id.
+    QVERIFY(!root.findCommandFromRoot(200100));
+    QCOMPARE(root.executeCommand(200100, nullptr, nullptr), 2);
+    view->setActive(true);
+    view->setActive(true);
+    QCOMPARE(view->activatedCount, 1);
+    QVERIFY(root.findCommandFromRoot(200100));
+    delete view;
+    QVERIFY(viewDocument.isNull());
+    QVERIFY(root.children().isEmpty());
 }
 
 void TestMainWindow::groupViewHeaderAndStack()
