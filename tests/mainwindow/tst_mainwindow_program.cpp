@@ -121,6 +121,7 @@ class TestMainWindowProgram : public QObject
 
 private slots:
     void startWithoutArguments();
+    void firstStartOpensItsFiles();
     void secondStartHandsFilesToFirst();
 
 private:
@@ -189,6 +190,19 @@ void TestMainWindowProgram::startWithoutArguments()
              output.constData());
     // No open command without arguments.
     QVERIFY2(!output.contains("open-command"), output.constData());
+}
+
+void TestMainWindowProgram::firstStartOpensItsFiles()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/first.pdf";
+    QProcess *run = startChild({"--some-option", file}, childEnvironment(dir));
+    QVERIFY(run->waitForFinished(60000));
+    const QByteArray output = run->readAllStandardOutput();
+    QVERIFY2(run->exitCode() == 0, output + run->readAllStandardError());
+    // Options are not opened; the window is not forced to the front.
+    QVERIFY2(output.contains(QString("open-command 100 raise=0 %1\n").arg(file).toUtf8()), output.constData());
+    QCOMPARE(output.count("open-command"), 1);
 }
 
 void TestMainWindowProgram::secondStartHandsFilesToFirst()
