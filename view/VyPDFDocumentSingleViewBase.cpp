@@ -392,6 +392,13 @@ void VyPDFDocumentSingleViewBase::stepZoom(int direction)
     setZoom(target);
 }
 
+void VyPDFDocumentSingleViewBase::replaceDocumentView(VyPDFDocumentView* documentView)
+{
+    m_documentView = documentView;
+    delete m_renderer;
+    m_renderer = nullptr;
+}
+
 void VyPDFDocumentSingleViewBase::ensureRenderer()
 {
     const bool async = vyViewSettingBool(QStringLiteral("view/render_async"), true);

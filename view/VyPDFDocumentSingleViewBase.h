@@ -91,6 +91,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     void ensureRenderer();
+    // Follows another document view; the next paint creates a renderer for it.
+    void replaceDocumentView(VyPDFDocumentView* documentView);
     // Setters for the subclasses' navigation; they mark what depends on them
     // dirty but do not notify.
     void setScrollPositionValue(const QPointF& position);
