@@ -23,6 +23,7 @@
 #include "VyViewRibbonItems.h"
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
+#include "VyTabClosePrompt.h"
 #include "startup/VyProductLinks.h"
 #include "commands/VyImportPDFDocumentCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
@@ -83,19 +84,10 @@ VyMainWidget::VyMainWidget(QWidget *p_parent)
     }
     m_splitter->installEventFilter(this);
 
-    m_firstGroup = new VyDocumentGroupView(m_splitter, &m_commandManager);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &VyMainWidget::onDocGroupViewSplitterMoved);
+    m_firstGroup = createGroupView();
     m_firstGroup->setJoinButtonVisible(false);
     m_firstGroup->setSplitButtonVisible(true);
-    connect(m_firstGroup, &VyDocumentGroupView::sActiveDocumentGroupViewTabChanged, this,
-            &VyMainWidget::onActiveDocumentGroupViewTabChanged);
-    connect(m_firstGroup, &VyDocumentGroupView::sCountDocumentGroupViewTabsChanged, this,
-            &VyMainWidget::onCountDocumentGroupViewTabsChanged);
-    connect(m_firstGroup, &VyDocumentGroupView::sDocumentGroupViewPreTabClose, this,
-            &VyMainWidget::onDocumentGroupViewPreTabClose, Qt::DirectConnection);
-    connect(m_firstGroup, &VyDocumentGroupView::sDocumentGroupViewTabClosed, this,
-            &VyMainWidget::onDocumentGroupViewTabClosed);
-    connect(m_firstGroup, &VyDocumentGroupView::sThisOrChildGotFocus, this,
-            &VyMainWidget::onDocumentGroupViewOrChildGotFocus);
     m_splitter->addWidget(m_firstGroup);
     m_layout->addWidget(m_splitter);
     setLayout(m_layout);
@@ -386,7 +378,15 @@ void VyMainWidget::onActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_gr
     Q_UNUSED(p_oldDocView);
     if (p_newDocView != m_currentDocumentView)
         switchCurrentDocumentView(p_newDocView);
-    if (p_newDocView && p_groupView && p_groupView != m_activeGroup) {
+    if (!p_newDocView) {
+        // A group whose last tab closed or moved away disappears.
+        QTimer::singleShot(0, this, [this]() {
+            if (m_split)
+                setSplit(false);
+        });
+        return;
+    }
+    if (p_groupView && p_groupView != m_activeGroup) {
         m_activeGroup = p_groupView;
         if (VyDocumentView *view = p_groupView->currentDocumentView())
             switchCurrentDocumentView(view);
@@ -402,15 +402,143 @@ void VyMainWidget::onDocumentGroupViewOrChildGotFocus(VyDocumentGroupView *p_gro
         switchCurrentDocumentView(view);
 }
 
+VyDocumentGroupView *VyMainWidget::createGroupView()
+{
+    auto *group = new VyDocumentGroupView(m_splitter, &m_commandManager);
+    connect(group, &VyDocumentGroupView::sActiveDocumentGroupViewTabChanged, this,
+            &VyMainWidget::onActiveDocumentGroupViewTabChanged);
+    connect(group, &VyDocumentGroupView::sCountDocumentGroupViewTabsChanged, this,
+            &VyMainWidget::onCountDocumentGroupViewTabsChanged);
+    // The answers travel back through the references: direct connections only.
+    connect(group, &VyDocumentGroupView::sDocumentGroupViewPreTabClose, this,
+            &VyMainWidget::onDocumentGroupViewPreTabClose, Qt::DirectConnection);
+    connect(group, &VyDocumentGroupView::sDocumentGroupViewTabClosed, this,
+            &VyMainWidget::onDocumentGroupViewTabClosed);
+    connect(group, &VyDocumentGroupView::sRequestJoinDocumentGroupView, this,
+            &VyMainWidget::onJoinDocumentGroupViewRequested);
+    connect(group, &VyDocumentGroupView::sRequestSplitDocumentGroupView, this,
+            &VyMainWidget::onSplitDocumentGroupViewRequested);
+    connect(group, &VyDocumentGroupView::sDocumentGroupViewTabTransferRequest, this,
+            &VyMainWidget::onDocumentGroupViewTabTransferRequest);
+    connect(group, &VyDocumentGroupView::sThisOrChildGotFocus, this,
+            &VyMainWidget::onDocumentGroupViewOrChildGotFocus);
+    return group;
+}
+
 void VyMainWidget::onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
                                                   bool p_isTabViewDeleted, bool &canCloseThisTab,
                                                   bool &canContinueCloseOtherTabs)
 {
-    Q_UNUSED(p_groupView);
-    Q_UNUSED(canContinueCloseOtherTabs);
-    // A tab that closes for good releases its document's services first.
-    if (canCloseThisTab && p_isTabViewDeleted && p_docView)
-        p_docView->detach();
+    // A tab that only moves to another group keeps its view as it is.
+    if (!p_groupView || !p_docView || !p_isTabViewDeleted)
+        return;
+    const VyTabCloseDecision decision =
+        VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
+    canCloseThisTab = decision.canCloseThisTab;
+    canContinueCloseOtherTabs = decision.canContinueCloseOtherTabs;
+}
+
+void VyMainWidget::setSplit(bool p_split)
+{
+    if (m_split == p_split)
+        return;
+    if (p_split && m_splitter->count() == 1) {
+        m_split = true;
+        m_firstGroup->setJoinButtonVisible(true);
+        m_firstGroup->setSplitButtonVisible(false);
+        m_firstGroup->setAlwaysShowHeader(true);
+        VyDocumentGroupView *second = createGroupView();
+        second->setJoinButtonVisible(true);
+        second->setSplitButtonVisible(false);
+        second->setAlwaysShowHeader(true);
+        second->setHideMode(m_fullscreen);
+        m_splitter->addWidget(second);
+        const int half = qRound(0.5 * m_splitter->width());
+        m_splitter->setSizes({half, half});
+        VyDocumentView *moved = m_firstGroup->currentDocumentView();
+        m_firstGroup->closeTabs(0, false);
+        if (moved)
+            second->addDocumentView(moved);
+    } else if (!p_split && m_splitter->count() > 1) {
+        m_split = false;
+        VyDocumentView *remembered = m_firstGroup->currentDocumentView();
+        m_firstGroup->setJoinButtonVisible(false);
+        m_firstGroup->setSplitButtonVisible(true);
+        m_firstGroup->setAlwaysShowHeader(false);
+        auto *second = qobject_cast<VyDocumentGroupView *>(m_splitter->widget(1));
+        if (second) {
+            const QList<VyDocumentView *> views = second->documentViews();
+            second->closeTabs(1, false);
+            for (VyDocumentView *view : views)
+                m_firstGroup->addDocumentView(view);
+            // Out of the splitter at once, so that the tab count is right.
+            second->hide();
+            second->setParent(nullptr);
+            second->deleteLater();
+        }
+        if (remembered)
+            m_firstGroup->setCurrentView(remembered);
+        if (m_activeGroup != m_firstGroup) {
+            m_activeGroup = m_firstGroup;
+            if (VyDocumentView *view = m_firstGroup->currentDocumentView())
+                switchCurrentDocumentView(view);
+        }
+    }
+}
+
+void VyMainWidget::onSplitDocumentGroupViewRequested()
+{
+    setSplit(true);
+}
+
+void VyMainWidget::onJoinDocumentGroupViewRequested()
+{
+    setSplit(false);
+}
+
+void VyMainWidget::onDocGroupViewSplitterMoved(int p_pos, int p_index)
+{
+    Q_UNUSED(p_pos);
+    Q_UNUSED(p_index);
+    if (m_splitter->sizes().contains(0))
+        setSplit(false);
+}
+
+void VyMainWidget::onDocumentGroupViewTabTransferRequest(VyDocumentView *p_srcDocView, VyDocumentView *p_dstDocView,
+                                                         VyDocumentGroupView *p_srcGroupView,
+                                                         VyDocumentGroupView *p_dstGroupView)
+{
+    if (!p_srcDocView || p_dstDocView == p_srcDocView || !p_srcGroupView || !p_dstGroupView
+        || p_srcGroupView == p_dstGroupView || p_srcGroupView->currentDocumentView() != p_srcDocView)
+        return;
+    if (p_srcGroupView == m_firstGroup && p_srcGroupView->count() == 1) {
+        setSplit(false);
+        return;
+    }
+    p_srcGroupView->closeTabs(0, false);
+    p_dstGroupView->addDocumentView(p_srcDocView);
+}
+
+void VyMainWidget::closeDocuments(int p_mode)
+{
+    VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
+    if (!group)
+        return;
+    group->closeTabs(p_mode, true);
+    if (group->count() == 0)
+        setSplit(false);
+}
+
+void VyMainWidget::closeMainWindow()
+{
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow()))
+        window->close();
+}
+
+void VyMainWidget::onCustomTitlebarWindowWindowClosing(bool &p_preventClose)
+{
+    m_commandManager.executeCommand(301, nullptr, nullptr);
+    p_preventClose = totalTabs() > 0;
 }
 
 void VyMainWidget::onDocumentGroupViewTabClosed(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,

@@ -61,6 +61,14 @@ public:
     // Whether a view other than the one of p_except holds the path open.
     bool isFileOpen(const QString &p_path, VyPDFDocument *p_except) const;
     void setCurrentDocumentView(VyDocumentView *p_view);
+    // Splits the document area into two groups or joins them again.
+    void setSplit(bool p_split);
+    bool isSplit() const { return m_split; }
+    // Closes tabs of the active group (mode 0 the active tab, 1 all, 2 all
+    // but the active one), asking to save modified documents.
+    void closeDocuments(int p_mode);
+    // Closes the main window through the window-closing rule.
+    void closeMainWindow();
     void updateDocumentTabTexts();
 
     // Opens the positional arguments of the parser (command 100 with the
@@ -120,6 +128,15 @@ public slots:
     void onDocumentGroupViewTabClosed(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
                                       bool p_isTabViewDeleted);
     void onDocumentGroupViewOrChildGotFocus(VyDocumentGroupView *p_groupView);
+    void onDocumentGroupViewTabTransferRequest(VyDocumentView *p_srcDocView, VyDocumentView *p_dstDocView,
+                                               VyDocumentGroupView *p_srcGroupView,
+                                               VyDocumentGroupView *p_dstGroupView);
+    void onSplitDocumentGroupViewRequested();
+    void onJoinDocumentGroupViewRequested();
+    void onDocGroupViewSplitterMoved(int p_pos, int p_index);
+    // Closes every tab of the active group first; the window stays open
+    // while any tab is left.
+    void onCustomTitlebarWindowWindowClosing(bool &p_preventClose);
     void onDocumentModifiedChanged(VyDocument *p_document, bool p_modified);
 
 protected:
@@ -131,6 +148,7 @@ protected:
 
 private:
     VyRibbonMenu *buildRibbon();
+    VyDocumentGroupView *createGroupView();
     void addStandardToolsCategory(VyRibbonTab *p_tab);
     VyRibbonItem *createCustomItem(const VyRibbonLayout::Item &p_item);
     void switchCurrentDocumentView(VyDocumentView *p_view);
@@ -146,6 +164,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QPointer<VyDocumentGroupView> m_activeGroup;
     VyDocumentGroupView *m_firstGroup = nullptr;
+    bool m_split = false;
     QPointer<VyDocumentView> m_currentDocumentView;
     VyRibbonMenu *m_ribbon = nullptr;
     bool m_firstShowPending = true;

@@ -34,8 +34,12 @@ inline void installHooks()
             setCentral(p_window, p_central);
         else
             p_central->setParent(p_window);
-        if (auto *mainWidget = qobject_cast<VyMainWidget *>(p_central))
+        if (auto *mainWidget = qobject_cast<VyMainWidget *>(p_central)) {
             mainWidget->addTitlebarToolButtons();
+            if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(p_window))
+                QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, mainWidget,
+                                 &VyMainWidget::onCustomTitlebarWindowWindowClosing, Qt::DirectConnection);
+        }
     };
     hooks.openDocuments = [](QWidget *p_mainWidget, const QStringList &p_files, bool p_forceRaise) {
         if (auto *mainWidget = qobject_cast<VyMainWidget *>(p_mainWidget))

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QSpacerItem>
 #include <QLoggingCategory>
@@ -152,6 +153,8 @@ private slots:
     void documentAndViewBaseClasses();
     void groupViewHeaderAndStack();
     void mainWidgetFollowsDocumentTabs();
+    void splitJoinAndTransfer();
+    void closingTabsAndWindow();
 
     void droppedFilesAreOpenedOrImported_data();
     void droppedFilesAreOpenedOrImported();
@@ -622,6 +625,102 @@ void TestMainWindow::mainWidgetFollowsDocumentTabs()
     QVERIFY(!manager->isCommandEnabled(300));
     QVERIFY(widget->ribbon()->closeDocumentButton()->isHidden());
     QTRY_VERIFY(guardA.isNull() && guardB.isNull());
+}
+
+void TestMainWindow::splitJoinAndTransfer()
+{
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    window.resize(1000, 700);
+    window.show();
+    VyCommandManager *manager = widget->commandManager();
+    QList<TestDocumentView *> views;
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        views << new TestDocumentView(name, manager);
+        QVERIFY(widget->addDocumentView(views.last()));
+    }
+    VyDocumentGroupView *first = widget->firstGroupView();
+
+    // Splitting moves the current tab into the new second group, which becomes active.
+    widget->setSplit(true);
+    QVERIFY(widget->isSplit());
+    QCOMPARE(widget->groupViews().size(), 2);
+    VyDocumentGroupView *second = widget->groupViews().at(1);
+    QCOMPARE(first->count(), 2);
+    QCOMPARE(second->documentViews(), QList<VyDocumentView *>({views[2]}));
+    QCOMPARE(widget->activeGroupView(), second);
+    QCOMPARE(widget->currentDocumentView(), views[2]);
+    QVERIFY(first->joinButton()->isVisibleTo(first) && !first->splitButton()->isVisibleTo(first));
+    QVERIFY(!second->header()->isHidden());
+    QCOMPARE(views[2]->detachCount, 0);
+
+    // Joining gathers every tab in the first group.
+    widget->setSplit(false);
+    QVERIFY(!widget->isSplit());
+    QCOMPARE(widget->groupViews(), QList<VyDocumentGroupView *>({first}));
+    QCOMPARE(first->count(), 3);
+    QCOMPARE(widget->activeGroupView(), first);
+    QVERIFY(!first->joinButton()->isVisibleTo(first) && first->splitButton()->isVisibleTo(first));
+
+    // The only tab of the second group dragged onto the first: moved, and the empty group goes.
+    widget->setSplit(true);
+    second = widget->groupViews().at(1);
+    VyDocumentView *movedView = second->currentDocumentView();
+    widget->onDocumentGroupViewTabTransferRequest(movedView, nullptr, second, first);
+    QCOMPARE(first->count(), 3);
+    QTRY_VERIFY(!widget->isSplit());
+    QCOMPARE(widget->groupViews().size(), 1);
+
+    // The only tab of the first group dragged away joins the groups instead.
+    widget->setSplit(true);
+    second = widget->groupViews().at(1);
+    first->closeTabs(2, false); // leave the first group a single tab (views kept)
+    QCOMPARE(first->count(), 1);
+    widget->onDocumentGroupViewTabTransferRequest(first->currentDocumentView(), nullptr, first, second);
+    QVERIFY(!widget->isSplit());
+
+    // Dragging the splitter handle to an edge removes the split.
+    widget->setSplit(true);
+    QSplitter *splitter = widget->findChild<QSplitter *>();
+    splitter->setSizes({splitter->width(), 0});
+    widget->onDocGroupViewSplitterMoved(splitter->width(), 1);
+    QVERIFY(!widget->isSplit());
+    for (TestDocumentView *view : views)
+        QCOMPARE(view->detachCount, 0);
+}
+
+void TestMainWindow::closingTabsAndWindow()
+{
+    VyCustomTitlebarWindow window;
+    auto *widget = new VyMainWidget(&window);
+    window.setCentralWidget(widget);
+    window.show();
+    VyCommandManager *manager = widget->commandManager();
+    auto *a = new TestDocumentView("a.pdf", manager);
+    auto *b = new TestDocumentView("b.pdf", manager);
+    QVERIFY(widget->addDocumentView(a));
+    QVERIFY(widget->addDocumentView(b));
+    widget->setSplit(true); // b in the active second group
+
+    // The window stays open while tabs are left; the close-all command ran.
+    bool preventClose = false;
+    widget->onCustomTitlebarWindowWindowClosing(preventClose);
+    QVERIFY(preventClose);
+    QCOMPARE(RecordingCommand::calls().last().id, 301);
+
+    // Closing the active group's tabs detaches them and joins the groups.
+    widget->closeDocuments(1);
+    QCOMPARE(b->detachCount, 1);
+    QVERIFY(!widget->isSplit());
+    QCOMPARE(widget->totalTabs(), 1);
+    widget->closeDocuments(2); // no other tab
+    QCOMPARE(widget->totalTabs(), 1);
+    widget->closeDocuments(0);
+    QCOMPARE(widget->totalTabs(), 0);
+    QCOMPARE(a->detachCount, 1);
+    widget->onCustomTitlebarWindowWindowClosing(preventClose);
+    QVERIFY(!preventClose);
 }
 
 void TestMainWindow::droppedFilesAreOpenedOrImported_data()
