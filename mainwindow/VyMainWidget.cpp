@@ -92,6 +92,8 @@ VyMainWidget::VyMainWidget(QWidget *p_parent)
     m_layout->addWidget(m_splitter);
     setLayout(m_layout);
 
+    if (viewServices().createUnsupportedFeatureBanner)
+        m_unsupportedFeatureBanner = viewServices().createUnsupportedFeatureBanner(this);
     m_landingPage = new VyLandingPageWidget(this);
 
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
@@ -240,19 +242,10 @@ void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
     }
 }
 
-namespace {
-
-VyMainWidget::ViewRotationFunction &viewRotationFunction()
+VyMainWidget::ViewServices &VyMainWidget::viewServices()
 {
-    static VyMainWidget::ViewRotationFunction function;
-    return function;
-}
-
-} // namespace
-
-void VyMainWidget::setViewRotationFunction(ViewRotationFunction p_function)
-{
-    viewRotationFunction() = std::move(p_function);
+    static ViewServices services;
+    return services;
 }
 
 QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
@@ -270,7 +263,7 @@ void VyMainWidget::updateRotationMenuTexts()
     if (!m_rotationMenu)
         return;
     // Without a document every entry shows its bare angle.
-    const ViewRotationFunction &function = viewRotationFunction();
+    const auto &function = viewServices().rotation;
     const int rotation = m_currentDocumentView && function ? function(m_currentDocumentView) : -1;
     for (QAction *action : m_rotationMenu->actions()) {
         auto *commandAction = qobject_cast<VyCommandAction *>(action);
@@ -709,6 +702,47 @@ void VyMainWidget::resizeEvent(QResizeEvent *p_event)
 {
     QWidget::resizeEvent(p_event);
     placeLandingPage();
+    if (m_unsupportedFeatureBanner && viewServices().placeUnsupportedFeatureBanner)
+        viewServices().placeUnsupportedFeatureBanner(m_unsupportedFeatureBanner);
+}
+
+void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
+{
+    if (!p_visible) {
+        if (!m_magnifyWindow)
+            return;
+        m_magnifyWindow->hide();
+        delete m_magnifyWindow.data();
+        m_magnifyWindow = nullptr;
+        return;
+    }
+    if (m_magnifyWindow || !viewServices().createMagnifyWindow)
+        return;
+    m_magnifyWindow = viewServices().createMagnifyWindow(this);
+    if (!m_magnifyWindow)
+        return;
+    connect(m_magnifyWindow, SIGNAL(sClosed()), this, SLOT(onMagnifyWindowClosed()));
+    connect(m_magnifyWindow, SIGNAL(sRequestDocumentViewRepaint()), this,
+            SLOT(onMagnifyWindowRequestDocumentGroupViewsRepaint()));
+    m_magnifyWindow->setGeometry(QRect(m_splitter->mapToGlobal(QPoint(0, 0)), QSize(300, 300)));
+    m_magnifyWindow->show();
+}
+
+void VyMainWidget::onMagnifyWindowClosed()
+{
+    if (!m_magnifyWindow)
+        return;
+    m_magnifyWindow->deleteLater();
+    m_magnifyWindow = nullptr;
+    // The user closed the magnifier: the current document goes back to the hand tool.
+    VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
+    if (VyDocumentView *view = group ? group->currentDocumentView() : nullptr)
+        view->commandManager()->executeCommand(200100, nullptr, nullptr);
+}
+
+void VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint()
+{
+    m_splitter->update();
 }
 
 void VyMainWidget::placeLandingPage()

@@ -93,17 +93,31 @@ public:
     // Enables every category, or only those that work without documents.
     void updateRibbonEnabled(bool p_hasDocuments);
     void updateRotationMenuTexts();
-    // The view rotation (quarter turns 0 to 3) of a document view's current
-    // page view, or -1 without one. The document views sit above this
-    // library, so the program entry installs the function.
-    using ViewRotationFunction = std::function<int(VyDocumentView *)>;
-    static void setViewRotationFunction(ViewRotationFunction p_function);
+    // What the main widget needs of the document view layer, which sits
+    // above this library: the program entry installs these functions. A
+    // missing one leaves its feature out.
+    struct ViewServices
+    {
+        // The view rotation (quarter turns 0 to 3) of a document view's
+        // current page view, or -1 without one.
+        std::function<int(VyDocumentView *)> rotation;
+        // The floating magnifier (a window with the signals sClosed and
+        // sRequestDocumentViewRepaint), made with the main widget as parent.
+        std::function<QWidget *(QWidget *p_parent)> createMagnifyWindow;
+        // The unsupported-feature panel and its placing at the bottom-left
+        // corner of its parent.
+        std::function<QWidget *(QWidget *p_parent)> createUnsupportedFeatureBanner;
+        std::function<void(QWidget *p_banner)> placeUnsupportedFeatureBanner;
+    };
+    static ViewServices &viewServices();
     // The text of a fixed-angle rotation entry for the view rotation (quarter
     // turns); empty for other ids.
     static QString rotationEntryText(int p_commandId, int p_rotation);
 
     // --- Window services ---
     void addTitlebarToolButtons();
+    QWidget *magnifyWindow() const { return m_magnifyWindow; }
+    void setMagnifyWindowVisible(bool p_visible);
     bool titlebarButtonsAdded() const { return m_titlebarButtonsAdded; }
     void raiseMainWindow(bool p_force);
     bool triggerShortcut(const QKeySequence &p_sequence);
@@ -137,6 +151,8 @@ public slots:
     // Closes every tab of the active group first; the window stays open
     // while any tab is left.
     void onCustomTitlebarWindowWindowClosing(bool &p_preventClose);
+    void onMagnifyWindowClosed();
+    void onMagnifyWindowRequestDocumentGroupViewsRepaint();
     void onDocumentModifiedChanged(VyDocument *p_document, bool p_modified);
 
 protected:
@@ -168,6 +184,8 @@ private:
     QPointer<VyDocumentView> m_currentDocumentView;
     VyRibbonMenu *m_ribbon = nullptr;
     bool m_firstShowPending = true;
+    QPointer<QWidget> m_magnifyWindow;
+    QWidget *m_unsupportedFeatureBanner = nullptr;
     VyLandingPageWidget *m_landingPage = nullptr;
     VyMainMenu *m_mainMenu = nullptr;
     QMenu *m_rotationMenu = nullptr;

@@ -127,6 +127,30 @@ public:
     int activatedCount = 0;
 };
 
+// Stand-in for the magnify window of the document view layer.
+class TestMagnifyWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    static int &instances()
+    {
+        static int count = 0;
+        return count;
+    }
+    TestMagnifyWindow(QWidget *p_parent, int)
+        : QWidget(p_parent, Qt::Tool)
+    {
+        ++instances();
+    }
+    ~TestMagnifyWindow() override { --instances(); }
+
+signals:
+    void sClosed();
+    void sRequestDocumentViewRepaint();
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Calls)
@@ -149,6 +173,7 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
+    void magnifyWindowLifecycle();
 
     void documentAndViewBaseClasses();
     void groupViewHeaderAndStack();
@@ -406,7 +431,7 @@ void TestMainWindow::rotationEntryTexts()
     QCOMPARE(flags, QList<int>({22, 22, 0, 0, 0, 0}));
 
     // Opening the menu labels the entries for the current view's rotation.
-    VyMainWidget::setViewRotationFunction([rotation](VyDocumentView *) { return rotation; });
+    VyMainWidget::viewServices().rotation = [rotation](VyDocumentView *) { return rotation; };
     if (rotation >= 0)
         QVERIFY(widget.addDocumentView(new TestDocumentView("a.pdf", widget.commandManager())));
     emit widget.rotationMenu()->aboutToShow();
@@ -414,7 +439,7 @@ void TestMainWindow::rotationEntryTexts()
     for (QAction *action : widget.rotationMenu()->actions().mid(2))
         shown << action->text();
     QCOMPARE(shown, texts);
-    VyMainWidget::setViewRotationFunction({});
+    VyMainWidget::viewServices().rotation = {};
 }
 
 void TestMainWindow::initialCommandStatesAndTitlebarButtons()
@@ -721,6 +746,39 @@ void TestMainWindow::closingTabsAndWindow()
     QCOMPARE(a->detachCount, 1);
     widget->onCustomTitlebarWindowWindowClosing(preventClose);
     QVERIFY(!preventClose);
+}
+
+void TestMainWindow::magnifyWindowLifecycle()
+{
+    VyMainWidget::viewServices().createMagnifyWindow = [](QWidget *p_parent) -> QWidget * {
+        return new TestMagnifyWindow(p_parent, 0);
+    };
+    VyMainWidget widget;
+    auto *view = new TestDocumentView("a.pdf", widget.commandManager());
+    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(200100, nullptr)));
+    QVERIFY(widget.addDocumentView(view));
+
+    widget.setMagnifyWindowVisible(false); // none yet: nothing happens
+    widget.setMagnifyWindowVisible(true);
+    widget.setMagnifyWindowVisible(true);
+    QCOMPARE(TestMagnifyWindow::instances(), 1);
+    QVERIFY(widget.magnifyWindow());
+    QCOMPARE(widget.magnifyWindow()->size(), QSize(300, 300));
+
+    // Hidden by command: gone at once, the tool stays.
+    widget.setMagnifyWindowVisible(false);
+    QVERIFY(!widget.magnifyWindow());
+    QCOMPARE(TestMagnifyWindow::instances(), 0);
+    QVERIFY(RecordingCommand::calls().isEmpty());
+
+    // Closed by the user: gone later, and the document returns to the hand tool.
+    widget.setMagnifyWindowVisible(true);
+    emit static_cast<TestMagnifyWindow *>(widget.magnifyWindow())->sClosed();
+    QVERIFY(!widget.magnifyWindow());
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().at(0).id, 200100);
+    QTRY_COMPARE(TestMagnifyWindow::instances(), 0);
+    VyMainWidget::viewServices().createMagnifyWindow = {};
 }
 
 void TestMainWindow::droppedFilesAreOpenedOrImported_data()
