@@ -259,6 +259,11 @@ bool VyPDFDocumentRulerView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int VyPDFDocumentRulerView::subdivisions(int unit)
+{
+    return (unit == 4 || unit == 5) ? 12 : (unit == 3 ? 8 : 10);
+}
+
 void VyPDFDocumentRulerView::rulerStep(double unitPx, int subdivisions, double* step, double* stepPx, bool* halfLabels)
 {
     const int half = subdivisions / 2;
@@ -300,7 +305,7 @@ void VyPDFDocumentRulerView::paintEvent(QPaintEvent*)
     }
     const bool horizontal = m_kind == 0;
     const int unit = vyViewSettingInt(QStringLiteral("measure/unit"), 1);
-    const int n = (unit == 4 || unit == 5) ? 12 : (unit == 3 ? 8 : 10);
+    const int n = subdivisions(unit);
     const int half = n / 2;
     const double zoom = m_singleView ? m_singleView->zoom() : 1.0;
     const double unitPx = vyViewDpiScale() * zoom * convertLength(1.0, unit, 4);

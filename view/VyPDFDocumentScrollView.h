@@ -79,6 +79,9 @@ public:
     // Major step d in units and its length P in pixels for a pixel length of
     // one unit; half labels are drawn when halfLabels is set.
     static void rulerStep(double unitPx, int subdivisions, double* step, double* stepPx, bool* halfLabels);
+    // Ticks per major step for a length unit: 12 for points and picas, 8 for
+    // inches, 10 for the metric units.
+    static int subdivisions(int unit);
     static QString labelText(double value);
 
 protected:

@@ -65,11 +65,13 @@ VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget* parent, VyPDFDocumentV
 
     buildTextSelectToolbar();
 
-    m_historyTimer.setInterval(500);
+    setHistoryClock(Clock());
+    m_historyTimer.setInterval(HistoryStillMs);
     m_historyTimer.setSingleShot(true);
     connect(&m_historyTimer, &QTimer::timeout, this, &VyPDFDocumentSingleView::onViewHistoryAddTimerTimeout);
 
     registerCommands();
+    addHistoryEntry();
 }
 
 VyPDFDocumentSingleView::~VyPDFDocumentSingleView() = default;
@@ -84,6 +86,7 @@ void VyPDFDocumentSingleView::registerCommands()
     updateJumpCommands();
     updateScaleCommands();
     updateConstraintCommands();
+    updateHistoryCommands();
 }
 
 void VyPDFDocumentSingleView::buildTextSelectToolbar()
@@ -197,12 +200,6 @@ void VyPDFDocumentSingleView::updateConstraintCommands()
 {
     for (int c = 1; c <= 3; ++c)
         m_commandManager.setCommandChecked(100499 + c, m_zoomConstraint == c);
-}
-
-void VyPDFDocumentSingleView::applyZoomConstraint(bool)
-{
-    // The zoom constraints (complete page, page width, page height) come
-    // with the zoom operations of the view.
 }
 
 void VyPDFDocumentSingleView::setActive(bool active)
@@ -466,7 +463,8 @@ void VyPDFDocumentSingleView::wheelEvent(QWheelEvent* event)
     const int dy = qRound(event->angleDelta().y() * 0.125);
     const int dx = qRound(event->angleDelta().x() * 0.125);
     if (event->modifiers() & Qt::ControlModifier) {
-        // Zooming about the pointer comes with the zoom operations.
+        const QPointF anchor = event->posF();
+        zoomBy(dy > 0 ? 2 : 0, -1, &anchor, false);
         event->accept();
         return;
     }
@@ -533,20 +531,20 @@ void VyPDFDocumentSingleView::leaveEvent(QEvent* event)
 void VyPDFDocumentSingleView::resizeEvent(QResizeEvent* event)
 {
     VyPDFDocumentSingleViewBase::resizeEvent(event);
+    scrollTo(scrollPosition());
+    applyZoomConstraint(false);
+    updateActualPageFromCenter();
 }
 
 void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
 {
-    if (!(causes & ViewResized) && !(causes & ViewHistoryApplied))
-        m_historyTimer.start();
+    if (!(causes & ViewResized) && !(causes & ViewHistoryApplied)) {
+        m_lastChangeTime = m_historyClock();
+        m_historyTimer.start(HistoryStillMs);
+    }
     // The active tool hears of the change here once tools exist.
     updateTextSelectToolbar();
     updateScaleCommands();
-}
-
-void VyPDFDocumentSingleView::onViewHistoryAddTimerTimeout()
-{
-    // View history entries are kept by the history operations of the view.
 }
 
 void VyPDFDocumentSingleView::paintOverlays(QPainter* painter)

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
+
 class QToolBar;
 
 // The interactive page view inside a scroll view: the view commands in its
@@ -43,6 +45,42 @@ public:
     void setActualPageNr(int page);
 
     int zoomConstraint() const { return m_zoomConstraint; }
+
+    // Zoom, view modes and rotation. zoomBy: how 0 one step out, 1 the value
+    // (clamped), 2 one step in, 3 100 %; the anchor in widget pixels stays in
+    // place (null: the viewport centre). A zoom asked for without
+    // keepConstraint ends the zoom constraint.
+    void zoomBy(int how, double value, const QPointF* anchor, bool keepConstraint);
+    void zoomToRect(const QRectF& widgetRect);
+    // 0 none, 1 complete page, 2 page width, 3 page height.
+    void setViewConstraint(int constraint);
+    void applyZoomConstraint(bool resetRecentZooms);
+    const QList<double>& recentZooms() const { return m_recentZooms; }
+    void setViewMode(int mode);
+    void setRotation(int quarterTurns);
+    void rotateView(bool back);
+    void relayoutKeepingCenter();
+
+    // View history: the view is recorded once it has been still for 500 ms.
+    struct HistoryEntry {
+        int rotation = 0;
+        int viewMode = 0;
+        double zoom = 1.0;
+        QPointF scrollPosition;
+        int actualPage = 0;
+        int zoomConstraint = 0;
+    };
+    const QList<HistoryEntry>& viewHistory() const { return m_history; }
+    int viewHistoryIndex() const { return m_historyIndex; }
+    void stepViewHistory(bool back);
+    void applyHistoryEntry();
+    // Milliseconds of a monotonic clock; the history measures stillness with
+    // it (replaceable for tests).
+    using Clock = std::function<qint64()>;
+    void setHistoryClock(const Clock& clock);
+    static constexpr int HistoryStillMs = 500;
+    // Whether a change waits to be recorded.
+    bool isHistoryRecordingPending() const { return m_historyTimer.isActive(); }
 
     // The floating toolbar over selected text.
     QToolBar* textSelectToolbar() const { return m_textSelectToolbar; }
@@ -84,7 +122,11 @@ private:
     void updateScaleCommands();
     void updateConstraintCommands();
     void updateViewModeCommands();
-    void applyZoomConstraint(bool);
+    void updateHistoryCommands();
+    void addHistoryEntry();
+    // Maps the anchor to the page space, runs the change, and scrolls so the
+    // same page point is at the anchor again. False when no page was found.
+    bool keepingPointStill(const QPointF& anchor, VyPDFViewSpace space, const std::function<void()>& change);
     QRectF rowRectWithGap(int page);
     int firstPageOfRow(int row);
 
@@ -92,6 +134,12 @@ private:
     int m_zoomConstraint = 1;
     VyPDFSplitPreview m_splitPreview;
     QTimer m_historyTimer;
+    QList<double> m_recentZooms;
+    QList<HistoryEntry> m_history;
+    int m_historyIndex = -1;
+    bool m_historySuppress = false;
+    Clock m_historyClock;
+    qint64 m_lastChangeTime = 0;
     QToolBar* m_textSelectToolbar = nullptr;
     bool m_toolbarWanted = false;
     int m_toolbarPage = -1;

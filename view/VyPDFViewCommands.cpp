@@ -73,6 +73,90 @@ int VyScrollViewCommand::doExecute()
     return R::Done;
 }
 
+VySwitchViewModeCommand::VySwitchViewModeCommand(VyCommandContext* p_context, int p_mode)
+    : VyCommand(100000 + p_mode, p_context), m_mode(p_mode)
+{
+}
+
+int VySwitchViewModeCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    if (!view)
+        return R::WrongContext;
+    view->setViewMode(m_mode);
+    return R::Done;
+}
+
+VyRotateViewCommand::VyRotateViewCommand(VyCommandContext* p_context, int p_id) : VyCommand(p_id, p_context)
+{
+}
+
+int VyRotateViewCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    if (!view)
+        return R::WrongContext;
+    if (id() == 100100 || id() == 100101)
+        view->rotateView(id() == 100100);
+    else
+        view->setRotation(id() - 100102);
+    return R::Done;
+}
+
+VyScaleViewCommand::VyScaleViewCommand(VyCommandContext* p_context, int p_mode)
+    : VyCommand(100400 + p_mode, p_context), m_mode(p_mode)
+{
+}
+
+int VyScaleViewCommand::doExecute()
+{
+    Arguments* given = nullptr;
+    if (!argumentsAs(given))
+        return R::WrongArguments;
+    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    if (!view)
+        return R::WrongContext;
+    const double scale = given ? given->scale : customDataValue<double>(QStringLiteral("scale"), -1.0);
+    view->zoomBy(m_mode, scale, nullptr, false);
+    return R::Done;
+}
+
+VyConstrainViewCommand::VyConstrainViewCommand(VyCommandContext* p_context, int p_constraint)
+    : VyCommand(100499 + p_constraint, p_context), m_constraint(p_constraint)
+{
+}
+
+int VyConstrainViewCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    if (!view)
+        return R::WrongContext;
+    view->setViewConstraint(m_constraint);
+    return R::Done;
+}
+
+VyStepViewHistoryCommand::VyStepViewHistoryCommand(VyCommandContext* p_context, bool p_back)
+    : VyCommand(p_back ? 100300 : 100301, p_context), m_back(p_back)
+{
+}
+
+int VyStepViewHistoryCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    if (!view)
+        return R::WrongContext;
+    view->stepViewHistory(m_back);
+    return R::Done;
+}
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -90,5 +174,20 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory("VyScrollViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
         return new VyScrollViewCommand(c, id - 100600);
+    });
+    VyCommandRegistry::setFactory("VySwitchViewModeCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+        return new VySwitchViewModeCommand(c, id - 100000);
+    });
+    VyCommandRegistry::setFactory("VyRotateViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+        return new VyRotateViewCommand(c, id);
+    });
+    VyCommandRegistry::setFactory("VyScaleViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+        return new VyScaleViewCommand(c, id - 100400);
+    });
+    VyCommandRegistry::setFactory("VyConstrainViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+        return new VyConstrainViewCommand(c, id - 100499);
+    });
+    VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+        return new VyStepViewHistoryCommand(c, id == 100300);
     });
 }

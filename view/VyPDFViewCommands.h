@@ -54,4 +54,67 @@ private:
     int m_mode;
 };
 
+// 100000 + mode: shows the view mode (0-5).
+class VySwitchViewModeCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VySwitchViewModeCommand(VyCommandContext* p_context, int p_mode);
+protected:
+    int doExecute() override;
+private:
+    int m_mode;
+};
+
+// 100100 / 100101 a quarter turn back / forward; 100102 + r the rotation r.
+class VyRotateViewCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VyRotateViewCommand(VyCommandContext* p_context, int p_id);
+protected:
+    int doExecute() override;
+};
+
+// 100400 + mode: zoom out, to a value, in, 100 %.
+class VyScaleViewCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    class Arguments : public VyCommandArguments
+    {
+    public:
+        double scale = -1;
+    };
+    VyScaleViewCommand(VyCommandContext* p_context, int p_mode);
+protected:
+    int doExecute() override;
+private:
+    int m_mode;
+};
+
+// 100500 - 100502: the complete page, page width or page height constraint.
+class VyConstrainViewCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VyConstrainViewCommand(VyCommandContext* p_context, int p_constraint);
+protected:
+    int doExecute() override;
+private:
+    int m_constraint;
+};
+
+// 100300 back, 100301 forward through the view history.
+class VyStepViewHistoryCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VyStepViewHistoryCommand(VyCommandContext* p_context, bool p_back);
+protected:
+    int doExecute() override;
+private:
+    bool m_back;
+};
+
 void vyRegisterViewCommandClasses();

@@ -29,7 +29,11 @@ private:
     VyPDFDocumentView* openView(int viewMode = 1)
     {
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
+        // At 100 % without a constraint that would refit the zoom.
+        const QVariant defaultZoom = vyViewSettings()->value(QStringLiteral("view/default_zoom"));
+        vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
         auto* view = new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root);
+        vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), defaultZoom);
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view->resize(500, 900);
         view->show();

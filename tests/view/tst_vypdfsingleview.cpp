@@ -322,6 +322,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setViewConstraint(0);  // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
         QCoreApplication::processEvents();
         VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
@@ -354,6 +355,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setViewConstraint(0);  // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
         QCoreApplication::processEvents();
         VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
