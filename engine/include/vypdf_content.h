@@ -24,6 +24,14 @@ int VyPDFPage_RemoveObjectFrom(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, FPDF_P
 int VyPDFPage_GenerateHolderContent(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, int regenerate_forms);
 VYPDF_OBJECTHOLDER VyPDFFormObj_GetHolder(FPDF_PAGEOBJECT form_object);
 
+/* Moves the page at page_index in front of the page that is at
+   target_index before the move (page count: to the end). The page first
+   gets its own MediaBox, CropBox, Rotate and Resources where it inherits
+   them. 1 on success and when nothing needs to move; 0 for a null
+   document, an index out of range or a failure, after which the page is
+   still in the page tree. */
+int VyPDFPage_MovePage(FPDF_DOCUMENT document, int page_index, int target_index);
+
 /* ---- Objects ----------------------------------------------------------------- */
 /* A new unowned copy of a text object; null for other kinds. */
 FPDF_PAGEOBJECT VyPDFPageObj_Clone(FPDF_PAGEOBJECT page_obj);

@@ -33,11 +33,14 @@ public:
                 contents += " " + QByteArray::number(addStream("<< >>", s)) + " 0 R";
             contents += " ]";
         }
-        int n = add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents " +
-                    contents + extra + " >>");
+        // An empty resources argument leaves "Resources" to the page tree.
+        QByteArray res = resources.isEmpty() ? QByteArray() : " /Resources " + resources;
+        int n = add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200]" + res + " /Contents " + contents + extra + " >>");
         m_pages.append(n);
         return n;
     }
+    // Extra entries of the page tree's root, inherited by the pages.
+    void setPagesExtra(const QByteArray& extra) { m_pagesExtra = extra; }
     QByteArray build() const
     {
         QByteArray out = "%PDF-1.7\n";
@@ -50,7 +53,7 @@ public:
         QByteArray kids;
         for (int p : m_pages)
             kids += QByteArray::number(p) + " 0 R ";
-        obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) + " >>");
+        obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) + m_pagesExtra + " >>");
         for (int i = 0; i < m_objects.size(); ++i)
             obj(i + 3, m_objects[i]);
         int xref = out.size();
@@ -66,6 +69,7 @@ public:
 private:
     QList<QByteArray> m_objects;
     QList<int> m_pages;
+    QByteArray m_pagesExtra;
 };
 
 #endif

@@ -64,6 +64,8 @@ private slots:
     void images();
     void replacedImageGetsNewName();
     void pathProperties();
+    void movePage_data();
+    void movePage();
 };
 
 void TestContentObjects::insertPositions_data()
@@ -361,6 +363,46 @@ void TestContentObjects::pathProperties()
     QByteArray out = streamData(page.get(), VyPDFPageObj_GetContentStream(p));
     QVERIFY2(out.contains("q 0 1 0 RG 2 w 1 J 2 j 1 0 0 1 5 5 cm /FXE2 gs 0 0 m 10 0 l 10 5 5 10 0 10 c h B* Q\n"),
              out.constData());
+}
+
+void TestContentObjects::movePage_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("order"); // contents of pages 0, 1, 2 afterwards
+    QTest::newRow("first to the end") << 0 << 3 << 1 << "bca";
+    QTest::newRow("last to the front") << 2 << 0 << 1 << "cab";
+    QTest::newRow("first before the second: no change") << 0 << 1 << 1 << "abc";
+    QTest::newRow("onto itself: no change") << 1 << 1 << 1 << "abc";
+    QTest::newRow("target past the end") << 0 << 4 << 0 << "abc";
+    QTest::newRow("negative page") << -1 << 0 << 0 << "abc";
+}
+
+void TestContentObjects::movePage()
+{
+    QFETCH(int, from);
+    QFETCH(int, target);
+    QFETCH(int, result);
+    QFETCH(QString, order);
+    PdfBuilder b;
+    b.setPagesExtra(" /Rotate 90 /Resources << /ExtGState << /G0 << /CA 0.5 >> >> >>");
+    for (const char* c : { "%a", "%b", "%c" })
+        b.addPage({ QByteArray(c) }, QByteArray());
+    DocPtr doc = openPdf(b.build());
+    QVERIFY(doc);
+    QCOMPARE(VyPDFPage_MovePage(doc.get(), from, target), result);
+    QCOMPARE(FPDF_GetPageCount(doc.get()), 3);
+    QString got;
+    for (int i = 0; i < 3; ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        QVERIFY(page);
+        got += QString::fromLatin1(streamData(page.get(), 0).mid(1));
+        // Every page still shows what it inherited, the moved one as its own.
+        QCOMPARE(FPDFPage_GetRotation(page.get()), 1);
+    }
+    QCOMPARE(got, order);
+    QCOMPARE(VyPDFPage_MovePage(nullptr, 0, 1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestContentObjects)

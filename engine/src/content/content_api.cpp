@@ -4,11 +4,13 @@
 #include "content_model.h"
 
 #include "../core/engine_core.h"
+#include "../core/page_geometry.h"
 #include "../core/strings.h"
 
 #include "fpdf_pageobj.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -397,6 +399,40 @@ VYPDF_OBJECTHOLDER VyPDFFormObj_GetHolder(FPDF_PAGEOBJECT form_object)
 {
     vy::EngineLock lock;
     return reinterpret_cast<VYPDF_OBJECTHOLDER>(formOf(vy::ctx(), obj(form_object)));
+}
+
+int VyPDFPage_MovePage(FPDF_DOCUMENT document, int page_index, int target_index)
+{
+    if (!document || !document->pdf)
+        return 0;
+    vy::EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return 0;
+    pdf_document* doc = document->pdf;
+    int n = -1;
+    guarded(ctx, [&] { n = pdf_count_pages(ctx, doc); });
+    if (page_index < 0 || page_index >= n || target_index < 0 || target_index > n)
+        return 0;
+    if (target_index == page_index || target_index == page_index + 1)
+        return 1;
+    pdf_obj* page = nullptr;
+    guarded(ctx, [&] { page = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, page_index)); });
+    if (!page)
+        return 0;
+    int ok = guarded(ctx, [&] { vy::MaterializeInheritedPageAttributes(ctx, doc, page); }) &&
+             guarded(ctx, [&] { pdf_delete_page(ctx, doc, page_index); });
+    if (ok) {
+        int at = page_index < target_index ? target_index - 1 : target_index;
+        ok = guarded(ctx, [&] { pdf_insert_page(ctx, doc, at >= n - 1 ? INT_MAX : at, page); });
+        // A move that cannot insert puts the page back where it was rather
+        // than leaving it out of the document.
+        if (!ok)
+            guarded(ctx, [&] { pdf_insert_page(ctx, doc, page_index >= n - 1 ? INT_MAX : page_index, page); });
+        vy::bumpTreeRevision(document);
+    }
+    pdf_drop_obj(ctx, page);
+    return ok ? 1 : 0;
 }
 
 // ---- Creating objects -------------------------------------------------------------
