@@ -43,6 +43,7 @@ private slots:
     void writers_data();
     void writers();
     void sharedExtGState();
+    void pageWithoutResources();
     void generateRefusesNonPage();
 };
 
@@ -215,6 +216,18 @@ void TestContentStreams::writers_data()
         << "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
            "/CharProcs << /a 99 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000] >> >> >>"
         << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr <41> Tj ET Q\n");
+    QTest::newRow("shading painted with sh")
+        << "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function << /FunctionType 2 "
+           "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>"
+        << QByteArray("q 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q")
+        << QByteArray("q 0 g 0 G 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q\n");
+    QTest::newRow("shading pattern fill")
+        << "<< /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
+           "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >> >>"
+        << QByteArray("/Pattern cs /P0 scn 0 0 9 9 re f") << QByteArray("q /Pattern cs /P0 scn 0 G 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
+    QTest::newRow("non-default state in a new ExtGState")
+        << "<< /ExtGState << /G0 << /ca 0.5 /RI /Perceptual >> >> >>" << QByteArray("/G0 gs 0 0 1 1 re f")
+        << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm /FXE2 gs 0 0 1 1 re f Q\n");
     QTest::newRow("clipping text kept")
         << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET 0 0 9 9 re f")
         << QByteArray("q 0 g 0 G /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc 0 Tw 7 Tr <41> Tj ET EMC 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
@@ -277,6 +290,27 @@ void TestContentStreams::sharedExtGState()
     QVERIFY(names[2] != names[0]);
     QVERIFY(names[0] != "FXE1"); // the default state has a resource of its own
     QCOMPARE(withoutGs, 1); // the object in the default state writes no gs
+}
+
+void TestContentStreams::pageWithoutResources()
+{
+    PdfBuilder b;
+    b.addPage({ "0 0 1 1 re f" }, QByteArray());
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    FPDF_PAGEOBJECT rect = FPDFPageObj_CreateNewRect(0, 0, 5, 5);
+    QVERIFY(FPDFPageObj_SetFillColor(rect, 0, 0, 255, 128));
+    QVERIFY(FPDFPath_SetDrawMode(rect, FPDF_FILLMODE_WINDING, 0));
+    FPDFPage_InsertObject(page.get(), rect, 1);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    // Read back: the new resources name the ExtGState that holds the alpha.
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    unsigned r, g, bl, a;
+    QVERIFY(FPDFPageObj_GetFillColor(FPDFPage_GetObject(page.get(), 1), &r, &g, &bl, &a));
+    QCOMPARE(a, 128u);
+    QCOMPARE(bl, 255u);
 }
 
 void TestContentStreams::generateRefusesNonPage()
