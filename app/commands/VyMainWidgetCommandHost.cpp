@@ -90,18 +90,13 @@ void VyMainWidgetCommandHost::updateDocumentTabTexts()
 
 void VyMainWidgetCommandHost::closeDocuments(int p_mode)
 {
-    VyDocumentGroupView *group = m_mainWidget->activeGroupView();
-    if (!group)
-        group = m_mainWidget->firstGroupView();
-    if (group)
-        group->closeTabs(p_mode, true);
+    m_mainWidget->closeDocuments(p_mode);
 }
 
 void VyMainWidgetCommandHost::closeMainWindow(bool p_quitting)
 {
     Q_UNUSED(p_quitting);
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(m_mainWidget->window()))
-        window->close();
+    m_mainWidget->closeMainWindow();
 }
 
 void VyMainWidgetCommandHost::addToDocumentHistory(const QString &p_path)
