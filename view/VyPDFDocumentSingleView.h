@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyPDFDocumentSingleViewBase.h"
+#include "VyPDFViewActionTypes.h"
 
 #include "VyCommand.h"
 #include "VyCommandManager.h"
@@ -82,6 +83,23 @@ public:
     // Whether a change waits to be recorded.
     bool isHistoryRecordingPending() const { return m_historyTimer.isActive(); }
 
+    // PDF actions and destinations. executeAction runs the action's chain
+    // and reports failures in warning boxes; the single kinds return true
+    // when they ran or the user refused them, false with the message when
+    // they failed.
+    void executeAction(FPDF_ACTION action, const VyPDFActionOrigin* origin);
+    bool executeGoToAction(FPDF_ACTION action, QString* message = nullptr);
+    bool executeRemoteGoToAction(const QString& filePath, FPDF_ACTION action, QString* message = nullptr);
+    bool executeLaunchAction(const QString& filePath, QString* message = nullptr);
+    bool executeUriAction(const QString& uri, QString* message = nullptr);
+    bool executeNamedAction(const QString& name, QString* message = nullptr);
+    bool executeResetFormAction(FPDF_ACTION action);
+    void gotoDestination(const VyPDFDestinationData& destination);
+    VyPDFDestinationData destinationOfView();
+    // A file named by an action: a relative path is taken in the folder of
+    // the document's file, never in the working folder.
+    QString resolveActionFilePath(const QString& path) const;
+
     // The floating toolbar over selected text.
     QToolBar* textSelectToolbar() const { return m_textSelectToolbar; }
     void setTextSelectToolbarShown(bool shown);
@@ -123,6 +141,8 @@ private:
     void updateConstraintCommands();
     void updateViewModeCommands();
     void updateHistoryCommands();
+    bool checkActionSecurity(int kind, const QString& detail);
+    void showActionWarning(const QString& message);
     void addHistoryEntry();
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.

@@ -2,6 +2,8 @@
 
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewOverlayMessageWidget.h"
+#include "VyPDFPageLoaderProgress.h"
 #include "VyPDFViewCommands.h"
 
 #include "VyCommandRegistry.h"
@@ -325,4 +327,21 @@ void VyPDFDocumentView::hideSideMenus(bool)
 void VyPDFDocumentView::resizeEvent(QResizeEvent* event)
 {
     VyDocumentView::resizeEvent(event);
+    vyPlaceOverlayMessages(this);
+}
+
+void VyPDFDocumentView::showOverlayMessage(QWidget* parent, const QString& title, const QString& message, int kind,
+                                           const QString& settingsKey)
+{
+    vyShowOverlayMessage(parent, title, message, kind, settingsKey);
+}
+
+void VyPDFDocumentView::showOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel)
+{
+    vyShowOverlayWidget(parent, panel);
+}
+
+void VyPDFDocumentView::loadAllPages()
+{
+    VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
 }

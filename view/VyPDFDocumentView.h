@@ -6,6 +6,7 @@
 
 #include "VyCommand.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ class QSplitter;
 class VyPDFDocument;
 class VyPDFDocumentScrollView;
 class VyPDFDocumentSingleView;
+class VyPDFDocumentViewOverlayMessageWidget;
 
 // The view of one open PDF document in its tab. It owns the document (through
 // its base), the document commands, a splitter with one or two scroll views
@@ -48,8 +50,28 @@ public:
 
     int actionSecurityDecision(int kind) const { return m_actionSecurityDecisions.value(kind, 0); }
     void setActionSecurityDecision(int kind, int answer) { m_actionSecurityDecisions.insert(kind, answer); }
+    // Answers remembered for one target (file, address, name) of an action
+    // kind while the view lives: 0 none, 1 allow, 2 deny.
+    int actionTargetDecision(int kind, const QString& target) const
+    {
+        return m_actionTargetDecisions.value(qMakePair(kind, target), 0);
+    }
+    void setActionTargetDecision(int kind, const QString& target, int answer)
+    {
+        m_actionTargetDecisions.insert(qMakePair(kind, target), answer);
+    }
     int javaScriptSecurityDecision() const { return m_javaScriptSecurityDecision; }
     void setJavaScriptSecurityDecision(int answer) { m_javaScriptSecurityDecision = answer; }
+
+    // A message panel over the parent (callers pass the document view):
+    // kind 0 information, 1 warning, 2 error; settingsKey names the boolean
+    // setting behind "Do not show again", empty for none.
+    static void showOverlayMessage(QWidget* parent, const QString& title, const QString& message, int kind,
+                                   const QString& settingsKey);
+    // Takes over a panel built by the caller.
+    static void showOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel);
+    // Loads every page of the document, with a progress pop-up.
+    void loadAllPages();
 
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
@@ -88,4 +110,5 @@ private:
     bool m_rulersVisible = false;
     QMap<int, int> m_actionSecurityDecisions;
     int m_javaScriptSecurityDecision = 0;
+    QHash<QPair<int, QString>, int> m_actionTargetDecisions;
 };
