@@ -230,9 +230,9 @@ void TextObject::layout()
             x -= kerning[i] / 1000 * ts.size;
             continue;
         }
+        // Horizontal advance, or for vertical writing the (negative)
+        // vertical displacement: either way along the writing direction.
         float w = ts.font ? ts.font->width(codes[i]) : 0;
-        if (ts.font && ts.font->desc && ts.font->desc->wmode)
-            w = -w; // vertical advance runs downwards; keep x layout simple
         x += w / 1000 * ts.size + ts.charSpace;
         if (codes[i] == 32 && (i >= codeLen.size() || codeLen[i] == 1))
             x += ts.wordSpace;
