@@ -80,6 +80,8 @@ private slots:
     void modifiedMarker();
     void tabsListMenu();
     void contextMenu();
+    void mouseButtonsOnTab_data();
+    void mouseButtonsOnTab();
     void dragReorders();
     void dropOnOtherBar();
     void transferChecks();
@@ -250,6 +252,47 @@ void TestDocTabBar::contextMenu()
     QVERIFY(inactive->isActive());
     QTRY_VERIFY(menu->isVisible());
     menu->close();
+}
+
+void TestDocTabBar::mouseButtonsOnTab_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("onCloseButton");
+    QTest::addColumn<bool>("activates");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("left click") << int(Qt::LeftButton) << false << true << false;
+    QTest::newRow("right click") << int(Qt::RightButton) << false << true << false;
+    // Only the close button closes a tab; the middle button does nothing.
+    QTest::newRow("middle click") << int(Qt::MiddleButton) << false << false << false;
+    QTest::newRow("close button") << int(Qt::LeftButton) << true << false << true;
+}
+
+void TestDocTabBar::mouseButtonsOnTab()
+{
+    QFETCH(int, button);
+    QFETCH(bool, onCloseButton);
+    QFETCH(bool, activates);
+    QFETCH(bool, closes);
+    Fixture f;
+    f.bar.resize(600, 27);
+    f.bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+    QSignalSpy closed(&f.bar, &VyDocumentTabBar::sTabClosed);
+    QSignalSpy active(&f.bar, &VyDocumentTabBar::sActiveTabChanged);
+    // The close button sits on the active tab (C); the clicks go to A.
+    VyDocumentTabButton *target = onCloseButton ? f.tab(2) : f.tab(0);
+    QWidget *clicked = onCloseButton ? static_cast<QWidget *>(target->closeButton()) : target;
+    QVERIFY(clicked->isVisible());
+    QTest::mouseClick(clicked, Qt::MouseButton(button), Qt::NoModifier, clicked->rect().center());
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    QCOMPARE(f.bar.count(), closes ? 2 : 3);
+    if (closes) {
+        QCOMPARE(closed.at(0).at(0).value<QWidget *>(), f.views[2]);
+        QCOMPARE(f.order(), (QStringList{"A", "B"}));
+    } else {
+        QCOMPARE(target->isActive(), activates);
+        QCOMPARE(active.count(), activates ? 1 : 0);
+    }
 }
 
 void TestDocTabBar::dragReorders()

@@ -5,6 +5,7 @@
 #include "VyToolbarScrollWidget.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -66,6 +67,7 @@ private slots:
     void mainButtonContent();
     void mainMenuPages();
     void mainMenuEntryClicks();
+    void mainMenuPageFollowsHover();
 
     void tabsAndKeys();
     void openingAndFolding();
@@ -372,6 +374,65 @@ void TestRibbon::mainMenuEntryClicks()
     QTRY_COMPARE(menu.pageArea()->findChildren<VyRibbonMainMenuButton *>().size(), 1);
 }
 
+void TestRibbon::mainMenuPageFollowsHover()
+{
+    VyRibbonMainMenu menu;
+    QMenu first, second, fallback;
+    first.addAction("First page")->setProperty("custom_type", "headline");
+    second.addAction("Second page")->setProperty("custom_type", "headline");
+    fallback.addAction("Default page")->setProperty("custom_type", "headline");
+    auto *firstAction = new QAction("First");
+    firstAction->setMenu(&first);
+    auto *secondAction = new QAction("Second");
+    secondAction->setMenu(&second);
+    menu.addMenuAction(firstAction);
+    menu.addMenuAction(secondAction);
+    menu.addMenuAction(new QAction("Plain"));
+    menu.setDefaultSubmenu(&fallback);
+    menu.resize(550, 400);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QList<VyRibbonMainMenuButton *> entries =
+        menu.entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(entries.size(), 3);
+    auto page = [&] {
+        QStringList texts;
+        for (VyRibbonMainMenuHeadline *headline : menu.pageArea()->findChildren<VyRibbonMainMenuHeadline *>())
+            texts.append(headline->text());
+        return texts.join(',');
+    };
+
+    // The mouse rests on one entry after another; each page appears only
+    // once the pointer has stayed a quarter of a second on its entry.
+    const struct
+    {
+        int entry;
+        const char *page;
+    } steps[] = {{0, "First page"}, {1, "Second page"}, {2, "Default page"}, {0, "First page"}};
+    QString shown;
+    for (const auto &step : steps) {
+        VyRibbonMainMenuButton *entry = entries.at(step.entry);
+        QSignalSpy hovered(entry, &VyRibbonMainMenuButton::sHoveredAWhile);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseMove(entry);
+        QCOMPARE(page(), shown); // not yet
+        QVERIFY(hovered.wait(2000));
+        QVERIFY2(clock.elapsed() >= 245, qPrintable(QString::number(clock.elapsed())));
+        shown = QString::fromLatin1(step.page);
+        QCOMPARE(page(), shown);
+    }
+
+    // Leaving an entry before the delay cancels its page.
+    auto *timer = entries[1]->findChild<QTimer *>();
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QTest::mouseMove(entries[1]);
+    QVERIFY(timer->isActive());
+    QTest::mouseMove(menu.pageArea());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(page(), shown);
+}
+
 void TestRibbon::tabsAndKeys()
 {
     VyRibbonMenu ribbon;
@@ -434,6 +495,25 @@ void TestRibbon::openingAndFolding()
     ribbon.clickTabButton("view");
     QCOMPARE(ribbon.currentTab(), nullptr);
     QVERIFY(ribbon.pageScroller()->isHidden());
+    // Clicking the folded ribbon's last tab again opens it again.
+    ribbon.clickTabButton("view");
+    QCOMPARE(ribbon.currentTab(), ribbon.tab("view"));
+    QVERIFY(ribbon.tab("view")->tabButton()->isChecked());
+    QVERIFY(!ribbon.pageScroller()->isHidden());
+
+    // The same with the mouse on the checked tab's button.
+    VyRibbonTabButton *viewButton = ribbon.tab("view")->tabButton();
+    QTest::mouseClick(viewButton, Qt::LeftButton);
+    QCOMPARE(ribbon.currentTab(), nullptr);
+    QVERIFY(!viewButton->isChecked());
+    QVERIFY(ribbon.tab("view")->isHidden());
+    QVERIFY(ribbon.pageScroller()->isHidden());
+    QTest::mouseClick(viewButton, Qt::LeftButton);
+    QCOMPARE(ribbon.currentTab(), ribbon.tab("view"));
+    QVERIFY(viewButton->isChecked());
+    QVERIFY(ribbon.tab("view")->isVisible());
+    QVERIFY(ribbon.pageScroller()->isVisible());
+    QVERIFY(!ribbon.tab("home")->tabButton()->isChecked());
 }
 
 void TestRibbon::fittingOrder()

@@ -19,6 +19,25 @@ void mouse(QWidget *target, QEvent::Type type, int globalX, Qt::MouseButtons but
     QApplication::sendEvent(target, &event);
 }
 
+// Puts the menu at the left or, mirrored, at the right edge of the window.
+VySideMenu *placeInWindow(QWidget &window, bool mirrored)
+{
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *menu = new VySideMenu(&window, mirrored);
+    if (mirrored)
+        layout->addStretch(1);
+    layout->addWidget(menu);
+    if (!mirrored)
+        layout->addStretch(1);
+    return menu;
+}
+
+int globalLeft(QWidget *widget)
+{
+    return widget->mapToGlobal(QPoint(0, 0)).x();
+}
+
 } // namespace
 
 class TestSideMenu : public QObject
@@ -33,6 +52,8 @@ private slots:
     void contentReplaced();
     void dragResize_data();
     void dragResize();
+    void remembersTabAndWidth_data();
+    void remembersTabAndWidth();
     void mirroredLayout();
 };
 
@@ -161,14 +182,7 @@ void TestSideMenu::dragResize()
 {
     QFETCH(bool, mirrored);
     QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *menu = new VySideMenu(&window, mirrored);
-    if (mirrored)
-        layout->addStretch(1);
-    layout->addWidget(menu);
-    if (!mirrored)
-        layout->addStretch(1);
+    VySideMenu *menu = placeInWindow(window, mirrored);
     menu->addTab("a", QIcon(), "A");
     window.setGeometry(100, 100, 900, 400);
     window.show();
@@ -205,6 +219,67 @@ void TestSideMenu::dragResize()
     // Moves without a press do nothing.
     mouse(handle, QEvent::MouseMove, at(300), Qt::LeftButton);
     QCOMPARE(menu->panel()->preferredWidth(), 200);
+}
+
+void TestSideMenu::remembersTabAndWidth_data()
+{
+    dragResize_data();
+}
+
+void TestSideMenu::remembersTabAndWidth()
+{
+    QFETCH(bool, mirrored);
+    QWidget window;
+    VySideMenu *menu = placeInWindow(window, mirrored);
+    menu->addTab("a", QIcon(), "A");
+    menu->addTab("b", QIcon(), "B");
+    window.setGeometry(100, 100, 900, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(menu->tab("b")->tabButton(), Qt::LeftButton);
+    QVERIFY(!menu->isFolded());
+    QTRY_COMPARE(menu->panel()->width(), 200);
+
+    // Everything lies in mirrored order on the right: handle, panel, button bar.
+    const int scroller = globalLeft(menu->tabButtonScroller());
+    const int panel = globalLeft(menu->panel());
+    const int handle = globalLeft(menu->resizeHandle());
+    if (mirrored) {
+        QVERIFY(handle < panel && panel < scroller);
+        QVERIFY(globalLeft(menu->foldButton()) < globalLeft(menu->titleLabel()));
+        QCOMPARE(handle + menu->resizeHandle()->width(), panel);
+        QCOMPARE(panel + menu->panel()->width(), scroller);
+    } else {
+        QVERIFY(scroller < panel && panel < handle);
+        QVERIFY(globalLeft(menu->foldButton()) > globalLeft(menu->titleLabel()));
+        QCOMPARE(scroller + menu->tabButtonScroller()->width(), panel);
+        QCOMPARE(panel + menu->panel()->width(), handle);
+    }
+
+    // Drag the panel to 260 pixels, then fold and unfold the menu.
+    const int inner = mirrored ? scroller : panel;
+    auto at = [&](int distance) { return mirrored ? inner - distance : inner + distance; };
+    mouse(menu->resizeHandle(), QEvent::MouseButtonPress, at(200), Qt::LeftButton);
+    mouse(menu->resizeHandle(), QEvent::MouseMove, at(260), Qt::LeftButton);
+    mouse(menu->resizeHandle(), QEvent::MouseButtonRelease, at(260), Qt::NoButton);
+    QTRY_COMPARE(menu->panel()->width(), 260);
+
+    QTest::mouseClick(menu->foldButton(), Qt::LeftButton);
+    QVERIFY(menu->isFolded());
+    QCOMPARE(menu->checkedTabButton(), nullptr);
+    QTRY_VERIFY(!menu->panel()->isVisible());
+    QTest::mouseClick(menu->unfoldButton(), Qt::LeftButton);
+    QCOMPARE(menu->checkedTabButton(), menu->tab("b")->tabButton()); // the tab open last
+    QVERIFY(menu->tab("b")->isVisible());
+    QTRY_COMPARE(menu->panel()->width(), 260);
+
+    // Opening another tab from the folded menu keeps the width too.
+    QTest::mouseClick(menu->tab("b")->tabButton(), Qt::LeftButton);
+    QVERIFY(menu->isFolded());
+    QTest::mouseClick(menu->tab("a")->tabButton(), Qt::LeftButton);
+    QCOMPARE(menu->rememberedKey(), QString("a"));
+    QTRY_COMPARE(menu->panel()->width(), 260);
 }
 
 void TestSideMenu::mirroredLayout()
