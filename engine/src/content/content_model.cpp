@@ -41,8 +41,11 @@ ObjRef& ObjRef::operator=(ObjRef&& other) noexcept
 
 ObjRef::~ObjRef()
 {
-    if (m_obj)
-        pdf_drop_obj(threadContext(), m_obj);
+    // Without a context (the library was shut down first) the reference is
+    // left rather than released through nothing.
+    fz_context* ctx = m_obj ? threadContext() : nullptr;
+    if (ctx)
+        pdf_drop_obj(ctx, m_obj);
 }
 
 void ObjRef::reset(pdf_obj* o)
@@ -98,8 +101,9 @@ void Path::transform(const fz_matrix& m)
 
 Font::~Font()
 {
-    if (desc)
-        pdf_drop_font(threadContext(), desc);
+    fz_context* ctx = desc ? threadContext() : nullptr;
+    if (ctx)
+        pdf_drop_font(ctx, desc);
 }
 
 float Font::width(uint32_t code) const
@@ -263,8 +267,9 @@ void TextObject::transform(const fz_matrix& m)
 
 ImageObject::~ImageObject()
 {
-    if (image)
-        fz_drop_image(threadContext(), image);
+    fz_context* ctx = image ? threadContext() : nullptr;
+    if (ctx)
+        fz_drop_image(ctx, image);
 }
 
 void ImageObject::updateBounds() { bounds = unitSquareBounds(matrix); }
