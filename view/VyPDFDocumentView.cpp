@@ -4,6 +4,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 #include "VyPDFPageLoaderProgress.h"
+#include "VySideMenu.h"
 #include "VyPDFViewCommands.h"
 
 #include "VyCommandRegistry.h"
@@ -18,11 +19,13 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCo
     : VyDocumentView(parent, document, parentManager)
 {
     vyRegisterViewCommandClasses();
-    // The tool, interaction and comment pop-up managers and the two side
-    // menus join here as their subsystems are built.
+    // The tool, interaction and comment pop-up managers join here as their
+    // subsystems are built.
     QHBoxLayout* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    createLeftSideMenu();
+    layout->addWidget(m_leftSideMenu);
 
     m_splitter = new QSplitter(this);
     m_splitter->setStyleSheet(loadStyleSheet(QStringLiteral(":style/splitter_view.qss")));
@@ -32,7 +35,11 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCo
     connect(m_splitter, &QSplitter::splitterMoved, this, &VyPDFDocumentView::onSplitterMoved);
 
     layout->addWidget(m_splitter);
+    createRightSideMenu();
+    layout->addWidget(m_rightSideMenu);
     setLayout(layout);
+    // No tool is active yet.
+    updateToolSideMenu(0);
 
     registerCommands();
     setCurrentSingleView(first->singleView());
@@ -320,8 +327,11 @@ void VyPDFDocumentView::detach()
 {
 }
 
-void VyPDFDocumentView::hideSideMenus(bool)
+void VyPDFDocumentView::hideSideMenus(bool hide)
 {
+    for (VySideMenu* menu : {m_leftSideMenu, m_rightSideMenu})
+        if (menu)
+            menu->setVisible(!hide);
 }
 
 void VyPDFDocumentView::resizeEvent(QResizeEvent* event)

@@ -15,6 +15,7 @@ class VyPDFDocument;
 class VyPDFDocumentScrollView;
 class VyPDFDocumentSingleView;
 class VyPDFDocumentViewOverlayMessageWidget;
+class VySideMenu;
 
 // The view of one open PDF document in its tab. It owns the document (through
 // its base), the document commands, a splitter with one or two scroll views
@@ -73,6 +74,14 @@ public:
     // Loads every page of the document, with a progress pop-up.
     void loadAllPages();
 
+    // The side menus: document panels on the left, quick access, tool and
+    // properties panels on the right; tabs are found by key.
+    VySideMenu* leftSideMenu() const { return m_leftSideMenu; }
+    VySideMenu* rightSideMenu() const { return m_rightSideMenu; }
+    // Shows the panel of the activated tool in the "tool" tab, or disables
+    // the tab (opening another) when no panel handles the tool.
+    void updateToolSideMenu(int toolId);
+
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
     void detach() override;
@@ -97,6 +106,8 @@ protected:
 
 private:
     VyPDFDocumentScrollView* createScrollView();
+    void createLeftSideMenu();
+    void createRightSideMenu();
     void registerCommands();
     void updateSplitCommands();
     int splitDragPosition(bool sideBySide) const;
@@ -111,4 +122,6 @@ private:
     QMap<int, int> m_actionSecurityDecisions;
     int m_javaScriptSecurityDecision = 0;
     QHash<QPair<int, QString>, int> m_actionTargetDecisions;
+    VySideMenu* m_leftSideMenu = nullptr;
+    VySideMenu* m_rightSideMenu = nullptr;
 };

@@ -50,6 +50,9 @@ private:
 private slots:
     void initTestCase()
     {
+        // The side menus stay folded, so the pages get the whole width.
+        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         qRegisterMetaType<VyPDFDocumentSingleView*>("VyPDFDocumentSingleView*");
@@ -259,6 +262,7 @@ private slots:
     void splitAndJoin()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView(0));
+        docView->hideSideMenus(true);  // the splitter takes the whole width
         docView->resize(1000, 600);
         QTRY_COMPARE(docView->splitter()->width(), 1000);
         VyPDFDocumentSingleView* original = docView->currentSingleView();

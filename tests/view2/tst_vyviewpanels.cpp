@@ -2,7 +2,10 @@
 #include "VyPDFPageLoaderProgress.h"
 #include "VyPDFUnsupportedFeatureNotificationWidget.h"
 #include "VyPDFViewEnv.h"
+#include "VyView2TestUtil.h"
 #include "VyViewTestPdf.h"
+
+#include "VySideMenu.h"
 
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
@@ -19,9 +22,24 @@ const QString HintKey = QStringLiteral("msg_overlay/doc_view_msg/acroform_highli
 const QString FeatureKey = QStringLiteral("msg_overlay/unsupported_feature_reporting/show");
 }
 
+namespace {
+
+// The key of the open tab of a side menu, empty when none is open.
+QString openTab(VySideMenu* menu)
+{
+    VySideMenuTabButton* button = menu ? menu->checkedTabButton() : nullptr;
+    return button && button->tab() ? button->tab()->objectName() : QString();
+}
+
+} // namespace
+
 class TstVyViewPanels : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    VyCommandManager m_root;
 
 private slots:
     void initTestCase()
@@ -199,6 +217,64 @@ private slots:
         emit VyPDFLibrary::instance()->sUnsupportedFeatureReported(5, QStringLiteral("3D"), true);
         QCOMPARE(panel.featuresLabel()->text(), QStringLiteral("3D\n"));
         QVERIFY(!panel.doNotShowAgainCheckBox()->isChecked());
+    }
+
+    void sideMenusOpenTheTabsOfTheSettings_data()
+    {
+        QTest::addColumn<bool>("leftVisible");
+        QTest::addColumn<QString>("leftTab");
+        QTest::addColumn<QString>("rightTab");
+        QTest::addColumn<QString>("leftOpen");
+        QTest::addColumn<QString>("rightOpen");
+        QTest::newRow("defaults") << true << "" << "" << "pages" << "quick";
+        QTest::newRow("left hidden") << false << "links" << "quick" << "" << "quick";
+        QTest::newRow("named tabs") << true << "links" << "quick" << "links" << "quick";
+        QTest::newRow("props is disabled") << true << "pages" << "props" << "pages" << "";
+        QTest::newRow("tool gives way to quick access") << true << "pages" << "tool" << "pages" << "quick";
+        QTest::newRow("unknown tab") << true << "nonsense" << "quick" << "" << "quick";
+    }
+
+    void sideMenusOpenTheTabsOfTheSettings()
+    {
+        QFETCH(bool, leftVisible);
+        QFETCH(QString, leftTab);
+        QFETCH(QString, rightTab);
+        QFETCH(QString, leftOpen);
+        QFETCH(QString, rightOpen);
+        VySettings* settings = vyViewSettings();
+        settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), leftVisible);
+        settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu_tab_name"), leftTab);
+        settings->setValue(QStringLiteral("view/menu_visibility/right_side_menu_tab_name"), rightTab);
+        QScopedPointer<VyPDFDocumentView> docView(
+            vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 500)));
+        settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), true);
+        settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu_tab_name"), QStringLiteral("pages"));
+        settings->setValue(QStringLiteral("view/menu_visibility/right_side_menu_tab_name"), QStringLiteral("quick"));
+
+        QCOMPARE(openTab(docView->leftSideMenu()), leftOpen);
+        QCOMPARE(openTab(docView->rightSideMenu()), rightOpen);
+        for (const char* key : {"pages", "bookmarks", "comments", "links", "acroform", "dsignatures"})
+            QVERIFY(docView->leftSideMenu()->tab(QLatin1String(key)));
+        QVERIFY(!docView->rightSideMenu()->tab(QStringLiteral("props"))->tabButton()->isEnabled());
+        QVERIFY(!docView->rightSideMenu()->tab(QStringLiteral("tool"))->tabButton()->isEnabled());
+
+        docView->hideSideMenus(true);
+        QVERIFY(docView->leftSideMenu()->isHidden() && docView->rightSideMenu()->isHidden());
+        docView->hideSideMenus(false);
+        QVERIFY(!docView->leftSideMenu()->isHidden() && !docView->rightSideMenu()->isHidden());
+    }
+
+    void documentViewKeepsItsPanelsInPlace()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(
+            vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 600)));
+        VyPDFDocumentView::showOverlayMessage(docView.data(), QStringLiteral("Information"), QStringLiteral("x"), 0,
+                                              QString());
+        auto* panel = docView->findChild<VyPDFDocumentViewOverlayMessageWidget*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->geometry(), QRect(10, 600 - 10 - 250, 350, 250));
+        docView->resize(900, 700);
+        QTRY_COMPARE(panel->geometry(), QRect(10, 700 - 10 - 250, 350, 250));
     }
 
     void loadAllPagesLoadsEveryPage()

@@ -1,0 +1,85 @@
+// The side menus of the document view.
+
+#include "VyPDFDocumentView.h"
+
+#include "VyPDFViewEnv.h"
+
+#include "VyHelpers.h"
+#include "VySettings.h"
+#include "VySideMenu.h"
+#include "VyToolbarScrollWidget.h"
+
+
+namespace {
+
+struct TabSpec {
+    const char* key;
+    const char* title;
+    const char* icon;
+};
+
+// Opens the tab the settings name, when the menu is to be shown at start.
+void openTabFromSettings(VySideMenu* menu, const char* visibleKey, const char* tabKey, const char* fallback)
+{
+    if (!vyViewSettingBool(QLatin1String(visibleKey), true))
+        return;
+    QString key = vyViewSettings()->value(QLatin1String(tabKey)).toString();
+    if (key.isEmpty())
+        key = QLatin1String(fallback);
+    VySideMenuTab* tab = menu->tab(key);
+    if (!tab || !tab->tabButton() || !tab->tabButton()->isEnabled())
+        return;
+    menu->setTabActive(key, true);
+}
+
+} // namespace
+
+void VyPDFDocumentView::createLeftSideMenu()
+{
+    static const TabSpec tabs[] = {
+        {"pages", QT_TR_NOOP("Pages"), ":img/sidemenu/pages.svg"},
+        {"bookmarks", QT_TR_NOOP("Bookmarks"), ":img/sidemenu/bookmarks.svg"},
+        {"comments", QT_TR_NOOP("Comments"), ":img/sidemenu/comments.svg"},
+        {"links", QT_TR_NOOP("Links"), ":img/sidemenu/links.svg"},
+        {"acroform", QT_TR_NOOP("Form fields"), ":img/sidemenu/acroform.svg"},
+        {"dsignatures", QT_TR_NOOP("Digital signatures"), ":img/sidemenu/dsignatures.svg"},
+    };
+    m_leftSideMenu = new VySideMenu(this, false);
+    for (const TabSpec& t : tabs)
+        m_leftSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
+    // The panels of the side-panel subsystem become the tabs' contents as
+    // they are built.
+    openTabFromSettings(m_leftSideMenu, "view/menu_visibility/left_side_menu",
+                        "view/menu_visibility/left_side_menu_tab_name", "pages");
+}
+
+void VyPDFDocumentView::createRightSideMenu()
+{
+    static const TabSpec tabs[] = {
+        {"quick", QT_TR_NOOP("Quick access"), ":img/sidemenu/hotmenu.svg"},
+        {"tool", QT_TR_NOOP("Tool menu"), ":img/sidemenu/toolmenu.svg"},
+        {"props", QT_TR_NOOP("Properties menu"), ":img/sidemenu/propsmenu.svg"},
+    };
+    m_rightSideMenu = new VySideMenu(this, true);
+    for (const TabSpec& t : tabs)
+        m_rightSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
+    for (const char* key : {"tool", "props"}) {
+        auto* stack = new VyStackedWidget;
+        stack->setSizeFollowsCurrent(false, true);
+        m_rightSideMenu->tab(QLatin1String(key))->setContentWidget(stack);
+    }
+    m_rightSideMenu->setTabEnabled(QStringLiteral("props"), false);
+    openTabFromSettings(m_rightSideMenu, "view/menu_visibility/right_side_menu",
+                        "view/menu_visibility/right_side_menu_tab_name", "quick");
+}
+
+void VyPDFDocumentView::updateToolSideMenu(int)
+{
+    if (!m_rightSideMenu || !m_rightSideMenu->tab(QStringLiteral("tool")))
+        return;
+    // The tool panels (the measure panel first) take their places in the
+    // tab's stack as they are built; until then no tool has a panel.
+    m_rightSideMenu->setTabTitle(QStringLiteral("tool"), QString());
+    m_rightSideMenu->setTabEnabled(QStringLiteral("tool"), false);
+    m_rightSideMenu->setTabActive(QStringLiteral("tool"), false);
+}
