@@ -147,6 +147,9 @@ private:
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.
     bool keepingPointStill(const QPointF& anchor, VyPDFViewSpace space, const std::function<void()>& change);
+    // Runs the change, lays the pages out again with the viewport centre
+    // kept at the same spot of the page space, and refits the zoom.
+    void relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause, const std::function<void()>& change);
     QRectF rowRectWithGap(int page);
     int firstPageOfRow(int row);
 

@@ -174,41 +174,34 @@ void VyPDFDocumentSingleView::applyZoomConstraint(bool resetRecentZooms)
         zoomBy(1, wanted, nullptr, true);
 }
 
+void VyPDFDocumentSingleView::relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause,
+                                                  const std::function<void()>& change)
+{
+    const QPointF centre(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
+    const auto relayout = [this, cause, &change] {
+        change();
+        markLayoutDirty();
+        markVisiblePagesDirty();
+        markViewOffsetDirty();
+        notifyViewChanged(cause);
+        requestRepaint(false, false, nullptr);
+    };
+    if (!keepingPointStill(centre, space, relayout))
+        relayout();
+    applyZoomConstraint(true);
+}
+
 void VyPDFDocumentSingleView::setViewMode(int mode)
 {
-    if (mode != viewMode()) {
-        const QPointF centre(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
-        const auto change = [this, mode] {
-            setViewModeValue(mode);
-            markLayoutDirty();
-            markVisiblePagesDirty();
-            markViewOffsetDirty();
-            notifyViewChanged(ViewLayoutChanged);
-            requestRepaint(false, false, nullptr);
-        };
-        if (!keepingPointStill(centre, PagePt, change))
-            change();
-        applyZoomConstraint(true);
-    }
+    if (mode != viewMode())
+        relayoutAboutCentre(PagePt, ViewLayoutChanged, [this, mode] { setViewModeValue(mode); });
     updateViewModeCommands();
 }
 
 void VyPDFDocumentSingleView::setRotation(int quarterTurns)
 {
-    if (quarterTurns == rotation())
-        return;
-    const QPointF centre(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
-    const auto change = [this, quarterTurns] {
-        setRotationValue(quarterTurns);
-        markLayoutDirty();
-        markVisiblePagesDirty();
-        markViewOffsetDirty();
-        notifyViewChanged(ViewRotated);
-        requestRepaint(false, false, nullptr);
-    };
-    if (!keepingPointStill(centre, UnrotatedPageNorm, change))
-        change();
-    applyZoomConstraint(true);
+    if (quarterTurns != rotation())
+        relayoutAboutCentre(UnrotatedPageNorm, ViewRotated, [this, quarterTurns] { setRotationValue(quarterTurns); });
 }
 
 void VyPDFDocumentSingleView::rotateView(bool back)
@@ -218,18 +211,8 @@ void VyPDFDocumentSingleView::rotateView(bool back)
 
 void VyPDFDocumentSingleView::relayoutKeepingCenter()
 {
-    m_historySuppress = true;
-    const QPointF centre(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
-    const auto change = [this] {
-        markLayoutDirty();
-        markVisiblePagesDirty();
-        markViewOffsetDirty();
-        notifyViewChanged(ViewLayoutChanged);
-        requestRepaint(false, false, nullptr);
-    };
-    if (!keepingPointStill(centre, PagePt, change))
-        change();
-    applyZoomConstraint(true);
+    m_historySuppress = true;  // a relayout is not the user's view change
+    relayoutAboutCentre(PagePt, ViewLayoutChanged, [] {});
 }
 
 // --- view history ----------------------------------------------------------

@@ -40,6 +40,7 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCo
     setLayout(layout);
     // No tool is active yet.
     updateToolSideMenu(0);
+    updateTextEditCommands();
 
     registerCommands();
     setCurrentSingleView(first->singleView());
@@ -321,6 +322,7 @@ void VyPDFDocumentView::attach()
 {
     // Binds the document's form-fill environment to this view once that
     // environment exists.
+    updateFormFieldCommands();
 }
 
 void VyPDFDocumentView::detach()

@@ -82,6 +82,15 @@ public:
     // the tab (opening another) when no panel handles the tool.
     void updateToolSideMenu(int toolId);
 
+    // Command states pushed into the document commands. The edit-text
+    // commands follow the selected text box, the form commands the
+    // form-fill environment and the active tool; without them they are off.
+    void updateTextEditCommands();
+    void updateFormFieldCommands();
+    // A dash pattern as the "pattern" text of the dash pattern command:
+    // "|" before every number, six decimals unless they are all zero.
+    static QString dashPatternText(const QVector<double>& pattern);
+
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
     void detach() override;

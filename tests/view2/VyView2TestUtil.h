@@ -40,3 +40,11 @@ inline VyPDFDocumentView* vyView2MakeView(const QString& path, VyCommandManager*
         qWarning("view did not settle");
     return view;
 }
+
+// Floating single page mode at 100 % without a zoom constraint.
+inline void vyView2FloatAt100(VyPDFDocumentSingleView* view)
+{
+    view->setViewMode(1);
+    view->setViewConstraint(0);
+    view->zoomBy(1, 1.0, nullptr, false);
+}

@@ -293,9 +293,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView* view = docView->currentSingleView();
-        view->setViewMode(1);
-        view->setViewConstraint(0);
-        view->zoomBy(1, 1.0, nullptr, false);
+        vyView2FloatAt100(view);
         const double g = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
 
         VyPDFDestinationData beyond;
@@ -346,9 +344,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView* view = docView->currentSingleView();
-        view->setViewMode(1);
-        view->setViewConstraint(0);
-        view->zoomBy(1, 1.0, nullptr, false);
+        vyView2FloatAt100(view);
         view->scrollTo(QPointF(0, 0));  // the gap above page 0
         VyPDFDestinationData d = view->destinationOfView();
         QVERIFY(d.valid);

@@ -116,9 +116,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView* view = docView->currentSingleView();
-        view->setViewMode(1);
-        view->setViewConstraint(0);
-        view->zoomBy(1, 1.0, nullptr, false);
+        vyView2FloatAt100(view);
         view->scrollTo(QPointF(0, 200));
         const QPointF before = view->scrollPosition();
         wheel(view, QPoint(100, 100), -120, Qt::NoModifier);

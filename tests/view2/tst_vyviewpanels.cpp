@@ -277,6 +277,23 @@ private slots:
         QTRY_COMPARE(panel->geometry(), QRect(10, 700 - 10 - 250, 350, 250));
     }
 
+    void dashPatternTexts_data()
+    {
+        QTest::addColumn<QVector<double>>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QVector<double>() << "";
+        QTest::newRow("whole and fraction") << QVector<double>({3, 2.5}) << "|3|2.500000";
+        QTest::newRow("small fraction") << QVector<double>({0.125}) << "|0.125000";
+        QTest::newRow("rounded to six decimals") << QVector<double>({1.0000001}) << "|1";
+    }
+
+    void dashPatternTexts()
+    {
+        QFETCH(QVector<double>, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(VyPDFDocumentView::dashPatternText(pattern), text);
+    }
+
     void loadAllPagesLoadsEveryPage()
     {
         QTemporaryDir dir;
