@@ -1,6 +1,6 @@
 // The page-object functions of the engine's C interface over the
 // page-object model.
-#include "content_guard.h"
+#include "../core/guarded.h"
 #include "content_model.h"
 
 #include "../core/engine_core.h"
@@ -240,6 +240,7 @@ FPDF_BITMAP grayBitmapFromPixmap(fz_context* ctx, fz_pixmap* pix)
 } // namespace vy
 
 using namespace vy::content;
+using vy::guarded;
 
 // ---- Object lists ---------------------------------------------------------------
 

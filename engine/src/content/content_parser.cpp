@@ -2,7 +2,7 @@
 // operand stack, the graphics-state stack, the text state and the nesting
 // depths across stream boundaries, so that every object knows the streams it
 // came from and the page knows the CTM at each stream's start and end.
-#include "content_guard.h"
+#include "../core/guarded.h"
 #include "content_model.h"
 
 #include <cmath>

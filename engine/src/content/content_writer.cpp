@@ -1,7 +1,7 @@
 // The content writer: writes page objects back as content, rewriting only the
 // content streams that hold changed objects (and the streams bound to them),
 // wrapping each rewritten page stream in the CTM it was parsed with.
-#include "content_guard.h"
+#include "../core/guarded.h"
 #include "content_model.h"
 
 #include <algorithm>

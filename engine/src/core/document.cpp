@@ -1,5 +1,6 @@
 // Opening, creating and closing documents; document-level queries.
 #include "engine_core.h"
+#include "guarded.h"
 #include "page_geometry.h"
 #include "strings.h"
 
@@ -62,8 +63,7 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
         error = loadErrorFor(ctx);
     }
     if (error) {
-        fz_try(ctx) { pdf_drop_document(ctx, doc); }
-        fz_catch(ctx) {}
+        vy::guarded(ctx, [&] { pdf_drop_document(ctx, doc); });
         vy::setLastError(error);
         if (error == FPDF_ERR_SECURITY)
             vy::reportUnsupported(FPDF_UNSP_DOC_SECURITY);
@@ -79,10 +79,8 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
     handle->pdf = doc;
     handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
     handle->ownerAuthenticated = doc->crypt && (auth & 4);
-    fz_try(ctx) { handle->fileObjectCount = pdf_xref_len(ctx, doc); }
-    fz_catch(ctx) { handle->fileObjectCount = 0; }
-    fz_try(ctx) { vy::detectUnsupportedDocumentFeatures(ctx, doc); }
-    fz_catch(ctx) {}
+    vy::guarded(ctx, [&] { handle->fileObjectCount = pdf_xref_len(ctx, doc); });
+    vy::guarded(ctx, [&] { vy::detectUnsupportedDocumentFeatures(ctx, doc); });
     vy::setLastError(FPDF_ERR_SUCCESS);
     return handle;
 }
@@ -90,15 +88,11 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
 FPDF_DOCUMENT openBuffer(fz_context* ctx, fz_buffer* buf, const char* password)
 {
     fz_stream* stm = nullptr;
-    FPDF_DOCUMENT result = nullptr;
-    fz_var(stm);
-    fz_try(ctx) { stm = fz_open_buffer(ctx, buf); }
-    fz_catch(ctx)
-    {
+    if (!vy::guarded(ctx, [&] { stm = fz_open_buffer(ctx, buf); })) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
     }
-    result = openStream(ctx, stm, buf, password);
+    FPDF_DOCUMENT result = openStream(ctx, stm, buf, password);
     fz_drop_stream(ctx, stm);
     return result;
 }
@@ -116,10 +110,9 @@ FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* passwo
         return nullptr;
     }
     fz_buffer* buf = nullptr;
-    fz_var(buf);
-    fz_try(ctx) { buf = fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char*>(data), size); }
-    fz_catch(ctx)
-    {
+    const bool copied = vy::guarded(
+        ctx, [&] { buf = fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char*>(data), size); });
+    if (!copied) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
     }
@@ -131,9 +124,7 @@ FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* passwo
 fz_stream* tryOpenFile(fz_context* ctx, const char* path)
 {
     fz_stream* stm = nullptr;
-    fz_var(stm);
-    fz_try(ctx) { stm = fz_open_file(ctx, path); }
-    fz_catch(ctx) { stm = nullptr; }
+    vy::guarded(ctx, [&] { stm = fz_open_file(ctx, path); });
     return stm;
 }
 
@@ -341,9 +332,7 @@ FPDF_BOOL FPDF_GetFileVersion(FPDF_DOCUMENT doc, int* fileVersion)
     if (!ctx)
         return 0;
     int v = 0;
-    fz_var(v);
-    fz_try(ctx) { v = pdf_version(ctx, doc->pdf); }
-    fz_catch(ctx) { v = 0; }
+    vy::guarded(ctx, [&] { v = pdf_version(ctx, doc->pdf); });
     if (v <= 0)
         return 0;
     *fileVersion = v;
@@ -361,9 +350,7 @@ unsigned long FPDF_GetDocPermissions(FPDF_DOCUMENT document)
     if (!document->pdf->crypt || document->ownerAuthenticated)
         return 0xFFFFFFFFul;
     unsigned long p = 0;
-    fz_var(p);
-    fz_try(ctx) { p = (unsigned long)(unsigned int)pdf_document_permissions(ctx, document->pdf); }
-    fz_catch(ctx) { p = 0; }
+    vy::guarded(ctx, [&] { p = (unsigned long)(unsigned int)pdf_document_permissions(ctx, document->pdf); });
     return p;
 }
 
@@ -376,9 +363,7 @@ int FPDF_GetSecurityHandlerRevision(FPDF_DOCUMENT document)
     if (!ctx)
         return -1;
     int r = -1;
-    fz_var(r);
-    fz_try(ctx) { r = pdf_crypt_revision(ctx, document->pdf->crypt); }
-    fz_catch(ctx) { r = -1; }
+    vy::guarded(ctx, [&] { r = pdf_crypt_revision(ctx, document->pdf->crypt); });
     return r;
 }
 
@@ -391,9 +376,7 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
     if (!ctx)
         return 0;
     int n = 0;
-    fz_var(n);
-    fz_try(ctx) { n = pdf_count_pages(ctx, document->pdf); }
-    fz_catch(ctx) { n = 0; }
+    vy::guarded(ctx, [&] { n = pdf_count_pages(ctx, document->pdf); });
     return n < 0 ? 0 : n;
 }
 
@@ -407,15 +390,12 @@ FPDF_BOOL FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double
         return 0;
     float w = 0, h = 0;
     int ok = 0;
-    fz_var(ok);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (pdf_obj* page = vy::pageObjectAt(ctx, document, page_index)) {
             vy::GetPageSizeFromDict(ctx, page, &w, &h);
             ok = 1;
         }
-    }
-    fz_catch(ctx) { ok = 0; }
+    });
     if (ok) {
         *width = w;
         *height = h;
@@ -448,9 +428,7 @@ unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void
     } catch (...) {
         return 0;
     }
-    fz_var(hasInfo);
-    fz_try(ctx)
-    {
+    const bool read = vy::guarded(ctx, [&] {
         pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Info));
         if (pdf_is_dict(ctx, info)) {
             hasInfo = true;
@@ -460,8 +438,9 @@ unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void
             else if (pdf_is_name(ctx, v))
                 text->assign(pdf_to_name(ctx, v));
         }
-    }
-    fz_catch(ctx) { hasInfo = false; }
+    });
+    if (!read)
+        hasInfo = false;
     unsigned long n = hasInfo ? vy::copyOutUtf16(*text, buffer, buflen) : 0;
     delete text;
     return n;
@@ -476,9 +455,7 @@ int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
     if (!ctx)
         return PAGEMODE_UNKNOWN;
     int mode = PAGEMODE_UNKNOWN;
-    fz_var(mode);
-    fz_try(ctx)
-    {
+    const bool read = vy::guarded(ctx, [&] {
         pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Root));
         if (pdf_is_dict(ctx, root)) {
             pdf_obj* pm = pdf_dict_gets(ctx, root, "PageMode");
@@ -496,9 +473,8 @@ int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
             else if (!strcasecmp(name, "UseAttachments"))
                 mode = PAGEMODE_USEATTACHMENTS;
         }
-    }
-    fz_catch(ctx) { mode = PAGEMODE_UNKNOWN; }
-    return mode;
+    });
+    return read ? mode : PAGEMODE_UNKNOWN;
 }
 
 FPDF_DOCUMENT FPDF_CreateNewDocument(void)

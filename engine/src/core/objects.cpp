@@ -1,5 +1,6 @@
 // Deleting indirect objects and finding objects nothing reachable uses.
 #include "engine_core.h"
+#include "guarded.h"
 
 #include "vypdf_engine.h"
 
@@ -102,9 +103,7 @@ void collectRefs(fz_context* ctx, pdf_obj* obj, std::vector<int>& out, int depth
 pdf_obj* tryLoad(fz_context* ctx, pdf_document* doc, int num)
 {
     pdf_obj* obj = nullptr;
-    fz_var(obj);
-    fz_try(ctx) { obj = pdf_load_object(ctx, doc, num); }
-    fz_catch(ctx) { obj = nullptr; }
+    vy::guarded(ctx, [&] { obj = pdf_load_object(ctx, doc, num); });
     return obj;
 }
 
@@ -221,8 +220,7 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
     if (!ctx)
         return 1;
     const int num = objnum > 0x7FFFFFFFu ? -1 : int(objnum);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (num > 0 && isLive(ctx, document->pdf, num)) {
             if (record || !canParse(ctx, document, num)) {
                 // Freed in the document's own table: lookups give null and
@@ -234,8 +232,7 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
                 forgetParsed(ctx, document, num);
             }
         }
-    }
-    fz_catch(ctx) {}
+    });
     vy::bumpTreeRevision(document);
     return 1;
 }
@@ -252,11 +249,7 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
     if (!g)
         return -1;
     std::vector<int> out;
-    int ok = 1;
-    fz_var(ok);
-    fz_try(ctx) { buildGraph(ctx, document, *g); }
-    fz_catch(ctx) { ok = 0; }
-    if (!ok) {
+    if (!vy::guarded(ctx, [&] { buildGraph(ctx, document, *g); })) {
         delete g;
         return -1;
     }
@@ -294,15 +287,12 @@ int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum)
     if (!ctx)
         return 0;
     int loaded = 0;
-    fz_var(loaded);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (isLive(ctx, document->pdf, int(objnum))) {
             pdf_xref_entry* e = pdf_get_xref_entry(ctx, document->pdf, int(objnum));
             loaded = e && e->obj ? 1 : 0;
         }
-    }
-    fz_catch(ctx) { loaded = 0; }
+    });
     return loaded;
 }
 
@@ -315,16 +305,15 @@ int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum)
     if (!ctx)
         return 0;
     int has = 0;
-    fz_var(has);
-    fz_try(ctx)
-    {
+    const bool read = vy::guarded(ctx, [&] {
         if (isLive(ctx, document->pdf, int(objnum))) {
             pdf_obj* obj = pdf_load_object(ctx, document->pdf, int(objnum));
             has = obj && !pdf_is_null(ctx, obj);
             pdf_drop_obj(ctx, obj);
         }
-    }
-    fz_catch(ctx) { has = 0; }
+    });
+    if (!read)
+        has = 0;
     return has;
 }
 

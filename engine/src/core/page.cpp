@@ -1,6 +1,7 @@
 // Page handles: loading, geometry, rotation, creation and deletion, and
 // the page queries by index that read the page dictionary only.
 #include "engine_core.h"
+#include "guarded.h"
 #include "page_geometry.h"
 
 #include "fpdf_edit.h"
@@ -31,16 +32,14 @@ void releasePageData(fz_context* ctx, FPDF_PAGE page)
 {
     if (!page)
         return;
-    fz_try(ctx)
-    {
+    guarded(ctx, [&] {
         fz_drop_display_list(ctx, page->list);
         page->list = nullptr;
         fz_drop_page(ctx, page->page ? &page->page->super : nullptr);
         page->page = nullptr;
         pdf_drop_obj(ctx, page->obj);
         page->obj = nullptr;
-    }
-    fz_catch(ctx) {}
+    });
     page->list = nullptr;
     page->page = nullptr;
     page->obj = nullptr;
@@ -57,15 +56,11 @@ FPDF_PAGE makePageHandle(fz_context* ctx, FPDF_DOCUMENT document, pdf_obj* obj, 
         return nullptr;
     handle->doc = document;
     handle->obj = pdf_keep_obj(ctx, obj);
-    int ok = 1;
-    fz_var(ok);
-    fz_try(ctx)
-    {
+    const bool loaded = vy::guarded(ctx, [&] {
         handle->page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &document->pdf->super, 0, index));
         vy::detectUnsupportedPageFeatures(ctx, obj);
-    }
-    fz_catch(ctx) { ok = 0; }
-    if (!ok) {
+    });
+    if (!loaded) {
         vy::releasePageData(ctx, handle);
         delete handle;
         return nullptr;
@@ -89,11 +84,7 @@ bool geometryOf(FPDF_PAGE page, vy::PageGeometry& out)
     fz_context* ctx = vy::ctx();
     if (!ctx)
         return false;
-    bool ok = true;
-    fz_var(ok);
-    fz_try(ctx) { out = vy::GetPageGeometryFromDict(ctx, page->obj); }
-    fz_catch(ctx) { ok = false; }
-    return ok;
+    return vy::guarded(ctx, [&] { out = vy::GetPageGeometryFromDict(ctx, page->obj); });
 }
 
 } // namespace
@@ -109,9 +100,7 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
     if (!ctx)
         return nullptr;
     pdf_obj* obj = nullptr;
-    fz_var(obj);
-    fz_try(ctx) { obj = vy::pageObjectAt(ctx, document, page_index); }
-    fz_catch(ctx) { obj = nullptr; }
+    vy::guarded(ctx, [&] { obj = vy::pageObjectAt(ctx, document, page_index); });
     if (!obj)
         return nullptr;
     return makePageHandle(ctx, document, obj, page_index);
@@ -203,8 +192,7 @@ void FPDFPage_SetRotation(FPDF_PAGE page, int rotate)
     if (!ctx)
         return;
     const int turns = ((rotate % 4) + 4) % 4;
-    fz_try(ctx) { pdf_dict_put_int(ctx, page->obj, PDF_NAME(Rotate), turns * 90); }
-    fz_catch(ctx) {}
+    vy::guarded(ctx, [&] { pdf_dict_put_int(ctx, page->obj, PDF_NAME(Rotate), turns * 90); });
     vy::bumpRevision(page);
 }
 
@@ -247,12 +235,10 @@ void FPDFPage_Delete(FPDF_DOCUMENT document, int page_index)
     fz_context* ctx = vy::ctx();
     if (!ctx)
         return;
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (page_index >= 0 && page_index < pdf_count_pages(ctx, document->pdf))
             pdf_delete_page(ctx, document->pdf, page_index);
-    }
-    fz_catch(ctx) {}
+    });
     vy::bumpTreeRevision(document);
 }
 
@@ -277,15 +263,12 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
     if (!ctx)
         return 0;
     int ok = 0;
-    fz_var(ok);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index)) {
             vy::MaterializeInheritedPageAttributes(ctx, document->pdf, obj);
             ok = 1;
         }
-    }
-    fz_catch(ctx) { ok = 0; }
+    });
     return ok;
 }
 
@@ -307,13 +290,10 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int* ro
     if (!ctx)
         return 0;
     int r = -1;
-    fz_var(r);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index))
             r = vy::GetPageRotationFromDict(ctx, obj);
-    }
-    fz_catch(ctx) { r = -1; }
+    });
     if (r < 0)
         return 0;
     *rotation = r;
@@ -331,15 +311,12 @@ int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double* left
         return 0;
     vy::PageRect box;
     int ok = 0;
-    fz_var(ok);
-    fz_try(ctx)
-    {
+    vy::guarded(ctx, [&] {
         if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index)) {
             box = vy::GetPageCropBoxFromDict(ctx, obj);
             ok = 1;
         }
-    }
-    fz_catch(ctx) { ok = 0; }
+    });
     if (!ok)
         return 0;
     *left = box.left;

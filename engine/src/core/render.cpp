@@ -2,6 +2,7 @@
 // from a display list cached per page and keyed by the page's revision;
 // annotations are drawn from their appearance streams on every render.
 #include "engine_core.h"
+#include "guarded.h"
 #include "page_geometry.h"
 #include "render_annots.h"
 
@@ -119,11 +120,7 @@ void runContents(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm,
 // Closes a device; false when the renderer gave up on what it drew.
 bool closeQuietly(fz_context* ctx, fz_device* dev)
 {
-    bool ok = true;
-    fz_var(ok);
-    fz_try(ctx) { fz_close_device(ctx, dev); }
-    fz_catch(ctx) { ok = false; }
-    return ok;
+    return vy::guarded(ctx, [&] { fz_close_device(ctx, dev); });
 }
 
 // Brings the cached display list of the page contents up to date.
@@ -242,11 +239,7 @@ bool geometryFor(FPDF_PAGE page, vy::PageGeometry& g)
     fz_context* ctx = vy::ctx();
     if (!ctx || !page || !page->obj)
         return false;
-    bool ok = true;
-    fz_var(ok);
-    fz_try(ctx) { g = vy::GetPageGeometryFromDict(ctx, page->obj); }
-    fz_catch(ctx) { ok = false; }
-    return ok;
+    return vy::guarded(ctx, [&] { g = vy::GetPageGeometryFromDict(ctx, page->obj); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Writing documents through the caller's FPDF_FILEWRITE.
 #include "engine_core.h"
+#include "guarded.h"
 
 #include "fpdf_save.h"
 
@@ -88,9 +89,9 @@ void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, c
 bool canAppend(fz_context* ctx, FPDF_DOCUMENT document)
 {
     int ok = 0;
-    fz_var(ok);
-    fz_try(ctx) { ok = pdf_can_be_saved_incrementally(ctx, document->pdf) && (document->pdf->file || document->data); }
-    fz_catch(ctx) { ok = 0; }
+    vy::guarded(ctx, [&] {
+        ok = pdf_can_be_saved_incrementally(ctx, document->pdf) && (document->pdf->file || document->data);
+    });
     return ok != 0;
 }
 
