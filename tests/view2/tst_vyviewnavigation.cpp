@@ -112,6 +112,39 @@ private slots:
         QCOMPARE(view->actualPageNr(), 9);
     }
 
+    void coverRowGivesWayToTheNextRow()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView(10, QSize(900, 320)));
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setViewMode(4);
+        view->setViewConstraint(0);
+        view->zoomBy(1, 1.0, nullptr, false);
+        view->gotoPage(0, -1, true, true, true);
+        for (int i = 0; i < 40 && view->actualPageNr() == 0; ++i)
+            view->scrollBy(QPointF(0, 75), true);
+        QCOMPARE(view->actualPageNr(), 1);
+    }
+
+    void zoomToARectangle()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        view->setViewMode(1);
+        view->setViewConstraint(1);
+        view->scrollTo(QPointF(0, 400));
+        const double before = view->zoom();
+        const QSize vp = view->viewportSize();
+        const QRectF rect(vp.width() / 4.0, vp.height() / 4.0, vp.width() / 2.0, vp.height() / 2.0);
+        int page = -1;
+        const QPointF corner = view->mapPoint(rect.topLeft(), WidgetPx, PagePt, &page, true);
+        view->zoomToRect(rect);
+        QCOMPARE(view->zoom(), 2 * before);
+        QCOMPARE(view->zoomConstraint(), 0);
+        const QPointF shown = view->mapPoint(corner, PagePt, WidgetPx, &page);
+        QVERIFY2(qAbs(shown.x()) < 0.5 && qAbs(shown.y()) < 0.5,
+                 qPrintable(QStringLiteral("%1,%2").arg(shown.x()).arg(shown.y())));
+    }
+
     void wheelScrollsAndZooms()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
@@ -124,6 +157,13 @@ private slots:
         // A held button leaves the wheel alone.
         wheel(view, QPoint(100, 100), -120, Qt::NoModifier, Qt::LeftButton);
         QCOMPARE(view->scrollPosition().y() - before.y(), 75.0);
+        // Shift turns the vertical wheel sideways.
+        view->zoomBy(1, 3.0, nullptr, false);
+        view->scrollTo(QPointF(100, 200));
+        const QPointF sideways = view->scrollPosition();
+        wheel(view, QPoint(100, 100), -120, Qt::ShiftModifier);
+        QCOMPARE(view->scrollPosition() - sideways, QPointF(75, 0));
+        view->zoomBy(1, 1.0, nullptr, false);
 
         view->setViewConstraint(2);
         QVERIFY(commandChecked(view, 100501));
