@@ -235,6 +235,7 @@ void VyPDFMagnifyWindow::onLockCheckBoxStateChanged(int p_state)
 
 void VyPDFMagnifyWindow::closeEvent(QCloseEvent* event)
 {
+    VyCustomTitlebarWindow::closeEvent(event);
     event->accept();
     emit sClosed();
 }
