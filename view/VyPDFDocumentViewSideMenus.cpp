@@ -12,7 +12,7 @@
 
 namespace {
 
-struct TabSpec {
+struct TabEntry {
     const char* key;
     const char* title;
     const char* icon;
@@ -36,7 +36,7 @@ void openTabFromSettings(VySideMenu* menu, const char* visibleKey, const char* t
 
 void VyPDFDocumentView::createLeftSideMenu()
 {
-    static const TabSpec tabs[] = {
+    static const TabEntry tabs[] = {
         {"pages", QT_TR_NOOP("Pages"), ":img/sidemenu/pages.svg"},
         {"bookmarks", QT_TR_NOOP("Bookmarks"), ":img/sidemenu/bookmarks.svg"},
         {"comments", QT_TR_NOOP("Comments"), ":img/sidemenu/comments.svg"},
@@ -45,7 +45,7 @@ void VyPDFDocumentView::createLeftSideMenu()
         {"dsignatures", QT_TR_NOOP("Digital signatures"), ":img/sidemenu/dsignatures.svg"},
     };
     m_leftSideMenu = new VySideMenu(this, false);
-    for (const TabSpec& t : tabs)
+    for (const TabEntry& t : tabs)
         m_leftSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
     // The panels of the side-panel subsystem become the tabs' contents as
     // they are built.
@@ -55,13 +55,13 @@ void VyPDFDocumentView::createLeftSideMenu()
 
 void VyPDFDocumentView::createRightSideMenu()
 {
-    static const TabSpec tabs[] = {
+    static const TabEntry tabs[] = {
         {"quick", QT_TR_NOOP("Quick access"), ":img/sidemenu/hotmenu.svg"},
         {"tool", QT_TR_NOOP("Tool menu"), ":img/sidemenu/toolmenu.svg"},
         {"props", QT_TR_NOOP("Properties menu"), ":img/sidemenu/propsmenu.svg"},
     };
     m_rightSideMenu = new VySideMenu(this, true);
-    for (const TabSpec& t : tabs)
+    for (const TabEntry& t : tabs)
         m_rightSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
     for (const char* key : {"tool", "props"}) {
         auto* stack = new VyStackedWidget;
