@@ -28,6 +28,17 @@ pdf_page* pageOf(fz_context* ctx, FPDF_PAGE page)
     return page->page;
 }
 
+bool geometryOfPage(FPDF_PAGE page, PageGeometry& out)
+{
+    if (!page || !page->obj)
+        return false;
+    EngineLock lock;
+    fz_context* ctx = vy::ctx();
+    if (!ctx)
+        return false;
+    return guarded(ctx, [&] { out = GetPageGeometryFromDict(ctx, page->obj); });
+}
+
 void releasePageData(fz_context* ctx, FPDF_PAGE page)
 {
     if (!page)
@@ -75,18 +86,6 @@ FPDF_PAGE makePageHandle(fz_context* ctx, FPDF_DOCUMENT document, pdf_obj* obj, 
     return handle;
 }
 
-// Geometry of a loaded page from its dictionary; false on failure.
-bool geometryOf(FPDF_PAGE page, vy::PageGeometry& out)
-{
-    if (!page || !page->obj)
-        return false;
-    vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
-    if (!ctx)
-        return false;
-    return vy::guarded(ctx, [&] { out = vy::GetPageGeometryFromDict(ctx, page->obj); });
-}
-
 } // namespace
 
 extern "C" {
@@ -125,13 +124,13 @@ void FPDF_ClosePage(FPDF_PAGE page)
 float FPDF_GetPageWidthF(FPDF_PAGE page)
 {
     vy::PageGeometry g;
-    return geometryOf(page, g) ? g.width : 0.0f;
+    return vy::geometryOfPage(page, g) ? g.width : 0.0f;
 }
 
 float FPDF_GetPageHeightF(FPDF_PAGE page)
 {
     vy::PageGeometry g;
-    return geometryOf(page, g) ? g.height : 0.0f;
+    return vy::geometryOfPage(page, g) ? g.height : 0.0f;
 }
 
 double FPDF_GetPageWidth(FPDF_PAGE page) { return FPDF_GetPageWidthF(page); }
@@ -140,7 +139,7 @@ double FPDF_GetPageHeight(FPDF_PAGE page) { return FPDF_GetPageHeightF(page); }
 FPDF_BOOL FPDF_GetPageBoundingBox(FPDF_PAGE page, FS_RECTF* rect)
 {
     vy::PageGeometry g;
-    if (!rect || !geometryOf(page, g))
+    if (!rect || !vy::geometryOfPage(page, g))
         return 0;
     rect->left = g.boundingBox.left;
     rect->top = g.boundingBox.top;
@@ -153,7 +152,7 @@ FPDF_BOOL FPDF_DeviceToPage(FPDF_PAGE page, int start_x, int start_y, int size_x
                             int device_x, int device_y, double* page_x, double* page_y)
 {
     vy::PageGeometry g;
-    if (!page_x || !page_y || !geometryOf(page, g))
+    if (!page_x || !page_y || !vy::geometryOfPage(page, g))
         return 0;
     const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f)
@@ -168,7 +167,7 @@ FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x
                             double page_x, double page_y, int* device_x, int* device_y)
 {
     vy::PageGeometry g;
-    if (!device_x || !device_y || !geometryOf(page, g))
+    if (!device_x || !device_y || !vy::geometryOfPage(page, g))
         return 0;
     const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
     const fz_point p = fz_transform_point_xy(float(page_x), float(page_y), m);
@@ -180,7 +179,7 @@ FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x
 int FPDFPage_GetRotation(FPDF_PAGE page)
 {
     vy::PageGeometry g;
-    return geometryOf(page, g) ? g.rotation : -1;
+    return vy::geometryOfPage(page, g) ? g.rotation : -1;
 }
 
 void FPDFPage_SetRotation(FPDF_PAGE page, int rotate)
@@ -275,7 +274,7 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
 int VyPDFPage_GetRotationOut(FPDF_PAGE page, int* rotation)
 {
     vy::PageGeometry g;
-    if (!rotation || !geometryOf(page, g))
+    if (!rotation || !vy::geometryOfPage(page, g))
         return 0;
     *rotation = g.rotation;
     return 1;

@@ -234,14 +234,6 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
         forEachPixel(bitmap, clip, swapRedBlue);
 }
 
-bool geometryFor(FPDF_PAGE page, vy::PageGeometry& g)
-{
-    fz_context* ctx = vy::ctx();
-    if (!ctx || !page || !page->obj)
-        return false;
-    return vy::guarded(ctx, [&] { g = vy::GetPageGeometryFromDict(ctx, page->obj); });
-}
-
 } // namespace
 
 extern "C" {
@@ -253,7 +245,7 @@ void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int 
         return;
     vy::EngineLock lock;
     vy::PageGeometry g;
-    if (!geometryFor(page, g) || g.width <= 0 || g.height <= 0)
+    if (!vy::geometryOfPage(page, g) || g.width <= 0 || g.height <= 0)
         return;
     const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
     const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
@@ -284,7 +276,7 @@ void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const F
         return;
     vy::EngineLock lock;
     vy::PageGeometry g;
-    if (!geometryFor(page, g) || g.width <= 0 || g.height <= 0)
+    if (!vy::geometryOfPage(page, g) || g.width <= 0 || g.height <= 0)
         return;
     const fz_matrix user = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f};
     // The matrix starts from the page's default view, which is MuPDF's
