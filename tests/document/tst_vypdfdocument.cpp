@@ -2,6 +2,7 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyTestPdf.h"
+#include "VyTestUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,19 +34,6 @@ VyTestPdf onePage()
 QStringList backupFilesIn(const QString &p_dir)
 {
     return QDir(p_dir).entryList(QStringList() << QStringLiteral("*.bak"), QDir::Files, QDir::Name);
-}
-
-// Runs p_work with the file-system rights of an ordinary user when the tests
-// run as root, so that a read-only file really cannot be opened for writing.
-template <typename Work>
-void asOrdinaryUser(Work p_work)
-{
-    const bool root = geteuid() == 0;
-    if (root && (setegid(65534) != 0 || seteuid(65534) != 0))
-        QFAIL("cannot drop root rights for the read-only test");
-    p_work();
-    if (root && (seteuid(0) != 0 || setegid(0) != 0))
-        qFatal("cannot restore root rights");
 }
 
 } // namespace

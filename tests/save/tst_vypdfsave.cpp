@@ -4,6 +4,7 @@
 #include "VyPDFLibrary.h"
 #include "VyQPDFSaveTools.h"
 #include "VyTestPdf.h"
+#include "VyTestUser.h"
 
 #include <fpdf_save.h>
 
@@ -14,27 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace SaveTestUtil;
 
 namespace {
 
 constexpr double A4Width = 595.275590551181;
 constexpr double A4Height = 841.8897637795275;
-
-// Runs p_work with the file-system rights of an ordinary user when the tests
-// run as root, so that read-only files and folders really are read-only.
-template <typename Work>
-void asOrdinaryUser(Work p_work)
-{
-    const bool root = geteuid() == 0;
-    if (root && (setegid(65534) != 0 || seteuid(65534) != 0))
-        QFAIL("cannot drop root rights");
-    p_work();
-    if (root && (seteuid(0) != 0 || setegid(0) != 0))
-        qFatal("cannot restore root rights");
-}
 
 const QFileDevice::Permissions AllCanRead = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 const QFileDevice::Permissions AllCanWrite =
