@@ -1,4 +1,5 @@
 #include "MainWindowTestUtil.h"
+#include "../common/VyChildProcessEnvironment.h"
 
 #include "VyApplication.h"
 #include "VyLandingPageWidget.h"
@@ -132,16 +133,7 @@ private:
 
 QProcessEnvironment TestMainWindowProgram::childEnvironment(const QTemporaryDir &p_dir) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString root = p_dir.path();
-    for (const char *sub : {"run", "data", "home", "config"})
-        QDir(root).mkpath(QLatin1String(sub));
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("HOME", root + "/home");
-    return env;
+    return VyChildProcessEnvironment::make(p_dir);
 }
 
 QProcess *TestMainWindowProgram::startChild(const QStringList &p_arguments, const QProcessEnvironment &p_env)

@@ -9,6 +9,8 @@
 #include "startup/VyStartup.h"
 #include "startup/VyStartupGeometry.h"
 
+#include "../common/VyChildProcessEnvironment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -157,16 +159,8 @@ private:
 
 QProcessEnvironment TestStartup::childEnvironment(const QTemporaryDir &p_dir) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString root = p_dir.path();
-    for (const char *sub : {"run", "data", "home", "config"})
-        QDir(root).mkpath(QLatin1String(sub));
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.insert("VY_STARTUP_RUNTIME", root + "/run");
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("HOME", root + "/home");
+    QProcessEnvironment env = VyChildProcessEnvironment::make(p_dir);
+    env.insert("VY_STARTUP_RUNTIME", VyChildProcessEnvironment::runtimeFolder(p_dir));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
