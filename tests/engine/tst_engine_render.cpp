@@ -29,6 +29,35 @@ QByteArray quadrantPage(const QByteArray& pageExtra = QByteArray())
     return b.build(catalog);
 }
 
+// The first page of a document made from bytes. Page and document close at
+// the end of the scope, also when a check fails part way.
+struct OpenPage {
+    FPDF_DOCUMENT doc;
+    FPDF_PAGE page;
+    explicit OpenPage(const QByteArray& bytes) : doc(loadBytes(bytes)), page(FPDF_LoadPage(doc, 0)) {}
+    ~OpenPage()
+    {
+        FPDF_ClosePage(page);
+        FPDF_CloseDocument(doc);
+    }
+    OpenPage(const OpenPage&) = delete;
+    OpenPage& operator=(const OpenPage&) = delete;
+};
+
+// A w x h bitmap (BGRA with alpha, else BGRx) filled with argb, destroyed at
+// the end of the scope.
+struct FilledBitmap {
+    FPDF_BITMAP bmp;
+    FilledBitmap(int w, int h, int alpha, FPDF_DWORD argb) : bmp(FPDFBitmap_Create(w, h, alpha))
+    {
+        FPDFBitmap_FillRect(bmp, 0, 0, w, h, argb);
+    }
+    ~FilledBitmap() { FPDFBitmap_Destroy(bmp); }
+    FilledBitmap(const FilledBitmap&) = delete;
+    FilledBitmap& operator=(const FilledBitmap&) = delete;
+    operator FPDF_BITMAP() const { return bmp; }
+};
+
 struct Pixel {
     int b, g, r, a;
 };
@@ -213,24 +242,19 @@ void TestEngineRender::rotations()
 {
     QFETCH(int, pageRotate);
     QFETCH(int, viewRotate);
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage("/Rotate " + QByteArray::number(pageRotate * 90)));
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
-    QVERIFY(page);
+    const OpenPage open(quadrantPage("/Rotate " + QByteArray::number(pageRotate * 90)));
+    QVERIFY(open.page);
     const int total = (pageRotate + viewRotate) % 4;
     const bool swapped = total % 2;
     const int w = swapped ? 100 : 200, h = swapped ? 200 : 100;
     // The view size is the displayed size: the page size swapped for a
     // quarter turn of the view.
-    FPDF_BITMAP bmp = FPDFBitmap_Create(w, h, 0);
-    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, viewRotate, 0);
+    const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, viewRotate, 0);
     const QPoint red = toDevice(kRed, total), green = toDevice(kGreen, total), empty = toDevice(kEmpty, total);
     QVERIFY2(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0), describe(pixelAt(bmp, red.x(), red.y())));
     QVERIFY2(near(pixelAt(bmp, green.x(), green.y()), 0, 255, 0), describe(pixelAt(bmp, green.x(), green.y())));
     QVERIFY(near(pixelAt(bmp, empty.x(), empty.y()), 255, 255, 255));
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::formats_data()
@@ -247,8 +271,7 @@ void TestEngineRender::formats()
 {
     QFETCH(int, format);
     QFETCH(int, redValue);
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const OpenPage open(quadrantPage());
     // A caller's buffer with a padded stride, garbage in the padding and
     // in the BGRx filler byte.
     const int stride = 4 * 200 + 16;
@@ -259,7 +282,7 @@ void TestEngineRender::formats()
     if (format == FPDFBitmap_BGRx)
         for (int i = 3; i < buffer.size(); i += 4)
             buffer[i] = 0;
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, 200, 100, 0, 0);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, 0);
     const Pixel red = pixelAt(bmp, 50, 50), white = pixelAt(bmp, 150, 75);
     QVERIFY2(qAbs(red.r - redValue) <= 2, describe(red));
     if (format != FPDFBitmap_Gray)
@@ -269,19 +292,15 @@ void TestEngineRender::formats()
         QCOMPARE(red.a, 255);
     QCOMPARE(buffer.at(stride - 1), '\0'); // padding untouched
     FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::clipAndOffset()
 {
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
-    FPDF_BITMAP bmp = FPDFBitmap_Create(300, 200, 1);
+    const OpenPage open(quadrantPage());
     const unsigned sentinel = 0xFF102030;
-    FPDFBitmap_FillRect(bmp, 0, 0, 300, 200, sentinel);
+    const FilledBitmap bmp(300, 200, 1, sentinel);
     // The page drawn at (50, 40), 200 x 100: only that rectangle changes.
-    FPDF_RenderPageBitmap(bmp, page, 50, 40, 200, 100, 0, 0);
+    FPDF_RenderPageBitmap(bmp, open.page, 50, 40, 200, 100, 0, 0);
     QVERIFY(near(pixelAt(bmp, 100, 90), 255, 0, 0));
     QVERIFY(near(pixelAt(bmp, 200, 65), 0, 255, 0));
     for (QPoint p : {QPoint(49, 90), QPoint(250, 90), QPoint(100, 39), QPoint(100, 140), QPoint(0, 0), QPoint(299, 199)})
@@ -289,71 +308,55 @@ void TestEngineRender::clipAndOffset()
 
     // Partly outside the bitmap: the visible part is drawn, nothing else.
     FPDFBitmap_FillRect(bmp, 0, 0, 300, 200, sentinel);
-    FPDF_RenderPageBitmap(bmp, page, -100, 150, 200, 100, 0, 0);
+    FPDF_RenderPageBitmap(bmp, open.page, -100, 150, 200, 100, 0, 0);
     QVERIFY(near(pixelAt(bmp, 50, 175), 0, 255, 0)); // page (150, 25)
     QVERIFY(near(pixelAt(bmp, 50, 149), 0x10, 0x20, 0x30));
     QVERIFY(near(pixelAt(bmp, 150, 175), 0x10, 0x20, 0x30));
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::renderWithMatrix()
 {
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
-    FPDF_BITMAP bmp = FPDFBitmap_Create(450, 250, 0);
-    FPDFBitmap_FillRect(bmp, 0, 0, 450, 250, 0xFFFFFFFF);
+    const OpenPage open(quadrantPage());
+    const FilledBitmap bmp(450, 250, 0, 0xFFFFFFFF);
     const FS_MATRIX m = {2, 0, 0, 2, 10, 20};
     const FS_RECTF clip = {0, 0, 200, 250};
-    FPDF_RenderPageBitmapWithMatrix(bmp, page, &m, &clip, 0);
+    FPDF_RenderPageBitmapWithMatrix(bmp, open.page, &m, &clip, 0);
     QVERIFY(near(pixelAt(bmp, 10 + 2 * 50, 20 + 2 * 50), 255, 0, 0));
     QVERIFY(near(pixelAt(bmp, 10 + 2 * 50, 19), 255, 255, 255));
     // Green lies right of the clip rectangle: not drawn.
     QVERIFY(near(pixelAt(bmp, 10 + 2 * 150, 20 + 2 * 25), 255, 255, 255));
-    FPDF_RenderPageBitmapWithMatrix(bmp, page, &m, nullptr, 0);
+    FPDF_RenderPageBitmapWithMatrix(bmp, open.page, &m, nullptr, 0);
     QVERIFY(near(pixelAt(bmp, 10 + 2 * 150, 20 + 2 * 25), 0, 255, 0));
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::flags()
 {
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
-    FPDF_BITMAP bmp = FPDFBitmap_Create(200, 100, 1);
-    FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, 200, 100, 0, FPDF_GRAYSCALE | FPDF_LCD_TEXT | FPDF_NO_CATCH);
+    const OpenPage open(quadrantPage());
+    const FilledBitmap bmp(200, 100, 1, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, FPDF_GRAYSCALE | FPDF_LCD_TEXT | FPDF_NO_CATCH);
     const Pixel gray = pixelAt(bmp, 50, 50);
     QVERIFY2(gray.r == gray.g && gray.g == gray.b && qAbs(gray.r - 76) <= 2, describe(gray));
 
     FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, 200, 100, 0, FPDF_REVERSE_BYTE_ORDER);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, FPDF_REVERSE_BYTE_ORDER);
     const Pixel rgba = pixelAt(bmp, 50, 50); // read as BGRA: red lands in "b"
     QVERIFY2(rgba.b == 255 && rgba.r == 0, describe(rgba));
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::translucentTarget()
 {
     // A fully transparent target: the page paints only where it has
     // content, and the colours stay unpremultiplied.
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const OpenPage open(quadrantPage());
     FPDF_BITMAP bmp = FPDFBitmap_CreateEx(200, 100, FPDFBitmap_BGRA, nullptr, 0);
     FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0x00000000);
     FPDFBitmap_FillRect(bmp, 150, 0, 50, 100, 0x80FFFFFF); // half-transparent white strip
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, 200, 100, 0, 0);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, 0);
     const Pixel red = pixelAt(bmp, 50, 50), empty = pixelAt(bmp, 120, 75), strip = pixelAt(bmp, 175, 75);
     QVERIFY2(red.r == 255 && red.a == 255, describe(red));
     QCOMPARE(empty.a, 0);
     QVERIFY2(qAbs(strip.a - 0x80) <= 1 && qAbs(strip.r - 255) <= 2, describe(strip));
     FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::annotations_data()
@@ -396,12 +399,10 @@ void TestEngineRender::annotations()
     annots += annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
     annots += annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + PdfBuilder::ref(turned) + " >>");
     b.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 100] /Annots [" + annots + "] >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
-    QVERIFY(doc);
-    FPDF_PAGE p = FPDF_LoadPage(doc, 0);
-    FPDF_BITMAP bmp = FPDFBitmap_Create(240, 100, 0);
-    FPDFBitmap_FillRect(bmp, 0, 0, 240, 100, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, p, 0, 0, 240, 100, 0, flags);
+    const OpenPage open(b.build(catalog));
+    QVERIFY(open.doc);
+    const FilledBitmap bmp(240, 100, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 240, 100, 0, flags);
 
     // Probe centres in device pixels (y downwards).
     const QPoint probes[] = {{25, 75}, {75, 75}, {125, 75}, {175, 75}, {175, 25},
@@ -428,9 +429,6 @@ void TestEngineRender::annotations()
                                     .arg(expected.at(i))
                                     .arg(QString::fromLatin1(describe(px)))));
     }
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(p);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::annotationsOnRotatedPage_data() { rotations_data(); }
@@ -449,19 +447,14 @@ void TestEngineRender::annotationsOnRotatedPage()
     b.addStream(kContent);
     b.add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >> >>");
     b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const OpenPage open(b.build(catalog));
     const int total = (pageRotate + viewRotate) % 4;
     const int w = total % 2 ? 100 : 200, h = total % 2 ? 200 : 100;
-    FPDF_BITMAP bmp = FPDFBitmap_Create(w, h, 0);
-    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, viewRotate, FPDF_ANNOT);
+    const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, viewRotate, FPDF_ANNOT);
     const QPoint blue = toDevice(QPointF(30, 30), total), red = toDevice(kRed, total);
     QVERIFY2(near(pixelAt(bmp, blue.x(), blue.y()), 0, 0, 255), describe(pixelAt(bmp, blue.x(), blue.y())));
     QVERIFY(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0));
-    FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::cacheFollowsChanges()
@@ -471,8 +464,9 @@ void TestEngineRender::cacheFollowsChanges()
     b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>");
     const int contents = b.addStream(kContent);
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const OpenPage open(b.build(catalog));
+    FPDF_DOCUMENT doc = open.doc;
+    FPDF_PAGE page = open.page;
     FPDF_BITMAP bmp = FPDFBitmap_Create(200, 200, 0);
     auto render = [&](int w, int h) {
         FPDFBitmap_FillRect(bmp, 0, 0, 200, 200, 0xFFFFFFFF);
@@ -495,8 +489,6 @@ void TestEngineRender::cacheFollowsChanges()
     render(200, 100);
     QVERIFY(near(pixelAt(bmp, 50, 50), 255, 255, 255));
     FPDFBitmap_Destroy(bmp);
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::coordinates_data()
@@ -509,8 +501,8 @@ void TestEngineRender::coordinates_data()
 void TestEngineRender::coordinates()
 {
     QFETCH(int, rotate);
-    FPDF_DOCUMENT doc = loadBytes(quadrantPage());
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    const OpenPage open(quadrantPage());
+    FPDF_PAGE page = open.page;
     const int w = rotate % 2 ? 100 : 200, h = rotate % 2 ? 200 : 100;
     // Page point (50, 50) in PDF space is kRed in y-down terms.
     int dx = 0, dy = 0;
@@ -521,8 +513,6 @@ void TestEngineRender::coordinates()
     QVERIFY(FPDF_DeviceToPage(page, 10, 20, w, h, rotate, dx, dy, &px, &py));
     QVERIFY(qAbs(px - 50) < 1e-3 && qAbs(py - 50) < 1e-3);
     QVERIFY(!FPDF_DeviceToPage(page, 0, 0, w, h, rotate, 0, 0, nullptr, &py));
-    FPDF_ClosePage(page);
-    FPDF_CloseDocument(doc);
 }
 
 void TestEngineRender::severalThreads()
