@@ -45,11 +45,16 @@ public:
 
     bool write(const QString &p_path) const
     {
+        return writeFile(p_path, build());
+    }
+
+    // Writes p_bytes as the whole file; false when it cannot.
+    static bool writeFile(const QString &p_path, const QByteArray &p_bytes)
+    {
         QFile file(p_path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        const QByteArray bytes = build();
-        return file.write(bytes) == bytes.size();
+        return file.write(p_bytes) == p_bytes.size();
     }
 
     static QByteArray rect(const QRectF &r)

@@ -142,11 +142,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(int, pages);
         const QString file = path(QStringLiteral("states.pdf"));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(bytes);
-        }
+        QVERIFY(VyTestPdf::writeFile(file, bytes));
         VyPDFDocument document(file, password, nullptr);
         QCOMPARE(document.loadState(), state);
         QCOMPARE(document.pageCount(), pages);
@@ -170,10 +166,7 @@ private slots:
         const QByteArray whole = pdf.build();
         for (int cut : {10, whole.size() / 3, whole.size() / 2, whole.size() - 30}) {
             const QString file = path(QStringLiteral("truncated.pdf"));
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(whole.left(cut));
-            out.close();
+            QVERIFY(VyTestPdf::writeFile(file, whole.left(cut)));
             VyPDFDocument document(file, QString(), nullptr);
             QVERIFY2(document.loadState() == 0 || document.loadState() == 6,
                      qPrintable(QString::number(document.loadState())));
@@ -288,11 +281,8 @@ private slots:
         VyTestPdf pdf = onePage();
         pdf.exactSize = MemoryLimit + 100;
         QVERIFY(pdf.write(file));
-        for (const char *taken : {".000.bak", ".001.bak"}) {
-            QFile other(file + QLatin1String(taken));
-            QVERIFY(other.open(QIODevice::WriteOnly));
-            other.write("someone else's copy");
-        }
+        for (const char *taken : {".000.bak", ".001.bak"})
+            QVERIFY(VyTestPdf::writeFile(file + QLatin1String(taken), "someone else's copy"));
         {
             VyPDFDocument first(file, QString(), nullptr);
             QCOMPARE(first.openMode(), int(VyPDFOpenModeBackupCopy));

@@ -50,10 +50,7 @@ private slots:
     {
         const QString bad = m_dir.filePath(QStringLiteral("bad.pdf"));
         const QString good = m_dir.filePath(QStringLiteral("good.pdf"));
-        QFile badFile(bad);
-        QVERIFY(badFile.open(QIODevice::WriteOnly));
-        badFile.write("no PDF");
-        badFile.close();
+        QVERIFY(VyTestPdf::writeFile(bad, "no PDF"));
         QVERIFY(writeTestPdf(good));
 
         VyMainWidget mainWidget;

@@ -199,10 +199,7 @@ private slots:
     {
         const QString bad = path(QStringLiteral("<b>bad & co.pdf"));
         const QString good = path(QStringLiteral("good.pdf"));
-        QFile badFile(bad);
-        QVERIFY(badFile.open(QIODevice::WriteOnly));
-        badFile.write("this is not a PDF file");
-        badFile.close();
+        QVERIFY(VyTestPdf::writeFile(bad, "this is not a PDF file"));
         QVERIFY(writeTestPdf(good));
 
         TestHost host;
