@@ -121,30 +121,18 @@ float Font::width(uint32_t code) const
 
 // ---- Page objects ---------------------------------------------------------------
 
-static const std::shared_ptr<const ColorState>& defaultColorState()
+// One default-constructed state of each kind, shared by every new object
+// until it changes its own copy.
+template<typename State>
+static const std::shared_ptr<const State>& sharedDefault()
 {
-    static const std::shared_ptr<const ColorState> s = std::make_shared<ColorState>();
-    return s;
-}
-static const std::shared_ptr<const LineState>& defaultLineState()
-{
-    static const std::shared_ptr<const LineState> s = std::make_shared<LineState>();
-    return s;
-}
-static const std::shared_ptr<const GeneralState>& defaultGeneralState()
-{
-    static const std::shared_ptr<const GeneralState> s = std::make_shared<GeneralState>();
-    return s;
-}
-static const std::shared_ptr<const ClipPath>& emptyClip()
-{
-    static const std::shared_ptr<const ClipPath> s = std::make_shared<ClipPath>();
+    static const std::shared_ptr<const State> s = std::make_shared<State>();
     return s;
 }
 
 PageObject::PageObject(Type t)
-    : color(defaultColorState()), line(defaultLineState()), general(defaultGeneralState()),
-      clip(emptyClip()), m_type(t)
+    : color(sharedDefault<ColorState>()), line(sharedDefault<LineState>()),
+      general(sharedDefault<GeneralState>()), clip(sharedDefault<ClipPath>()), m_type(t)
 {
 }
 
