@@ -9,6 +9,7 @@
 
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
+#include "VyReport.h"
 #include "VyStyleSheetLoader.h"
 
 #include <QCursor>
@@ -356,4 +357,69 @@ void VyPDFDocumentView::showOverlayWidget(QWidget* parent, VyPDFDocumentViewOver
 void VyPDFDocumentView::loadAllPages()
 {
     VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
+}
+
+void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject* owner, ReportHandler handler)
+{
+    ReportReceiverEntry& entry = m_reportReceivers[int(receiver)];
+    entry.owner = owner;
+    entry.owned = owner != nullptr;
+    entry.handler = std::move(handler);
+}
+
+namespace {
+
+// Whether the report came from the receiver itself.
+bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSource& source)
+{
+    using R = VyPDFDocumentView::ReportReceiver;
+    const auto fromPanel = [&source](int sideMenuId) {
+        return source.kind == VyReportSource::SidePanel && source.id == sideMenuId;
+    };
+    switch (receiver) {
+    case R::PagesPanel:
+        return fromPanel(6);
+    case R::CommentsPanel:
+        return fromPanel(2);
+    case R::LinksPanel:
+        return fromPanel(3);
+    case R::FormFieldsPanel:
+        return fromPanel(8);
+    case R::FormFieldPropertiesPanel:
+        return fromPanel(9);
+    case R::InteractionManager:
+        return source.kind == VyReportSource::Interaction;
+    case R::CommentPopupManager:
+        return source.kind == VyReportSource::CommentPopups;
+    }
+    return false;
+}
+
+} // namespace
+
+void VyPDFDocumentView::handleReport(VyReport* report)
+{
+    if (!report)
+        return;
+    const int type = report->type();
+    if (type == VyReport::Added || type == VyReport::Changed || type == VyReport::Removed
+        || type == VyReport::PagesChanged) {
+        if (type == VyReport::PagesChanged)
+            if (VyPDFDocumentSingleView* single = currentSingleView())
+                single->invalidateLayout();
+        if (VyDocument* doc = document())
+            doc->setModified(true);
+    }
+    // Removing annotations resets the document's annotation text search
+    // here once the document keeps one.
+
+    const VyReportSource source = report->source();
+    for (int i = 0; i < ReportReceiverCount; ++i) {
+        const ReportReceiverEntry& entry = m_reportReceivers[i];
+        if (!entry.handler || (entry.owned && !entry.owner) || reportIsFrom(ReportReceiver(i), source))
+            continue;
+        // A copy: the receiver may replace its own entry while it runs.
+        const ReportHandler handler = entry.handler;
+        handler(report);
+    }
 }

@@ -10,11 +10,14 @@
 #include <QMap>
 #include <QPointer>
 
+#include <functional>
+
 class QSplitter;
 class VyPDFDocument;
 class VyPDFDocumentScrollView;
 class VyPDFDocumentSingleView;
 class VyPDFDocumentViewOverlayMessageWidget;
+class VyReport;
 class VySideMenu;
 
 // The view of one open PDF document in its tab. It owns the document (through
@@ -91,6 +94,30 @@ public:
     // "|" before every number, six decimals unless they are all zero.
     static QString dashPatternText(const QVector<double>& pattern);
 
+    // The change-report hub: every edit of the document, and every request
+    // to select objects of it, comes here. Types 1, 2, 4 and 5 mark the
+    // document modified (5 first rebuilds the current single view's page
+    // layout); then the report goes to the receivers in the order of
+    // ReportReceiver, never back to the one its source names. The caller
+    // keeps the report; receivers keep nothing of it.
+    void handleReport(VyReport* report);
+
+    // The receivers of reports besides the view, in the order the hub offers
+    // reports to them.
+    enum class ReportReceiver {
+        PagesPanel,               // skipped for source {2, 6}
+        CommentsPanel,            // {2, 2}
+        LinksPanel,               // {2, 3}
+        FormFieldsPanel,          // {2, 8}
+        FormFieldPropertiesPanel, // {2, 9}
+        InteractionManager,       // source kind 3
+        CommentPopupManager,      // source kind 4
+    };
+    using ReportHandler = std::function<void(VyReport*)>;
+    // Connects a receiver (an empty handler disconnects it). The handler is
+    // dropped when owner, if given, is destroyed.
+    void setReportReceiver(ReportReceiver receiver, QObject* owner, ReportHandler handler);
+
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
     void detach() override;
@@ -133,4 +160,11 @@ private:
     QHash<QPair<int, QString>, int> m_actionTargetDecisions;
     VySideMenu* m_leftSideMenu = nullptr;
     VySideMenu* m_rightSideMenu = nullptr;
+    struct ReportReceiverEntry {
+        QPointer<QObject> owner;
+        bool owned = false;
+        ReportHandler handler;
+    };
+    static constexpr int ReportReceiverCount = int(ReportReceiver::CommentPopupManager) + 1;
+    ReportReceiverEntry m_reportReceivers[ReportReceiverCount];
 };
