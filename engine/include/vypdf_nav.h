@@ -1,0 +1,168 @@
+// Navigation data of a document: actions, destinations, named
+// destinations, link annotations and the outline, read from the raw PDF
+// objects so that null and zero parameters stay distinguishable.
+//
+// Handles are the PDF objects themselves and stay owned by the document:
+// FPDF_ACTION is an action dictionary, FPDF_DEST an explicit destination
+// array, FPDF_LINK a link annotation dictionary and FPDF_BOOKMARK an
+// outline item dictionary. Text results follow the two-call convention:
+// the needed byte size (terminator included) is always returned and the
+// bytes are copied only when the buffer is given and large enough.
+// Callers hold the engine lock.
+#ifndef VY_VYPDF_NAV_H
+#define VY_VYPDF_NAV_H
+
+#include "fpdfview.h"
+
+VY_EXTERN_C_BEGIN
+
+/* ---- Actions ----------------------------------------------------------- */
+
+/* What FPDFAction_GetType reports. Embedded go-to, thread, sound, movie,
+   hide, import-data, optional-content, rendition, transition and 3D-view
+   actions are all reported as unsupported. */
+typedef enum {
+    VYPDF_ACTION_UNSUPPORTED = 0,
+    VYPDF_ACTION_GOTO = 1,
+    VYPDF_ACTION_REMOTEGOTO = 2,
+    VYPDF_ACTION_URI = 3,
+    VYPDF_ACTION_LAUNCH = 4,
+    VYPDF_ACTION_NAMED = 5,
+    VYPDF_ACTION_RESETFORM = 6,
+    VYPDF_ACTION_SUBMITFORM = 7,
+    VYPDF_ACTION_JAVASCRIPT = 8
+} VyPDFActionType;
+
+/* The action's kind as VyPDFActionType; 0 for null. */
+unsigned long FPDFAction_GetType(FPDF_ACTION action);
+/* The index of the action's "S" in the list Unknown, GoTo, GoToR, GoToE,
+   Launch, Thread, URI, Sound, Movie, Hide, Named, SubmitForm, ResetForm,
+   ImportData, JavaScript, SetOCGState, Rendition, Trans, GoTo3DView; 0 when
+   "S" is missing or unknown, or when "Type" is present and not /Action. */
+int VyPDFAction_GetRawType(FPDF_ACTION action);
+/* Named actions: the "N" value as 8-bit text with its NUL; 0 otherwise. */
+unsigned long VyPDFAction_GetNamedAction(FPDF_ACTION action, void* buffer, unsigned long buflen);
+
+/* Follow-up actions ("Next"): a dictionary counts 1, an array its size. */
+int VyPDFAction_CountNext(FPDF_ACTION action);
+/* The index-th follow-up action dictionary, or null. */
+FPDF_ACTION VyPDFAction_GetNext(FPDF_ACTION action, int index);
+
+/* Go-to and remote go-to actions: the destination array of "D", a name or
+   string in "D" being looked up among the document's named destinations. */
+FPDF_DEST FPDFAction_GetDest(FPDF_DOCUMENT document, FPDF_ACTION action);
+/* Launch and remote go-to actions: the file path as UTF-8 with NUL. */
+unsigned long FPDFAction_GetFilePath(FPDF_ACTION action, void* buffer, unsigned long buflen);
+/* URI actions: the URI bytes with NUL; a URI without a scheme is prefixed
+   with the document's base URI (the catalog's URI "Base") when it has one. */
+unsigned long FPDFAction_GetURIPath(FPDF_DOCUMENT document, FPDF_ACTION action, void* buffer,
+                                    unsigned long buflen);
+/* JavaScript actions: the script ("JS" string or stream) as UTF-16LE with a
+   2-byte terminator; 0 for other actions. */
+unsigned long VyPDFAction_GetJavaScript(FPDF_ACTION action, void* buffer, unsigned long buflen);
+
+/* The kind of target of a bookmark, link or action. */
+typedef enum {
+    VYPDF_DEST_NONE = 0,
+    VYPDF_DEST_EXPLICIT = 1,
+    VYPDF_DEST_NAMED = 2,
+    VYPDF_DEST_ACTION = 3
+} VyPDFDestKind;
+
+/* Go-to and remote go-to actions: 0 without "D", 2 for a name or string,
+   1 otherwise; 0 for other actions. */
+int VyPDFAction_GetDestKind(FPDF_ACTION action);
+/* Go-to and remote go-to actions with a named "D": the name as UTF-16LE
+   with a 2-byte terminator; 0 otherwise. */
+unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void* buffer, unsigned long buflen);
+
+/* ---- Destinations ------------------------------------------------------ */
+
+/* Fit modes of an explicit destination. */
+#define PDFDEST_VIEW_UNKNOWN_MODE 0
+#define PDFDEST_VIEW_XYZ 1
+#define PDFDEST_VIEW_FIT 2
+#define PDFDEST_VIEW_FITH 3
+#define PDFDEST_VIEW_FITV 4
+#define PDFDEST_VIEW_FITR 5
+#define PDFDEST_VIEW_FITB 6
+#define PDFDEST_VIEW_FITBH 7
+#define PDFDEST_VIEW_FITBV 8
+
+/* The zero-based page of the destination (a page reference of this
+   document or a page number as stored); -1 when there is none. */
+int FPDFDest_GetDestPageIndex(FPDF_DOCUMENT document, FPDF_DEST dest);
+/* The fit mode; the parameters following it (up to 4) as numbers, a
+   missing or null parameter reading as 0. */
+unsigned long FPDFDest_GetView(FPDF_DEST dest, unsigned long* pNumParams, FS_FLOAT* pParams);
+/* XYZ destinations: which of left, top and zoom are numbers, and their
+   values. False for other modes. */
+FPDF_BOOL FPDFDest_GetLocationInPage(FPDF_DEST dest, FPDF_BOOL* hasXVal, FPDF_BOOL* hasYVal, FPDF_BOOL* hasZoomVal,
+                                     FS_FLOAT* x, FS_FLOAT* y, FS_FLOAT* zoom);
+/* The fit mode (0..8) with the number of parameters the mode uses that the
+   array holds, their values (0 when not a number) and per parameter 1 when
+   it is a number, 0 when it is null, missing or anything else. values and
+   hasValue need room for 4 entries and may be null. */
+int VyPDFDest_GetViewEx(FPDF_DEST dest, unsigned int* count, float* values, int* hasValue);
+
+/* ---- Named destinations ------------------------------------------------ */
+
+/* The destination array of a name (bytes as stored in the name tree or the
+   catalog's "Dests"), or null. */
+FPDF_DEST FPDF_GetNamedDestByName(FPDF_DOCUMENT document, FPDF_BYTESTRING name);
+/* Entries of the "Dests" name tree followed by those of the catalog's
+   "Dests" dictionary. */
+FPDF_DWORD FPDF_CountNamedDests(FPDF_DOCUMENT document);
+/* The index-th named destination. Without buffer *buflen receives the
+   name's byte size as UTF-16LE with terminator; with a buffer of at least
+   *buflen bytes the name is copied and *buflen set to its size, else
+   *buflen becomes -1. Null (buflen untouched) when there is no such entry
+   or it has no destination array. */
+FPDF_DEST FPDF_GetNamedDest(FPDF_DOCUMENT document, int index, void* buffer, long* buflen);
+
+/* ---- Links ------------------------------------------------------------- */
+
+/* The topmost link annotation whose rectangle holds the page point. */
+FPDF_LINK FPDFLink_GetLinkAtPoint(FPDF_PAGE page, double x, double y);
+/* Its position among the page's links (0 the first), -1 when none. */
+int FPDFLink_GetLinkZOrderAtPoint(FPDF_PAGE page, double x, double y);
+/* The link's "Dest" (named ones looked up), else the destination of its
+   go-to action. */
+FPDF_DEST FPDFLink_GetDest(FPDF_DOCUMENT document, FPDF_LINK link);
+/* The link's "A" dictionary. */
+FPDF_ACTION FPDFLink_GetAction(FPDF_LINK link);
+/* The next link annotation of the page from *start_pos on; *start_pos
+   moves past it. False when there is none. */
+FPDF_BOOL FPDFLink_Enumerate(FPDF_PAGE page, int* start_pos, FPDF_LINK* link_annot);
+/* The link's normalised "Rect". */
+FPDF_BOOL FPDFLink_GetAnnotRect(FPDF_LINK link_annot, FS_RECTF* rect);
+/* VyPDFDestKind of the link's "Dest" and "A". */
+int VyPDFLink_GetDestKind(FPDF_LINK link);
+/* For a named "Dest": the name as UTF-16LE with a 2-byte terminator. */
+unsigned long VyPDFLink_GetNamedDest(FPDF_LINK link, void* buffer, unsigned long buflen);
+
+/* ---- Outline (reading) -------------------------------------------------- */
+
+/* The first child of an item, or of the outline root for a null item. */
+FPDF_BOOKMARK FPDFBookmark_GetFirstChild(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
+/* The next sibling of an item (null when "Next" points back to it). */
+FPDF_BOOKMARK FPDFBookmark_GetNextSibling(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
+/* The title as UTF-16LE with a 2-byte terminator. */
+unsigned long FPDFBookmark_GetTitle(FPDF_BOOKMARK bookmark, void* buffer, unsigned long buflen);
+/* The "Count" entry, 0 when absent. */
+int FPDFBookmark_GetCount(FPDF_BOOKMARK bookmark);
+/* The item's "Dest" (named ones looked up), else its go-to action's. */
+FPDF_DEST FPDFBookmark_GetDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
+/* The item's "A" dictionary. */
+FPDF_ACTION FPDFBookmark_GetAction(FPDF_BOOKMARK bookmark);
+/* VyPDFDestKind of the item's "Dest" and "A". */
+int VyPDFBookmark_GetDestKind(FPDF_BOOKMARK bookmark);
+/* For a named "Dest": the name as UTF-16LE with a 2-byte terminator. */
+unsigned long VyPDFBookmark_GetNamedDest(FPDF_BOOKMARK bookmark, void* buffer, unsigned long buflen);
+/* The item's colour "C" as three numbers 0..1 (0 for missing entries);
+   0 when an argument is null, else 1. */
+int VyPDFBookmark_GetColor(FPDF_BOOKMARK bookmark, float* red, float* green, float* blue);
+
+VY_EXTERN_C_END
+
+#endif
