@@ -1,5 +1,7 @@
 #include "content_model.h"
 
+#include "../core/guarded.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -292,11 +294,9 @@ void FormObject::updateBounds()
     fz_rect r = fz_unit_rect;
     if (stream) {
         fz_context* ctx = threadContext();
-        fz_try(ctx) r = pdf_dict_get_rect(ctx, stream.get(), PDF_NAME(BBox));
-        fz_catch(ctx) r = fz_unit_rect;
+        guarded(ctx, [&] { r = pdf_dict_get_rect(ctx, stream.get(), PDF_NAME(BBox)); });
         fz_matrix fm = fz_identity;
-        fz_try(ctx) fm = pdf_dict_get_matrix(ctx, stream.get(), PDF_NAME(Matrix));
-        fz_catch(ctx) fm = fz_identity;
+        guarded(ctx, [&] { fm = pdf_dict_get_matrix(ctx, stream.get(), PDF_NAME(Matrix)); });
         r = fz_transform_rect(r, fm);
     }
     bounds = fz_transform_rect(r, matrix);
