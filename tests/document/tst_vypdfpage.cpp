@@ -1,4 +1,5 @@
 #include "VyPDFDocument.h"
+#include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyTestPdf.h"
@@ -6,7 +7,6 @@
 #include <fpdf_save.h>
 
 #include <QDirIterator>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,22 +19,11 @@ namespace {
 
 bool saveCopy(FPDF_DOCUMENT p_document, const QString &p_path)
 {
-    struct Writer : FPDF_FILEWRITE
-    {
-        QFile *file;
-    };
-    QFile file(p_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    VyPDFFileWriter writer(p_path);
+    if (!writer.isValid())
         return false;
-    Writer writer;
-    writer.version = 1;
-    writer.file = &file;
-    writer.WriteBlock = [](FPDF_FILEWRITE *self, const void *data, unsigned long size) -> int {
-        QFile *target = static_cast<Writer *>(self)->file;
-        return target->write(static_cast<const char *>(data), qint64(size)) == qint64(size) ? 1 : 0;
-    };
     VyPDFEngineLocker locker;
-    return FPDF_SaveAsCopy(p_document, &writer, FPDF_NO_INCREMENTAL) != 0;
+    return FPDF_SaveAsCopy(p_document, &writer, FPDF_NO_INCREMENTAL) != 0 && writer.commit();
 }
 
 // Five pages told apart by their widths 101 .. 105.
