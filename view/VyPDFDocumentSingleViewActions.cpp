@@ -9,7 +9,10 @@
 #include "VyGeometry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
+#include "VyPDFEngineAccess.h"
+#include "VyPDFLibrary.h"
 #include "VyPDFPageGeometryCache.h"
+#include "vypdf_nav.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QDesktopServices>
@@ -49,6 +52,37 @@ VyPDFActionStep readStep(VyPDFDocument* document, FPDF_ACTION action)
 }
 
 } // namespace
+
+QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument* document, FPDF_ACTION action)
+{
+    QList<VyPDFActionStep> steps;
+    FPDF_DOCUMENT handle = document ? document->handle() : nullptr;
+    if (!handle || !action)
+        return steps;
+    VyPDFEngineLocker locker;
+    QList<FPDF_ACTION> chain;
+    actionChain(action, chain);
+    for (FPDF_ACTION each : chain) {
+        VyPDFActionStep step;
+        step.action = each;
+        step.kind = int(FPDFAction_GetType(each));
+        switch (step.kind) {
+        case VYPDF_ACTION_GOTO:
+            if (FPDF_DEST dest = FPDFAction_GetDest(handle, each)) {
+                step.hasDestination = true;
+                step.destination = readDestinationData(handle, dest);
+            }
+            break;
+        case VYPDF_ACTION_REMOTEGOTO:
+        case VYPDF_ACTION_LAUNCH: step.target = actionFilePath(each); break;
+        case VYPDF_ACTION_URI: step.target = actionURIPath(handle, each); break;
+        case VYPDF_ACTION_NAMED: step.target = namedActionName(each); break;
+        default: break;
+        }
+        steps.append(step);
+    }
+    return steps;
+}
 
 VyPDFActionEngine& vyPDFActionEngine()
 {

@@ -2,6 +2,7 @@
 
 #include "fpdfview.h"
 #include "fpdf_doc.h"
+#include "VyPDFEngineAccess.h"
 
 #include <QList>
 #include <QString>
@@ -9,17 +10,6 @@
 #include <functional>
 
 class VyPDFDocument;
-
-// A destination as read from a document: page, view kind (0 none, 1 XYZ,
-// 2 Fit, 3 FitH, 4 FitV, 5 FitR, 6 FitB, 7 FitBH, 8 FitBV) and the values
-// with the flags telling whether each is given.
-struct VyPDFDestinationData {
-    bool valid = false;
-    int pageIndex = -1;
-    int viewKind = 0;
-    double left = 0, top = 0, right = 0, bottom = 0, zoom = 0;
-    bool hasLeft = false, hasTop = false, hasRight = false, hasBottom = false, hasZoom = false;
-};
 
 // Where an executed action comes from: kind 0 none or a form, 1 a bookmark,
 // 2 a link.
@@ -40,11 +30,16 @@ struct VyPDFActionStep {
     VyPDFDestinationData destination;
 };
 
-// The engine services the view's actions use, replaceable as a whole. The
-// defaults read nothing: the engine does not read actions yet.
+// Reads the action's chain from the document's engine data: each action
+// with its kind, its target text and, for go-to actions, its destination.
+QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument* document, FPDF_ACTION action);
+
+// The engine services the view's actions use, replaceable as a whole (tests
+// put their own in). readChain reads the document by default; resetForm and
+// runJavaScript have no default and do nothing until set.
 struct VyPDFActionEngine {
     // The action followed by its Next actions, depth first, each once.
-    std::function<QList<VyPDFActionStep>(VyPDFDocument* document, FPDF_ACTION action)> readChain;
+    std::function<QList<VyPDFActionStep>(VyPDFDocument* document, FPDF_ACTION action)> readChain = vyReadPDFActionChain;
     // Resets the fields a ResetForm action names; false when it could not.
     std::function<bool(VyPDFDocument* document, FPDF_ACTION action)> resetForm;
     // Runs a JavaScript action of a link or bookmark.
