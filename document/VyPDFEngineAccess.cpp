@@ -316,9 +316,9 @@ int byteArrayGetBlock(void* param, unsigned long position, unsigned char* buffer
     if (!data || !buffer)
         return 0;
     const unsigned long length = (unsigned long)data->size();
-    // The last byte asked for, computed unsigned as the reader does.
-    const unsigned long last = position + size - 1;
-    if (position >= length || last >= length)
+    // Compared without computing position + size, which could wrap round
+    // and let a huge block through.
+    if (position >= length || size > length - position)
         return 0;
     if (size > 0)
         std::memcpy(buffer, data->constData() + position, size);

@@ -1,7 +1,7 @@
 // Reading actions, destinations, named destinations, links and outline
 // items from small documents made here.
 #include "../engine/EngineTestUtil.h"
-#include "../engine/PdfBuilder.h"
+#include "NavTestDoc.h"
 
 #include "fpdfview.h"
 #include "vypdf_nav.h"
@@ -9,71 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-// A three-page document. Objects 1 catalog, 2 page tree, 3..5 pages, then
-// the extra objects (6, 7, ...), then one link annotation per entry of
-// annots on the first page. "%P0%".."%P2%" in any text stand for the page
-// references.
-QByteArray navDocument(const QVector<QByteArray>& annots, const QByteArray& catalogExtra = QByteArray(),
-                       const QVector<QByteArray>& extras = {})
-{
-    auto fill = [](QByteArray text) {
-        for (int i = 0; i < 3; ++i)
-            text.replace("%P" + QByteArray::number(i) + "%", PdfBuilder::ref(3 + i));
-        return text;
-    };
-    PdfBuilder b;
-    const int catalog = b.reserve();
-    const int tree = b.reserve();
-    QVector<int> pages;
-    for (int i = 0; i < 3; ++i)
-        pages << b.reserve();
-    for (const QByteArray& e : extras)
-        b.add(fill(e));
-    QByteArray annotRefs;
-    for (const QByteArray& a : annots)
-        annotRefs += PdfBuilder::ref(b.add(fill(a))) + " ";
-    for (int i = 0; i < 3; ++i)
-        b.set(pages[i], "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
-                            (i == 0 ? "/Annots [" + annotRefs + "]" : QByteArray()) + " >>");
-    b.set(tree, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
-    b.set(catalog, "<< /Type /Catalog /Pages 2 0 R " + fill(catalogExtra) + " >>");
-    return b.build(catalog);
-}
-
-QByteArray link(const QByteArray& entries, const QByteArray& rect = "[0 0 100 100]")
-{
-    return "<< /Type /Annot /Subtype /Link /Rect " + rect + " " + entries + " >>";
-}
-
-// An open document with its first page.
-struct Doc {
-    FPDF_DOCUMENT doc = nullptr;
-    FPDF_PAGE page = nullptr;
-    explicit Doc(const QByteArray& bytes)
-    {
-        doc = loadBytes(bytes);
-        if (doc)
-            page = FPDF_LoadPage(doc, 0);
-    }
-    ~Doc()
-    {
-        if (page)
-            FPDF_ClosePage(page);
-        if (doc)
-            FPDF_CloseDocument(doc);
-    }
-    FPDF_LINK linkAt(int n) const
-    {
-        int pos = 0;
-        FPDF_LINK l = nullptr;
-        for (int i = 0; i <= n; ++i)
-            if (!FPDFLink_Enumerate(page, &pos, &l))
-                return nullptr;
-        return l;
-    }
-    FPDF_ACTION action(int n = 0) const { return FPDFLink_GetAction(linkAt(n)); }
-};
 
 QString utf16(unsigned long (*fn)(FPDF_ACTION, void*, unsigned long), FPDF_ACTION a)
 {
@@ -138,7 +73,7 @@ private slots:
         QFETCH(QByteArray, action);
         QFETCH(int, type);
         QFETCH(int, raw);
-        Doc d(navDocument({link("/A " + action)}));
+        NavDoc d(navDocument({navLink("/A " + action)}));
         QVERIFY(d.page);
         FPDF_ACTION a = d.action();
         QVERIFY(a);
@@ -207,7 +142,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QVector<float>, values);
         QFETCH(QVector<int>, has);
-        Doc d(navDocument({link("/Dest " + dest)}));
+        NavDoc d(navDocument({navLink("/Dest " + dest)}));
         QVERIFY(d.page);
         FPDF_DEST dst = FPDFLink_GetDest(d.doc, d.linkAt(0));
         QVERIFY(dst);
@@ -228,7 +163,7 @@ private slots:
 
     void locationInPage()
     {
-        Doc d(navDocument({link("/Dest [%P0% /XYZ null 700 0]"), link("/Dest [%P0% /Fit]")}));
+        NavDoc d(navDocument({navLink("/Dest [%P0% /XYZ null 700 0]"), navLink("/Dest [%P0% /Fit]")}));
         FPDF_BOOL hx = -1, hy = -1, hz = -1;
         float x = -1, y = -1, z = -1;
         QVERIFY(FPDFDest_GetLocationInPage(FPDFLink_GetDest(d.doc, d.linkAt(0)), &hx, &hy, &hz, &x, &y, &z));
@@ -255,8 +190,8 @@ private slots:
             "<< /Limits [(alpha) (beta)] /Names [(alpha) [%P1% /XYZ null null null] (beta) << /D [%P2% /Fit] >>] >>",
             "<< /Limits [(gamma) (gamma)] /Names [(gamma) 42 (\\376\\377\\000K\\000\\344) [%P0% /Fit]] >>",
         };
-        Doc d(navDocument({link("/Dest (beta)"), link("/Dest /old"), link("/Dest (missing)"),
-                           link("/A << /S /GoTo /D (alpha) >>")},
+        NavDoc d(navDocument({navLink("/Dest (beta)"), navLink("/Dest /old"), navLink("/Dest (missing)"),
+                           navLink("/A << /S /GoTo /D (alpha) >>")},
                           catalog, extras));
         QVERIFY(d.page);
         QCOMPARE(FPDF_CountNamedDests(d.doc), FPDF_DWORD(5));
@@ -330,7 +265,7 @@ private slots:
         QFETCH(QByteArray, entries);
         QFETCH(int, kind);
         QFETCH(QString, name);
-        Doc d(navDocument({link(entries)}));
+        NavDoc d(navDocument({navLink(entries)}));
         FPDF_LINK l = d.linkAt(0);
         QVERIFY(l);
         QCOMPARE(VyPDFLink_GetDestKind(l), kind);
@@ -350,9 +285,9 @@ private slots:
     // annotations.
     void linksOnPage()
     {
-        Doc d(navDocument({link("/Dest [%P1% /Fit]", "[10 10 110 60]"),
+        NavDoc d(navDocument({navLink("/Dest [%P1% /Fit]", "[10 10 110 60]"),
                            "<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>",
-                           link("/Dest [%P2% /Fit]", "[150 70 50 20]")}));
+                           navLink("/Dest [%P2% /Fit]", "[150 70 50 20]")}));
         QVERIFY(d.page);
         FPDF_LINK first = d.linkAt(0);
         FPDF_LINK second = d.linkAt(1);
@@ -437,7 +372,7 @@ private slots:
         QFETCH(QByteArray, named);
         QFETCH(QString, script);
         const QByteArray js = "var x = 1;";
-        Doc d(navDocument({link("/A " + action)}, catalog,
+        NavDoc d(navDocument({navLink("/A " + action)}, catalog,
                           {"<< /Length " + QByteArray::number(js.size()) + " >>\nstream\n" + js + "\nendstream"}));
         FPDF_ACTION a = d.action();
         QVERIFY(a);
@@ -466,7 +401,7 @@ private slots:
         QFETCH(QByteArray, next);
         QFETCH(QVector<int>, types);
         const QByteArray js = "1;";
-        Doc d(navDocument({link("/A << /S /GoTo /D [%P1% /Fit] " + next + " >>")}, QByteArray(),
+        NavDoc d(navDocument({navLink("/A << /S /GoTo /D [%P1% /Fit] " + next + " >>")}, QByteArray(),
                           {"<< /S /JavaScript /JS (2;) >>",
                            // A stream whose dictionary is an action.
                            "<< /Length 2 /S /JavaScript /JS (3;) >>\nstream\n" + js + "\nendstream"}));
@@ -486,9 +421,9 @@ private slots:
 
     void destinationOfGoToKinds()
     {
-        Doc d(navDocument({link("/A << /S /GoTo /D [%P2% /XYZ 1 2 3] >>"), link("/A << /S /GoTo >>"),
-                           link("/A << /S /URI /URI (x) /D [%P2% /Fit] >>"),
-                           link("/A << /S /GoToR /F (x.pdf) /D [4 /Fit] >>")}));
+        NavDoc d(navDocument({navLink("/A << /S /GoTo /D [%P2% /XYZ 1 2 3] >>"), navLink("/A << /S /GoTo >>"),
+                           navLink("/A << /S /URI /URI (x) /D [%P2% /Fit] >>"),
+                           navLink("/A << /S /GoToR /F (x.pdf) /D [4 /Fit] >>")}));
         QCOMPARE(VyPDFAction_GetDestKind(d.action(0)), int(VYPDF_DEST_EXPLICIT));
         QCOMPARE(FPDFDest_GetDestPageIndex(d.doc, FPDFAction_GetDest(d.doc, d.action(0))), 2);
         QCOMPARE(VyPDFAction_GetDestKind(d.action(1)), int(VYPDF_DEST_NONE));
@@ -512,7 +447,7 @@ private slots:
             "/Count -3 >>",
             "<< /Title (Two) /Parent 6 0 R /Prev 7 0 R /Next 8 0 R /A << /S /GoTo /D [%P1% /FitH 5] >> >>",
         };
-        Doc d(navDocument({}, catalog, extras));
+        NavDoc d(navDocument({}, catalog, extras));
         QVERIFY(d.doc);
         FPDF_BOOKMARK one = FPDFBookmark_GetFirstChild(d.doc, nullptr);
         QVERIFY(one);
