@@ -143,6 +143,54 @@ VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString&
     return readDestinationData(document, FPDF_GetNamedDestByName(document, bytes.constData()));
 }
 
+namespace {
+
+// The destination writers' arguments for a record: the parameters of its
+// kind in PDF array order, each with its flag.
+struct ExplicitDest {
+    int count = 0;
+    float values[4] = {0, 0, 0, 0};
+    int has[4] = {0, 0, 0, 0};
+};
+
+ExplicitDest explicitDest(const VyPDFDestinationData& d)
+{
+    ExplicitDest e;
+    for (Param p : parametersOfKind(d.viewKind)) {
+        switch (p) {
+        case Left: e.values[e.count] = float(d.left); e.has[e.count] = d.hasLeft; break;
+        case Top: e.values[e.count] = float(d.top); e.has[e.count] = d.hasTop; break;
+        case Right: e.values[e.count] = float(d.right); e.has[e.count] = d.hasRight; break;
+        case Bottom: e.values[e.count] = float(d.bottom); e.has[e.count] = d.hasBottom; break;
+        case Zoom: e.values[e.count] = float(d.zoom); e.has[e.count] = d.hasZoom; break;
+        }
+        ++e.count;
+    }
+    return e;
+}
+
+} // namespace
+
+void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData& destination)
+{
+    if (!document || !bookmark)
+        return;
+    const ExplicitDest e = explicitDest(destination);
+    VyPDFEngineLocker locker;
+    VyPDFBookmark_SetExplicitDest(document, bookmark, destination.pageIndex, destination.viewKind, e.count, e.has,
+                                  e.values);
+}
+
+void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData& destination)
+{
+    if (!document || !action)
+        return;
+    const ExplicitDest e = explicitDest(destination);
+    VyPDFEngineLocker locker;
+    VyPDFAction_SetExplicitDest(document, action, destination.pageIndex, destination.viewKind, e.count, e.has,
+                                e.values);
+}
+
 QString actionFilePath(FPDF_ACTION action)
 {
     if (!action)
@@ -234,6 +282,28 @@ QColor bookmarkColor(FPDF_BOOKMARK bookmark)
     if (!VyPDFBookmark_GetColor(bookmark, &r, &g, &b))
         return QColor(Qt::black);
     return QColor::fromRgbF(qBound(0.0f, r, 1.0f), qBound(0.0f, g, 1.0f), qBound(0.0f, b, 1.0f), 1.0);
+}
+
+void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString& title)
+{
+    if (!bookmark)
+        return;
+    // UTF-16LE without byte-order mark.
+    QByteArray bytes;
+    for (QChar c : title) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    VyPDFEngineLocker locker;
+    VyPDFBookmark_SetTitle(bookmark, bytes.constData(), (unsigned long)bytes.size());
+}
+
+void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor& color)
+{
+    if (!bookmark)
+        return;
+    VyPDFEngineLocker locker;
+    VyPDFBookmark_SetColor(bookmark, float(color.redF()), float(color.greenF()), float(color.blueF()));
 }
 
 namespace {

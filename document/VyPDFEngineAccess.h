@@ -46,6 +46,10 @@ VyPDFDestinationData readDestinationData(FPDF_DOCUMENT document, FPDF_DEST desti
 VyPDFDestinationData bookmarkDestinationData(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
 VyPDFDestinationData linkDestinationData(FPDF_DOCUMENT document, FPDF_LINK link);
 VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString& name);
+// Write the record as an explicit destination (the bookmark's action is
+// dropped); nothing without document or object.
+void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData& destination);
+void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData& destination);
 
 // Texts; empty without object or value.
 QString actionFilePath(FPDF_ACTION action);
@@ -59,8 +63,11 @@ QString linkNamedDestination(FPDF_LINK link);
 QString namedDestinationName(FPDF_DOCUMENT document, int index);
 int namedDestinationCount(FPDF_DOCUMENT document);
 
+void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString& title);
+
 // The bookmark's colour; black without bookmark or when it cannot be read.
 QColor bookmarkColor(FPDF_BOOKMARK bookmark);
+void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor& color);
 
 // The action followed by its follow-up actions, depth first, each action
 // once (loops in "Next" end). The list is cleared first.

@@ -163,6 +163,55 @@ unsigned long VyPDFBookmark_GetNamedDest(FPDF_BOOKMARK bookmark, void* buffer, u
    0 when an argument is null, else 1. */
 int VyPDFBookmark_GetColor(FPDF_BOOKMARK bookmark, float* red, float* green, float* blue);
 
+/* ---- Editing ------------------------------------------------------------ */
+
+/* Adds a new empty follow-up action (a direct dictionary with "Type"
+   /Action) and returns its index; a single "Next" dictionary becomes the
+   first element of an array. -1 for a null action. */
+int VyPDFAction_AppendNext(FPDF_ACTION action);
+/* Replaces the action's entries with deep copies of the source's, leaving
+   out "Next". 1 when both are given. */
+int VyPDFAction_CopyFrom(FPDF_ACTION action, FPDF_ACTION source);
+
+/* Converters: each clears the action (its "Next" included), writes "Type"
+   /Action and "S", then its own entries. 1 on success, 0 for a null
+   action. */
+/* "URI": a byte string of the bytes, each with its high bit cleared. */
+int VyPDFAction_SetURI(FPDF_ACTION action, const char* uri, unsigned long count);
+/* "F": a text string of the UTF-8 path. */
+int VyPDFAction_SetLaunch(FPDF_ACTION action, const char* path, unsigned long count);
+int VyPDFAction_SetGoTo(FPDF_ACTION action);
+/* "F": a text string of the UTF-8 file name. */
+int VyPDFAction_SetGoToR(FPDF_ACTION action, const char* file, unsigned long count);
+/* "N": a name of the bytes. */
+int VyPDFAction_SetNamed(FPDF_ACTION action, const char* name, unsigned long count);
+/* "JS": a text string of byteLength / 2 UTF-16LE code units. */
+int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void* script, unsigned long byteLength);
+
+/* Go-to, remote and embedded go-to actions only (else 0). */
+int VyPDFAction_ClearDest(FPDF_ACTION action);
+/* "D" := a name of the bytes. */
+int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char* name, unsigned long count);
+/* "D" := an explicit destination on the document's page (see
+   VyPDFBookmark_SetExplicitDest for the arguments). "D" is replaced by an
+   empty array before the arguments are checked. */
+int VyPDFAction_SetExplicitDest(FPDF_DOCUMENT document, FPDF_ACTION action, int pageIndex, int fitMode,
+                                int paramCount, const int* hasValue, const float* values);
+
+/* The item's "Dest" := an explicit destination and its "A" is removed. The
+   array is [page, /mode, parameters]: the page is a reference to the page
+   at pageIndex, or the index as an integer when the document has no such
+   page; each parameter the mode uses is values[i] when hasValue[i] is not
+   0, else null. Refused (0) for a negative index without page, a mode
+   outside 1..8, fewer parameters than the mode uses, or null arrays (for
+   every mode). */
+int VyPDFBookmark_SetExplicitDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int pageIndex, int fitMode,
+                                  int paramCount, const int* hasValue, const float* values);
+/* "Title" := byteLength / 2 UTF-16LE code units. */
+void VyPDFBookmark_SetTitle(FPDF_BOOKMARK bookmark, const void* title, unsigned long byteLength);
+/* "C" := [red green blue]. */
+void VyPDFBookmark_SetColor(FPDF_BOOKMARK bookmark, float red, float green, float blue);
+
 VY_EXTERN_C_END
 
 #endif

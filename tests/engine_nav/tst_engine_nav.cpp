@@ -480,6 +480,195 @@ private slots:
         QCOMPARE(r + g + b, 0.0f);
         QCOMPARE(VyPDFBookmark_GetColor(two, &r, nullptr, &b), 0);
     }
+    // The destination writer, through go-to actions and outline items.
+    void writeExplicitDest_data()
+    {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<int>>("has");
+        QTest::addColumn<QVector<float>>("values");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("readPage");  // page of the written destination, -1 none
+        QTest::addColumn<QVector<int>>("readHas");
+        QTest::newRow("xyz with null") << 1 << 1 << 3 << QVector<int>{1, 0, 1} << QVector<float>{10, 20, 2} << 1 << 1
+                                       << QVector<int>{1, 0, 1};
+        QTest::newRow("fith count 3") << 2 << 3 << 3 << QVector<int>{1, 1, 1} << QVector<float>{5, 6, 7} << 1 << 2
+                                      << QVector<int>{1};
+        QTest::newRow("fitr bottom null") << 0 << 5 << 4 << QVector<int>{1, 0, 1, 1} << QVector<float>{1, 2, 3, 4}
+                                          << 1 << 0 << QVector<int>{1, 0, 1, 1};
+        QTest::newRow("fit") << 0 << 2 << 0 << QVector<int>{0} << QVector<float>{0} << 1 << 0 << QVector<int>{};
+        QTest::newRow("fit without values") << 0 << 2 << 0 << QVector<int>{0} << QVector<float>{} << 0 << -1
+                                            << QVector<int>{};
+        QTest::newRow("page beyond as number") << 7 << 6 << 0 << QVector<int>{0} << QVector<float>{0} << 1 << 7
+                                               << QVector<int>{};
+        QTest::newRow("negative page") << -1 << 2 << 0 << QVector<int>{0} << QVector<float>{0} << 0 << -1
+                                       << QVector<int>{};
+        QTest::newRow("xyz too few") << 0 << 1 << 2 << QVector<int>{1, 1} << QVector<float>{1, 2} << 0 << -1
+                                     << QVector<int>{};
+        QTest::newRow("mode 9") << 0 << 9 << 4 << QVector<int>{1, 1, 1, 1} << QVector<float>{1, 1, 1, 1} << 0 << -1
+                                << QVector<int>{};
+        QTest::newRow("mode 0") << 0 << 0 << 0 << QVector<int>{0} << QVector<float>{0} << 0 << -1 << QVector<int>{};
+    }
+    void writeExplicitDest()
+    {
+        QFETCH(int, pageIndex);
+        QFETCH(int, mode);
+        QFETCH(int, count);
+        QFETCH(QVector<int>, has);
+        QFETCH(QVector<float>, values);
+        QFETCH(int, result);
+        QFETCH(int, readPage);
+        QFETCH(QVector<int>, readHas);
+        const QByteArray outline = "/Outlines << /First 6 0 R /Last 6 0 R >>";
+        NavDoc d(navDocument({navLink("/A << /S /GoTo /D (old) >>")}, outline,
+                             {"<< /Title (B) /A << /S /URI /URI (x) >> >>"}));
+        FPDF_ACTION a = d.action();
+        FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
+        QVERIFY(a && bm);
+        const int* h = has.constData();
+        const float* v = values.isEmpty() ? nullptr : values.constData();
+        QCOMPARE(VyPDFAction_SetExplicitDest(d.doc, a, pageIndex, mode, count, h, v), result);
+        QCOMPARE(VyPDFBookmark_SetExplicitDest(d.doc, bm, pageIndex, mode, count, h, v), result);
+        // The bookmark's action is gone and both now hold an array, empty
+        // when the write was refused.
+        QVERIFY(!FPDFBookmark_GetAction(bm));
+        QCOMPARE(VyPDFBookmark_GetDestKind(bm), int(VYPDF_DEST_EXPLICIT));
+        QCOMPARE(VyPDFAction_GetDestKind(a), int(VYPDF_DEST_EXPLICIT));
+
+        // Read back after a save and reload: the arrays are real entries.
+        const QByteArray saved = saveBytes(d.doc, 0);
+        NavDoc r(saved);
+        QVERIFY(r.doc);
+        FPDF_DEST fromAction = FPDFAction_GetDest(r.doc, r.action());
+        FPDF_DEST fromBookmark = FPDFBookmark_GetDest(r.doc, FPDFBookmark_GetFirstChild(r.doc, nullptr));
+        for (FPDF_DEST dest : {fromAction, fromBookmark}) {
+            QVERIFY(dest);
+            QCOMPARE(FPDFDest_GetDestPageIndex(r.doc, dest), readPage);
+            unsigned int n = 0;
+            float got[4];
+            int gotHas[4];
+            QCOMPARE(VyPDFDest_GetViewEx(dest, &n, got, gotHas), result ? mode : 0);
+            QCOMPARE(int(n), readHas.size());
+            for (int i = 0; i < readHas.size(); ++i) {
+                QCOMPARE(gotHas[i], readHas[i]);
+                if (readHas[i])
+                    QCOMPARE(got[i], values[i]);
+            }
+        }
+    }
+
+    void writeDestOnlyForGoTo()
+    {
+        NavDoc d(navDocument({navLink("/A << /S /URI /URI (x) >>"), navLink("/A << /S /GoToE >>")}));
+        const int has[1] = {0};
+        const float values[1] = {0};
+        QCOMPARE(VyPDFAction_SetExplicitDest(d.doc, d.action(0), 0, 2, 0, has, values), 0);
+        QCOMPARE(VyPDFAction_SetExplicitDest(nullptr, d.action(1), 0, 2, 0, has, values), 0);
+        QCOMPARE(VyPDFAction_SetNamedDest(d.action(0), "n", 1), 0);
+        QCOMPARE(VyPDFAction_ClearDest(d.action(0)), 0);
+        QCOMPARE(VyPDFAction_SetExplicitDest(d.doc, d.action(1), 0, 2, 0, has, values), 1);
+        QCOMPARE(VyPDFAction_SetNamedDest(d.action(1), "chap 1", 6), 1);
+        QCOMPARE(VyPDFAction_ClearDest(d.action(1)), 1);
+        QCOMPARE(VyPDFAction_SetGoTo(d.action(0)), 1);
+        QCOMPARE(VyPDFAction_SetNamedDest(d.action(0), "chap 1", 6), 1);
+        QCOMPARE(VyPDFAction_GetDestKind(d.action(0)), int(VYPDF_DEST_NAMED));
+        QCOMPARE(utf16(VyPDFAction_GetNamedDest, d.action(0)), QStringLiteral("chap 1"));
+        QCOMPARE(VyPDFAction_ClearDest(d.action(0)), 1);
+        QCOMPARE(VyPDFAction_GetDestKind(d.action(0)), int(VYPDF_DEST_NONE));
+    }
+
+    void appendNext()
+    {
+        NavDoc d(navDocument({navLink("/A << /S /GoTo /D [0 /Fit] >>"),
+                              navLink("/A << /S /GoTo /D [0 /Fit] /Next 6 0 R >>"),
+                              navLink("/A << /S /GoTo /Next 5 >>")},
+                             QByteArray(), {"<< /S /Named /N /NextPage >>"}));
+        FPDF_ACTION none = d.action(0), single = d.action(1), other = d.action(2);
+        QCOMPARE(VyPDFAction_AppendNext(none), 0);
+        QCOMPARE(VyPDFAction_CountNext(none), 1);
+        QCOMPARE(VyPDFAction_AppendNext(single), 1);
+        QCOMPARE(VyPDFAction_CountNext(single), 2);
+        QCOMPARE(VyPDFAction_AppendNext(single), 2);
+        QCOMPARE(VyPDFAction_CountNext(single), 3);
+        QCOMPARE(VyPDFAction_AppendNext(other), 0);
+        QCOMPARE(VyPDFAction_AppendNext(nullptr), -1);
+        // The former single follow-up stays the same object, first.
+        QCOMPARE(bytes8(VyPDFAction_GetNext(single, 0), VyPDFAction_GetNamedAction), QByteArray("NextPage"));
+        // New follow-ups are empty actions.
+        FPDF_ACTION fresh = VyPDFAction_GetNext(single, 2);
+        QVERIFY(fresh);
+        QCOMPARE(VyPDFAction_GetRawType(fresh), 0);
+        QCOMPARE(VyPDFAction_SetURI(fresh, "https://n.org", 13), 1);
+        QCOMPARE(int(FPDFAction_GetType(VyPDFAction_GetNext(single, 2))), 3);
+    }
+
+    // Converters clear the action, chain included, and write their entries.
+    void converters()
+    {
+        NavDoc d(navDocument({navLink("/A << /S /GoTo /D [0 /Fit] /Next << /S /Named /N /NextPage >> /Extra 1 >>")}));
+        FPDF_ACTION a = d.action();
+        g_uriDoc = d.doc;
+        QCOMPARE(VyPDFAction_SetURI(a, "http://\xe1x.org", 13), 1);
+        QCOMPARE(int(FPDFAction_GetType(a)), 3);
+        QCOMPARE(VyPDFAction_CountNext(a), 0);
+        QCOMPARE(bytes8(a, uriPath), QByteArray("http://ax.org"));  // high bit cleared
+
+        const QByteArray path = QStringLiteral("d\u00e9j\u00e0/vu.txt").toUtf8();
+        QCOMPARE(VyPDFAction_SetLaunch(a, path.constData(), path.size()), 1);
+        QCOMPARE(int(FPDFAction_GetType(a)), 4);
+        QCOMPARE(bytes8(a, filePath), path);
+        QCOMPARE(VyPDFAction_SetGoToR(a, "other.pdf", 9), 1);
+        QCOMPARE(int(FPDFAction_GetType(a)), 2);
+        QCOMPARE(bytes8(a, filePath), QByteArray("other.pdf"));
+        QCOMPARE(VyPDFAction_SetNamed(a, "FirstPage", 9), 1);
+        QCOMPARE(bytes8(a, VyPDFAction_GetNamedAction), QByteArray("FirstPage"));
+        const QString script = QStringLiteral("app.alert(\"\u00fc\");");
+        QCOMPARE(VyPDFAction_SetJavaScript(a, script.utf16(), script.size() * 2), 1);
+        QCOMPARE(utf16(VyPDFAction_GetJavaScript, a), script);
+        QCOMPARE(VyPDFAction_SetGoTo(a), 1);
+        QCOMPARE(int(FPDFAction_GetType(a)), 1);
+        QCOMPARE(VyPDFAction_GetDestKind(a), int(VYPDF_DEST_NONE));
+        for (auto set : {VyPDFAction_SetURI, VyPDFAction_SetLaunch, VyPDFAction_SetGoToR, VyPDFAction_SetNamed})
+            QCOMPARE(set(nullptr, "x", 1), 0);
+        QCOMPARE(VyPDFAction_SetGoTo(nullptr), 0);
+    }
+
+    void copyFrom()
+    {
+        NavDoc d(navDocument({navLink("/A << /S /URI /URI (u) /Next << /S /Named /N /NextPage >> >>"),
+                              navLink("/A << /S /Launch /F 6 0 R /Next << /S /Named /N /PrevPage >> >>")},
+                             QByteArray(), {"<< /Type /Filespec /F (f.txt) >>"}));
+        FPDF_ACTION target = d.action(0), source = d.action(1);
+        QCOMPARE(VyPDFAction_CopyFrom(target, source), 1);
+        QCOMPARE(int(FPDFAction_GetType(target)), 4);
+        QCOMPARE(bytes8(target, filePath), QByteArray("f.txt"));
+        QCOMPARE(VyPDFAction_CountNext(target), 0);
+        QCOMPARE(VyPDFAction_CountNext(source), 1);  // the source keeps its chain
+        QCOMPARE(VyPDFAction_CopyFrom(source, source), 1);
+        QCOMPARE(int(FPDFAction_GetType(source)), 4);
+        QCOMPARE(VyPDFAction_CopyFrom(target, nullptr), 0);
+    }
+
+    void bookmarkTitleAndColor()
+    {
+        NavDoc d(navDocument({}, "/Outlines << /First 6 0 R /Last 6 0 R >>", {"<< /Title (old) >>"}));
+        FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
+        QVERIFY(bm);
+        const QString title = QStringLiteral("Kapitel \u00c4");
+        VyPDFBookmark_SetTitle(bm, title.utf16(), title.size() * 2);
+        QByteArray buf(int(FPDFBookmark_GetTitle(bm, nullptr, 0)), '\0');
+        FPDFBookmark_GetTitle(bm, buf.data(), buf.size());
+        QCOMPARE(fromUtf16Buffer(buf), title);
+        VyPDFBookmark_SetTitle(bm, nullptr, 0);
+        QCOMPARE(FPDFBookmark_GetTitle(bm, nullptr, 0), 2ul);
+        VyPDFBookmark_SetColor(bm, 0.25f, 0.5f, 1);
+        float r = 0, g = 0, b = 0;
+        QCOMPARE(VyPDFBookmark_GetColor(bm, &r, &g, &b), 1);
+        QCOMPARE(r, 0.25f);
+        QCOMPARE(g, 0.5f);
+        QCOMPARE(b, 1.0f);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineNav)

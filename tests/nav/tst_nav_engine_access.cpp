@@ -224,6 +224,52 @@ private slots:
         QVERIFY(actions.isEmpty());
     }
 
+    // Records written as destinations read back equal; a missing value is
+    // written as null.
+    void writeDestinations_data()
+    {
+        QTest::addColumn<VyPDFDestinationData>("record");
+        QTest::newRow("fitr without bottom") << dest(1, 5, {{'l', 1}, {'r', 3}, {'t', 4}});
+        QTest::newRow("xyz top only") << dest(2, 1, {{'t', 100}});
+        QTest::newRow("xyz all") << dest(0, 1, {{'l', 5}, {'t', 6}, {'z', 1.5}});
+        QTest::newRow("fitbv") << dest(2, 8, {{'l', 20}});
+        QTest::newRow("fitb") << dest(1, 6, {});
+    }
+    void writeDestinations()
+    {
+        QFETCH(VyPDFDestinationData, record);
+        NavDoc d(document({"/A << /S /GoTo /D [%P0% /Fit] >>"}, "/Outlines 6 0 R",
+                          {"<< /First 7 0 R /Last 7 0 R >>", "<< /Title (x) /A << /S /URI /URI (u) >> >>"}));
+        FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
+        QVERIFY(d.page && bm);
+        setActionDestination(d.doc, d.action(0), record);
+        QVERIFY(readDestinationData(d.doc, FPDFAction_GetDest(d.doc, d.action(0))) == record);
+        setBookmarkDestination(d.doc, bm, record);
+        QVERIFY(bookmarkDestinationData(d.doc, bm) == record);
+        QVERIFY(!FPDFBookmark_GetAction(bm));
+        if (record.viewKind == 5) {
+            unsigned int count = 0;
+            float values[4];
+            int has[4];
+            QCOMPARE(VyPDFDest_GetViewEx(FPDFAction_GetDest(d.doc, d.action(0)), &count, values, has), 5);
+            QCOMPARE(count, 4u);
+            QCOMPARE(has[1], 0);  // bottom is null in the array
+        }
+    }
+
+    void writeBookmarkTitleAndColor()
+    {
+        NavDoc d(document({}, "/Outlines 6 0 R", {"<< /First 7 0 R /Last 7 0 R >>", "<< /Title (x) >>"}));
+        FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
+        QVERIFY(bm);
+        setBookmarkTitle(bm, QStringLiteral("\u00dcbersicht \u2013 1"));
+        QCOMPARE(bookmarkTitle(bm), QStringLiteral("\u00dcbersicht \u2013 1"));
+        setBookmarkColor(bm, QColor(255, 0, 0));
+        QCOMPARE(bookmarkColor(bm), QColor(255, 0, 0));
+        setBookmarkTitle(nullptr, QStringLiteral("x"));
+        setBookmarkColor(nullptr, Qt::red);
+    }
+
     void actionTypeNames_data()
     {
         QTest::addColumn<int>("type");

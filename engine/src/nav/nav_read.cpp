@@ -3,6 +3,7 @@
 #include "core/engine_core.h"
 #include "core/guarded.h"
 #include "core/strings.h"
+#include "nav_internal.h"
 
 #include "vypdf_nav.h"
 
@@ -13,20 +14,16 @@
 
 namespace {
 
-pdf_obj* objOf(const void* handle) { return reinterpret_cast<pdf_obj*>(const_cast<void*>(handle)); }
-template<typename H>
-H handleOf(pdf_obj* obj)
-{
-    return reinterpret_cast<H>(obj);
-}
+using vy::nav::handleOf;
+using vy::nav::objOf;
+using vy::nav::rawActionType;
+using namespace vy::nav;
 
 // Engine action types, by their "S" name; index 0 is the unknown type.
 const char* const kActionTypes[] = {"Unknown",    "GoTo",       "GoToR",     "GoToE",       "Launch",
                                     "Thread",     "URI",        "Sound",     "Movie",       "Hide",
                                     "Named",      "SubmitForm", "ResetForm", "ImportData",  "JavaScript",
                                     "SetOCGState", "Rendition", "Trans",     "GoTo3DView"};
-constexpr int kGoTo = 1, kGoToR = 2, kGoToE = 3, kLaunch = 4, kURI = 6, kNamed = 10, kSubmitForm = 11,
-              kResetForm = 12, kJavaScript = 14;
 
 // Fit-mode names (index = mode) and the number of parameters each uses.
 const char* const kFitModes[] = {"", "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
@@ -50,23 +47,6 @@ bool readGuarded(F&& f)
 }
 
 // --- Raw readers: MuPDF calls only, may throw ------------------------------
-
-int rawActionType(fz_context* ctx, pdf_obj* action)
-{
-    if (!pdf_is_dict(ctx, action))
-        return 0;
-    pdf_obj* type = pdf_dict_get(ctx, action, PDF_NAME(Type));
-    if (type && !pdf_is_null(ctx, type) && !pdf_name_eq(ctx, type, PDF_NAME(Action)))
-        return 0;
-    pdf_obj* s = pdf_dict_get(ctx, action, PDF_NAME(S));
-    if (!pdf_is_name(ctx, s))
-        return 0;
-    const char* name = pdf_to_name(ctx, s);
-    for (int i = 1; i < int(sizeof kActionTypes / sizeof *kActionTypes); ++i)
-        if (std::strcmp(name, kActionTypes[i]) == 0)
-            return i;
-    return 0;
-}
 
 int actionCode(int rawType)
 {
@@ -307,6 +287,29 @@ pdf_obj* linkAtPoint(FPDF_PAGE page, double x, double y, int* zOrder)
 }
 
 } // namespace
+
+namespace vy {
+namespace nav {
+
+int rawActionType(fz_context* ctx, pdf_obj* action)
+{
+    if (!pdf_is_dict(ctx, action))
+        return 0;
+    pdf_obj* type = pdf_dict_get(ctx, action, PDF_NAME(Type));
+    if (type && !pdf_is_null(ctx, type) && !pdf_name_eq(ctx, type, PDF_NAME(Action)))
+        return 0;
+    pdf_obj* s = pdf_dict_get(ctx, action, PDF_NAME(S));
+    if (!pdf_is_name(ctx, s))
+        return 0;
+    const char* name = pdf_to_name(ctx, s);
+    for (int i = 1; i < int(sizeof kActionTypes / sizeof *kActionTypes); ++i)
+        if (std::strcmp(name, kActionTypes[i]) == 0)
+            return i;
+    return 0;
+}
+
+} // namespace nav
+} // namespace vy
 
 // ---- Actions ---------------------------------------------------------------
 
