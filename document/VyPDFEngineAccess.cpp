@@ -171,24 +171,25 @@ ExplicitDest explicitDest(const VyPDFDestinationData& d)
 
 } // namespace
 
+// Writes the record with the engine's destination writer for the object.
+template<typename Handle, typename Write>
+void writeDestination(FPDF_DOCUMENT document, Handle object, const VyPDFDestinationData& d, Write write)
+{
+    if (!document || !object)
+        return;
+    const ExplicitDest e = explicitDest(d);
+    VyPDFEngineLocker locker;
+    write(document, object, d.pageIndex, d.viewKind, e.count, e.has, e.values);
+}
+
 void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData& destination)
 {
-    if (!document || !bookmark)
-        return;
-    const ExplicitDest e = explicitDest(destination);
-    VyPDFEngineLocker locker;
-    VyPDFBookmark_SetExplicitDest(document, bookmark, destination.pageIndex, destination.viewKind, e.count, e.has,
-                                  e.values);
+    writeDestination(document, bookmark, destination, VyPDFBookmark_SetExplicitDest);
 }
 
 void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData& destination)
 {
-    if (!document || !action)
-        return;
-    const ExplicitDest e = explicitDest(destination);
-    VyPDFEngineLocker locker;
-    VyPDFAction_SetExplicitDest(document, action, destination.pageIndex, destination.viewKind, e.count, e.has,
-                                e.values);
+    writeDestination(document, action, destination, VyPDFAction_SetExplicitDest);
 }
 
 QString actionFilePath(FPDF_ACTION action)
