@@ -234,6 +234,7 @@ private slots:
         QCOMPARE(FPDFDest_GetDestPageIndex(d.doc, FPDFLink_GetDest(d.doc, d.linkAt(0))), 2);
         QCOMPARE(FPDFDest_GetDestPageIndex(d.doc, FPDFLink_GetDest(d.doc, d.linkAt(1))), 2);
         QVERIFY(!FPDFLink_GetDest(d.doc, d.linkAt(2)));
+        QVERIFY(!FPDFLink_GetDest(nullptr, d.linkAt(0)));
         QByteArray buf(int(VyPDFLink_GetNamedDest(d.linkAt(1), nullptr, 0)), '\0');
         QCOMPARE(buf.size(), 8);
         VyPDFLink_GetNamedDest(d.linkAt(1), buf.data(), buf.size());

@@ -764,11 +764,11 @@ int FPDFLink_GetLinkZOrderAtPoint(FPDF_PAGE page, double x, double y)
 
 FPDF_DEST FPDFLink_GetDest(FPDF_DOCUMENT document, FPDF_LINK link)
 {
-    if (!link)
+    if (!document || !document->pdf || !link)
         return nullptr;
     vy::EngineLock lock;
     pdf_obj* dest = nullptr;
-    if (!readGuarded([&](fz_context* ctx) { dest = itemDest(ctx, vy::pdfOf(document), objOf(link)); }))
+    if (!readGuarded([&](fz_context* ctx) { dest = itemDest(ctx, document->pdf, objOf(link)); }))
         return nullptr;
     return handleOf<FPDF_DEST>(dest);
 }
