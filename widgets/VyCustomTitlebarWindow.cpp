@@ -179,13 +179,19 @@ void VyCustomTitlebar::updateButtons()
     m_fullscreenRestoreButton->setEnabled(m_fullscreenEnabled);
 }
 
-void VyCustomTitlebar::attachToWindow()
+void VyCustomTitlebar::detachFromWindow()
 {
     if (m_attachedWindow) {
         m_attachedWindow->removeEventFilter(this);
         disconnect(m_attachedWindow, &VyResizeableTitlebarlessWindow::sCustomWindowStateChanged, this,
                    &VyCustomTitlebar::updateButtons);
     }
+    m_attachedWindow = nullptr;
+}
+
+void VyCustomTitlebar::attachToWindow()
+{
+    detachFromWindow();
     m_attachedWindow = qobject_cast<VyCustomTitlebarWindow *>(parentWidget());
     if (!m_attachedWindow)
         return;
@@ -361,6 +367,15 @@ VyCustomTitlebarWindow::VyCustomTitlebarWindow(QWidget *parent)
     layout()->addWidget(m_titlebar);
     m_centralWidget = new QWidget(this);
     layout()->addWidget(m_centralWidget);
+}
+
+// The title bar keeps a typed pointer to this window. QWidget's destructor
+// still sends events (hiding, ChildRemoved while the layout and children go)
+// after this part of the object is gone, so the title bar lets go here.
+VyCustomTitlebarWindow::~VyCustomTitlebarWindow()
+{
+    if (m_titlebar)
+        m_titlebar->detachFromWindow();
 }
 
 void VyCustomTitlebarWindow::setCentralWidget(QWidget *widget)

@@ -30,6 +30,8 @@ public:
     void setTitle(const QString &title);
     void updateButtons();
     void attachToWindow();
+    // Stops filtering the window's events and forgets it.
+    void detachFromWindow();
 
     bool maximizeAllowed() const { return m_maximizeEnabled && m_maximizeVisible; }
     bool minimizeAllowed() const { return m_minimizeEnabled && m_minimizeVisible; }
@@ -93,6 +95,7 @@ class VyCustomTitlebarWindow : public VyResizeableTitlebarlessWindow
     Q_OBJECT
 public:
     explicit VyCustomTitlebarWindow(QWidget *parent = nullptr);
+    ~VyCustomTitlebarWindow() override;
 
     VyCustomTitlebar *titlebar() const { return m_titlebar; }
     QWidget *centralWidget() const { return m_centralWidget; }

@@ -275,6 +275,8 @@ private slots:
         QVERIFY(otherAction->isEnabled() && !otherAction->isChecked());
         delete child;
         QVERIFY(!root.children().contains(child));
+        QVERIFY(!grandChild->parentManager());
+        delete grandChild;
     }
 
     void forcedSyncRefreshesEveryAction()
@@ -308,6 +310,7 @@ private slots:
         QCOMPARE(orphanApplied.count(), 0);
         qDeleteAll(appliedSpies);
         qDeleteAll(changedSpies);
+        delete document;
     }
 
     void triggeringRunsTheCommandWithTheActionState()
@@ -561,8 +564,9 @@ private slots:
         // The three managers of the tree, each registering its scope.
         TestContext mainContext, documentContext, viewContext;
         VyCommandManager root;
-        auto *document = new VyCommandManager(&root);
-        auto *view = new VyCommandManager(document);
+        // Child managers are not owned by their parent: they live on the stack.
+        VyCommandManager documentManager(&root), viewManager(&documentManager);
+        VyCommandManager *document = &documentManager, *view = &viewManager;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, &mainContext);
         VyCommandRegistry::registerCommands(VyCommandScope::Document, document, &documentContext);
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, &viewContext);
@@ -587,15 +591,15 @@ private slots:
                     QCOMPARE(QByteArray(command->metaObject()->className()), className);
             }
         }
-        delete document;
     }
 
     void unregisteredIdsAreNoSuchCommand()
     {
         // Whatever is registered, an id outside the table is never found.
         VyCommandManager root;
-        auto *document = new VyCommandManager(&root);
-        auto *view = new VyCommandManager(document);
+        // Child managers are not owned by their parent: they live on the stack.
+        VyCommandManager documentManager(&root), viewManager(&documentManager);
+        VyCommandManager *document = &documentManager, *view = &viewManager;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, nullptr);
         VyCommandRegistry::registerCommands(VyCommandScope::Document, document, nullptr);
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, nullptr);
@@ -607,7 +611,6 @@ private slots:
             for (int id : registration.ids)
                 QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
         }
-        delete document;
     }
 };
 
