@@ -314,13 +314,18 @@ void TestQPDFRun::progressOfSplitUtf8Name()
 {
     // A stand-in program prints a progress line for "ä.pdf" in two writes,
     // cutting the two bytes of "ä" apart; it waits on a FIFO in between so
-    // that the task reads the first part on its own.
-    const QString fifo = m_dir->filePath(QStringLiteral("go"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // that the task reads the first part on its own. Each wait has a FIFO of
+    // its own: reopening one FIFO could meet the writer of the first release
+    // before it closed and read end-of-file at once.
+    QStringList fifos;
+    for (const char *name : {"go1", "go2"}) {
+        fifos << m_dir->filePath(QString::fromLatin1(name));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifos.last()).constData(), 0600), 0);
+    }
     const QString script =
         QStringLiteral("printf 'start\\nqpdf: \\303'; read x < '%1'; "
-                       "printf '\\244.pdf: write progress: 5'; read x < '%1'; printf '0%%\\n'")
-            .arg(fifo);
+                       "printf '\\244.pdf: write progress: 5'; read x < '%2'; printf '0%%\\n'")
+            .arg(fifos.at(0), fifos.at(1));
     VyAsyncTask task(QStringLiteral("/bin/sh"), {"-c", script}, QVariant(),
                      QString::fromUtf8("ä.pdf"));
     task.setProgressInterface(new VyQPDFAsyncTaskProgressImplementation);
@@ -328,17 +333,17 @@ void TestQPDFRun::progressOfSplitUtf8Name()
     QSignalSpy finished(&task, &VyAsyncTask::sFinished);
     task.start();
 
-    auto release = [&fifo]() {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    auto release = [](const QString &p_fifo) {
+        const int fd = ::open(QFile::encodeName(p_fifo).constData(), O_WRONLY);
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, "\n", 1), ssize_t(1));
         ::close(fd);
     };
     QTRY_COMPARE_WITH_TIMEOUT(task.standardOutput(), QStringLiteral("start\nqpdf: "), 10000);
-    release();
+    release(fifos.at(0));
     QTRY_VERIFY_WITH_TIMEOUT(task.standardOutput().endsWith("progress: 5"), 10000);
     QCOMPARE(progress.count(), 0);
-    release();
+    release(fifos.at(1));
     QVERIFY(finished.count() == 1 || finished.wait(10000));
     QCOMPARE(task.standardOutput(),
              QString::fromUtf8("start\nqpdf: ä.pdf: write progress: 50%\n"));
