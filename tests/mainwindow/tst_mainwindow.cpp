@@ -83,6 +83,7 @@ void answerNextMessageBox(int p_button)
             auto *box = qobject_cast<VyMessageBox *>(widget);
             if (box && box->isVisible() && box->button(VyMessageBox::Button(p_button))) {
                 box->button(VyMessageBox::Button(p_button))->click();
+                *answer = nullptr; // the function held itself; let it go
                 return;
             }
         }
@@ -713,6 +714,10 @@ void TestMainWindow::splitJoinAndTransfer()
     QVERIFY(!widget->isSplit());
     for (TestDocumentView *view : views)
         QCOMPARE(view->detachCount, 0);
+    // Views closed without deletion were handed to the caller.
+    for (TestDocumentView *view : views)
+        if (!view->parent())
+            delete view;
 }
 
 void TestMainWindow::closingTabsAndWindow()
