@@ -13,6 +13,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
+#include "../tests/view/VyViewTestPdf.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,32 +43,14 @@ QByteArray pageContent(int index)
 
 bool writePdf(const QString& path, int pages)
 {
-    QList<QByteArray> objects;
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    objects << "<< /Type /Catalog /Pages 2 0 R >>";
-    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    QList<VyViewTestPage> list;
     for (int i = 0; i < pages; ++i) {
-        const QByteArray content = pageContent(i);
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + QByteArray::number(4 + 2 * i)
-                + " 0 R /Resources << >> >>";
-        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+        VyViewTestPage page;
+        page.mediaBox = QRectF(0, 0, 595, 842);
+        page.content = pageContent(i);
+        list << page;
     }
-    QByteArray out = "%PDF-1.7\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        out += QString::asprintf("%010d 00000 n \n", offset).toLatin1();
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+    return vyWriteTestPdf(path, list);
 }
 
 // Times every paint event delivered to one widget.
