@@ -36,7 +36,7 @@ endfunction()
 # vy_add_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [ASAN] [LABELS <l...>])
 # A Qt Test program registered with ctest. Tests run on the offscreen
 # platform unless WINDOW is given (then they need the X server that
-# scripts/test.sh provides). ASAN marks tests the sanitizer build runs.
+# scripts/test.sh provides and take it one at a time). ASAN marks tests the sanitizer build runs.
 function(vy_add_test name)
     cmake_parse_arguments(ARG "WINDOW;ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -57,6 +57,11 @@ function(vy_add_test name)
         list(APPEND labels asan)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    if(ARG_WINDOW)
+        # Window tests share one X server and move its pointer, focus and
+        # active window: they run one at a time (other tests still run beside).
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vy_x_display)
+    endif()
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()
