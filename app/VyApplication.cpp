@@ -28,8 +28,8 @@
 namespace {
 
 const char *const kSoundResources[VyApplication::SoundCount] = {
-    ":sound/beeps/default.wav", ":sound/beeps/error.wav",    ":sound/beeps/warning.wav",
-    ":sound/beeps/info.wav",    ":sound/beeps/question.wav", ":sound/snapshot.wav",
+        ":sound/beeps/default.wav", ":sound/beeps/error.wav",    ":sound/beeps/warning.wav",
+        ":sound/beeps/info.wav",    ":sound/beeps/question.wav", ":sound/snapshot.wav",
 };
 
 const QString kHistoryKey = QStringLiteral("doc_history/list");
@@ -48,8 +48,7 @@ QString accountName()
 
 } // namespace
 
-VyApplication::VyApplication(int &p_argc, char **p_argv)
-    : QApplication(p_argc, p_argv)
+VyApplication::VyApplication(int &p_argc, char **p_argv) : QApplication(p_argc, p_argv)
 {
     installEventFilter(this);
 }
@@ -72,12 +71,12 @@ void VyApplication::setUpFolders()
 {
     m_appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QString lastComponent = m_appDataFolder.mid(
-        qMax(m_appDataFolder.lastIndexOf(QLatin1Char('/')), m_appDataFolder.lastIndexOf(QLatin1Char('\\'))) + 1);
+            qMax(m_appDataFolder.lastIndexOf(QLatin1Char('/')), m_appDataFolder.lastIndexOf(QLatin1Char('\\'))) + 1);
     const int dot = lastComponent.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         lastComponent.truncate(dot);
-    m_documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
-        + lastComponent;
+    m_documentsFolder =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator() + lastComponent;
     m_tempFolder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     QDir().mkpath(m_appDataFolder);
     QDir().mkpath(m_documentsFolder);
@@ -110,15 +109,16 @@ void VyApplication::loadLanguages()
     qDeleteAll(m_languages);
     m_languages.clear();
     const QString languageFolder = QDir(currentDirFilePath(QStringLiteral("language"))).exists()
-        ? currentDirFilePath(QStringLiteral("language"))
-        : applicationDirFilePath(QStringLiteral("language"));
+                                           ? currentDirFilePath(QStringLiteral("language"))
+                                           : applicationDirFilePath(QStringLiteral("language"));
     const QString translationsFolder = QDir(currentDirFilePath(QStringLiteral("translations"))).exists()
-        ? currentDirFilePath(QStringLiteral("translations"))
-        : applicationDirFilePath(QStringLiteral("translations"));
+                                               ? currentDirFilePath(QStringLiteral("translations"))
+                                               : applicationDirFilePath(QStringLiteral("translations"));
     const QString languageDir = QFileInfo(languageFolder).canonicalFilePath();
     const QString translationsDir = QFileInfo(translationsFolder).canonicalFilePath();
 
-    const QStringList files = QDir(languageFolder).entryList({QStringLiteral("texts_*.qm")}, QDir::Files, QDir::Unsorted);
+    const QStringList files =
+            QDir(languageFolder).entryList({QStringLiteral("texts_*.qm")}, QDir::Files, QDir::Unsorted);
     QStringList codes;
     for (const QString &file : files) {
         auto *entry = new LanguageEntry;
@@ -128,7 +128,7 @@ void VyApplication::loadLanguages()
         entry->nativeName = locale.nativeLanguageName();
         entry->textsLoaded = !languageDir.isEmpty() && entry->textsTranslator.load(file, languageDir);
         entry->qtLoaded = !translationsDir.isEmpty()
-            && entry->qtTranslator.load(QStringLiteral("qt_%1.qm").arg(entry->code), translationsDir);
+                          && entry->qtTranslator.load(QStringLiteral("qt_%1.qm").arg(entry->code), translationsDir);
         m_languages.append(entry);
         codes.append(entry->code);
     }
@@ -150,16 +150,15 @@ void VyApplication::loadLanguages()
 
 void VyApplication::buildCursors(const QString &p_folder)
 {
-    const QFileInfoList files = QDir(p_folder).entryInfoList(
-        {QStringLiteral("*.svg"), QStringLiteral("*.SVG")},
-        QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    const QFileInfoList files =
+            QDir(p_folder).entryInfoList({QStringLiteral("*.svg"), QStringLiteral("*.SVG")},
+                                         QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo &file : files) {
         if (file.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
             continue;
         const QPair<QString, QPoint> nameAndHotSpot = cursorNameAndHotSpot(file.completeBaseName());
         const QPixmap pixmap = QIcon(file.filePath()).pixmap(32, 32, QIcon::Normal, QIcon::Off);
-        m_cursors.insert(nameAndHotSpot.first,
-                         QCursor(pixmap, nameAndHotSpot.second.x(), nameAndHotSpot.second.y()));
+        m_cursors.insert(nameAndHotSpot.first, QCursor(pixmap, nameAndHotSpot.second.x(), nameAndHotSpot.second.y()));
     }
 }
 
@@ -252,7 +251,7 @@ QCursor VyApplication::cursor(const QString &p_name) const
 QString VyApplication::languageCode() const
 {
     return m_currentLanguage >= 0 && m_currentLanguage < m_languages.size() ? m_languages.at(m_currentLanguage)->code
-                                                                             : QString();
+                                                                            : QString();
 }
 
 // ---------------------------------------------------------------- document history
@@ -306,9 +305,8 @@ QStringList VyApplication::parseDocumentHistory(const QString &p_stored)
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(p_stored.toUtf8(), &error);
         const QJsonArray array = document.array();
-        const bool allStrings = std::all_of(array.begin(), array.end(), [](const QJsonValue &p_value) {
-            return p_value.isString();
-        });
+        const bool allStrings =
+                std::all_of(array.begin(), array.end(), [](const QJsonValue &p_value) { return p_value.isString(); });
         if (error.error == QJsonParseError::NoError && document.isArray() && allStrings) {
             QStringList paths;
             for (const QJsonValue &value : array) {
@@ -325,9 +323,9 @@ QString VyApplication::formatDocumentHistory(const QStringList &p_paths)
 {
     QStringList paths = p_paths;
     paths.removeAll(QString());
-    const bool needsArray = std::any_of(paths.cbegin(), paths.cend(), [](const QString &p_path) {
-        return p_path.contains(QLatin1Char('|'));
-    }) || (!paths.isEmpty() && paths.first().trimmed().startsWith(QLatin1Char('[')));
+    const bool needsArray = std::any_of(paths.cbegin(), paths.cend(),
+                                        [](const QString &p_path) { return p_path.contains(QLatin1Char('|')); })
+                            || (!paths.isEmpty() && paths.first().trimmed().startsWith(QLatin1Char('[')));
     if (!needsArray)
         return paths.isEmpty() ? QStringLiteral("") : paths.join(QLatin1Char('|'));
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
@@ -367,7 +365,7 @@ void VyApplication::setStampTemplateManagerFactory(std::function<std::shared_ptr
 }
 
 void VyApplication::setWatermarkTemplateManagerFactory(
-    std::function<std::shared_ptr<VyWatermarkTemplateManager>()> p_factory)
+        std::function<std::shared_ptr<VyWatermarkTemplateManager>()> p_factory)
 {
     m_watermarkTemplateManagerFactory = std::move(p_factory);
 }
@@ -414,8 +412,8 @@ bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
     // The event reaches the native window or, on this platform, the focus
     // widget inside it.
     const bool fromMainWindow = p_watched == main.first->windowHandle()
-        || (p_watched->isWidgetType() && p_watched == focusWidget()
-            && static_cast<QWidget *>(p_watched)->window() == main.first);
+                                || (p_watched->isWidgetType() && p_watched == focusWidget()
+                                    && static_cast<QWidget *>(p_watched)->window() == main.first);
     if (!fromMainWindow)
         return false;
 

@@ -52,7 +52,15 @@ public:
     };
 
     // Sound indices for playSound.
-    enum Sound { SoundDefault = 0, SoundError, SoundWarning, SoundInformation, SoundQuestion, SoundSnapshot, SoundCount };
+    enum Sound {
+        SoundDefault = 0,
+        SoundError,
+        SoundWarning,
+        SoundInformation,
+        SoundQuestion,
+        SoundSnapshot,
+        SoundCount
+    };
 
     static constexpr int MaxDocumentHistory = 20;
 

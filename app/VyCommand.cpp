@@ -4,11 +4,7 @@ VyCommandArguments::~VyCommandArguments() = default;
 VyCommandResults::~VyCommandResults() = default;
 VyCommandContext::~VyCommandContext() = default;
 
-VyCommand::VyCommand(int p_id, VyCommandContext *p_context)
-    : m_id(p_id)
-    , m_context(p_context)
-{
-}
+VyCommand::VyCommand(int p_id, VyCommandContext *p_context) : m_id(p_id), m_context(p_context) { }
 
 VyCommand::~VyCommand() = default;
 
@@ -59,15 +55,11 @@ void VyCommand::setCustomDataValue(const QString &p_key, const QVariant &p_value
     emit sCustomDataChanged(this);
 }
 
-void VyCommand::beforeExecute(VyCommandArguments *, VyCommandResults *)
-{
-}
+void VyCommand::beforeExecute(VyCommandArguments *, VyCommandResults *) { }
 
 int VyCommand::doExecute()
 {
     return VyCommandResultCode::Done;
 }
 
-void VyCommand::afterExecute()
-{
-}
+void VyCommand::afterExecute() { }

@@ -8,12 +8,12 @@
 // The int result of every command execution.
 namespace VyCommandResultCode {
 enum : int {
-    Done = 0,           // the body did its work
-    Failed = 1,         // nothing to act on, an operation failed or the user cancelled
-    NoSuchCommand = 2,  // no active manager holds the id (returned by the manager)
+    Done = 0, // the body did its work
+    Failed = 1, // nothing to act on, an operation failed or the user cancelled
+    NoSuchCommand = 2, // no active manager holds the id (returned by the manager)
     WrongArguments = 3, // arguments given that are not the command's own record
-    WrongContext = 4,   // the context is not of the class the command works on
-    WrongResults = 5    // results missing or not the command's own record
+    WrongContext = 4, // the context is not of the class the command works on
+    WrongResults = 5 // results missing or not the command's own record
 };
 }
 
@@ -77,7 +77,7 @@ public:
     // The custom-data value under p_key when it holds exactly the type T
     // (no conversion: an int is not taken for a double, nor a string for an
     // int); p_default otherwise.
-    template <class T>
+    template<class T>
     T customDataValue(const QString &p_key, const T &p_default) const
     {
         const QVariant value = m_customData.value(p_key);
@@ -97,20 +97,20 @@ protected:
     // The stored arguments as the command's own record. Returns false when
     // arguments were given that are not of type A; p_out is null when none
     // were given.
-    template <class A>
+    template<class A>
     bool argumentsAs(A *&p_out) const
     {
         p_out = m_arguments ? dynamic_cast<A *>(m_arguments) : nullptr;
         return !m_arguments || p_out;
     }
 
-    template <class C>
+    template<class C>
     C *contextAs() const
     {
         return dynamic_cast<C *>(m_context);
     }
 
-    template <class R>
+    template<class R>
     R *resultsAs() const
     {
         return m_results ? dynamic_cast<R *>(m_results) : nullptr;

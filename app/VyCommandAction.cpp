@@ -9,10 +9,8 @@
 
 VyCommandAction::VyCommandAction(VyCommandManager *p_manager, int p_commandId, const QIcon &p_icon,
                                  const QString &p_text, bool p_checkable, int p_propagationFlags)
-    : QAction(p_icon, p_text, nullptr)
-    , m_manager(p_manager)
-    , m_commandId(p_commandId)
-    , m_propagationFlags(p_propagationFlags)
+    : QAction(p_icon, p_text, nullptr), m_manager(p_manager), m_commandId(p_commandId),
+      m_propagationFlags(p_propagationFlags)
 {
     setCheckable(p_checkable);
     connect(this, &QAction::triggered, this, &VyCommandAction::onTriggered);

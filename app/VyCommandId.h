@@ -29,17 +29,17 @@ enum : int {
 
     // View commands.
     SwitchViewMode = 100000,
-    RotateView = 100100,       // 100100 left, 100101 right, 100102 + rotation index
+    RotateView = 100100, // 100100 left, 100101 right, 100102 + rotation index
     JumpToPage = 100200,
-    StepViewHistory = 100300,  // 100300 back, 100301 forward
+    StepViewHistory = 100300, // 100300 back, 100301 forward
     ScaleView = 100400,
-    ConstrainView = 100499,    // + constraint 1 to 3
+    ConstrainView = 100499, // + constraint 1 to 3
     ScrollView = 100600,
     TextSelectToolbar = 100700,
 
     // Document commands.
     SplitView = 200000,
-    ActivateTool = 200100,     // + tool id 0 to 42
+    ActivateTool = 200100, // + tool id 0 to 42
     RulersVisible = 200200,
     CopySelectedTextToClipboard = 200300,
     SelectDeselectAllText = 200400, // 200400 select, 200401 deselect

@@ -134,7 +134,7 @@ void VyCommandManager::setCommandCustomDataValue(int p_id, const QString &p_key,
         command->setCustomDataValue(p_key, p_value);
 }
 
-template <class F>
+template<class F>
 void VyCommandManager::forEachActionWithId(int p_id, const F &p_apply)
 {
     // Copies: applying a state may run code that adds or removes actions.

@@ -35,8 +35,8 @@ public:
 
     // An action bound to p_commandId, tracked by this manager until it is
     // destroyed. The caller owns it (gives it a parent or deletes it).
-    VyCommandAction *createAction(int p_commandId, const QIcon &p_icon, const QString &p_text,
-                                  bool p_checkable = false, int p_propagationFlags = 0);
+    VyCommandAction *createAction(int p_commandId, const QIcon &p_icon, const QString &p_text, bool p_checkable = false,
+                                  int p_propagationFlags = 0);
     // Tracks an action created elsewhere; null is ignored.
     void addAction(VyCommandAction *p_action);
 
@@ -78,7 +78,7 @@ public slots:
     void onCommandCustomDataChanged(VyCommand *p_command);
 
 private:
-    template <class F>
+    template<class F>
     void forEachActionWithId(int p_id, const F &p_apply);
 
     VyCommandManager *m_parent = nullptr;

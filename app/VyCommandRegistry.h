@@ -12,8 +12,8 @@ class VyCommandManager;
 // Which manager registers a command.
 enum class VyCommandScope {
     Application, // the main widget's root manager (also the developer ids)
-    Document,    // each document view's manager
-    View         // each single view's manager
+    Document, // each document view's manager
+    View // each single view's manager
 };
 
 // One command class in the registration order of its manager: the ids it

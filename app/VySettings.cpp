@@ -57,7 +57,7 @@ bool isUsableAs(const QVariant &p_value, int p_type)
         if (isStringLike(type)) {
             const QString text = p_value.toString().trimmed().toLower();
             return text == QLatin1String("true") || text == QLatin1String("false") || text == QLatin1String("1")
-                || text == QLatin1String("0");
+                   || text == QLatin1String("0");
         }
         return false;
     case QMetaType::Int:
@@ -90,8 +90,7 @@ bool sharesFlags(const VySettingsSchemaEntry &p_entry, int p_mask)
 
 } // namespace
 
-VySettings::VySettings(const QString &p_filePath)
-    : m_filePath(p_filePath)
+VySettings::VySettings(const QString &p_filePath) : m_filePath(p_filePath)
 {
     for (const VySettingsSchemaEntry &entry : vySettingsSchema())
         setValue(entry.key, entry.defaultValue);
@@ -111,11 +110,7 @@ VySettings::VySettings()
     validate();
 }
 
-VySettings::VySettings(const VySettings &p_other)
-    : QObject()
-    , m_values(p_other.m_values)
-{
-}
+VySettings::VySettings(const VySettings &p_other) : QObject(), m_values(p_other.m_values) { }
 
 VySettings::~VySettings()
 {
@@ -251,8 +246,8 @@ int VySettings::validateValues()
         }
         if (entry.type == QMetaType::Int || entry.type == QMetaType::Double) {
             // Text that reads as a number counts with that number.
-            const double value = isNumber(current.userType()) ? current.toDouble()
-                                                              : current.toString().trimmed().toDouble();
+            const double value =
+                    isNumber(current.userType()) ? current.toDouble() : current.toString().trimmed().toDouble();
             if (entry.minimum.isValid() && value < entry.minimum.toDouble())
                 setValue(entry.key, entry.minimum);
             if (entry.maximum.isValid() && value > entry.maximum.toDouble())

@@ -44,7 +44,7 @@ std::string buildPdf(int streams, int objects)
     contents += " ]";
     std::string out = "%PDF-1.7\n";
     std::vector<size_t> offsets;
-    auto add = [&](int num, const std::string& body) {
+    auto add = [&](int num, const std::string &body) {
         offsets.push_back(out.size());
         out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
     };
@@ -61,7 +61,8 @@ std::string buildPdf(int streams, int objects)
         std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
         out += buf;
     }
-    out += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref)
+           + "\n%%EOF\n";
     return out;
 }
 
@@ -76,7 +77,7 @@ std::string stream(FPDF_PAGE page, int i)
 
 // Parses the page, then times a regeneration after marking either every
 // object or only one object in the middle of the page changed.
-double timeRegeneration(const std::string& pdf, bool all, int streams, int* rewritten)
+double timeRegeneration(const std::string &pdf, bool all, int streams, int *rewritten)
 {
     FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(pdf.data(), pdf.size(), nullptr);
     FPDF_PAGE page = FPDF_LoadPage(doc, 0);
@@ -104,7 +105,7 @@ double timeRegeneration(const std::string& pdf, bool all, int streams, int* rewr
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     int streams = argc > 1 ? std::atoi(argv[1]) : 20;
     int objects = argc > 2 ? std::atoi(argv[2]) : 100000;

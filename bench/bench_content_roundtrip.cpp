@@ -25,12 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void collect(const std::string& dir, std::vector<std::string>& out)
+void collect(const std::string &dir, std::vector<std::string> &out)
 {
-    DIR* d = opendir(dir.c_str());
+    DIR *d = opendir(dir.c_str());
     if (!d)
         return;
-    while (dirent* e = readdir(d)) {
+    while (dirent *e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
@@ -40,7 +40,8 @@ void collect(const std::string& dir, std::vector<std::string>& out)
             continue;
         if (S_ISDIR(st.st_mode))
             collect(path, out);
-        else if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".pdf") == 0 || name.compare(name.size() - 4, 4, ".PDF") == 0))
+        else if (name.size() > 4
+                 && (name.compare(name.size() - 4, 4, ".pdf") == 0 || name.compare(name.size() - 4, 4, ".PDF") == 0))
             out.push_back(path);
     }
     closedir(d);
@@ -49,19 +50,19 @@ void collect(const std::string& dir, std::vector<std::string>& out)
 // Runs mutool draw on files; its output and messages are discarded. A
 // run that takes longer than limit seconds (a file that makes it loop) is
 // stopped. Returns the exit status, -1 when stopped.
-int runMutool(const std::string& mutool, const std::vector<std::string>& files, double limit)
+int runMutool(const std::string &mutool, const std::vector<std::string> &files, double limit)
 {
-    std::vector<char*> args;
+    std::vector<char *> args;
     std::string draw = "draw", q = "-q", r = "-r", dpi = "72", o = "-o", out = "/dev/null";
     std::string prog = mutool;
-    for (std::string* a : { &prog, &draw, &q, &r, &dpi, &o, &out })
+    for (std::string *a : {&prog, &draw, &q, &r, &dpi, &o, &out})
         args.push_back(&(*a)[0]);
-    for (const std::string& f : files)
-        args.push_back(const_cast<char*>(f.c_str()));
+    for (const std::string &f : files)
+        args.push_back(const_cast<char *>(f.c_str()));
     args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        FILE* null = fopen("/dev/null", "w");
+        FILE *null = fopen("/dev/null", "w");
         if (null) {
             dup2(fileno(null), 1);
             dup2(fileno(null), 2);
@@ -90,7 +91,7 @@ int runMutool(const std::string& mutool, const std::vector<std::string>& files, 
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     std::string dir = argc > 1 ? argv[1] : "../shared/corpus";
     std::string mutool = argc > 2 ? argv[2] : "mutool";
@@ -106,8 +107,8 @@ int main(int argc, char** argv)
     // sides are timed on these.
     std::vector<std::string> drawable;
     int stopped = 0, failed = 0;
-    for (const std::string& f : files) {
-        int status = runMutool(mutool, { f }, limit);
+    for (const std::string &f : files) {
+        int status = runMutool(mutool, {f}, limit);
         if (status == 0)
             drawable.push_back(f);
         else if (status < 0)
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     FPDF_InitLibrary();
     long pages = 0, objects = 0;
     auto t0 = Clock::now();
-    for (const std::string& f : drawable) {
+    for (const std::string &f : drawable) {
         std::ifstream in(f, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.data(), bytes.size(), nullptr);

@@ -23,17 +23,20 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 long peakKiB(int who)
 {
-    rusage ru{};
+    rusage ru {};
     getrusage(who, &ru);
     return ru.ru_maxrss;
 }
@@ -59,12 +62,12 @@ bool renderPage(FPDF_DOCUMENT doc, int index, double dpi)
 
 // Runs mutool draw over all files in one child process; wall seconds or
 // a negative number when it could not run.
-double runReference(const std::vector<std::string>& files, double dpi, const std::string& output)
+double runReference(const std::vector<std::string> &files, double dpi, const std::string &output)
 {
     std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
+    std::vector<char *> argv;
+    for (std::string &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
     const auto t0 = Clock::now();
@@ -81,7 +84,7 @@ double runReference(const std::vector<std::string>& files, double dpi, const std
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     double dpi = 150;
     bool reference = true;
@@ -104,7 +107,7 @@ int main(int argc, char** argv)
 
     FPDF_InitLibrary();
     if (firstPage) {
-        for (const std::string& f : files) {
+        for (const std::string &f : files) {
             const auto t0 = Clock::now();
             FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
             if (!doc) {
@@ -125,7 +128,7 @@ int main(int argc, char** argv)
 
     long pages = 0, failed = 0;
     const auto t0 = Clock::now();
-    for (const std::string& f : files) {
+    for (const std::string &f : files) {
         FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
         if (!doc) {
             std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
@@ -166,8 +169,8 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(dir);
         if (pnmSeconds > 0) {
             const double pnmRate = pages / pnmSeconds;
-            std::printf("mutool draw -o page-%%d.pnm: %.2f s = %.1f pages/s; ratio engine/mutool: %.2f\n",
-                        pnmSeconds, pnmRate, engineRate / pnmRate);
+            std::printf("mutool draw -o page-%%d.pnm: %.2f s = %.1f pages/s; ratio engine/mutool: %.2f\n", pnmSeconds,
+                        pnmRate, engineRate / pnmRate);
         }
     }
     return 0;

@@ -34,14 +34,14 @@ QByteArray pageContent(int index)
     for (int i = 0; i < 300; ++i) {
         const int x = (i * 37 + index * 11) % 540, y = (i * 53 + index * 7) % 780;
         c += QByteArray::number((i % 7) / 7.0) + " " + QByteArray::number((i % 5) / 5.0) + " 0.5 rg "
-            + QByteArray::number(x) + " " + QByteArray::number(y) + " 40 20 re f 0 0 0 RG 0.5 w "
-            + QByteArray::number(x) + " " + QByteArray::number(y) + " m " + QByteArray::number(x + 60) + " "
-            + QByteArray::number(y + 30) + " l S\n";
+             + QByteArray::number(x) + " " + QByteArray::number(y) + " 40 20 re f 0 0 0 RG 0.5 w "
+             + QByteArray::number(x) + " " + QByteArray::number(y) + " m " + QByteArray::number(x + 60) + " "
+             + QByteArray::number(y + 30) + " l S\n";
     }
     return c;
 }
 
-bool writePdf(const QString& path, int pages)
+bool writePdf(const QString &path, int pages)
 {
     QList<VyViewTestPage> list;
     for (int i = 0; i < pages; ++i) {
@@ -58,9 +58,9 @@ class TimingApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
-    QWidget* watched = nullptr;
+    QWidget *watched = nullptr;
     QVector<double> paintMs;
-    bool notify(QObject* receiver, QEvent* event) override
+    bool notify(QObject *receiver, QEvent *event) override
     {
         if (receiver != watched || event->type() != QEvent::Paint)
             return QApplication::notify(receiver, event);
@@ -83,7 +83,7 @@ double percentile(QVector<double> values, double p)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     TimingApplication app(argc, argv);
     const int pages = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     // first, so window-system and font start-up are not counted.
     VyCommandManager root;
     QWidget host;
-    QVBoxLayout* layout = new QVBoxLayout(&host);
+    QVBoxLayout *layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
     host.resize(1000, 900);
     host.show();
@@ -110,11 +110,11 @@ int main(int argc, char** argv)
 
     QElapsedTimer openTimer;
     openTimer.start();
-    VyPDFDocument* document = new VyPDFDocument(path, QString(), nullptr);
+    VyPDFDocument *document = new VyPDFDocument(path, QString(), nullptr);
     const double openMs = openTimer.nsecsElapsed() / 1e6;
-    VyPDFDocumentView* view = new VyPDFDocumentView(&host, document, &root);
+    VyPDFDocumentView *view = new VyPDFDocumentView(&host, document, &root);
     const double viewMs = openTimer.nsecsElapsed() / 1e6;
-    VyPDFDocumentSingleView* single = view->currentSingleView();
+    VyPDFDocumentSingleView *single = view->currentSingleView();
     app.watched = single;
     layout->addWidget(view);
     view->show();
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     QMetaObject::Connection connection;
     while (firstPageMs < 0 && openTimer.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(single->renderer());
+        auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(single->renderer());
         if (renderer && !connection) {
             connection = QObject::connect(&renderer->pageRenderer(), &VyPDFAsyncPageRenderer::sRenderJobFinished,
                                           [&](VyPDFAsyncPageRenderer::RenderJob job) {
@@ -155,8 +155,8 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "pages " << pages << ", paint events " << app.paintMs.size() << ", scroll time " << seconds << " s\n";
-    out << "paint ms: median " << percentile(app.paintMs, 0.5) << ", p95 " << percentile(app.paintMs, 0.95)
-        << ", max " << percentile(app.paintMs, 1.0) << "\n";
+    out << "paint ms: median " << percentile(app.paintMs, 0.5) << ", p95 " << percentile(app.paintMs, 0.95) << ", max "
+        << percentile(app.paintMs, 1.0) << "\n";
     out << "first page painted " << firstPageMs << " ms after opening began (document opened at " << openMs
         << " ms, view built at " << viewMs << " ms; " << firstPageMs - openMs << " ms from the open document)\n";
     return 0;

@@ -49,15 +49,10 @@ QTextDecoder *makeUtf8Decoder()
 
 } // namespace
 
-VyAsyncTask::VyAsyncTask(const QString &p_program, const QStringList &p_arguments,
-                         const QVariant &p_userData, const QString &p_note)
-    : QObject(nullptr)
-    , m_program(p_program)
-    , m_arguments(p_arguments)
-    , m_note(p_note)
-    , m_userData(p_userData)
-    , m_stdoutDecoder(makeUtf8Decoder())
-    , m_stderrDecoder(makeUtf8Decoder())
+VyAsyncTask::VyAsyncTask(const QString &p_program, const QStringList &p_arguments, const QVariant &p_userData,
+                         const QString &p_note)
+    : QObject(nullptr), m_program(p_program), m_arguments(p_arguments), m_note(p_note), m_userData(p_userData),
+      m_stdoutDecoder(makeUtf8Decoder()), m_stderrDecoder(makeUtf8Decoder())
 {
     qRegisterMetaType<VyAsyncTaskState>("VyAsyncTaskState");
     qRegisterMetaType<const VyAsyncTask *>("const VyAsyncTask*");
@@ -155,8 +150,7 @@ void VyAsyncTask::setProgressInterface(VyAsyncTaskProgressInterface *p_parser)
     m_parser = p_parser;
     if (m_parser) {
         m_parser->setParent(nullptr);
-        connect(m_parser, &VyAsyncTaskProgressInterface::sProgressMade, this,
-                &VyAsyncTask::onProgressImplProgressMade);
+        connect(m_parser, &VyAsyncTaskProgressInterface::sProgressMade, this, &VyAsyncTask::onProgressImplProgressMade);
     }
 }
 
@@ -219,8 +213,7 @@ bool VyAsyncTask::dependenciesSucceeded() const
 {
     for (const QPointer<VyAsyncTask> &dependency : m_dependencies) {
         // A dependency deleted before it ended cannot have succeeded.
-        if (!dependency || dependency->state() != VyAsyncTaskStateFinished
-            || !dependency->isSuccessful())
+        if (!dependency || dependency->state() != VyAsyncTaskStateFinished || !dependency->isSuccessful())
             return false;
     }
     return true;
@@ -229,8 +222,7 @@ bool VyAsyncTask::dependenciesSucceeded() const
 bool VyAsyncTask::dependencyFailed() const
 {
     for (const QPointer<VyAsyncTask> &dependency : m_dependencies) {
-        if (!dependency
-            || (dependency->state() == VyAsyncTaskStateFinished && !dependency->isSuccessful()))
+        if (!dependency || (dependency->state() == VyAsyncTaskStateFinished && !dependency->isSuccessful()))
             return true;
     }
     return false;
@@ -244,19 +236,58 @@ void VyAsyncTask::onDependencyFinished()
         start();
 }
 
-int VyAsyncTask::index() const { return m_index; }
-void VyAsyncTask::setIndex(int p_index) { m_index = p_index; }
-VyAsyncTaskState VyAsyncTask::state() const { return m_state; }
-QString VyAsyncTask::program() const { return m_program; }
-QStringList VyAsyncTask::arguments() const { return m_arguments; }
-QString VyAsyncTask::note() const { return m_note; }
-QVariant VyAsyncTask::userData() const { return m_userData; }
-double VyAsyncTask::progress() const { return m_progress; }
-bool VyAsyncTask::isSuccessful() const { return m_successful; }
-int VyAsyncTask::exitCode() const { return m_exitCode; }
-QString VyAsyncTask::standardOutput() const { return m_stdout; }
-QString VyAsyncTask::standardError() const { return m_stderr; }
-QString VyAsyncTask::failureReason() const { return m_failureReason; }
+int VyAsyncTask::index() const
+{
+    return m_index;
+}
+void VyAsyncTask::setIndex(int p_index)
+{
+    m_index = p_index;
+}
+VyAsyncTaskState VyAsyncTask::state() const
+{
+    return m_state;
+}
+QString VyAsyncTask::program() const
+{
+    return m_program;
+}
+QStringList VyAsyncTask::arguments() const
+{
+    return m_arguments;
+}
+QString VyAsyncTask::note() const
+{
+    return m_note;
+}
+QVariant VyAsyncTask::userData() const
+{
+    return m_userData;
+}
+double VyAsyncTask::progress() const
+{
+    return m_progress;
+}
+bool VyAsyncTask::isSuccessful() const
+{
+    return m_successful;
+}
+int VyAsyncTask::exitCode() const
+{
+    return m_exitCode;
+}
+QString VyAsyncTask::standardOutput() const
+{
+    return m_stdout;
+}
+QString VyAsyncTask::standardError() const
+{
+    return m_stderr;
+}
+QString VyAsyncTask::failureReason() const
+{
+    return m_failureReason;
+}
 
 void VyAsyncTask::setState(VyAsyncTaskState p_state)
 {
@@ -318,9 +349,7 @@ void VyAsyncTask::onProcessFinished(int p_exitCode, QProcess::ExitStatus p_exitS
                || (m_acceptNonNegative && p_exitCode >= 0)) {
         success = true;
     } else {
-        reason = QStringLiteral("%1: %2")
-                     .arg(tr("Error: Task exited with exit code"))
-                     .arg(p_exitCode);
+        reason = QStringLiteral("%1: %2").arg(tr("Error: Task exited with exit code")).arg(p_exitCode);
     }
     finish(success, reason, false);
 }
@@ -353,8 +382,7 @@ void VyAsyncTask::readChannel(QProcess::ProcessChannel p_channel)
     if (!m_process)
         return;
     const bool isStdout = p_channel == QProcess::StandardOutput;
-    const QByteArray bytes =
-        isStdout ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
+    const QByteArray bytes = isStdout ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
     if (bytes.isEmpty())
         return;
     // The decoder keeps an incomplete multi-byte character for the next read.
@@ -437,8 +465,7 @@ QString VyAsyncTask::findOutsideProgram(const QString &p_name, const QString &p_
         return QString();
     };
     if (!p_programDir.isEmpty()) {
-        const QString found =
-            executableIn(QDir(p_programDir).filePath(QStringLiteral("tools/") + p_name));
+        const QString found = executableIn(QDir(p_programDir).filePath(QStringLiteral("tools/") + p_name));
         if (!found.isEmpty())
             return found;
     }

@@ -41,8 +41,8 @@ public:
     // Most characters kept of each output channel; the newest are kept.
     static constexpr int OutputLimit = 1048576;
 
-    VyAsyncTask(const QString &p_program, const QStringList &p_arguments,
-                const QVariant &p_userData, const QString &p_note);
+    VyAsyncTask(const QString &p_program, const QStringList &p_arguments, const QVariant &p_userData,
+                const QString &p_note);
     ~VyAsyncTask() override;
 
     void start();
@@ -96,8 +96,7 @@ public:
 signals:
     void sStateChanged(const VyAsyncTask *p_task, VyAsyncTaskState p_state);
     void sProgressMade(const VyAsyncTask *p_task, double p_progress);
-    void sFinished(const VyAsyncTask *p_task, bool p_success, QString p_failureReason,
-                   bool p_wasStopped);
+    void sFinished(const VyAsyncTask *p_task, bool p_success, QString p_failureReason, bool p_wasStopped);
 
 private slots:
     void onProcessStateChanged(QProcess::ProcessState p_newState);
@@ -137,7 +136,7 @@ private:
     int m_exitCode = 0;
     bool m_successful = false;
     QString m_failureReason;
-    QSet<int> m_acceptedExitCodes{0};
+    QSet<int> m_acceptedExitCodes {0};
     bool m_acceptNonNegative = false;
     QTimer *m_releaseTimer = nullptr;
     QString m_startFailure;

@@ -17,10 +17,8 @@ public:
     ~VyAsyncTaskProgressInterface() override;
 
 public slots:
-    virtual void processOutput(const VyAsyncTask *p_task, const QString &p_allOutput,
-                               const QString &p_newOutput);
-    virtual void processErrorOutput(const VyAsyncTask *p_task, const QString &p_allOutput,
-                                    const QString &p_newOutput);
+    virtual void processOutput(const VyAsyncTask *p_task, const QString &p_allOutput, const QString &p_newOutput);
+    virtual void processErrorOutput(const VyAsyncTask *p_task, const QString &p_allOutput, const QString &p_newOutput);
 
 signals:
     // A fraction from 0 to 1 by convention of the parsers.

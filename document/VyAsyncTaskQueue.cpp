@@ -2,11 +2,7 @@
 
 #include <QEventLoop>
 
-VyAsyncTaskQueue::VyAsyncTaskQueue(int p_limit)
-    : QObject(nullptr)
-    , m_limit(p_limit)
-{
-}
+VyAsyncTaskQueue::VyAsyncTaskQueue(int p_limit) : QObject(nullptr), m_limit(p_limit) { }
 
 VyAsyncTaskQueue::~VyAsyncTaskQueue()
 {
@@ -27,11 +23,26 @@ bool VyAsyncTaskQueue::addTask(VyAsyncTask *p_task)
     return true;
 }
 
-int VyAsyncTaskQueue::size() const { return m_tasks.size(); }
-VyAsyncTask *VyAsyncTaskQueue::task(int p_index) const { return m_tasks.value(p_index); }
-QList<VyAsyncTask *> VyAsyncTaskQueue::tasks() const { return m_tasks; }
-int VyAsyncTaskQueue::state() const { return m_state; }
-int VyAsyncTaskQueue::limit() const { return m_limit; }
+int VyAsyncTaskQueue::size() const
+{
+    return m_tasks.size();
+}
+VyAsyncTask *VyAsyncTaskQueue::task(int p_index) const
+{
+    return m_tasks.value(p_index);
+}
+QList<VyAsyncTask *> VyAsyncTaskQueue::tasks() const
+{
+    return m_tasks;
+}
+int VyAsyncTaskQueue::state() const
+{
+    return m_state;
+}
+int VyAsyncTaskQueue::limit() const
+{
+    return m_limit;
+}
 
 int VyAsyncTaskQueue::finishedCount() const
 {
@@ -53,8 +64,8 @@ void VyAsyncTaskQueue::start()
         const QList<VyAsyncTask *> dependencies = task->dependencies();
         for (VyAsyncTask *dependency : dependencies) {
             if (!m_tasks.contains(dependency))
-                connect(dependency, &VyAsyncTask::sFinished, this,
-                        &VyAsyncTaskQueue::startWaitingTasks, Qt::UniqueConnection);
+                connect(dependency, &VyAsyncTask::sFinished, this, &VyAsyncTaskQueue::startWaitingTasks,
+                        Qt::UniqueConnection);
         }
     }
     startWaitingTasks();
@@ -83,8 +94,8 @@ void VyAsyncTaskQueue::waitForAllFinished()
     loop.exec();
 }
 
-void VyAsyncTaskQueue::onTaskFinished(const VyAsyncTask *p_task, bool p_success,
-                                      const QString &p_reason, bool p_wasStopped)
+void VyAsyncTaskQueue::onTaskFinished(const VyAsyncTask *p_task, bool p_success, const QString &p_reason,
+                                      bool p_wasStopped)
 {
     emit sTaskFinished(p_task, p_success, p_reason, p_wasStopped);
     // A task stopped on its own (not by stopping the queue) still frees its

@@ -35,19 +35,16 @@ public:
 signals:
     void sTaskStateChanged(const VyAsyncTask *p_task, VyAsyncTaskState p_state);
     void sTaskProgressMade(const VyAsyncTask *p_task, double p_progress);
-    void sTaskFinished(const VyAsyncTask *p_task, bool p_success, QString p_failureReason,
-                       bool p_wasStopped);
+    void sTaskFinished(const VyAsyncTask *p_task, bool p_success, QString p_failureReason, bool p_wasStopped);
     void sAllTasksFinished(bool p_wasStopped);
 
 private:
-    void onTaskFinished(const VyAsyncTask *p_task, bool p_success, const QString &p_reason,
-                        bool p_wasStopped);
+    void onTaskFinished(const VyAsyncTask *p_task, bool p_success, const QString &p_reason, bool p_wasStopped);
 
 private slots:
     void startWaitingTasks();
 
 private:
-
     int m_limit;
     QList<VyAsyncTask *> m_tasks;
     State m_state = NotStarted;

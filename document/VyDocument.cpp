@@ -1,9 +1,6 @@
 #include "VyDocument.h"
 
-VyDocument::VyDocument()
-    : QObject(nullptr)
-{
-}
+VyDocument::VyDocument() : QObject(nullptr) { }
 
 VyDocument::~VyDocument() = default;
 

@@ -19,8 +19,7 @@ constexpr int MaxBackupCopies = 1000;
 
 } // namespace
 
-VyPDFDocument::VyPDFDocument(const QString &p_filePath, const QString &p_password,
-                             VyPDFDocumentFormField *p_formField)
+VyPDFDocument::VyPDFDocument(const QString &p_filePath, const QString &p_password, VyPDFDocumentFormField *p_formField)
 {
     VyPDFEngineLocker locker;
     m_formField = p_formField;
@@ -85,19 +84,32 @@ VyPDFDocument::~VyPDFDocument()
 QString VyPDFDocument::loadStateText(int p_loadState)
 {
     switch (p_loadState) {
-    case VyPDFLoadStateNotLoaded: return tr("Document not loaded yet");
-    case VyPDFLoadStateUnloaded: return tr("Document is unloaded");
-    case VyPDFLoadStateLoaded: return tr("Document successfully loaded");
-    case VyPDFLoadStateFileNotFound: return tr("File not found");
-    case VyPDFLoadStateNotNormalFile: return tr("Not a normal file");
-    case VyPDFLoadStateNotReadable: return tr("File not readable");
-    case VyPDFLoadStateFileInUse: return tr("File is used by another process");
-    case VyPDFLoadStateCannotOpen: return tr("File could not be opened.");
-    case VyPDFLoadStateInvalidFormat: return tr("Invalid file format");
-    case VyPDFLoadStateWrongPassword: return tr("Password wrong");
-    case VyPDFLoadStateUnsupportedSecurity: return tr("Unsupported security scheme");
-    case VyPDFLoadStateUnknownError: return tr("Unknown error");
-    default: return QString();
+    case VyPDFLoadStateNotLoaded:
+        return tr("Document not loaded yet");
+    case VyPDFLoadStateUnloaded:
+        return tr("Document is unloaded");
+    case VyPDFLoadStateLoaded:
+        return tr("Document successfully loaded");
+    case VyPDFLoadStateFileNotFound:
+        return tr("File not found");
+    case VyPDFLoadStateNotNormalFile:
+        return tr("Not a normal file");
+    case VyPDFLoadStateNotReadable:
+        return tr("File not readable");
+    case VyPDFLoadStateFileInUse:
+        return tr("File is used by another process");
+    case VyPDFLoadStateCannotOpen:
+        return tr("File could not be opened.");
+    case VyPDFLoadStateInvalidFormat:
+        return tr("Invalid file format");
+    case VyPDFLoadStateWrongPassword:
+        return tr("Password wrong");
+    case VyPDFLoadStateUnsupportedSecurity:
+        return tr("Unsupported security scheme");
+    case VyPDFLoadStateUnknownError:
+        return tr("Unknown error");
+    default:
+        return QString();
     }
 }
 
@@ -160,8 +172,8 @@ void VyPDFDocument::openFile(const QString &p_filePath)
             file.close();
             // The engine keeps reading from these bytes: they live until the
             // engine document is closed.
-            m_document = FPDF_LoadMemDocument64(m_fileBytes.constData(), size_t(m_fileBytes.size()),
-                                                password.constData());
+            m_document =
+                    FPDF_LoadMemDocument64(m_fileBytes.constData(), size_t(m_fileBytes.size()), password.constData());
         } else {
             m_openMode = VyPDFOpenModeBackupCopy;
         }
@@ -176,11 +188,21 @@ void VyPDFDocument::openFile(const QString &p_filePath)
     if (!m_document) {
         m_fileBytes.clear();
         switch (FPDF_GetLastError()) {
-        case FPDF_ERR_FILE: m_loadState = VyPDFLoadStateCannotOpen; break;
-        case FPDF_ERR_FORMAT: m_loadState = VyPDFLoadStateInvalidFormat; break;
-        case FPDF_ERR_PASSWORD: m_loadState = VyPDFLoadStateWrongPassword; break;
-        case FPDF_ERR_SECURITY: m_loadState = VyPDFLoadStateUnsupportedSecurity; break;
-        default: m_loadState = VyPDFLoadStateUnknownError; break;
+        case FPDF_ERR_FILE:
+            m_loadState = VyPDFLoadStateCannotOpen;
+            break;
+        case FPDF_ERR_FORMAT:
+            m_loadState = VyPDFLoadStateInvalidFormat;
+            break;
+        case FPDF_ERR_PASSWORD:
+            m_loadState = VyPDFLoadStateWrongPassword;
+            break;
+        case FPDF_ERR_SECURITY:
+            m_loadState = VyPDFLoadStateUnsupportedSecurity;
+            break;
+        default:
+            m_loadState = VyPDFLoadStateUnknownError;
+            break;
         }
         return;
     }
@@ -193,8 +215,7 @@ void VyPDFDocument::openFile(const QString &p_filePath)
 bool VyPDFDocument::openFromBackupCopy()
 {
     for (int counter = 0; counter < MaxBackupCopies; ++counter) {
-        const QString candidate =
-            QStringLiteral("%1.%2.bak").arg(m_openedPath).arg(counter, 3, 10, QLatin1Char('0'));
+        const QString candidate = QStringLiteral("%1.%2.bak").arg(m_openedPath).arg(counter, 3, 10, QLatin1Char('0'));
         if (QFileInfo::exists(candidate))
             continue;
         // QFile::copy refuses an existing target, so a copy never replaces
@@ -390,7 +411,7 @@ int VyPDFDocument::pageIndexOf(FPDF_PAGE p_page) const
     return -1;
 }
 
-template <typename FromPage, typename FromDictionary>
+template<typename FromPage, typename FromDictionary>
 bool VyPDFDocument::answerGeometry(int p_index, FromPage p_fromPage, FromDictionary p_fromDictionary) const
 {
     if (!isLoaded() || p_index < 0 || p_index >= m_pages.size())
@@ -411,8 +432,8 @@ bool VyPDFDocument::pageRotation(int p_index, int &p_rotation) const
 {
     p_rotation = 0;
     return answerGeometry(
-        p_index, [&](const VyPDFPage &page) { p_rotation = page.rotation(); },
-        [&] { return VyPDF_GetPageRotationByIndex(m_document, p_index, &p_rotation) != 0; });
+            p_index, [&](const VyPDFPage &page) { p_rotation = page.rotation(); },
+            [&] { return VyPDF_GetPageRotationByIndex(m_document, p_index, &p_rotation) != 0; });
 }
 
 bool VyPDFDocument::pageSize(int p_index, double &p_width, double &p_height) const
@@ -420,12 +441,12 @@ bool VyPDFDocument::pageSize(int p_index, double &p_width, double &p_height) con
     p_width = 0.0;
     p_height = 0.0;
     return answerGeometry(
-        p_index,
-        [&](const VyPDFPage &page) {
-            p_width = page.widthPt();
-            p_height = page.heightPt();
-        },
-        [&] { return FPDF_GetPageSizeByIndex(m_document, p_index, &p_width, &p_height) != 0; });
+            p_index,
+            [&](const VyPDFPage &page) {
+                p_width = page.widthPt();
+                p_height = page.heightPt();
+            },
+            [&] { return FPDF_GetPageSizeByIndex(m_document, p_index, &p_width, &p_height) != 0; });
 }
 
 bool VyPDFDocument::pageBox(int p_index, double &p_left, double &p_top, double &p_right, double &p_bottom) const
@@ -435,15 +456,15 @@ bool VyPDFDocument::pageBox(int p_index, double &p_left, double &p_top, double &
     // the page dictionary in PDF terms (top is the larger y); callers
     // normalise the rectangle, so the order does not matter to them.
     return answerGeometry(
-        p_index,
-        [&](const VyPDFPage &page) {
-            const QRectF box = page.boundingBox();
-            p_left = box.left();
-            p_top = box.top();
-            p_right = box.right();
-            p_bottom = box.bottom();
-        },
-        [&] { return VyPDF_GetPageBoxByIndex(m_document, p_index, &p_left, &p_top, &p_right, &p_bottom) != 0; });
+            p_index,
+            [&](const VyPDFPage &page) {
+                const QRectF box = page.boundingBox();
+                p_left = box.left();
+                p_top = box.top();
+                p_right = box.right();
+                p_bottom = box.bottom();
+            },
+            [&] { return VyPDF_GetPageBoxByIndex(m_document, p_index, &p_left, &p_top, &p_right, &p_bottom) != 0; });
 }
 
 const VyPDFPageGeometryCache &VyPDFDocument::pageGeometries()

@@ -47,18 +47,18 @@ struct VyPDFSaveTools
 {
     std::function<int(const VyPDFPlannedSecurity &p_plan, const QString &p_openPassword, const QString &p_path,
                       VyProgressReportInterface *p_reporter, QString *p_reason)>
-        applySecurity;
+            applySecurity;
     std::function<int(int p_profile, const QString &p_openPassword, const QString &p_path,
                       VyProgressReportInterface *p_reporter, QString *p_reason)>
-        reduceFileSize;
+            reduceFileSize;
 };
 
 // How a document holds its file.
 enum VyPDFOpenMode : int {
-    VyPDFOpenModeNone = 0,      // not opened
-    VyPDFOpenModeNew = 1,       // created in memory, or detached from its file
-    VyPDFOpenModeDirect = 2,    // the engine reads the opened file by path
-    VyPDFOpenModeMemory = 3,    // the engine reads the file bytes kept in memory
+    VyPDFOpenModeNone = 0, // not opened
+    VyPDFOpenModeNew = 1, // created in memory, or detached from its file
+    VyPDFOpenModeDirect = 2, // the engine reads the opened file by path
+    VyPDFOpenModeMemory = 3, // the engine reads the file bytes kept in memory
     VyPDFOpenModeBackupCopy = 4 // the engine reads a numbered backup copy
 };
 
@@ -97,8 +97,7 @@ public:
     // Files this size or larger are read from a numbered backup copy instead of memory.
     static constexpr qint64 MemoryOpenLimit = 0xA00000;
 
-    VyPDFDocument(const QString &p_filePath, const QString &p_password,
-                  VyPDFDocumentFormField *p_formField);
+    VyPDFDocument(const QString &p_filePath, const QString &p_password, VyPDFDocumentFormField *p_formField);
     VyPDFDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes);
     VyPDFDocument(const QString &p_title, double p_width, double p_height, int p_pageCount);
     ~VyPDFDocument() override;
@@ -188,7 +187,7 @@ private:
     void createNewDocument(const QString &p_title, const QList<QSizeF> &p_pageSizes);
     static QString titleOrUnnamed(const QString &p_title);
     bool isFullXfa() const;
-    template <typename FromPage, typename FromDictionary>
+    template<typename FromPage, typename FromDictionary>
     bool answerGeometry(int p_index, FromPage p_fromPage, FromDictionary p_fromDictionary) const;
     bool moveEnginePage(int p_from, int p_to);
     void renumberPages(int p_first, int p_last);

@@ -78,9 +78,15 @@ QString VyPDFDocument::saveResultText(int p_code, const QString &p_detail)
 {
     QString text;
     switch (p_code) {
-    case VyPDFSaveResultSaved: text = tr("Internal error. (S)"); break;
-    case VyPDFSaveResultNotLoaded: text = tr("Internal error. (FNSL)"); break;
-    case VyPDFSaveResultCannotCreate: text = tr("IO Error."); break;
+    case VyPDFSaveResultSaved:
+        text = tr("Internal error. (S)");
+        break;
+    case VyPDFSaveResultNotLoaded:
+        text = tr("Internal error. (FNSL)");
+        break;
+    case VyPDFSaveResultCannotCreate:
+        text = tr("IO Error.");
+        break;
     case VyPDFSaveResultOwnFileReadOnly:
         text = tr("File is write protected. Try saving the file with another filename.");
         break;
@@ -88,19 +94,30 @@ QString VyPDFDocument::saveResultText(int p_code, const QString &p_detail)
         text = tr("File is write protected because it is used by another process. Try saving the file with another "
                   "filename.");
         break;
-    case VyPDFSaveResultWriteFailed: text = tr("Failed to write file."); break;
-    case VyPDFSaveResultEmptyPath: text = tr("Invalid file path for saving."); break;
-    case VyPDFSaveResultTargetInUse: text = tr("File cannot be written because it is used by another process."); break;
-    case VyPDFSaveResultBackupPath: text = tr("Saving a backup file is not allowed."); break;
+    case VyPDFSaveResultWriteFailed:
+        text = tr("Failed to write file.");
+        break;
+    case VyPDFSaveResultEmptyPath:
+        text = tr("Invalid file path for saving.");
+        break;
+    case VyPDFSaveResultTargetInUse:
+        text = tr("File cannot be written because it is used by another process.");
+        break;
+    case VyPDFSaveResultBackupPath:
+        text = tr("Saving a backup file is not allowed.");
+        break;
     case VyPDFSaveResultSecurityFailed:
         text = tr("Failed to apply security settings (password protection and permission).");
         break;
-    case VyPDFSaveResultSizeReductionFailed: text = tr("Failed to reduce file size."); break;
-    case VyPDFSaveResultSecurityAndSizeFailed:
-        text = saveResultText(VyPDFSaveResultSecurityFailed, QString()).chopped(2) + QLatin1Char('\n') +
-               saveResultText(VyPDFSaveResultSizeReductionFailed, QString()).chopped(2);
+    case VyPDFSaveResultSizeReductionFailed:
+        text = tr("Failed to reduce file size.");
         break;
-    default: return QString();
+    case VyPDFSaveResultSecurityAndSizeFailed:
+        text = saveResultText(VyPDFSaveResultSecurityFailed, QString()).chopped(2) + QLatin1Char('\n')
+               + saveResultText(VyPDFSaveResultSizeReductionFailed, QString()).chopped(2);
+        break;
+    default:
+        return QString();
     }
     return text + QStringLiteral("\n\n") + p_detail;
 }
@@ -210,16 +227,16 @@ int VyPDFDocument::applySecurityWithQpdf(const QString &p_path, VyProgressReport
     const VyPDFSaveTools &tools = saveTools();
     QString reason;
     const int result = tools.applySecurity
-                           ? tools.applySecurity(m_plannedSecurity, m_password, p_path, p_reporter, &reason)
-                           : VyPDFSaveResultSecurityFailed;
+                               ? tools.applySecurity(m_plannedSecurity, m_password, p_path, p_reporter, &reason)
+                               : VyPDFSaveResultSecurityFailed;
     if (!tools.applySecurity)
         reason = missingToolText();
     if (result == 0)
         return 0;
-    appendLine(m_lastSaveProblems, m_plannedSecurity.mode == VyPDFPlannedSecurity::SetPassword &&
-                                           !m_plannedSecurity.password.isEmpty()
-                                       ? tr("The file was saved without its password protection.")
-                                       : tr("The file was saved with its old protection."));
+    appendLine(m_lastSaveProblems,
+               m_plannedSecurity.mode == VyPDFPlannedSecurity::SetPassword && !m_plannedSecurity.password.isEmpty()
+                       ? tr("The file was saved without its password protection.")
+                       : tr("The file was saved with its old protection."));
     appendLine(m_lastSaveProblems, reason);
     return VyPDFSaveResultSecurityFailed;
 }

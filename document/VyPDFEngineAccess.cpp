@@ -16,21 +16,40 @@ enum Param { Left, Top, Right, Bottom, Zoom };
 QList<Param> parametersOfKind(int viewKind)
 {
     switch (viewKind) {
-    case 1: return {Left, Top, Zoom};
-    case 3: case 7: return {Top};
-    case 4: case 8: return {Left};
-    case 5: return {Left, Bottom, Right, Top};
-    default: return {};
+    case 1:
+        return {Left, Top, Zoom};
+    case 3:
+    case 7:
+        return {Top};
+    case 4:
+    case 8:
+        return {Left};
+    case 5:
+        return {Left, Bottom, Right, Top};
+    default:
+        return {};
     }
 }
 
-void place(VyPDFDestinationData& d, Param p, double value)
+void place(VyPDFDestinationData &d, Param p, double value)
 {
     switch (p) {
-    case Left: d.left = value; d.hasLeft = true; break;
-    case Top: d.top = value; d.hasTop = true; break;
-    case Right: d.right = value; d.hasRight = true; break;
-    case Bottom: d.bottom = value; d.hasBottom = true; break;
+    case Left:
+        d.left = value;
+        d.hasLeft = true;
+        break;
+    case Top:
+        d.top = value;
+        d.hasTop = true;
+        break;
+    case Right:
+        d.right = value;
+        d.hasRight = true;
+        break;
+    case Bottom:
+        d.bottom = value;
+        d.hasBottom = true;
+        break;
     case Zoom:
         // A zoom of 0 keeps the current zoom.
         if (value != 0) {
@@ -41,7 +60,10 @@ void place(VyPDFDestinationData& d, Param p, double value)
     }
 }
 
-bool sameParameter(bool hasA, double a, bool hasB, double b) { return hasA == hasB && (!hasA || a == b); }
+bool sameParameter(bool hasA, double a, bool hasB, double b)
+{
+    return hasA == hasB && (!hasA || a == b);
+}
 
 QString withoutTrailingNulls(QString text)
 {
@@ -65,23 +87,25 @@ QString readText(Encoding encoding, Read read)
     QByteArray buffer(int(size), '\0');
     if (read(buffer.data(), size) != size)
         return QString();
-    const QString text = encoding == Encoding::Utf8
-                             ? QString::fromUtf8(buffer)
-                             : QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.constData()), buffer.size() / 2);
+    const QString text =
+            encoding == Encoding::Utf8
+                    ? QString::fromUtf8(buffer)
+                    : QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), buffer.size() / 2);
     return withoutTrailingNulls(text);
 }
 
 } // namespace
 
-bool VyPDFDestinationData::operator==(const VyPDFDestinationData& o) const
+bool VyPDFDestinationData::operator==(const VyPDFDestinationData &o) const
 {
-    return valid == o.valid && pageIndex == o.pageIndex && viewKind == o.viewKind &&
-           sameParameter(hasLeft, left, o.hasLeft, o.left) && sameParameter(hasTop, top, o.hasTop, o.top) &&
-           sameParameter(hasRight, right, o.hasRight, o.right) &&
-           sameParameter(hasBottom, bottom, o.hasBottom, o.bottom) && sameParameter(hasZoom, zoom, o.hasZoom, o.zoom);
+    return valid == o.valid && pageIndex == o.pageIndex && viewKind == o.viewKind
+           && sameParameter(hasLeft, left, o.hasLeft, o.left) && sameParameter(hasTop, top, o.hasTop, o.top)
+           && sameParameter(hasRight, right, o.hasRight, o.right)
+           && sameParameter(hasBottom, bottom, o.hasBottom, o.bottom)
+           && sameParameter(hasZoom, zoom, o.hasZoom, o.zoom);
 }
 
-VyPDFDestinationData makeDestinationData(int pageIndex, int viewKind, const QList<float>& parameters)
+VyPDFDestinationData makeDestinationData(int pageIndex, int viewKind, const QList<float> &parameters)
 {
     VyPDFDestinationData d;
     d.pageIndex = pageIndex;
@@ -134,7 +158,7 @@ VyPDFDestinationData linkDestinationData(FPDF_DOCUMENT document, FPDF_LINK link)
     return readDestinationData(document, FPDFLink_GetDest(document, link));
 }
 
-VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString& name)
+VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString &name)
 {
     if (!document)
         return VyPDFDestinationData();
@@ -147,22 +171,38 @@ namespace {
 
 // The destination writers' arguments for a record: the parameters of its
 // kind in PDF array order, each with its flag.
-struct ExplicitDest {
+struct ExplicitDest
+{
     int count = 0;
     float values[4] = {0, 0, 0, 0};
     int has[4] = {0, 0, 0, 0};
 };
 
-ExplicitDest explicitDest(const VyPDFDestinationData& d)
+ExplicitDest explicitDest(const VyPDFDestinationData &d)
 {
     ExplicitDest e;
     for (Param p : parametersOfKind(d.viewKind)) {
         switch (p) {
-        case Left: e.values[e.count] = float(d.left); e.has[e.count] = d.hasLeft; break;
-        case Top: e.values[e.count] = float(d.top); e.has[e.count] = d.hasTop; break;
-        case Right: e.values[e.count] = float(d.right); e.has[e.count] = d.hasRight; break;
-        case Bottom: e.values[e.count] = float(d.bottom); e.has[e.count] = d.hasBottom; break;
-        case Zoom: e.values[e.count] = float(d.zoom); e.has[e.count] = d.hasZoom; break;
+        case Left:
+            e.values[e.count] = float(d.left);
+            e.has[e.count] = d.hasLeft;
+            break;
+        case Top:
+            e.values[e.count] = float(d.top);
+            e.has[e.count] = d.hasTop;
+            break;
+        case Right:
+            e.values[e.count] = float(d.right);
+            e.has[e.count] = d.hasRight;
+            break;
+        case Bottom:
+            e.values[e.count] = float(d.bottom);
+            e.has[e.count] = d.hasBottom;
+            break;
+        case Zoom:
+            e.values[e.count] = float(d.zoom);
+            e.has[e.count] = d.hasZoom;
+            break;
         }
         ++e.count;
     }
@@ -173,7 +213,7 @@ ExplicitDest explicitDest(const VyPDFDestinationData& d)
 
 // Writes the record with the engine's destination writer for the object.
 template<typename Handle, typename Write>
-void writeDestination(FPDF_DOCUMENT document, Handle object, const VyPDFDestinationData& d, Write write)
+void writeDestination(FPDF_DOCUMENT document, Handle object, const VyPDFDestinationData &d, Write write)
 {
     if (!document || !object)
         return;
@@ -182,12 +222,12 @@ void writeDestination(FPDF_DOCUMENT document, Handle object, const VyPDFDestinat
     write(document, object, d.pageIndex, d.viewKind, e.count, e.has, e.values);
 }
 
-void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData& destination)
+void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData &destination)
 {
     writeDestination(document, bookmark, destination, VyPDFBookmark_SetExplicitDest);
 }
 
-void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData& destination)
+void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination)
 {
     writeDestination(document, action, destination, VyPDFAction_SetExplicitDest);
 }
@@ -196,15 +236,17 @@ QString actionFilePath(FPDF_ACTION action)
 {
     if (!action)
         return QString();
-    return readText(Encoding::Utf8, [action](void* b, unsigned long n) { return FPDFAction_GetFilePath(action, b, n); });
+    return readText(Encoding::Utf8,
+                    [action](void *b, unsigned long n) { return FPDFAction_GetFilePath(action, b, n); });
 }
 
 QString actionURIPath(FPDF_DOCUMENT document, FPDF_ACTION action)
 {
     if (!document || !action)
         return QString();
-    return readText(Encoding::Utf8,
-                    [document, action](void* b, unsigned long n) { return FPDFAction_GetURIPath(document, action, b, n); });
+    return readText(Encoding::Utf8, [document, action](void *b, unsigned long n) {
+        return FPDFAction_GetURIPath(document, action, b, n);
+    });
 }
 
 QString namedActionName(FPDF_ACTION action)
@@ -212,7 +254,7 @@ QString namedActionName(FPDF_ACTION action)
     if (!action)
         return QString();
     return readText(Encoding::Utf8,
-                    [action](void* b, unsigned long n) { return VyPDFAction_GetNamedAction(action, b, n); });
+                    [action](void *b, unsigned long n) { return VyPDFAction_GetNamedAction(action, b, n); });
 }
 
 QString javaScriptActionScript(FPDF_ACTION action)
@@ -220,7 +262,7 @@ QString javaScriptActionScript(FPDF_ACTION action)
     if (!action)
         return QString();
     return readText(Encoding::Utf16,
-                    [action](void* b, unsigned long n) { return VyPDFAction_GetJavaScript(action, b, n); });
+                    [action](void *b, unsigned long n) { return VyPDFAction_GetJavaScript(action, b, n); });
 }
 
 QString actionNamedDestination(FPDF_ACTION action)
@@ -228,7 +270,7 @@ QString actionNamedDestination(FPDF_ACTION action)
     if (!action)
         return QString();
     return readText(Encoding::Utf16,
-                    [action](void* b, unsigned long n) { return VyPDFAction_GetNamedDest(action, b, n); });
+                    [action](void *b, unsigned long n) { return VyPDFAction_GetNamedDest(action, b, n); });
 }
 
 QString bookmarkTitle(FPDF_BOOKMARK bookmark)
@@ -236,7 +278,7 @@ QString bookmarkTitle(FPDF_BOOKMARK bookmark)
     if (!bookmark)
         return QString();
     return readText(Encoding::Utf16,
-                    [bookmark](void* b, unsigned long n) { return FPDFBookmark_GetTitle(bookmark, b, n); });
+                    [bookmark](void *b, unsigned long n) { return FPDFBookmark_GetTitle(bookmark, b, n); });
 }
 
 QString bookmarkNamedDestination(FPDF_BOOKMARK bookmark)
@@ -244,21 +286,21 @@ QString bookmarkNamedDestination(FPDF_BOOKMARK bookmark)
     if (!bookmark)
         return QString();
     return readText(Encoding::Utf16,
-                    [bookmark](void* b, unsigned long n) { return VyPDFBookmark_GetNamedDest(bookmark, b, n); });
+                    [bookmark](void *b, unsigned long n) { return VyPDFBookmark_GetNamedDest(bookmark, b, n); });
 }
 
 QString linkNamedDestination(FPDF_LINK link)
 {
     if (!link)
         return QString();
-    return readText(Encoding::Utf16, [link](void* b, unsigned long n) { return VyPDFLink_GetNamedDest(link, b, n); });
+    return readText(Encoding::Utf16, [link](void *b, unsigned long n) { return VyPDFLink_GetNamedDest(link, b, n); });
 }
 
 QString namedDestinationName(FPDF_DOCUMENT document, int index)
 {
     if (!document || index < 0)
         return QString();
-    return readText(Encoding::Utf16, [document, index](void* b, unsigned long n) -> unsigned long {
+    return readText(Encoding::Utf16, [document, index](void *b, unsigned long n) -> unsigned long {
         long length = long(n);
         if (!FPDF_GetNamedDest(document, index, b, &length) || length < 0)
             return 0;
@@ -285,7 +327,7 @@ QColor bookmarkColor(FPDF_BOOKMARK bookmark)
     return QColor::fromRgbF(qBound(0.0f, r, 1.0f), qBound(0.0f, g, 1.0f), qBound(0.0f, b, 1.0f), 1.0);
 }
 
-void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString& title)
+void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString &title)
 {
     if (!bookmark)
         return;
@@ -299,7 +341,7 @@ void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString& title)
     VyPDFBookmark_SetTitle(bookmark, bytes.constData(), (unsigned long)bytes.size());
 }
 
-void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor& color)
+void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor &color)
 {
     if (!bookmark)
         return;
@@ -309,11 +351,11 @@ void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor& color)
 
 namespace {
 
-void appendChain(FPDF_ACTION action, QList<FPDF_ACTION>& chain, QSet<FPDF_ACTION>& seen)
+void appendChain(FPDF_ACTION action, QList<FPDF_ACTION> &chain, QSet<FPDF_ACTION> &seen)
 {
     // Depth-first over an explicit stack, so long chains cannot exhaust
     // the call stack.
-    QList<FPDF_ACTION> pending{action};
+    QList<FPDF_ACTION> pending {action};
     while (!pending.isEmpty()) {
         FPDF_ACTION current = pending.takeLast();
         if (!current || seen.contains(current))
@@ -328,7 +370,7 @@ void appendChain(FPDF_ACTION action, QList<FPDF_ACTION>& chain, QSet<FPDF_ACTION
 
 } // namespace
 
-void actionChain(FPDF_ACTION action, QList<FPDF_ACTION>& chain)
+void actionChain(FPDF_ACTION action, QList<FPDF_ACTION> &chain)
 {
     chain.clear();
     if (!action)
@@ -340,30 +382,31 @@ void actionChain(FPDF_ACTION action, QList<FPDF_ACTION>& chain)
 
 QString VyPDFActionHelper::actionTypeName(int type, bool longForm, bool empty)
 {
-    struct Names {
-        const char* longName;
-        const char* shortName;
+    struct Names
+    {
+        const char *longName;
+        const char *shortName;
     };
     static const Names names[] = {
-        {QT_TR_NOOP("Unknown action"), QT_TR_NOOP("Unknown")},
-        {QT_TR_NOOP("Go to this document's destination"), QT_TR_NOOP("Goto")},
-        {QT_TR_NOOP("Go to another document's destination"), QT_TR_NOOP("Goto remote")},
-        {QT_TR_NOOP("Go to embedded document destination"), QT_TR_NOOP("Goto embedded")},
-        {QT_TR_NOOP("Launch/open file"), QT_TR_NOOP("Launch")},
-        {QT_TR_NOOP("Read article thread"), QT_TR_NOOP("Thread")},
-        {QT_TR_NOOP("Open web URI"), QT_TR_NOOP("URI")},
-        {QT_TR_NOOP("Play sound"), QT_TR_NOOP("Sound")},
-        {QT_TR_NOOP("Play/stop/pause/resume movie"), QT_TR_NOOP("Movie")},
-        {QT_TR_NOOP("Show/hide annotations"), QT_TR_NOOP("Show/hide")},
-        {QT_TR_NOOP("Perform named application action"), QT_TR_NOOP("Named ")},
-        {QT_TR_NOOP("Send form data to URL"), QT_TR_NOOP("Submit form")},
-        {QT_TR_NOOP("Reset form fields to defaults"), QT_TR_NOOP("Reset form")},
-        {QT_TR_NOOP("Import form field values from file"), QT_TR_NOOP("Import data")},
-        {QT_TR_NOOP("Execute javascript"), QT_TR_NOOP("Javascript")},
-        {QT_TR_NOOP("Set state of optional content groups"), QT_TR_NOOP("Set OCG state")},
-        {QT_TR_NOOP("Control multimedia content playing"), QT_TR_NOOP("Rendition")},
-        {QT_TR_NOOP("Control document transition drawing during actions"), QT_TR_NOOP("Transition")},
-        {QT_TR_NOOP("Set current view of 3D annotation"), QT_TR_NOOP("Goto 3D View")},
+            {QT_TR_NOOP("Unknown action"), QT_TR_NOOP("Unknown")},
+            {QT_TR_NOOP("Go to this document's destination"), QT_TR_NOOP("Goto")},
+            {QT_TR_NOOP("Go to another document's destination"), QT_TR_NOOP("Goto remote")},
+            {QT_TR_NOOP("Go to embedded document destination"), QT_TR_NOOP("Goto embedded")},
+            {QT_TR_NOOP("Launch/open file"), QT_TR_NOOP("Launch")},
+            {QT_TR_NOOP("Read article thread"), QT_TR_NOOP("Thread")},
+            {QT_TR_NOOP("Open web URI"), QT_TR_NOOP("URI")},
+            {QT_TR_NOOP("Play sound"), QT_TR_NOOP("Sound")},
+            {QT_TR_NOOP("Play/stop/pause/resume movie"), QT_TR_NOOP("Movie")},
+            {QT_TR_NOOP("Show/hide annotations"), QT_TR_NOOP("Show/hide")},
+            {QT_TR_NOOP("Perform named application action"), QT_TR_NOOP("Named ")},
+            {QT_TR_NOOP("Send form data to URL"), QT_TR_NOOP("Submit form")},
+            {QT_TR_NOOP("Reset form fields to defaults"), QT_TR_NOOP("Reset form")},
+            {QT_TR_NOOP("Import form field values from file"), QT_TR_NOOP("Import data")},
+            {QT_TR_NOOP("Execute javascript"), QT_TR_NOOP("Javascript")},
+            {QT_TR_NOOP("Set state of optional content groups"), QT_TR_NOOP("Set OCG state")},
+            {QT_TR_NOOP("Control multimedia content playing"), QT_TR_NOOP("Rendition")},
+            {QT_TR_NOOP("Control document transition drawing during actions"), QT_TR_NOOP("Transition")},
+            {QT_TR_NOOP("Set current view of 3D annotation"), QT_TR_NOOP("Goto 3D View")},
     };
     if (type < 0 || type > 18)
         return QString();
@@ -374,16 +417,16 @@ QString VyPDFActionHelper::actionTypeName(int type, bool longForm, bool empty)
 
 QString documentInfoKey(int index)
 {
-    static const char* const keys[] = {"Title",   "Author",   "Subject",      "Keywords",
+    static const char *const keys[] = {"Title",   "Author",   "Subject",      "Keywords",
                                        "Creator", "Producer", "CreationDate", "ModDate"};
     if (index < 0 || index >= int(sizeof keys / sizeof *keys))
         return QString();
     return QLatin1String(keys[index]);
 }
 
-int byteArrayGetBlock(void* param, unsigned long position, unsigned char* buffer, unsigned long size)
+int byteArrayGetBlock(void *param, unsigned long position, unsigned char *buffer, unsigned long size)
 {
-    const QByteArray* data = static_cast<const QByteArray*>(param);
+    const QByteArray *data = static_cast<const QByteArray *>(param);
     if (!data || !buffer)
         return 0;
     const unsigned long length = (unsigned long)data->size();

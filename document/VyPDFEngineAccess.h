@@ -15,7 +15,8 @@
 // 5 FitR, 6 FitB, 7 FitBH, 8 FitBV) and its values, each with a flag telling
 // whether the destination gives it (a null in the PDF array keeps the
 // current value).
-struct VyPDFDestinationData {
+struct VyPDFDestinationData
+{
     VyPDFDestinationData() = default;
 
     bool valid = false;
@@ -34,22 +35,22 @@ struct VyPDFDestinationData {
 
     // Validity, page and kind equal, and each parameter with the same flag
     // and, when given, an equal value (NaN never equals).
-    bool operator==(const VyPDFDestinationData& other) const;
-    bool operator!=(const VyPDFDestinationData& other) const { return !(*this == other); }
+    bool operator==(const VyPDFDestinationData &other) const;
+    bool operator!=(const VyPDFDestinationData &other) const { return !(*this == other); }
 };
 
 // Destinations.
 // A record from a page, a view kind and its parameters in PDF array order
 // (no engine call). An XYZ zoom of 0 counts as not given.
-VyPDFDestinationData makeDestinationData(int pageIndex, int viewKind, const QList<float>& parameters);
+VyPDFDestinationData makeDestinationData(int pageIndex, int viewKind, const QList<float> &parameters);
 VyPDFDestinationData readDestinationData(FPDF_DOCUMENT document, FPDF_DEST destination);
 VyPDFDestinationData bookmarkDestinationData(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
 VyPDFDestinationData linkDestinationData(FPDF_DOCUMENT document, FPDF_LINK link);
-VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString& name);
+VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString &name);
 // Write the record as an explicit destination (the bookmark's action is
 // dropped); nothing without document or object.
-void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData& destination);
-void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData& destination);
+void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData &destination);
+void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination);
 
 // Texts; empty without object or value.
 QString actionFilePath(FPDF_ACTION action);
@@ -63,17 +64,18 @@ QString linkNamedDestination(FPDF_LINK link);
 QString namedDestinationName(FPDF_DOCUMENT document, int index);
 int namedDestinationCount(FPDF_DOCUMENT document);
 
-void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString& title);
+void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString &title);
 
 // The bookmark's colour; black without bookmark or when it cannot be read.
 QColor bookmarkColor(FPDF_BOOKMARK bookmark);
-void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor& color);
+void setBookmarkColor(FPDF_BOOKMARK bookmark, const QColor &color);
 
 // The action followed by its follow-up actions, depth first, each action
 // once (loops in "Next" end). The list is cleared first.
-void actionChain(FPDF_ACTION action, QList<FPDF_ACTION>& chain);
+void actionChain(FPDF_ACTION action, QList<FPDF_ACTION> &chain);
 
-class VyPDFActionHelper {
+class VyPDFActionHelper
+{
     Q_DECLARE_TR_FUNCTIONS(VyPDFActionHelper)
 public:
     // The name of an engine action type (0 unknown or none, 1 GoTo ... 18
@@ -86,4 +88,4 @@ public:
 QString documentInfoKey(int index);
 
 // FPDF_FILEACCESS::m_GetBlock over a QByteArray* passed as param.
-int byteArrayGetBlock(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
+int byteArrayGetBlock(void *param, unsigned long position, unsigned char *buffer, unsigned long size);

@@ -11,8 +11,7 @@ VyPDFLibrary *VyPDFLibrary::instance()
     return &s_instance;
 }
 
-VyPDFLibrary::VyPDFLibrary()
-    : QObject(nullptr)
+VyPDFLibrary::VyPDFLibrary() : QObject(nullptr)
 {
     m_unsupportedInfo.version = 1;
     m_unsupportedInfo.FSDK_UnSupport_Handler = &VyPDFLibrary::unsupportedFeatureHandler;
@@ -72,8 +71,7 @@ void VyPDFLibrary::unsupportedFeatureHandler(UNSUPPORT_INFO *p_info, int p_featu
     // Called from inside the engine: nothing may escape into it.
     try {
         instance()->reportUnsupportedFeature(p_featureType);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 bool VyPDFLibrary::initializeEngineData()
@@ -133,8 +131,7 @@ void VyPDFLibrary::unblockPlatformPump()
 void VyPDFLibrary::decrementToZero(QAtomicInt &p_counter)
 {
     int current = p_counter.loadAcquire();
-    while (current > 0 && !p_counter.testAndSetOrdered(current, current - 1, current)) {
-    }
+    while (current > 0 && !p_counter.testAndSetOrdered(current, current - 1, current)) { }
 }
 
 void VyPDFLibrary::pumpPlatformMessages()
@@ -168,22 +165,53 @@ QString VyPDFLibrary::unsupportedFeatureDescription(int p_featureType, bool *p_i
 {
     const char *text = nullptr;
     switch (p_featureType) {
-    case 1: text = QT_TR_NOOP("XFA form"); break;
-    case 2: text = QT_TR_NOOP("Portfolios packages / Portable collection"); break;
-    case 3: text = QT_TR_NOOP("Document attachment"); break;
-    case 4: text = QT_TR_NOOP("Rights management / Security"); break;
-    case 5: text = QT_TR_NOOP("Shared review"); break;
-    case 6: text = QT_TR_NOOP("Shared form (Acrobat)"); break;
-    case 7: text = QT_TR_NOOP("Shared form (Filesystem)"); break;
-    case 8: text = QT_TR_NOOP("Shared form (Email)"); break;
-    case 11: text = QT_TR_NOOP("3D annotation"); break;
-    case 12: text = QT_TR_NOOP("Movie annotation"); break;
-    case 13: text = QT_TR_NOOP("Sound annotation"); break;
-    case 14: text = QT_TR_NOOP("Screen media annotation"); break;
-    case 15: text = QT_TR_NOOP("Screen rich media annotation"); break;
-    case 16: text = QT_TR_NOOP("Annotation attachment"); break;
-    case 17: text = QT_TR_NOOP("Digital signature annotation"); break;
-    default: break;
+    case 1:
+        text = QT_TR_NOOP("XFA form");
+        break;
+    case 2:
+        text = QT_TR_NOOP("Portfolios packages / Portable collection");
+        break;
+    case 3:
+        text = QT_TR_NOOP("Document attachment");
+        break;
+    case 4:
+        text = QT_TR_NOOP("Rights management / Security");
+        break;
+    case 5:
+        text = QT_TR_NOOP("Shared review");
+        break;
+    case 6:
+        text = QT_TR_NOOP("Shared form (Acrobat)");
+        break;
+    case 7:
+        text = QT_TR_NOOP("Shared form (Filesystem)");
+        break;
+    case 8:
+        text = QT_TR_NOOP("Shared form (Email)");
+        break;
+    case 11:
+        text = QT_TR_NOOP("3D annotation");
+        break;
+    case 12:
+        text = QT_TR_NOOP("Movie annotation");
+        break;
+    case 13:
+        text = QT_TR_NOOP("Sound annotation");
+        break;
+    case 14:
+        text = QT_TR_NOOP("Screen media annotation");
+        break;
+    case 15:
+        text = QT_TR_NOOP("Screen rich media annotation");
+        break;
+    case 16:
+        text = QT_TR_NOOP("Annotation attachment");
+        break;
+    case 17:
+        text = QT_TR_NOOP("Digital signature annotation");
+        break;
+    default:
+        break;
     }
     if (p_isKnownFeature)
         *p_isKnownFeature = text != nullptr;
@@ -197,8 +225,7 @@ void VyPDFLibrary::reportUnsupportedFeature(int p_featureType)
     emit sUnsupportedFeatureReported(p_featureType, description, known);
 }
 
-VyPDFEngineLocker::VyPDFEngineLocker()
-    : m_lock(VyPDFLibrary::instance()->engineLock())
+VyPDFEngineLocker::VyPDFEngineLocker() : m_lock(VyPDFLibrary::instance()->engineLock())
 {
     if (m_lock)
         m_lock->lock();

@@ -10,11 +10,8 @@
 
 #include <cmath>
 
-VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height,
-                     bool p_create)
-    : QObject(nullptr)
-    , m_document(p_document)
-    , m_index(p_index)
+VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height, bool p_create)
+    : QObject(nullptr), m_document(p_document), m_index(p_index)
 {
     VyPDFEngineLocker locker;
     FPDF_DOCUMENT document = m_document ? m_document->handle() : nullptr;
@@ -96,17 +93,11 @@ bool VyPDFPage::hasText() const
     return charCount() > 0;
 }
 
-void VyPDFPage::clearTextSelection()
-{
-}
+void VyPDFPage::clearTextSelection() { }
 
-void VyPDFPage::selectAllText()
-{
-}
+void VyPDFPage::selectAllText() { }
 
-void VyPDFPage::reloadText()
-{
-}
+void VyPDFPage::reloadText() { }
 
 QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoom, int p_viewRotation)
 {
@@ -121,8 +112,8 @@ QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoo
     return QSize(w, h);
 }
 
-QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
-                         bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const
+QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
+                         bool p_grayscale, FPDF_FORMHANDLE p_form) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
     if (library->isRenderingBlocked() || !isLoaded())
@@ -154,8 +145,8 @@ QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip
     // document may have closed the page, meanwhile.
     if (library->isRenderingBlocked() || !isLoaded())
         return QImage();
-    FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA,
-                                             image.bits(), image.bytesPerLine());
+    FPDF_BITMAP bitmap =
+            FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA, image.bits(), image.bytesPerLine());
     if (!bitmap)
         return QImage();
     int flags = p_annotations ? FPDF_ANNOT : 0;
@@ -163,8 +154,7 @@ QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip
         flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
-    FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation,
-                          flags);
+    FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
     if (p_form) {
         // Form fields are drawn over the page once the form-fill layer exists.
     }

@@ -12,11 +12,11 @@ class VyPDFDocument;
 
 // Load states of a page.
 enum VyPDFPageLoadState : int {
-    VyPDFPageNotLoaded = -2,   // constructed, no load attempt made yet
-    VyPDFPageClosed = -1,      // set by the destructor
+    VyPDFPageNotLoaded = -2, // constructed, no load attempt made yet
+    VyPDFPageClosed = -1, // set by the destructor
     VyPDFPageLoaded = 0,
-    VyPDFPagePageError = 1,    // the engine refused the page with its page error
-    VyPDFPageNoAttempt = 2,    // no document, negative index or a new page without a positive size
+    VyPDFPagePageError = 1, // the engine refused the page with its page error
+    VyPDFPageNoAttempt = 2, // no document, negative index or a new page without a positive size
     VyPDFPageEngineRefused = 3 // the engine refused the page for another reason
 };
 
@@ -29,8 +29,8 @@ class VyPDFPage : public QObject
 public:
     // Loads page p_index of the document, or with p_create inserts a new empty
     // page of p_width by p_height points at p_index.
-    VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width = 0.0,
-              double p_height = 0.0, bool p_create = false);
+    VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width = 0.0, double p_height = 0.0,
+              bool p_create = false);
     ~VyPDFPage() override;
 
     int loadState() const { return m_loadState; }
@@ -62,8 +62,8 @@ public:
 
     // Renders the page into an image; a null image while rendering is
     // blocked, when the page is not loaded or the size rounds to nothing.
-    QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
-                  bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const;
+    QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
+                  bool p_grayscale, FPDF_FORMHANDLE p_form) const;
 
     // Page user space to device space of a page drawn at p_origin.
     QTransform transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const;

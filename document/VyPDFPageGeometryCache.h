@@ -9,9 +9,9 @@ class VyPDFDocument;
 // Size, rotation and page box of one page, read without loading the page.
 struct VyPDFPageGeometry
 {
-    QSizeF size;      // points, as VyPDFDocument::pageSize reports it
+    QSizeF size; // points, as VyPDFDocument::pageSize reports it
     int rotation = 0; // quarter turns 0..3
-    QRectF box;       // normalised page box in PDF user space
+    QRectF box; // normalised page box in PDF user space
 };
 
 // The geometry of every page of a document.

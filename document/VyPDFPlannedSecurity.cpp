@@ -19,7 +19,6 @@ int VyPDFPlannedSecurity::minimumPdfVersion() const
 
 bool VyPDFPlannedSecurity::operator==(const VyPDFPlannedSecurity &p_other) const
 {
-    return mode == p_other.mode && password == p_other.password
-           && encryptionAlgorithm == p_other.encryptionAlgorithm
+    return mode == p_other.mode && password == p_other.password && encryptionAlgorithm == p_other.encryptionAlgorithm
            && encryptMetadata == p_other.encryptMetadata;
 }

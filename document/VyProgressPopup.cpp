@@ -7,14 +7,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-VyProgressPopup::VyProgressPopup(QWidget *p_parent, double p_delay, int p_placement,
-                                 bool p_customTitleBar)
-    : m_parent(p_parent)
-    , m_delay(p_delay)
-    , m_placement(p_placement)
-    , m_customTitleBar(p_customTitleBar)
-{
-}
+VyProgressPopup::VyProgressPopup(QWidget *p_parent, double p_delay, int p_placement, bool p_customTitleBar)
+    : m_parent(p_parent), m_delay(p_delay), m_placement(p_placement), m_customTitleBar(p_customTitleBar)
+{ }
 
 VyProgressPopup::~VyProgressPopup()
 {
@@ -26,9 +21,18 @@ bool VyProgressPopup::exists() const
     return m_window && m_label && m_bar && m_elapsed;
 }
 
-QWidget *VyProgressPopup::window() const { return m_window; }
-QLabel *VyProgressPopup::label() const { return m_label; }
-QProgressBar *VyProgressPopup::progressBar() const { return m_bar; }
+QWidget *VyProgressPopup::window() const
+{
+    return m_window;
+}
+QLabel *VyProgressPopup::label() const
+{
+    return m_label;
+}
+QProgressBar *VyProgressPopup::progressBar() const
+{
+    return m_bar;
+}
 
 void VyProgressPopup::show(const QString &p_labelText, const QString &p_windowTitle)
 {
@@ -39,8 +43,7 @@ void VyProgressPopup::show(const QString &p_labelText, const QString &p_windowTi
     QWidget *topLevel = m_parent ? m_parent->window() : nullptr;
     if (m_customTitleBar) {
         // A titled, fixed-size dialog without minimize, maximize and close.
-        m_window = new QWidget(topLevel, Qt::Dialog | Qt::CustomizeWindowHint
-                                             | Qt::WindowTitleHint);
+        m_window = new QWidget(topLevel, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         m_window->setWindowTitle(p_windowTitle);
     } else {
         m_window = new QWidget(topLevel, Qt::Window | Qt::FramelessWindowHint);
@@ -116,12 +119,11 @@ void VyProgressPopup::updateVisibility()
     }
 }
 
-VyPDFGeneralProgressReporter::VyPDFGeneralProgressReporter(
-    QWidget *p_parent, const QString &p_labelText, int p_maximum, double p_delay,
-    int p_placement, bool p_customTitleBar, const QString &p_windowTitle)
-    : VyProgressReportInterface(p_maximum)
-    , m_popup(p_parent, p_delay, p_placement, p_customTitleBar)
-    , m_labelText(p_labelText)
+VyPDFGeneralProgressReporter::VyPDFGeneralProgressReporter(QWidget *p_parent, const QString &p_labelText, int p_maximum,
+                                                           double p_delay, int p_placement, bool p_customTitleBar,
+                                                           const QString &p_windowTitle)
+    : VyProgressReportInterface(p_maximum), m_popup(p_parent, p_delay, p_placement, p_customTitleBar),
+      m_labelText(p_labelText)
 {
     m_popup.show(p_labelText, p_windowTitle);
 }

@@ -62,9 +62,8 @@ private:
 class VyPDFGeneralProgressReporter : public VyProgressReportInterface
 {
 public:
-    VyPDFGeneralProgressReporter(QWidget *p_parent, const QString &p_labelText, int p_maximum,
-                                 double p_delay, int p_placement, bool p_customTitleBar,
-                                 const QString &p_windowTitle);
+    VyPDFGeneralProgressReporter(QWidget *p_parent, const QString &p_labelText, int p_maximum, double p_delay,
+                                 int p_placement, bool p_customTitleBar, const QString &p_windowTitle);
     ~VyPDFGeneralProgressReporter() override;
 
     VyProgressPopup &popup();

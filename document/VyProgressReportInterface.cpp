@@ -2,8 +2,7 @@
 
 #include <QtGlobal>
 
-VyProgressReportInterface::VyProgressReportInterface(int p_maximum)
-    : m_maximum(p_maximum)
+VyProgressReportInterface::VyProgressReportInterface(int p_maximum) : m_maximum(p_maximum)
 {
     m_lastReport.start();
 }
@@ -41,10 +40,22 @@ void VyProgressReportInterface::setMaximum(int p_maximum)
     m_maximum = p_maximum;
 }
 
-int VyProgressReportInterface::value() const { return m_value; }
-int VyProgressReportInterface::maximum() const { return m_maximum; }
-bool VyProgressReportInterface::isThrottled() const { return m_throttled; }
-int VyProgressReportInterface::intervalMs() const { return m_intervalMs; }
+int VyProgressReportInterface::value() const
+{
+    return m_value;
+}
+int VyProgressReportInterface::maximum() const
+{
+    return m_maximum;
+}
+bool VyProgressReportInterface::isThrottled() const
+{
+    return m_throttled;
+}
+int VyProgressReportInterface::intervalMs() const
+{
+    return m_intervalMs;
+}
 
 void VyProgressReportInterface::reportIfDue()
 {
@@ -54,6 +65,4 @@ void VyProgressReportInterface::reportIfDue()
     }
 }
 
-void VyProgressReportInterface::report()
-{
-}
+void VyProgressReportInterface::report() { }

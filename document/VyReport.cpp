@@ -10,11 +10,11 @@ VyReportExtraInfos::~VyReportExtraInfos() = default;
 VyAnnotationReportExtraInfos::~VyAnnotationReportExtraInfos() = default;
 VyFPDFVyAcroFormFieldReportExtraInfos::~VyFPDFVyAcroFormFieldReportExtraInfos() = default;
 
-VyReport::VyReport(VyReportSource p_source, int p_type, int p_flags, const QList<VyReportEntity*>& p_entities,
-                   VyReportExtraInfos* p_extraInfos)
+VyReport::VyReport(VyReportSource p_source, int p_type, int p_flags, const QList<VyReportEntity *> &p_entities,
+                   VyReportExtraInfos *p_extraInfos)
     : m_source(p_source), m_type(p_type), m_flags(p_flags), m_extraInfos(p_extraInfos)
 {
-    for (VyReportEntity* entity : p_entities)
+    for (VyReportEntity *entity : p_entities)
         addEntity(entity);
 }
 
@@ -31,13 +31,13 @@ bool VyReport::testFlag(int p_bits) const
     return (m_flags & p_bits) == p_bits;
 }
 
-void VyReport::addEntity(VyReportEntity* p_entity)
+void VyReport::addEntity(VyReportEntity *p_entity)
 {
     if (p_entity && !m_entities.contains(p_entity))
         m_entities.append(p_entity);
 }
 
-void VyReport::setExtraInfos(VyReportExtraInfos* p_extraInfos)
+void VyReport::setExtraInfos(VyReportExtraInfos *p_extraInfos)
 {
     // Handing in the attached object again must not delete it under us.
     if (p_extraInfos == m_extraInfos)

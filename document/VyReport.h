@@ -7,11 +7,12 @@
 
 // The engine's handle of an annotation or widget dictionary. The engine
 // header of the annotation-dictionary functions declares the same type.
-typedef struct vypdf_annotdict_t__* VYPDF_ANNOTDICT;
+typedef struct vypdf_annotdict_t__ *VYPDF_ANNOTDICT;
 
 // Who sent a change report: a kind of sender and which one of that kind
 // (-1 where a document view has only one).
-struct VyReportSource {
+struct VyReportSource
+{
     enum Kind {
         DocumentView = 0,
         Tool = 1,
@@ -22,7 +23,7 @@ struct VyReportSource {
         ContentsGenerator = 6,
     };
 
-    VyReportSource(int p_kind, int p_id) : kind(p_kind), id(p_id) {}
+    VyReportSource(int p_kind, int p_id) : kind(p_kind), id(p_id) { }
 
     int kind;
     int id;
@@ -44,7 +45,7 @@ private:
 class VyPageAssociatedReportEntity : public VyReportEntity
 {
 public:
-    explicit VyPageAssociatedReportEntity(int p_pageIndex) : m_pageIndex(p_pageIndex) {}
+    explicit VyPageAssociatedReportEntity(int p_pageIndex) : m_pageIndex(p_pageIndex) { }
     ~VyPageAssociatedReportEntity() override;
 
     int pageIndex() const { return m_pageIndex; }
@@ -59,8 +60,7 @@ class VyFPDFVyAnnotationReportEntity : public VyPageAssociatedReportEntity
 public:
     VyFPDFVyAnnotationReportEntity(VYPDF_ANNOTDICT p_annotation, int p_pageIndex)
         : VyPageAssociatedReportEntity(p_pageIndex), m_annotation(p_annotation)
-    {
-    }
+    { }
     ~VyFPDFVyAnnotationReportEntity() override;
 
     VYPDF_ANNOTDICT annotation() const { return m_annotation; }
@@ -75,8 +75,7 @@ class VyFPDFVyAcroFormFieldReportEntity : public VyPageAssociatedReportEntity
 public:
     VyFPDFVyAcroFormFieldReportEntity(VYPDF_ANNOTDICT p_widget, int p_pageIndex)
         : VyPageAssociatedReportEntity(p_pageIndex), m_widget(p_widget)
-    {
-    }
+    { }
     ~VyFPDFVyAcroFormFieldReportEntity() override;
 
     VYPDF_ANNOTDICT widget() const { return m_widget; }
@@ -92,8 +91,7 @@ class VyFPDFPageObjectReportEntity : public VyPageAssociatedReportEntity
 public:
     VyFPDFPageObjectReportEntity(FPDF_PAGEOBJECT p_pageObject, VYPDF_OBJECTHOLDER p_holder, int p_pageIndex)
         : VyPageAssociatedReportEntity(p_pageIndex), m_pageObject(p_pageObject), m_holder(p_holder)
-    {
-    }
+    { }
     ~VyFPDFPageObjectReportEntity() override;
 
     FPDF_PAGEOBJECT pageObject() const { return m_pageObject; }
@@ -120,7 +118,7 @@ private:
 class VyAnnotationReportExtraInfos : public VyReportExtraInfos
 {
 public:
-    explicit VyAnnotationReportExtraInfos(int p_value) : m_value(p_value) {}
+    explicit VyAnnotationReportExtraInfos(int p_value) : m_value(p_value) { }
     ~VyAnnotationReportExtraInfos() override;
 
     int value() const { return m_value; }
@@ -134,7 +132,7 @@ private:
 class VyFPDFVyAcroFormFieldReportExtraInfos : public VyReportExtraInfos
 {
 public:
-    explicit VyFPDFVyAcroFormFieldReportExtraInfos(int p_value) : m_value(p_value) {}
+    explicit VyFPDFVyAcroFormFieldReportExtraInfos(int p_value) : m_value(p_value) { }
     ~VyFPDFVyAcroFormFieldReportExtraInfos() override;
 
     int value() const { return m_value; }
@@ -168,8 +166,8 @@ public:
 
     // Takes each non-null entity once and the extra infos (may be null).
     VyReport(VyReportSource p_source, int p_type = 0, int p_flags = 0,
-             const QList<VyReportEntity*>& p_entities = QList<VyReportEntity*>(),
-             VyReportExtraInfos* p_extraInfos = nullptr);
+             const QList<VyReportEntity *> &p_entities = QList<VyReportEntity *>(),
+             VyReportExtraInfos *p_extraInfos = nullptr);
     // Deletes the extra infos, then every entity.
     ~VyReport();
 
@@ -181,15 +179,15 @@ public:
     // True when every bit of p_bits is set; with 0, only when no flag is.
     bool testFlag(int p_bits) const;
 
-    const QList<VyReportEntity*>& entities() const { return m_entities; }
+    const QList<VyReportEntity *> &entities() const { return m_entities; }
     // Appends the entity unless it is null or already listed; from then on
     // the report owns it.
-    void addEntity(VyReportEntity* p_entity);
+    void addEntity(VyReportEntity *p_entity);
 
-    VyReportExtraInfos* extraInfos() const { return m_extraInfos; }
+    VyReportExtraInfos *extraInfos() const { return m_extraInfos; }
     bool hasExtraInfos() const { return m_extraInfos != nullptr; }
     // Deletes the previous extra infos and keeps these.
-    void setExtraInfos(VyReportExtraInfos* p_extraInfos);
+    void setExtraInfos(VyReportExtraInfos *p_extraInfos);
 
 private:
     Q_DISABLE_COPY(VyReport)
@@ -197,6 +195,6 @@ private:
     VyReportSource m_source;
     int m_type;
     int m_flags;
-    QList<VyReportEntity*> m_entities;
-    VyReportExtraInfos* m_extraInfos = nullptr;
+    QList<VyReportEntity *> m_entities;
+    VyReportExtraInfos *m_extraInfos = nullptr;
 };

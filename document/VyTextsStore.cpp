@@ -4,10 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-VyTextsStore::VyTextsStore()
-    : m_language(QStringLiteral("en"))
-{
-}
+VyTextsStore::VyTextsStore() : m_language(QStringLiteral("en")) { }
 
 bool VyTextsStore::load(const QString &p_filePath)
 {

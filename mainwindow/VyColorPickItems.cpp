@@ -37,9 +37,12 @@ QColor applyAlphaMode(int p_mode, const QColor &p_color, const QColor &p_referen
 VyPDFColorType colorTypeOfPick(VyColorPickMenuPickType p_pickType)
 {
     switch (p_pickType) {
-    case PickTypeAutomatic: return VyPDFColorTypeAutomatic;
-    case PickTypeNone: return VyPDFColorTypeNone;
-    default: return VyPDFColorTypeColor;
+    case PickTypeAutomatic:
+        return VyPDFColorTypeAutomatic;
+    case PickTypeNone:
+        return VyPDFColorTypeNone;
+    default:
+        return VyPDFColorTypeColor;
     }
 }
 
@@ -146,16 +149,16 @@ QVariantHash pickData(VyColorPickMenuPickType p_pickType, const QColor &p_color)
 // ------------------------------------------------------------- ribbon form
 
 VyColorPickMenuCustomRibbonToolButton::VyColorPickMenuCustomRibbonToolButton(
-    QWidget *p_parent, int p_allowedSizes, int p_commandId, VyMainWidget *p_mainWidget, const QString &p_iconPath,
-    const QString &p_noneIconPath, const QString &p_text, const QString &p_whatsThis, int p_iconMode,
-    const QColor &p_keyColor, int p_tolerance, int p_alphaMode)
+        QWidget *p_parent, int p_allowedSizes, int p_commandId, VyMainWidget *p_mainWidget, const QString &p_iconPath,
+        const QString &p_noneIconPath, const QString &p_text, const QString &p_whatsThis, int p_iconMode,
+        const QColor &p_keyColor, int p_tolerance, int p_alphaMode)
     : VyRibbonToolButton(p_parent, p_allowedSizes)
 {
     m_icon.load(p_iconPath, p_noneIconPath, p_iconMode, p_keyColor, p_tolerance, p_alphaMode);
     if (p_commandId == -1 || !p_mainWidget)
         return;
     VyCommandAction *action =
-        p_mainWidget->commandManager()->createAction(p_commandId, m_icon.composedIcon, p_text, false, 0);
+            p_mainWidget->commandManager()->createAction(p_commandId, m_icon.composedIcon, p_text, false, 0);
     action->setWhatsThis(p_whatsThis);
     setActionTooltip(action);
     connect(action, &VyCommandAction::sCustomDataApplied, this,
@@ -206,10 +209,8 @@ VyColorPickMenuCommandAction::VyColorPickMenuCommandAction(QObject *p_parent, in
                                                            VyMainWidget *p_mainWidget, const QString &p_iconPath,
                                                            const QString &p_noneIconPath, const QString &p_text,
                                                            const QString &p_whatsThis, int p_iconMode,
-                                                           const QColor &p_keyColor, int p_tolerance,
-                                                           int p_alphaMode)
-    : VyCommandAction(p_mainWidget ? p_mainWidget->commandManager() : nullptr, p_commandId, QIcon(), p_text, false,
-                      0)
+                                                           const QColor &p_keyColor, int p_tolerance, int p_alphaMode)
+    : VyCommandAction(p_mainWidget ? p_mainWidget->commandManager() : nullptr, p_commandId, QIcon(), p_text, false, 0)
 {
     m_icon.load(p_iconPath, p_noneIconPath, p_iconMode, p_keyColor, p_tolerance, p_alphaMode);
     if (p_commandId == -1) {
@@ -250,9 +251,9 @@ void VyColorPickMenuCommandAction::updateIcon()
 // --------------------------------------------------- form without command
 
 VyColorPickMenuWOCCustomRibbonToolButton::VyColorPickMenuWOCCustomRibbonToolButton(
-    QWidget *p_parent, int p_allowedSizes, const QString &p_iconPath, const QString &p_noneIconPath,
-    const QString &p_text, const QString &p_whatsThis, int p_iconMode, const QColor &p_keyColor, int p_tolerance,
-    int p_alphaMode)
+        QWidget *p_parent, int p_allowedSizes, const QString &p_iconPath, const QString &p_noneIconPath,
+        const QString &p_text, const QString &p_whatsThis, int p_iconMode, const QColor &p_keyColor, int p_tolerance,
+        int p_alphaMode)
     : VyRibbonToolButton(p_parent, p_allowedSizes)
 {
     m_icon.load(p_iconPath, p_noneIconPath, p_iconMode, p_keyColor, p_tolerance, p_alphaMode);

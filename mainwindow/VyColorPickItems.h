@@ -29,7 +29,7 @@ struct VyColorPickIcon
     QIcon baseIcon;
     QIcon composedIcon;
     QIcon noneIcon;
-    int iconMode = 0;  // 0 as loaded, 1 swatch, 2 bar, 3 recolour the key colour
+    int iconMode = 0; // 0 as loaded, 1 swatch, 2 bar, 3 recolour the key colour
     int alphaMode = 0;
     QColor keyColor;
     int tolerance = 0; // stored without its sign
@@ -83,8 +83,8 @@ class VyColorPickMenuCommandAction : public VyCommandAction
 public:
     VyColorPickMenuCommandAction(QObject *p_parent, int p_commandId, VyMainWidget *p_mainWidget,
                                  const QString &p_iconPath, const QString &p_noneIconPath, const QString &p_text,
-                                 const QString &p_whatsThis, int p_iconMode, const QColor &p_keyColor,
-                                 int p_tolerance, int p_alphaMode);
+                                 const QString &p_whatsThis, int p_iconMode, const QColor &p_keyColor, int p_tolerance,
+                                 int p_alphaMode);
 
     VyColorPickMenu *pickMenu() const { return m_menu; }
 

@@ -25,8 +25,7 @@ QToolButton *headerButton(QWidget *p_parent, const char *p_name, const char *p_i
 
 } // namespace
 
-VyDocumentGroupView::VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_manager)
-    : QWidget(p_parent)
+VyDocumentGroupView::VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_manager) : QWidget(p_parent)
 {
     // Signals of the group carry both pointer types.
     static const int registered = qRegisterMetaType<VyDocumentGroupView *>("VyDocumentGroupView*")
@@ -71,8 +70,7 @@ VyDocumentGroupView::VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_
     connect(m_tabBar, &VyDocumentTabBar::sPreTabClose, this, &VyDocumentGroupView::onDocumentPreTabClose,
             Qt::DirectConnection);
     connect(m_tabBar, &VyDocumentTabBar::sTabClosed, this, &VyDocumentGroupView::onDocumentTabClosed);
-    connect(m_tabBar, &VyDocumentTabBar::sTabTransferRequest, this,
-            &VyDocumentGroupView::onDocumentTabTransferRequest);
+    connect(m_tabBar, &VyDocumentTabBar::sTabTransferRequest, this, &VyDocumentGroupView::onDocumentTabTransferRequest);
     connect(m_joinButton, &QToolButton::clicked, this, &VyDocumentGroupView::sRequestJoinDocumentGroupView);
     connect(m_splitButton, &QToolButton::clicked, this, &VyDocumentGroupView::sRequestSplitDocumentGroupView);
     connect(qApp, &QApplication::focusChanged, this, &VyDocumentGroupView::onApplicationFocusedWidgetChanged);

@@ -45,13 +45,11 @@ signals:
     void sActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_groupView, VyDocumentView *p_oldDocView,
                                             VyDocumentView *p_newDocView);
     void sDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
-                                       bool p_isTabViewDeleted, bool &canCloseThisTab,
-                                       bool &canContinueCloseOtherTabs);
+                                       bool p_isTabViewDeleted, bool &canCloseThisTab, bool &canContinueCloseOtherTabs);
     void sDocumentGroupViewTabClosed(VyDocumentGroupView *p_groupView, VyDocumentView *p_docView,
                                      bool p_isTabViewDeleted);
     void sDocumentGroupViewTabTransferRequest(VyDocumentView *p_srcDocView, VyDocumentView *p_dstDocView,
-                                              VyDocumentGroupView *p_srcGroupView,
-                                              VyDocumentGroupView *p_dstGroupView);
+                                              VyDocumentGroupView *p_srcGroupView, VyDocumentGroupView *p_dstGroupView);
     void sThisOrChildGotFocus(VyDocumentGroupView *p_groupView);
     void sRequestSplitDocumentGroupView();
     void sRequestJoinDocumentGroupView();

@@ -2,10 +2,10 @@
 
 #include "VyDocument.h"
 
-VyDocumentView::VyDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager)
+VyDocumentView::VyDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : QWidget(parent), m_document(document), m_commandManager(parentManager)
 {
-    static const int registered = qRegisterMetaType<VyDocumentView*>("VyDocumentView*");
+    static const int registered = qRegisterMetaType<VyDocumentView *>("VyDocumentView*");
     Q_UNUSED(registered);
     m_commandManager.setActive(false);
 }
@@ -28,22 +28,12 @@ void VyDocumentView::setActive(bool active)
         onDeactivated();
 }
 
-void VyDocumentView::onActivated()
-{
-}
+void VyDocumentView::onActivated() { }
 
-void VyDocumentView::onDeactivated()
-{
-}
+void VyDocumentView::onDeactivated() { }
 
-void VyDocumentView::attach()
-{
-}
+void VyDocumentView::attach() { }
 
-void VyDocumentView::detach()
-{
-}
+void VyDocumentView::detach() { }
 
-void VyDocumentView::hideSideMenus(bool)
-{
-}
+void VyDocumentView::hideSideMenus(bool) { }

@@ -15,11 +15,11 @@ class VyDocumentView : public QWidget
     Q_OBJECT
 
 public:
-    VyDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager);
+    VyDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager);
     ~VyDocumentView() override;
 
-    VyDocument* document() const { return m_document; }
-    VyCommandManager* commandManager() { return &m_commandManager; }
+    VyDocument *document() const { return m_document; }
+    VyCommandManager *commandManager() { return &m_commandManager; }
     bool isActive() const { return m_active; }
     void setActive(bool active);
 
@@ -31,9 +31,9 @@ public:
     virtual void hideSideMenus(bool hide);
 
 private:
-    VyDocument* m_document = nullptr;
+    VyDocument *m_document = nullptr;
     VyCommandManager m_commandManager;
     bool m_active = false;
 };
 
-Q_DECLARE_METATYPE(VyDocumentView*)
+Q_DECLARE_METATYPE(VyDocumentView *)

@@ -98,8 +98,7 @@ QWidget *line(QWidget *p_parent, const char *p_name)
 
 } // namespace
 
-VyLandingPageWidget::VyLandingPageWidget(QWidget *p_parent)
-    : QWidget(p_parent)
+VyLandingPageWidget::VyLandingPageWidget(QWidget *p_parent) : QWidget(p_parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("VyLandingPageWidget"));
@@ -171,10 +170,10 @@ void VyLandingPageWidget::setUpForm()
     auto *titleLayout = new QVBoxLayout(titleWidget);
     titleLayout->setObjectName(QStringLiteral("verticalLayout"));
     titleLayout->addWidget(label(titleWidget, "appTitleLabel", VyProductInfo::productTitle(), 28, true, "#ffeebb"));
-    titleLayout->addWidget(label(titleWidget, "appVersionLabel",
-                                 tr("Version %1%2").arg(VyProductInfo::versionNumber(),
-                                                        VyProductInfo::architectureText()),
-                                 10, false, "#c06030"));
+    titleLayout->addWidget(
+            label(titleWidget, "appVersionLabel",
+                  tr("Version %1%2").arg(VyProductInfo::versionNumber(), VyProductInfo::architectureText()), 10, false,
+                  "#c06030"));
     grid->addWidget(titleWidget, 0, 1, 1, 1);
 
     QWidget *stepsWidget = panel(this, "firstStepsWidget",
@@ -185,10 +184,10 @@ void VyLandingPageWidget::setUpForm()
     stepsLayout->setObjectName(QStringLiteral("verticalLayout_4"));
     stepsLayout->setContentsMargins(9, 9, 9, 9);
     const QString website = VyProductLinks::instance().linksForCurrentLanguage().productSite;
-    QLabel *websiteLabel = label(stepsWidget, "websiteLabel",
-                                 QStringLiteral("<a href=\"%2\">%1</a>")
-                                     .arg(tr("Product website").toHtmlEscaped(), website.toHtmlEscaped()),
-                                 0, false, nullptr);
+    QLabel *websiteLabel = label(
+            stepsWidget, "websiteLabel",
+            QStringLiteral("<a href=\"%2\">%1</a>").arg(tr("Product website").toHtmlEscaped(), website.toHtmlEscaped()),
+            0, false, nullptr);
     websiteLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     websiteLabel->setOpenExternalLinks(true);
     stepsLayout->addWidget(websiteLabel);
@@ -205,26 +204,28 @@ void VyLandingPageWidget::setUpForm()
     const char *const link = " text-decoration: underline; color:#007af4;";
     auto anchor = [link](const char *p_href, const QString &p_text) {
         return QStringLiteral("<a href=\"%1\"><span style=\"%2\">%3</span></a>")
-            .arg(QLatin1String(p_href), QLatin1String(link), p_text);
+                .arg(QLatin1String(p_href), QLatin1String(link), p_text);
     };
-    const struct {
+    const struct
+    {
         const char *icon;
         QString text;
     } steps[4] = {
-        {":/img/mainmenu/open_48x48.png",
-         QStringLiteral("<html><head/><body><p>%1</p></body></html>")
-             .arg(tr("Opening PDF files can be done via the menu %1 -&gt; %2.")
-                      .arg(anchor("open-file-menu", tr("File")), anchor("open-file", tr("Open"))))},
-        {":/img/landing/dragdrop_files_48x48.png",
-         tr("You can also drag and drop one or multiple files from your file explorer into this application.")},
-        {":/img/mainmenu/recently_48x48.png",
-         QStringLiteral("<html><head/><body><p>%1</p></body></html>")
-             .arg(tr("Use the list on the left or the menu %1 -&gt; %2 to open recently used documents.")
-                      .arg(anchor("open-file-menu", tr("File")), anchor("open-file-recently-menu", tr("Recently"))))},
-        {":/img/misc/help_48x48.png",
-         QStringLiteral("<html><head/><body><p>%1</p></body></html>")
-             .arg(tr("For further instructions and general information visit the %1 of this product.")
-                      .arg(anchor("help-website", tr("website"))))},
+            {":/img/mainmenu/open_48x48.png",
+             QStringLiteral("<html><head/><body><p>%1</p></body></html>")
+                     .arg(tr("Opening PDF files can be done via the menu %1 -&gt; %2.")
+                                  .arg(anchor("open-file-menu", tr("File")), anchor("open-file", tr("Open"))))},
+            {":/img/landing/dragdrop_files_48x48.png",
+             tr("You can also drag and drop one or multiple files from your file explorer into this application.")},
+            {":/img/mainmenu/recently_48x48.png",
+             QStringLiteral("<html><head/><body><p>%1</p></body></html>")
+                     .arg(tr("Use the list on the left or the menu %1 -&gt; %2 to open recently used documents.")
+                                  .arg(anchor("open-file-menu", tr("File")),
+                                       anchor("open-file-recently-menu", tr("Recently"))))},
+            {":/img/misc/help_48x48.png",
+             QStringLiteral("<html><head/><body><p>%1</p></body></html>")
+                     .arg(tr("For further instructions and general information visit the %1 of this product.")
+                                  .arg(anchor("help-website", tr("website"))))},
     };
     for (int i = 0; i < 4; ++i) {
         const QByteArray prefix = "firstStep" + QByteArray::number(i + 1);
@@ -253,7 +254,7 @@ void VyLandingPageWidget::setUpForm()
     auto *copyrightLayout = new QVBoxLayout(copyrightWidget);
     copyrightLayout->setObjectName(QStringLiteral("verticalLayout_3"));
     copyrightLayout->addWidget(
-        label(copyrightWidget, "copyrightLabel", VyProductInfo::rightsNotice(), 0, false, "#406080"));
+            label(copyrightWidget, "copyrightLabel", VyProductInfo::rightsNotice(), 0, false, "#406080"));
     grid->addWidget(copyrightWidget, 3, 1, 1, 1);
 
     // Right column: extras.
@@ -330,18 +331,20 @@ void VyLandingPageWidget::buildExtras()
     auto *layout = new QVBoxLayout(m_extrasContainerWidget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    const struct {
+    const struct
+    {
         int id;
         const char *icon;
         const char *text;
         const char *description;
         const char *title;
     } tiles[] = {
-        {1200, ":img/menu/edit_split_merge.svg", "Split && Merge", "Split or merge PDF pages with this versatile tool.",
-         "Split & Merge"},
-        {1300, ":img/menu/edit_size_reduce.svg", "Reduce size", "Reduce file size of PDFs with this tool.", nullptr},
-        {1600, ":img/menu/edit_dsign_cert.svg", "Digital sign",
-         "Add a digital signature to a PDF file by using a certificate or a time stamp.", nullptr},
+            {1200, ":img/menu/edit_split_merge.svg", "Split && Merge",
+             "Split or merge PDF pages with this versatile tool.", "Split & Merge"},
+            {1300, ":img/menu/edit_size_reduce.svg", "Reduce size", "Reduce file size of PDFs with this tool.",
+             nullptr},
+            {1600, ":img/menu/edit_dsign_cert.svg", "Digital sign",
+             "Add a digital signature to a PDF file by using a certificate or a time stamp.", nullptr},
     };
     for (const auto &tile : tiles) {
         // The first tile is a plain tool button, the others ribbon buttons
@@ -352,8 +355,8 @@ void VyLandingPageWidget::buildExtras()
         button->setAutoRaise(true);
         button->setIconSize(QSize(48, 48));
         button->setFixedSize(78, 78);
-        VyCommandAction *action = main->commandManager()->createAction(
-            tile.id, loadIcon(QLatin1String(tile.icon)), tr(tile.text), false, 0);
+        VyCommandAction *action = main->commandManager()->createAction(tile.id, loadIcon(QLatin1String(tile.icon)),
+                                                                       tr(tile.text), false, 0);
         action->setWhatsThis(tr(tile.description));
         setActionTooltip(action, tile.title ? tr(tile.title) : QString());
         button->setDefaultAction(action);

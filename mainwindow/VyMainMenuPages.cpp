@@ -44,17 +44,14 @@ QString engineMetaText(FPDF_DOCUMENT p_document, const char *p_tag)
     QByteArray buffer(static_cast<int>(length), '\0');
     FPDF_GetMetaText(p_document, p_tag, buffer.data(), length);
     // UTF-16LE with a terminating null character.
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()),
-                              static_cast<int>(length / 2) - 1);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), static_cast<int>(length / 2) - 1);
 }
 
 } // namespace
 
 VyMainMenuPages::VyMainMenuPages(QWidget *p_menuParent, VyMainWidget *p_mainWidget)
-    : QObject(p_menuParent)
-    , m_mainWidget(p_mainWidget)
-    , m_recentlyMenu(new VyMenu(p_menuParent))
-    , m_documentInfoMenu(new VyMenu(p_menuParent))
+    : QObject(p_menuParent), m_mainWidget(p_mainWidget), m_recentlyMenu(new VyMenu(p_menuParent)),
+      m_documentInfoMenu(new VyMenu(p_menuParent))
 {
     connect(m_recentlyMenu, &QMenu::aboutToShow, this, &VyMainMenuPages::onRecentlyMenuAboutToShow);
     connect(m_documentInfoMenu, &QMenu::aboutToShow, this, &VyMainMenuPages::onDefaultSubMenuAboutToShow);
@@ -62,7 +59,8 @@ VyMainMenuPages::VyMainMenuPages(QWidget *p_menuParent, VyMainWidget *p_mainWidg
 
 int VyMainMenuPages::importCommandId(const QString &p_path)
 {
-    static const struct {
+    static const struct
+    {
         const char *suffix;
         int id;
     } imports[] = {{".docx", 1500}, {".rtf", 1501}, {".txt", 1502}};
@@ -84,7 +82,7 @@ int VyMainMenuPages::openOrImport(VyCommandManager *p_manager, const QString &p_
         return p_manager->executeCommand(importId, &arguments, nullptr);
     }
     VyOpenPDFDocumentsCommand::Arguments arguments;
-    arguments.filePaths = QStringList{p_path};
+    arguments.filePaths = QStringList {p_path};
     return p_manager->executeCommand(100, &arguments, nullptr);
 }
 
@@ -94,10 +92,10 @@ bool VyMainMenuPages::openRecentFile(VyMainWidget *p_mainWidget, const QString &
         return false;
     if (openOrImport(p_mainWidget->commandManager(), p_path) == 0)
         return false;
-    const int answer = VyMessageBox::exec(
-        p_mainWidget->window(), QString(),
-        trMenu("Open recently used file failed.\nDo you want to remove the entry from list?"),
-        VyMessageBox::Yes | VyMessageBox::No, VyMessageBox::Question);
+    const int answer =
+            VyMessageBox::exec(p_mainWidget->window(), QString(),
+                               trMenu("Open recently used file failed.\nDo you want to remove the entry from list?"),
+                               VyMessageBox::Yes | VyMessageBox::No, VyMessageBox::Question);
     if (answer != VyMessageBox::Yes)
         return false;
     if (VyApplication *app = VyApplication::instance())
@@ -144,7 +142,7 @@ QString VyMainMenuPages::documentInfoHtml(const VyDocumentInfo &p_info)
     };
     auto wrapRow = [&value](const char *p_label, const QString &p_text) {
         return QStringLiteral("<tr><td></td><td>%1:</td><td style=\"word-wrap: break-word\">%2</td></tr>")
-            .arg(trMenu(p_label), value(p_text));
+                .arg(trMenu(p_label), value(p_text));
     };
     auto section = [](const char *p_name) {
         return QStringLiteral("<tr><td colspan=\"3\">%1:</td></tr>").arg(trMenu(p_name));
@@ -159,10 +157,17 @@ QString VyMainMenuPages::documentInfoHtml(const VyDocumentInfo &p_info)
 
     QString planned;
     switch (p_info.plannedSecurityMode) {
-    case 0: planned = trMenu("Keep unchanged"); break;
-    case 1: planned = trMenu("Remove"); break;
-    case 2: planned = trMenu("Set new password"); break;
-    default: break;
+    case 0:
+        planned = trMenu("Keep unchanged");
+        break;
+    case 1:
+        planned = trMenu("Remove");
+        break;
+    case 2:
+        planned = trMenu("Set new password");
+        break;
+    default:
+        break;
     }
 
     static const char *const metaLabels[5] = {"Title", "Author", "Subject", "Keywords", "Creator"};
@@ -183,7 +188,7 @@ QString VyMainMenuPages::documentInfoHtml(const VyDocumentInfo &p_info)
     html += row("Mode", p_info.passwordProtected ? trMenu("Password protection") : trMenu("No protection"));
     html += QStringLiteral("<tr><td></td><td>%1:</td><td>%2&nbsp;&nbsp;&nbsp;<a href=\"edit-planned-security\">"
                            "[&nbsp;%3&nbsp;]</a></td></tr>")
-                .arg(trMenu("Planned"), value(planned), trMenu("edit"));
+                    .arg(trMenu("Planned"), value(planned), trMenu("edit"));
     html += empty + QStringLiteral("</table>");
     return html;
 }
@@ -259,7 +264,8 @@ void VyMainMenuPages::onRecentlyMenuAboutToShow()
     for (const QString &path : paths) {
         const QString shown = elideText(path, 290, font, true, QString(), 0);
         const QString text = QStringLiteral("%1. %2").arg(++number).arg(shown);
-        QAction *action = m_recentlyMenu->addAction(loadIcon(QStringLiteral(":img/mainmenu/recent_document.svg")), text);
+        QAction *action =
+                m_recentlyMenu->addAction(loadIcon(QStringLiteral(":img/mainmenu/recent_document.svg")), text);
         action->setIconText(text);
         action->setProperty("custom_icon_size", QSize(17, 17));
         action->setProperty("use_fixed_height", 21);

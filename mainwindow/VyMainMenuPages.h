@@ -21,10 +21,10 @@ struct VyDocumentInfo
     QString directory;
     bool readOnly = false;
     int pageCount = 0;
-    QString pageSize;       // empty when the first page's size cannot be read
-    int formKind = 0;       // 0 none, 1 AcroForm, 2 XFA
-    QString metaText[5];    // title, author, subject, keywords, creator
-    QString created;        // as stored in the document
+    QString pageSize; // empty when the first page's size cannot be read
+    int formKind = 0; // 0 none, 1 AcroForm, 2 XFA
+    QString metaText[5]; // title, author, subject, keywords, creator
+    QString created; // as stored in the document
     QString modified;
     bool passwordProtected = false;
     int plannedSecurityMode = 0; // 0 keep, 1 remove, 2 set new password

@@ -44,7 +44,6 @@
 
 namespace {
 
-
 // A command button of the ribbon: the action becomes the button's default
 // action and its child.
 VyRibbonToolButton *addActionButton(VyRibbonCategory *p_category, VyCommandAction *p_action, int p_sizes)
@@ -58,9 +57,7 @@ VyRibbonToolButton *addActionButton(VyRibbonCategory *p_category, VyCommandActio
 
 } // namespace
 
-VyMainWidget::VyMainWidget(QWidget *p_parent)
-    : QWidget(p_parent)
-    , m_commandManager(nullptr)
+VyMainWidget::VyMainWidget(QWidget *p_parent) : QWidget(p_parent), m_commandManager(nullptr)
 {
     setAcceptDrops(true);
 
@@ -157,8 +154,9 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
                 }
                 // The rotation button: a click repeats the last relative
                 // rotation chosen from its menu.
-                VyCommandAction *action = m_commandManager.createAction(
-                    item.commandId, loadIcon(QString::fromLatin1(item.icon)), VyRibbonLayout::tr(item.text), false, 0);
+                VyCommandAction *action =
+                        m_commandManager.createAction(item.commandId, loadIcon(QString::fromLatin1(item.icon)),
+                                                      VyRibbonLayout::tr(item.text), false, 0);
                 action->setToolTip(makeTooltipTable(tr("Rotate left"), QKeySequence(QStringLiteral("Ctrl+Shift+-")),
                                                     tr("Rotate the view 90° counterclockwise.")));
                 VyRibbonToolButton *button = addActionButton(category, action, item.sizes);
@@ -168,7 +166,7 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
                 connect(m_rotationMenu, &QMenu::aboutToShow, this, &VyMainWidget::updateRotationMenuTexts);
                 for (const VyRibbonLayout::Item &entry : VyRibbonLayout::rotationEntries()) {
                     VyCommandAction *entryAction =
-                        VyRibbonLayout::createAction(&m_commandManager, entry, categorySpec.quickAccessPath);
+                            VyRibbonLayout::createAction(&m_commandManager, entry, categorySpec.quickAccessPath);
                     m_rotationMenu->addAction(entryAction);
                     entryAction->setParent(m_rotationMenu);
                 }
@@ -186,15 +184,15 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         // icon take the colour, each keeping its own alpha.
         const bool stroke = name.endsWith(":200500");
         return new VyColorPickMenuCustomRibbonToolButton(
-            nullptr, 4, stroke ? 200500 : 200800, this,
-            stroke ? QStringLiteral(":img/menu/comment_stroke_color.svg")
-                   : QStringLiteral(":img/menu/comment_fill_color.svg"),
-            stroke ? QStringLiteral(":img/menu/comment_stroke_color_none.svg")
-                   : QStringLiteral(":img/menu/comment_fill_color_none.svg"),
-            stroke ? tr("Stroke color") : tr("Fill color"),
-            stroke ? tr("Choose a line color of selected or to be drawn elements.")
-                   : tr("Choose a fill color of selected or to be drawn elements."),
-            3, Qt::black, 5, 2);
+                nullptr, 4, stroke ? 200500 : 200800, this,
+                stroke ? QStringLiteral(":img/menu/comment_stroke_color.svg")
+                       : QStringLiteral(":img/menu/comment_fill_color.svg"),
+                stroke ? QStringLiteral(":img/menu/comment_stroke_color_none.svg")
+                       : QStringLiteral(":img/menu/comment_fill_color_none.svg"),
+                stroke ? tr("Stroke color") : tr("Fill color"),
+                stroke ? tr("Choose a line color of selected or to be drawn elements.")
+                       : tr("Choose a fill color of selected or to be drawn elements."),
+                3, Qt::black, 5, 2);
     }
     if (name == "VySearchTextCustomRibbonToolButton")
         return new VySearchTextCustomRibbonToolButton(nullptr, this);
@@ -365,8 +363,8 @@ void VyMainWidget::switchCurrentDocumentView(VyDocumentView *p_view)
     m_commandManager.syncActionsFromRoot(false);
 }
 
-void VyMainWidget::onActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_groupView,
-                                                       VyDocumentView *p_oldDocView, VyDocumentView *p_newDocView)
+void VyMainWidget::onActiveDocumentGroupViewTabChanged(VyDocumentGroupView *p_groupView, VyDocumentView *p_oldDocView,
+                                                       VyDocumentView *p_newDocView)
 {
     Q_UNUSED(p_oldDocView);
     if (p_newDocView != m_currentDocumentView)
@@ -413,8 +411,7 @@ VyDocumentGroupView *VyMainWidget::createGroupView()
             &VyMainWidget::onSplitDocumentGroupViewRequested);
     connect(group, &VyDocumentGroupView::sDocumentGroupViewTabTransferRequest, this,
             &VyMainWidget::onDocumentGroupViewTabTransferRequest);
-    connect(group, &VyDocumentGroupView::sThisOrChildGotFocus, this,
-            &VyMainWidget::onDocumentGroupViewOrChildGotFocus);
+    connect(group, &VyDocumentGroupView::sThisOrChildGotFocus, this, &VyMainWidget::onDocumentGroupViewOrChildGotFocus);
     return group;
 }
 
@@ -426,7 +423,7 @@ void VyMainWidget::onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupVi
     if (!p_groupView || !p_docView || !p_isTabViewDeleted)
         return;
     const VyTabCloseDecision decision =
-        VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
+            VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
     canCloseThisTab = decision.canCloseThisTab;
     canContinueCloseOtherTabs = decision.canContinueCloseOtherTabs;
 }
@@ -669,9 +666,9 @@ void VyMainWidget::onFirstShown()
     updateWindowTitle();
 
     VySettings *settings = VyApplication::instance() ? VyApplication::instance()->settings() : nullptr;
-    if (m_ribbon && settings
-        && settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu")).toBool()) {
-        QString tabName = settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu_tab_name")).toString();
+    if (m_ribbon && settings && settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu")).toBool()) {
+        QString tabName =
+                settings->value(QStringLiteral("view/menu_visibility/top_side_main_menu_tab_name")).toString();
         if (tabName.isEmpty())
             tabName = QStringLiteral("start");
         m_ribbon->clickTabButton(tabName);
@@ -776,7 +773,8 @@ void VyMainWidget::addTitlebarToolButtons()
     auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
     if (!window || !window->titlebar())
         return;
-    struct Button {
+    struct Button
+    {
         const char *icon;
         const char *text;
         int id;
@@ -785,19 +783,19 @@ void VyMainWidget::addTitlebarToolButtons()
         const char *quickAccessText;
     };
     static const Button buttons[] = {
-        {":img/mainmenu/open.svg", "Open", 101, QKeySequence::Open, "Open a single or multiple PDF files.",
-         "Open document"},
-        {":img/mainmenu/save.svg", "Save", 200, QKeySequence::Save, "Save the current document.", "Save document"},
-        {":img/mainmenu/print.svg", "Print", 700, QKeySequence::Print,
-         "Print the current document. Settings can be changed in a dialog before the final output.", ""},
+            {":img/mainmenu/open.svg", "Open", 101, QKeySequence::Open, "Open a single or multiple PDF files.",
+             "Open document"},
+            {":img/mainmenu/save.svg", "Save", 200, QKeySequence::Save, "Save the current document.", "Save document"},
+            {":img/mainmenu/print.svg", "Print", 700, QKeySequence::Print,
+             "Print the current document. Settings can be changed in a dialog before the final output.", ""},
     };
     for (const Button &spec : buttons) {
         auto *button = new QToolButton();
         button->setObjectName(QStringLiteral("titlebar_command_%1").arg(spec.id));
         button->setIconSize(QSize(20, 20));
         button->setFixedSize(24, 24);
-        VyCommandAction *action =
-            m_commandManager.createAction(spec.id, loadIcon(QString::fromLatin1(spec.icon)), tr(spec.text), false, 0);
+        VyCommandAction *action = m_commandManager.createAction(spec.id, loadIcon(QString::fromLatin1(spec.icon)),
+                                                                tr(spec.text), false, 0);
         action->setShortcut(QKeySequence(spec.key));
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setDispatchShortcut(true);

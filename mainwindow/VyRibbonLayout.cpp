@@ -21,23 +21,24 @@ Item button(const char *p_tab, const char *p_category, const char *p_text, int p
             const char *p_shortcut, const char *p_icon, const char *p_description, const char *p_tt = nullptr,
             const char *p_qa = nullptr, bool p_quickAccess = true)
 {
-    return Item{p_tab, p_category, K::CommandButton, p_text, p_sizes, p_id, p_check, p_shortcut, p_icon,
-                p_description, p_tt, p_qa, p_quickAccess, 0};
+    return Item {p_tab,      p_category, K::CommandButton, p_text, p_sizes, p_id,          p_check,
+                 p_shortcut, p_icon,     p_description,    p_tt,   p_qa,    p_quickAccess, 0};
 }
 
 Item custom(const char *p_tab, const char *p_category, const char *p_className)
 {
-    return Item{p_tab, p_category, K::Custom, p_className, 0, -1, false, nullptr, nullptr, nullptr, nullptr,
-                nullptr, false, 0};
+    return Item {p_tab,   p_category, K::Custom, p_className, 0,       -1,    false,
+                 nullptr, nullptr,    nullptr,   nullptr,     nullptr, false, 0};
 }
 
 QVector<Item> buildItems()
 {
     QVector<Item> list;
     // Tab "start".
-    list << button("start", "bookmark", "Add bookmark", 5, 203300, true, "Ctrl+B", ":img/menu/start_create_bookmark.svg",
-                   "Create a new bookmark from actual view.")
-         << button("start", "snapshot", "Snapshot all", 1, 200131, true, nullptr, ":img/menu/start_snapshot_complete.svg",
+    list << button("start", "bookmark", "Add bookmark", 5, 203300, true, "Ctrl+B",
+                   ":img/menu/start_create_bookmark.svg", "Create a new bookmark from actual view.")
+         << button("start", "snapshot", "Snapshot all", 1, 200131, true, nullptr,
+                   ":img/menu/start_snapshot_complete.svg",
                    "Click into the view to copy a snapshot of the entire visible area to the clipboard.")
          << button("start", "snapshot", "Snapshot section", 1, 200132, true, nullptr,
                    ":img/menu/start_snapshot_clipped.svg",
@@ -79,8 +80,11 @@ QVector<Item> buildItems()
                    "Go back to the previous view location.")
          << button("view", "goto", "Next view", 2, 100301, false, "Alt+Right", ":img/menu/view_history_next.svg",
                    "Go to the next view location.")
-         << Item{"view", "layout", K::RotationButton, "Rotate view", 4, 100100, false, nullptr,
-                 ":img/menu/view_rotate_left.svg", nullptr, nullptr, nullptr, false, 0}
+         << Item {"view",        "layout", K::RotationButton,
+                  "Rotate view", 4,        100100,
+                  false,         nullptr,  ":img/menu/view_rotate_left.svg",
+                  nullptr,       nullptr,  nullptr,
+                  false,         0}
          << button("view", "layout", "Single page", 1, 100000, true, nullptr, ":img/menu/view_mode_single_page.svg",
                    "Show only one page at a time.")
          << button("view", "layout", "Multi page", 1, 100002, true, nullptr, ":img/menu/view_mode_two_page.svg",
@@ -132,8 +136,8 @@ QVector<Item> buildItems()
          << button("comment", "links", "Create link rectangle", 1, 200134, true, nullptr,
                    ":img/menu/comment_link_rect.svg",
                    "Create a link in a rectangular area. Hold down SHIFT make that area a square.")
-         << button("comment", "links", "Create text link", 1, 200116, true, nullptr,
-                   ":img/menu/comment_text_link.svg", "Select text to create a link at that selection.")
+         << button("comment", "links", "Create text link", 1, 200116, true, nullptr, ":img/menu/comment_text_link.svg",
+                   "Select text to create a link at that selection.")
          << button("comment", "freehand", "Pen", 1, 200121, true, nullptr, ":img/menu/comment_ink_pen.svg",
                    "Create all kinds of freehand drawings.")
          << button("comment", "freehand", "Rubber", 1, 200122, true, nullptr, ":img/menu/comment_ink_rubber.svg",
@@ -174,8 +178,7 @@ QVector<Item> buildItems()
          << button("convert", "import", "Images", 6, 10, false, nullptr, ":img/menu/convert_imgs2pdf.svg",
                    "Import one or multiple images into a new PDF document.", "Import images", nullptr, noQa)
          << button("convert", "import", "Scan images", 6, 11, false, nullptr, ":img/menu/convert_scans2pdf.svg",
-                   "Scan one or multiple images and import them into a new PDF document.", "Scan images", nullptr,
-                   noQa)
+                   "Scan one or multiple images and import them into a new PDF document.", "Scan images", nullptr, noQa)
          << button("convert", "export", "Word", 6, 1400, false, nullptr, ":img/menu/convert_pdf2docx.svg",
                    "Export the current document as a MS Word file (*.docx).", "Export DOCX", nullptr, noQa)
          << button("convert", "export", "Rich text", 6, 1401, false, nullptr, ":img/menu/convert_pdf2rtf.svg",
@@ -189,8 +192,8 @@ QVector<Item> buildItems()
                    "Export images", nullptr, noQa)
          << button("convert", "export", "Extract images", 6, 1405, false, nullptr,
                    ":img/menu/convert_pdf_extract_imgs.svg",
-                   "Extract all images of the current document and save them individually.", "Extract images",
-                   nullptr, noQa);
+                   "Extract all images of the current document and save them individually.", "Extract images", nullptr,
+                   noQa);
 
     // Tab "edit".
     list << button("edit", "text", "Text area", 5, 200135, true, nullptr, ":img/menu/edit_text_edit.svg",
@@ -233,8 +236,8 @@ QVector<Item> buildItems()
                    "Reset form fields to their default values.");
 
     // Tab "advanced".
-    list << button("advanced", "toc", "Mark headline", 2, 200119, true, nullptr,
-                   ":img/menu/edit_toc_mark_headline.svg", "Mark headlines for the table of contents by selecting text.")
+    list << button("advanced", "toc", "Mark headline", 2, 200119, true, nullptr, ":img/menu/edit_toc_mark_headline.svg",
+                   "Mark headlines for the table of contents by selecting text.")
          << custom("advanced", "toc", "VyTOCHeadlineCustomRibbonItem")
          << button("advanced", "toc", "Erase headline", 2, 200120, true, nullptr,
                    ":img/menu/edit_toc_remove_headline.svg",
@@ -244,9 +247,8 @@ QVector<Item> buildItems()
          << button("advanced", "dsign", "Sign with\ncertificate", 6, 1600, false, nullptr,
                    ":img/menu/edit_dsign_cert.svg", "Add a digital signature to a PDF file by using a certificate.",
                    "Sign with certificate")
-         << button("advanced", "dsign", "Sign with\ntime stamp", 6, 1601, false, nullptr,
-                   ":img/menu/edit_dsign_ts.svg", "Add a digital signature to a PDF file by using a time stamp only.",
-                   "Sign with time stamp")
+         << button("advanced", "dsign", "Sign with\ntime stamp", 6, 1601, false, nullptr, ":img/menu/edit_dsign_ts.svg",
+                   "Add a digital signature to a PDF file by using a time stamp only.", "Sign with time stamp")
          << button("advanced", "extras", "Split && Merge", 6, 1200, false, nullptr, ":img/menu/edit_split_merge.svg",
                    "Split or merge PDF pages with this versatile tool.", "Split & Merge")
          << button("advanced", "extras", "Reduce size", 6, 1300, false, nullptr, ":img/menu/edit_size_reduce.svg",
@@ -256,12 +258,12 @@ QVector<Item> buildItems()
 
 QVector<Item> buildRotationEntries()
 {
-    const int relative = VyCommandAction::PropagateIcon | VyCommandAction::PropagateCommandId |
-                         VyCommandAction::PropagateToolTip;
+    const int relative =
+            VyCommandAction::PropagateIcon | VyCommandAction::PropagateCommandId | VyCommandAction::PropagateToolTip;
     auto entry = [](const char *p_text, int p_id, int p_flags, const char *p_shortcut, const char *p_icon,
                     const char *p_description, const char *p_title) {
-        return Item{"view", "layout", K::CommandButton, p_text, 0, p_id, false, p_shortcut, p_icon, p_description,
-                    p_title, p_title, true, p_flags};
+        return Item {"view",     "layout", K::CommandButton, p_text,  0,       p_id, false,
+                     p_shortcut, p_icon,   p_description,    p_title, p_title, true, p_flags};
     };
     return {entry("Rotate left", 100100, relative, "Ctrl+Shift+-", ":img/menu/view_rotate_left.svg",
                   "Rotate the view 90° counterclockwise.", nullptr),
@@ -277,8 +279,8 @@ QVector<Item> buildRotationEntries()
 
 const QVector<Tab> &tabs()
 {
-    static const QVector<Tab> table = {{"start", "Start"}, {"view", "View"},   {"comment", "Comment"},
-                                       {"convert", "Convert"}, {"edit", "Edit"}, {"forms", "Forms"},
+    static const QVector<Tab> table = {{"start", "Start"},      {"view", "View"}, {"comment", "Comment"},
+                                       {"convert", "Convert"},  {"edit", "Edit"}, {"forms", "Forms"},
                                        {"advanced", "Advanced"}};
     return table;
 }
@@ -286,39 +288,39 @@ const QVector<Tab> &tabs()
 const QVector<Category> &categories()
 {
     static const QVector<Category> table = {
-        {"start", "bookmark", "Bookmark", "Start -> Bookmark"},
-        {"start", "snapshot", "Snapshot", "Start -> Snapshot"},
-        {"start", "blacken", "Blackening", "Start -> Blackening"},
-        {"start", "search", "Search", nullptr},
-        {"start", "forms", "Forms", "Start -> Forms"},
-        {"start", "security", "Security", "Start -> Security"},
-        {"start", "help", "Help", "Start -> Help"},
-        {"view", "zoom", "Zoom", "View -> Zoom"},
-        {"view", "goto", "Goto", "View -> Goto"},
-        {"view", "layout", "Layout", "View -> Layout"},
-        {"view", "split", "Splitting", "View -> Splitting"},
-        {"view", "assist", "Assistance", "View -> Assistance"},
-        {"view", "measure", "Measure", "View -> Measure"},
-        {"comment", "text_markup", "Markup text", "Comment -> Markup text"},
-        {"comment", "pin", "Pin", "Comment -> Pin"},
-        {"comment", "links", "Links", "Comment -> Links"},
-        {"comment", "freehand", "Freehand", "Comment -> Freehand"},
-        {"comment", "shapes", "Shapes", "Comment -> Shapes"},
-        {"comment", "stamp", "Stamp", nullptr},
-        {"comment", "style", "Style", nullptr},
-        {"comment", "textformat", "Text format", nullptr},
-        {"convert", "import", "Import", nullptr},
-        {"convert", "export", "Export", nullptr},
-        {"edit", "text", "Text", "Edit -> Text"},
-        {"edit", "textformat", "Text format", nullptr},
-        {"edit", "image", "Image", "Edit -> Image"},
-        {"edit", "sign", "Signing", nullptr},
-        {"forms", "fields", "Fields", "Forms -> Fields"},
-        {"forms", "forms", "Forms", nullptr},
-        {"forms", "data", "Data", "Forms -> Data"},
-        {"advanced", "toc", "Table of contents", "Advanced -> Table of contents"},
-        {"advanced", "dsign", "Digital signature", "Advanced -> Digital Signature"},
-        {"advanced", "extras", "Extras", "Advanced -> Extras"},
+            {"start", "bookmark", "Bookmark", "Start -> Bookmark"},
+            {"start", "snapshot", "Snapshot", "Start -> Snapshot"},
+            {"start", "blacken", "Blackening", "Start -> Blackening"},
+            {"start", "search", "Search", nullptr},
+            {"start", "forms", "Forms", "Start -> Forms"},
+            {"start", "security", "Security", "Start -> Security"},
+            {"start", "help", "Help", "Start -> Help"},
+            {"view", "zoom", "Zoom", "View -> Zoom"},
+            {"view", "goto", "Goto", "View -> Goto"},
+            {"view", "layout", "Layout", "View -> Layout"},
+            {"view", "split", "Splitting", "View -> Splitting"},
+            {"view", "assist", "Assistance", "View -> Assistance"},
+            {"view", "measure", "Measure", "View -> Measure"},
+            {"comment", "text_markup", "Markup text", "Comment -> Markup text"},
+            {"comment", "pin", "Pin", "Comment -> Pin"},
+            {"comment", "links", "Links", "Comment -> Links"},
+            {"comment", "freehand", "Freehand", "Comment -> Freehand"},
+            {"comment", "shapes", "Shapes", "Comment -> Shapes"},
+            {"comment", "stamp", "Stamp", nullptr},
+            {"comment", "style", "Style", nullptr},
+            {"comment", "textformat", "Text format", nullptr},
+            {"convert", "import", "Import", nullptr},
+            {"convert", "export", "Export", nullptr},
+            {"edit", "text", "Text", "Edit -> Text"},
+            {"edit", "textformat", "Text format", nullptr},
+            {"edit", "image", "Image", "Edit -> Image"},
+            {"edit", "sign", "Signing", nullptr},
+            {"forms", "fields", "Fields", "Forms -> Fields"},
+            {"forms", "forms", "Forms", nullptr},
+            {"forms", "data", "Data", "Forms -> Data"},
+            {"advanced", "toc", "Table of contents", "Advanced -> Table of contents"},
+            {"advanced", "dsign", "Digital signature", "Advanced -> Digital Signature"},
+            {"advanced", "extras", "Extras", "Advanced -> Extras"},
     };
     return table;
 }
@@ -332,13 +334,13 @@ const QVector<Item> &items()
 const QVector<Item> &standardTools()
 {
     static const QVector<Item> table = {
-        button(nullptr, "tools", "Hand", 3, 200100, true, "Alt+1", ":img/menu/tool_hand.svg",
-               "Click and drag with left mouse button to move the view.\nAlso interact with comments or links."),
-        button(nullptr, "tools", "Hand (Editor)", 3, 200101, true, "Alt+2", ":img/menu/tool_hand_editor.svg",
-               "Beside the functionality of the normal hand tool you can additionally edit contents like text "
-               "boxes, images, forms fields etc."),
-        button(nullptr, "tools", "Select text", 3, 200107, true, "Alt+3", ":img/menu/tool_text_select.svg",
-               "Normal or box select text and control the text cursor."),
+            button(nullptr, "tools", "Hand", 3, 200100, true, "Alt+1", ":img/menu/tool_hand.svg",
+                   "Click and drag with left mouse button to move the view.\nAlso interact with comments or links."),
+            button(nullptr, "tools", "Hand (Editor)", 3, 200101, true, "Alt+2", ":img/menu/tool_hand_editor.svg",
+                   "Beside the functionality of the normal hand tool you can additionally edit contents like text "
+                   "boxes, images, forms fields etc."),
+            button(nullptr, "tools", "Select text", 3, 200107, true, "Alt+3", ":img/menu/tool_text_select.svg",
+                   "Normal or box select text and control the text cursor."),
     };
     return table;
 }
@@ -381,7 +383,7 @@ const Category *findCategory(const QString &p_tab, const QString &p_category)
 bool enabledWithoutDocuments(const QString &p_tab, const QString &p_category)
 {
     static const char *const kept[][2] = {
-        {"start", "help"}, {"advanced", "extras"}, {"advanced", "dsign"}, {"convert", "import"}};
+            {"start", "help"}, {"advanced", "extras"}, {"advanced", "dsign"}, {"convert", "import"}};
     for (const auto &pair : kept) {
         if (p_tab == QLatin1String(pair[0]) && p_category == QLatin1String(pair[1]))
             return true;
@@ -401,10 +403,9 @@ VyCommandAction *createAction(VyCommandManager *p_manager, const Item &p_item, c
     VyCommandAction *action = p_manager->createAction(p_item.commandId, loadIcon(QString::fromLatin1(p_item.icon)),
                                                       tr(p_item.text), p_item.checkable, p_item.propagationFlags);
     if (p_item.shortcut) {
-        const QKeySequence sequence =
-            qstrcmp(p_item.shortcut, HelpContentsShortcut) == 0
-                ? QKeySequence(QKeySequence::HelpContents)
-                : QKeySequence::fromString(tr(p_item.shortcut), QKeySequence::NativeText);
+        const QKeySequence sequence = qstrcmp(p_item.shortcut, HelpContentsShortcut) == 0
+                                              ? QKeySequence(QKeySequence::HelpContents)
+                                              : QKeySequence::fromString(tr(p_item.shortcut), QKeySequence::NativeText);
         action->setShortcut(sequence);
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setDispatchShortcut(true);

@@ -39,16 +39,16 @@ struct Item
     const char *tab;
     const char *category;
     ItemKind kind;
-    const char *text;        // the custom item's class name for ItemKind::Custom
-    int sizes;               // mask: 1 small, 2 medium, 4 large
-    int commandId;           // -1 for custom items
+    const char *text; // the custom item's class name for ItemKind::Custom
+    int sizes; // mask: 1 small, 2 medium, 4 large
+    int commandId; // -1 for custom items
     bool checkable;
-    const char *shortcut;    // null: none
+    const char *shortcut; // null: none
     const char *icon;
     const char *description;
-    const char *tooltipTitle;    // null: the action's text
+    const char *tooltipTitle; // null: the action's text
     const char *quickAccessText; // null: the action's text
-    bool quickAccess;            // false: never offered in the quick-access chooser
+    bool quickAccess; // false: never offered in the quick-access chooser
     int propagationFlags;
 };
 

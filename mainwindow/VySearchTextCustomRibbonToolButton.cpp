@@ -20,38 +20,37 @@ namespace {
 
 // The application's store; without a running application a store of the
 // schema defaults, so the field works in tools and tests too.
-VySettings* searchSettings()
+VySettings *searchSettings()
 {
-    if (VyApplication* app = VyApplication::instance())
+    if (VyApplication *app = VyApplication::instance())
         if (app->settings())
             return app->settings();
-    static VySettings* defaults = new VySettings();
+    static VySettings *defaults = new VySettings();
     return defaults;
 }
 
-void storeOption(const char* key, bool checked)
+void storeOption(const char *key, bool checked)
 {
     searchSettings()->setValue(QLatin1String(key), checked);
 }
 
 } // namespace
 
-VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget* parent, VyMainWidget* mainWidget)
+VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *parent, VyMainWidget *mainWidget)
     : VySearchTextCustomRibbonToolButton(parent, mainWidget ? mainWidget->commandManager() : nullptr)
-{
-}
+{ }
 
-VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget* parent, VyCommandManager* manager)
+VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *parent, VyCommandManager *manager)
     : QWidget(parent), VyRibbonItem(4), m_manager(manager)
 {
     setFixedHeight(78);
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* firstRow = new QHBoxLayout;
+    auto *firstRow = new QHBoxLayout;
     firstRow->setContentsMargins(0, 0, 0, 0);
     firstRow->setSpacing(0);
-    auto* secondRow = new QHBoxLayout;
+    auto *secondRow = new QHBoxLayout;
     secondRow->setContentsMargins(0, 0, 0, 0);
     secondRow->setSpacing(0);
     layout->addLayout(firstRow);
@@ -60,8 +59,8 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget* 
 
     m_searchLineEdit = new QLineEdit(this);
     if (manager) {
-        VyCommandAction* search =
-            manager->createAction(203000, loadIcon(QStringLiteral(":img/menu/search_start.svg")), tr("Search"), false, 0);
+        VyCommandAction *search = manager->createAction(203000, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
+                                                        tr("Search"), false, 0);
         search->setShortcut(QKeySequence(QKeySequence::Find));
         search->setShortcutContext(Qt::ApplicationShortcut);
         search->setDispatchShortcut(true);
@@ -72,16 +71,16 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget* 
     }
     connect(m_searchLineEdit, &QLineEdit::returnPressed, this,
             &VySearchTextCustomRibbonToolButton::onSearchTextLineEditReturnPressed);
-    QToolButton* reset = vyCreateCommandToolButton(this, manager, 203003, QStringLiteral(":img/menu/search_reset.svg"),
-                                                   tr("Reset"), QKeySequence(), tr("Clear the search text."), path,
-                                                   tr("Reset search"));
+    QToolButton *reset =
+            vyCreateCommandToolButton(this, manager, 203003, QStringLiteral(":img/menu/search_reset.svg"), tr("Reset"),
+                                      QKeySequence(), tr("Clear the search text."), path, tr("Reset search"));
     firstRow->addWidget(m_searchLineEdit);
     firstRow->addWidget(reset);
 
-    QToolButton* previous = vyCreateCommandToolButton(
-        this, manager, 203002, QStringLiteral(":img/menu/search_prev.svg"), tr("Search previous"),
-        QKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."), path);
-    QToolButton* next = vyCreateCommandToolButton(this, manager, 203001, QStringLiteral(":img/menu/search_next.svg"),
+    QToolButton *previous = vyCreateCommandToolButton(
+            this, manager, 203002, QStringLiteral(":img/menu/search_prev.svg"), tr("Search previous"),
+            QKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."), path);
+    QToolButton *next = vyCreateCommandToolButton(this, manager, 203001, QStringLiteral(":img/menu/search_next.svg"),
                                                   tr("Search next"), QKeySequence(QKeySequence::FindNext),
                                                   tr("Find next text location."), path);
 
@@ -96,23 +95,25 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget* 
     m_optionsButton->setToolTip(tr("Search options"));
     m_optionsButton->setWhatsThis(tr("Setup options regarding the text search."));
     applyWidgetTooltipTable(m_optionsButton, QKeySequence());
-    auto* menu = new VyMenu(m_optionsButton);
-    struct Option {
-        const char* text;
-        const char* key;
+    auto *menu = new VyMenu(m_optionsButton);
+    struct Option
+    {
+        const char *text;
+        const char *key;
         void (VySearchTextCustomRibbonToolButton::*slot)(bool);
     };
     static const Option options[] = {
-        {QT_TR_NOOP("Match whole words only"), "search/match_whole_words",
-         &VySearchTextCustomRibbonToolButton::onOptionMatchWholeWordsToggled},
-        {QT_TR_NOOP("Match case"), "search/match_case", &VySearchTextCustomRibbonToolButton::onOptionMatchCaseToggled},
-        {QT_TR_NOOP("Search in document text"), "search/search_doc_text",
-         &VySearchTextCustomRibbonToolButton::onOptionSearchDocTextToggled},
-        {QT_TR_NOOP("Search in comments"), "search/search_annot_text",
-         &VySearchTextCustomRibbonToolButton::onOptionSearchAnnotTextToggled},
+            {QT_TR_NOOP("Match whole words only"), "search/match_whole_words",
+             &VySearchTextCustomRibbonToolButton::onOptionMatchWholeWordsToggled},
+            {QT_TR_NOOP("Match case"), "search/match_case",
+             &VySearchTextCustomRibbonToolButton::onOptionMatchCaseToggled},
+            {QT_TR_NOOP("Search in document text"), "search/search_doc_text",
+             &VySearchTextCustomRibbonToolButton::onOptionSearchDocTextToggled},
+            {QT_TR_NOOP("Search in comments"), "search/search_annot_text",
+             &VySearchTextCustomRibbonToolButton::onOptionSearchAnnotTextToggled},
     };
-    for (const Option& option : options) {
-        QAction* entry = menu->addAction(tr(option.text));
+    for (const Option &option : options) {
+        QAction *entry = menu->addAction(tr(option.text));
         entry->setCheckable(true);
         entry->setChecked(searchSettings()->value(QLatin1String(option.key)).toBool());
         connect(entry, &QAction::toggled, this, option.slot);

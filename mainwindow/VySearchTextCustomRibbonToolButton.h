@@ -16,18 +16,18 @@ class VySearchTextCustomRibbonToolButton : public QWidget, public VyRibbonItem
     Q_OBJECT
 
 public:
-    VySearchTextCustomRibbonToolButton(QWidget* parent, VyMainWidget* mainWidget);
+    VySearchTextCustomRibbonToolButton(QWidget *parent, VyMainWidget *mainWidget);
     // The same with the command manager the actions are created in.
-    VySearchTextCustomRibbonToolButton(QWidget* parent, VyCommandManager* manager);
+    VySearchTextCustomRibbonToolButton(QWidget *parent, VyCommandManager *manager);
 
-    QWidget* widget() override { return this; }
+    QWidget *widget() override { return this; }
 
     QString text() const;
     void clearAndFocus();
     void focusAndSelect();
 
-    QLineEdit* searchLineEdit() const { return m_searchLineEdit; }
-    QToolButton* optionsButton() const { return m_optionsButton; }
+    QLineEdit *searchLineEdit() const { return m_searchLineEdit; }
+    QToolButton *optionsButton() const { return m_optionsButton; }
 
 public slots:
     void onOptionMatchWholeWordsToggled(bool p_checked);
@@ -37,7 +37,7 @@ public slots:
     void onSearchTextLineEditReturnPressed();
 
 private:
-    VyCommandManager* m_manager = nullptr;
-    QLineEdit* m_searchLineEdit = nullptr;
-    QToolButton* m_optionsButton = nullptr;
+    VyCommandManager *m_manager = nullptr;
+    QLineEdit *m_searchLineEdit = nullptr;
+    QToolButton *m_optionsButton = nullptr;
 };

@@ -25,8 +25,8 @@ VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_r
 
     // The title comes from a file name: shown as plain text.
     const QString text =
-        QCoreApplication::translate("VyMainWidget", "%1 has been modified. Do you want to save the changes?")
-            .arg(p_view->title(false, false, false));
+            QCoreApplication::translate("VyMainWidget", "%1 has been modified. Do you want to save the changes?")
+                    .arg(p_view->title(false, false, false));
     const int answer = VyUserPrompts::message(p_dialogParent, QCoreApplication::translate("VyMainWidget", "Warning"),
                                               text, VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel,
                                               VyMessageBox::Question, QSize(0, 0), false, Qt::PlainText);

@@ -18,15 +18,13 @@ VyUserPrompts::Functions defaultFunctions()
     };
     f.input = [](QWidget *p_parent, const QString &p_title, const QString &p_text, const QString &p_initialText,
                  Qt::TextFormat p_format, bool p_password) {
-        return VyMessageInputBox::exec(p_parent, p_title, p_text, p_initialText, false, 3, -1, p_format,
-                                       p_password, false);
+        return VyMessageInputBox::exec(p_parent, p_title, p_text, p_initialText, false, 3, -1, p_format, p_password,
+                                       false);
     };
-    f.openFileNames = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir,
-                         const QString &p_filter) {
+    f.openFileNames = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
         return QFileDialog::getOpenFileNames(p_parent, p_caption, p_dir, p_filter);
     };
-    f.saveFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir,
-                        const QString &p_filter) {
+    f.saveFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
         return QFileDialog::getSaveFileName(p_parent, p_caption, p_dir, p_filter);
     };
     return f;
@@ -67,8 +65,7 @@ void warning(QWidget *p_parent, const QString &p_text)
 }
 
 VyMessageChoiceResult choice(QWidget *p_parent, const QString &p_title, const QString &p_text,
-                             const QStringList &p_choices, int p_preselected, Qt::TextFormat p_format,
-                             bool p_listMode)
+                             const QStringList &p_choices, int p_preselected, Qt::TextFormat p_format, bool p_listMode)
 {
     const auto &f = functions().choice;
     return f ? f(p_parent, p_title, p_text, p_choices, p_preselected, p_format, p_listMode) : VyMessageChoiceResult();

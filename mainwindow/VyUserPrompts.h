@@ -20,20 +20,20 @@ struct Functions
 {
     std::function<int(QWidget *p_parent, const QString &p_title, const QString &p_text, int p_buttons, int p_icon,
                       const QSize &p_size, bool p_scrollable, Qt::TextFormat p_format)>
-        message;
+            message;
     std::function<VyMessageChoiceResult(QWidget *p_parent, const QString &p_title, const QString &p_text,
                                         const QStringList &p_choices, int p_preselected, Qt::TextFormat p_format,
                                         bool p_listMode)>
-        choice;
+            choice;
     std::function<VyMessageInputResult(QWidget *p_parent, const QString &p_title, const QString &p_text,
                                        const QString &p_initialText, Qt::TextFormat p_format, bool p_password)>
-        input;
+            input;
     // Null list or string when the dialog was cancelled.
     std::function<QStringList(QWidget *p_parent, const QString &p_caption, const QString &p_dir,
                               const QString &p_filter)>
-        openFileNames;
+            openFileNames;
     std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter)>
-        saveFileName;
+            saveFileName;
 };
 
 // The functions in use; replace members to answer differently.
@@ -47,8 +47,7 @@ int message(QWidget *p_parent, const QString &p_title, const QString &p_text, in
 void error(QWidget *p_parent, const QString &p_text);
 void warning(QWidget *p_parent, const QString &p_text);
 VyMessageChoiceResult choice(QWidget *p_parent, const QString &p_title, const QString &p_text,
-                             const QStringList &p_choices, int p_preselected, Qt::TextFormat p_format,
-                             bool p_listMode);
+                             const QStringList &p_choices, int p_preselected, Qt::TextFormat p_format, bool p_listMode);
 VyMessageInputResult input(QWidget *p_parent, const QString &p_title, const QString &p_text,
                            const QString &p_initialText, Qt::TextFormat p_format, bool p_password);
 QStringList openFileNames(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter);

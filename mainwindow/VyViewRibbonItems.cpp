@@ -18,32 +18,32 @@
 
 namespace {
 
-VyCommandManager* managerOf(VyMainWidget* mainWidget)
+VyCommandManager *managerOf(VyMainWidget *mainWidget)
 {
     return mainWidget ? mainWidget->commandManager() : nullptr;
 }
 
-VyCommandAction* firstCommandAction(QObject* owner)
+VyCommandAction *firstCommandAction(QObject *owner)
 {
-    return owner ? owner->findChild<VyCommandAction*>() : nullptr;
+    return owner ? owner->findChild<VyCommandAction *>() : nullptr;
 }
 
 // An action of the manager that only carries custom data; it is added to no
 // widget, so it never shows.
-VyCommandAction* createDataAction(QObject* parent, VyCommandManager* manager, int commandId)
+VyCommandAction *createDataAction(QObject *parent, VyCommandManager *manager, int commandId)
 {
     if (!manager)
         return nullptr;
-    VyCommandAction* action = manager->createAction(commandId, QIcon(), QString(), false, 0);
+    VyCommandAction *action = manager->createAction(commandId, QIcon(), QString(), false, 0);
     action->setParent(parent);
     return action;
 }
 
 } // namespace
 
-const QVector<double>& vyZoomFieldFactors()
+const QVector<double> &vyZoomFieldFactors()
 {
-    static const QVector<double> factors = {0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1, 1.25,
+    static const QVector<double> factors = {0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1,  1.25,
                                             1.5,  1.75, 2,    3,      4,     6,    8,    10,  20,    40,   60, 80};
     return factors;
 }
@@ -53,7 +53,7 @@ QString vyZoomFieldText(double factor)
     return formatNumber(factor * 100.0, 'h', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 
-double vyParseZoomFieldText(const QString& text, bool* ok)
+double vyParseZoomFieldText(const QString &text, bool *ok)
 {
     QString t = text;
     t.remove(QLatin1Char('%'));
@@ -65,19 +65,19 @@ double vyParseZoomFieldText(const QString& text, bool* ok)
     return parsed ? percent / 100.0 : 0.0;
 }
 
-QToolButton* vyCreateCommandToolButton(QWidget* parent, VyCommandManager* manager, int commandId,
-                                       const QString& iconPath, const QString& text, const QKeySequence& shortcut,
-                                       const QString& whatsThis, const QString& quickAccessPath,
-                                       const QString& quickAccessText)
+QToolButton *vyCreateCommandToolButton(QWidget *parent, VyCommandManager *manager, int commandId,
+                                       const QString &iconPath, const QString &text, const QKeySequence &shortcut,
+                                       const QString &whatsThis, const QString &quickAccessPath,
+                                       const QString &quickAccessText)
 {
-    auto* button = new QToolButton(parent);
+    auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(28, 28);
     if (!manager)
         return button;
-    VyCommandAction* action = manager->createAction(commandId, loadIcon(iconPath), text, false, 0);
+    VyCommandAction *action = manager->createAction(commandId, loadIcon(iconPath), text, false, 0);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::ApplicationShortcut);
@@ -94,26 +94,25 @@ QToolButton* vyCreateCommandToolButton(QWidget* parent, VyCommandManager* manage
 
 // --- page navigation -------------------------------------------------------
 
-VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget* parent, VyMainWidget* mainWidget, bool showFirstLast)
+VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyMainWidget *mainWidget, bool showFirstLast)
     : VyPageNrCustomRibbonItem(parent, managerOf(mainWidget), showFirstLast)
-{
-}
+{ }
 
-VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget* parent, VyCommandManager* manager, bool showFirstLast)
+VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandManager *manager, bool showFirstLast)
     : QWidget(parent), VyRibbonItem(2)
 {
     setFixedHeight(28);
-    auto* layout = new QHBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Goto");
 
-    QToolButton* first = vyCreateCommandToolButton(this, manager, 100200, QStringLiteral(":img/menu/page_first.svg"),
+    QToolButton *first = vyCreateCommandToolButton(this, manager, 100200, QStringLiteral(":img/menu/page_first.svg"),
                                                    tr("First page"), QKeySequence(tr("Ctrl+Home")),
                                                    tr("Show the first page of the document."), path);
-    QToolButton* previous = vyCreateCommandToolButton(
-        this, manager, 100201, QStringLiteral(":img/menu/page_prev.svg"), tr("Previous page"),
-        QKeySequence(tr("Ctrl+PgUp")), tr("Step back one page."), path);
+    QToolButton *previous = vyCreateCommandToolButton(this, manager, 100201, QStringLiteral(":img/menu/page_prev.svg"),
+                                                      tr("Previous page"), QKeySequence(tr("Ctrl+PgUp")),
+                                                      tr("Step back one page."), path);
 
     m_pageNrLineEdit = new VyLineEdit(this);
     m_pageNrLineEdit->setFrame(false);
@@ -122,24 +121,24 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget* parent, VyCommandMan
     m_pageNrLineEdit->setFixedWidth(30);
     m_pageNrLineEdit->setAlignment(Qt::AlignCenter);
     m_pageNrLineEdit->setToolTip(tr("Page number"));
-    if (VyCommandAction* action = createDataAction(m_pageNrLineEdit, manager, 100202))
+    if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, 100202))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyPageNrCustomRibbonItem::onJumpToPageXCommandActionCustomDataApplied);
     connect(m_pageNrLineEdit, &QLineEdit::editingFinished, this,
             &VyPageNrCustomRibbonItem::onPageNrLineEditEditingFinished);
 
-    auto* slash = new QLabel(QStringLiteral("/"), this);
+    auto *slash = new QLabel(QStringLiteral("/"), this);
     m_pageCountLabel = new QLabel(this);
     m_pageCountLabel->setAlignment(Qt::AlignCenter);
     m_pageCountLabel->setFixedWidth(30);
     m_pageCountLabel->setToolTip(tr("Page count"));
 
-    QToolButton* next = vyCreateCommandToolButton(this, manager, 100203, QStringLiteral(":img/menu/page_next.svg"),
-                                                  tr("Next page"), QKeySequence(tr("Ctrl+PgDown")),
-                                                  tr("Step forward one page."), path);
-    QToolButton* last = vyCreateCommandToolButton(this, manager, 100204, QStringLiteral(":img/menu/page_last.svg"),
-                                                  tr("Last page"), QKeySequence(tr("Ctrl+End")),
-                                                  tr("Show the last page of the document."), path);
+    QToolButton *next =
+            vyCreateCommandToolButton(this, manager, 100203, QStringLiteral(":img/menu/page_next.svg"), tr("Next page"),
+                                      QKeySequence(tr("Ctrl+PgDown")), tr("Step forward one page."), path);
+    QToolButton *last =
+            vyCreateCommandToolButton(this, manager, 100204, QStringLiteral(":img/menu/page_last.svg"), tr("Last page"),
+                                      QKeySequence(tr("Ctrl+End")), tr("Show the last page of the document."), path);
 
     layout->addWidget(first);
     layout->addWidget(previous);
@@ -168,7 +167,7 @@ void VyPageNrCustomRibbonItem::onPageNrLineEditEditingFinished()
     const int number = m_pageNrLineEdit->text().toInt(&ok, 10);
     if (!ok)
         return;
-    if (VyCommandAction* action = firstCommandAction(m_pageNrLineEdit)) {
+    if (VyCommandAction *action = firstCommandAction(m_pageNrLineEdit)) {
         action->setCustomDataValue(QStringLiteral("page_nr"), number - 1);
         action->trigger();
     }
@@ -176,23 +175,22 @@ void VyPageNrCustomRibbonItem::onPageNrLineEditEditingFinished()
 
 // --- zoom ------------------------------------------------------------------
 
-VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget* parent, VyMainWidget* mainWidget)
+VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyMainWidget *mainWidget)
     : VyViewScaleCustomRibbonItem(parent, managerOf(mainWidget))
-{
-}
+{ }
 
-VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget* parent, VyCommandManager* manager)
+VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyCommandManager *manager)
     : QWidget(parent), VyRibbonItem(2)
 {
     setFixedHeight(28);
-    auto* layout = new QHBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Zoom");
 
-    QToolButton* out = vyCreateCommandToolButton(this, manager, 100400, QStringLiteral(":img/menu/view_scale_minus.svg"),
-                                                 tr("Zoom out"), QKeySequence(QKeySequence::ZoomOut),
-                                                 tr("Scale down the view."), path);
+    QToolButton *out = vyCreateCommandToolButton(this, manager, 100400,
+                                                 QStringLiteral(":img/menu/view_scale_minus.svg"), tr("Zoom out"),
+                                                 QKeySequence(QKeySequence::ZoomOut), tr("Scale down the view."), path);
 
     const QRegExp pattern(QStringLiteral("^\\d*\\,?\\d*\\s?\\%?$"), Qt::CaseSensitive);
     m_zoomComboBox = new QComboBox(this);
@@ -202,7 +200,7 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget* parent, VyComm
     m_zoomComboBox->setEditable(true);
     m_zoomComboBox->setInsertPolicy(QComboBox::NoInsert);
     m_zoomComboBox->setFixedWidth(80);
-    auto* edit = new VyLineEdit(m_zoomComboBox);
+    auto *edit = new VyLineEdit(m_zoomComboBox);
     edit->setMaxLength(8);
     edit->setValidator(new QRegExpValidator(pattern, edit));
     edit->setAlignment(Qt::AlignCenter);
@@ -212,14 +210,14 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget* parent, VyComm
     edit->setCompleter(nullptr);
     for (double factor : vyZoomFieldFactors())
         m_zoomComboBox->addItem(vyZoomFieldText(factor), factor);
-    if (VyCommandAction* action = createDataAction(m_zoomComboBox, manager, 100401))
+    if (VyCommandAction *action = createDataAction(m_zoomComboBox, manager, 100401))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyViewScaleCustomRibbonItem::onViewScaleToXCommandActionCustomDataApplied);
     connect(edit, &QLineEdit::editingFinished, this, &VyViewScaleCustomRibbonItem::onZoomLineEditEditingFinished);
     connect(m_zoomComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VyViewScaleCustomRibbonItem::onZoomComboBoxCurrentIndexChanged);
 
-    QToolButton* in = vyCreateCommandToolButton(this, manager, 100402, QStringLiteral(":img/menu/view_scale_plus.svg"),
+    QToolButton *in = vyCreateCommandToolButton(this, manager, 100402, QStringLiteral(":img/menu/view_scale_plus.svg"),
                                                 tr("Zoom in"), QKeySequence(QKeySequence::ZoomIn),
                                                 tr("Scale up the view."), path);
     layout->addWidget(out);
@@ -240,7 +238,7 @@ void VyViewScaleCustomRibbonItem::onZoomLineEditEditingFinished()
     const double factor = vyParseZoomFieldText(m_zoomComboBox->lineEdit()->text(), &ok);
     if (!ok)
         return;
-    if (VyCommandAction* action = firstCommandAction(m_zoomComboBox)) {
+    if (VyCommandAction *action = firstCommandAction(m_zoomComboBox)) {
         action->setCustomDataValue(QStringLiteral("scale"), factor);
         action->trigger();
     }
@@ -253,27 +251,30 @@ void VyViewScaleCustomRibbonItem::onZoomComboBoxCurrentIndexChanged(int)
 
 // --- value chooser ---------------------------------------------------------
 
-VyValueChooserCustomRibbonItem::VyValueChooserCustomRibbonItem(
-    QWidget* parent, int allowedSizes, int commandId, VyMainWidget* mainWidget, const QString& iconPath,
-    const QString& text, const QString& whatsThis, const QString& customDataKey, double value, int decimals,
-    const QVector<double>& presets, bool customValueAllowed, bool clampToRange, double minimum, double maximum,
-    bool withUnit, int unit)
+VyValueChooserCustomRibbonItem::VyValueChooserCustomRibbonItem(QWidget *parent, int allowedSizes, int commandId,
+                                                               VyMainWidget *mainWidget, const QString &iconPath,
+                                                               const QString &text, const QString &whatsThis,
+                                                               const QString &customDataKey, double value, int decimals,
+                                                               const QVector<double> &presets, bool customValueAllowed,
+                                                               bool clampToRange, double minimum, double maximum,
+                                                               bool withUnit, int unit)
     : VyValueChooserCustomRibbonItem(parent, allowedSizes, commandId, managerOf(mainWidget), iconPath, text, whatsThis,
-                                     customDataKey, value, decimals, presets, customValueAllowed, clampToRange,
-                                     minimum, maximum, withUnit, unit)
-{
-}
+                                     customDataKey, value, decimals, presets, customValueAllowed, clampToRange, minimum,
+                                     maximum, withUnit, unit)
+{ }
 
-VyValueChooserCustomRibbonItem::VyValueChooserCustomRibbonItem(
-    QWidget* parent, int allowedSizes, int commandId, VyCommandManager* manager, const QString& iconPath,
-    const QString& text, const QString& whatsThis, const QString& customDataKey, double value, int decimals,
-    const QVector<double>& presets, bool customValueAllowed, bool clampToRange, double minimum, double maximum,
-    bool withUnit, int unit)
+VyValueChooserCustomRibbonItem::VyValueChooserCustomRibbonItem(QWidget *parent, int allowedSizes, int commandId,
+                                                               VyCommandManager *manager, const QString &iconPath,
+                                                               const QString &text, const QString &whatsThis,
+                                                               const QString &customDataKey, double value, int decimals,
+                                                               const QVector<double> &presets, bool customValueAllowed,
+                                                               bool clampToRange, double minimum, double maximum,
+                                                               bool withUnit, int unit)
     : VyRibbonToolButton(parent, allowedSizes), m_customDataKey(customDataKey)
 {
     if (commandId == -1 || !manager)
         return;
-    VyCommandAction* action = manager->createAction(commandId, loadIcon(iconPath), text, false, 0);
+    VyCommandAction *action = manager->createAction(commandId, loadIcon(iconPath), text, false, 0);
     action->setWhatsThis(whatsThis);
     setActionTooltip(action, QString());
     connect(action, &VyCommandAction::sCustomDataApplied, this,
@@ -299,7 +300,7 @@ void VyValueChooserCustomRibbonItem::onCommandActionCustomDataApplied(QVariantHa
 
 void VyValueChooserCustomRibbonItem::onValueChoosen(double, double p_newValue)
 {
-    if (VyCommandAction* action = firstCommandAction(this)) {
+    if (VyCommandAction *action = firstCommandAction(this)) {
         QVariantHash data;
         data.insert(m_customDataKey, p_newValue);
         action->assignCustomData(data);

@@ -17,12 +17,12 @@ class VyMainWidget;
 class VyValueChooseMenu;
 
 // The zoom factors offered by zoom fields, 1.0 = 100 %.
-const QVector<double>& vyZoomFieldFactors();
+const QVector<double> &vyZoomFieldFactors();
 // "6,25%" for 0.0625: two decimals unless they are zero, decimal comma.
 QString vyZoomFieldText(double factor);
 // The factor of a typed zoom text ("12,5 %" gives 0.125); ok false when the
 // text is no number.
-double vyParseZoomFieldText(const QString& text, bool* ok);
+double vyParseZoomFieldText(const QString &text, bool *ok);
 
 // The page navigation item: first, previous, next and last page buttons
 // around the page number field and the page count.
@@ -31,21 +31,21 @@ class VyPageNrCustomRibbonItem : public QWidget, public VyRibbonItem
     Q_OBJECT
 
 public:
-    VyPageNrCustomRibbonItem(QWidget* parent, VyMainWidget* mainWidget, bool showFirstLast);
+    VyPageNrCustomRibbonItem(QWidget *parent, VyMainWidget *mainWidget, bool showFirstLast);
     // The same with the command manager the actions are created in.
-    VyPageNrCustomRibbonItem(QWidget* parent, VyCommandManager* manager, bool showFirstLast);
+    VyPageNrCustomRibbonItem(QWidget *parent, VyCommandManager *manager, bool showFirstLast);
 
-    QWidget* widget() override { return this; }
-    VyLineEdit* pageNrLineEdit() const { return m_pageNrLineEdit; }
-    QLabel* pageCountLabel() const { return m_pageCountLabel; }
+    QWidget *widget() override { return this; }
+    VyLineEdit *pageNrLineEdit() const { return m_pageNrLineEdit; }
+    QLabel *pageCountLabel() const { return m_pageCountLabel; }
 
 public slots:
     void onJumpToPageXCommandActionCustomDataApplied(QVariantHash p_data);
     void onPageNrLineEditEditingFinished();
 
 private:
-    VyLineEdit* m_pageNrLineEdit = nullptr;
-    QLabel* m_pageCountLabel = nullptr;
+    VyLineEdit *m_pageNrLineEdit = nullptr;
+    QLabel *m_pageCountLabel = nullptr;
 };
 
 // The zoom item: zoom out and zoom in buttons around an editable zoom combo.
@@ -54,11 +54,11 @@ class VyViewScaleCustomRibbonItem : public QWidget, public VyRibbonItem
     Q_OBJECT
 
 public:
-    VyViewScaleCustomRibbonItem(QWidget* parent, VyMainWidget* mainWidget);
-    VyViewScaleCustomRibbonItem(QWidget* parent, VyCommandManager* manager);
+    VyViewScaleCustomRibbonItem(QWidget *parent, VyMainWidget *mainWidget);
+    VyViewScaleCustomRibbonItem(QWidget *parent, VyCommandManager *manager);
 
-    QWidget* widget() override { return this; }
-    QComboBox* zoomComboBox() const { return m_zoomComboBox; }
+    QWidget *widget() override { return this; }
+    QComboBox *zoomComboBox() const { return m_zoomComboBox; }
 
 public slots:
     void onViewScaleToXCommandActionCustomDataApplied(QVariantHash p_data);
@@ -66,7 +66,7 @@ public slots:
     void onZoomComboBoxCurrentIndexChanged(int p_index);
 
 private:
-    QComboBox* m_zoomComboBox = nullptr;
+    QComboBox *m_zoomComboBox = nullptr;
 };
 
 // A tool button whose menu offers preset values and a custom value; the
@@ -76,18 +76,18 @@ class VyValueChooserCustomRibbonItem : public VyRibbonToolButton
     Q_OBJECT
 
 public:
-    VyValueChooserCustomRibbonItem(QWidget* parent, int allowedSizes, int commandId, VyMainWidget* mainWidget,
-                                   const QString& iconPath, const QString& text, const QString& whatsThis,
-                                   const QString& customDataKey, double value, int decimals,
-                                   const QVector<double>& presets, bool customValueAllowed, bool clampToRange,
+    VyValueChooserCustomRibbonItem(QWidget *parent, int allowedSizes, int commandId, VyMainWidget *mainWidget,
+                                   const QString &iconPath, const QString &text, const QString &whatsThis,
+                                   const QString &customDataKey, double value, int decimals,
+                                   const QVector<double> &presets, bool customValueAllowed, bool clampToRange,
                                    double minimum, double maximum, bool withUnit, int unit);
-    VyValueChooserCustomRibbonItem(QWidget* parent, int allowedSizes, int commandId, VyCommandManager* manager,
-                                   const QString& iconPath, const QString& text, const QString& whatsThis,
-                                   const QString& customDataKey, double value, int decimals,
-                                   const QVector<double>& presets, bool customValueAllowed, bool clampToRange,
+    VyValueChooserCustomRibbonItem(QWidget *parent, int allowedSizes, int commandId, VyCommandManager *manager,
+                                   const QString &iconPath, const QString &text, const QString &whatsThis,
+                                   const QString &customDataKey, double value, int decimals,
+                                   const QVector<double> &presets, bool customValueAllowed, bool clampToRange,
                                    double minimum, double maximum, bool withUnit, int unit);
 
-    VyValueChooseMenu* valueMenu() const { return m_valueMenu; }
+    VyValueChooseMenu *valueMenu() const { return m_valueMenu; }
     QString customDataKey() const { return m_customDataKey; }
 
 public slots:
@@ -95,13 +95,13 @@ public slots:
     void onValueChoosen(double p_oldValue, double p_newValue);
 
 private:
-    VyValueChooseMenu* m_valueMenu = nullptr;
+    VyValueChooseMenu *m_valueMenu = nullptr;
     QString m_customDataKey;
 };
 
 // A 28 × 28 auto-raise button over a command action of the manager; used by
 // the ribbon's custom items. Empty quick-access path: not offered there.
-QToolButton* vyCreateCommandToolButton(QWidget* parent, VyCommandManager* manager, int commandId,
-                                       const QString& iconPath, const QString& text, const QKeySequence& shortcut,
-                                       const QString& whatsThis, const QString& quickAccessPath,
-                                       const QString& quickAccessText = QString());
+QToolButton *vyCreateCommandToolButton(QWidget *parent, VyCommandManager *manager, int commandId,
+                                       const QString &iconPath, const QString &text, const QKeySequence &shortcut,
+                                       const QString &whatsThis, const QString &quickAccessPath,
+                                       const QString &quickAccessText = QString());

@@ -26,15 +26,11 @@ QPixmap statusPixmap(const QString &p_path)
 
 } // namespace
 
-VyPDFEditPlannedSecurityWidget::VyPDFEditPlannedSecurityWidget(QWidget *p_parent,
-                                                               const VyPDFPlannedSecurity &p_plan)
-    : QWidget(p_parent)
-    , m_initial(p_plan)
-    , m_edited(p_plan)
+VyPDFEditPlannedSecurityWidget::VyPDFEditPlannedSecurityWidget(QWidget *p_parent, const VyPDFPlannedSecurity &p_plan)
+    : QWidget(p_parent), m_initial(p_plan), m_edited(p_plan)
 {
     m_statusPixmaps[StatusSuccess] = statusPixmap(QStringLiteral(":img/misc/success.svg"));
-    m_statusPixmaps[StatusWarning] =
-        statusPixmap(QStringLiteral(":img/misc/success_warning.svg"));
+    m_statusPixmaps[StatusWarning] = statusPixmap(QStringLiteral(":img/misc/success_warning.svg"));
     m_statusPixmaps[StatusError] = statusPixmap(QStringLiteral(":img/misc/error.svg"));
     m_statusPixmaps[StatusEmpty] = statusPixmap(QStringLiteral(":img/misc/empty.svg"));
     buildForm();
@@ -68,11 +64,9 @@ void VyPDFEditPlannedSecurityWidget::buildForm()
 
     m_keepRadioButton = new QRadioButton(tr("Keep security unchanged"), this);
     m_keepRadioButton->setObjectName(QStringLiteral("keepRadioButton"));
-    m_removeRadioButton =
-        new QRadioButton(tr("Remove security / passwords , grant all permissions"), this);
+    m_removeRadioButton = new QRadioButton(tr("Remove security / passwords , grant all permissions"), this);
     m_removeRadioButton->setObjectName(QStringLiteral("removeRadioButton"));
-    m_newPasswordRadioButton =
-        new QRadioButton(tr("Set new password, grant all permissions"), this);
+    m_newPasswordRadioButton = new QRadioButton(tr("Set new password, grant all permissions"), this);
     m_newPasswordRadioButton->setObjectName(QStringLiteral("newPasswordRadioButton"));
     layout->addWidget(m_keepRadioButton);
     layout->addWidget(m_removeRadioButton);
@@ -84,8 +78,7 @@ void VyPDFEditPlannedSecurityWidget::buildForm()
     m_encryptAlgComboBox = new QComboBox(m_newPasswordWidget);
     m_encryptAlgComboBox->setObjectName(QStringLiteral("encryptAlgComboBox"));
     m_encryptAlgComboBox->setMaximumWidth(150);
-    m_encryptAlgComboBox->addItems(
-        {tr("AES 256 (default)"), tr("AES 128"), tr("RC4 128"), tr("RC4 40")});
+    m_encryptAlgComboBox->addItems({tr("AES 256 (default)"), tr("AES 128"), tr("RC4 128"), tr("RC4 40")});
     grid->addWidget(new QLabel(tr("Encryption algorithm:"), m_newPasswordWidget), 0, 0);
     grid->addWidget(m_encryptAlgComboBox, 0, 1);
 
@@ -112,10 +105,9 @@ void VyPDFEditPlannedSecurityWidget::buildForm()
     grid->addWidget(m_encryptMetadataCheckBox, 3, 1);
     layout->addWidget(m_newPasswordWidget);
 
-    auto *hint = new QLabel(
-        tr("<html><head/><body><p><span style=\" color:#757575;\">Security settings will be "
-           "applied to the PDF only after saving the document.</span></p></body></html>"),
-        this);
+    auto *hint = new QLabel(tr("<html><head/><body><p><span style=\" color:#757575;\">Security settings will be "
+                               "applied to the PDF only after saving the document.</span></p></body></html>"),
+                            this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     layout->addWidget(hint);
     m_pdfVersionHintLabel = new QLabel(this);
@@ -125,19 +117,16 @@ void VyPDFEditPlannedSecurityWidget::buildForm()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_applyButton = new QPushButton(QIcon(QStringLiteral(":/img/misc/checkbox_tick_24x24.png")),
-                                    tr("Apply"), this);
+    m_applyButton = new QPushButton(QIcon(QStringLiteral(":/img/misc/checkbox_tick_24x24.png")), tr("Apply"), this);
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_cancelButton =
-        new QPushButton(QIcon(QStringLiteral(":/img/misc/close_24x24.png")), tr("Cancel"), this);
+    m_cancelButton = new QPushButton(QIcon(QStringLiteral(":/img/misc/close_24x24.png")), tr("Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     buttons->addWidget(m_applyButton);
     buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 }
 
-VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent,
-                                                          const VyPDFPlannedSecurity &p_current)
+VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, const VyPDFPlannedSecurity &p_current)
 {
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
@@ -178,11 +167,11 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::resultPlan() const
 bool VyPDFEditPlannedSecurityWidget::mayClose()
 {
     if (m_keepInitial && m_edited != m_initial) {
-        const int answer = VyMessageBox::exec(
-            this, tr("Apply changes?"),
-            tr("You have changed the security settings for the PDF document.\n\nDo you want "
-               "to apply the changes?"),
-            VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, VyMessageBox::Question);
+        const int answer =
+                VyMessageBox::exec(this, tr("Apply changes?"),
+                                   tr("You have changed the security settings for the PDF document.\n\nDo you want "
+                                      "to apply the changes?"),
+                                   VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, VyMessageBox::Question);
         if (answer == VyMessageBox::Cancel)
             return false;
         if (answer != VyMessageBox::No) {
@@ -293,8 +282,7 @@ void VyPDFEditPlannedSecurityWidget::updateStatusIcons()
     const int p = m_passwordLineEdit->text().size();
     const int r = m_passwordRepeatLineEdit->text().size();
     const bool same = m_passwordLineEdit->text() == m_passwordRepeatLineEdit->text();
-    setStatusIcon(m_passwordOkLabel,
-                  p > 5 ? StatusSuccess : (p >= 1 ? StatusWarning : StatusError));
+    setStatusIcon(m_passwordOkLabel, p > 5 ? StatusSuccess : (p >= 1 ? StatusWarning : StatusError));
     if (r < 6)
         setStatusIcon(m_passwordRepeatOKLabel, r == 0 || !same ? StatusError : StatusWarning);
     else
@@ -309,8 +297,8 @@ void VyPDFEditPlannedSecurityWidget::updateVersionNote()
         return;
     }
     m_pdfVersionHintLabel->setText(
-        tr("<p><span style=\"font-weight:600;\">Note:</span> Resulting PDF version will be at "
-           "least %1.%2.</p>")
-            .arg(version / 10)
-            .arg(version % 10));
+            tr("<p><span style=\"font-weight:600;\">Note:</span> Resulting PDF version will be at "
+               "least %1.%2.</p>")
+                    .arg(version / 10)
+                    .arg(version % 10));
 }

@@ -15,11 +15,9 @@ bool isSeparator(QChar p_c)
 
 VyQPDFAsyncTaskProgressImplementation::VyQPDFAsyncTaskProgressImplementation(QObject *parent)
     : VyAsyncTaskProgressInterface(parent)
-{
-}
+{ }
 
-QStringList VyQPDFAsyncTaskProgressImplementation::linesToParse(const QString &p_allOutput,
-                                                                const QString &p_newOutput)
+QStringList VyQPDFAsyncTaskProgressImplementation::linesToParse(const QString &p_allOutput, const QString &p_newOutput)
 {
     QStringList lines;
     const int chunkStart = p_allOutput.size() - p_newOutput.size();
@@ -41,23 +39,20 @@ QStringList VyQPDFAsyncTaskProgressImplementation::linesToParse(const QString &p
     return lines;
 }
 
-int VyQPDFAsyncTaskProgressImplementation::parseProgressLine(const QString &p_line,
-                                                             const QString &p_progressFileName)
+int VyQPDFAsyncTaskProgressImplementation::parseProgressLine(const QString &p_line, const QString &p_progressFileName)
 {
     const QString prefix = QStringLiteral("qpdf: %1: write progress: ").arg(p_progressFileName);
     if (p_line.size() <= prefix.size() || !p_line.startsWith(prefix, Qt::CaseSensitive)
         || !p_line.endsWith(QLatin1Char('%'), Qt::CaseSensitive))
         return -1;
     bool ok = false;
-    const int value =
-        p_line.mid(prefix.size(), p_line.size() - prefix.size() - 1).trimmed().toInt(&ok, 10);
+    const int value = p_line.mid(prefix.size(), p_line.size() - prefix.size() - 1).trimmed().toInt(&ok, 10);
     if (!ok)
         return -1;
     return qBound(0, value, 100);
 }
 
-void VyQPDFAsyncTaskProgressImplementation::processOutput(const VyAsyncTask *p_task,
-                                                          const QString &p_allOutput,
+void VyQPDFAsyncTaskProgressImplementation::processOutput(const VyAsyncTask *p_task, const QString &p_allOutput,
                                                           const QString &p_newOutput)
 {
     const QString fileName = p_task ? p_task->note() : QString();

@@ -22,6 +22,5 @@ public:
     static int parseProgressLine(const QString &p_line, const QString &p_progressFileName);
 
 public slots:
-    void processOutput(const VyAsyncTask *p_task, const QString &p_allOutput,
-                       const QString &p_newOutput) override;
+    void processOutput(const VyAsyncTask *p_task, const QString &p_allOutput, const QString &p_newOutput) override;
 };

@@ -19,8 +19,7 @@ namespace {
 // dialog the tools use while their probes run.
 void runProbeQueue(QWidget *p_tool, const QString &p_label, VyAsyncTaskQueue &p_queue)
 {
-    QProgressDialog dialog(p_label, QString(), 0, p_queue.size(), p_tool,
-                           Qt::Dialog | Qt::FramelessWindowHint);
+    QProgressDialog dialog(p_label, QString(), 0, p_queue.size(), p_tool, Qt::Dialog | Qt::FramelessWindowHint);
     dialog.setCancelButton(nullptr);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(0);
@@ -38,8 +37,7 @@ void runProbeQueue(QWidget *p_tool, const QString &p_label, VyAsyncTaskQueue &p_
     p_queue.waitForAllFinished();
 }
 
-VyAsyncTask *probeTask(const QString &p_qpdf, const QStringList &p_arguments,
-                       const QSet<int> &p_accepted)
+VyAsyncTask *probeTask(const QString &p_qpdf, const QStringList &p_arguments, const QSet<int> &p_accepted)
 {
     VyAsyncTask *task = VyQPDFInvocation::createTask(p_qpdf, p_arguments, QVariant(), QString());
     task->setAcceptedExitCodes(p_accepted);
@@ -48,33 +46,28 @@ VyAsyncTask *probeTask(const QString &p_qpdf, const QStringList &p_arguments,
 
 } // namespace
 
-bool VyQPDFInputProbe::checkPassword(const QString &p_qpdf, const QString &p_file,
-                                     const QString &p_password)
+bool VyQPDFInputProbe::checkPassword(const QString &p_qpdf, const QString &p_file, const QString &p_password)
 {
-    std::unique_ptr<VyAsyncTask> task(
-        probeTask(p_qpdf, VyQPDFInvocation::passwordCheckArguments(p_password, p_file),
-                  VyQPDFInvocation::probeAcceptedExitCodes()));
+    std::unique_ptr<VyAsyncTask> task(probeTask(p_qpdf, VyQPDFInvocation::passwordCheckArguments(p_password, p_file),
+                                                VyQPDFInvocation::probeAcceptedExitCodes()));
     task->start();
     task->waitForFinished();
     return task->isSuccessful() && task->exitCode() == 3;
 }
 
-std::optional<QString> VyQPDFInputProbe::askPassword(QWidget *p_tool, const QString &p_qpdf,
-                                                     const QString &p_file)
+std::optional<QString> VyQPDFInputProbe::askPassword(QWidget *p_tool, const QString &p_qpdf, const QString &p_file)
 {
     const QString lineBreak = QStringLiteral("<br/>");
     // The path is shown as rich text: escape it.
-    QString text = QCoreApplication::translate("VyQPDFInputProbe",
-                                               "The following PDF file is encrypted.")
-                   + lineBreak + lineBreak + p_file.toHtmlEscaped() + lineBreak + lineBreak
-                   + QCoreApplication::translate(
-                       "VyQPDFInputProbe", "You must enter a password in order to open it.")
+    QString text = QCoreApplication::translate("VyQPDFInputProbe", "The following PDF file is encrypted.") + lineBreak
+                   + lineBreak + p_file.toHtmlEscaped() + lineBreak + lineBreak
+                   + QCoreApplication::translate("VyQPDFInputProbe", "You must enter a password in order to open it.")
                    + lineBreak + lineBreak;
     bool warned = false;
     for (;;) {
-        const VyMessageInputResult answer = VyMessageInputBox::exec(
-            p_tool, QCoreApplication::translate("VyQPDFInputProbe", "Enter password"), text,
-            QString(), false, 3, -1, Qt::RichText, true, false);
+        const VyMessageInputResult answer =
+                VyMessageInputBox::exec(p_tool, QCoreApplication::translate("VyQPDFInputProbe", "Enter password"), text,
+                                        QString(), false, 3, -1, Qt::RichText, true, false);
         if (answer.cancelled)
             return std::nullopt;
         if (checkPassword(p_qpdf, p_file, answer.text))
@@ -82,15 +75,13 @@ std::optional<QString> VyQPDFInputProbe::askPassword(QWidget *p_tool, const QStr
         if (!warned) {
             warned = true;
             text += QStringLiteral("<span style=\"color: red;\">%1</span>")
-                        .arg(QCoreApplication::translate("VyQPDFInputProbe",
-                                                         "The entered password was wrong."));
+                            .arg(QCoreApplication::translate("VyQPDFInputProbe", "The entered password was wrong."));
         }
     }
 }
 
 QList<VyQPDFInputFile> VyQPDFInputProbe::probePasswords(QWidget *p_tool, const QString &p_qpdf,
-                                                        const QStringList &p_files,
-                                                        const QString &p_label,
+                                                        const QStringList &p_files, const QString &p_label,
                                                         QStringList *p_rejected)
 {
     VyAsyncTaskQueue queue(1);
@@ -119,25 +110,19 @@ QList<VyQPDFInputFile> VyQPDFInputProbe::probePasswords(QWidget *p_tool, const Q
     return files;
 }
 
-QList<VyQPDFInputFile> VyQPDFInputProbe::probe(QWidget *p_tool, const QString &p_qpdf,
-                                               const QStringList &p_files, const QString &p_label,
-                                               QStringList *p_rejected)
+QList<VyQPDFInputFile> VyQPDFInputProbe::probe(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
+                                               const QString &p_label, QStringList *p_rejected)
 {
-    const QList<VyQPDFInputFile> openable =
-        probePasswords(p_tool, p_qpdf, p_files, p_label, p_rejected);
+    const QList<VyQPDFInputFile> openable = probePasswords(p_tool, p_qpdf, p_files, p_label, p_rejected);
     VyAsyncTaskQueue queue(1);
     for (const VyQPDFInputFile &file : openable)
-        queue.addTask(probeTask(p_qpdf,
-                                VyQPDFInvocation::pageCountArguments(file.password, file.path),
-                                QSet<int>()));
+        queue.addTask(probeTask(p_qpdf, VyQPDFInvocation::pageCountArguments(file.password, file.path), QSet<int>()));
     runProbeQueue(p_tool, p_label, queue);
 
     QList<VyQPDFInputFile> usable;
     for (int i = 0; i < openable.size(); ++i) {
         const VyAsyncTask *task = queue.task(i);
-        const int pages =
-            task->isSuccessful() ? VyQPDFInvocation::pageCountFromOutput(task->standardOutput())
-                                 : 0;
+        const int pages = task->isSuccessful() ? VyQPDFInvocation::pageCountFromOutput(task->standardOutput()) : 0;
         if (pages <= 0) {
             if (p_rejected)
                 p_rejected->append(openable.at(i).path);

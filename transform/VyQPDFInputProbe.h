@@ -29,20 +29,16 @@ public:
     // p_rejected receives the files that cannot be used (unreadable, failed
     // probe, no positive page count); files whose password prompt the user
     // cancelled appear in neither list.
-    static QList<VyQPDFInputFile> probe(QWidget *p_tool, const QString &p_qpdf,
-                                        const QStringList &p_files, const QString &p_label,
-                                        QStringList *p_rejected);
+    static QList<VyQPDFInputFile> probe(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
+                                        const QString &p_label, QStringList *p_rejected);
 
     // Step one alone: the files that can be opened, with the passwords the
     // user entered for encrypted ones (page counts still 0).
-    static QList<VyQPDFInputFile> probePasswords(QWidget *p_tool, const QString &p_qpdf,
-                                                 const QStringList &p_files,
+    static QList<VyQPDFInputFile> probePasswords(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
                                                  const QString &p_label, QStringList *p_rejected);
     // Whether p_password opens p_file (qpdf's password check exits with 3).
-    static bool checkPassword(const QString &p_qpdf, const QString &p_file,
-                              const QString &p_password);
+    static bool checkPassword(const QString &p_qpdf, const QString &p_file, const QString &p_password);
     // Asks for the password of p_file until it is right; empty when the user
     // cancelled.
-    static std::optional<QString> askPassword(QWidget *p_tool, const QString &p_qpdf,
-                                              const QString &p_file);
+    static std::optional<QString> askPassword(QWidget *p_tool, const QString &p_qpdf, const QString &p_file);
 };

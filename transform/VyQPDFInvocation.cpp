@@ -21,10 +21,8 @@ class ArgumentFileFolder : public QObject
 {
 public:
     ArgumentFileFolder(QObject *p_parent, std::unique_ptr<QTemporaryDir> p_dir)
-        : QObject(p_parent)
-        , m_dir(std::move(p_dir))
-    {
-    }
+        : QObject(p_parent), m_dir(std::move(p_dir))
+    { }
     void remove()
     {
         if (m_dir)
@@ -42,16 +40,14 @@ QString argumentProblem(const QStringList &p_arguments)
     for (int i = 0; i < p_arguments.size(); ++i) {
         const QString &arg = p_arguments.at(i);
         // The argument file holds one argument per line.
-        if (arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\r'))
-            || arg.contains(QChar(0)))
+        if (arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\r')) || arg.contains(QChar(0)))
             return VyQPDFInvocation::tr("Error: A task argument contains a line break.");
         // qpdf takes the two passwords after "--encrypt" by position and
         // reads one starting with "-" as an option.
         if (arg == QLatin1String("--encrypt")) {
             for (int j = i + 1; j <= i + 2 && j < p_arguments.size(); ++j) {
                 if (p_arguments.at(j).startsWith(QLatin1Char('-')))
-                    return VyQPDFInvocation::tr(
-                        "Error: A new password must not start with \"-\".");
+                    return VyQPDFInvocation::tr("Error: A new password must not start with \"-\".");
             }
         }
     }
@@ -60,8 +56,14 @@ QString argumentProblem(const QStringList &p_arguments)
 
 } // namespace
 
-QSet<int> VyQPDFInvocation::probeAcceptedExitCodes() { return {0, 2, 3}; }
-QSet<int> VyQPDFInvocation::transformAcceptedExitCodes() { return {0, 3}; }
+QSet<int> VyQPDFInvocation::probeAcceptedExitCodes()
+{
+    return {0, 2, 3};
+}
+QSet<int> VyQPDFInvocation::transformAcceptedExitCodes()
+{
+    return {0, 3};
+}
 
 QString VyQPDFInvocation::findProgram()
 {
@@ -90,15 +92,12 @@ QStringList VyQPDFInvocation::passwordProbeArguments(const QString &p_file)
     return {QStringLiteral("--requires-password"), p_file};
 }
 
-QStringList VyQPDFInvocation::passwordCheckArguments(const QString &p_password,
-                                                     const QString &p_file)
+QStringList VyQPDFInvocation::passwordCheckArguments(const QString &p_password, const QString &p_file)
 {
-    return {QStringLiteral("--password=") + p_password, QStringLiteral("--requires-password"),
-            p_file};
+    return {QStringLiteral("--password=") + p_password, QStringLiteral("--requires-password"), p_file};
 }
 
-QStringList VyQPDFInvocation::pageCountArguments(const std::optional<QString> &p_password,
-                                                 const QString &p_file)
+QStringList VyQPDFInvocation::pageCountArguments(const std::optional<QString> &p_password, const QString &p_file)
 {
     QStringList args;
     if (p_password)
@@ -114,9 +113,8 @@ int VyQPDFInvocation::pageCountFromOutput(const QString &p_standardOutput)
     return ok && count > 0 ? count : 0;
 }
 
-QStringList VyQPDFInvocation::securityArguments(int p_mode, const QString &p_newPassword,
-                                                int p_method, bool p_encryptMetadata,
-                                                const QString &p_openPassword,
+QStringList VyQPDFInvocation::securityArguments(int p_mode, const QString &p_newPassword, int p_method,
+                                                bool p_encryptMetadata, const QString &p_openPassword,
                                                 bool p_withProgress, const QString &p_path)
 {
     if (p_mode != 1 && p_mode != 2)
@@ -165,8 +163,7 @@ QString VyQPDFInvocation::missingText(const QString &p_toolName)
 
 namespace {
 
-VyAsyncTask *failedTask(const QVariant &p_userData, const QString &p_progressFileName,
-                        const QString &p_reason)
+VyAsyncTask *failedTask(const QVariant &p_userData, const QString &p_progressFileName, const QString &p_reason)
 {
     auto *task = new VyAsyncTask(QString(), QStringList(), p_userData, p_progressFileName);
     task->setStartFailure(p_reason);
@@ -175,15 +172,13 @@ VyAsyncTask *failedTask(const QVariant &p_userData, const QString &p_progressFil
 
 // A task running p_program with one argument that names a private file
 // holding p_content: p_argumentPrefix followed by the file's path.
-VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argumentPrefix,
-                                 const QString &p_fileName, const QByteArray &p_content,
-                                 const QVariant &p_userData, const QString &p_progressFileName)
+VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argumentPrefix, const QString &p_fileName,
+                                 const QByteArray &p_content, const QVariant &p_userData,
+                                 const QString &p_progressFileName)
 {
     // QTemporaryDir creates its folder readable by the user only.
-    auto dir = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
-    const QString cannotWrite =
-        VyQPDFInvocation::tr("Error: Unable to write the task's argument file.");
+    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    const QString cannotWrite = VyQPDFInvocation::tr("Error: Unable to write the task's argument file.");
     if (!dir->isValid())
         return failedTask(p_userData, p_progressFileName, cannotWrite);
     const QString filePath = dir->filePath(p_fileName);
@@ -196,8 +191,7 @@ VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argu
     if (!written)
         return failedTask(p_userData, p_progressFileName, cannotWrite);
 
-    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + filePath}, p_userData,
-                                 p_progressFileName);
+    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + filePath}, p_userData, p_progressFileName);
     auto *folder = new ArgumentFileFolder(task, std::move(dir));
     QObject::connect(task, &VyAsyncTask::sFinished, folder, &ArgumentFileFolder::remove);
     return task;
@@ -205,10 +199,8 @@ VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argu
 
 } // namespace
 
-VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program,
-                                          const QStringList &p_arguments,
-                                          const QVariant &p_userData,
-                                          const QString &p_progressFileName,
+VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program, const QStringList &p_arguments,
+                                          const QVariant &p_userData, const QString &p_progressFileName,
                                           const QString &p_toolName)
 {
     if (p_program.isEmpty())
@@ -219,25 +211,21 @@ VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program,
     QByteArray content;
     for (const QString &arg : p_arguments)
         content += arg.toUtf8() + '\n';
-    return taskWithPrivateFile(p_program, QStringLiteral("@"), QStringLiteral("arguments"),
-                               content, p_userData, p_progressFileName);
-}
-
-VyAsyncTask *VyQPDFInvocation::createJobTask(const QString &p_program, const QJsonObject &p_job,
-                                             const QVariant &p_userData,
-                                             const QString &p_progressFileName)
-{
-    if (p_program.isEmpty())
-        return failedTask(p_userData, p_progressFileName, missingText(QStringLiteral("qpdf")));
-    return taskWithPrivateFile(p_program, QStringLiteral("--job-json-file="),
-                               QStringLiteral("job.json"),
-                               QJsonDocument(p_job).toJson(QJsonDocument::Compact), p_userData,
+    return taskWithPrivateFile(p_program, QStringLiteral("@"), QStringLiteral("arguments"), content, p_userData,
                                p_progressFileName);
 }
 
-QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPassword,
-                                          int p_method, bool p_encryptMetadata,
-                                          const QString &p_openPassword, bool p_withProgress,
+VyAsyncTask *VyQPDFInvocation::createJobTask(const QString &p_program, const QJsonObject &p_job,
+                                             const QVariant &p_userData, const QString &p_progressFileName)
+{
+    if (p_program.isEmpty())
+        return failedTask(p_userData, p_progressFileName, missingText(QStringLiteral("qpdf")));
+    return taskWithPrivateFile(p_program, QStringLiteral("--job-json-file="), QStringLiteral("job.json"),
+                               QJsonDocument(p_job).toJson(QJsonDocument::Compact), p_userData, p_progressFileName);
+}
+
+QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPassword, int p_method,
+                                          bool p_encryptMetadata, const QString &p_openPassword, bool p_withProgress,
                                           const QString &p_path)
 {
     if (p_mode != 1 && p_mode != 2)
@@ -266,8 +254,7 @@ QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPasswo
         break;
     case 1:
     case 2:
-        keyOptions.insert(QStringLiteral("useAes"),
-                          p_method == 1 ? QStringLiteral("y") : QStringLiteral("n"));
+        keyOptions.insert(QStringLiteral("useAes"), p_method == 1 ? QStringLiteral("y") : QStringLiteral("n"));
         encrypt.insert(QStringLiteral("128bit"), keyOptions);
         break;
     case 3:
@@ -282,22 +269,20 @@ QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPasswo
     return job;
 }
 
-int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_arguments,
-                                 const QString &p_path, VyProgressReportInterface *p_reporter,
-                                 int p_errorCode, QString *p_failureReason)
+int VyQPDFInvocation::runInPlace(const QString &p_program, const QStringList &p_arguments, const QString &p_path,
+                                 VyProgressReportInterface *p_reporter, int p_errorCode, QString *p_failureReason)
 {
     if (p_program.isEmpty()) {
         if (p_failureReason)
             *p_failureReason = missingText(QStringLiteral("qpdf"));
         return p_errorCode;
     }
-    return runTaskInPlace(createTask(p_program, p_arguments, QVariant(), tempFileName(p_path)),
-                          p_path, p_reporter, p_errorCode, p_failureReason);
+    return runTaskInPlace(createTask(p_program, p_arguments, QVariant(), tempFileName(p_path)), p_path, p_reporter,
+                          p_errorCode, p_failureReason);
 }
 
-int VyQPDFInvocation::runTaskInPlace(VyAsyncTask *p_task, const QString &p_path,
-                                     VyProgressReportInterface *p_reporter, int p_errorCode,
-                                     QString *p_failureReason)
+int VyQPDFInvocation::runTaskInPlace(VyAsyncTask *p_task, const QString &p_path, VyProgressReportInterface *p_reporter,
+                                     int p_errorCode, QString *p_failureReason)
 {
     std::unique_ptr<VyAsyncTask> task(p_task);
     task->setAcceptedExitCodes(transformAcceptedExitCodes());
@@ -319,16 +304,14 @@ int VyQPDFInvocation::runTaskInPlace(VyAsyncTask *p_task, const QString &p_path,
 
 int VyQPDFInvocation::applySecurity(const QString &p_program, const VyPDFPlannedSecurity &p_plan,
                                     const QString &p_openPassword, const QString &p_path,
-                                    VyProgressReportInterface *p_reporter,
-                                    QString *p_failureReason)
+                                    VyProgressReportInterface *p_reporter, QString *p_failureReason)
 {
     if (p_plan.mode == VyPDFPlannedSecurity::Keep)
         return 0;
     if (p_program.isEmpty())
         return runInPlace(p_program, {}, p_path, nullptr, SecurityFailed, p_failureReason);
-    const QStringList args =
-        securityArguments(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
-                          p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
+    const QStringList args = securityArguments(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
+                                               p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
     if (args.isEmpty()) {
         if (p_failureReason)
             *p_failureReason = tr("Error: Unknown security setting.");
@@ -340,16 +323,14 @@ int VyQPDFInvocation::applySecurity(const QString &p_program, const VyPDFPlanned
         return runInPlace(p_program, args, p_path, p_reporter, SecurityFailed, p_failureReason);
     // Passwords that qpdf's command syntax cannot carry (a new password
     // starting with "-", line breaks) go in a job file instead.
-    const QJsonObject job =
-        securityJob(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
-                    p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
-    return runTaskInPlace(createJobTask(p_program, job, QVariant(), tempFileName(p_path)),
-                          p_path, p_reporter, SecurityFailed, p_failureReason);
+    const QJsonObject job = securityJob(p_plan.mode, p_plan.password, p_plan.encryptionAlgorithm,
+                                        p_plan.encryptMetadata, p_openPassword, p_reporter != nullptr, p_path);
+    return runTaskInPlace(createJobTask(p_program, job, QVariant(), tempFileName(p_path)), p_path, p_reporter,
+                          SecurityFailed, p_failureReason);
 }
 
-int VyQPDFInvocation::reduceFileSize(const QString &p_program, int p_profile,
-                                     const QString &p_openPassword, const QString &p_path,
-                                     VyProgressReportInterface *p_reporter,
+int VyQPDFInvocation::reduceFileSize(const QString &p_program, int p_profile, const QString &p_openPassword,
+                                     const QString &p_path, VyProgressReportInterface *p_reporter,
                                      QString *p_failureReason)
 {
     if (p_profile == VyQPDFSizeReduceProfileCustom) {

@@ -29,7 +29,7 @@ class VyQPDFInvocation
 
 public:
     // Exit codes that count as success besides 0.
-    static QSet<int> probeAcceptedExitCodes();     // password probe and check: 2, 3
+    static QSet<int> probeAcceptedExitCodes(); // password probe and check: 2, 3
     static QSet<int> transformAcceptedExitCodes(); // size reduction, split, merge: 3
 
     // qpdf as found next to the program (tools/qpdf/) or on PATH; empty when
@@ -45,8 +45,7 @@ public:
 
     static QStringList passwordProbeArguments(const QString &p_file);
     static QStringList passwordCheckArguments(const QString &p_password, const QString &p_file);
-    static QStringList pageCountArguments(const std::optional<QString> &p_password,
-                                          const QString &p_file);
+    static QStringList pageCountArguments(const std::optional<QString> &p_password, const QString &p_file);
     // The page count of a page-count probe's output, or 0 when the output is
     // not a positive decimal number.
     static int pageCountFromOutput(const QString &p_standardOutput);
@@ -56,9 +55,8 @@ public:
     // protection too); p_method: 0 AES 256, 1 AES 128, 2 RC4 128, 3 RC4 40.
     // p_openPassword opens the file when it is still protected. Empty for
     // any other mode.
-    static QStringList securityArguments(int p_mode, const QString &p_newPassword, int p_method,
-                                         bool p_encryptMetadata, const QString &p_openPassword,
-                                         bool p_withProgress, const QString &p_path);
+    static QStringList securityArguments(int p_mode, const QString &p_newPassword, int p_method, bool p_encryptMetadata,
+                                         const QString &p_openPassword, bool p_withProgress, const QString &p_path);
 
     // "Unable to run '<p_toolName>'. Missing dependency. (1)"
     static QString missingText(const QString &p_toolName);
@@ -68,19 +66,17 @@ public:
     // over, the task ends as failed when started: with the missing text for
     // p_toolName, or with the reason why the arguments could not be passed.
     // p_progressFileName is the name qpdf prints in its progress lines.
-    static VyAsyncTask *createTask(const QString &p_program, const QStringList &p_arguments,
-                                   const QVariant &p_userData, const QString &p_progressFileName,
+    static VyAsyncTask *createTask(const QString &p_program, const QStringList &p_arguments, const QVariant &p_userData,
+                                   const QString &p_progressFileName,
                                    const QString &p_toolName = QStringLiteral("qpdf"));
 
     // The same protection change as securityArguments() as a qpdf job file
     // object: it carries any password (one starting with "-", line breaks).
-    static QJsonObject securityJob(int p_mode, const QString &p_newPassword, int p_method,
-                                   bool p_encryptMetadata, const QString &p_openPassword,
-                                   bool p_withProgress, const QString &p_path);
+    static QJsonObject securityJob(int p_mode, const QString &p_newPassword, int p_method, bool p_encryptMetadata,
+                                   const QString &p_openPassword, bool p_withProgress, const QString &p_path);
     // A qpdf run of a job file (not started), written privately like the
     // argument file of createTask().
-    static VyAsyncTask *createJobTask(const QString &p_program, const QJsonObject &p_job,
-                                      const QVariant &p_userData,
+    static VyAsyncTask *createJobTask(const QString &p_program, const QJsonObject &p_job, const QVariant &p_userData,
                                       const QString &p_progressFileName);
 
     // Runs qpdf on p_path in place (its arguments end with "--replace-input"
@@ -89,14 +85,12 @@ public:
     // over the next 99 steps (the caller passes "--progress" then). The
     // ".~qpdf-orig" leftover is removed whatever the outcome. Returns 0 on
     // success, else p_errorCode (also at once when p_program is empty).
-    static int runInPlace(const QString &p_program, const QStringList &p_arguments,
-                          const QString &p_path, VyProgressReportInterface *p_reporter,
-                          int p_errorCode, QString *p_failureReason = nullptr);
+    static int runInPlace(const QString &p_program, const QStringList &p_arguments, const QString &p_path,
+                          VyProgressReportInterface *p_reporter, int p_errorCode, QString *p_failureReason = nullptr);
 
     // Runs an in-place task as runInPlace() does; takes ownership of p_task.
-    static int runTaskInPlace(VyAsyncTask *p_task, const QString &p_path,
-                              VyProgressReportInterface *p_reporter, int p_errorCode,
-                              QString *p_failureReason = nullptr);
+    static int runTaskInPlace(VyAsyncTask *p_task, const QString &p_path, VyProgressReportInterface *p_reporter,
+                              int p_errorCode, QString *p_failureReason = nullptr);
 
     // Results of the two rewrites after a save.
     static constexpr int SecurityFailed = 9;
@@ -109,13 +103,11 @@ public:
     // reporter it is advanced by 1, then moved by qpdf's progress.
     static int applySecurity(const QString &p_program, const VyPDFPlannedSecurity &p_plan,
                              const QString &p_openPassword, const QString &p_path,
-                             VyProgressReportInterface *p_reporter,
-                             QString *p_failureReason = nullptr);
+                             VyProgressReportInterface *p_reporter, QString *p_failureReason = nullptr);
     // Shrinks the saved file p_path in place with the fixed profile
     // p_profile (the user's custom set is refused). Returns 0 on success, else
     // SizeReductionFailed.
-    static int reduceFileSize(const QString &p_program, int p_profile,
-                              const QString &p_openPassword, const QString &p_path,
-                              VyProgressReportInterface *p_reporter,
+    static int reduceFileSize(const QString &p_program, int p_profile, const QString &p_openPassword,
+                              const QString &p_path, VyProgressReportInterface *p_reporter,
                               QString *p_failureReason = nullptr);
 };

@@ -21,9 +21,9 @@ struct ProfileName
 };
 
 const ProfileName profileNames[] = {
-    {VyQPDFSizeReduceProfileCustom, "Custom"}, {VyQPDFSizeReduceProfileMinimal, "Minimal"},
-    {VyQPDFSizeReduceProfileBasic, "Basic"},   {VyQPDFSizeReduceProfileNormal, "Normal"},
-    {VyQPDFSizeReduceProfileFull, "Full"},     {VyQPDFSizeReduceProfileMaximal, "Maximal"},
+        {VyQPDFSizeReduceProfileCustom, "Custom"}, {VyQPDFSizeReduceProfileMinimal, "Minimal"},
+        {VyQPDFSizeReduceProfileBasic, "Basic"},   {VyQPDFSizeReduceProfileNormal, "Normal"},
+        {VyQPDFSizeReduceProfileFull, "Full"},     {VyQPDFSizeReduceProfileMaximal, "Maximal"},
 };
 
 } // namespace
@@ -79,8 +79,8 @@ QByteArray VyQPDFSizeReduceParams::toByteArray() const
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_13); // stream version 19
-    stream << qint32(flags) << qint8(removeUnreferencedResources) << qint8(compressionLevel)
-           << qint8(objectStreams) << minImageWidth << minImageHeight << minImageArea;
+    stream << qint32(flags) << qint8(removeUnreferencedResources) << qint8(compressionLevel) << qint8(objectStreams)
+           << minImageWidth << minImageHeight << minImageArea;
     return bytes;
 }
 
@@ -111,8 +111,7 @@ void VyQPDFSizeReduceParams::readFromByteArray(const QByteArray &p_bytes)
     minImageArea = area;
 }
 
-QStringList VyQPDFSizeReduceParams::buildQPDFArguments(const QStringList &p_extraArguments,
-                                                       const QString &p_inputPath,
+QStringList VyQPDFSizeReduceParams::buildQPDFArguments(const QStringList &p_extraArguments, const QString &p_inputPath,
                                                        const std::optional<QString> &p_password,
                                                        const QString &p_outputPath) const
 {
@@ -120,10 +119,17 @@ QStringList VyQPDFSizeReduceParams::buildQPDFArguments(const QStringList &p_extr
     if (!removeOrphanObjects)
         args << QStringLiteral("--preserve-unreferenced");
     switch (removeUnreferencedResources) {
-    case 0: args << QStringLiteral("--remove-unreferenced-resources=auto"); break;
-    case 1: args << QStringLiteral("--remove-unreferenced-resources=yes"); break;
-    case 2: args << QStringLiteral("--remove-unreferenced-resources=no"); break;
-    default: break;
+    case 0:
+        args << QStringLiteral("--remove-unreferenced-resources=auto");
+        break;
+    case 1:
+        args << QStringLiteral("--remove-unreferenced-resources=yes");
+        break;
+    case 2:
+        args << QStringLiteral("--remove-unreferenced-resources=no");
+        break;
+    default:
+        break;
     }
     if (removePageLabels)
         args << QStringLiteral("--remove-page-labels");
@@ -134,19 +140,24 @@ QStringList VyQPDFSizeReduceParams::buildQPDFArguments(const QStringList &p_extr
     if (compressionLevel >= 1 && compressionLevel <= 9)
         args << QStringLiteral("--compression-level=%1").arg(compressionLevel);
     switch (objectStreams) {
-    case 0: args << QStringLiteral("--object-streams=preserve"); break;
-    case 1: args << QStringLiteral("--object-streams=disable"); break;
-    case 2: args << QStringLiteral("--object-streams=generate"); break;
-    default: break;
+    case 0:
+        args << QStringLiteral("--object-streams=preserve");
+        break;
+    case 1:
+        args << QStringLiteral("--object-streams=disable");
+        break;
+    case 2:
+        args << QStringLiteral("--object-streams=generate");
+        break;
+    default:
+        break;
     }
     if (jpegCompressImages) {
-        args << QStringLiteral("--optimize-images")
-             << QStringLiteral("--oi-min-width=%1").arg(minImageWidth)
+        args << QStringLiteral("--optimize-images") << QStringLiteral("--oi-min-width=%1").arg(minImageWidth)
              << QStringLiteral("--oi-min-height=%1").arg(minImageHeight)
              << QStringLiteral("--oi-min-area=%1").arg(minImageArea);
     }
-    const QString passwordArg =
-        p_password ? QStringLiteral("--password=") + *p_password : QString();
+    const QString passwordArg = p_password ? QStringLiteral("--password=") + *p_password : QString();
     if (removeMetaData) {
         args << QStringLiteral("--empty") << QStringLiteral("--pages") << p_inputPath;
         if (p_password)
@@ -168,14 +179,12 @@ QStringList VyQPDFSizeReduceParams::buildQPDFArguments(const QStringList &p_extr
 
 bool VyQPDFSizeReduceParams::operator==(const VyQPDFSizeReduceParams &o) const
 {
-    return removeOrphanObjects == o.removeOrphanObjects
-           && removeUnreferencedResources == o.removeUnreferencedResources
-           && removePageLabels == o.removePageLabels
-           && compressUncompressedStreams == o.compressUncompressedStreams
+    return removeOrphanObjects == o.removeOrphanObjects && removeUnreferencedResources == o.removeUnreferencedResources
+           && removePageLabels == o.removePageLabels && compressUncompressedStreams == o.compressUncompressedStreams
            && recompressStreams == o.recompressStreams && compressionLevel == o.compressionLevel
            && objectStreams == o.objectStreams && jpegCompressImages == o.jpegCompressImages
-           && minImageWidth == o.minImageWidth && minImageHeight == o.minImageHeight
-           && minImageArea == o.minImageArea && removeMetaData == o.removeMetaData;
+           && minImageWidth == o.minImageWidth && minImageHeight == o.minImageHeight && minImageArea == o.minImageArea
+           && removeMetaData == o.removeMetaData;
 }
 
 int sizeReduceProfileFromName(const QString &p_name)

@@ -26,7 +26,7 @@ struct VyQPDFSizeReduceParams
     bool compressUncompressedStreams = true;
     bool recompressStreams = false;
     qint32 compressionLevel = 0; // 1..9; anything else requests no level
-    qint32 objectStreams = 0;    // 0 preserve, 1 disable, 2 generate
+    qint32 objectStreams = 0; // 0 preserve, 1 disable, 2 generate
     bool jpegCompressImages = false;
     qint32 minImageWidth = 128;
     qint32 minImageHeight = 128;
@@ -45,10 +45,8 @@ struct VyQPDFSizeReduceParams
     // qpdf's complete argument list (program name excluded). Without a
     // password no password argument is written; an empty one is written.
     // Output equal to input (compared exactly) rewrites the input in place.
-    QStringList buildQPDFArguments(const QStringList &p_extraArguments,
-                                   const QString &p_inputPath,
-                                   const std::optional<QString> &p_password,
-                                   const QString &p_outputPath) const;
+    QStringList buildQPDFArguments(const QStringList &p_extraArguments, const QString &p_inputPath,
+                                   const std::optional<QString> &p_password, const QString &p_outputPath) const;
 
     bool operator==(const VyQPDFSizeReduceParams &p_other) const;
     bool operator!=(const VyQPDFSizeReduceParams &p_other) const { return !(*this == p_other); }

@@ -13,27 +13,34 @@ namespace VyPDFActionSecurityCheck {
 
 namespace {
 
-const char* const Context = "VyPDFActionSecurityCheck";
+const char *const Context = "VyPDFActionSecurityCheck";
 
-QString tr(const char* text)
+QString tr(const char *text)
 {
     return QCoreApplication::translate(Context, text);
 }
 
-const char* settingsKey(int kind)
+const char *settingsKey(int kind)
 {
     switch (kind) {
-    case 1: return "security/goto_action";
-    case 2: return "security/remote_goto_action";
-    case 3: return "security/uri_action";
-    case 4: return "security/launch_action";
-    case 5: return "security/named_action";
-    case 6: return "security/reset_form_action";
-    default: return nullptr;
+    case 1:
+        return "security/goto_action";
+    case 2:
+        return "security/remote_goto_action";
+    case 3:
+        return "security/uri_action";
+    case 4:
+        return "security/launch_action";
+    case 5:
+        return "security/named_action";
+    case 6:
+        return "security/reset_form_action";
+    default:
+        return nullptr;
     }
 }
 
-int defaultPrompt(QWidget* parent, int, const QString& text, bool mayRemember)
+int defaultPrompt(QWidget *parent, int, const QString &text, bool mayRemember)
 {
     int buttons = VyMessageBox::Allow | VyMessageBox::Cancel;
     if (mayRemember)
@@ -47,7 +54,7 @@ int defaultPrompt(QWidget* parent, int, const QString& text, bool mayRemember)
 
 } // namespace
 
-Prompt& prompt()
+Prompt &prompt()
 {
     static Prompt current = defaultPrompt;
     return current;
@@ -58,37 +65,46 @@ void resetPrompt()
     prompt() = defaultPrompt;
 }
 
-bool isWebAddress(const QString& uri)
+bool isWebAddress(const QString &uri)
 {
     const QString scheme = QUrl(uri).scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
-QString questionText(int kind, const QString& detail)
+QString questionText(int kind, const QString &detail)
 {
     QString text = tr("An action was triggered by the current PDF document.") + QStringLiteral("\n\n");
     switch (kind) {
-    case 1: text += tr("This action will jump to a location in this document."); break;
-    case 2: text += tr("This action will jump to a location in another PDF document:") + QStringLiteral("\n\n") + detail; break;
+    case 1:
+        text += tr("This action will jump to a location in this document.");
+        break;
+    case 2:
+        text += tr("This action will jump to a location in another PDF document:") + QStringLiteral("\n\n") + detail;
+        break;
     case 3: {
         const QString scheme = QUrl(detail).scheme();
         text += tr("This action will open the following website in your browser:") + QStringLiteral("\n\n") + detail
-            + QStringLiteral("\n\n") + tr("Scheme: %1").arg(scheme.isEmpty() ? tr("(none)") : scheme);
+                + QStringLiteral("\n\n") + tr("Scheme: %1").arg(scheme.isEmpty() ? tr("(none)") : scheme);
         break;
     }
-    case 4: text += tr("This action will open/launch the following file:") + QStringLiteral("\n\n") + detail; break;
+    case 4:
+        text += tr("This action will open/launch the following file:") + QStringLiteral("\n\n") + detail;
+        break;
     case 5:
         text += tr("This action will perform the following named application task:") + QStringLiteral("\n\n") + detail;
         break;
-    case 6: text += tr("This action will reset certain form field. Data may get lost."); break;
-    default: break;
+    case 6:
+        text += tr("This action will reset certain form field. Data may get lost.");
+        break;
+    default:
+        break;
     }
     return text + QStringLiteral("\n\n") + tr("Do you want to allow the action to be executed?");
 }
 
-bool check(QWidget* parent, int kind, const QString& detail, VyPDFDocumentView* view)
+bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *view)
 {
-    const char* key = settingsKey(kind);
+    const char *key = settingsKey(kind);
     if (!key)
         return false;
     // Launching a file, or an address that is not a web or mail address,

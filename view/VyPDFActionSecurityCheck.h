@@ -19,17 +19,17 @@ namespace VyPDFActionSecurityCheck {
 enum Answer { Deny = 0, AllowOnce = 1, AllowForTarget = 2 };
 
 // Shows the question; mayRemember tells whether "Always allow" is offered.
-using Prompt = std::function<int(QWidget* parent, int kind, const QString& text, bool mayRemember)>;
+using Prompt = std::function<int(QWidget *parent, int kind, const QString &text, bool mayRemember)>;
 
 // The prompt in use; replace it to answer without a user.
-Prompt& prompt();
+Prompt &prompt();
 void resetPrompt();
 
 // The question's text for the kind and its detail.
-QString questionText(int kind, const QString& detail);
+QString questionText(int kind, const QString &detail);
 // Whether an address may be opened without asking each time.
-bool isWebAddress(const QString& uri);
+bool isWebAddress(const QString &uri);
 
-bool check(QWidget* parent, int kind, const QString& detail, VyPDFDocumentView* view);
+bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *view);
 
 } // namespace VyPDFActionSecurityCheck

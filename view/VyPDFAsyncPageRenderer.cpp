@@ -18,7 +18,7 @@ quint64 s_jobGroupCounter = 0;
 
 // Threads whose renderer has gone while they were still finishing an engine
 // call. They end on their own; at program exit we wait for the rest.
-QList<QPointer<QThread>>& detachedThreads()
+QList<QPointer<QThread>> &detachedThreads()
 {
     static QList<QPointer<QThread>> threads;
     return threads;
@@ -26,7 +26,7 @@ QList<QPointer<QThread>>& detachedThreads()
 
 void waitForDetachedThreads()
 {
-    for (const QPointer<QThread>& thread : detachedThreads()) {
+    for (const QPointer<QThread> &thread : detachedThreads()) {
         if (thread) {
             thread->wait();
             delete thread.data();
@@ -46,18 +46,15 @@ bool sameValue(double a, double b)
     return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
-bool sameRect(const QRectF& a, const QRectF& b)
+bool sameRect(const QRectF &a, const QRectF &b)
 {
     return sameValue(a.x(), b.x()) && sameValue(a.y(), b.y()) && sameValue(a.width(), b.width())
-        && sameValue(a.height(), b.height());
+           && sameValue(a.height(), b.height());
 }
 
 } // namespace
 
-VyPDFAsyncPageRenderer::RenderJob::RenderJob()
-    : jobId(VyPDFAsyncPageRenderer::nextJobId()), jobGroupId(jobId)
-{
-}
+VyPDFAsyncPageRenderer::RenderJob::RenderJob() : jobId(VyPDFAsyncPageRenderer::nextJobId()), jobGroupId(jobId) { }
 
 VyPDFAsyncPageRenderer::State::~State()
 {
@@ -75,8 +72,7 @@ quint64 VyPDFAsyncPageRenderer::nextJobGroupId()
     return s_jobGroupCounter++;
 }
 
-VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument* document)
-    : m_state(new State)
+VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument *document) : m_state(new State)
 {
     static const bool registered = [] {
         qRegisterMetaType<VyPDFAsyncPageRenderer::RenderJob>("VyPDFAsyncPageRenderer::RenderJob");
@@ -84,7 +80,7 @@ VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument* document)
         return true;
     }();
     Q_UNUSED(registered);
-    vyViewDpiScale();  // fixed once, in the GUI thread, before the worker reads it
+    vyViewDpiScale(); // fixed once, in the GUI thread, before the worker reads it
 
     m_state->document = document;
     m_state->currentJobGroupId = nextJobGroupId();
@@ -100,14 +96,14 @@ VyPDFAsyncPageRenderer::~VyPDFAsyncPageRenderer()
     stop();
 }
 
-void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob*>& newJobs, bool newGroup)
+void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool newGroup)
 {
     {
         QMutexLocker locker(&m_state->mutex);
         if (newJobs.isEmpty())
             return;
         const int before = m_state->jobs.size();
-        for (RenderJob* job : newJobs)
+        for (RenderJob *job : newJobs)
             m_state->jobs.append(new RenderJob(*job));
         if (newGroup)
             m_state->currentJobGroupId = nextJobGroupId();
@@ -132,7 +128,7 @@ void VyPDFAsyncPageRenderer::stop()
 {
     if (!m_thread)
         return;
-    VyPDFAsyncPageRenderThread* thread = m_thread;
+    VyPDFAsyncPageRenderThread *thread = m_thread;
     m_thread = nullptr;
     thread->requestInterruption();
     {
@@ -169,16 +165,16 @@ void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobG
     m_state->lastHandledValid = true;
     m_state->deliveryCondition.wakeAll();
 
-    QList<RenderJob*>& jobs = m_state->jobs;
-    QList<RenderJob*>& cache = m_state->cache;
+    QList<RenderJob *> &jobs = m_state->jobs;
+    QList<RenderJob *> &cache = m_state->cache;
     const quint64 group = m_state->currentJobGroupId;
     if (p_jobGroupId != group || jobs.isEmpty())
         return;
 
-    QList<RenderJob*> newResults;
+    QList<RenderJob *> newResults;
     bool allDone = true;
-    const RenderJob* finished = nullptr;
-    for (RenderJob* job : qAsConst(jobs)) {
+    const RenderJob *finished = nullptr;
+    for (RenderJob *job : qAsConst(jobs)) {
         if (job->jobGroupId != group)
             continue;
         if (job->storeInCache)
@@ -188,8 +184,8 @@ void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobG
         if (job->jobId == p_jobId && job->done) {
             finished = job;
             if (job->storeInCache) {
-                RenderJob* slot = nullptr;
-                for (RenderJob* cached : qAsConst(cache)) {
+                RenderJob *slot = nullptr;
+                for (RenderJob *cached : qAsConst(cache)) {
                     if (cached->pageNr == job->pageNr && cached->jobGroupId != group) {
                         slot = cached;
                         break;
@@ -201,7 +197,7 @@ void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobG
                     slot->jobId = keepId;
                     slot->jobGroupId = keepGroup;
                 } else {
-                    RenderJob* copy = new RenderJob(*job);
+                    RenderJob *copy = new RenderJob(*job);
                     if (!cache.isEmpty())
                         copy->jobGroupId = cache.first()->jobGroupId;
                     cache.append(copy);
@@ -225,18 +221,17 @@ void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobG
 
 VyPDFAsyncPageRenderThread::VyPDFAsyncPageRenderThread(QSharedPointer<VyPDFAsyncPageRenderer::State> state)
     : m_state(std::move(state))
-{
-}
+{ }
 
 bool VyPDFAsyncPageRenderThread::stopping() const
 {
     return m_state->stopRequested.loadAcquire() != 0 || isInterruptionRequested();
 }
 
-QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::RenderJob& job)
+QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job)
 {
     QMutexLocker locker(&m_state->mutex);
-    for (const VyPDFAsyncPageRenderer::RenderJob* cached : qAsConst(m_state->cache)) {
+    for (const VyPDFAsyncPageRenderer::RenderJob *cached : qAsConst(m_state->cache)) {
         if (cached->pageNr == job.pageNr && sameZoom(cached->zoom, job.zoom) && cached->rotation == job.rotation
             && sameRect(cached->pageRect, job.pageRect) && cached->done && cached->valid)
             return cached->image;
@@ -244,13 +239,13 @@ QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::Ren
     return QImage();
 }
 
-QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::RenderJob& job)
+QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::RenderJob &job)
 {
     // The engine lock is held only while the engine works on the document,
     // never together with the queue mutex. Holding it across the stop check
     // keeps the document alive: its destruction takes the same lock.
     QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
-    VyPDFDocument* document = m_state->document;
+    VyPDFDocument *document = m_state->document;
     if (stopping() || !document)
         return QImage();
     QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
@@ -265,8 +260,8 @@ void VyPDFAsyncPageRenderThread::run()
 {
     while (!stopping()) {
         m_state->mutex.lock();
-        VyPDFAsyncPageRenderer::RenderJob* next = nullptr;
-        for (VyPDFAsyncPageRenderer::RenderJob* job : qAsConst(m_state->jobs)) {
+        VyPDFAsyncPageRenderer::RenderJob *next = nullptr;
+        for (VyPDFAsyncPageRenderer::RenderJob *job : qAsConst(m_state->jobs)) {
             if (!job->done) {
                 next = job;
                 break;
@@ -290,7 +285,7 @@ void VyPDFAsyncPageRenderThread::run()
             return;
 
         QMutexLocker locker(&m_state->mutex);
-        for (VyPDFAsyncPageRenderer::RenderJob* queued : qAsConst(m_state->jobs)) {
+        for (VyPDFAsyncPageRenderer::RenderJob *queued : qAsConst(m_state->jobs)) {
             if (queued->jobId == job.jobId && queued->jobGroupId == job.jobGroupId && !queued->done) {
                 queued->image = image;
                 queued->done = true;

@@ -30,7 +30,8 @@ class VyPDFAsyncPageRenderer : public QObject
     Q_OBJECT
 
 public:
-    struct RenderJob {
+    struct RenderJob
+    {
         RenderJob();
         quint64 jobId;
         quint64 jobGroupId;
@@ -50,34 +51,35 @@ public:
     };
 
     // What the worker and the GUI thread share; guarded by mutex.
-    struct State {
+    struct State
+    {
         ~State();
         QMutex mutex;
-        QWaitCondition waitCondition;      // jobs arrived, or stop
-        QWaitCondition deliveryCondition;  // the GUI thread handled a result, or stop
-        QList<RenderJob*> jobs;
-        QList<RenderJob*> cache;
+        QWaitCondition waitCondition; // jobs arrived, or stop
+        QWaitCondition deliveryCondition; // the GUI thread handled a result, or stop
+        QList<RenderJob *> jobs;
+        QList<RenderJob *> cache;
         quint64 currentJobGroupId = 0;
         quint64 lastHandledJobId = 0;
         bool lastHandledValid = false;
-        QAtomicInt stopRequested{0};
-        VyPDFDocument* document = nullptr;
+        QAtomicInt stopRequested {0};
+        VyPDFDocument *document = nullptr;
     };
 
-    explicit VyPDFAsyncPageRenderer(VyPDFDocument* document);
+    explicit VyPDFAsyncPageRenderer(VyPDFDocument *document);
     ~VyPDFAsyncPageRenderer() override;
 
-    void queueJobs(const QList<RenderJob*>& newJobs, bool newGroup);
+    void queueJobs(const QList<RenderJob *> &newJobs, bool newGroup);
     void clearCache();
     void stop();
 
     // The view renderer reads cache() only while it holds mutex().
-    QMutex* mutex() const { return &m_state->mutex; }
-    const QList<RenderJob*>& cache() const { return m_state->cache; }
-    const QList<RenderJob*>& jobs() const { return m_state->jobs; }
+    QMutex *mutex() const { return &m_state->mutex; }
+    const QList<RenderJob *> &cache() const { return m_state->cache; }
+    const QList<RenderJob *> &jobs() const { return m_state->jobs; }
     quint64 currentJobGroupId() const { return m_state->currentJobGroupId; }
-    VyPDFAsyncPageRenderThread* thread() const { return m_thread; }
-    VyPDFDocument* document() const { return m_state->document; }
+    VyPDFAsyncPageRenderThread *thread() const { return m_thread; }
+    VyPDFDocument *document() const { return m_state->document; }
 
     static quint64 nextJobId();
     static quint64 nextJobGroupId();
@@ -91,7 +93,7 @@ public slots:
 
 private:
     QSharedPointer<State> m_state;
-    VyPDFAsyncPageRenderThread* m_thread = nullptr;
+    VyPDFAsyncPageRenderThread *m_thread = nullptr;
 };
 
 Q_DECLARE_METATYPE(VyPDFAsyncPageRenderer::RenderJob)
@@ -111,8 +113,8 @@ protected:
 
 private:
     bool stopping() const;
-    QImage cachedImage(const VyPDFAsyncPageRenderer::RenderJob& job);
-    QImage renderJob(const VyPDFAsyncPageRenderer::RenderJob& job);
+    QImage cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job);
+    QImage renderJob(const VyPDFAsyncPageRenderer::RenderJob &job);
 
     QSharedPointer<VyPDFAsyncPageRenderer::State> m_state;
 };

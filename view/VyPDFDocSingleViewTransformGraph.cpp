@@ -4,7 +4,7 @@
 #include "VyPDFPageLayout.h"
 #include "VyPDFViewEnv.h"
 
-VyPDFDocSingleViewTransformGraph& VyPDFDocSingleViewTransformGraph::instance()
+VyPDFDocSingleViewTransformGraph &VyPDFDocSingleViewTransformGraph::instance()
 {
     static VyPDFDocSingleViewTransformGraph graph;
     return graph;
@@ -16,7 +16,7 @@ VyPDFDocSingleViewTransformGraph::VyPDFDocSingleViewTransformGraph()
         for (int j = 0; j < VyPDFViewSpaceCount; ++j)
             m_edges[i][j] = nullptr;
     for (int i = 0; i < VyPDFViewSpaceCount; ++i)
-        m_edges[i][i] = new Edge{0, &VyPDFDocSingleViewTransformGraph::identity};
+        m_edges[i][i] = new Edge {0, &VyPDFDocSingleViewTransformGraph::identity};
 
     using G = VyPDFDocSingleViewTransformGraph;
     addEdge(WidgetPx, ViewportPx, &G::widgetToViewport);
@@ -62,7 +62,7 @@ void VyPDFDocSingleViewTransformGraph::addEdge(int from, int to, Conversion conv
     if (from == to)
         return;
     delete m_edges[from][to];
-    m_edges[from][to] = new Edge{1, conversion};
+    m_edges[from][to] = new Edge {1, conversion};
 }
 
 void VyPDFDocSingleViewTransformGraph::computePaths()
@@ -79,8 +79,7 @@ void VyPDFDocSingleViewTransformGraph::computePaths()
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                if (dist[i][k] >= 0 && dist[k][j] >= 0
-                    && (dist[i][j] < 0 || dist[i][k] + dist[k][j] < dist[i][j])) {
+                if (dist[i][k] >= 0 && dist[k][j] >= 0 && (dist[i][j] < 0 || dist[i][k] + dist[k][j] < dist[i][j])) {
                     dist[i][j] = dist[i][k] + dist[k][j];
                     next[i][j] = next[i][k];
                 }
@@ -99,19 +98,20 @@ void VyPDFDocSingleViewTransformGraph::computePaths()
     }
 }
 
-const QVector<const VyPDFDocSingleViewTransformGraph::Edge*>& VyPDFDocSingleViewTransformGraph::path(int from, int to) const
+const QVector<const VyPDFDocSingleViewTransformGraph::Edge *> &VyPDFDocSingleViewTransformGraph::path(int from,
+                                                                                                      int to) const
 {
     return m_paths[from][to];
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::transform(VyPDFDocumentSingleViewBase* view, const QPointF& point,
-                                                    int from, int to, int* pageNr, bool findPage)
+QPointF VyPDFDocSingleViewTransformGraph::transform(VyPDFDocumentSingleViewBase *view, const QPointF &point, int from,
+                                                    int to, int *pageNr, bool findPage)
 {
     if (from == to || from < 0 || to < 0 || from >= VyPDFViewSpaceCount || to >= VyPDFViewSpaceCount)
         return point;
     m_view = view;
     QPointF result = point;
-    for (const Edge* edge : m_paths[from][to])
+    for (const Edge *edge : m_paths[from][to])
         result = (this->*(edge->conversion))(result, pageNr, findPage);
     return result;
 }
@@ -121,19 +121,19 @@ double VyPDFDocSingleViewTransformGraph::pixelsPerPoint() const
     return m_view ? m_view->zoom() * vyViewDpiScale() : vyViewDpiScale();
 }
 
-bool VyPDFDocSingleViewTransformGraph::pageRect(const int* pageNr, QRectF* rect) const
+bool VyPDFDocSingleViewTransformGraph::pageRect(const int *pageNr, QRectF *rect) const
 {
     if (!m_view)
         return false;
     const int page = pageNr ? *pageNr : 0;
-    const VyPDFPageLayout& layout = m_view->pageLayout();
+    const VyPDFPageLayout &layout = m_view->pageLayout();
     if (page < 0 || layout.pageSlots.isEmpty())
         return false;
     *rect = layout.pageSlots[qMin(page, layout.pageSlots.size() - 1)].rect;
     return true;
 }
 
-bool VyPDFDocSingleViewTransformGraph::pageGeometry(const int* pageNr, PageGeometry* g) const
+bool VyPDFDocSingleViewTransformGraph::pageGeometry(const int *pageNr, PageGeometry *g) const
 {
     if (!m_view)
         return false;
@@ -144,44 +144,44 @@ bool VyPDFDocSingleViewTransformGraph::pageGeometry(const int* pageNr, PageGeome
     return vyPageGeometryAt(m_view->pageGeometries(), qMin(page, count - 1), &g->size, &g->rotation, &g->box);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::identity(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::identity(const QPointF &p, int *, bool) const
 {
     return p;
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::widgetToViewport(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::widgetToViewport(const QPointF &p, int *, bool) const
 {
     return m_view ? p + m_view->viewOffset() : p;
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::viewportToWidget(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::viewportToWidget(const QPointF &p, int *, bool) const
 {
     return m_view ? p - m_view->viewOffset() : p;
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::viewportToLayout(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::viewportToLayout(const QPointF &p, int *, bool) const
 {
     return m_view ? p + m_view->scrollPosition() : p;
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::layoutToViewport(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::layoutToViewport(const QPointF &p, int *, bool) const
 {
     return m_view ? p - m_view->scrollPosition() : p;
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pxToPt(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pxToPt(const QPointF &p, int *, bool) const
 {
     const double k = pixelsPerPoint();
     return QPointF(p.x() / k, p.y() / k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::ptToPx(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::ptToPx(const QPointF &p, int *, bool) const
 {
     const double k = pixelsPerPoint();
     return QPointF(p.x() * k, p.y() * k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::layoutPtToNorm(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::layoutPtToNorm(const QPointF &p, int *, bool) const
 {
     if (!m_view)
         return p;
@@ -192,7 +192,7 @@ QPointF VyPDFDocSingleViewTransformGraph::layoutPtToNorm(const QPointF& p, int*,
     return QPointF(p.x() * k / s.width(), p.y() * k / s.height());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::layoutNormToPt(const QPointF& p, int*, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::layoutNormToPt(const QPointF &p, int *, bool) const
 {
     if (!m_view)
         return p;
@@ -201,7 +201,7 @@ QPointF VyPDFDocSingleViewTransformGraph::layoutNormToPt(const QPointF& p, int*,
     return QPointF(s.width() * p.x() / k, s.height() * p.y() / k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::layoutToPage(const QPointF& p, int* pageNr, bool findPage) const
+QPointF VyPDFDocSingleViewTransformGraph::layoutToPage(const QPointF &p, int *pageNr, bool findPage) const
 {
     if (!m_view)
         return p;
@@ -217,7 +217,7 @@ QPointF VyPDFDocSingleViewTransformGraph::layoutToPage(const QPointF& p, int* pa
     return p - rect.topLeft();
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pageToLayout(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pageToLayout(const QPointF &p, int *pageNr, bool) const
 {
     QRectF rect;
     if (!pageRect(pageNr, &rect))
@@ -225,7 +225,7 @@ QPointF VyPDFDocSingleViewTransformGraph::pageToLayout(const QPointF& p, int* pa
     return p + rect.topLeft();
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pagePtToNorm(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pagePtToNorm(const QPointF &p, int *pageNr, bool) const
 {
     QRectF rect;
     if (!pageRect(pageNr, &rect) || rect.width() <= 0 || rect.height() <= 0)
@@ -234,7 +234,7 @@ QPointF VyPDFDocSingleViewTransformGraph::pagePtToNorm(const QPointF& p, int* pa
     return QPointF(p.x() * k / rect.width(), p.y() * k / rect.height());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pageNormToPt(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pageNormToPt(const QPointF &p, int *pageNr, bool) const
 {
     QRectF rect;
     if (!pageRect(pageNr, &rect))
@@ -243,7 +243,7 @@ QPointF VyPDFDocSingleViewTransformGraph::pageNormToPt(const QPointF& p, int* pa
     return QPointF(rect.width() * p.x() / k, rect.height() * p.y() / k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::undoViewRotation(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::undoViewRotation(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!m_view || !pageGeometry(pageNr, &g))
@@ -252,7 +252,7 @@ QPointF VyPDFDocSingleViewTransformGraph::undoViewRotation(const QPointF& p, int
     return rotatePointInBoxOpposite(p, m_view->rotation(), 0, g.size.width() * k, g.size.height() * k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::applyViewRotation(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::applyViewRotation(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!m_view || !pageGeometry(pageNr, &g))
@@ -261,7 +261,7 @@ QPointF VyPDFDocSingleViewTransformGraph::applyViewRotation(const QPointF& p, in
     return rotatePointInBoxOpposite(p, 0, m_view->rotation(), g.size.width() * k, g.size.height() * k);
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pagePtToPageNorm(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pagePtToPageNorm(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g) || g.size.width() <= 0 || g.size.height() <= 0)
@@ -269,7 +269,7 @@ QPointF VyPDFDocSingleViewTransformGraph::pagePtToPageNorm(const QPointF& p, int
     return QPointF(p.x() / g.size.width(), p.y() / g.size.height());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::pageNormToPagePt(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::pageNormToPagePt(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g))
@@ -277,7 +277,7 @@ QPointF VyPDFDocSingleViewTransformGraph::pageNormToPagePt(const QPointF& p, int
     return QPointF(g.size.width() * p.x(), g.size.height() * p.y());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::flipPageY(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::flipPageY(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g))
@@ -285,7 +285,7 @@ QPointF VyPDFDocSingleViewTransformGraph::flipPageY(const QPointF& p, int* pageN
     return QPointF(p.x(), g.size.height() - p.y());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::undoPageRotation(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::undoPageRotation(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g))
@@ -293,7 +293,7 @@ QPointF VyPDFDocSingleViewTransformGraph::undoPageRotation(const QPointF& p, int
     return rotatePointInBox(p, g.rotation, 0, g.box.width(), g.box.height()) + QPointF(g.box.left(), g.box.top());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::applyPageRotation(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::applyPageRotation(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g))
@@ -301,7 +301,7 @@ QPointF VyPDFDocSingleViewTransformGraph::applyPageRotation(const QPointF& p, in
     return rotatePointInBox(p - QPointF(g.box.left(), g.box.top()), 0, g.rotation, g.box.width(), g.box.height());
 }
 
-QPointF VyPDFDocSingleViewTransformGraph::flipUserSpace(const QPointF& p, int* pageNr, bool) const
+QPointF VyPDFDocSingleViewTransformGraph::flipUserSpace(const QPointF &p, int *pageNr, bool) const
 {
     PageGeometry g;
     if (!pageGeometry(pageNr, &g))

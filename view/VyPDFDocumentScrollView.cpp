@@ -18,8 +18,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-VyPDFDocumentScrollView::VyPDFDocumentScrollView(QWidget* parent, VyPDFDocumentView* documentView,
-                                                 VyCommandManager* manager)
+VyPDFDocumentScrollView::VyPDFDocumentScrollView(QWidget *parent, VyPDFDocumentView *documentView,
+                                                 VyCommandManager *manager)
     : QWidget(parent), m_documentView(documentView)
 {
     m_singleView = new VyPDFDocumentSingleView(this, documentView, manager);
@@ -49,29 +49,29 @@ VyPDFDocumentScrollView::VyPDFDocumentScrollView(QWidget* parent, VyPDFDocumentV
     m_verticalSplitHandle->setStyleSheet(handleStyle);
     m_verticalSplitHandle->setCursor(Qt::SplitVCursor);
 
-    QGridLayout* grid = new QGridLayout;
+    QGridLayout *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(m_cornerRuler, 0, 0);
     grid->addWidget(m_horizontalRuler, 0, 1);
     grid->addWidget(m_verticalRuler, 1, 0);
     grid->addWidget(m_singleView, 1, 1);
-    QHBoxLayout* bottom = new QHBoxLayout;
+    QHBoxLayout *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
     bottom->addWidget(m_horizontalSplitHandle);
     bottom->addWidget(m_horizontalScrollBar);
-    QVBoxLayout* left = new QVBoxLayout;
+    QVBoxLayout *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
     left->addLayout(grid);
     left->addLayout(bottom);
-    QVBoxLayout* right = new QVBoxLayout;
+    QVBoxLayout *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(m_verticalSplitHandle);
     right->addWidget(m_verticalScrollBar);
-    QHBoxLayout* top = new QHBoxLayout(this);
+    QHBoxLayout *top = new QHBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addLayout(left);
@@ -116,7 +116,7 @@ void VyPDFDocumentScrollView::setSplitHandlesEnabled(bool enabled)
 
 void VyPDFDocumentScrollView::updateScrollBars()
 {
-    const VyPDFPageLayout& layout = m_singleView->pageLayout();
+    const VyPDFPageLayout &layout = m_singleView->pageLayout();
     const int vw = m_singleView->viewportSize().width();
     const int vh = m_singleView->viewportSize().height();
     const QPointF s = m_singleView->scrollPosition();
@@ -133,7 +133,7 @@ void VyPDFDocumentScrollView::updateScrollBars()
     m_verticalSplitHandle->setVisible(verticalVisible);
 
     double left = 0, right = layout.size.width();
-    const QList<int>& pages = m_singleView->visiblePages();
+    const QList<int> &pages = m_singleView->visiblePages();
     if (!m_singleView->isContinuousViewMode() && !pages.isEmpty()) {
         const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
         const QRectF row = layout.rows[layout.pageSlots[pages.first()].row].contentRect;
@@ -152,7 +152,7 @@ void VyPDFDocumentScrollView::updateScrollBars()
 
 void VyPDFDocumentScrollView::applySliderAction(bool horizontal, int action)
 {
-    VyScrollBar* bar = horizontal ? m_horizontalScrollBar : m_verticalScrollBar;
+    VyScrollBar *bar = horizontal ? m_horizontalScrollBar : m_verticalScrollBar;
     const int p = bar->sliderPosition();
     const int pageStep = bar->pageStep();
     const QPointF rel = bar->mousePosRelToSlider();
@@ -185,11 +185,11 @@ void VyPDFDocumentScrollView::onSingleView_ViewChanged(VyPDFViewChangeCauses)
     updateScrollBars();
 }
 
-bool VyPDFDocumentScrollView::eventFilter(QObject* watched, QEvent* event)
+bool VyPDFDocumentScrollView::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onHorizontalBar = watched == m_horizontalScrollBar;
     if ((onHorizontalBar || watched == m_verticalScrollBar) && event->type() == QEvent::Wheel) {
-        QWheelEvent* wheel = static_cast<QWheelEvent*>(event);
+        QWheelEvent *wheel = static_cast<QWheelEvent *>(event);
         QPoint angle = wheel->angleDelta();
         if (onHorizontalBar)
             angle = QPoint(angle.y(), angle.x());
@@ -202,7 +202,7 @@ bool VyPDFDocumentScrollView::eventFilter(QObject* watched, QEvent* event)
     if (m_splitHandlesEnabled && m_documentView && (onHorizontalHandle || watched == m_verticalSplitHandle)) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-            QMouseEvent* mouse = static_cast<QMouseEvent*>(event);
+            QMouseEvent *mouse = static_cast<QMouseEvent *>(event);
             if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
                 m_documentView->beginSplitDrag(onHorizontalHandle);
                 return true;
@@ -222,8 +222,8 @@ bool VyPDFDocumentScrollView::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------
 
-VyPDFDocumentRulerView::VyPDFDocumentRulerView(VyPDFDocumentScrollView* parent, int kind,
-                                               VyPDFDocumentSingleViewBase* singleView)
+VyPDFDocumentRulerView::VyPDFDocumentRulerView(VyPDFDocumentScrollView *parent, int kind,
+                                               VyPDFDocumentSingleViewBase *singleView)
     : QWidget(parent), m_kind(kind), m_singleView(singleView)
 {
     if (kind == 0) {
@@ -247,7 +247,7 @@ void VyPDFDocumentRulerView::onSingleViewViewChanged()
     update();
 }
 
-bool VyPDFDocumentRulerView::eventFilter(QObject* watched, QEvent* event)
+bool VyPDFDocumentRulerView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_singleView) {
         const QEvent::Type type = event->type();
@@ -264,7 +264,7 @@ int VyPDFDocumentRulerView::subdivisions(int unit)
     return (unit == 4 || unit == 5) ? 12 : (unit == 3 ? 8 : 10);
 }
 
-void VyPDFDocumentRulerView::rulerStep(double unitPx, int subdivisions, double* step, double* stepPx, bool* halfLabels)
+void VyPDFDocumentRulerView::rulerStep(double unitPx, int subdivisions, double *step, double *stepPx, bool *halfLabels)
 {
     const int half = subdivisions / 2;
     double d = 1.0;
@@ -293,7 +293,7 @@ QString VyPDFDocumentRulerView::labelText(double value)
     return text;
 }
 
-void VyPDFDocumentRulerView::paintEvent(QPaintEvent*)
+void VyPDFDocumentRulerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const int w = width(), h = height();
@@ -323,10 +323,10 @@ void VyPDFDocumentRulerView::paintEvent(QPaintEvent*)
     QPointF origin(0, 0);
     QPointF pointer(-1, -1);
     if (m_singleView) {
-        const VyPDFPageLayout& layout = m_singleView->pageLayout();
+        const VyPDFPageLayout &layout = m_singleView->pageLayout();
         const int page = m_singleView->actualPageNr();
         if (page >= 0 && page < layout.pageSlots.size()) {
-            const VyPDFPageLayoutRow& row = layout.rows[layout.pageSlots[page].row];
+            const VyPDFPageLayoutRow &row = layout.rows[layout.pageSlots[page].row];
             const QRectF r = m_singleView->isContinuousViewMode() ? row.rowRect : row.contentRect;
             origin = m_singleView->mapPoint(r.topLeft(), LayoutPx, WidgetPx);
         }
@@ -353,7 +353,7 @@ void VyPDFDocumentRulerView::paintEvent(QPaintEvent*)
 
     const double length = horizontal ? w : h;
     const double depth = horizontal ? h : w;
-    auto drawLabel = [&](double pos, double value, const QFont& font) {
+    auto drawLabel = [&](double pos, double value, const QFont &font) {
         painter.setFont(font);
         const QString text = labelText(value);
         if (horizontal) {

@@ -19,17 +19,17 @@ class VyPDFDocumentScrollView : public QWidget
     Q_OBJECT
 
 public:
-    VyPDFDocumentScrollView(QWidget* parent, VyPDFDocumentView* documentView, VyCommandManager* manager);
+    VyPDFDocumentScrollView(QWidget *parent, VyPDFDocumentView *documentView, VyCommandManager *manager);
 
-    VyPDFDocumentView* documentView() const { return m_documentView; }
-    VyPDFDocumentSingleView* singleView() const { return m_singleView; }
-    VyScrollBar* horizontalScrollBar() const { return m_horizontalScrollBar; }
-    VyScrollBar* verticalScrollBar() const { return m_verticalScrollBar; }
-    QWidget* horizontalSplitHandle() const { return m_horizontalSplitHandle; }
-    QWidget* verticalSplitHandle() const { return m_verticalSplitHandle; }
-    VyPDFDocumentRulerView* cornerRuler() const { return m_cornerRuler; }
-    VyPDFDocumentRulerView* horizontalRuler() const { return m_horizontalRuler; }
-    VyPDFDocumentRulerView* verticalRuler() const { return m_verticalRuler; }
+    VyPDFDocumentView *documentView() const { return m_documentView; }
+    VyPDFDocumentSingleView *singleView() const { return m_singleView; }
+    VyScrollBar *horizontalScrollBar() const { return m_horizontalScrollBar; }
+    VyScrollBar *verticalScrollBar() const { return m_verticalScrollBar; }
+    QWidget *horizontalSplitHandle() const { return m_horizontalSplitHandle; }
+    QWidget *verticalSplitHandle() const { return m_verticalSplitHandle; }
+    VyPDFDocumentRulerView *cornerRuler() const { return m_cornerRuler; }
+    VyPDFDocumentRulerView *horizontalRuler() const { return m_horizontalRuler; }
+    VyPDFDocumentRulerView *verticalRuler() const { return m_verticalRuler; }
 
     bool rulersVisible() const { return m_rulersVisible; }
     void setRulersVisible(bool visible);
@@ -39,7 +39,7 @@ public:
     void updateScrollBars();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onVerticalScrollBarSliderActionTriggered(int p_action);
@@ -51,16 +51,16 @@ private slots:
 private:
     void applySliderAction(bool horizontal, int action);
 
-    VyPDFDocumentView* m_documentView = nullptr;
-    VyPDFDocumentSingleView* m_singleView = nullptr;
-    VyScrollBar* m_horizontalScrollBar = nullptr;
-    VyScrollBar* m_verticalScrollBar = nullptr;
-    QWidget* m_horizontalSplitHandle = nullptr;
-    QWidget* m_verticalSplitHandle = nullptr;
+    VyPDFDocumentView *m_documentView = nullptr;
+    VyPDFDocumentSingleView *m_singleView = nullptr;
+    VyScrollBar *m_horizontalScrollBar = nullptr;
+    VyScrollBar *m_verticalScrollBar = nullptr;
+    QWidget *m_horizontalSplitHandle = nullptr;
+    QWidget *m_verticalSplitHandle = nullptr;
     bool m_splitHandlesEnabled = true;
-    VyPDFDocumentRulerView* m_cornerRuler = nullptr;
-    VyPDFDocumentRulerView* m_horizontalRuler = nullptr;
-    VyPDFDocumentRulerView* m_verticalRuler = nullptr;
+    VyPDFDocumentRulerView *m_cornerRuler = nullptr;
+    VyPDFDocumentRulerView *m_horizontalRuler = nullptr;
+    VyPDFDocumentRulerView *m_verticalRuler = nullptr;
     bool m_rulersVisible = false;
 };
 
@@ -71,28 +71,28 @@ class VyPDFDocumentRulerView : public QWidget
     Q_OBJECT
 
 public:
-    VyPDFDocumentRulerView(VyPDFDocumentScrollView* parent, int kind, VyPDFDocumentSingleViewBase* singleView);
+    VyPDFDocumentRulerView(VyPDFDocumentScrollView *parent, int kind, VyPDFDocumentSingleViewBase *singleView);
 
     int kind() const { return m_kind; }
     bool mouseInView() const { return m_mouseInView; }
 
     // Major step d in units and its length P in pixels for a pixel length of
     // one unit; half labels are drawn when halfLabels is set.
-    static void rulerStep(double unitPx, int subdivisions, double* step, double* stepPx, bool* halfLabels);
+    static void rulerStep(double unitPx, int subdivisions, double *step, double *stepPx, bool *halfLabels);
     // Ticks per major step for a length unit: 12 for points and picas, 8 for
     // inches, 10 for the metric units.
     static int subdivisions(int unit);
     static QString labelText(double value);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void onSingleViewViewChanged();
 
 private:
     int m_kind = 0;
-    VyPDFDocumentSingleViewBase* m_singleView = nullptr;
+    VyPDFDocumentSingleViewBase *m_singleView = nullptr;
     bool m_mouseInView = false;
 };

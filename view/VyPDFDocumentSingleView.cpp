@@ -41,8 +41,8 @@ int pageGap()
 
 } // namespace
 
-VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget* parent, VyPDFDocumentView* documentView,
-                                                 VyCommandManager* parentManager)
+VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget *parent, VyPDFDocumentView *documentView,
+                                                 VyCommandManager *parentManager)
     : VyPDFDocumentSingleViewBase(parent, documentView), m_commandManager(parentManager)
 {
     m_commandManager.setActive(true);
@@ -91,42 +91,44 @@ void VyPDFDocumentSingleView::registerCommands()
 
 void VyPDFDocumentSingleView::buildTextSelectToolbar()
 {
-    struct Button {
+    struct Button
+    {
         int bit;
         int id;
-        const char* icon;
-        const char* text;
-        const char* description;
+        const char *icon;
+        const char *text;
+        const char *description;
     };
     static const Button buttons[] = {
-        {1, 100700, ":img/menu/comment_text_highlight.svg", QT_TR_NOOP("Highlight"),
-         QT_TR_NOOP("Highlight the selected text.")},
-        {2, 100701, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
-         QT_TR_NOOP("Underline the selected text.")},
-        {8, 100703, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
-         QT_TR_NOOP("Strike out the selected text.")},
-        {4, 100702, ":img/menu/comment_text_squiggly.svg", QT_TR_NOOP("Zig-zag underline"),
-         QT_TR_NOOP("Zig-zag underline the selected text.")},
-        {16, 100704, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
-         QT_TR_NOOP("Create a link at the selected text.")},
-        {32, 100705, ":img/menu/blackening_text.svg", QT_TR_NOOP("Blacken text"),
-         QT_TR_NOOP("Blacken the selected text. Text contents get permanently removed.")},
-        {64, 100706, ":img/menu/edit_text_reconstruct.svg", QT_TR_NOOP("Reconstruct"),
-         QT_TR_NOOP("Reconstruct an editable text area of the selected text.")},
-        {128, 100707, ":img/misc/copy.svg", QT_TR_NOOP("Copy text"), QT_TR_NOOP("Copy selected text to the clipboard.")},
-        {256, 100708, ":img/menu/start_create_bookmark.svg", QT_TR_NOOP("Add bookmark"),
-         QT_TR_NOOP("Create a new bookmark at the position of selected text.")},
+            {1, 100700, ":img/menu/comment_text_highlight.svg", QT_TR_NOOP("Highlight"),
+             QT_TR_NOOP("Highlight the selected text.")},
+            {2, 100701, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
+             QT_TR_NOOP("Underline the selected text.")},
+            {8, 100703, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
+             QT_TR_NOOP("Strike out the selected text.")},
+            {4, 100702, ":img/menu/comment_text_squiggly.svg", QT_TR_NOOP("Zig-zag underline"),
+             QT_TR_NOOP("Zig-zag underline the selected text.")},
+            {16, 100704, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
+             QT_TR_NOOP("Create a link at the selected text.")},
+            {32, 100705, ":img/menu/blackening_text.svg", QT_TR_NOOP("Blacken text"),
+             QT_TR_NOOP("Blacken the selected text. Text contents get permanently removed.")},
+            {64, 100706, ":img/menu/edit_text_reconstruct.svg", QT_TR_NOOP("Reconstruct"),
+             QT_TR_NOOP("Reconstruct an editable text area of the selected text.")},
+            {128, 100707, ":img/misc/copy.svg", QT_TR_NOOP("Copy text"),
+             QT_TR_NOOP("Copy selected text to the clipboard.")},
+            {256, 100708, ":img/menu/start_create_bookmark.svg", QT_TR_NOOP("Add bookmark"),
+             QT_TR_NOOP("Create a new bookmark at the position of selected text.")},
     };
     m_textSelectToolbar = new QToolBar(this);
     m_textSelectToolbar->setStyleSheet(QStringLiteral(".QToolBar {background: white; border: 1px solid gray; }"));
     m_textSelectToolbar->setIconSize(QSize(24, 24));
     m_textSelectToolbar->hide();
     const int selected = vyViewSettingInt(QStringLiteral("view/text_select_toolbar/buttons"), 449);
-    for (const Button& b : buttons) {
+    for (const Button &b : buttons) {
         if (!(selected & b.bit))
             continue;
-        VyCommandAction* action =
-            m_commandManager.createAction(b.id, loadIcon(QString::fromLatin1(b.icon)), tr(b.text), false);
+        VyCommandAction *action =
+                m_commandManager.createAction(b.id, loadIcon(QString::fromLatin1(b.icon)), tr(b.text), false);
         action->setWhatsThis(tr(b.description));
         setActionTooltip(action, QString());
         action->setParent(m_textSelectToolbar);
@@ -141,7 +143,7 @@ void VyPDFDocumentSingleView::setTextSelectToolbarShown(bool shown)
     updateTextSelectToolbar();
 }
 
-void VyPDFDocumentSingleView::setTextSelectToolbarAnchor(int page, const QPointF& pdfUserPoint)
+void VyPDFDocumentSingleView::setTextSelectToolbarAnchor(int page, const QPointF &pdfUserPoint)
 {
     m_toolbarPage = page;
     m_toolbarAnchor = pdfUserPoint;
@@ -153,7 +155,7 @@ void VyPDFDocumentSingleView::updateTextSelectToolbar()
     if (!m_textSelectToolbar)
         return;
     const bool show = vyViewSettingBool(QStringLiteral("view/text_select_toolbar/enabled"), true) && m_toolbarWanted
-        && m_toolbarPage >= 0 && visiblePages().contains(m_toolbarPage);
+                      && m_toolbarPage >= 0 && visiblePages().contains(m_toolbarPage);
     if (!show) {
         m_textSelectToolbar->hide();
         return;
@@ -208,7 +210,7 @@ void VyPDFDocumentSingleView::setActive(bool active)
     requestRepaint(false, false, nullptr);
 }
 
-void VyPDFDocumentSingleView::setSplitPreview(const VyPDFSplitPreview& preview)
+void VyPDFDocumentSingleView::setSplitPreview(const VyPDFSplitPreview &preview)
 {
     m_splitPreview = preview;
     requestRepaint(false, false, nullptr);
@@ -224,7 +226,7 @@ void VyPDFDocumentSingleView::invalidateLayout()
 
 QRectF VyPDFDocumentSingleView::rowRectWithGap(int page)
 {
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     const double gap = pageGap();
     const int row = layout.pageSlots[page].row;
     return layout.rows[row].contentRect.adjusted(-gap, -gap, gap, gap);
@@ -232,11 +234,11 @@ QRectF VyPDFDocumentSingleView::rowRectWithGap(int page)
 
 int VyPDFDocumentSingleView::firstPageOfRow(int row)
 {
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     if (row < 0 || row >= layout.rowCount)
         return -1;
     for (int c = 0; c < layout.columnCount; ++c)
-        if (const VyPDFPageLayoutSlot* s = layout.cell(row, c))
+        if (const VyPDFPageLayoutSlot *s = layout.cell(row, c))
             return s->pageIndex;
     return -1;
 }
@@ -256,14 +258,14 @@ void VyPDFDocumentSingleView::setActualPageNr(int page)
     updateJumpCommands();
 }
 
-void VyPDFDocumentSingleView::scrollTo(const QPointF& target, bool* atTop, bool* atBottom)
+void VyPDFDocumentSingleView::scrollTo(const QPointF &target, bool *atTop, bool *atBottom)
 {
     if (atTop)
         *atTop = false;
     if (atBottom)
         *atBottom = false;
     const QPointF old = scrollPosition();
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     const double vw = viewportSize().width(), vh = viewportSize().height();
     const double maxX = std::max(layout.size.width() - vw, 0.0);
     const double maxY = std::max(layout.size.height() - vh, 0.0);
@@ -272,7 +274,7 @@ void VyPDFDocumentSingleView::scrollTo(const QPointF& target, bool* atTop, bool*
         x = qBound(0.0, target.x(), maxX);
         y = qBound(0.0, target.y(), maxY);
     } else {
-        const QList<int>& pages = visiblePages();
+        const QList<int> &pages = visiblePages();
         if (pages.isEmpty())
             return;
         const QRectF r = rowRectWithGap(pages.first());
@@ -285,7 +287,7 @@ void VyPDFDocumentSingleView::scrollTo(const QPointF& target, bool* atTop, bool*
             *atTop = stuck && target.y() < old.y() && actualPageNr() > 0 && (!tall || equalAtTwoDecimals(y, r.top()));
         if (atBottom)
             *atBottom = stuck && target.y() > old.y() && actualPageNr() < count - 1
-                && (!tall || equalAtTwoDecimals(y, r.bottom() - vh));
+                        && (!tall || equalAtTwoDecimals(y, r.bottom() - vh));
     }
     if (coordinateChanged(x, old.x()) || coordinateChanged(y, old.y())) {
         setScrollPositionValue(QPointF(x, y));
@@ -294,7 +296,7 @@ void VyPDFDocumentSingleView::scrollTo(const QPointF& target, bool* atTop, bool*
     }
 }
 
-void VyPDFDocumentSingleView::scrollBy(const QPointF& delta, bool mayTurnPage)
+void VyPDFDocumentSingleView::scrollBy(const QPointF &delta, bool mayTurnPage)
 {
     bool atTop = false, atBottom = false;
     scrollTo(scrollPosition() + delta, &atTop, &atBottom);
@@ -318,14 +320,24 @@ void VyPDFDocumentSingleView::scrollBy(const QPointF& delta, bool mayTurnPage)
 void VyPDFDocumentSingleView::gotoPage(int how, int page, bool alignTop, bool keepPosition, bool applyConstraint)
 {
     const int actual = actualPageNr();
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     int target = page;
     switch (how) {
-    case 0: target = 0; break;
-    case 1: target = actual - 1; break;
-    case 2: target = page; break;
-    case 3: target = actual + 1; break;
-    case 4: target = layout.pageCount - 1; break;
+    case 0:
+        target = 0;
+        break;
+    case 1:
+        target = actual - 1;
+        break;
+    case 2:
+        target = page;
+        break;
+    case 3:
+        target = actual + 1;
+        break;
+    case 4:
+        target = layout.pageCount - 1;
+        break;
     case 5:
     case 6: {
         target = how == 5 ? actual - 1 : actual + 1;
@@ -336,7 +348,9 @@ void VyPDFDocumentSingleView::gotoPage(int how, int page, bool alignTop, bool ke
         }
         break;
     }
-    default: target = page; break;
+    default:
+        target = page;
+        break;
     }
     setActualPageNr(target);
     const int now = actualPageNr();
@@ -352,11 +366,12 @@ void VyPDFDocumentSingleView::gotoPage(int how, int page, bool alignTop, bool ke
         applyZoomConstraint(true);
 }
 
-void VyPDFDocumentSingleView::ensureRectVisible(const QRectF& layoutRect)
+void VyPDFDocumentSingleView::ensureRectVisible(const QRectF &layoutRect)
 {
     const QRectF rect = layoutRect.normalized();
     const QPointF a = mapPoint(QPointF(0, 0), WidgetPx, LayoutPx, nullptr, true);
-    const QPointF b = mapPoint(QPointF(viewportSize().width(), viewportSize().height()), WidgetPx, LayoutPx, nullptr, true);
+    const QPointF b =
+            mapPoint(QPointF(viewportSize().width(), viewportSize().height()), WidgetPx, LayoutPx, nullptr, true);
     const QRectF v = QRectF(a, b).normalized();
     auto delta = [](double rLow, double rHigh, double vLow, double vHigh) {
         if (rHigh - rLow > vHigh - vLow)
@@ -385,19 +400,27 @@ void VyPDFDocumentSingleView::applySliderAction(bool horizontal, int action, int
 {
     const double vw = viewportSize().width(), vh = viewportSize().height();
     switch (action) {
-    case 1: scrollBy(horizontal ? QPointF(75, 0) : QPointF(0, 75), true); break;
-    case 2: scrollBy(horizontal ? QPointF(-75, 0) : QPointF(0, -75), true); break;
-    case 3: scrollBy(horizontal ? QPointF(vw, 0) : QPointF(0, vh), true); break;
-    case 4: scrollBy(horizontal ? QPointF(-vw, 0) : QPointF(0, -vh), true); break;
+    case 1:
+        scrollBy(horizontal ? QPointF(75, 0) : QPointF(0, 75), true);
+        break;
+    case 2:
+        scrollBy(horizontal ? QPointF(-75, 0) : QPointF(0, -75), true);
+        break;
+    case 3:
+        scrollBy(horizontal ? QPointF(vw, 0) : QPointF(0, vh), true);
+        break;
+    case 4:
+        scrollBy(horizontal ? QPointF(-vw, 0) : QPointF(0, -vh), true);
+        break;
     case 7:
         if (horizontal) {
             scrollTo(QPointF(value, scrollPosition().y()));
         } else {
             if (!isContinuousViewMode()) {
-                const VyPDFPageLayout& layout = pageLayout();
+                const VyPDFPageLayout &layout = pageLayout();
                 int best = -1;
                 double bestDistance = 0;
-                for (const VyPDFPageLayoutSlot& s : layout.pageSlots) {
+                for (const VyPDFPageLayoutSlot &s : layout.pageSlots) {
                     const double d = std::abs(s.rect.top() + s.rect.height() / 2 - focusValue);
                     if (best < 0 || d < bestDistance) {
                         best = s.pageIndex;
@@ -419,11 +442,11 @@ void VyPDFDocumentSingleView::applySliderAction(bool horizontal, int action, int
 
 // --- events -----------------------------------------------------------------
 
-bool VyPDFDocumentSingleView::event(QEvent* event)
+bool VyPDFDocumentSingleView::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        QKeyEvent* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab) {
             // Offered to the comment pop-ups and the active tool once they
             // exist; an accepted Tab never moves the focus out of the view.
@@ -434,28 +457,28 @@ bool VyPDFDocumentSingleView::event(QEvent* event)
     return VyPDFDocumentSingleViewBase::event(event);
 }
 
-void VyPDFDocumentSingleView::mousePressEvent(QMouseEvent* event)
+void VyPDFDocumentSingleView::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
 }
 
-void VyPDFDocumentSingleView::mouseReleaseEvent(QMouseEvent* event)
+void VyPDFDocumentSingleView::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
 }
 
-void VyPDFDocumentSingleView::mouseDoubleClickEvent(QMouseEvent* event)
+void VyPDFDocumentSingleView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QWidget::mouseDoubleClickEvent(event);
     event->setAccepted(true);
 }
 
-void VyPDFDocumentSingleView::mouseMoveEvent(QMouseEvent* event)
+void VyPDFDocumentSingleView::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
 }
 
-void VyPDFDocumentSingleView::wheelEvent(QWheelEvent* event)
+void VyPDFDocumentSingleView::wheelEvent(QWheelEvent *event)
 {
     QWidget::wheelEvent(event);
     if (event->isAccepted() || event->buttons() != Qt::NoButton)
@@ -463,7 +486,7 @@ void VyPDFDocumentSingleView::wheelEvent(QWheelEvent* event)
     const int dy = qRound(event->angleDelta().y() * 0.125);
     const int dx = qRound(event->angleDelta().x() * 0.125);
     if (event->modifiers() & Qt::ControlModifier) {
-        const QPointF anchor = event->posF();
+        const QPointF anchor = event->position();
         zoomBy(dy > 0 ? 2 : 0, -1, &anchor, false);
         event->accept();
         return;
@@ -476,7 +499,7 @@ void VyPDFDocumentSingleView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent* event)
+void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent *event)
 {
     QWidget::keyPressEvent(event);
     event->ignore();
@@ -507,28 +530,28 @@ void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void VyPDFDocumentSingleView::keyReleaseEvent(QKeyEvent* event)
+void VyPDFDocumentSingleView::keyReleaseEvent(QKeyEvent *event)
 {
     QWidget::keyReleaseEvent(event);
 }
 
-void VyPDFDocumentSingleView::focusInEvent(QFocusEvent* event)
+void VyPDFDocumentSingleView::focusInEvent(QFocusEvent *event)
 {
     VyPDFDocumentSingleViewBase::focusInEvent(event);
     emit sGotFocus();
 }
 
-void VyPDFDocumentSingleView::enterEvent(QEvent* event)
+void VyPDFDocumentSingleView::enterEvent(QEvent *event)
 {
     QWidget::enterEvent(event);
 }
 
-void VyPDFDocumentSingleView::leaveEvent(QEvent* event)
+void VyPDFDocumentSingleView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
 }
 
-void VyPDFDocumentSingleView::resizeEvent(QResizeEvent* event)
+void VyPDFDocumentSingleView::resizeEvent(QResizeEvent *event)
 {
     VyPDFDocumentSingleViewBase::resizeEvent(event);
     scrollTo(scrollPosition());
@@ -547,10 +570,10 @@ void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
     updateScaleCommands();
 }
 
-void VyPDFDocumentSingleView::paintOverlays(QPainter* painter)
+void VyPDFDocumentSingleView::paintOverlays(QPainter *painter)
 {
     const QRect viewport(QPoint(0, 0), viewportSize());
-    VyPDFDocumentView* docView = documentView();
+    VyPDFDocumentView *docView = documentView();
     if (isActive() && docView && docView->splitMode() != 0) {
         QPen pen(QColor(255, 176, 96, 255), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter->setPen(pen);
@@ -569,8 +592,8 @@ void VyPDFDocumentSingleView::paintOverlays(QPainter* painter)
 void VyPDFDocumentSingleView::onCustomContextMenuRequested(QPoint p_pos)
 {
     QMenu menu;
-    for (QAction* action : actions()) {
-        VyAction* vyAction = qobject_cast<VyAction*>(action);
+    for (QAction *action : actions()) {
+        VyAction *vyAction = qobject_cast<VyAction *>(action);
         if (!vyAction || vyAction->isContextMenuVisible())
             menu.addAction(action);
     }
@@ -580,7 +603,7 @@ void VyPDFDocumentSingleView::onCustomContextMenuRequested(QPoint p_pos)
 
 // --- snapshots --------------------------------------------------------------
 
-QRect VyPDFDocumentSingleView::snapshotRect(int mode, const QRectF& rect)
+QRect VyPDFDocumentSingleView::snapshotRect(int mode, const QRectF &rect)
 {
     const QRectF view(QPointF(0, 0), QSizeF(viewportSize()));
     if (mode == 0)
@@ -596,7 +619,7 @@ QRect VyPDFDocumentSingleView::snapshotRect(int mode, const QRectF& rect)
     if (mode == 1)
         return inView.toAlignedRect();
     const QPointF origin = viewOffset() + scrollPosition();
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     QRectF best;
     double bestArea = 0;
     for (int page : visiblePages()) {
@@ -611,7 +634,7 @@ QRect VyPDFDocumentSingleView::snapshotRect(int mode, const QRectF& rect)
     return best.isValid() ? best.toAlignedRect() : QRect();
 }
 
-QImage VyPDFDocumentSingleView::grabImage(int mode, const QRectF& rect)
+QImage VyPDFDocumentSingleView::grabImage(int mode, const QRectF &rect)
 {
     if (mode < 0 || mode > 2)
         return QImage();

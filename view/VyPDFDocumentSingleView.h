@@ -22,25 +22,25 @@ class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCom
     Q_OBJECT
 
 public:
-    VyPDFDocumentSingleView(QWidget* parent, VyPDFDocumentView* documentView, VyCommandManager* parentManager);
+    VyPDFDocumentSingleView(QWidget *parent, VyPDFDocumentView *documentView, VyCommandManager *parentManager);
     ~VyPDFDocumentSingleView() override;
 
-    VyCommandManager* commandManager() { return &m_commandManager; }
+    VyCommandManager *commandManager() { return &m_commandManager; }
     bool isActive() const { return m_commandManager.isActive(); }
     void setActive(bool active);
 
-    void setSplitPreview(const VyPDFSplitPreview& preview);
-    const VyPDFSplitPreview& splitPreview() const { return m_splitPreview; }
+    void setSplitPreview(const VyPDFSplitPreview &preview);
+    const VyPDFSplitPreview &splitPreview() const { return m_splitPreview; }
     void invalidateLayout();
 
-    QRect snapshotRect(int mode, const QRectF& rect);
-    QImage grabImage(int mode, const QRectF& rect);
+    QRect snapshotRect(int mode, const QRectF &rect);
+    QImage grabImage(int mode, const QRectF &rect);
 
     // Scrolling and paging.
-    void scrollTo(const QPointF& target, bool* atTop = nullptr, bool* atBottom = nullptr);
-    void scrollBy(const QPointF& delta, bool mayTurnPage);
+    void scrollTo(const QPointF &target, bool *atTop = nullptr, bool *atBottom = nullptr);
+    void scrollBy(const QPointF &delta, bool mayTurnPage);
     void gotoPage(int how, int page, bool alignTop, bool keepPosition, bool applyConstraint);
-    void ensureRectVisible(const QRectF& layoutRect);
+    void ensureRectVisible(const QRectF &layoutRect);
     void updateActualPageFromCenter();
     void applySliderAction(bool horizontal, int action, int value, int, int, int focusValue);
     void setActualPageNr(int page);
@@ -51,19 +51,20 @@ public:
     // (clamped), 2 one step in, 3 100 %; the anchor in widget pixels stays in
     // place (null: the viewport centre). A zoom asked for without
     // keepConstraint ends the zoom constraint.
-    void zoomBy(int how, double value, const QPointF* anchor, bool keepConstraint);
-    void zoomToRect(const QRectF& widgetRect);
+    void zoomBy(int how, double value, const QPointF *anchor, bool keepConstraint);
+    void zoomToRect(const QRectF &widgetRect);
     // 0 none, 1 complete page, 2 page width, 3 page height.
     void setViewConstraint(int constraint);
     void applyZoomConstraint(bool resetRecentZooms);
-    const QList<double>& recentZooms() const { return m_recentZooms; }
+    const QList<double> &recentZooms() const { return m_recentZooms; }
     void setViewMode(int mode);
     void setRotation(int quarterTurns);
     void rotateView(bool back);
     void relayoutKeepingCenter();
 
     // View history: the view is recorded once it has been still for 500 ms.
-    struct HistoryEntry {
+    struct HistoryEntry
+    {
         int rotation = 0;
         int viewMode = 0;
         double zoom = 1.0;
@@ -71,14 +72,14 @@ public:
         int actualPage = 0;
         int zoomConstraint = 0;
     };
-    const QList<HistoryEntry>& viewHistory() const { return m_history; }
+    const QList<HistoryEntry> &viewHistory() const { return m_history; }
     int viewHistoryIndex() const { return m_historyIndex; }
     void stepViewHistory(bool back);
     void applyHistoryEntry();
     // Milliseconds of a monotonic clock; the history measures stillness with
     // it (replaceable for tests).
     using Clock = std::function<qint64()>;
-    void setHistoryClock(const Clock& clock);
+    void setHistoryClock(const Clock &clock);
     static constexpr int HistoryStillMs = 500;
     // Whether a change waits to be recorded.
     bool isHistoryRecordingPending() const { return m_historyTimer.isActive(); }
@@ -87,23 +88,23 @@ public:
     // and reports failures in warning boxes; the single kinds return true
     // when they ran or the user refused them, false with the message when
     // they failed.
-    void executeAction(FPDF_ACTION action, const VyPDFActionOrigin* origin);
-    bool executeGoToAction(FPDF_ACTION action, QString* message = nullptr);
-    bool executeRemoteGoToAction(const QString& filePath, FPDF_ACTION action, QString* message = nullptr);
-    bool executeLaunchAction(const QString& filePath, QString* message = nullptr);
-    bool executeUriAction(const QString& uri, QString* message = nullptr);
-    bool executeNamedAction(const QString& name, QString* message = nullptr);
+    void executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin);
+    bool executeGoToAction(FPDF_ACTION action, QString *message = nullptr);
+    bool executeRemoteGoToAction(const QString &filePath, FPDF_ACTION action, QString *message = nullptr);
+    bool executeLaunchAction(const QString &filePath, QString *message = nullptr);
+    bool executeUriAction(const QString &uri, QString *message = nullptr);
+    bool executeNamedAction(const QString &name, QString *message = nullptr);
     bool executeResetFormAction(FPDF_ACTION action);
-    void gotoDestination(const VyPDFDestinationData& destination);
+    void gotoDestination(const VyPDFDestinationData &destination);
     VyPDFDestinationData destinationOfView();
     // A file named by an action: a relative path is taken in the folder of
     // the document's file, never in the working folder.
-    QString resolveActionFilePath(const QString& path) const;
+    QString resolveActionFilePath(const QString &path) const;
 
     // The floating toolbar over selected text.
-    QToolBar* textSelectToolbar() const { return m_textSelectToolbar; }
+    QToolBar *textSelectToolbar() const { return m_textSelectToolbar; }
     void setTextSelectToolbarShown(bool shown);
-    void setTextSelectToolbarAnchor(int page, const QPointF& pdfUserPoint);
+    void setTextSelectToolbarAnchor(int page, const QPointF &pdfUserPoint);
     bool isTextSelectToolbarShown() const { return m_toolbarWanted; }
     int textSelectToolbarPage() const { return m_toolbarPage; }
     QPointF textSelectToolbarAnchor() const { return m_toolbarAnchor; }
@@ -116,21 +117,21 @@ public slots:
     void onViewHistoryAddTimerTimeout();
 
 protected:
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     void viewChanged(VyPDFViewChangeCauses causes) override;
-    void paintOverlays(QPainter* painter) override;
+    void paintOverlays(QPainter *painter) override;
 
 private:
     void registerCommands();
@@ -141,15 +142,15 @@ private:
     void updateConstraintCommands();
     void updateViewModeCommands();
     void updateHistoryCommands();
-    bool checkActionSecurity(int kind, const QString& detail);
-    void showActionWarning(const QString& message);
+    bool checkActionSecurity(int kind, const QString &detail);
+    void showActionWarning(const QString &message);
     void addHistoryEntry();
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.
-    bool keepingPointStill(const QPointF& anchor, VyPDFViewSpace space, const std::function<void()>& change);
+    bool keepingPointStill(const QPointF &anchor, VyPDFViewSpace space, const std::function<void()> &change);
     // Runs the change, lays the pages out again with the viewport centre
     // kept at the same spot of the page space, and refits the zoom.
-    void relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause, const std::function<void()>& change);
+    void relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause, const std::function<void()> &change);
     QRectF rowRectWithGap(int page);
     int firstPageOfRow(int row);
 
@@ -163,7 +164,7 @@ private:
     bool m_historySuppress = false;
     Clock m_historyClock;
     qint64 m_lastChangeTime = 0;
-    QToolBar* m_textSelectToolbar = nullptr;
+    QToolBar *m_textSelectToolbar = nullptr;
     bool m_toolbarWanted = false;
     int m_toolbarPage = -1;
     QPointF m_toolbarAnchor;

@@ -28,22 +28,23 @@ double pageGapPx()
     return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
 }
 
-QString withDetail(const QString& text, const QString& detail)
+QString withDetail(const QString &text, const QString &detail)
 {
     return text + QStringLiteral("\n\n") + detail;
 }
 
-void setMessage(QString* message, const QString& text)
+void setMessage(QString *message, const QString &text)
 {
     if (message)
         *message = text;
 }
 
-VyPDFActionStep readStep(VyPDFDocument* document, FPDF_ACTION action)
+VyPDFActionStep readStep(VyPDFDocument *document, FPDF_ACTION action)
 {
-    const VyPDFActionEngine& engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain = engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
-    for (const VyPDFActionStep& step : chain)
+    const VyPDFActionEngine &engine = vyPDFActionEngine();
+    const QList<VyPDFActionStep> chain =
+            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    for (const VyPDFActionStep &step : chain)
         if (step.action == action)
             return step;
     VyPDFActionStep none;
@@ -53,7 +54,7 @@ VyPDFActionStep readStep(VyPDFDocument* document, FPDF_ACTION action)
 
 } // namespace
 
-QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument* document, FPDF_ACTION action)
+QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION action)
 {
     QList<VyPDFActionStep> steps;
     FPDF_DOCUMENT handle = document ? document->handle() : nullptr;
@@ -74,17 +75,24 @@ QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument* document, FPDF_ACTION
             }
             break;
         case VYPDF_ACTION_REMOTEGOTO:
-        case VYPDF_ACTION_LAUNCH: step.target = actionFilePath(each); break;
-        case VYPDF_ACTION_URI: step.target = actionURIPath(handle, each); break;
-        case VYPDF_ACTION_NAMED: step.target = namedActionName(each); break;
-        default: break;
+        case VYPDF_ACTION_LAUNCH:
+            step.target = actionFilePath(each);
+            break;
+        case VYPDF_ACTION_URI:
+            step.target = actionURIPath(handle, each);
+            break;
+        case VYPDF_ACTION_NAMED:
+            step.target = namedActionName(each);
+            break;
+        default:
+            break;
         }
         steps.append(step);
     }
     return steps;
 }
 
-VyPDFActionEngine& vyPDFActionEngine()
+VyPDFActionEngine &vyPDFActionEngine()
 {
     static VyPDFActionEngine engine;
     return engine;
@@ -95,25 +103,26 @@ void vyResetPDFActionEngine()
     vyPDFActionEngine() = VyPDFActionEngine();
 }
 
-bool VyPDFDocumentSingleView::checkActionSecurity(int kind, const QString& detail)
+bool VyPDFDocumentSingleView::checkActionSecurity(int kind, const QString &detail)
 {
     return VyPDFActionSecurityCheck::check(window(), kind, detail, documentView());
 }
 
-void VyPDFDocumentSingleView::showActionWarning(const QString& message)
+void VyPDFDocumentSingleView::showActionWarning(const QString &message)
 {
     VyMessageBox::exec(window(), tr("Warning"), message, VyMessageBox::Ok, VyMessageBox::Warning);
 }
 
-void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActionOrigin* origin)
+void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin)
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return;
-    const VyPDFActionEngine& engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain = engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    const VyPDFActionEngine &engine = vyPDFActionEngine();
+    const QList<VyPDFActionStep> chain =
+            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
     QString chainMessage;
-    for (const VyPDFActionStep& step : chain) {
+    for (const VyPDFActionStep &step : chain) {
         QString message;
         bool ok = true;
         switch (step.kind) {
@@ -128,10 +137,18 @@ void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActio
                 gotoDestination(step.destination);
             }
             break;
-        case 2: ok = executeRemoteGoToAction(step.target, step.action, &message); break;
-        case 3: ok = executeUriAction(step.target, &message); break;
-        case 4: ok = executeLaunchAction(step.target, &message); break;
-        case 5: ok = executeNamedAction(step.target, &message); break;
+        case 2:
+            ok = executeRemoteGoToAction(step.target, step.action, &message);
+            break;
+        case 3:
+            ok = executeUriAction(step.target, &message);
+            break;
+        case 4:
+            ok = executeLaunchAction(step.target, &message);
+            break;
+        case 5:
+            ok = executeNamedAction(step.target, &message);
+            break;
         case 6:
             if (document->documentFormField() && checkActionSecurity(6, QString()) && engine.resetForm)
                 engine.resetForm(document, step.action);
@@ -151,18 +168,20 @@ void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActio
         showActionWarning(chainMessage);
 }
 
-bool VyPDFDocumentSingleView::executeGoToAction(FPDF_ACTION action, QString* message)
+bool VyPDFDocumentSingleView::executeGoToAction(FPDF_ACTION action, QString *message)
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return false;
     const VyPDFActionStep step = readStep(document, action);
     if (!step.hasDestination) {
-        setMessage(message, tr("An action could not be executed. The location within the current document is not found."));
+        setMessage(message,
+                   tr("An action could not be executed. The location within the current document is not found."));
         return false;
     }
     if (!step.destination.valid) {
-        setMessage(message, tr("An action could not be executed. The location within the current document is not valid."));
+        setMessage(message,
+                   tr("An action could not be executed. The location within the current document is not valid."));
         return false;
     }
     if (checkActionSecurity(1, QString()))
@@ -170,18 +189,18 @@ bool VyPDFDocumentSingleView::executeGoToAction(FPDF_ACTION action, QString* mes
     return true;
 }
 
-QString VyPDFDocumentSingleView::resolveActionFilePath(const QString& path) const
+QString VyPDFDocumentSingleView::resolveActionFilePath(const QString &path) const
 {
     if (path.isEmpty() || !QDir::isRelativePath(path))
         return QDir::cleanPath(path);
-    VyPDFDocument* document = const_cast<VyPDFDocumentSingleView*>(this)->pdfDocument();
+    VyPDFDocument *document = const_cast<VyPDFDocumentSingleView *>(this)->pdfDocument();
     const QString documentPath = document ? document->filePath() : QString();
     if (documentPath.isEmpty())
-        return QString();  // no folder to take it in
+        return QString(); // no folder to take it in
     return QDir::cleanPath(QFileInfo(documentPath).absolutePath() + QDir::separator() + path);
 }
 
-bool VyPDFDocumentSingleView::executeLaunchAction(const QString& filePath, QString* message)
+bool VyPDFDocumentSingleView::executeLaunchAction(const QString &filePath, QString *message)
 {
     const QString path = resolveActionFilePath(filePath);
     const QString shown = path.isEmpty() ? filePath : path;
@@ -203,7 +222,7 @@ bool VyPDFDocumentSingleView::executeLaunchAction(const QString& filePath, QStri
     return true;
 }
 
-bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString& filePath, FPDF_ACTION action, QString* message)
+bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString &filePath, FPDF_ACTION action, QString *message)
 {
     if (!action)
         return false;
@@ -221,11 +240,11 @@ bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString& filePath, F
         return true;
     VyOpenPDFDocumentsCommand::Arguments arguments;
     arguments.filePaths << path;
-    arguments.gotoActions << static_cast<void*>(action);
+    arguments.gotoActions << static_cast<void *>(action);
     return m_commandManager.executeCommand(100, &arguments, nullptr) == 0;
 }
 
-bool VyPDFDocumentSingleView::executeUriAction(const QString& uri, QString* message)
+bool VyPDFDocumentSingleView::executeUriAction(const QString &uri, QString *message)
 {
     const QUrl url = QUrl::fromEncoded(uri.toUtf8());
     if (!url.isValid() || uri.isEmpty()) {
@@ -241,24 +260,26 @@ bool VyPDFDocumentSingleView::executeUriAction(const QString& uri, QString* mess
     return true;
 }
 
-bool VyPDFDocumentSingleView::executeNamedAction(const QString& name, QString* message)
+bool VyPDFDocumentSingleView::executeNamedAction(const QString &name, QString *message)
 {
-    struct Named {
-        const char* name;
-        const char* detail;
+    struct Named
+    {
+        const char *name;
+        const char *detail;
     };
     static const Named table[] = {
-        {"NextPage", QT_TR_NOOP("Jump to next page.")},         {"PrevPage", QT_TR_NOOP("Jump to previous page.")},
-        {"FirstPage", QT_TR_NOOP("Jump to first page.")},       {"LastPage", QT_TR_NOOP("Jump to last page.")},
-        {"Print", QT_TR_NOOP("Print current document.")},       {"SaveAs", QT_TR_NOOP("Save current document as.")},
+            {"NextPage", QT_TR_NOOP("Jump to next page.")},   {"PrevPage", QT_TR_NOOP("Jump to previous page.")},
+            {"FirstPage", QT_TR_NOOP("Jump to first page.")}, {"LastPage", QT_TR_NOOP("Jump to last page.")},
+            {"Print", QT_TR_NOOP("Print current document.")}, {"SaveAs", QT_TR_NOOP("Save current document as.")},
     };
-    const Named* found = nullptr;
-    for (const Named& entry : table)
+    const Named *found = nullptr;
+    for (const Named &entry : table)
         if (name == QLatin1String(entry.name))
             found = &entry;
     if (!found) {
-        setMessage(message,
-                   withDetail(tr("An action could not be executed. The named application task is not supported:"), name));
+        setMessage(
+                message,
+                withDetail(tr("An action could not be executed. The named application task is not supported:"), name));
         return false;
     }
     if (!checkActionSecurity(5, tr(found->detail)))
@@ -281,16 +302,16 @@ bool VyPDFDocumentSingleView::executeNamedAction(const QString& name, QString* m
 
 bool VyPDFDocumentSingleView::executeResetFormAction(FPDF_ACTION action)
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     if (!action || !document || !document->documentFormField())
         return false;
     if (!checkActionSecurity(6, QString()))
         return true;
-    const VyPDFActionEngine& engine = vyPDFActionEngine();
+    const VyPDFActionEngine &engine = vyPDFActionEngine();
     return engine.resetForm && engine.resetForm(document, action);
 }
 
-void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData& d)
+void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData &d)
 {
     if (!d.valid || d.pageIndex < 0 || d.pageIndex >= pageLayout().pageCount)
         return;
@@ -311,7 +332,12 @@ void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData& d)
             zoomBy(1, d.zoom, nullptr, false);
         scrollTo(targetPoint());
         break;
-    case 2: case 3: case 4: case 6: case 7: case 8: {
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8: {
         const QSizeF available(viewportSize().width() - 2 * g, viewportSize().height() - 2 * g);
         const QRectF rect = pageLayout().pageSlots[d.pageIndex].rect;
         const QSizeF page(rect.width() / zoom(), rect.height() / zoom());
@@ -319,7 +345,8 @@ void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData& d)
             break;
         double z = zoom();
         if (d.viewKind == 2 || d.viewKind == 6)
-            z = fitRect(QRectF(QPointF(0, 0), page), QRectF(QPointF(0, 0), available), 1, true).height() / page.height();
+            z = fitRect(QRectF(QPointF(0, 0), page), QRectF(QPointF(0, 0), available), 1, true).height()
+                / page.height();
         else if (d.viewKind == 3 || d.viewKind == 7)
             z = available.width() / page.width();
         else

@@ -16,43 +16,65 @@
 #include <cmath>
 #include <limits>
 
-QPointF rotatePointInBox(const QPointF& point, int fromRotation, int toRotation, double w, double h)
+QPointF rotatePointInBox(const QPointF &point, int fromRotation, int toRotation, double w, double h)
 {
     if (fromRotation == toRotation)
         return point;
     const double x = point.x(), y = point.y();
     QPointF p0 = point;
     switch (fromRotation) {
-    case 1: p0 = QPointF(w - y, x); break;
-    case 2: p0 = QPointF(w - x, h - y); break;
-    case 3: p0 = QPointF(y, h - x); break;
-    default: break;
+    case 1:
+        p0 = QPointF(w - y, x);
+        break;
+    case 2:
+        p0 = QPointF(w - x, h - y);
+        break;
+    case 3:
+        p0 = QPointF(y, h - x);
+        break;
+    default:
+        break;
     }
     switch (toRotation) {
-    case 1: return QPointF(p0.y(), w - p0.x());
-    case 2: return QPointF(w - p0.x(), h - p0.y());
-    case 3: return QPointF(h - p0.y(), p0.x());
-    default: return p0;
+    case 1:
+        return QPointF(p0.y(), w - p0.x());
+    case 2:
+        return QPointF(w - p0.x(), h - p0.y());
+    case 3:
+        return QPointF(h - p0.y(), p0.x());
+    default:
+        return p0;
     }
 }
 
-QPointF rotatePointInBoxOpposite(const QPointF& point, int fromRotation, int toRotation, double w, double h)
+QPointF rotatePointInBoxOpposite(const QPointF &point, int fromRotation, int toRotation, double w, double h)
 {
     if (fromRotation == toRotation)
         return point;
     const double x = point.x(), y = point.y();
     QPointF p0 = point;
     switch (fromRotation) {
-    case 1: p0 = QPointF(y, h - x); break;
-    case 2: p0 = QPointF(w - x, h - y); break;
-    case 3: p0 = QPointF(w - y, x); break;
-    default: break;
+    case 1:
+        p0 = QPointF(y, h - x);
+        break;
+    case 2:
+        p0 = QPointF(w - x, h - y);
+        break;
+    case 3:
+        p0 = QPointF(w - y, x);
+        break;
+    default:
+        break;
     }
     switch (toRotation) {
-    case 1: return QPointF(h - p0.y(), p0.x());
-    case 2: return QPointF(w - p0.x(), h - p0.y());
-    case 3: return QPointF(p0.y(), w - p0.x());
-    default: return p0;
+    case 1:
+        return QPointF(h - p0.y(), p0.x());
+    case 2:
+        return QPointF(w - p0.x(), h - p0.y());
+    case 3:
+        return QPointF(p0.y(), w - p0.x());
+    default:
+        return p0;
     }
 }
 
@@ -61,14 +83,14 @@ static bool equalAtFiveDecimals(double a, double b)
     return std::round(a * 100000.0) == std::round(b * 100000.0);
 }
 
-const QVector<double>& VyPDFDocumentSingleViewBase::zoomSteps()
+const QVector<double> &VyPDFDocumentSingleViewBase::zoomSteps()
 {
-    static const QVector<double> steps{0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1, 1.25,
-                                       1.5, 1.75, 2, 3, 4, 6, 8, 10, 20, 40, 60, 80};
+    static const QVector<double> steps {0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1,  1.25,
+                                        1.5,  1.75, 2,    3,      4,     6,    8,    10,  20,    40,   60, 80};
     return steps;
 }
 
-VyPDFDocumentSingleViewBase::VyPDFDocumentSingleViewBase(QWidget* parent, VyPDFDocumentView* documentView)
+VyPDFDocumentSingleViewBase::VyPDFDocumentSingleViewBase(QWidget *parent, VyPDFDocumentView *documentView)
     : QWidget(parent), m_documentView(documentView), m_viewportSize(size())
 {
     m_changeTimer.setSingleShot(true);
@@ -82,14 +104,14 @@ VyPDFDocumentSingleViewBase::~VyPDFDocumentSingleViewBase()
     m_renderer = nullptr;
 }
 
-VyPDFDocument* VyPDFDocumentSingleViewBase::pdfDocument() const
+VyPDFDocument *VyPDFDocumentSingleViewBase::pdfDocument() const
 {
     return m_documentView ? m_documentView->pdfDocument() : nullptr;
 }
 
-const VyPDFPageGeometryCache* VyPDFDocumentSingleViewBase::pageGeometries() const
+const VyPDFPageGeometryCache *VyPDFDocumentSingleViewBase::pageGeometries() const
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     return document ? &document->pageGeometries() : nullptr;
 }
 
@@ -103,7 +125,7 @@ bool VyPDFDocumentSingleViewBase::isMultiPageViewMode() const
     return m_viewMode >= 2 && m_viewMode <= 5;
 }
 
-const VyPDFPageLayout& VyPDFDocumentSingleViewBase::pageLayout()
+const VyPDFPageLayout &VyPDFDocumentSingleViewBase::pageLayout()
 {
     if (m_layoutDirty) {
         m_layoutDirty = false;
@@ -114,13 +136,13 @@ const VyPDFPageLayout& VyPDFDocumentSingleViewBase::pageLayout()
     return m_layout;
 }
 
-const QList<int>& VyPDFDocumentSingleViewBase::visiblePages()
+const QList<int> &VyPDFDocumentSingleViewBase::visiblePages()
 {
     if (!m_visiblePagesDirty)
         return m_visiblePages;
     m_visiblePagesDirty = false;
     m_visiblePages.clear();
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     if (layout.pageSlots.isEmpty())
         return m_visiblePages;
     if (m_viewMode == 0) {
@@ -130,12 +152,12 @@ const QList<int>& VyPDFDocumentSingleViewBase::visiblePages()
         if (m_actualPage >= 0 && m_actualPage < layout.pageCount) {
             const int row = layout.pageSlots[m_actualPage].row;
             for (int c = 0; c < layout.columnCount; ++c)
-                if (const VyPDFPageLayoutSlot* s = layout.cell(row, c))
+                if (const VyPDFPageLayoutSlot *s = layout.cell(row, c))
                     m_visiblePages.append(s->pageIndex);
         }
     } else {
         const QRectF viewport(m_scrollPosition, QSizeF(m_viewportSize));
-        for (const VyPDFPageLayoutSlot& s : layout.pageSlots)
+        for (const VyPDFPageLayoutSlot &s : layout.pageSlots)
             if (s.rect.intersects(viewport))
                 m_visiblePages.append(s.pageIndex);
     }
@@ -152,10 +174,10 @@ QPointF VyPDFDocumentSingleViewBase::viewOffset()
         return m_viewOffset;
     double x = m_scrollPosition.x(), y = m_scrollPosition.y();
     double marginX = 0, marginY = 0;
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     const double vw = m_viewportSize.width(), vh = m_viewportSize.height();
     if (!isContinuousViewMode()) {
-        const QList<int>& pages = visiblePages();
+        const QList<int> &pages = visiblePages();
         if (!pages.isEmpty()) {
             const int row = layout.pageSlots[pages.first()].row;
             const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
@@ -183,9 +205,10 @@ QPointF VyPDFDocumentSingleViewBase::viewOffset()
     return m_viewOffset;
 }
 
-template <typename Visit> void VyPDFDocumentSingleViewBase::visitPageCandidates(double y, Visit visit)
+template<typename Visit>
+void VyPDFDocumentSingleViewBase::visitPageCandidates(double y, Visit visit)
 {
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     const int count = layout.pageSlots.size();
     if (count <= 0)
         return;
@@ -200,12 +223,12 @@ template <typename Visit> void VyPDFDocumentSingleViewBase::visitPageCandidates(
     }
 }
 
-int VyPDFDocumentSingleViewBase::pageAtWidgetPos(const QPointF& widgetPos)
+int VyPDFDocumentSingleViewBase::pageAtWidgetPos(const QPointF &widgetPos)
 {
     const QPointF p = mapPoint(widgetPos, WidgetPx, LayoutPx, nullptr, true);
     const QRectF square(p, QSizeF(1, 1));
     int found = -1;
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     visitPageCandidates(p.y(), [&](int page) {
         if (layout.pageSlots[page].rect.intersects(square)) {
             found = page;
@@ -216,18 +239,18 @@ int VyPDFDocumentSingleViewBase::pageAtWidgetPos(const QPointF& widgetPos)
     return found;
 }
 
-static double distanceToRect(const QPointF& p, const QRectF& r)
+static double distanceToRect(const QPointF &p, const QRectF &r)
 {
     const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
     const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
     return std::sqrt(dx * dx + dy * dy);
 }
 
-int VyPDFDocumentSingleViewBase::nearestPageAt(const QPointF& layoutPos)
+int VyPDFDocumentSingleViewBase::nearestPageAt(const QPointF &layoutPos)
 {
     int best = -1;
     double bestDistance = std::numeric_limits<double>::max();
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     visitPageCandidates(layoutPos.y(), [&](int page) {
         const double d = distanceToRect(layoutPos, layout.pageSlots[page].rect);
         if (d <= 0) {
@@ -243,19 +266,19 @@ int VyPDFDocumentSingleViewBase::nearestPageAt(const QPointF& layoutPos)
     return best;
 }
 
-int VyPDFDocumentSingleViewBase::nearestPageAtWidgetPos(const QPointF& widgetPos)
+int VyPDFDocumentSingleViewBase::nearestPageAtWidgetPos(const QPointF &widgetPos)
 {
     return nearestPageAt(mapPoint(widgetPos, WidgetPx, LayoutPx));
 }
 
-QPointF VyPDFDocumentSingleViewBase::mapPoint(const QPointF& point, VyPDFViewSpace from, VyPDFViewSpace to, int* page,
+QPointF VyPDFDocumentSingleViewBase::mapPoint(const QPointF &point, VyPDFViewSpace from, VyPDFViewSpace to, int *page,
                                               bool findPage)
 {
     return VyPDFDocSingleViewTransformGraph::instance().transform(this, point, from, to, page, findPage);
 }
 
-QVector2D VyPDFDocumentSingleViewBase::mapVector(const QVector2D& vector, VyPDFViewSpace from, VyPDFViewSpace to,
-                                                 int* page, bool findPage)
+QVector2D VyPDFDocumentSingleViewBase::mapVector(const QVector2D &vector, VyPDFViewSpace from, VyPDFViewSpace to,
+                                                 int *page, bool findPage)
 {
     const QPointF origin = mapPoint(QPointF(0, 0), from, to, page, findPage);
     const QPointF end = mapPoint(vector.toPointF(), from, to, page, findPage);
@@ -265,7 +288,7 @@ QVector2D VyPDFDocumentSingleViewBase::mapVector(const QVector2D& vector, VyPDFV
 
 QTransform VyPDFDocumentSingleViewBase::pageToViewTransform(int page, bool flipped)
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     if (page < 0 || !document || page >= pageLayout().pageCount)
         return QTransform();
     QSharedPointer<VyPDFPage> pdfPage = document->page(page, true);
@@ -275,8 +298,8 @@ QTransform VyPDFDocumentSingleViewBase::pageToViewTransform(int page, bool flipp
     return pdfPage->transform(offset, vyViewDpiScale() * m_zoom, m_rotation, flipped);
 }
 
-void VyPDFDocumentSingleViewBase::visiblePagePart(const QRectF& pageRect, const QPointF& originLayoutPos,
-                                                  const QRectF& clipRect, QRectF* part, QPointF* widgetPos) const
+void VyPDFDocumentSingleViewBase::visiblePagePart(const QRectF &pageRect, const QPointF &originLayoutPos,
+                                                  const QRectF &clipRect, QRectF *part, QPointF *widgetPos) const
 {
     const QRectF clip = QRectF(QPointF(0, 0), QSizeF(m_viewportSize)).intersected(clipRect);
     const QRectF pagePx = QRectF(pageRect.translated(-originLayoutPos).toAlignedRect());
@@ -291,7 +314,7 @@ void VyPDFDocumentSingleViewBase::visiblePagePart(const QRectF& pageRect, const 
     }
 }
 
-void VyPDFDocumentSingleViewBase::requestRepaint(bool renderAll, bool renderRects, const QList<QRectF>* rects)
+void VyPDFDocumentSingleViewBase::requestRepaint(bool renderAll, bool renderRects, const QList<QRectF> *rects)
 {
     if (m_renderer) {
         if (renderRects)
@@ -322,7 +345,7 @@ void VyPDFDocumentSingleViewBase::onViewChangedTimerTimeout()
     emit sViewChanged(causes);
     const QList<QPair<int, int>> changes = m_pageChanges;
     m_pageChanges.clear();
-    for (const QPair<int, int>& change : changes) {
+    for (const QPair<int, int> &change : changes) {
         actualPageNrChanged(change.first, change.second);
         emit sActualPageNrChanged(change.first, change.second);
     }
@@ -333,21 +356,15 @@ void VyPDFDocumentSingleViewBase::onViewRendererRequestRender()
     update();
 }
 
-void VyPDFDocumentSingleViewBase::viewChanged(VyPDFViewChangeCauses)
-{
-}
+void VyPDFDocumentSingleViewBase::viewChanged(VyPDFViewChangeCauses) { }
 
-void VyPDFDocumentSingleViewBase::actualPageNrChanged(int, int)
-{
-}
+void VyPDFDocumentSingleViewBase::actualPageNrChanged(int, int) { }
 
-void VyPDFDocumentSingleViewBase::paintOverlays(QPainter*)
-{
-}
+void VyPDFDocumentSingleViewBase::paintOverlays(QPainter *) { }
 
 void VyPDFDocumentSingleViewBase::setZoom(double zoom)
 {
-    const QVector<double>& steps = zoomSteps();
+    const QVector<double> &steps = zoomSteps();
     const double newZoom = qBound(steps.first(), zoom, steps.last());
     const double oldZoom = m_zoom;
     m_zoom = newZoom;
@@ -362,7 +379,7 @@ void VyPDFDocumentSingleViewBase::stepZoom(int direction)
 {
     if (direction == 0)
         return;
-    const QVector<double>& steps = zoomSteps();
+    const QVector<double> &steps = zoomSteps();
     double target;
     if (direction < 0) {
         target = steps.first();
@@ -392,7 +409,7 @@ void VyPDFDocumentSingleViewBase::stepZoom(int direction)
     setZoom(target);
 }
 
-void VyPDFDocumentSingleViewBase::replaceDocumentView(VyPDFDocumentView* documentView)
+void VyPDFDocumentSingleViewBase::replaceDocumentView(VyPDFDocumentView *documentView)
 {
     m_documentView = documentView;
     delete m_renderer;
@@ -402,8 +419,8 @@ void VyPDFDocumentSingleViewBase::replaceDocumentView(VyPDFDocumentView* documen
 void VyPDFDocumentSingleViewBase::ensureRenderer()
 {
     const bool async = vyViewSettingBool(QStringLiteral("view/render_async"), true);
-    const bool isAsync = qobject_cast<VyPDFViewAsyncRenderer*>(m_renderer) != nullptr;
-    const bool isImmediate = qobject_cast<VyPDFViewImmediateRenderer*>(m_renderer) != nullptr;
+    const bool isAsync = qobject_cast<VyPDFViewAsyncRenderer *>(m_renderer) != nullptr;
+    const bool isImmediate = qobject_cast<VyPDFViewImmediateRenderer *>(m_renderer) != nullptr;
     if ((async && isAsync) || (!async && isImmediate))
         return;
     delete m_renderer;
@@ -415,7 +432,7 @@ void VyPDFDocumentSingleViewBase::ensureRenderer()
             &VyPDFDocumentSingleViewBase::onViewRendererRequestRender);
 }
 
-void VyPDFDocumentSingleViewBase::paintEvent(QPaintEvent* event)
+void VyPDFDocumentSingleViewBase::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
@@ -429,7 +446,7 @@ void VyPDFDocumentSingleViewBase::paintEvent(QPaintEvent* event)
     paintOverlays(&painter);
 }
 
-void VyPDFDocumentSingleViewBase::resizeEvent(QResizeEvent* event)
+void VyPDFDocumentSingleViewBase::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_viewportSize = event->size();
@@ -443,7 +460,7 @@ void VyPDFDocumentSingleViewBase::resizeEvent(QResizeEvent* event)
     update();
 }
 
-void VyPDFDocumentSingleViewBase::setScrollPositionValue(const QPointF& position)
+void VyPDFDocumentSingleViewBase::setScrollPositionValue(const QPointF &position)
 {
     m_scrollPosition = position;
     markVisiblePagesDirty();

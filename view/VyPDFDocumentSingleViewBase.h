@@ -17,8 +17,8 @@ class VyPDFPageGeometryCache;
 class VyPDFViewRenderer;
 
 // Quarter turns of a point in a box of width w and height h.
-QPointF rotatePointInBox(const QPointF& point, int fromRotation, int toRotation, double width, double height);
-QPointF rotatePointInBoxOpposite(const QPointF& point, int fromRotation, int toRotation, double width, double height);
+QPointF rotatePointInBox(const QPointF &point, int fromRotation, int toRotation, double width, double height);
+QPointF rotatePointInBoxOpposite(const QPointF &point, int fromRotation, int toRotation, double width, double height);
 
 // The widget that shows the pages of one document: view state (zoom, view
 // mode, rotation, actual page, scroll position), the page layout, visible
@@ -29,15 +29,15 @@ class VyPDFDocumentSingleViewBase : public QWidget
     Q_OBJECT
 
 public:
-    static const QVector<double>& zoomSteps();
+    static const QVector<double> &zoomSteps();
 
-    VyPDFDocumentSingleViewBase(QWidget* parent, VyPDFDocumentView* documentView);
+    VyPDFDocumentSingleViewBase(QWidget *parent, VyPDFDocumentView *documentView);
     ~VyPDFDocumentSingleViewBase() override;
 
-    VyPDFDocumentView* documentView() const { return m_documentView; }
-    VyPDFDocument* pdfDocument() const;
+    VyPDFDocumentView *documentView() const { return m_documentView; }
+    VyPDFDocument *pdfDocument() const;
     // The document's page geometry cache, or null without a PDF document.
-    virtual const VyPDFPageGeometryCache* pageGeometries() const;
+    virtual const VyPDFPageGeometryCache *pageGeometries() const;
 
     double zoom() const { return m_zoom; }
     int viewMode() const { return m_viewMode; }
@@ -49,29 +49,29 @@ public:
     bool isContinuousViewMode() const;
     bool isMultiPageViewMode() const;
 
-    const VyPDFPageLayout& pageLayout();
-    const QList<int>& visiblePages();
+    const VyPDFPageLayout &pageLayout();
+    const QList<int> &visiblePages();
 
-    int pageAtWidgetPos(const QPointF& widgetPos);
-    int nearestPageAt(const QPointF& layoutPos);
-    int nearestPageAtWidgetPos(const QPointF& widgetPos);
+    int pageAtWidgetPos(const QPointF &widgetPos);
+    int nearestPageAt(const QPointF &layoutPos);
+    int nearestPageAtWidgetPos(const QPointF &widgetPos);
 
-    QPointF mapPoint(const QPointF& point, VyPDFViewSpace from, VyPDFViewSpace to, int* page = nullptr,
+    QPointF mapPoint(const QPointF &point, VyPDFViewSpace from, VyPDFViewSpace to, int *page = nullptr,
                      bool findPage = false);
-    QVector2D mapVector(const QVector2D& vector, VyPDFViewSpace from, VyPDFViewSpace to, int* page = nullptr,
+    QVector2D mapVector(const QVector2D &vector, VyPDFViewSpace from, VyPDFViewSpace to, int *page = nullptr,
                         bool findPage = false);
     QTransform pageToViewTransform(int page, bool flipped);
 
-    void visiblePagePart(const QRectF& pageRect, const QPointF& originLayoutPos, const QRectF& clipRect,
-                         QRectF* part, QPointF* widgetPos) const;
+    void visiblePagePart(const QRectF &pageRect, const QPointF &originLayoutPos, const QRectF &clipRect, QRectF *part,
+                         QPointF *widgetPos) const;
 
-    void requestRepaint(bool renderAll, bool renderRects, const QList<QRectF>* rects);
+    void requestRepaint(bool renderAll, bool renderRects, const QList<QRectF> *rects);
     void notifyViewChanged(VyPDFViewChangeCauses causes, int previousPage = -1, int currentPage = -1);
 
     void setZoom(double zoom);
     void stepZoom(int direction);
 
-    VyPDFViewRenderer* renderer() const { return m_renderer; }
+    VyPDFViewRenderer *renderer() const { return m_renderer; }
     bool isCenteredWhenSmaller() const { return m_centeredWhenSmaller; }
 
 signals:
@@ -85,17 +85,17 @@ public slots:
 protected:
     virtual void viewChanged(VyPDFViewChangeCauses causes);
     virtual void actualPageNrChanged(int previous, int current);
-    virtual void paintOverlays(QPainter* painter);
+    virtual void paintOverlays(QPainter *painter);
 
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     void ensureRenderer();
     // Follows another document view; the next paint creates a renderer for it.
-    void replaceDocumentView(VyPDFDocumentView* documentView);
+    void replaceDocumentView(VyPDFDocumentView *documentView);
     // Setters for the subclasses' navigation; they mark what depends on them
     // dirty but do not notify.
-    void setScrollPositionValue(const QPointF& position);
+    void setScrollPositionValue(const QPointF &position);
     void setActualPageValue(int page);
     void setViewModeValue(int mode);
     void setRotationValue(int rotation);
@@ -106,9 +106,10 @@ protected:
 
 private:
     // Visits the page candidates near the layout point, nearest estimate first.
-    template <typename Visit> void visitPageCandidates(double y, Visit visit);
+    template<typename Visit>
+    void visitPageCandidates(double y, Visit visit);
 
-    VyPDFDocumentView* m_documentView = nullptr;
+    VyPDFDocumentView *m_documentView = nullptr;
     double m_zoom = 1.0;
     int m_viewMode = 0;
     int m_rotation = 0;
@@ -122,7 +123,7 @@ private:
     bool m_visiblePagesDirty = true;
     QPointF m_viewOffset;
     bool m_viewOffsetDirty = true;
-    VyPDFViewRenderer* m_renderer = nullptr;
+    VyPDFViewRenderer *m_renderer = nullptr;
     QTimer m_changeTimer;
     VyPDFViewChangeCauses m_gatheredCauses;
     QList<QPair<int, int>> m_pageChanges;

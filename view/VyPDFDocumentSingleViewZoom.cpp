@@ -24,7 +24,7 @@ double pageGapPx()
 
 // The height of the source fitted into the target keeping its aspect ratio,
 // divided by the source's height.
-double fitFactor(const QSizeF& source, const QSizeF& target)
+double fitFactor(const QSizeF &source, const QSizeF &target)
 {
     if (source.width() <= 0 || source.height() <= 0)
         return 0.0;
@@ -34,7 +34,7 @@ double fitFactor(const QSizeF& source, const QSizeF& target)
 
 } // namespace
 
-void VyPDFDocumentSingleView::setHistoryClock(const Clock& clock)
+void VyPDFDocumentSingleView::setHistoryClock(const Clock &clock)
 {
     if (clock) {
         m_historyClock = clock;
@@ -47,8 +47,8 @@ void VyPDFDocumentSingleView::setHistoryClock(const Clock& clock)
     m_historyClock = [] { return elapsed.elapsed(); };
 }
 
-bool VyPDFDocumentSingleView::keepingPointStill(const QPointF& anchor, VyPDFViewSpace space,
-                                                const std::function<void()>& change)
+bool VyPDFDocumentSingleView::keepingPointStill(const QPointF &anchor, VyPDFViewSpace space,
+                                                const std::function<void()> &change)
 {
     int page = -1;
     const QPointF pagePoint = mapPoint(anchor, WidgetPx, space, &page, true);
@@ -60,16 +60,25 @@ bool VyPDFDocumentSingleView::keepingPointStill(const QPointF& anchor, VyPDFView
     return true;
 }
 
-void VyPDFDocumentSingleView::zoomBy(int how, double value, const QPointF* anchor, bool keepConstraint)
+void VyPDFDocumentSingleView::zoomBy(int how, double value, const QPointF *anchor, bool keepConstraint)
 {
     const QPointF point = anchor ? *anchor : QPointF(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
     const bool found = keepingPointStill(point, PagePt, [this, how, value] {
         switch (how) {
-        case 0: stepZoom(-1); break;
-        case 1: setZoom(qBound(0.01, value, 80.0)); break;
-        case 2: stepZoom(1); break;
-        case 3: setZoom(1.0); break;
-        default: break;
+        case 0:
+            stepZoom(-1);
+            break;
+        case 1:
+            setZoom(qBound(0.01, value, 80.0));
+            break;
+        case 2:
+            stepZoom(1);
+            break;
+        case 3:
+            setZoom(1.0);
+            break;
+        default:
+            break;
         }
     });
     if (!found)
@@ -85,7 +94,7 @@ void VyPDFDocumentSingleView::zoomBy(int how, double value, const QPointF* ancho
     updateScaleCommands();
 }
 
-void VyPDFDocumentSingleView::zoomToRect(const QRectF& widgetRect)
+void VyPDFDocumentSingleView::zoomToRect(const QRectF &widgetRect)
 {
     const QRectF rect = widgetRect.normalized();
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -96,8 +105,9 @@ void VyPDFDocumentSingleView::zoomToRect(const QRectF& widgetRect)
     if (!(k > 0))
         return;
     const double newZoom = zoom() * k;
-    const QRectF shown(QPointF(rect.center().x() - viewport.width() / k / 2, rect.center().y() - viewport.height() / k / 2),
-                       QSizeF(viewport.width() / k, viewport.height() / k));
+    const QRectF shown(
+            QPointF(rect.center().x() - viewport.width() / k / 2, rect.center().y() - viewport.height() / k / 2),
+            QSizeF(viewport.width() / k, viewport.height() / k));
     int page = -1;
     const QPointF pagePoint = mapPoint(shown.topLeft(), WidgetPx, PagePt, &page, true);
     if (page < 0)
@@ -134,14 +144,14 @@ void VyPDFDocumentSingleView::applyZoomConstraint(bool resetRecentZooms)
         bool alternating = true;
         for (int j = 0; j <= 4 && alternating; ++j)
             alternating = equalAtFiveDecimals(m_recentZooms[2 * j], m_recentZooms[8])
-                && equalAtFiveDecimals(m_recentZooms[2 * j + 1], m_recentZooms[9]);
+                          && equalAtFiveDecimals(m_recentZooms[2 * j + 1], m_recentZooms[9]);
         if (alternating) {
             m_recentZooms.clear();
             return;
         }
     }
 
-    const VyPDFPageLayout& layout = pageLayout();
+    const VyPDFPageLayout &layout = pageLayout();
     const double g = pageGapPx();
     const double n = isMultiPageViewMode() ? layout.columnCount + 1 : 2;
     const QSizeF available(viewportSize().width() - n * g, viewportSize().height() - 2 * g);
@@ -151,7 +161,7 @@ void VyPDFDocumentSingleView::applyZoomConstraint(bool resetRecentZooms)
     if (isContinuousViewMode()) {
         reference = QSizeF((layout.size.width() - n * g) / z, layout.rowHeight / z);
     } else {
-        const QList<int>& pages = visiblePages();
+        const QList<int> &pages = visiblePages();
         if (pages.isEmpty())
             return;
         double height = 0.0, width = 0.0;
@@ -165,17 +175,24 @@ void VyPDFDocumentSingleView::applyZoomConstraint(bool resetRecentZooms)
     if (reference.width() <= 0 || reference.height() <= 0)
         return;
     switch (m_zoomConstraint) {
-    case 1: wanted = fitFactor(reference, available); break;
-    case 2: wanted = available.width() / reference.width(); break;
-    case 3: wanted = available.height() / reference.height(); break;
-    default: return;
+    case 1:
+        wanted = fitFactor(reference, available);
+        break;
+    case 2:
+        wanted = available.width() / reference.width();
+        break;
+    case 3:
+        wanted = available.height() / reference.height();
+        break;
+    default:
+        return;
     }
     if (wanted > 0 && !equalAtFiveDecimals(wanted, z))
         zoomBy(1, wanted, nullptr, true);
 }
 
 void VyPDFDocumentSingleView::relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause,
-                                                  const std::function<void()>& change)
+                                                  const std::function<void()> &change)
 {
     const QPointF centre(viewportSize().width() * 0.5, viewportSize().height() * 0.5);
     const auto relayout = [this, cause, &change] {
@@ -211,7 +228,7 @@ void VyPDFDocumentSingleView::rotateView(bool back)
 
 void VyPDFDocumentSingleView::relayoutKeepingCenter()
 {
-    m_historySuppress = true;  // a relayout is not the user's view change
+    m_historySuppress = true; // a relayout is not the user's view change
     relayoutAboutCentre(PagePt, ViewLayoutChanged, [] {});
 }
 

@@ -16,13 +16,13 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 
-VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager)
+VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
 {
     vyRegisterViewCommandClasses();
     // The tool, interaction and comment pop-up managers join here as their
     // subsystems are built.
-    QHBoxLayout* layout = new QHBoxLayout;
+    QHBoxLayout *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     createLeftSideMenu();
@@ -31,7 +31,7 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCo
     m_splitter = new QSplitter(this);
     m_splitter->setStyleSheet(loadStyleSheet(QStringLiteral(":style/splitter_view.qss")));
     m_splitter->setOrientation(Qt::Horizontal);
-    VyPDFDocumentScrollView* first = createScrollView();
+    VyPDFDocumentScrollView *first = createScrollView();
     m_splitter->addWidget(first);
     connect(m_splitter, &QSplitter::splitterMoved, this, &VyPDFDocumentView::onSplitterMoved);
 
@@ -57,21 +57,21 @@ VyPDFDocumentView::~VyPDFDocumentView()
     m_splitter = nullptr;
     // Panes joined away but not yet deleted go now: their render threads
     // must stop before the base class deletes the document.
-    for (const QPointer<VyPDFDocumentScrollView>& v : qAsConst(m_scrollViewsByCreation))
+    for (const QPointer<VyPDFDocumentScrollView> &v : qAsConst(m_scrollViewsByCreation))
         delete v.data();
 }
 
-VyPDFDocument* VyPDFDocumentView::pdfDocument() const
+VyPDFDocument *VyPDFDocumentView::pdfDocument() const
 {
-    return qobject_cast<VyPDFDocument*>(document());
+    return qobject_cast<VyPDFDocument *>(document());
 }
 
-VyPDFDocumentScrollView* VyPDFDocumentView::createScrollView()
+VyPDFDocumentScrollView *VyPDFDocumentView::createScrollView()
 {
-    VyPDFDocumentScrollView* scrollView = new VyPDFDocumentScrollView(nullptr, this, commandManager());
+    VyPDFDocumentScrollView *scrollView = new VyPDFDocumentScrollView(nullptr, this, commandManager());
     m_scrollViewsByCreation.removeAll(QPointer<VyPDFDocumentScrollView>());
     m_scrollViewsByCreation.append(scrollView);
-    VyPDFDocumentSingleView* single = scrollView->singleView();
+    VyPDFDocumentSingleView *single = scrollView->singleView();
     connect(single, &VyPDFDocumentSingleViewBase::sViewChanged, this, &VyPDFDocumentView::onSingleView_ViewChanged);
     connect(single, &VyPDFDocumentSingleViewBase::sActualPageNrChanged, this,
             &VyPDFDocumentView::onSingleViewActualPageNrChanged);
@@ -86,26 +86,26 @@ void VyPDFDocumentView::registerCommands()
     VyCommandRegistry::registerCommands(VyCommandScope::Document, commandManager(), this);
 }
 
-QList<VyPDFDocumentScrollView*> VyPDFDocumentView::scrollViews() const
+QList<VyPDFDocumentScrollView *> VyPDFDocumentView::scrollViews() const
 {
-    QList<VyPDFDocumentScrollView*> views;
+    QList<VyPDFDocumentScrollView *> views;
     if (!m_splitter)
         return views;
     for (int i = 0; i < m_splitter->count(); ++i)
-        if (VyPDFDocumentScrollView* v = qobject_cast<VyPDFDocumentScrollView*>(m_splitter->widget(i)))
+        if (VyPDFDocumentScrollView *v = qobject_cast<VyPDFDocumentScrollView *>(m_splitter->widget(i)))
             views.append(v);
     return views;
 }
 
-VyPDFDocumentSingleView* VyPDFDocumentView::currentSingleView() const
+VyPDFDocumentSingleView *VyPDFDocumentView::currentSingleView() const
 {
     if (m_currentSingleView)
         return m_currentSingleView;
-    const QList<VyPDFDocumentScrollView*> views = scrollViews();
+    const QList<VyPDFDocumentScrollView *> views = scrollViews();
     return views.isEmpty() ? nullptr : views.first()->singleView();
 }
 
-void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView* singleView)
+void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView *singleView)
 {
     if (singleView == m_currentSingleView)
         return;
@@ -121,7 +121,7 @@ void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView* singleView
     emit sSingleViewActivated(singleView);
 }
 
-void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView* singleView)
+void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView *singleView)
 {
     if (!singleView || singleView != m_currentSingleView)
         return;
@@ -133,13 +133,13 @@ void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView* singleView
 
 void VyPDFDocumentView::onSingleViewGotFocus()
 {
-    if (VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender()))
+    if (VyPDFDocumentSingleView *single = qobject_cast<VyPDFDocumentSingleView *>(sender()))
         setCurrentSingleView(single);
 }
 
 void VyPDFDocumentView::onSingleView_ViewChanged(VyPDFViewChangeCauses p_causes)
 {
-    VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender());
+    VyPDFDocumentSingleView *single = qobject_cast<VyPDFDocumentSingleView *>(sender());
     if (!single)
         return;
     emit sSingleView_ViewChanged(single, single == m_currentSingleView, p_causes);
@@ -147,7 +147,7 @@ void VyPDFDocumentView::onSingleView_ViewChanged(VyPDFViewChangeCauses p_causes)
 
 void VyPDFDocumentView::onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr)
 {
-    VyPDFDocumentSingleView* single = qobject_cast<VyPDFDocumentSingleView*>(sender());
+    VyPDFDocumentSingleView *single = qobject_cast<VyPDFDocumentSingleView *>(sender());
     if (!single)
         return;
     emit sSingleViewActualPageNrChanged(single, single == m_currentSingleView, p_previousPageNr, p_currentPageNr);
@@ -172,13 +172,13 @@ void VyPDFDocumentView::setSplitMode(int mode, double ratio)
     if (mode == 0) {
         // The pane created last survives (the splitter orders its children by
         // position, so creation order is kept here).
-        QList<VyPDFDocumentScrollView*> views;
-        for (const QPointer<VyPDFDocumentScrollView>& v : qAsConst(m_scrollViewsByCreation))
+        QList<VyPDFDocumentScrollView *> views;
+        for (const QPointer<VyPDFDocumentScrollView> &v : qAsConst(m_scrollViewsByCreation))
             if (v && m_splitter->indexOf(v) >= 0)
                 views.append(v);
         if (!views.isEmpty()) {
-            VyPDFDocumentScrollView* survivor = views.last();
-            for (VyPDFDocumentScrollView* v : views) {
+            VyPDFDocumentScrollView *survivor = views.last();
+            for (VyPDFDocumentScrollView *v : views) {
                 if (v == survivor)
                     continue;
                 if (v->singleView() == m_currentSingleView)
@@ -193,14 +193,14 @@ void VyPDFDocumentView::setSplitMode(int mode, double ratio)
     } else {
         m_splitter->setOrientation(mode == 1 ? Qt::Horizontal : Qt::Vertical);
         if (oldMode == 0) {
-            VyPDFDocumentScrollView* added = createScrollView();
+            VyPDFDocumentScrollView *added = createScrollView();
             added->setRulersVisible(m_rulersVisible);
             m_splitter->insertWidget(0, added);
             setCurrentSingleView(added->singleView());
         }
         const int extent = mode == 1 ? m_splitter->width() : m_splitter->height();
         m_splitter->setSizes({qRound(extent * ratio), qRound(extent * (1.0 - ratio))});
-        for (VyPDFDocumentScrollView* v : scrollViews())
+        for (VyPDFDocumentScrollView *v : scrollViews())
             v->setSplitHandlesEnabled(false);
     }
     updateSplitCommands();
@@ -227,7 +227,7 @@ int VyPDFDocumentView::splitDragPosition(bool sideBySide) const
 
 void VyPDFDocumentView::beginSplitDrag(bool sideBySide)
 {
-    const QList<VyPDFDocumentScrollView*> views = scrollViews();
+    const QList<VyPDFDocumentScrollView *> views = scrollViews();
     if (m_splitDragMode != 0 || m_splitMode != 0 || views.isEmpty())
         return;
     m_splitDragMode = sideBySide ? 1 : 2;
@@ -270,7 +270,7 @@ void VyPDFDocumentView::setRulersVisible(bool visible)
     if (visible == m_rulersVisible)
         return;
     m_rulersVisible = visible;
-    for (VyPDFDocumentScrollView* v : scrollViews())
+    for (VyPDFDocumentScrollView *v : scrollViews())
         v->setRulersVisible(visible);
 }
 
@@ -278,7 +278,7 @@ void VyPDFDocumentView::relayoutSingleViews()
 {
     // Keeping the viewport centre in place is the zoom operations' relayout;
     // until then the layout is recomputed at the next use.
-    for (VyPDFDocumentScrollView* v : scrollViews()) {
+    for (VyPDFDocumentScrollView *v : scrollViews()) {
         v->singleView()->invalidateLayout();
         v->singleView()->requestRepaint(true, false, nullptr);
     }
@@ -286,13 +286,13 @@ void VyPDFDocumentView::relayoutSingleViews()
 
 void VyPDFDocumentView::refreshSingleViews(bool renderAll, bool renderRects)
 {
-    for (VyPDFDocumentScrollView* v : scrollViews())
+    for (VyPDFDocumentScrollView *v : scrollViews())
         v->singleView()->requestRepaint(renderAll, renderRects, nullptr);
 }
 
 QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markReadOnly)
 {
-    VyPDFDocument* document = pdfDocument();
+    VyPDFDocument *document = pdfDocument();
     QString base = tr("Unnamed");
     QString suffix;
     if (document) {
@@ -326,30 +326,28 @@ void VyPDFDocumentView::attach()
     updateFormFieldCommands();
 }
 
-void VyPDFDocumentView::detach()
-{
-}
+void VyPDFDocumentView::detach() { }
 
 void VyPDFDocumentView::hideSideMenus(bool hide)
 {
-    for (VySideMenu* menu : {m_leftSideMenu, m_rightSideMenu})
+    for (VySideMenu *menu : {m_leftSideMenu, m_rightSideMenu})
         if (menu)
             menu->setVisible(!hide);
 }
 
-void VyPDFDocumentView::resizeEvent(QResizeEvent* event)
+void VyPDFDocumentView::resizeEvent(QResizeEvent *event)
 {
     VyDocumentView::resizeEvent(event);
     vyPlaceOverlayMessages(this);
 }
 
-void VyPDFDocumentView::showOverlayMessage(QWidget* parent, const QString& title, const QString& message, int kind,
-                                           const QString& settingsKey)
+void VyPDFDocumentView::showOverlayMessage(QWidget *parent, const QString &title, const QString &message, int kind,
+                                           const QString &settingsKey)
 {
     vyShowOverlayMessage(parent, title, message, kind, settingsKey);
 }
 
-void VyPDFDocumentView::showOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel)
+void VyPDFDocumentView::showOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel)
 {
     vyShowOverlayWidget(parent, panel);
 }
@@ -359,9 +357,9 @@ void VyPDFDocumentView::loadAllPages()
     VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
 }
 
-void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject* owner, ReportHandler handler)
+void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler)
 {
-    ReportReceiverEntry& entry = m_reportReceivers[int(receiver)];
+    ReportReceiverEntry &entry = m_reportReceivers[int(receiver)];
     entry.owner = owner;
     entry.owned = owner != nullptr;
     entry.handler = std::move(handler);
@@ -370,7 +368,7 @@ void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject* owne
 namespace {
 
 // Whether the report came from the receiver itself.
-bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSource& source)
+bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSource &source)
 {
     using R = VyPDFDocumentView::ReportReceiver;
     const auto fromPanel = [&source](int sideMenuId) {
@@ -397,7 +395,7 @@ bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSour
 
 } // namespace
 
-void VyPDFDocumentView::handleReport(VyReport* report)
+void VyPDFDocumentView::handleReport(VyReport *report)
 {
     if (!report)
         return;
@@ -405,9 +403,9 @@ void VyPDFDocumentView::handleReport(VyReport* report)
     if (type == VyReport::Added || type == VyReport::Changed || type == VyReport::Removed
         || type == VyReport::PagesChanged) {
         if (type == VyReport::PagesChanged)
-            if (VyPDFDocumentSingleView* single = currentSingleView())
+            if (VyPDFDocumentSingleView *single = currentSingleView())
                 single->invalidateLayout();
-        if (VyDocument* doc = document())
+        if (VyDocument *doc = document())
             doc->setModified(true);
     }
     // Removing annotations resets the document's annotation text search
@@ -415,7 +413,7 @@ void VyPDFDocumentView::handleReport(VyReport* report)
 
     const VyReportSource source = report->source();
     for (int i = 0; i < ReportReceiverCount; ++i) {
-        const ReportReceiverEntry& entry = m_reportReceivers[i];
+        const ReportReceiverEntry &entry = m_reportReceivers[i];
         if (!entry.handler || (entry.owned && !entry.owner) || reportIsFrom(ReportReceiver(i), source))
             continue;
         // A copy: the receiver may replace its own entry while it runs.

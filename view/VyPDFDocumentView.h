@@ -29,19 +29,19 @@ class VyPDFDocumentView : public VyDocumentView, public VyCommandContext
     Q_OBJECT
 
 public:
-    VyPDFDocumentView(QWidget* parent, VyDocument* document, VyCommandManager* parentManager);
+    VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager);
     ~VyPDFDocumentView() override;
 
-    VyPDFDocument* pdfDocument() const;
-    VyPDFDocumentSingleView* currentSingleView() const;
-    QSplitter* splitter() const { return m_splitter; }
-    QList<VyPDFDocumentScrollView*> scrollViews() const;
+    VyPDFDocument *pdfDocument() const;
+    VyPDFDocumentSingleView *currentSingleView() const;
+    QSplitter *splitter() const { return m_splitter; }
+    QList<VyPDFDocumentScrollView *> scrollViews() const;
     int splitMode() const { return m_splitMode; }
     int splitDragMode() const { return m_splitDragMode; }
     bool rulersVisible() const { return m_rulersVisible; }
 
-    void setCurrentSingleView(VyPDFDocumentSingleView* singleView);
-    void deactivateSingleView(VyPDFDocumentSingleView* singleView);
+    void setCurrentSingleView(VyPDFDocumentSingleView *singleView);
+    void deactivateSingleView(VyPDFDocumentSingleView *singleView);
 
     void setSplitMode(int mode, double ratio);
     void beginSplitDrag(bool sideBySide);
@@ -56,11 +56,11 @@ public:
     void setActionSecurityDecision(int kind, int answer) { m_actionSecurityDecisions.insert(kind, answer); }
     // Answers remembered for one target (file, address, name) of an action
     // kind while the view lives: 0 none, 1 allow, 2 deny.
-    int actionTargetDecision(int kind, const QString& target) const
+    int actionTargetDecision(int kind, const QString &target) const
     {
         return m_actionTargetDecisions.value(qMakePair(kind, target), 0);
     }
-    void setActionTargetDecision(int kind, const QString& target, int answer)
+    void setActionTargetDecision(int kind, const QString &target, int answer)
     {
         m_actionTargetDecisions.insert(qMakePair(kind, target), answer);
     }
@@ -70,17 +70,17 @@ public:
     // A message panel over the parent (callers pass the document view):
     // kind 0 information, 1 warning, 2 error; settingsKey names the boolean
     // setting behind "Do not show again", empty for none.
-    static void showOverlayMessage(QWidget* parent, const QString& title, const QString& message, int kind,
-                                   const QString& settingsKey);
+    static void showOverlayMessage(QWidget *parent, const QString &title, const QString &message, int kind,
+                                   const QString &settingsKey);
     // Takes over a panel built by the caller.
-    static void showOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel);
+    static void showOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel);
     // Loads every page of the document, with a progress pop-up.
     void loadAllPages();
 
     // The side menus: document panels on the left, quick access, tool and
     // properties panels on the right; tabs are found by key.
-    VySideMenu* leftSideMenu() const { return m_leftSideMenu; }
-    VySideMenu* rightSideMenu() const { return m_rightSideMenu; }
+    VySideMenu *leftSideMenu() const { return m_leftSideMenu; }
+    VySideMenu *rightSideMenu() const { return m_rightSideMenu; }
     // Shows the panel of the activated tool in the "tool" tab, or disables
     // the tab (opening another) when no panel handles the tool.
     void updateToolSideMenu(int toolId);
@@ -92,7 +92,7 @@ public:
     void updateFormFieldCommands();
     // A dash pattern as the "pattern" text of the dash pattern command:
     // "|" before every number, six decimals unless they are all zero.
-    static QString dashPatternText(const QVector<double>& pattern);
+    static QString dashPatternText(const QVector<double> &pattern);
 
     // The change-report hub: every edit of the document, and every request
     // to select objects of it, comes here. Types 1, 2, 4 and 5 mark the
@@ -100,23 +100,23 @@ public:
     // layout); then the report goes to the receivers in the order of
     // ReportReceiver, never back to the one its source names. The caller
     // keeps the report; receivers keep nothing of it.
-    void handleReport(VyReport* report);
+    void handleReport(VyReport *report);
 
     // The receivers of reports besides the view, in the order the hub offers
     // reports to them.
     enum class ReportReceiver {
-        PagesPanel,               // skipped for source {2, 6}
-        CommentsPanel,            // {2, 2}
-        LinksPanel,               // {2, 3}
-        FormFieldsPanel,          // {2, 8}
+        PagesPanel, // skipped for source {2, 6}
+        CommentsPanel, // {2, 2}
+        LinksPanel, // {2, 3}
+        FormFieldsPanel, // {2, 8}
         FormFieldPropertiesPanel, // {2, 9}
-        InteractionManager,       // source kind 3
-        CommentPopupManager,      // source kind 4
+        InteractionManager, // source kind 3
+        CommentPopupManager, // source kind 4
     };
-    using ReportHandler = std::function<void(VyReport*)>;
+    using ReportHandler = std::function<void(VyReport *)>;
     // Connects a receiver (an empty handler disconnects it). The handler is
     // dropped when owner, if given, is destroyed.
-    void setReportReceiver(ReportReceiver receiver, QObject* owner, ReportHandler handler);
+    void setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler);
 
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
@@ -124,11 +124,11 @@ public:
     void hideSideMenus(bool hide) override;
 
 signals:
-    void sSingleViewActivated(VyPDFDocumentSingleView* p_singleView);
-    void sSingleViewDeactivated(VyPDFDocumentSingleView* p_singleView);
-    void sSingleView_ViewChanged(VyPDFDocumentSingleView* p_singleView, bool p_isActiveSingleView,
+    void sSingleViewActivated(VyPDFDocumentSingleView *p_singleView);
+    void sSingleViewDeactivated(VyPDFDocumentSingleView *p_singleView);
+    void sSingleView_ViewChanged(VyPDFDocumentSingleView *p_singleView, bool p_isActiveSingleView,
                                  VyPDFViewChangeCauses p_causes);
-    void sSingleViewActualPageNrChanged(VyPDFDocumentSingleView* p_singleView, bool p_isActiveSingleView,
+    void sSingleViewActualPageNrChanged(VyPDFDocumentSingleView *p_singleView, bool p_isActiveSingleView,
                                         int p_previousPageNr, int p_currentPageNr);
 
 public slots:
@@ -138,29 +138,30 @@ public slots:
     void onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    VyPDFDocumentScrollView* createScrollView();
+    VyPDFDocumentScrollView *createScrollView();
     void createLeftSideMenu();
     void createRightSideMenu();
     void registerCommands();
     void updateSplitCommands();
     int splitDragPosition(bool sideBySide) const;
 
-    VyPDFDocumentSingleView* m_currentSingleView = nullptr;
-    QSplitter* m_splitter = nullptr;
+    VyPDFDocumentSingleView *m_currentSingleView = nullptr;
+    QSplitter *m_splitter = nullptr;
     QList<QPointer<VyPDFDocumentScrollView>> m_scrollViewsByCreation;
     int m_splitMode = 0;
     int m_splitDragMode = 0;
-    VyPDFDocumentScrollView* m_splitDragScrollView = nullptr;
+    VyPDFDocumentScrollView *m_splitDragScrollView = nullptr;
     bool m_rulersVisible = false;
     QMap<int, int> m_actionSecurityDecisions;
     int m_javaScriptSecurityDecision = 0;
     QHash<QPair<int, QString>, int> m_actionTargetDecisions;
-    VySideMenu* m_leftSideMenu = nullptr;
-    VySideMenu* m_rightSideMenu = nullptr;
-    struct ReportReceiverEntry {
+    VySideMenu *m_leftSideMenu = nullptr;
+    VySideMenu *m_rightSideMenu = nullptr;
+    struct ReportReceiverEntry
+    {
         QPointer<QObject> owner;
         bool owned = false;
         ReportHandler handler;

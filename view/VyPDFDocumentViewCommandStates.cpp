@@ -11,19 +11,20 @@ void VyPDFDocumentView::updateTextEditCommands()
     // Each command with the format feature bit of the selected text box that
     // enables it. Text boxes join with the interaction manager; until then
     // nothing is selected and every command is off.
-    struct Entry {
+    struct Entry
+    {
         int first;
         int last;
         int bit;
     };
     static const Entry entries[] = {
-        {203700, 203700, 0x8},   {203800, 203800, 0x10},  {203400, 203400, 0x20},
-        {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
-        {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
+            {203700, 203700, 0x8},   {203800, 203800, 0x10},  {203400, 203400, 0x20},
+            {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
+            {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
     };
     const bool hasTextBox = false;
     const int features = 0;
-    for (const Entry& e : entries)
+    for (const Entry &e : entries)
         for (int id = e.first; id <= e.last; ++id)
             commandManager()->setCommandEnabled(id, hasTextBox && (features & e.bit));
 }
@@ -42,7 +43,7 @@ void VyPDFDocumentView::updateFormFieldCommands()
         commandManager()->setCommandEnabled(id, hasEnvironment && hasAcroForm && !editorToolActive);
 }
 
-QString VyPDFDocumentView::dashPatternText(const QVector<double>& pattern)
+QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)
 {
     QString text;
     for (double value : pattern) {

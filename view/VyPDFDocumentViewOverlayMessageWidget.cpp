@@ -19,12 +19,12 @@
 
 namespace {
 
-bool hasKnownKey(const QString& key)
+bool hasKnownKey(const QString &key)
 {
     return !key.isEmpty() && vyViewSettings()->contains(key);
 }
 
-void setPointSize(QWidget* widget, int points, bool bold)
+void setPointSize(QWidget *widget, int points, bool bold)
 {
     QFont font = widget->font();
     font.setPointSize(points);
@@ -35,35 +35,35 @@ void setPointSize(QWidget* widget, int points, bool bold)
 
 } // namespace
 
-void vyDecorateOverlayPanel(QWidget* panel, QScrollArea* scrollArea, QWidget* contents)
+void vyDecorateOverlayPanel(QWidget *panel, QScrollArea *scrollArea, QWidget *contents)
 {
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea {background-color:transparent; border:none;}"));
     contents->setStyleSheet(QStringLiteral("background-color:transparent;"));
-    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    auto *shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(6);
     shadow->setOffset(1, 1);
     shadow->setColor(QColor(0, 0, 0, 64));
     panel->setGraphicsEffect(shadow);
 }
 
-VyPDFDocumentViewOverlayMessageWidget::VyPDFDocumentViewOverlayMessageWidget(QWidget* parent, const QString& title,
-                                                                             const QString& message, int kind,
-                                                                             const QString& settingsKey, QSize size,
+VyPDFDocumentViewOverlayMessageWidget::VyPDFDocumentViewOverlayMessageWidget(QWidget *parent, const QString &title,
+                                                                             const QString &message, int kind,
+                                                                             const QString &settingsKey, QSize size,
                                                                              int anchor, int margin)
     : QWidget(parent), m_settingsKey(settingsKey), m_size(size), m_anchor(anchor), m_margin(margin)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 9, 9, 9);
     layout->setSpacing(9);
-    auto* header = new QHBoxLayout;
+    auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(9);
     m_titleLabel = new QLabel(this);
     setPointSize(m_titleLabel, 10, true);
-    auto* closeButton = new QPushButton(this);
+    auto *closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setIcon(loadIcon(QStringLiteral(":img/titlebar/close.svg")));
     closeButton->setIconSize(QSize(16, 16));
@@ -77,7 +77,7 @@ VyPDFDocumentViewOverlayMessageWidget::VyPDFDocumentViewOverlayMessageWidget(QWi
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentsWidget = new QWidget;
-    auto* contentsLayout = new QVBoxLayout(m_contentsWidget);
+    auto *contentsLayout = new QVBoxLayout(m_contentsWidget);
     contentsLayout->setContentsMargins(0, 0, 0, 0);
     contentsLayout->setSpacing(0);
     m_messageLabel = new QLabel(m_contentsWidget);
@@ -110,16 +110,16 @@ VyPDFDocumentViewOverlayMessageWidget::VyPDFDocumentViewOverlayMessageWidget(QWi
 
 QString VyPDFDocumentViewOverlayMessageWidget::styleSheetPath(int kind)
 {
-    const char* suffix = kind == 1 ? "_warn" : kind == 2 ? "_err" : "_info";
+    const char *suffix = kind == 1 ? "_warn" : kind == 2 ? "_err" : "_info";
     return QStringLiteral(":style/msg_overlay/doc_view_msg_widget") + QLatin1String(suffix) + QStringLiteral(".qss");
 }
 
-bool VyPDFDocumentViewOverlayMessageWidget::isWanted(const QString& settingsKey)
+bool VyPDFDocumentViewOverlayMessageWidget::isWanted(const QString &settingsKey)
 {
     return !hasKnownKey(settingsKey) || vyViewSettings()->value(settingsKey).toBool();
 }
 
-QRect VyPDFDocumentViewOverlayMessageWidget::anchoredGeometry(const QSize& parentSize, const QSize& size, int anchor,
+QRect VyPDFDocumentViewOverlayMessageWidget::anchoredGeometry(const QSize &parentSize, const QSize &size, int anchor,
                                                               int margin)
 {
     if (anchor < 0 || anchor > 8)
@@ -133,7 +133,7 @@ QRect VyPDFDocumentViewOverlayMessageWidget::anchoredGeometry(const QSize& paren
 
 void VyPDFDocumentViewOverlayMessageWidget::placeInParent()
 {
-    if (QWidget* parent = parentWidget())
+    if (QWidget *parent = parentWidget())
         setGeometry(anchoredGeometry(parent->size(), m_size, m_anchor, m_margin));
 }
 
@@ -146,24 +146,24 @@ void VyPDFDocumentViewOverlayMessageWidget::onCloseButtonClicked()
 
 // --- snapshot question -----------------------------------------------------
 
-VyPDFSnapshotDocumentViewOverlayMessageWidget::VyPDFSnapshotDocumentViewOverlayMessageWidget(QWidget* parent)
+VyPDFSnapshotDocumentViewOverlayMessageWidget::VyPDFSnapshotDocumentViewOverlayMessageWidget(QWidget *parent)
     : VyPDFDocumentViewOverlayMessageWidget(parent, tr("Snapshot"), tr("A snapshot was taken. How to proceed with it?"),
                                             0, QString(), QSize(350, 120), 3, 10)
 {
-    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     if (!layout)
         return;
-    auto* row = new QHBoxLayout;
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     row->addItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Preferred));
-    auto* clipboardButton = new QPushButton(tr("Save to clipboard"), this);
+    auto *clipboardButton = new QPushButton(tr("Save to clipboard"), this);
     clipboardButton->setObjectName(QStringLiteral("saveToClipboardButton"));
     clipboardButton->setIcon(loadIcon(QStringLiteral(":img/menu/save_actual_snapshot_to_clipboard.svg")));
     clipboardButton->setIconSize(QSize(24, 24));
     // The snapshot is in the clipboard already.
     connect(clipboardButton, &QPushButton::clicked, this, &QWidget::close);
-    auto* fileButton = new QPushButton(tr("Save to file"), this);
+    auto *fileButton = new QPushButton(tr("Save to file"), this);
     fileButton->setObjectName(QStringLiteral("saveToFileButton"));
     fileButton->setIcon(loadIcon(QStringLiteral(":img/menu/save_actual_snapshot_to_file.svg")));
     fileButton->setIconSize(QSize(24, 24));
@@ -176,7 +176,7 @@ VyPDFSnapshotDocumentViewOverlayMessageWidget::VyPDFSnapshotDocumentViewOverlayM
 
 void VyPDFSnapshotDocumentViewOverlayMessageWidget::onSaveToFileButtonClicked()
 {
-    if (auto* view = qobject_cast<VyPDFDocumentView*>(parentWidget())) {
+    if (auto *view = qobject_cast<VyPDFDocumentView *>(parentWidget())) {
         if (view->commandManager()->executeCommand(203200, nullptr, nullptr) != 0)
             return;
     }
@@ -185,21 +185,21 @@ void VyPDFSnapshotDocumentViewOverlayMessageWidget::onSaveToFileButtonClicked()
 
 // --- showing ---------------------------------------------------------------
 
-VyPDFDocumentViewOverlayMessageWidget* vyShowOverlayMessage(QWidget* parent, const QString& title,
-                                                            const QString& message, int kind,
-                                                            const QString& settingsKey)
+VyPDFDocumentViewOverlayMessageWidget *vyShowOverlayMessage(QWidget *parent, const QString &title,
+                                                            const QString &message, int kind,
+                                                            const QString &settingsKey)
 {
     if (!VyPDFDocumentViewOverlayMessageWidget::isWanted(settingsKey))
         return nullptr;
-    auto* panel =
-        new VyPDFDocumentViewOverlayMessageWidget(parent, title, message, kind, settingsKey, QSize(350, 250), 2, 10);
+    auto *panel = new VyPDFDocumentViewOverlayMessageWidget(parent, title, message, kind, settingsKey, QSize(350, 250),
+                                                            2, 10);
     panel->show();
     panel->placeInParent();
     panel->raise();
     return panel;
 }
 
-bool vyShowOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel)
+bool vyShowOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel)
 {
     if (!panel)
         return false;
@@ -214,10 +214,10 @@ bool vyShowOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget*
     return true;
 }
 
-void vyPlaceOverlayMessages(QWidget* parent)
+void vyPlaceOverlayMessages(QWidget *parent)
 {
     if (!parent)
         return;
-    for (auto* panel : parent->findChildren<VyPDFDocumentViewOverlayMessageWidget*>())
+    for (auto *panel : parent->findChildren<VyPDFDocumentViewOverlayMessageWidget *>())
         panel->placeInParent();
 }

@@ -10,7 +10,7 @@ class QScrollArea;
 
 // The drop shadow of an overlay panel and the transparent background of its
 // scroll area and the scroll area's contents.
-void vyDecorateOverlayPanel(QWidget* panel, QScrollArea* scrollArea, QWidget* contents);
+void vyDecorateOverlayPanel(QWidget *panel, QScrollArea *scrollArea, QWidget *contents);
 
 // A framed message panel laid over a document view: title, scrollable
 // message, close button and, for a known boolean setting, a "Do not show
@@ -22,23 +22,23 @@ class VyPDFDocumentViewOverlayMessageWidget : public QWidget
     Q_OBJECT
 
 public:
-    VyPDFDocumentViewOverlayMessageWidget(QWidget* parent, const QString& title, const QString& message, int kind,
-                                          const QString& settingsKey, QSize size, int anchor, int margin);
+    VyPDFDocumentViewOverlayMessageWidget(QWidget *parent, const QString &title, const QString &message, int kind,
+                                          const QString &settingsKey, QSize size, int anchor, int margin);
 
     void placeInParent();
     // The geometry of a panel of the size at the anchor in a parent of the
     // given size; the null rectangle for an anchor outside 0-8.
-    static QRect anchoredGeometry(const QSize& parentSize, const QSize& size, int anchor, int margin);
+    static QRect anchoredGeometry(const QSize &parentSize, const QSize &size, int anchor, int margin);
     // The style sheet resource of a kind.
     static QString styleSheetPath(int kind);
     // Whether a panel with the key is to be shown: false only when the key
     // names a known setting whose value is false.
-    static bool isWanted(const QString& settingsKey);
+    static bool isWanted(const QString &settingsKey);
 
     QString settingsKey() const { return m_settingsKey; }
-    QLabel* titleLabel() const { return m_titleLabel; }
-    QLabel* messageLabel() const { return m_messageLabel; }
-    QCheckBox* doNotShowAgainCheckBox() const { return m_doNotShowAgainCheckBox; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    QCheckBox *doNotShowAgainCheckBox() const { return m_doNotShowAgainCheckBox; }
 
 public slots:
     void onCloseButtonClicked();
@@ -48,11 +48,11 @@ private:
     QSize m_size;
     int m_anchor;
     int m_margin;
-    QLabel* m_titleLabel = nullptr;
-    QScrollArea* m_scrollArea = nullptr;
-    QWidget* m_contentsWidget = nullptr;
-    QLabel* m_messageLabel = nullptr;
-    QCheckBox* m_doNotShowAgainCheckBox = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_contentsWidget = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QCheckBox *m_doNotShowAgainCheckBox = nullptr;
 };
 
 // The question what to do with a snapshot just taken: keep it in the
@@ -62,7 +62,7 @@ class VyPDFSnapshotDocumentViewOverlayMessageWidget : public VyPDFDocumentViewOv
     Q_OBJECT
 
 public:
-    explicit VyPDFSnapshotDocumentViewOverlayMessageWidget(QWidget* parent);
+    explicit VyPDFSnapshotDocumentViewOverlayMessageWidget(QWidget *parent);
 
 public slots:
     void onSaveToFileButtonClicked();
@@ -70,11 +70,11 @@ public slots:
 
 // Shows a new panel (350 × 250, bottom left, margin 10) over the parent
 // unless its setting says not to; returns it or null.
-VyPDFDocumentViewOverlayMessageWidget* vyShowOverlayMessage(QWidget* parent, const QString& title,
-                                                            const QString& message, int kind,
-                                                            const QString& settingsKey);
+VyPDFDocumentViewOverlayMessageWidget *vyShowOverlayMessage(QWidget *parent, const QString &title,
+                                                            const QString &message, int kind,
+                                                            const QString &settingsKey);
 // Takes the panel over: shown over the parent, or deleted when its setting
 // says not to. Returns whether it is shown.
-bool vyShowOverlayWidget(QWidget* parent, VyPDFDocumentViewOverlayMessageWidget* panel);
+bool vyShowOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel);
 // Puts every panel among the widget's descendants back at its anchor.
-void vyPlaceOverlayMessages(QWidget* parent);
+void vyPlaceOverlayMessages(QWidget *parent);

@@ -9,24 +9,24 @@
 #include "VySideMenu.h"
 #include "VyToolbarScrollWidget.h"
 
-
 namespace {
 
-struct TabEntry {
-    const char* key;
-    const char* title;
-    const char* icon;
+struct TabEntry
+{
+    const char *key;
+    const char *title;
+    const char *icon;
 };
 
 // Opens the tab the settings name, when the menu is to be shown at start.
-void openTabFromSettings(VySideMenu* menu, const char* visibleKey, const char* tabKey, const char* fallback)
+void openTabFromSettings(VySideMenu *menu, const char *visibleKey, const char *tabKey, const char *fallback)
 {
     if (!vyViewSettingBool(QLatin1String(visibleKey), true))
         return;
     QString key = vyViewSettings()->value(QLatin1String(tabKey)).toString();
     if (key.isEmpty())
         key = QLatin1String(fallback);
-    VySideMenuTab* tab = menu->tab(key);
+    VySideMenuTab *tab = menu->tab(key);
     if (!tab || !tab->tabButton() || !tab->tabButton()->isEnabled())
         return;
     menu->setTabActive(key, true);
@@ -37,15 +37,15 @@ void openTabFromSettings(VySideMenu* menu, const char* visibleKey, const char* t
 void VyPDFDocumentView::createLeftSideMenu()
 {
     static const TabEntry tabs[] = {
-        {"pages", QT_TR_NOOP("Pages"), ":img/sidemenu/pages.svg"},
-        {"bookmarks", QT_TR_NOOP("Bookmarks"), ":img/sidemenu/bookmarks.svg"},
-        {"comments", QT_TR_NOOP("Comments"), ":img/sidemenu/comments.svg"},
-        {"links", QT_TR_NOOP("Links"), ":img/sidemenu/links.svg"},
-        {"acroform", QT_TR_NOOP("Form fields"), ":img/sidemenu/acroform.svg"},
-        {"dsignatures", QT_TR_NOOP("Digital signatures"), ":img/sidemenu/dsignatures.svg"},
+            {"pages", QT_TR_NOOP("Pages"), ":img/sidemenu/pages.svg"},
+            {"bookmarks", QT_TR_NOOP("Bookmarks"), ":img/sidemenu/bookmarks.svg"},
+            {"comments", QT_TR_NOOP("Comments"), ":img/sidemenu/comments.svg"},
+            {"links", QT_TR_NOOP("Links"), ":img/sidemenu/links.svg"},
+            {"acroform", QT_TR_NOOP("Form fields"), ":img/sidemenu/acroform.svg"},
+            {"dsignatures", QT_TR_NOOP("Digital signatures"), ":img/sidemenu/dsignatures.svg"},
     };
     m_leftSideMenu = new VySideMenu(this, false);
-    for (const TabEntry& t : tabs)
+    for (const TabEntry &t : tabs)
         m_leftSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
     // The panels of the side-panel subsystem become the tabs' contents as
     // they are built.
@@ -56,15 +56,15 @@ void VyPDFDocumentView::createLeftSideMenu()
 void VyPDFDocumentView::createRightSideMenu()
 {
     static const TabEntry tabs[] = {
-        {"quick", QT_TR_NOOP("Quick access"), ":img/sidemenu/hotmenu.svg"},
-        {"tool", QT_TR_NOOP("Tool menu"), ":img/sidemenu/toolmenu.svg"},
-        {"props", QT_TR_NOOP("Properties menu"), ":img/sidemenu/propsmenu.svg"},
+            {"quick", QT_TR_NOOP("Quick access"), ":img/sidemenu/hotmenu.svg"},
+            {"tool", QT_TR_NOOP("Tool menu"), ":img/sidemenu/toolmenu.svg"},
+            {"props", QT_TR_NOOP("Properties menu"), ":img/sidemenu/propsmenu.svg"},
     };
     m_rightSideMenu = new VySideMenu(this, true);
-    for (const TabEntry& t : tabs)
+    for (const TabEntry &t : tabs)
         m_rightSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
-    for (const char* key : {"tool", "props"}) {
-        auto* stack = new VyStackedWidget;
+    for (const char *key : {"tool", "props"}) {
+        auto *stack = new VyStackedWidget;
         stack->setSizeFollowsCurrent(false, true);
         m_rightSideMenu->tab(QLatin1String(key))->setContentWidget(stack);
     }

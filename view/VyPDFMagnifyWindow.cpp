@@ -26,7 +26,7 @@ bool sameCoordinate(double a, double b)
 
 } // namespace
 
-VyPDFDocumentMagnifyView::VyPDFDocumentMagnifyView(QWidget* parent, VyPDFDocumentView* documentView)
+VyPDFDocumentMagnifyView::VyPDFDocumentMagnifyView(QWidget *parent, VyPDFDocumentView *documentView)
     : VyPDFDocumentSingleViewBase(parent, documentView)
 {
     setZoom(4.0);
@@ -35,7 +35,7 @@ VyPDFDocumentMagnifyView::VyPDFDocumentMagnifyView(QWidget* parent, VyPDFDocumen
     setMinimumSize(50, 50);
 }
 
-void VyPDFDocumentMagnifyView::setDocumentView(VyPDFDocumentView* documentView)
+void VyPDFDocumentMagnifyView::setDocumentView(VyPDFDocumentView *documentView)
 {
     if (documentView == this->documentView())
         return;
@@ -46,7 +46,7 @@ void VyPDFDocumentMagnifyView::setDocumentView(VyPDFDocumentView* documentView)
     requestRepaint(false, false, nullptr);
 }
 
-void VyPDFDocumentMagnifyView::setFocusPoint(const QPointF& point, int pageNr, int rotation, int viewMode)
+void VyPDFDocumentMagnifyView::setFocusPoint(const QPointF &point, int pageNr, int rotation, int viewMode)
 {
     if (!documentView())
         return;
@@ -89,11 +89,20 @@ void VyPDFDocumentMagnifyView::zoomBy(int how, double value)
     int page = m_focusPageNr;
     const QPointF before = mapPoint(m_focusPoint, UnrotatedPagePt, WidgetPx, &page);
     switch (how) {
-    case 0: stepZoom(-1); break;
-    case 1: setZoom(value); break;  // setZoom clamps to the zoom steps' range
-    case 2: stepZoom(1); break;
-    case 3: setZoom(1.0); break;
-    default: break;
+    case 0:
+        stepZoom(-1);
+        break;
+    case 1:
+        setZoom(value);
+        break; // setZoom clamps to the zoom steps' range
+    case 2:
+        stepZoom(1);
+        break;
+    case 3:
+        setZoom(1.0);
+        break;
+    default:
+        break;
     }
     page = m_focusPageNr;
     const QPointF after = mapPoint(m_focusPoint, UnrotatedPagePt, WidgetPx, &page);
@@ -105,7 +114,7 @@ void VyPDFDocumentMagnifyView::zoomBy(int how, double value)
     }
 }
 
-void VyPDFDocumentMagnifyView::resizeEvent(QResizeEvent* event)
+void VyPDFDocumentMagnifyView::resizeEvent(QResizeEvent *event)
 {
     VyPDFDocumentSingleViewBase::resizeEvent(event);
     setFocusPoint(m_focusPoint, m_focusPageNr, rotation(), viewMode());
@@ -113,7 +122,7 @@ void VyPDFDocumentMagnifyView::resizeEvent(QResizeEvent* event)
 
 // --- window ----------------------------------------------------------------
 
-VyPDFMagnifyWindow::VyPDFMagnifyWindow(QWidget* parent) : VyCustomTitlebarWindow(parent)
+VyPDFMagnifyWindow::VyPDFMagnifyWindow(QWidget *parent) : VyCustomTitlebarWindow(parent)
 {
     setWindowFlag(Qt::Tool, true);
     setWindowTitle(tr("Magnifying tool"));
@@ -123,18 +132,18 @@ VyPDFMagnifyWindow::VyPDFMagnifyWindow(QWidget* parent) : VyCustomTitlebarWindow
     titlebar()->setFullscreenButtonVisible(false);
     titlebar()->setIconMenuButtonVisible(false);
 
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_magnifyView = new VyPDFDocumentMagnifyView(central, nullptr);
     layout->addWidget(m_magnifyView);
-    auto* controls = new QHBoxLayout;
+    auto *controls = new QHBoxLayout;
     controls->setContentsMargins(3, 3, 3, 3);
     controls->setSpacing(3);
     layout->addLayout(controls);
 
-    auto* lock = new QCheckBox(tr("Lock"), central);
+    auto *lock = new QCheckBox(tr("Lock"), central);
     lock->setObjectName(QStringLiteral("lockCheckBox"));
     lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(lock, &QCheckBox::stateChanged, this, &VyPDFMagnifyWindow::onLockCheckBoxStateChanged);
@@ -144,7 +153,7 @@ VyPDFMagnifyWindow::VyPDFMagnifyWindow(QWidget* parent) : VyCustomTitlebarWindow
     m_zoomMinusButton->setIconSize(QSize(16, 16));
     connect(m_zoomMinusButton, &QPushButton::clicked, this, &VyPDFMagnifyWindow::onZoomMinusButtonClicked);
 
-    const QVector<double>& steps = VyPDFDocumentSingleViewBase::zoomSteps();
+    const QVector<double> &steps = VyPDFDocumentSingleViewBase::zoomSteps();
     m_zoomSlider = new VySlider(Qt::Horizontal, central);
     m_zoomSlider->setJumpToClick(true);
     m_zoomSlider->setRange(qRound(steps.first() * 100), qRound(steps.last() * 100));
@@ -163,7 +172,7 @@ VyPDFMagnifyWindow::VyPDFMagnifyWindow(QWidget* parent) : VyCustomTitlebarWindow
     m_zoomComboBox->setInsertPolicy(QComboBox::NoInsert);
     m_zoomComboBox->setFixedWidth(80);
     m_zoomComboBox->setValidator(new QRegExpValidator(pattern, m_zoomComboBox));
-    auto* edit = new VyLineEdit(m_zoomComboBox);
+    auto *edit = new VyLineEdit(m_zoomComboBox);
     edit->setMaxLength(8);
     edit->setValidator(new QRegExpValidator(pattern, edit));
     m_zoomComboBox->setLineEdit(edit);
@@ -233,14 +242,14 @@ void VyPDFMagnifyWindow::onLockCheckBoxStateChanged(int p_state)
     emit sRequestDocumentViewRepaint();
 }
 
-void VyPDFMagnifyWindow::closeEvent(QCloseEvent* event)
+void VyPDFMagnifyWindow::closeEvent(QCloseEvent *event)
 {
     VyCustomTitlebarWindow::closeEvent(event);
     event->accept();
     emit sClosed();
 }
 
-void VyPDFMagnifyWindow::resizeEvent(QResizeEvent* event)
+void VyPDFMagnifyWindow::resizeEvent(QResizeEvent *event)
 {
     VyCustomTitlebarWindow::resizeEvent(event);
     emit sRequestDocumentViewRepaint();

@@ -15,20 +15,20 @@ class VyPDFDocumentMagnifyView : public VyPDFDocumentSingleViewBase
     Q_OBJECT
 
 public:
-    VyPDFDocumentMagnifyView(QWidget* parent, VyPDFDocumentView* documentView);
+    VyPDFDocumentMagnifyView(QWidget *parent, VyPDFDocumentView *documentView);
 
     bool isLocked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
     QPointF focusPoint() const { return m_focusPoint; }
     int focusPageNr() const { return m_focusPageNr; }
 
-    void setDocumentView(VyPDFDocumentView* documentView);
-    void setFocusPoint(const QPointF& point, int pageNr, int rotation, int viewMode);
+    void setDocumentView(VyPDFDocumentView *documentView);
+    void setFocusPoint(const QPointF &point, int pageNr, int rotation, int viewMode);
     // how: 0 one step out, 1 set value (clamped), 2 one step in, 3 100 %.
     void zoomBy(int how, double value);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_locked = false;
@@ -42,13 +42,13 @@ class VyPDFMagnifyWindow : public VyCustomTitlebarWindow
     Q_OBJECT
 
 public:
-    explicit VyPDFMagnifyWindow(QWidget* parent);
+    explicit VyPDFMagnifyWindow(QWidget *parent);
 
-    VyPDFDocumentMagnifyView* magnifyView() const { return m_magnifyView; }
-    QComboBox* zoomComboBox() const { return m_zoomComboBox; }
-    VySlider* zoomSlider() const { return m_zoomSlider; }
-    QPushButton* zoomMinusButton() const { return m_zoomMinusButton; }
-    QPushButton* zoomPlusButton() const { return m_zoomPlusButton; }
+    VyPDFDocumentMagnifyView *magnifyView() const { return m_magnifyView; }
+    QComboBox *zoomComboBox() const { return m_zoomComboBox; }
+    VySlider *zoomSlider() const { return m_zoomSlider; }
+    QPushButton *zoomMinusButton() const { return m_zoomMinusButton; }
+    QPushButton *zoomPlusButton() const { return m_zoomPlusButton; }
 
 signals:
     void sClosed();
@@ -63,15 +63,15 @@ public slots:
     void onLockCheckBoxStateChanged(int p_state);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updateZoomControls();
 
-    VyPDFDocumentMagnifyView* m_magnifyView = nullptr;
-    QComboBox* m_zoomComboBox = nullptr;
-    VySlider* m_zoomSlider = nullptr;
-    QPushButton* m_zoomMinusButton = nullptr;
-    QPushButton* m_zoomPlusButton = nullptr;
+    VyPDFDocumentMagnifyView *m_magnifyView = nullptr;
+    QComboBox *m_zoomComboBox = nullptr;
+    VySlider *m_zoomSlider = nullptr;
+    QPushButton *m_zoomMinusButton = nullptr;
+    QPushButton *m_zoomPlusButton = nullptr;
 };

@@ -10,7 +10,7 @@ VyPDFPageLayout::VyPDFPageLayout()
     layoutPageSizes(nullptr, 0, 0, 1.0, 0, 0.0);
 }
 
-const VyPDFPageLayoutSlot* VyPDFPageLayout::cell(int row, int column) const
+const VyPDFPageLayoutSlot *VyPDFPageLayout::cell(int row, int column) const
 {
     if (row < 0 || row >= grid.size() || column < 0 || column >= grid[row].size())
         return nullptr;
@@ -23,8 +23,8 @@ static bool isFloatingMode(int viewMode)
     return viewMode == 1 || viewMode == 3 || viewMode == 5;
 }
 
-void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int viewMode, int rotation,
-                                      double scale, int maxColumns, double gap)
+void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF> *pageSizes, int viewMode, int rotation, double scale,
+                                      int maxColumns, double gap)
 {
     pageCount = 0;
     rowCount = 0;
@@ -42,7 +42,7 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
     columnCount = (viewMode == 0 || viewMode == 1) ? 1 : maxColumns;
     const int cover = (viewMode == 4 || viewMode == 5) ? 1 : 0;
     if (columnCount <= 0)
-        columnCount = 1;  // guards the division; the settings keep it at 2 or more
+        columnCount = 1; // guards the division; the settings keep it at 2 or more
     rowCount = int(std::ceil(double(pageCount + cover) / double(columnCount)));
 
     pageSlots.resize(pageCount);
@@ -69,10 +69,10 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
 
     rows.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        VyPDFPageLayoutRow& row = rows[r];
+        VyPDFPageLayoutRow &row = rows[r];
         double height = 0.0;
         for (int c = 0; c < columnCount; ++c) {
-            if (const VyPDFPageLayoutSlot* s = cell(r, c)) {
+            if (const VyPDFPageLayoutSlot *s = cell(r, c)) {
                 ++row.pageCount;
                 height = std::max(height, s->rect.height());
             }
@@ -84,10 +84,10 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
 
     columns.resize(columnCount);
     for (int c = 0; c < columnCount; ++c) {
-        VyPDFPageLayoutColumn& column = columns[c];
+        VyPDFPageLayoutColumn &column = columns[c];
         double width = 0.0;
         for (int r = 0; r < rowCount; ++r) {
-            if (const VyPDFPageLayoutSlot* s = cell(r, c)) {
+            if (const VyPDFPageLayoutSlot *s = cell(r, c)) {
                 ++column.pageCount;
                 width = std::max(width, s->rect.width());
             }
@@ -96,16 +96,16 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
     }
 
     double allColumnsWidth = 0.0;
-    for (const VyPDFPageLayoutColumn& column : qAsConst(columns))
+    for (const VyPDFPageLayoutColumn &column : qAsConst(columns))
         allColumnsWidth += column.rect.width();
     double widestRow = 0.0;
     double rowsHeight = 0.0;
     for (int r = 0; r < rowCount; ++r) {
-        VyPDFPageLayoutRow& row = rows[r];
+        VyPDFPageLayoutRow &row = rows[r];
         const double gaps = gap * std::max(row.pageCount - 1, 0);
         double contentWidth = 0.0;
         for (int c = 0; c < columnCount; ++c)
-            if (const VyPDFPageLayoutSlot* s = cell(r, c))
+            if (const VyPDFPageLayoutSlot *s = cell(r, c))
                 contentWidth += s->rect.width();
         row.rowRect.setWidth(allColumnsWidth + gaps);
         row.contentRect.setWidth(contentWidth + gaps);
@@ -117,26 +117,26 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
     size = QSizeF(2 * gap + widestRow, 2 * gap + rowsHeight + gap * std::max(rowCount - 1, 0));
 
     double y = gap;
-    for (VyPDFPageLayoutRow& row : rows) {
+    for (VyPDFPageLayoutRow &row : rows) {
         row.rowRect.moveTopLeft(QPointF(gap, y));
         row.contentRect.moveTopLeft(QPointF(size.width() / 2 - row.contentRect.width() / 2, y));
         y += row.rowRect.height() + gap;
     }
     double x = gap;
-    for (VyPDFPageLayoutColumn& column : columns) {
+    for (VyPDFPageLayoutColumn &column : columns) {
         column.rect.moveTopLeft(QPointF(x, gap));
         x += column.rect.width() + gap;
     }
 
     const bool floating = isFloatingMode(viewMode);
     for (int r = 0; r < rowCount; ++r) {
-        const VyPDFPageLayoutRow& row = rows[r];
+        const VyPDFPageLayoutRow &row = rows[r];
         double packedX = row.contentRect.left();
         for (int c = 0; c < columnCount; ++c) {
             const int index = grid[r][c];
             if (index < 0)
                 continue;
-            QRectF& rect = pageSlots[index].rect;
+            QRectF &rect = pageSlots[index].rect;
             double cellLeft, cellWidth;
             if (floating) {
                 cellLeft = columns[c].rect.left();
@@ -153,7 +153,7 @@ void VyPDFPageLayout::layoutPageSizes(const QVector<QSizeF>* pageSizes, int view
     }
 }
 
-void VyPDFPageLayout::layoutPages(const VyPDFPageGeometryCache* geometry, int viewMode, int rotation, double scale,
+void VyPDFPageLayout::layoutPages(const VyPDFPageGeometryCache *geometry, int viewMode, int rotation, double scale,
                                   int maxColumns, double gap)
 {
     if (!geometry) {

@@ -6,20 +6,23 @@
 
 class VyPDFPageGeometryCache;
 
-struct VyPDFPageLayoutSlot {
+struct VyPDFPageLayoutSlot
+{
     int pageIndex = -1;
     int row = -1;
     int column = -1;
-    QRectF rect;  // the page on the canvas in layout pixels, as shown
+    QRectF rect; // the page on the canvas in layout pixels, as shown
 };
 
-struct VyPDFPageLayoutRow {
+struct VyPDFPageLayoutRow
+{
     int pageCount = 0;
     QRectF rowRect;
     QRectF contentRect;
 };
 
-struct VyPDFPageLayoutColumn {
+struct VyPDFPageLayoutColumn
+{
     int pageCount = 0;
     QRectF rect;
 };
@@ -32,21 +35,21 @@ class VyPDFPageLayout
 public:
     VyPDFPageLayout();
 
-    void layoutPages(const VyPDFPageGeometryCache* geometry, int viewMode, int rotation,
-                     double scale, int maxColumns, double gap);
+    void layoutPages(const VyPDFPageGeometryCache *geometry, int viewMode, int rotation, double scale, int maxColumns,
+                     double gap);
     // The same run over page sizes in points (as displayed).
-    void layoutPageSizes(const QVector<QSizeF>* pageSizes, int viewMode, int rotation,
-                         double scale, int maxColumns, double gap);
+    void layoutPageSizes(const QVector<QSizeF> *pageSizes, int viewMode, int rotation, double scale, int maxColumns,
+                         double gap);
 
     // The slot shown in cell (row, column), or null for an empty cell.
-    const VyPDFPageLayoutSlot* cell(int row, int column) const;
+    const VyPDFPageLayoutSlot *cell(int row, int column) const;
 
     int pageCount = 0;
     int rowCount = 0;
     int columnCount = 0;
     double rowHeight = 0.0;
     QSizeF size;
-    QVector<VyPDFPageLayoutSlot> pageSlots;  // one per page, in page order
+    QVector<VyPDFPageLayoutSlot> pageSlots; // one per page, in page order
     QVector<QVector<int>> grid;
     QVector<VyPDFPageLayoutRow> rows;
     QVector<VyPDFPageLayoutColumn> columns;

@@ -5,7 +5,7 @@
 
 #include <QTime>
 
-void VyPDFPageLoaderProgress::loadAllPages(VyPDFDocument* document, QWidget* parent)
+void VyPDFPageLoaderProgress::loadAllPages(VyPDFDocument *document, QWidget *parent)
 {
     if (!document || document->allPagesLoaded())
         return;

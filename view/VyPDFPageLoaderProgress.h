@@ -12,5 +12,5 @@ class VyPDFPageLoaderProgress : public QObject
 
 public:
     // Nothing happens without a document or when all pages are loaded.
-    static void loadAllPages(VyPDFDocument* document, QWidget* parent);
+    static void loadAllPages(VyPDFDocument *document, QWidget *parent);
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const ShowKey = "msg_overlay/unsupported_feature_reporting/show";
+const char *const ShowKey = "msg_overlay/unsupported_feature_reporting/show";
 
 bool reportingWanted()
 {
@@ -28,18 +28,19 @@ bool reportingWanted()
 
 // The panel's form, built in code under the object names a designer form
 // would give, so the close button reaches its slot by name.
-struct VyPDFUnsupportedFeatureNotificationWidget::Ui {
-    QVBoxLayout* verticalLayout = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    QLabel* headlineLabel = nullptr;
-    QPushButton* closeButton = nullptr;
-    QScrollArea* scrollArea = nullptr;
-    QWidget* scrollAreaWidgetContents = nullptr;
-    QVBoxLayout* verticalLayout_2 = nullptr;
-    QLabel* featuresLabel = nullptr;
-    QCheckBox* doNotShowAgainCheckBox = nullptr;
+struct VyPDFUnsupportedFeatureNotificationWidget::Ui
+{
+    QVBoxLayout *verticalLayout = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLabel *headlineLabel = nullptr;
+    QPushButton *closeButton = nullptr;
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QLabel *featuresLabel = nullptr;
+    QCheckBox *doNotShowAgainCheckBox = nullptr;
 
-    void setupUi(QWidget* panel)
+    void setupUi(QWidget *panel)
     {
         if (panel->objectName().isEmpty())
             panel->setObjectName(QStringLiteral("VyPDFUnsupportedFeatureNotificationWidget"));
@@ -98,7 +99,7 @@ struct VyPDFUnsupportedFeatureNotificationWidget::Ui {
     }
 };
 
-VyPDFUnsupportedFeatureNotificationWidget::VyPDFUnsupportedFeatureNotificationWidget(QWidget* parent)
+VyPDFUnsupportedFeatureNotificationWidget::VyPDFUnsupportedFeatureNotificationWidget(QWidget *parent)
     : QWidget(parent), m_ui(new Ui)
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -115,17 +116,17 @@ VyPDFUnsupportedFeatureNotificationWidget::~VyPDFUnsupportedFeatureNotificationW
     delete m_ui;
 }
 
-QLabel* VyPDFUnsupportedFeatureNotificationWidget::featuresLabel() const
+QLabel *VyPDFUnsupportedFeatureNotificationWidget::featuresLabel() const
 {
     return m_ui->featuresLabel;
 }
 
-QCheckBox* VyPDFUnsupportedFeatureNotificationWidget::doNotShowAgainCheckBox() const
+QCheckBox *VyPDFUnsupportedFeatureNotificationWidget::doNotShowAgainCheckBox() const
 {
     return m_ui->doNotShowAgainCheckBox;
 }
 
-QPushButton* VyPDFUnsupportedFeatureNotificationWidget::closeButton() const
+QPushButton *VyPDFUnsupportedFeatureNotificationWidget::closeButton() const
 {
     return m_ui->closeButton;
 }
@@ -150,7 +151,7 @@ void VyPDFUnsupportedFeatureNotificationWidget::refresh()
     raise();
     placeInParent();
     QString text;
-    for (const QString& description : m_features)
+    for (const QString &description : m_features)
         text += description + QLatin1Char('\n');
     m_ui->featuresLabel->setText(text);
     m_ui->doNotShowAgainCheckBox->setChecked(false);
@@ -158,7 +159,7 @@ void VyPDFUnsupportedFeatureNotificationWidget::refresh()
 
 void VyPDFUnsupportedFeatureNotificationWidget::placeInParent()
 {
-    if (QWidget* parent = parentWidget())
+    if (QWidget *parent = parentWidget())
         setGeometry(10, parent->height() - height() - 10, width(), height());
 }
 

@@ -16,16 +16,16 @@ class VyPDFUnsupportedFeatureNotificationWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit VyPDFUnsupportedFeatureNotificationWidget(QWidget* parent);
+    explicit VyPDFUnsupportedFeatureNotificationWidget(QWidget *parent);
     ~VyPDFUnsupportedFeatureNotificationWidget() override;
 
     void refresh();
     void placeInParent();
 
-    const QMap<int, QString>& features() const { return m_features; }
-    QLabel* featuresLabel() const;
-    QCheckBox* doNotShowAgainCheckBox() const;
-    QPushButton* closeButton() const;
+    const QMap<int, QString> &features() const { return m_features; }
+    QLabel *featuresLabel() const;
+    QCheckBox *doNotShowAgainCheckBox() const;
+    QPushButton *closeButton() const;
 
 public slots:
     void onUnsupportedFeatueReported(int p_featureType, QString p_featureDescription, bool p_isKnownFeature);
@@ -33,6 +33,6 @@ public slots:
 
 private:
     struct Ui;
-    Ui* m_ui = nullptr;
+    Ui *m_ui = nullptr;
     QMap<int, QString> m_features;
 };

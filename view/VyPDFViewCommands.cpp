@@ -7,49 +7,44 @@
 
 namespace R = VyCommandResultCode;
 
-VySplitViewCommand::VySplitViewCommand(VyCommandContext* p_context, int p_mode)
+VySplitViewCommand::VySplitViewCommand(VyCommandContext *p_context, int p_mode)
     : VyCommand(200000 + p_mode, p_context), m_mode(p_mode)
-{
-}
+{ }
 
 int VySplitViewCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentView* view = contextAs<VyPDFDocumentView>();
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
     if (!view)
         return R::WrongContext;
     view->setSplitMode(m_mode, 0.5);
     return R::Done;
 }
 
-VyRulersVisibleCommand::VyRulersVisibleCommand(VyCommandContext* p_context)
-    : VyCommand(200200, p_context)
-{
-}
+VyRulersVisibleCommand::VyRulersVisibleCommand(VyCommandContext *p_context) : VyCommand(200200, p_context) { }
 
 int VyRulersVisibleCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentView* view = contextAs<VyPDFDocumentView>();
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
     if (!view)
         return R::WrongContext;
     view->setRulersVisible(isChecked());
     return R::Done;
 }
 
-VyJumpToPageCommand::VyJumpToPageCommand(VyCommandContext* p_context, int p_mode)
+VyJumpToPageCommand::VyJumpToPageCommand(VyCommandContext *p_context, int p_mode)
     : VyCommand(100200 + p_mode, p_context), m_mode(p_mode)
-{
-}
+{ }
 
 int VyJumpToPageCommand::doExecute()
 {
-    Arguments* given = nullptr;
+    Arguments *given = nullptr;
     if (!argumentsAs(given))
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     const int page = given ? given->pageIndex : customDataValue<int>(QStringLiteral("page_nr"), -1);
@@ -57,47 +52,43 @@ int VyJumpToPageCommand::doExecute()
     return R::Done;
 }
 
-VyScrollViewCommand::VyScrollViewCommand(VyCommandContext* p_context, int p_mode)
+VyScrollViewCommand::VyScrollViewCommand(VyCommandContext *p_context, int p_mode)
     : VyCommand(100600 + p_mode, p_context), m_mode(p_mode)
-{
-}
+{ }
 
 int VyScrollViewCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     view->applySliderAction(false, m_mode ? 2 : 1, 0, 0, 0, 0);
     return R::Done;
 }
 
-VySwitchViewModeCommand::VySwitchViewModeCommand(VyCommandContext* p_context, int p_mode)
+VySwitchViewModeCommand::VySwitchViewModeCommand(VyCommandContext *p_context, int p_mode)
     : VyCommand(100000 + p_mode, p_context), m_mode(p_mode)
-{
-}
+{ }
 
 int VySwitchViewModeCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     view->setViewMode(m_mode);
     return R::Done;
 }
 
-VyRotateViewCommand::VyRotateViewCommand(VyCommandContext* p_context, int p_id) : VyCommand(p_id, p_context)
-{
-}
+VyRotateViewCommand::VyRotateViewCommand(VyCommandContext *p_context, int p_id) : VyCommand(p_id, p_context) { }
 
 int VyRotateViewCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     if (id() == 100100 || id() == 100101)
@@ -107,17 +98,16 @@ int VyRotateViewCommand::doExecute()
     return R::Done;
 }
 
-VyScaleViewCommand::VyScaleViewCommand(VyCommandContext* p_context, int p_mode)
+VyScaleViewCommand::VyScaleViewCommand(VyCommandContext *p_context, int p_mode)
     : VyCommand(100400 + p_mode, p_context), m_mode(p_mode)
-{
-}
+{ }
 
 int VyScaleViewCommand::doExecute()
 {
-    Arguments* given = nullptr;
+    Arguments *given = nullptr;
     if (!argumentsAs(given))
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     const double scale = given ? given->scale : customDataValue<double>(QStringLiteral("scale"), -1.0);
@@ -125,32 +115,30 @@ int VyScaleViewCommand::doExecute()
     return R::Done;
 }
 
-VyConstrainViewCommand::VyConstrainViewCommand(VyCommandContext* p_context, int p_constraint)
+VyConstrainViewCommand::VyConstrainViewCommand(VyCommandContext *p_context, int p_constraint)
     : VyCommand(100499 + p_constraint, p_context), m_constraint(p_constraint)
-{
-}
+{ }
 
 int VyConstrainViewCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     view->setViewConstraint(m_constraint);
     return R::Done;
 }
 
-VyStepViewHistoryCommand::VyStepViewHistoryCommand(VyCommandContext* p_context, bool p_back)
+VyStepViewHistoryCommand::VyStepViewHistoryCommand(VyCommandContext *p_context, bool p_back)
     : VyCommand(p_back ? 100300 : 100301, p_context), m_back(p_back)
-{
-}
+{ }
 
 int VyStepViewHistoryCommand::doExecute()
 {
     if (arguments())
         return R::WrongArguments;
-    VyPDFDocumentSingleView* view = contextAs<VyPDFDocumentSingleView>();
+    VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
     view->stepViewHistory(m_back);
@@ -163,31 +151,31 @@ void vyRegisterViewCommandClasses()
     if (registered)
         return;
     registered = true;
-    VyCommandRegistry::setFactory("VySplitViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VySplitViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VySplitViewCommand(c, id - 200000);
     });
-    VyCommandRegistry::setFactory("VyRulersVisibleCommand", [](VyCommandContext* c, int) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyRulersVisibleCommand", [](VyCommandContext *c, int) -> VyCommand * {
         return new VyRulersVisibleCommand(c);
     });
-    VyCommandRegistry::setFactory("VyJumpToPageCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyJumpToPageCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyJumpToPageCommand(c, id - 100200);
     });
-    VyCommandRegistry::setFactory("VyScrollViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyScrollViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyScrollViewCommand(c, id - 100600);
     });
-    VyCommandRegistry::setFactory("VySwitchViewModeCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VySwitchViewModeCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VySwitchViewModeCommand(c, id - 100000);
     });
-    VyCommandRegistry::setFactory("VyRotateViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyRotateViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyRotateViewCommand(c, id);
     });
-    VyCommandRegistry::setFactory("VyScaleViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyScaleViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyScaleViewCommand(c, id - 100400);
     });
-    VyCommandRegistry::setFactory("VyConstrainViewCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyConstrainViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyConstrainViewCommand(c, id - 100499);
     });
-    VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext* c, int id) -> VyCommand* {
+    VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyStepViewHistoryCommand(c, id == 100300);
     });
 }

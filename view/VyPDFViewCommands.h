@@ -10,9 +10,11 @@ class VySplitViewCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VySplitViewCommand(VyCommandContext* p_context, int p_mode);
+    VySplitViewCommand(VyCommandContext *p_context, int p_mode);
+
 protected:
     int doExecute() override;
+
 private:
     int m_mode;
 };
@@ -21,7 +23,8 @@ class VyRulersVisibleCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    explicit VyRulersVisibleCommand(VyCommandContext* p_context);
+    explicit VyRulersVisibleCommand(VyCommandContext *p_context);
+
 protected:
     int doExecute() override;
 };
@@ -36,9 +39,11 @@ public:
         int pageIndex = -1;
         int pageCount = -1;
     };
-    VyJumpToPageCommand(VyCommandContext* p_context, int p_mode);
+    VyJumpToPageCommand(VyCommandContext *p_context, int p_mode);
+
 protected:
     int doExecute() override;
+
 private:
     int m_mode;
 };
@@ -47,9 +52,11 @@ class VyScrollViewCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VyScrollViewCommand(VyCommandContext* p_context, int p_mode);
+    VyScrollViewCommand(VyCommandContext *p_context, int p_mode);
+
 protected:
     int doExecute() override;
+
 private:
     int m_mode;
 };
@@ -59,9 +66,11 @@ class VySwitchViewModeCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VySwitchViewModeCommand(VyCommandContext* p_context, int p_mode);
+    VySwitchViewModeCommand(VyCommandContext *p_context, int p_mode);
+
 protected:
     int doExecute() override;
+
 private:
     int m_mode;
 };
@@ -71,7 +80,8 @@ class VyRotateViewCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VyRotateViewCommand(VyCommandContext* p_context, int p_id);
+    VyRotateViewCommand(VyCommandContext *p_context, int p_id);
+
 protected:
     int doExecute() override;
 };
@@ -86,9 +96,11 @@ public:
     public:
         double scale = -1;
     };
-    VyScaleViewCommand(VyCommandContext* p_context, int p_mode);
+    VyScaleViewCommand(VyCommandContext *p_context, int p_mode);
+
 protected:
     int doExecute() override;
+
 private:
     int m_mode;
 };
@@ -98,9 +110,11 @@ class VyConstrainViewCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VyConstrainViewCommand(VyCommandContext* p_context, int p_constraint);
+    VyConstrainViewCommand(VyCommandContext *p_context, int p_constraint);
+
 protected:
     int doExecute() override;
+
 private:
     int m_constraint;
 };
@@ -110,9 +124,11 @@ class VyStepViewHistoryCommand : public VyCommand
 {
     Q_OBJECT
 public:
-    VyStepViewHistoryCommand(VyCommandContext* p_context, bool p_back);
+    VyStepViewHistoryCommand(VyCommandContext *p_context, bool p_back);
+
 protected:
     int doExecute() override;
+
 private:
     bool m_back;
 };

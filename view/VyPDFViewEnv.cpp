@@ -9,28 +9,28 @@
 
 double vyViewDpiScale()
 {
-    if (VyApplication* app = VyApplication::instance())
+    if (VyApplication *app = VyApplication::instance())
         return app->dpiScale();
     // Without the application (tools, tests): the same factor from the screen.
     static double scale = 0.0;
     if (scale <= 0.0) {
-        QScreen* screen = QGuiApplication::primaryScreen();
+        QScreen *screen = QGuiApplication::primaryScreen();
         const double dpi = screen ? screen->physicalDotsPerInch() : 72.0;
         scale = qBound(72.0, dpi, 500.0) / 72.0;
     }
     return scale;
 }
 
-VySettings* vyViewSettings()
+VySettings *vyViewSettings()
 {
-    if (VyApplication* app = VyApplication::instance())
+    if (VyApplication *app = VyApplication::instance())
         if (app->settings())
             return app->settings();
-    static VySettings* defaults = new VySettings();
+    static VySettings *defaults = new VySettings();
     return defaults;
 }
 
-int vyViewSettingInt(const QString& key, int defaultValue)
+int vyViewSettingInt(const QString &key, int defaultValue)
 {
     const QVariant v = vyViewSettings()->value(key);
     bool ok = false;
@@ -38,22 +38,22 @@ int vyViewSettingInt(const QString& key, int defaultValue)
     return v.isValid() && ok ? value : defaultValue;
 }
 
-bool vyViewSettingBool(const QString& key, bool defaultValue)
+bool vyViewSettingBool(const QString &key, bool defaultValue)
 {
     const QVariant v = vyViewSettings()->value(key);
     return v.isValid() && v.canConvert<bool>() ? v.toBool() : defaultValue;
 }
 
-int vyPageGeometryCount(const VyPDFPageGeometryCache* cache)
+int vyPageGeometryCount(const VyPDFPageGeometryCache *cache)
 {
     return cache ? qMin(cache->pageCount(), cache->pages().size()) : 0;
 }
 
-bool vyPageGeometryAt(const VyPDFPageGeometryCache* cache, int page, QSizeF* size, int* rotation, QRectF* box)
+bool vyPageGeometryAt(const VyPDFPageGeometryCache *cache, int page, QSizeF *size, int *rotation, QRectF *box)
 {
     if (page < 0 || page >= vyPageGeometryCount(cache))
         return false;
-    const VyPDFPageGeometry& g = cache->pages().at(page);
+    const VyPDFPageGeometry &g = cache->pages().at(page);
     *size = g.size;
     *rotation = g.rotation;
     *box = g.box.normalized();

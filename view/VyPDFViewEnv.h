@@ -15,11 +15,11 @@ double vyViewDpiScale();
 
 // The application's settings store; without a running application a store
 // of the schema defaults, created on first use.
-VySettings* vyViewSettings();
-int vyViewSettingInt(const QString& key, int defaultValue);
-bool vyViewSettingBool(const QString& key, bool defaultValue);
+VySettings *vyViewSettings();
+int vyViewSettingInt(const QString &key, int defaultValue);
+bool vyViewSettingBool(const QString &key, bool defaultValue);
 
-int vyPageGeometryCount(const VyPDFPageGeometryCache* cache);
+int vyPageGeometryCount(const VyPDFPageGeometryCache *cache);
 // Displayed size in points, own rotation in quarter turns and the normalised
 // page box (its top() is the smaller PDF y, that is the box's bottom edge).
-bool vyPageGeometryAt(const VyPDFPageGeometryCache* cache, int page, QSizeF* size, int* rotation, QRectF* box);
+bool vyPageGeometryAt(const VyPDFPageGeometryCache *cache, int page, QSizeF *size, int *rotation, QRectF *box);

@@ -11,10 +11,7 @@
 #include <QRegion>
 #include <cmath>
 
-VyPDFViewRenderer::VyPDFViewRenderer(VyPDFDocumentSingleViewBase* view)
-    : QObject(nullptr), m_view(view)
-{
-}
+VyPDFViewRenderer::VyPDFViewRenderer(VyPDFDocumentSingleViewBase *view) : QObject(nullptr), m_view(view) { }
 
 void VyPDFViewRenderer::requestFullRender()
 {
@@ -22,7 +19,7 @@ void VyPDFViewRenderer::requestFullRender()
     m_clean = false;
 }
 
-void VyPDFViewRenderer::setDirtyRects(const QList<QRectF>* rects)
+void VyPDFViewRenderer::setDirtyRects(const QList<QRectF> *rects)
 {
     m_clean = false;
     if (rects)
@@ -38,7 +35,7 @@ void VyPDFViewRenderer::markClean()
     m_renderAll = false;
 }
 
-void VyPDFViewRenderer::paint(QPainter*)
+void VyPDFViewRenderer::paint(QPainter *)
 {
     if (!m_view)
         return;
@@ -50,11 +47,9 @@ void VyPDFViewRenderer::paint(QPainter*)
     }
 }
 
-void VyPDFViewRenderer::viewChanged(VyPDFViewChangeCauses)
-{
-}
+void VyPDFViewRenderer::viewChanged(VyPDFViewChangeCauses) { }
 
-void VyPDFViewRenderer::paintPixmap(QPainter* painter, const std::function<void(QPainter*)>& render)
+void VyPDFViewRenderer::paintPixmap(QPainter *painter, const std::function<void(QPainter *)> &render)
 {
     if (m_pixmap.isNull() || !m_view)
         return;
@@ -82,7 +77,7 @@ QPointF VyPDFViewRenderer::viewOrigin() const
     return m_view->scrollPosition() + m_view->viewOffset();
 }
 
-void VyPDFViewRenderer::setRenderHints(QPainter* painter)
+void VyPDFViewRenderer::setRenderHints(QPainter *painter)
 {
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -91,10 +86,7 @@ void VyPDFViewRenderer::setRenderHints(QPainter* painter)
 
 // ---------------------------------------------------------------------------
 
-VyPDFViewImmediateRenderer::VyPDFViewImmediateRenderer(VyPDFDocumentSingleViewBase* view)
-    : VyPDFViewRenderer(view)
-{
-}
+VyPDFViewImmediateRenderer::VyPDFViewImmediateRenderer(VyPDFDocumentSingleViewBase *view) : VyPDFViewRenderer(view) { }
 
 void VyPDFViewImmediateRenderer::viewChanged(VyPDFViewChangeCauses causes)
 {
@@ -102,10 +94,10 @@ void VyPDFViewImmediateRenderer::viewChanged(VyPDFViewChangeCauses causes)
     m_pendingCauses |= int(causes);
 }
 
-void VyPDFViewImmediateRenderer::paint(QPainter* painter)
+void VyPDFViewImmediateRenderer::paint(QPainter *painter)
 {
     VyPDFViewRenderer::paint(painter);
-    paintPixmap(painter, [this](QPainter* pixmapPainter) { renderPageParts(pixmapPainter, Qt::gray); });
+    paintPixmap(painter, [this](QPainter *pixmapPainter) { renderPageParts(pixmapPainter, Qt::gray); });
 }
 
 QImage VyPDFViewImmediateRenderer::renderViewImage()
@@ -125,7 +117,7 @@ QImage VyPDFViewImmediateRenderer::renderViewImage()
     return image;
 }
 
-void VyPDFViewImmediateRenderer::renderPageParts(QPainter* painter, const QColor& background)
+void VyPDFViewImmediateRenderer::renderPageParts(QPainter *painter, const QColor &background)
 {
     const QSize viewSize = m_view->size();
     const QPointF origin = viewOrigin();
@@ -140,7 +132,7 @@ void VyPDFViewImmediateRenderer::renderPageParts(QPainter* painter, const QColor
         m_pixmap.scroll(qRound(-d.x()), qRound(-d.y()), QRect(QPoint(0, 0), viewSize), &exposed);
         painter->begin(&m_pixmap);
         setRenderHints(painter);
-        for (const QRect& r : exposed)
+        for (const QRect &r : exposed)
             rects.append(QRectF(r));
     } else if (!m_dirtyRects.isEmpty()) {
         rects = m_dirtyRects;
@@ -152,20 +144,20 @@ void VyPDFViewImmediateRenderer::renderPageParts(QPainter* painter, const QColor
 
     const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRectF& r : qAsConst(rects))
+    for (const QRectF &r : qAsConst(rects))
         painter->fillRect(r, background);
     painter->setCompositionMode(mode);
 
-    VyPDFDocument* document = m_view->pdfDocument();
+    VyPDFDocument *document = m_view->pdfDocument();
     if (!document)
         return;
-    const VyPDFPageLayout& layout = m_view->pageLayout();
+    const VyPDFPageLayout &layout = m_view->pageLayout();
     const double scale = vyViewDpiScale() * m_view->zoom();
     const QList<int> pages = m_view->visiblePages();
     for (int index : pages) {
         if (index < 0 || index >= layout.pageSlots.size())
             continue;
-        for (const QRectF& r : qAsConst(rects)) {
+        for (const QRectF &r : qAsConst(rects)) {
             QRectF part;
             QPointF widgetPos;
             m_view->visiblePagePart(layout.pageSlots[index].rect, origin, r, &part, &widgetPos);
@@ -183,7 +175,7 @@ void VyPDFViewImmediateRenderer::renderPageParts(QPainter* painter, const QColor
 
 // ---------------------------------------------------------------------------
 
-VyPDFViewAsyncRenderer::VyPDFViewAsyncRenderer(VyPDFDocumentSingleViewBase* view)
+VyPDFViewAsyncRenderer::VyPDFViewAsyncRenderer(VyPDFDocumentSingleViewBase *view)
     : VyPDFViewRenderer(view), m_pageRenderer(view ? view->pdfDocument() : nullptr)
 {
     connect(&m_pageRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished, this,
@@ -199,13 +191,13 @@ void VyPDFViewAsyncRenderer::viewChanged(VyPDFViewChangeCauses causes)
         m_pageRenderer.clearCache();
 }
 
-void VyPDFViewAsyncRenderer::paint(QPainter* painter)
+void VyPDFViewAsyncRenderer::paint(QPainter *painter)
 {
     VyPDFViewRenderer::paint(painter);
-    paintPixmap(painter, [this](QPainter* pixmapPainter) { queuePageParts(pixmapPainter); });
+    paintPixmap(painter, [this](QPainter *pixmapPainter) { queuePageParts(pixmapPainter); });
 }
 
-void VyPDFViewAsyncRenderer::queuePageParts(QPainter* painter)
+void VyPDFViewAsyncRenderer::queuePageParts(QPainter *painter)
 {
     const QPointF origin = viewOrigin();
     const bool full = m_dirtyRects.isEmpty();
@@ -219,7 +211,8 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter* painter)
 
     // Placeholders: copies of the cached results, taken under the queue mutex
     // and mapped after it is released (mapping may read page geometry).
-    struct Placeholder {
+    struct Placeholder
+    {
         int pageNr;
         QRectF pageRect;
         QImage image;
@@ -227,19 +220,19 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter* painter)
     QList<Placeholder> placeholders;
     if (full) {
         QMutexLocker locker(m_pageRenderer.mutex());
-        for (const VyPDFAsyncPageRenderer::RenderJob* cached : m_pageRenderer.cache())
+        for (const VyPDFAsyncPageRenderer::RenderJob *cached : m_pageRenderer.cache())
             if (cached->done && cached->valid)
                 placeholders.append({cached->pageNr, cached->pageRect, cached->image});
     }
 
-    const VyPDFPageLayout& layout = m_view->pageLayout();
+    const VyPDFPageLayout &layout = m_view->pageLayout();
     const QList<int> pages = m_view->visiblePages();
     const FPDF_FORMHANDLE form = formHandle();
-    QList<VyPDFAsyncPageRenderer::RenderJob*> jobs;
+    QList<VyPDFAsyncPageRenderer::RenderJob *> jobs;
     for (int index : pages) {
         if (index < 0 || index >= layout.pageSlots.size())
             continue;
-        for (const QRectF& r : qAsConst(rects)) {
+        for (const QRectF &r : qAsConst(rects)) {
             QRectF part;
             QPointF widgetPos;
             m_view->visiblePagePart(layout.pageSlots[index].rect, origin, r, &part, &widgetPos);
@@ -250,7 +243,7 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter* painter)
                 painter->fillRect(target, Qt::white);
             if (full && !placeholders.isEmpty()) {
                 painter->setClipRect(r);
-                for (Placeholder& p : placeholders) {
+                for (Placeholder &p : placeholders) {
                     if (!pages.contains(p.pageNr))
                         continue;
                     int page = p.pageNr;
@@ -262,7 +255,7 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter* painter)
                 }
                 painter->setClipping(false);
             }
-            VyPDFAsyncPageRenderer::RenderJob* job = new VyPDFAsyncPageRenderer::RenderJob;
+            VyPDFAsyncPageRenderer::RenderJob *job = new VyPDFAsyncPageRenderer::RenderJob;
             job->pageNr = index;
             job->zoom = m_view->zoom();
             job->rotation = m_view->rotation();

@@ -22,34 +22,34 @@ class VyPDFViewRenderer : public QObject
     Q_OBJECT
 
 public:
-    explicit VyPDFViewRenderer(VyPDFDocumentSingleViewBase* view);
+    explicit VyPDFViewRenderer(VyPDFDocumentSingleViewBase *view);
 
-    VyPDFDocumentSingleViewBase* view() const { return m_view; }
-    const QPixmap& pixmap() const { return m_pixmap; }
+    VyPDFDocumentSingleViewBase *view() const { return m_view; }
+    const QPixmap &pixmap() const { return m_pixmap; }
 
     void requestFullRender();
-    void setDirtyRects(const QList<QRectF>* rects);
+    void setDirtyRects(const QList<QRectF> *rects);
     void markClean();
     bool isClean() const { return m_clean; }
     bool isRenderAll() const { return m_renderAll; }
-    const QList<QRectF>& dirtyRects() const { return m_dirtyRects; }
+    const QList<QRectF> &dirtyRects() const { return m_dirtyRects; }
 
 signals:
     void sRequestRender();
 
 public slots:
-    virtual void paint(QPainter* painter);
+    virtual void paint(QPainter *painter);
     virtual void viewChanged(VyPDFViewChangeCauses causes);
 
 protected:
     // The form handle pages are rendered with (form fields drawn), or null.
     FPDF_FORMHANDLE formHandle() const;
     QPointF viewOrigin() const;
-    static void setRenderHints(QPainter* painter);
+    static void setRenderHints(QPainter *painter);
     // Redraws the pixmap through render when it is not clean, then draws it.
-    void paintPixmap(QPainter* painter, const std::function<void(QPainter*)>& render);
+    void paintPixmap(QPainter *painter, const std::function<void(QPainter *)> &render);
 
-    VyPDFDocumentSingleViewBase* m_view;
+    VyPDFDocumentSingleViewBase *m_view;
     QPixmap m_pixmap;
     bool m_clean = false;
     QList<QRectF> m_dirtyRects;
@@ -62,16 +62,16 @@ class VyPDFViewImmediateRenderer : public VyPDFViewRenderer
     Q_OBJECT
 
 public:
-    explicit VyPDFViewImmediateRenderer(VyPDFDocumentSingleViewBase* view);
+    explicit VyPDFViewImmediateRenderer(VyPDFDocumentSingleViewBase *view);
 
     QImage renderViewImage();
 
 public slots:
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
     void viewChanged(VyPDFViewChangeCauses causes) override;
 
 private:
-    void renderPageParts(QPainter* painter, const QColor& background);
+    void renderPageParts(QPainter *painter, const QColor &background);
 
     int m_pendingCauses = 0;
     QPointF m_lastOrigin;
@@ -85,17 +85,17 @@ class VyPDFViewAsyncRenderer : public VyPDFViewRenderer
     Q_OBJECT
 
 public:
-    explicit VyPDFViewAsyncRenderer(VyPDFDocumentSingleViewBase* view);
+    explicit VyPDFViewAsyncRenderer(VyPDFDocumentSingleViewBase *view);
 
-    VyPDFAsyncPageRenderer& pageRenderer() { return m_pageRenderer; }
+    VyPDFAsyncPageRenderer &pageRenderer() { return m_pageRenderer; }
 
 public slots:
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
     void viewChanged(VyPDFViewChangeCauses causes) override;
     void onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::RenderJob p_currentGroupResults);
 
 private:
-    void queuePageParts(QPainter* painter);
+    void queuePageParts(QPainter *painter);
 
     VyPDFAsyncPageRenderer m_pageRenderer;
 };

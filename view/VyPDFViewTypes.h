@@ -38,7 +38,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(VyPDFViewChangeCauses)
 Q_DECLARE_METATYPE(VyPDFViewChangeCauses)
 
 // The line previewing where a view will be split while a split is dragged.
-struct VyPDFSplitPreview {
+struct VyPDFSplitPreview
+{
     bool visible = false;
     bool vertical = false;
     int position = 0;

@@ -4,13 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-VyAction::VyAction(const QIcon &icon, const QString &text, QObject *parent)
-    : QAction(icon, text, parent)
-{
-}
+VyAction::VyAction(const QIcon &icon, const QString &text, QObject *parent) : QAction(icon, text, parent) { }
 
-QString makeTooltipTable(const QString &title, const QKeySequence &shortcut,
-                         const QString &description)
+QString makeTooltipTable(const QString &title, const QKeySequence &shortcut, const QString &description)
 {
     const QString shortcutText = shortcut.toString(QKeySequence::PortableText);
     const QString spacer = shortcutText.isEmpty() ? QString() : QStringLiteral("&nbsp;&nbsp;&nbsp;");
@@ -18,14 +14,14 @@ QString makeTooltipTable(const QString &title, const QKeySequence &shortcut,
     result += QStringLiteral("  <tr>\n"
                              "    <td><b>%1</b></td>\n"
                              "    <td><p style=\"text-align: right;\"><b>%2%3</b></p></td>\n")
-                  .arg(title, spacer, shortcutText);
+                      .arg(title, spacer, shortcutText);
     if (!description.isEmpty()) {
         QString body = description;
         body.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
         result += QStringLiteral("  <tr>\n"
                                  "    <td colspan=\"2\">%1</td>\n"
                                  "  </tr>\n")
-                      .arg(body);
+                          .arg(body);
     }
     result += QStringLiteral("</table>");
     return result;
@@ -35,8 +31,8 @@ void applyActionTooltipTable(QAction *action, const QString &title)
 {
     if (!action)
         return;
-    action->setToolTip(makeTooltipTable(title.isEmpty() ? action->text() : title,
-                                        action->shortcut(), action->whatsThis()));
+    action->setToolTip(
+            makeTooltipTable(title.isEmpty() ? action->text() : title, action->shortcut(), action->whatsThis()));
 }
 
 void setActionTooltip(QAction *action, const QString &title)
@@ -51,8 +47,7 @@ void applyWidgetTooltipTable(QWidget *widget, const QKeySequence &shortcut)
     widget->setToolTip(makeTooltipTable(widget->toolTip(), shortcut, widget->whatsThis()));
 }
 
-QString elideText(const QString &text, int width, const QFont &font, bool withEllipsis,
-                  const QString &suffix, int mode)
+QString elideText(const QString &text, int width, const QFont &font, bool withEllipsis, const QString &suffix, int mode)
 {
     if (width <= 0 || (text.isEmpty() && suffix.isEmpty()))
         return QString();
@@ -74,15 +69,11 @@ QString elideText(const QString &text, int width, const QFont &font, bool withEl
     return mode == 0 ? ellipsis + rest + suffix : rest + ellipsis + suffix;
 }
 
-VyAutoTextShorteningLabel::VyAutoTextShorteningLabel(QWidget *parent)
-    : QWidget(parent)
-{
-}
+VyAutoTextShorteningLabel::VyAutoTextShorteningLabel(QWidget *parent) : QWidget(parent) { }
 
 VyAutoTextShorteningLabel::VyAutoTextShorteningLabel(const QString &text, QWidget *parent)
     : QWidget(parent), m_text(text)
-{
-}
+{ }
 
 void VyAutoTextShorteningLabel::setText(const QString &text)
 {

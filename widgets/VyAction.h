@@ -23,15 +23,14 @@ private:
 
 // Two-column rich-text tooltip: bold title with the shortcut at the right,
 // the description below.
-QString makeTooltipTable(const QString &title, const QKeySequence &shortcut,
-                         const QString &description);
+QString makeTooltipTable(const QString &title, const QKeySequence &shortcut, const QString &description);
 void applyActionTooltipTable(QAction *action, const QString &title = QString());
 void setActionTooltip(QAction *action, const QString &title = QString());
 void applyWidgetTooltipTable(QWidget *widget, const QKeySequence &shortcut);
 
 // Shortens text to fit the width: mode 0 removes from the start, 1 from the end.
-QString elideText(const QString &text, int width, const QFont &font, bool withEllipsis,
-                  const QString &suffix, int mode);
+QString elideText(const QString &text, int width, const QFont &font, bool withEllipsis, const QString &suffix,
+                  int mode);
 
 // A label that always fits its text to its width, keeping a suffix visible.
 class VyAutoTextShorteningLabel : public QWidget

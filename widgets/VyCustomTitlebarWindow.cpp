@@ -16,8 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-VyCustomTitlebar::VyCustomTitlebar(QWidget *parent)
-    : QWidget(parent)
+VyCustomTitlebar::VyCustomTitlebar(QWidget *parent) : QWidget(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("VyCustomTitlebar"));
@@ -50,34 +49,31 @@ VyCustomTitlebar::VyCustomTitlebar(QWidget *parent)
     m_layout->addWidget(m_titleLabel);
 
     m_fullscreenRestoreButton = makeButton("fullscreenRestoreButton", QSize(24, 24),
-        QStringLiteral(":/img/titlebar/dark/fullscreen_restore.svg"),
-        QStringLiteral(":/img/titlebar/dark/fullscreen_restore_d.svg"));
-    m_fullscreenButton = makeButton("fullscreenButton", QSize(24, 24),
-        QStringLiteral(":/img/titlebar/dark/fullscreen.svg"),
-        QStringLiteral(":/img/titlebar/dark/fullscreen_d.svg"));
+                                           QStringLiteral(":/img/titlebar/dark/fullscreen_restore.svg"),
+                                           QStringLiteral(":/img/titlebar/dark/fullscreen_restore_d.svg"));
+    m_fullscreenButton =
+            makeButton("fullscreenButton", QSize(24, 24), QStringLiteral(":/img/titlebar/dark/fullscreen.svg"),
+                       QStringLiteral(":/img/titlebar/dark/fullscreen_d.svg"));
     m_space = new QWidget(this);
     m_space->setObjectName(QStringLiteral("space"));
     m_space->setMinimumSize(10, 0);
     m_space->setMaximumSize(10, 16777215);
     m_space->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_layout->addWidget(m_space);
-    m_minimizeButton = makeButton("minimizeButton", QSize(24, 24),
-        QStringLiteral(":/img/titlebar/dark/minimize.svg"),
-        QStringLiteral(":/img/titlebar/dark/minimize_d.svg"));
+    m_minimizeButton = makeButton("minimizeButton", QSize(24, 24), QStringLiteral(":/img/titlebar/dark/minimize.svg"),
+                                  QStringLiteral(":/img/titlebar/dark/minimize_d.svg"));
     m_maximizeRestoreButton = makeButton("maximizeRestoreButton", QSize(24, 24),
-        QStringLiteral(":/img/titlebar/dark/maximize_restore.svg"),
-        QStringLiteral(":/img/titlebar/dark/maximize_restore_d.svg"));
-    m_maximizeButton = makeButton("maximizeButton", QSize(24, 24),
-        QStringLiteral(":/img/titlebar/dark/maximize.svg"),
-        QStringLiteral(":/img/titlebar/dark/maximize_d.svg"));
+                                         QStringLiteral(":/img/titlebar/dark/maximize_restore.svg"),
+                                         QStringLiteral(":/img/titlebar/dark/maximize_restore_d.svg"));
+    m_maximizeButton = makeButton("maximizeButton", QSize(24, 24), QStringLiteral(":/img/titlebar/dark/maximize.svg"),
+                                  QStringLiteral(":/img/titlebar/dark/maximize_d.svg"));
     m_closeButton = makeButton("closeButton", QSize(34, 24), QStringLiteral(":/img/titlebar/close.svg"),
                                QStringLiteral(":/img/titlebar/close_d.svg"));
 
     connect(m_closeButton, &QPushButton::clicked, this, &VyCustomTitlebar::on_closeButton_clicked);
     connect(m_minimizeButton, &QPushButton::clicked, this, &VyCustomTitlebar::on_minimizeButton_clicked);
     connect(m_maximizeButton, &QPushButton::clicked, this, &VyCustomTitlebar::on_maximizeButton_clicked);
-    connect(m_maximizeRestoreButton, &QPushButton::clicked, this,
-            &VyCustomTitlebar::on_maximizeRestoreButton_clicked);
+    connect(m_maximizeRestoreButton, &QPushButton::clicked, this, &VyCustomTitlebar::on_maximizeRestoreButton_clicked);
     connect(m_fullscreenButton, &QPushButton::clicked, this, &VyCustomTitlebar::on_fullscreenButton_clicked);
     connect(m_fullscreenRestoreButton, &QPushButton::clicked, this,
             &VyCustomTitlebar::on_fullscreenRestoreButton_clicked);
@@ -88,10 +84,8 @@ VyCustomTitlebar::VyCustomTitlebar(QWidget *parent)
     m_titleLabel->installEventFilter(this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_closeButton->setStyleSheet(loadStyleSheet(QStringLiteral(":style/wnd/close_button.qss")));
-    connect(m_titleLabel, &QWidget::customContextMenuRequested, this,
-            &VyCustomTitlebar::on_iconMenuButton_clicked);
-    connect(m_iconMenuButton, &QWidget::customContextMenuRequested, this,
-            &VyCustomTitlebar::on_iconMenuButton_clicked);
+    connect(m_titleLabel, &QWidget::customContextMenuRequested, this, &VyCustomTitlebar::on_iconMenuButton_clicked);
+    connect(m_iconMenuButton, &QWidget::customContextMenuRequested, this, &VyCustomTitlebar::on_iconMenuButton_clicked);
 
     attachToWindow();
     updateButtons();
@@ -136,14 +130,46 @@ void VyCustomTitlebar::afterFlagChange()
         m_attachedWindow->updateSystemMenu();
 }
 
-void VyCustomTitlebar::setCloseButtonEnabled(bool enabled) { m_closeEnabled = enabled; afterFlagChange(); }
-void VyCustomTitlebar::setCloseButtonVisible(bool visible) { m_closeVisible = visible; afterFlagChange(); }
-void VyCustomTitlebar::setFullscreenButtonVisible(bool visible) { m_fullscreenVisible = visible; afterFlagChange(); }
-void VyCustomTitlebar::setIconMenuButtonVisible(bool visible) { m_iconMenuVisible = visible; afterFlagChange(); }
-void VyCustomTitlebar::setMaximizeButtonEnabled(bool enabled) { m_maximizeEnabled = enabled; afterFlagChange(); }
-void VyCustomTitlebar::setMaximizeButtonVisible(bool visible) { m_maximizeVisible = visible; afterFlagChange(); }
-void VyCustomTitlebar::setMinimizeButtonEnabled(bool enabled) { m_minimizeEnabled = enabled; afterFlagChange(); }
-void VyCustomTitlebar::setMinimizeButtonVisible(bool visible) { m_minimizeVisible = visible; afterFlagChange(); }
+void VyCustomTitlebar::setCloseButtonEnabled(bool enabled)
+{
+    m_closeEnabled = enabled;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setCloseButtonVisible(bool visible)
+{
+    m_closeVisible = visible;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setFullscreenButtonVisible(bool visible)
+{
+    m_fullscreenVisible = visible;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setIconMenuButtonVisible(bool visible)
+{
+    m_iconMenuVisible = visible;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setMaximizeButtonEnabled(bool enabled)
+{
+    m_maximizeEnabled = enabled;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setMaximizeButtonVisible(bool visible)
+{
+    m_maximizeVisible = visible;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setMinimizeButtonEnabled(bool enabled)
+{
+    m_minimizeEnabled = enabled;
+    afterFlagChange();
+}
+void VyCustomTitlebar::setMinimizeButtonVisible(bool visible)
+{
+    m_minimizeVisible = visible;
+    afterFlagChange();
+}
 
 void VyCustomTitlebar::setTitle(const QString &title)
 {
@@ -211,8 +237,7 @@ void VyCustomTitlebar::on_closeButton_clicked()
 // window's state bit is as the operation needs it.
 bool VyCustomTitlebar::canRun(bool allowed, int stateBit, bool bitSet) const
 {
-    return m_attachedWindow && allowed
-           && bool(m_attachedWindow->customWindowState() & stateBit) == bitSet;
+    return m_attachedWindow && allowed && bool(m_attachedWindow->customWindowState() & stateBit) == bitSet;
 }
 
 void VyCustomTitlebar::on_minimizeButton_clicked()
@@ -282,8 +307,7 @@ bool VyCustomTitlebar::handleMouse(QEvent *event)
             window->restorePrevious();
         if (window->size() != m_grabWindowSize) {
             m_grabWindowSize = window->size();
-            const QPoint scaled(qRound(window->width() * m_grabRatioX),
-                                qRound(window->height() * m_grabRatioY));
+            const QPoint scaled(qRound(window->width() * m_grabRatioX), qRound(window->height() * m_grabRatioY));
             m_grabOffset = m_titleLabel->mapToParent(scaled);
         }
         window->move(global - m_grabOffset);
@@ -307,8 +331,8 @@ bool VyCustomTitlebar::handleMouse(QEvent *event)
                 const QScreen *s = screen();
                 const QRect sg = s ? s->geometry() : QRect();
                 if (!sg.contains(m_pressPos))
-                    restore.moveTopLeft(sg.center() - QPoint(m_grabWindowSize.width() / 2,
-                                                             m_grabWindowSize.height() / 2));
+                    restore.moveTopLeft(sg.center()
+                                        - QPoint(m_grabWindowSize.width() / 2, m_grabWindowSize.height() / 2));
                 window->showCustomMaximized(restore);
             } else {
                 window->snapToHalf(m_snapMode == 2);
@@ -360,8 +384,7 @@ void VyCustomTitlebar::changeEvent(QEvent *event)
 
 // ---------------------------------------------------------------- window
 
-VyCustomTitlebarWindow::VyCustomTitlebarWindow(QWidget *parent)
-    : VyResizeableTitlebarlessWindow(parent)
+VyCustomTitlebarWindow::VyCustomTitlebarWindow(QWidget *parent) : VyResizeableTitlebarlessWindow(parent)
 {
     m_titlebar = new VyCustomTitlebar(this);
     layout()->addWidget(m_titlebar);
@@ -392,13 +415,24 @@ void VyCustomTitlebarWindow::setCentralWidget(QWidget *widget)
     }
 }
 
-bool VyCustomTitlebarWindow::canMaximize() const { return m_titlebar->maximizeAllowed(); }
-bool VyCustomTitlebarWindow::canMinimize() const { return m_titlebar->minimizeAllowed(); }
-bool VyCustomTitlebarWindow::canFullscreen() const { return m_titlebar->fullscreenAllowed(); }
-bool VyCustomTitlebarWindow::canClose() const { return m_titlebar->closeAllowed(); }
+bool VyCustomTitlebarWindow::canMaximize() const
+{
+    return m_titlebar->maximizeAllowed();
+}
+bool VyCustomTitlebarWindow::canMinimize() const
+{
+    return m_titlebar->minimizeAllowed();
+}
+bool VyCustomTitlebarWindow::canFullscreen() const
+{
+    return m_titlebar->fullscreenAllowed();
+}
+bool VyCustomTitlebarWindow::canClose() const
+{
+    return m_titlebar->closeAllowed();
+}
 
-void VyCustomTitlebarWindow::customWindowStateChanged(VyCustomWindowStates oldState,
-                                                      VyCustomWindowStates newState)
+void VyCustomTitlebarWindow::customWindowStateChanged(VyCustomWindowStates oldState, VyCustomWindowStates newState)
 {
     VyResizeableTitlebarlessWindow::customWindowStateChanged(oldState, newState);
     auto *box = static_cast<QVBoxLayout *>(layout());

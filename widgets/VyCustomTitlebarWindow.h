@@ -54,8 +54,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QPushButton *makeButton(const char *name, const QSize &size, const QString &icon,
-                            const QString &disabledIcon);
+    QPushButton *makeButton(const char *name, const QSize &size, const QString &icon, const QString &disabledIcon);
     void afterFlagChange();
     bool canRun(bool allowed, int stateBit, bool bitSet) const;
     bool handleMouse(QEvent *event);

@@ -164,8 +164,7 @@ void VyDocumentTabButton::mouseReleaseEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- bar
 
-VyDocumentTabBar::VyDocumentTabBar(QWidget *parent)
-    : QWidget(parent)
+VyDocumentTabBar::VyDocumentTabBar(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(27);
@@ -200,11 +199,12 @@ void VyDocumentTabBar::setupContextMenu(VyCommandManager *manager)
     if (m_contextMenu || !manager)
         return;
     m_contextMenu = new VyMenu(this);
-    const struct {
+    const struct
+    {
         int id;
         const char *text;
-    } commands[] = {{300, QT_TR_NOOP("Close tab")}, {301, QT_TR_NOOP("Close all tabs")},
-                    {302, QT_TR_NOOP("Close other tabs")}};
+    } commands[] = {
+            {300, QT_TR_NOOP("Close tab")}, {301, QT_TR_NOOP("Close all tabs")}, {302, QT_TR_NOOP("Close other tabs")}};
     for (const auto &command : commands) {
         VyCommandAction *action = manager->createAction(command.id, QIcon(), tr(command.text), false, 0);
         if (!action)
@@ -231,7 +231,7 @@ int VyDocumentTabBar::count() const
 VyDocumentTabButton *VyDocumentTabBar::activeTab() const
 {
     const QList<VyDocumentTabButton *> tabs =
-        m_tabContainer->findChildren<VyDocumentTabButton *>(QString(), Qt::FindDirectChildrenOnly);
+            m_tabContainer->findChildren<VyDocumentTabButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (VyDocumentTabButton *tab : tabs)
         if (tab->isActive() && m_tabLayout->indexOf(tab) >= 0)
             return tab;
@@ -277,7 +277,7 @@ void VyDocumentTabBar::setActiveTab(VyDocumentTabButton *button)
         return;
     }
     const QList<VyDocumentTabButton *> tabs =
-        m_tabContainer->findChildren<VyDocumentTabButton *>(QString(), Qt::FindDirectChildrenOnly);
+            m_tabContainer->findChildren<VyDocumentTabButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (VyDocumentTabButton *tab : tabs)
         if (tab != button)
             tab->setActive(false);
@@ -416,8 +416,8 @@ void VyDocumentTabBar::onTabTransferRequest(VyDocumentTabButton *p_srcButton, Vy
         return;
     if (p_dstButton && (p_dstButton->tabBar() != p_dstBar || p_dstButton == p_srcButton))
         return;
-    emit sTabTransferRequest(p_srcButton->docView(), p_dstButton ? p_dstButton->docView() : nullptr,
-                             p_srcBar, p_dstBar);
+    emit sTabTransferRequest(p_srcButton->docView(), p_dstButton ? p_dstButton->docView() : nullptr, p_srcBar,
+                             p_dstBar);
 }
 
 void VyDocumentTabBar::onTabOpenContextMenuRequest(VyDocumentTabButton *, QPoint p_globalPos)

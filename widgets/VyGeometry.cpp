@@ -36,8 +36,7 @@ static float projectionParameter(const QPointF &p, const QPointF &a, const QPoin
     return float(dot(p - a, d)) / float(dot(d, d));
 }
 
-double distancePointToSegment(const QPointF &p, const QPointF &a, const QPointF &b,
-                              QPointF *nearest)
+double distancePointToSegment(const QPointF &p, const QPointF &a, const QPointF &b, QPointF *nearest)
 {
     QPointF n = a;
     if (a != b) {
@@ -61,8 +60,8 @@ bool projectsOntoSegment(const QPointF &p, const QPointF &a, const QPointF &b)
     return t >= 0.0f && t <= 1.0f;
 }
 
-double distanceSegmentToSegment(const QPointF &a1, const QPointF &a2, const QPointF &b1,
-                                const QPointF &b2, QPointF *nearestOnA, QPointF *nearestOnB)
+double distanceSegmentToSegment(const QPointF &a1, const QPointF &a2, const QPointF &b1, const QPointF &b2,
+                                QPointF *nearestOnA, QPointF *nearestOnB)
 {
     QPointF na, nb;
     double result;
@@ -115,14 +114,13 @@ double distanceSegmentToSegment(const QPointF &a1, const QPointF &a2, const QPoi
     return result;
 }
 
-bool segmentsWithinDistance(const QPointF &a1, const QPointF &a2, double ha,
-                            const QPointF &b1, const QPointF &b2, double hb)
+bool segmentsWithinDistance(const QPointF &a1, const QPointF &a2, double ha, const QPointF &b1, const QPointF &b2,
+                            double hb)
 {
     return distanceSegmentToSegment(a1, a2, b1, b2) <= ha + hb;
 }
 
-bool segmentTouchesCircle(const QPointF &a, const QPointF &b, double h, const QPointF &c,
-                          double r)
+bool segmentTouchesCircle(const QPointF &a, const QPointF &b, double h, const QPointF &c, double r)
 {
     if (h <= 0.0 || r <= 0.0)
         return false;
@@ -136,8 +134,7 @@ bool pointNearSegment(const QPointF &p, const QPointF &a, const QPointF &b, doub
     return distancePointToSegment(p, a, b) <= tolerance;
 }
 
-bool pointNearSegmentInterior(const QPointF &p, const QPointF &a, const QPointF &b,
-                              double width)
+bool pointNearSegmentInterior(const QPointF &p, const QPointF &a, const QPointF &b, double width)
 {
     if (width <= 0.0)
         return false;
@@ -190,9 +187,7 @@ double angleBetweenVectors(const QVector2D &u, const QVector2D &w)
 double periodicDistance(double a, double b)
 {
     const double period = 6.283185307179586;
-    auto reduce = [period](double x) {
-        return x >= 0.0 ? std::fmod(x, period) : period - std::fmod(-x, period);
-    };
+    auto reduce = [period](double x) { return x >= 0.0 ? std::fmod(x, period) : period - std::fmod(-x, period); };
     const double d = std::abs(reduce(a) - reduce(b));
     return std::min(d, period - d);
 }
@@ -202,8 +197,7 @@ int signOf(double x)
     return x < 0.0 ? -1 : 1;
 }
 
-static QRectF fitKeepingAspect(const QSizeF &s, const QRectF &target, bool fillTarget,
-                               bool allowEnlarge)
+static QRectF fitKeepingAspect(const QSizeF &s, const QRectF &target, bool fillTarget, bool allowEnlarge)
 {
     const double w = target.width(), h = target.height();
     const double sw = s.width(), sh = s.height();
@@ -228,8 +222,8 @@ QRectF fitRect(const QRectF &source, const QRectF &target, int mode, bool allowE
     case 3: {
         const QRectF in = fitKeepingAspect(source.size(), target, false, allowEnlarge);
         const QRectF out = fitKeepingAspect(source.size(), target, true, allowEnlarge);
-        return QRectF((in.x() + out.x()) / 2.0, (in.y() + out.y()) / 2.0,
-                      (in.width() + out.width()) / 2.0, (in.height() + out.height()) / 2.0);
+        return QRectF((in.x() + out.x()) / 2.0, (in.y() + out.y()) / 2.0, (in.width() + out.width()) / 2.0,
+                      (in.height() + out.height()) / 2.0);
     }
     default:
         return source;

@@ -14,19 +14,15 @@ QColor lightenColor(const QColor &color, double offset, double factor);
 double perceivedBrightness(const QColor &color);
 
 double pointDistance(const QPointF &p, const QPointF &q);
-double distancePointToSegment(const QPointF &p, const QPointF &a, const QPointF &b,
-                              QPointF *nearest = nullptr);
+double distancePointToSegment(const QPointF &p, const QPointF &a, const QPointF &b, QPointF *nearest = nullptr);
 bool projectsOntoSegment(const QPointF &p, const QPointF &a, const QPointF &b);
-double distanceSegmentToSegment(const QPointF &a1, const QPointF &a2, const QPointF &b1,
-                                const QPointF &b2, QPointF *nearestOnA = nullptr,
-                                QPointF *nearestOnB = nullptr);
-bool segmentsWithinDistance(const QPointF &a1, const QPointF &a2, double ha,
-                            const QPointF &b1, const QPointF &b2, double hb);
-bool segmentTouchesCircle(const QPointF &a, const QPointF &b, double h, const QPointF &c,
-                          double r);
+double distanceSegmentToSegment(const QPointF &a1, const QPointF &a2, const QPointF &b1, const QPointF &b2,
+                                QPointF *nearestOnA = nullptr, QPointF *nearestOnB = nullptr);
+bool segmentsWithinDistance(const QPointF &a1, const QPointF &a2, double ha, const QPointF &b1, const QPointF &b2,
+                            double hb);
+bool segmentTouchesCircle(const QPointF &a, const QPointF &b, double h, const QPointF &c, double r);
 bool pointNearSegment(const QPointF &p, const QPointF &a, const QPointF &b, double tolerance);
-bool pointNearSegmentInterior(const QPointF &p, const QPointF &a, const QPointF &b,
-                              double width);
+bool pointNearSegmentInterior(const QPointF &p, const QPointF &a, const QPointF &b, double width);
 bool pointInEllipse(const QPointF &p, const QPointF &centre, double rx, double ry);
 double distancePointToRect(const QPointF &p, const QRectF &rect);
 QPointF quadraticBezierPoint(const QPointF &p0, const QPointF &p1, const QPointF &p2, double t);

@@ -21,8 +21,8 @@
 
 // ---------------------------------------------------------------- icons and paths
 
-bool parseIconFileName(const QString &prefix, const QString &filePath, int *width, int *height,
-                       QIcon::Mode *mode, QIcon::State *state)
+bool parseIconFileName(const QString &prefix, const QString &filePath, int *width, int *height, QIcon::Mode *mode,
+                       QIcon::State *state)
 {
     if (!filePath.startsWith(prefix))
         return false;
@@ -36,11 +36,20 @@ bool parseIconFileName(const QString &prefix, const QString &filePath, int *widt
 
     auto modeOf = [](QChar c, QIcon::Mode *out) {
         switch (c.toLower().unicode()) {
-        case 'n': *out = QIcon::Normal; return true;
-        case 'd': *out = QIcon::Disabled; return true;
-        case 'a': *out = QIcon::Active; return true;
-        case 's': *out = QIcon::Selected; return true;
-        default: return false;
+        case 'n':
+            *out = QIcon::Normal;
+            return true;
+        case 'd':
+            *out = QIcon::Disabled;
+            return true;
+        case 'a':
+            *out = QIcon::Active;
+            return true;
+        case 's':
+            *out = QIcon::Selected;
+            return true;
+        default:
+            return false;
         }
     };
     // Reads an optional mode letter with its optional state digit at pos.
@@ -132,10 +141,9 @@ QIcon loadIcon(const QString &iconPath)
         if (pixmap.isNull())
             continue;
         if (w >= 0 && (pixmap.width() != w || pixmap.height() != h)) {
-            qDebug().noquote().nospace()
-                << "Warning: Icon size does not match filename ending. Loaded icon size:"
-                << pixmap.width() << "x" << pixmap.height() << "  File ending size:" << w << "x"
-                << h << "  File:" << file;
+            qDebug().noquote().nospace() << "Warning: Icon size does not match filename ending. Loaded icon size:"
+                                         << pixmap.width() << "x" << pixmap.height() << "  File ending size:" << w
+                                         << "x" << h << "  File:" << file;
         }
         icon.addPixmap(pixmap, mode, state);
         added = true;
@@ -169,8 +177,7 @@ void splitPath(const QString &path, QString *folder, QString *baseName, QString 
 {
     QString f, b, s;
     if (!path.isEmpty()) {
-        const int sep = std::max(path.lastIndexOf(QLatin1Char('/')),
-                                 path.lastIndexOf(QLatin1Char('\\')));
+        const int sep = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         const QString fileName = sep >= 0 ? path.mid(sep + 1) : path;
         if (sep >= 0)
             f = path.left(sep);
@@ -238,7 +245,7 @@ QString formatNumberList(const QVector<float> &numbers, QChar separator, int pre
     return text;
 }
 
-template <typename T>
+template<typename T>
 static bool parseNumbers(const QString &text, QVector<T> &numbers, QChar separator)
 {
     numbers.clear();
@@ -289,12 +296,12 @@ QString romanNumeral(int n)
 {
     if (n <= 0)
         return QStringLiteral("<NON_EXISTANT_ROMAN_NUMERAL>");
-    static const struct {
+    static const struct
+    {
         int value;
         const char *text;
-    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                 {90, "XC"},  {50, "L"},   {40, "XL"},  {10, "X"},   {9, "IX"},
-                 {5, "V"},    {4, "IV"},   {1, "I"}};
+    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                 {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     QString result;
     for (const auto &entry : table) {
         while (n >= entry.value) {
@@ -399,8 +406,8 @@ QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event)
     if (!event)
         return result;
     const int key = event->key();
-    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta
-        || key == Qt::Key_Alt || key == Qt::Key_AltGr)
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt
+        || key == Qt::Key_AltGr)
         return result;
     const Qt::KeyboardModifiers mods = event->modifiers();
     QString prefix;

@@ -15,9 +15,8 @@ class QWidget;
 QIcon loadIcon(const QString &iconPath);
 // prefix is the folder and base name joined by "/". width and height are -1
 // when the name carries no size.
-bool parseIconFileName(const QString &prefix, const QString &filePath, int *width = nullptr,
-                       int *height = nullptr, QIcon::Mode *mode = nullptr,
-                       QIcon::State *state = nullptr);
+bool parseIconFileName(const QString &prefix, const QString &filePath, int *width = nullptr, int *height = nullptr,
+                       QIcon::Mode *mode = nullptr, QIcon::State *state = nullptr);
 QString joinPath(const QString &folder, const QString &baseName, const QString &suffix);
 void splitPath(const QString &path, QString *folder, QString *baseName, QString *suffix);
 void splitMailAddress(const QString &text, QString *address, QString *name);

@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-VyLineEdit::VyLineEdit(QWidget *parent)
-    : QLineEdit(parent)
-{
-}
+VyLineEdit::VyLineEdit(QWidget *parent) : QLineEdit(parent) { }
 
 void VyLineEdit::focusInEvent(QFocusEvent *event)
 {
@@ -23,10 +20,7 @@ void VyLineEdit::focusInEvent(QFocusEvent *event)
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-VyScrollBar::VyScrollBar(Qt::Orientation orientation, QWidget *parent)
-    : QScrollBar(orientation, parent)
-{
-}
+VyScrollBar::VyScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) { }
 
 static bool nearlyEqual(double a, double b)
 {
@@ -43,8 +37,7 @@ void VyScrollBar::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = mapFromGlobal(event->globalPos());
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                 QStyle::SC_ScrollBarSlider, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (handle.width() <= 0 || handle.height() <= 0)
         return;
     const QPoint offset = pos - handle.topLeft();
@@ -57,23 +50,15 @@ void VyScrollBar::mouseMoveEvent(QMouseEvent *event)
         emit sMousePosRelToSliderChanged();
 }
 
-VySlider::VySlider(QWidget *parent)
-    : QSlider(parent)
-{
-}
+VySlider::VySlider(QWidget *parent) : QSlider(parent) { }
 
-VySlider::VySlider(Qt::Orientation orientation, QWidget *parent)
-    : QSlider(orientation, parent)
-{
-}
+VySlider::VySlider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent) { }
 
 int VySlider::valueFromPosition(const QPoint &pos) const
 {
     if (orientation() == Qt::Horizontal)
-        return QStyle::sliderValueFromPosition(minimum(), maximum(), pos.x(), width(),
-                                               invertedAppearance());
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos.y(), height(),
-                                           invertedAppearance());
+        return QStyle::sliderValueFromPosition(minimum(), maximum(), pos.x(), width(), invertedAppearance());
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos.y(), height(), invertedAppearance());
 }
 
 void VySlider::setValueAndReport(int value)

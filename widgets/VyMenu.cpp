@@ -28,10 +28,7 @@
 
 // ---------------------------------------------------------------- VyMenu
 
-VyMenu::VyMenu(QWidget *parent)
-    : QMenu(parent)
-{
-}
+VyMenu::VyMenu(QWidget *parent) : QMenu(parent) { }
 
 QRect VyMenu::placeAgainstButton(const QRect &area, const QRect &button, const QRect &menu)
 {
@@ -87,8 +84,7 @@ static QPushButton *makeStepButton(QWidget *parent, const QString &icon)
     return button;
 }
 
-VyOpacityPickMenu::VyOpacityPickMenu(QWidget *parent, double opacity)
-    : VyMenu(parent), m_opacity(opacity)
+VyOpacityPickMenu::VyOpacityPickMenu(QWidget *parent, double opacity) : VyMenu(parent), m_opacity(opacity)
 {
     auto *action = new QWidgetAction(this);
     auto *panel = new QWidget(this);
@@ -116,10 +112,9 @@ VyOpacityPickMenu::VyOpacityPickMenu(QWidget *parent, double opacity)
     m_percentField = new VyLineEdit(panel);
     m_percentField->setFixedWidth(50);
     m_percentField->setMaxLength(8);
-    m_percentField->setValidator(new QRegExpValidator(
-        QRegExp(QStringLiteral("^\\d*\\,?\\d*\\%?$"), Qt::CaseSensitive), m_percentField));
-    connect(m_percentField, &QLineEdit::editingFinished, this,
-            &VyOpacityPickMenu::onOpacityLineEditEditingFinished);
+    m_percentField->setValidator(
+            new QRegExpValidator(QRegExp(QStringLiteral("^\\d*\\,?\\d*\\%?$"), Qt::CaseSensitive), m_percentField));
+    connect(m_percentField, &QLineEdit::editingFinished, this, &VyOpacityPickMenu::onOpacityLineEditEditingFinished);
     layout->addWidget(m_percentField);
 
     action->setDefaultWidget(panel);
@@ -135,9 +130,8 @@ void VyOpacityPickMenu::setOpacity(double opacity)
 
 void VyOpacityPickMenu::updateControls()
 {
-    m_percentField->setText(
-        formatNumber(m_opacity * 100.0, 'h', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-        + QLatin1Char('%'));
+    m_percentField->setText(formatNumber(m_opacity * 100.0, 'h', 2).replace(QLatin1Char('.'), QLatin1Char(','))
+                            + QLatin1Char('%'));
     m_slider->setSliderPosition(int(std::lround(m_opacity * 1000.0)));
 }
 
@@ -148,9 +142,18 @@ void VyOpacityPickMenu::pick(double opacity)
     emit sOpacityPicked(m_opacity);
 }
 
-void VyOpacityPickMenu::onOpacityMinusButtonClicked() { pick(m_opacity - 0.05); }
-void VyOpacityPickMenu::onOpacityPlusButtonClicked() { pick(m_opacity + 0.05); }
-void VyOpacityPickMenu::onOpacitySliderMoved(int p_value) { pick(p_value / 1000.0); }
+void VyOpacityPickMenu::onOpacityMinusButtonClicked()
+{
+    pick(m_opacity - 0.05);
+}
+void VyOpacityPickMenu::onOpacityPlusButtonClicked()
+{
+    pick(m_opacity + 0.05);
+}
+void VyOpacityPickMenu::onOpacitySliderMoved(int p_value)
+{
+    pick(p_value / 1000.0);
+}
 
 void VyOpacityPickMenu::onOpacityLineEditEditingFinished()
 {
@@ -178,13 +181,12 @@ int userLengthUnit()
     return VyLengthUnitCentimeter;
 }
 
-VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals,
-                                     const QVector<double> &presets, bool customValueAllowed,
-                                     bool limitToRange, double minimum, double maximum,
+VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals, const QVector<double> &presets,
+                                     bool customValueAllowed, bool limitToRange, double minimum, double maximum,
                                      bool lengthUnits, int storageUnit)
-    : VyMenu(parent), m_value(value), m_decimals(decimals < 0 ? 0 : decimals),
-      m_customValueAllowed(customValueAllowed), m_limitToRange(limitToRange), m_minimum(minimum),
-      m_maximum(maximum), m_lengthUnits(lengthUnits), m_storageUnit(storageUnit)
+    : VyMenu(parent), m_value(value), m_decimals(decimals < 0 ? 0 : decimals), m_customValueAllowed(customValueAllowed),
+      m_limitToRange(limitToRange), m_minimum(minimum), m_maximum(maximum), m_lengthUnits(lengthUnits),
+      m_storageUnit(storageUnit)
 {
     for (double preset : presets) {
         QAction *action = addAction(valueText(preset));
@@ -208,8 +210,7 @@ VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals
         checkIcon.addFile(QStringLiteral(":/img/ui/menu_check.png"), QSize(), QIcon::Normal, QIcon::On);
         checkIcon.addFile(QStringLiteral(":/img/ui/menu_check_off.png"), QSize(), QIcon::Normal, QIcon::Off);
         m_customCheckButton->setIcon(checkIcon);
-        connect(m_customCheckButton, &QToolButton::clicked, this,
-                &VyValueChooseMenu::onCustomValueCheckClicked);
+        connect(m_customCheckButton, &QToolButton::clicked, this, &VyValueChooseMenu::onCustomValueCheckClicked);
         layout->addWidget(m_customCheckButton);
 
         m_customLabel = new QLabel(tr("Custom:"), panel);
@@ -225,16 +226,14 @@ VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals
         QString pattern = nonNegative ? QStringLiteral("^\\d*\\,?\\d*") : QStringLiteral("^-?\\d*\\,?\\d*");
         if (lengthUnits)
             pattern += QStringLiteral("\\s?[a-zA-Z]*");
-        m_customValueField->setValidator(
-            new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive), m_customValueField));
+        m_customValueField->setValidator(new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive), m_customValueField));
         m_customValueField->installEventFilter(this);
         layout->addWidget(m_customValueField);
 
         m_customOkButton = new QPushButton(tr("OK"), panel);
         m_customOkButton->setFixedWidth(30);
         m_customOkButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        connect(m_customOkButton, &QPushButton::clicked, this,
-                &VyValueChooseMenu::onCustomValueOKButtonClicked);
+        connect(m_customOkButton, &QPushButton::clicked, this, &VyValueChooseMenu::onCustomValueOKButtonClicked);
         layout->addWidget(m_customOkButton);
         layout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
@@ -251,8 +250,8 @@ QString VyValueChooseMenu::valueText(double value) const
         return formatNumber(value, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(','));
     const int unit = userLengthUnit();
     const double shown = convertLength(value, m_storageUnit, unit);
-    return formatNumber(shown, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(','))
-           + QLatin1Char(' ') + lengthUnitName(unit);
+    return formatNumber(shown, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ')
+           + lengthUnitName(unit);
 }
 
 QList<QAction *> VyValueChooseMenu::presetActions() const
@@ -373,12 +372,11 @@ static QPushButton *makeColorButton(QWidget *parent, const QColor &color)
     button->setProperty("color", color);
     button->setStyleSheet(QStringLiteral(".QPushButton { background-color: %1; border: 1px solid #808080;}\n"
                                          ".QPushButton:hover { border: 1px solid black;}")
-                              .arg(color.name()));
+                                  .arg(color.name()));
     return button;
 }
 
-VyColorPickMenu::VyColorPickMenu(QWidget *parent)
-    : VyMenu(parent)
+VyColorPickMenu::VyColorPickMenu(QWidget *parent) : VyMenu(parent)
 {
     qRegisterMetaType<VyColorPickMenuPickType>("VyColorPickMenuPickType");
     m_automaticAction = addAction(tr("Automatic"));
@@ -511,8 +509,7 @@ void VyColorPickMenu::onMoreColorsActionTriggered()
     emit sColorPicked(PickTypeColor, chosen);
 }
 
-VyColorPickButton::VyColorPickButton(QWidget *parent)
-    : QPushButton(parent)
+VyColorPickButton::VyColorPickButton(QWidget *parent) : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, this, &VyColorPickButton::onClicked);
 }

@@ -71,7 +71,7 @@ QPushButton *makeCancelButton(QWidget *parent, const QString &text)
 
 // Runs the box in a local event loop, holding the render and pump blockers,
 // and collects the result when the box closes.
-template <typename Box, typename Result>
+template<typename Box, typename Result>
 Result runModal(Box *box, Result result)
 {
     VyPDFRenderBlocker renderBlocker;
@@ -79,11 +79,10 @@ Result runModal(Box *box, Result result)
     box->show();
     centerOnScreen(box);
     QEventLoop loop;
-    QObject::connect(box, &VyResizeableTitlebarlessWindow::sClosing, &loop,
-                     [&](bool &) {
-                         result = box->result();
-                         loop.quit();
-                     });
+    QObject::connect(box, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&](bool &) {
+        result = box->result();
+        loop.quit();
+    });
     loop.exec();
     box->deleteLater();
     return result;
@@ -93,9 +92,9 @@ Result runModal(Box *box, Result result)
 
 // ---------------------------------------------------------------- message box
 
-VyMessageBox::VyMessageBox(QWidget *parent, const QString &title, const QString &text, int buttons,
-                           int icon, const QSize &size, bool scrollable, Qt::TextFormat format,
-                           int pointSize, bool showDoNotShowAgain)
+VyMessageBox::VyMessageBox(QWidget *parent, const QString &title, const QString &text, int buttons, int icon,
+                           const QSize &size, bool scrollable, Qt::TextFormat format, int pointSize,
+                           bool showDoNotShowAgain)
     : VyCustomTitlebarWindow(parent)
 {
     setUpBox(this, title);
@@ -111,11 +110,20 @@ VyMessageBox::VyMessageBox(QWidget *parent, const QString &title, const QString 
         iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QString path;
         switch (icon) {
-        case Information: path = QStringLiteral(":img/messagebox/info.svg"); break;
-        case Question: path = QStringLiteral(":img/messagebox/question.svg"); break;
-        case Warning: path = QStringLiteral(":img/messagebox/warning.svg"); break;
-        case Error: path = QStringLiteral(":img/messagebox/error.svg"); break;
-        default: break;
+        case Information:
+            path = QStringLiteral(":img/messagebox/info.svg");
+            break;
+        case Question:
+            path = QStringLiteral(":img/messagebox/question.svg");
+            break;
+        case Warning:
+            path = QStringLiteral(":img/messagebox/warning.svg");
+            break;
+        case Error:
+            path = QStringLiteral(":img/messagebox/error.svg");
+            break;
+        default:
+            break;
         }
         if (!path.isEmpty())
             iconLabel->setPixmap(loadIcon(path).pixmap(64, 64));
@@ -157,28 +165,28 @@ VyMessageBox::VyMessageBox(QWidget *parent, const QString &title, const QString 
         layout->addSpacerItem(new QSpacerItem(1, 20, QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_doNotShowAgain = new QCheckBox(tr("Do not show again"), central);
         m_doNotShowAgain->setChecked(false);
-        connect(m_doNotShowAgain, &QCheckBox::stateChanged, this,
-                &VyMessageBox::onDoNotShowAgainCheckBoxStateChanged);
+        connect(m_doNotShowAgain, &QCheckBox::stateChanged, this, &VyMessageBox::onDoNotShowAgainCheckBoxStateChanged);
         layout->addWidget(m_doNotShowAgain);
     }
 
     QHBoxLayout *buttonsRow = buttonRow();
     addRowSpacer(buttonsRow);
-    const struct {
+    const struct
+    {
         Button code;
         const char *text;
         const char *icon;
         bool okLike;
         void (VyMessageBox::*slot)();
     } table[] = {
-        {Ok, QT_TR_NOOP("OK"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onOkButtonClicked},
-        {Yes, QT_TR_NOOP("Yes"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onYesButtonClicked},
-        {Allow, QT_TR_NOOP("Allow"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onAllowButtonClicked},
-        {AlwaysAllow, QT_TR_NOOP("Always allow"), ":img/misc/checkbox_tick.svg", true,
-         &VyMessageBox::onAlwaysAllowButtonClicked},
-        {Retry, QT_TR_NOOP("Retry"), ":img/misc/refresh.svg", true, &VyMessageBox::onRetryButtonClicked},
-        {No, QT_TR_NOOP("No"), ":img/misc/no.svg", false, &VyMessageBox::onNoButtonClicked},
-        {Cancel, QT_TR_NOOP("Cancel"), ":img/misc/close.svg", false, &VyMessageBox::onCancelButtonClicked},
+            {Ok, QT_TR_NOOP("OK"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onOkButtonClicked},
+            {Yes, QT_TR_NOOP("Yes"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onYesButtonClicked},
+            {Allow, QT_TR_NOOP("Allow"), ":img/misc/checkbox_tick.svg", true, &VyMessageBox::onAllowButtonClicked},
+            {AlwaysAllow, QT_TR_NOOP("Always allow"), ":img/misc/checkbox_tick.svg", true,
+             &VyMessageBox::onAlwaysAllowButtonClicked},
+            {Retry, QT_TR_NOOP("Retry"), ":img/misc/refresh.svg", true, &VyMessageBox::onRetryButtonClicked},
+            {No, QT_TR_NOOP("No"), ":img/misc/no.svg", false, &VyMessageBox::onNoButtonClicked},
+            {Cancel, QT_TR_NOOP("Cancel"), ":img/misc/close.svg", false, &VyMessageBox::onCancelButtonClicked},
     };
     for (const auto &entry : table) {
         if (!(buttons & entry.code))
@@ -217,25 +225,46 @@ void VyMessageBox::finish(int code)
     close();
 }
 
-void VyMessageBox::onOkButtonClicked() { finish(Ok); }
-void VyMessageBox::onYesButtonClicked() { finish(Yes); }
-void VyMessageBox::onNoButtonClicked() { finish(No); }
-void VyMessageBox::onCancelButtonClicked() { finish(Cancel); }
-void VyMessageBox::onAllowButtonClicked() { finish(Allow); }
-void VyMessageBox::onAlwaysAllowButtonClicked() { finish(AlwaysAllow); }
-void VyMessageBox::onRetryButtonClicked() { finish(Retry); }
+void VyMessageBox::onOkButtonClicked()
+{
+    finish(Ok);
+}
+void VyMessageBox::onYesButtonClicked()
+{
+    finish(Yes);
+}
+void VyMessageBox::onNoButtonClicked()
+{
+    finish(No);
+}
+void VyMessageBox::onCancelButtonClicked()
+{
+    finish(Cancel);
+}
+void VyMessageBox::onAllowButtonClicked()
+{
+    finish(Allow);
+}
+void VyMessageBox::onAlwaysAllowButtonClicked()
+{
+    finish(AlwaysAllow);
+}
+void VyMessageBox::onRetryButtonClicked()
+{
+    finish(Retry);
+}
 
 void VyMessageBox::onDoNotShowAgainCheckBoxStateChanged(int p_state)
 {
     emit sDoNotShowAgainChanged(p_state == Qt::Checked);
 }
 
-int VyMessageBox::exec(QWidget *parent, const QString &title, const QString &text, int buttons,
-                       int icon, const QSize &size, bool scrollable, Qt::TextFormat format,
-                       int pointSize, bool showDoNotShowAgain, bool *doNotShowAgain)
+int VyMessageBox::exec(QWidget *parent, const QString &title, const QString &text, int buttons, int icon,
+                       const QSize &size, bool scrollable, Qt::TextFormat format, int pointSize,
+                       bool showDoNotShowAgain, bool *doNotShowAgain)
 {
-    auto *box = new VyMessageBox(parent, title, text, buttons, icon, size, scrollable, format,
-                                 pointSize, showDoNotShowAgain);
+    auto *box = new VyMessageBox(parent, title, text, buttons, icon, size, scrollable, format, pointSize,
+                                 showDoNotShowAgain);
     // The caller's flag lives on the caller's stack for the whole wait; it is
     // written only when the user changes the check box.
     if (doNotShowAgain)
@@ -244,13 +273,12 @@ int VyMessageBox::exec(QWidget *parent, const QString &title, const QString &tex
     return runModal(box, 0);
 }
 
-VyMessageBox *VyMessageBox::showModeless(QWidget *parent, const QString &title, const QString &text,
-                                         int buttons, int icon, const QSize &size, bool scrollable,
-                                         Qt::TextFormat format, int pointSize,
-                                         bool showDoNotShowAgain)
+VyMessageBox *VyMessageBox::showModeless(QWidget *parent, const QString &title, const QString &text, int buttons,
+                                         int icon, const QSize &size, bool scrollable, Qt::TextFormat format,
+                                         int pointSize, bool showDoNotShowAgain)
 {
-    auto *box = new VyMessageBox(parent, title, text, buttons, icon, size, scrollable, format,
-                                 pointSize, showDoNotShowAgain);
+    auto *box = new VyMessageBox(parent, title, text, buttons, icon, size, scrollable, format, pointSize,
+                                 showDoNotShowAgain);
     box->show();
     centerOnScreen(box);
     return box;
@@ -259,9 +287,9 @@ VyMessageBox *VyMessageBox::showModeless(QWidget *parent, const QString &title, 
 // ---------------------------------------------------------------- choice box
 
 VyMessageChoiceBox::VyMessageChoiceBox(QWidget *parent, const QString &title, const QString &text,
-                                       const QStringList &choices, int preselected,
-                                       Qt::TextFormat format, bool listMode, bool showCheckBox,
-                                       const QString &checkBoxText, bool checkBoxChecked)
+                                       const QStringList &choices, int preselected, Qt::TextFormat format,
+                                       bool listMode, bool showCheckBox, const QString &checkBoxText,
+                                       bool checkBoxChecked)
     : VyCustomTitlebarWindow(parent), m_listMode(listMode)
 {
     setUpBox(this, title);
@@ -280,8 +308,7 @@ VyMessageChoiceBox::VyMessageChoiceBox(QWidget *parent, const QString &title, co
         list->addItems(choices);
         if (preselected >= 0 && preselected < choices.size())
             list->setCurrentRow(preselected);
-        connect(list, &QListWidget::currentRowChanged, this,
-                &VyMessageChoiceBox::onChoiceListCurrentRowChanged);
+        connect(list, &QListWidget::currentRowChanged, this, &VyMessageChoiceBox::onChoiceListCurrentRowChanged);
         layout->addWidget(list);
     } else {
         for (int i = 0; i < choices.size(); ++i) {
@@ -349,23 +376,21 @@ void VyMessageChoiceBox::onCancelButtonClicked()
     close();
 }
 
-VyMessageChoiceResult VyMessageChoiceBox::exec(QWidget *parent, const QString &title,
-                                               const QString &text, const QStringList &choices,
-                                               int preselected, Qt::TextFormat format,
-                                               bool listMode, bool showCheckBox,
-                                               const QString &checkBoxText, bool checkBoxChecked)
+VyMessageChoiceResult VyMessageChoiceBox::exec(QWidget *parent, const QString &title, const QString &text,
+                                               const QStringList &choices, int preselected, Qt::TextFormat format,
+                                               bool listMode, bool showCheckBox, const QString &checkBoxText,
+                                               bool checkBoxChecked)
 {
-    auto *box = new VyMessageChoiceBox(parent, title, text, choices, preselected, format, listMode,
-                                       showCheckBox, checkBoxText, checkBoxChecked);
+    auto *box = new VyMessageChoiceBox(parent, title, text, choices, preselected, format, listMode, showCheckBox,
+                                       checkBoxText, checkBoxChecked);
     return runModal(box, VyMessageChoiceResult());
 }
 
 // ---------------------------------------------------------------- input box
 
 VyMessageInputBox::VyMessageInputBox(QWidget *parent, const QString &title, const QString &text,
-                                     const QString &initialText, bool multiLine, int lineCount,
-                                     int maximumLength, Qt::TextFormat format, bool password,
-                                     bool passwordToggle)
+                                     const QString &initialText, bool multiLine, int lineCount, int maximumLength,
+                                     Qt::TextFormat format, bool password, bool passwordToggle)
     : VyCustomTitlebarWindow(parent), m_maximumLength(maximumLength)
 {
     setUpBox(this, title);
@@ -382,13 +407,12 @@ VyMessageInputBox::VyMessageInputBox(QWidget *parent, const QString &title, cons
     if (multiLine) {
         m_textEdit = new QPlainTextEdit(initialText, central);
         m_textEdit->setFixedWidth(300);
-        m_textEdit->setTextInteractionFlags(Qt::TextSelectableByMouse
-                                            | Qt::TextSelectableByKeyboard | Qt::TextEditable);
+        m_textEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                            | Qt::TextEditable);
         const int lines = lineCount < 1 ? 3 : lineCount;
         m_textEdit->setFixedHeight(lines * m_textEdit->fontMetrics().lineSpacing() + 10);
         if (maximumLength >= 0) {
-            connect(m_textEdit, &QPlainTextEdit::textChanged, this,
-                    &VyMessageInputBox::onMessageTextEditTextChanged);
+            connect(m_textEdit, &QPlainTextEdit::textChanged, this, &VyMessageInputBox::onMessageTextEditTextChanged);
             onMessageTextEditTextChanged();
         }
         layout->addWidget(m_textEdit);
@@ -412,8 +436,7 @@ VyMessageInputBox::VyMessageInputBox(QWidget *parent, const QString &title, cons
             toggle->setIcon(loadIcon(QStringLiteral(":img/misc/password_visible.svg")));
             toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             toggle->setToolTip(tr("Toggle password visibilty on or off."));
-            connect(toggle, &QPushButton::clicked, this,
-                    &VyMessageInputBox::onPasswordVisibleSwitchClicked);
+            connect(toggle, &QPushButton::clicked, this, &VyMessageInputBox::onPasswordVisibleSwitchClicked);
             row->addWidget(toggle);
             layout->addLayout(row);
         } else {
@@ -465,13 +488,12 @@ void VyMessageInputBox::onPasswordVisibleSwitchClicked(bool p_checked)
         m_lineEdit->setEchoMode(p_checked ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-VyMessageInputResult VyMessageInputBox::exec(QWidget *parent, const QString &title,
-                                             const QString &text, const QString &initialText,
-                                             bool multiLine, int lineCount, int maximumLength,
-                                             Qt::TextFormat format, bool password,
+VyMessageInputResult VyMessageInputBox::exec(QWidget *parent, const QString &title, const QString &text,
+                                             const QString &initialText, bool multiLine, int lineCount,
+                                             int maximumLength, Qt::TextFormat format, bool password,
                                              bool passwordToggle)
 {
-    auto *box = new VyMessageInputBox(parent, title, text, initialText, multiLine, lineCount,
-                                      maximumLength, format, password, passwordToggle);
+    auto *box = new VyMessageInputBox(parent, title, text, initialText, multiLine, lineCount, maximumLength, format,
+                                      password, passwordToggle);
     return runModal(box, VyMessageInputResult());
 }

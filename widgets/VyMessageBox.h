@@ -35,25 +35,23 @@ public:
     enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8, Allow = 16, AlwaysAllow = 32, Retry = 64 };
     enum Icon { None = 0, Information = 1, Question = 2, Warning = 3, Error = 4 };
 
-    VyMessageBox(QWidget *parent, const QString &title, const QString &text, int buttons,
-                 int icon = None, const QSize &size = QSize(0, 0), bool scrollable = false,
-                 Qt::TextFormat format = Qt::PlainText, int pointSize = 0,
-                 bool showDoNotShowAgain = false);
+    VyMessageBox(QWidget *parent, const QString &title, const QString &text, int buttons, int icon = None,
+                 const QSize &size = QSize(0, 0), bool scrollable = false, Qt::TextFormat format = Qt::PlainText,
+                 int pointSize = 0, bool showDoNotShowAgain = false);
 
     // Shows the box application-modal and waits for it; returns the code of
     // the pressed button, or 0 when the box was closed otherwise. While it
     // waits, page rendering and the engine's platform pump are blocked.
     // doNotShowAgain receives the check box state when the user changed it.
-    static int exec(QWidget *parent, const QString &title, const QString &text, int buttons,
-                    int icon = None, const QSize &size = QSize(0, 0), bool scrollable = false,
-                    Qt::TextFormat format = Qt::PlainText, int pointSize = 0,
-                    bool showDoNotShowAgain = false, bool *doNotShowAgain = nullptr);
+    static int exec(QWidget *parent, const QString &title, const QString &text, int buttons, int icon = None,
+                    const QSize &size = QSize(0, 0), bool scrollable = false, Qt::TextFormat format = Qt::PlainText,
+                    int pointSize = 0, bool showDoNotShowAgain = false, bool *doNotShowAgain = nullptr);
     // Shows the box without waiting; the caller closes it. The check box
     // state reaches the caller through sDoNotShowAgainChanged.
-    static VyMessageBox *showModeless(QWidget *parent, const QString &title, const QString &text,
-                                      int buttons, int icon = None, const QSize &size = QSize(0, 0),
-                                      bool scrollable = false, Qt::TextFormat format = Qt::PlainText,
-                                      int pointSize = 0, bool showDoNotShowAgain = false);
+    static VyMessageBox *showModeless(QWidget *parent, const QString &title, const QString &text, int buttons,
+                                      int icon = None, const QSize &size = QSize(0, 0), bool scrollable = false,
+                                      Qt::TextFormat format = Qt::PlainText, int pointSize = 0,
+                                      bool showDoNotShowAgain = false);
 
     int result() const { return m_result; }
     QPushButton *button(Button code) const;
@@ -84,17 +82,15 @@ class VyMessageChoiceBox : public VyCustomTitlebarWindow
 {
     Q_OBJECT
 public:
-    VyMessageChoiceBox(QWidget *parent, const QString &title, const QString &text,
-                       const QStringList &choices, int preselected,
-                       Qt::TextFormat format = Qt::PlainText, bool listMode = true,
+    VyMessageChoiceBox(QWidget *parent, const QString &title, const QString &text, const QStringList &choices,
+                       int preselected, Qt::TextFormat format = Qt::PlainText, bool listMode = true,
                        bool showCheckBox = false, const QString &checkBoxText = QString(),
                        bool checkBoxChecked = false);
 
     static VyMessageChoiceResult exec(QWidget *parent, const QString &title, const QString &text,
                                       const QStringList &choices, int preselected,
                                       Qt::TextFormat format = Qt::PlainText, bool listMode = true,
-                                      bool showCheckBox = false,
-                                      const QString &checkBoxText = QString(),
+                                      bool showCheckBox = false, const QString &checkBoxText = QString(),
                                       bool checkBoxChecked = false);
 
     VyMessageChoiceResult result() const { return {m_cancelled, m_chosenIndex, m_checkBoxState}; }
@@ -120,16 +116,14 @@ class VyMessageInputBox : public VyCustomTitlebarWindow
 {
     Q_OBJECT
 public:
-    VyMessageInputBox(QWidget *parent, const QString &title, const QString &text,
-                      const QString &initialText, bool multiLine = false, int lineCount = 3,
-                      int maximumLength = -1, Qt::TextFormat format = Qt::PlainText,
-                      bool password = false, bool passwordToggle = false);
+    VyMessageInputBox(QWidget *parent, const QString &title, const QString &text, const QString &initialText,
+                      bool multiLine = false, int lineCount = 3, int maximumLength = -1,
+                      Qt::TextFormat format = Qt::PlainText, bool password = false, bool passwordToggle = false);
 
     static VyMessageInputResult exec(QWidget *parent, const QString &title, const QString &text,
-                                     const QString &initialText, bool multiLine = false,
-                                     int lineCount = 3, int maximumLength = -1,
-                                     Qt::TextFormat format = Qt::PlainText, bool password = false,
-                                     bool passwordToggle = false);
+                                     const QString &initialText, bool multiLine = false, int lineCount = 3,
+                                     int maximumLength = -1, Qt::TextFormat format = Qt::PlainText,
+                                     bool password = false, bool passwordToggle = false);
 
     VyMessageInputResult result() const { return {m_cancelled, m_text}; }
     QLineEdit *lineEdit() const { return m_lineEdit; }

@@ -13,13 +13,11 @@
 
 #include <algorithm>
 
-VyResizeableTitlebarlessWindow::VyResizeableTitlebarlessWindow(QWidget *parent)
-    : QFrame(parent, Qt::WindowFlags())
+VyResizeableTitlebarlessWindow::VyResizeableTitlebarlessWindow(QWidget *parent) : QFrame(parent, Qt::WindowFlags())
 {
     qRegisterMetaType<VyCustomWindowStates>("VyCustomWindowStates");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::WindowFullscreenButtonHint);
     m_frameStyleSheet = loadStyleSheet(QStringLiteral(":style/wnd/frame.qss"));
     setStyleSheet(m_frameStyleSheet);
@@ -47,7 +45,8 @@ QMenu *VyResizeableTitlebarlessWindow::systemMenu()
     if (m_systemMenu)
         return m_systemMenu;
     m_systemMenu = new QMenu(this);
-    const struct {
+    const struct
+    {
         SystemCommand command;
         const char *text;
     } entries[] = {{ScRestore, QT_TR_NOOP("Restore")},   {ScMove, QT_TR_NOOP("Move")},
@@ -147,10 +146,22 @@ void VyResizeableTitlebarlessWindow::bringToFront()
     activateWindow();
 }
 
-bool VyResizeableTitlebarlessWindow::canMaximize() const { return m_resizeable; }
-bool VyResizeableTitlebarlessWindow::canMinimize() const { return true; }
-bool VyResizeableTitlebarlessWindow::canFullscreen() const { return m_resizeable; }
-bool VyResizeableTitlebarlessWindow::canClose() const { return true; }
+bool VyResizeableTitlebarlessWindow::canMaximize() const
+{
+    return m_resizeable;
+}
+bool VyResizeableTitlebarlessWindow::canMinimize() const
+{
+    return true;
+}
+bool VyResizeableTitlebarlessWindow::canFullscreen() const
+{
+    return m_resizeable;
+}
+bool VyResizeableTitlebarlessWindow::canClose() const
+{
+    return true;
+}
 
 void VyResizeableTitlebarlessWindow::customWindowStateChanged(VyCustomWindowStates oldState,
                                                               VyCustomWindowStates newState)
@@ -281,24 +292,39 @@ int VyResizeableTitlebarlessWindow::resizeZoneAt(const QPoint &pos) const
     const bool top = y >= 0 && y <= 4;
     const bool right = x >= w - 4 && x <= w;
     const bool bottom = y >= h - 4 && y <= h;
-    if (left && top) return 1;
-    if (left && bottom) return 3;
-    if (right && top) return 5;
-    if (right && bottom) return 7;
-    if (left) return 2;
-    if (right) return 6;
-    if (top) return 4;
-    if (bottom) return 8;
+    if (left && top)
+        return 1;
+    if (left && bottom)
+        return 3;
+    if (right && top)
+        return 5;
+    if (right && bottom)
+        return 7;
+    if (left)
+        return 2;
+    if (right)
+        return 6;
+    if (top)
+        return 4;
+    if (bottom)
+        return 8;
     return 0;
 }
 
 static Qt::CursorShape cursorForZone(int zone)
 {
     switch (zone) {
-    case 1: case 7: return Qt::SizeFDiagCursor;
-    case 3: case 5: return Qt::SizeBDiagCursor;
-    case 2: case 6: return Qt::SizeHorCursor;
-    default: return Qt::SizeVerCursor;
+    case 1:
+    case 7:
+        return Qt::SizeFDiagCursor;
+    case 3:
+    case 5:
+        return Qt::SizeBDiagCursor;
+    case 2:
+    case 6:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::SizeVerCursor;
     }
 }
 
@@ -409,7 +435,6 @@ void VyResizeableTitlebarlessWindow::closeEvent(QCloseEvent *event)
 void VyResizeableTitlebarlessWindow::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (m_stateBits & VyWindowMinimized)
-        && !isMinimized())
+    if (event->type() == QEvent::WindowStateChange && (m_stateBits & VyWindowMinimized) && !isMinimized())
         restorePrevious();
 }

@@ -19,8 +19,12 @@ class VyResizeableTitlebarlessWindow : public QFrame
 public:
     // Window menu commands (the values of the Windows system commands).
     enum SystemCommand {
-        ScSize = 0xF000, ScMove = 0xF010, ScMinimize = 0xF020, ScMaximize = 0xF030,
-        ScClose = 0xF060, ScRestore = 0xF120
+        ScSize = 0xF000,
+        ScMove = 0xF010,
+        ScMinimize = 0xF020,
+        ScMaximize = 0xF030,
+        ScClose = 0xF060,
+        ScRestore = 0xF120
     };
 
     explicit VyResizeableTitlebarlessWindow(QWidget *parent = nullptr);

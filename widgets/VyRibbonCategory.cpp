@@ -19,14 +19,11 @@ static int largestOf(int mask)
 
 VyRibbonItem::VyRibbonItem(int allowedSizes)
     : m_largestSize(largestOf(allowedSizes)), m_allowedSizes(allowedSizes), m_size(m_largestSize)
-{
-}
+{ }
 
 VyRibbonItem::~VyRibbonItem() = default;
 
-void VyRibbonItem::sizeChanged(int, int)
-{
-}
+void VyRibbonItem::sizeChanged(int, int) { }
 
 void VyRibbonItem::setSize(int size)
 {
@@ -44,20 +41,28 @@ void VyRibbonItem::setSize(int size)
 int VyRibbonItem::nextLargerSize(int size)
 {
     switch (size) {
-    case 1: return 2;
-    case 2: return 4;
-    case 4: return 4;
-    default: return size;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    case 4:
+        return 4;
+    default:
+        return size;
     }
 }
 
 int VyRibbonItem::nextSmallerSize(int size)
 {
     switch (size) {
-    case 1: return 1;
-    case 2: return 1;
-    case 4: return 2;
-    default: return size;
+    case 1:
+        return 1;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return size;
     }
 }
 
@@ -104,8 +109,7 @@ void VyRibbonToolButton::applySize()
 
 // ---------------------------------------------------------------- separator
 
-VyRibbonSeparator::VyRibbonSeparator(QWidget *parent)
-    : QLabel(parent), VyRibbonItem(Large)
+VyRibbonSeparator::VyRibbonSeparator(QWidget *parent) : QLabel(parent), VyRibbonItem(Large)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(5, 78);
@@ -114,8 +118,7 @@ VyRibbonSeparator::VyRibbonSeparator(QWidget *parent)
 
 // ---------------------------------------------------------------- content
 
-VyRibbonCategoryContent::VyRibbonCategoryContent(QWidget *parentCategory)
-    : QWidget(parentCategory)
+VyRibbonCategoryContent::VyRibbonCategoryContent(QWidget *parentCategory) : QWidget(parentCategory)
 {
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setFixedHeight(84);
@@ -180,8 +183,7 @@ void VyRibbonCategoryContent::relayout()
 
 // ---------------------------------------------------------------- category
 
-VyRibbonCategory::VyRibbonCategory(QWidget *parent, const QString &key, const QString &title,
-                                   const QIcon &icon)
+VyRibbonCategory::VyRibbonCategory(QWidget *parent, const QString &key, const QString &title, const QIcon &icon)
     : QWidget(parent), m_icon(icon)
 {
     setObjectName(key);

@@ -84,8 +84,7 @@ class VyRibbonCategory : public QWidget
 {
     Q_OBJECT
 public:
-    VyRibbonCategory(QWidget *parent, const QString &key, const QString &title,
-                     const QIcon &icon = QIcon());
+    VyRibbonCategory(QWidget *parent, const QString &key, const QString &title, const QIcon &icon = QIcon());
 
     VyRibbonCategoryContent *content() const { return m_content; }
     void setFolded(bool folded);

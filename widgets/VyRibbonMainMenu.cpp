@@ -13,8 +13,7 @@ VyRibbonTabBarItem::~VyRibbonTabBarItem() = default;
 
 // ---------------------------------------------------------------- entry button
 
-VyRibbonMainMenuButton::VyRibbonMainMenuButton(QWidget *parent)
-    : QToolButton(parent)
+VyRibbonMainMenuButton::VyRibbonMainMenuButton(QWidget *parent) : QToolButton(parent)
 {
     m_hoverTimer.setInterval(250);
     m_hoverTimer.setSingleShot(true);
@@ -65,8 +64,7 @@ void VyRibbonMainMenuButton::mouseReleaseEvent(QMouseEvent *event)
 void VyRibbonMainMenuButton::actionEvent(QActionEvent *event)
 {
     QToolButton::actionEvent(event);
-    if ((event->type() != QEvent::ActionChanged && event->type() != QEvent::ActionAdded)
-        || !defaultAction())
+    if ((event->type() != QEvent::ActionChanged && event->type() != QEvent::ActionAdded) || !defaultAction())
         return;
     const QVariant iconSize = defaultAction()->property("custom_icon_size");
     if (iconSize.isValid())
@@ -78,17 +76,14 @@ void VyRibbonMainMenuButton::actionEvent(QActionEvent *event)
 
 // ---------------------------------------------------------------- separator, headline
 
-VyRibbonMainMenuSeparator::VyRibbonMainMenuSeparator(QWidget *parent, const QString &variant)
-    : QLabel(parent)
+VyRibbonMainMenuSeparator::VyRibbonMainMenuSeparator(QWidget *parent, const QString &variant) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(5);
-    setStyleSheet(loadStyleSheet(QStringLiteral(":style/ribbon/mainmenuseparator") + variant
-                                 + QStringLiteral(".qss")));
+    setStyleSheet(loadStyleSheet(QStringLiteral(":style/ribbon/mainmenuseparator") + variant + QStringLiteral(".qss")));
 }
 
-VyRibbonMainMenuHeadline::VyRibbonMainMenuHeadline(QWidget *parent, const QString &text)
-    : QLabel(text, parent)
+VyRibbonMainMenuHeadline::VyRibbonMainMenuHeadline(QWidget *parent, const QString &text) : QLabel(text, parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(20);
@@ -107,8 +102,7 @@ static QVBoxLayout *columnLayout(QWidget *widget, int margins)
     return layout;
 }
 
-VyRibbonMainMenu::VyRibbonMainMenu(QWidget *parent)
-    : QWidget(parent)
+VyRibbonMainMenu::VyRibbonMainMenu(QWidget *parent) : QWidget(parent)
 {
     setFixedWidth(550);
     auto *layout = new QHBoxLayout(this);
@@ -117,9 +111,9 @@ VyRibbonMainMenu::VyRibbonMainMenu(QWidget *parent)
 
     m_entryColumn = new QWidget(this);
     m_entryColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_entryColumn->setStyleSheet(QStringLiteral(
-        ".QWidget{background: qlineargradient(spread:pad, x1:0, y1:0, x2:0.4, y2:1.0, "
-        "stop:0 rgba(240,240,240, 255), stop:1 rgba(220, 240, 255, 255))}"));
+    m_entryColumn->setStyleSheet(
+            QStringLiteral(".QWidget{background: qlineargradient(spread:pad, x1:0, y1:0, x2:0.4, y2:1.0, "
+                           "stop:0 rgba(240,240,240, 255), stop:1 rgba(220, 240, 255, 255))}"));
     columnLayout(m_entryColumn, 0);
     layout->addWidget(m_entryColumn);
 
@@ -174,7 +168,7 @@ void VyRibbonMainMenu::addSeparator()
 void VyRibbonMainMenu::selectButtonOfAction(QAction *action)
 {
     const QList<VyRibbonMainMenuButton *> buttons =
-        m_entryColumn->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
+            m_entryColumn->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (VyRibbonMainMenuButton *button : buttons) {
         if (button->defaultAction() == action) {
             m_selectedButton = button;
@@ -241,14 +235,11 @@ void VyRibbonMainMenu::onButtonActionTriggered()
     emit sCloseRequest();
 }
 
-void VyRibbonMainMenu::onSubmenuCustomLabelLinkActivated(const QString &)
-{
-}
+void VyRibbonMainMenu::onSubmenuCustomLabelLinkActivated(const QString &) { }
 
 // ---------------------------------------------------------------- main button
 
-VyRibbonMainButton::VyRibbonMainButton(QWidget *parent, const QString &text)
-    : QPushButton(text, parent)
+VyRibbonMainButton::VyRibbonMainButton(QWidget *parent, const QString &text) : QPushButton(text, parent)
 {
     setObjectName(QStringLiteral("main"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -40,7 +40,7 @@ protected:
 
 private:
     bool passesMouse() const;
-    QTimer m_hoverTimer{this};
+    QTimer m_hoverTimer {this};
 };
 
 class VyRibbonMainMenuSeparator : public QLabel

@@ -29,8 +29,7 @@ void VyRibbonTabButton::onClicked(bool checked)
 
 // ---------------------------------------------------------------- tab page
 
-VyRibbonTab::VyRibbonTab(QWidget *parent, const QString &key)
-    : QWidget(parent)
+VyRibbonTab::VyRibbonTab(QWidget *parent, const QString &key) : QWidget(parent)
 {
     setObjectName(key);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -69,8 +68,7 @@ QList<VyRibbonCategory *> VyRibbonTab::categories() const
 
 // ---------------------------------------------------------------- ribbon
 
-VyRibbonMenu::VyRibbonMenu(QWidget *parent)
-    : QWidget(parent)
+VyRibbonMenu::VyRibbonMenu(QWidget *parent) : QWidget(parent)
 {
     m_tabButtonRow = new QWidget;
     m_tabButtonRow->setStyleSheet(loadStyleSheet(QStringLiteral(":style/ribbon/tabbuttonbar.qss")));
@@ -79,8 +77,7 @@ VyRibbonMenu::VyRibbonMenu(QWidget *parent)
     m_rowLayout->setSpacing(0);
     m_rowLayout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Preferred));
 
-    m_rowScroller = new VyToolbarScrollWidget(this, Qt::Horizontal, m_tabButtonRow, true,
-                                              QStringLiteral("_gray"));
+    m_rowScroller = new VyToolbarScrollWidget(this, Qt::Horizontal, m_tabButtonRow, true, QStringLiteral("_gray"));
     m_rowScroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_rowScroller->setFixedHeight(22);
 
@@ -184,7 +181,7 @@ QList<VyRibbonTab *> VyRibbonMenu::tabs() const
 VyRibbonTab *VyRibbonMenu::currentTab() const
 {
     const QList<VyRibbonTab *> pages =
-        m_pageContainer->findChildren<VyRibbonTab *>(QString(), Qt::FindDirectChildrenOnly);
+            m_pageContainer->findChildren<VyRibbonTab *>(QString(), Qt::FindDirectChildrenOnly);
     for (VyRibbonTab *page : pages)
         if (page->isVisibleTo(this) && !page->isHidden())
             return page;
@@ -217,9 +214,7 @@ void VyRibbonMenu::onTabButtonClicked(VyRibbonTabButton *p_button, bool p_checke
     m_pageContainer->adjustSize();
 }
 
-void VyRibbonMenu::onMainButtonClicked()
-{
-}
+void VyRibbonMenu::onMainButtonClicked() { }
 
 void VyRibbonMenu::onPageScrollerSizeChanged(const QSize &oldSize, const QSize &newSize)
 {

@@ -42,8 +42,8 @@ static QHBoxLayout *plainRow()
 
 // ---------------------------------------------------------------- tab button
 
-VySideMenuTabButton::VySideMenuTabButton(QWidget *parent, bool mirrored, const QString &key,
-                                         const QIcon &icon, const QString &tooltip)
+VySideMenuTabButton::VySideMenuTabButton(QWidget *parent, bool mirrored, const QString &key, const QIcon &icon,
+                                         const QString &tooltip)
     : QPushButton(parent)
 {
     setObjectName(key);
@@ -63,8 +63,7 @@ void VySideMenuTabButton::onClicked(bool checked)
 
 // ---------------------------------------------------------------- tab page
 
-VySideMenuTab::VySideMenuTab(QWidget *parent, const QString &key)
-    : QWidget(parent)
+VySideMenuTab::VySideMenuTab(QWidget *parent, const QString &key) : QWidget(parent)
 {
     setObjectName(key);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -88,8 +87,7 @@ void VySideMenuTab::setContentWidget(QWidget *widget)
     }
 }
 
-VySideMenuTabBarWidget::VySideMenuTabBarWidget(QWidget *parent, bool mirrored)
-    : QWidget(parent)
+VySideMenuTabBarWidget::VySideMenuTabBarWidget(QWidget *parent, bool mirrored) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -99,10 +97,7 @@ VySideMenuTabBarWidget::VySideMenuTabBarWidget(QWidget *parent, bool mirrored)
     layout->setSpacing(0);
 }
 
-VySideMenuTabPanel::VySideMenuTabPanel(QWidget *parent)
-    : QWidget(parent)
-{
-}
+VySideMenuTabPanel::VySideMenuTabPanel(QWidget *parent) : QWidget(parent) { }
 
 QSize VySideMenuTabPanel::sizeHint() const
 {
@@ -117,8 +112,7 @@ void VySideMenuTabPanel::setPreferredWidth(int width)
 
 // ---------------------------------------------------------------- side menu
 
-VySideMenu::VySideMenu(QWidget *parent, bool mirrored)
-    : QWidget(parent), m_mirrored(mirrored)
+VySideMenu::VySideMenu(QWidget *parent, bool mirrored) : QWidget(parent), m_mirrored(mirrored)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
@@ -156,13 +150,12 @@ VySideMenu::VySideMenu(QWidget *parent, bool mirrored)
     QHBoxLayout *body = plainRow();
     m_tabButtonBar = new QWidget;
     m_tabButtonBar->setStyleSheet(
-        loadStyleSheet(QStringLiteral(":style/sidemenu/tabbuttonbar%1.qss").arg(variantOf(mirrored))));
+            loadStyleSheet(QStringLiteral(":style/sidemenu/tabbuttonbar%1.qss").arg(variantOf(mirrored))));
     auto *barLayout = new QVBoxLayout(m_tabButtonBar);
     barLayout->setContentsMargins(mirrored ? 0 : 3, 0, mirrored ? 3 : 0, 0);
     barLayout->setSpacing(0);
     barLayout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Preferred, QSizePolicy::Expanding));
-    m_tabButtonScroller = new VyToolbarScrollWidget(this, Qt::Vertical, m_tabButtonBar, true,
-                                                    QStringLiteral("_gray"));
+    m_tabButtonScroller = new VyToolbarScrollWidget(this, Qt::Vertical, m_tabButtonBar, true, QStringLiteral("_gray"));
     m_tabButtonScroller->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_tabButtonScroller->setFixedWidth(35);
     place(body, m_tabButtonScroller, mirrored);

@@ -16,8 +16,7 @@ class VySideMenuTabButton : public QPushButton
 {
     Q_OBJECT
 public:
-    VySideMenuTabButton(QWidget *parent, bool mirrored, const QString &key, const QIcon &icon,
-                        const QString &tooltip);
+    VySideMenuTabButton(QWidget *parent, bool mirrored, const QString &key, const QIcon &icon, const QString &tooltip);
 
     VySideMenuTab *tab() const { return m_tab; }
     void setTab(VySideMenuTab *tab) { m_tab = tab; }

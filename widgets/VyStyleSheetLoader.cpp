@@ -60,16 +60,15 @@ bool parseDefinition(const QString &line, QString *name, QString *value)
 
 } // namespace
 
-QString VyStyleSheetLoader::loadStyleSheet(const QString &path, bool resolveIncludes,
-                                           bool substituteConstants) const
+QString VyStyleSheetLoader::loadStyleSheet(const QString &path, bool resolveIncludes, bool substituteConstants) const
 {
     vyInitResources();
     QSet<QString> loading;
     return load(path, resolveIncludes, substituteConstants, loading);
 }
 
-QString VyStyleSheetLoader::load(const QString &path, bool resolveIncludes,
-                                 bool substituteConstants, QSet<QString> &loading) const
+QString VyStyleSheetLoader::load(const QString &path, bool resolveIncludes, bool substituteConstants,
+                                 QSet<QString> &loading) const
 {
     // A sheet that includes itself, directly or through others, contributes
     // nothing the second time.

@@ -9,12 +9,10 @@
 class VyStyleSheetLoader
 {
 public:
-    QString loadStyleSheet(const QString &path, bool resolveIncludes = true,
-                           bool substituteConstants = true) const;
+    QString loadStyleSheet(const QString &path, bool resolveIncludes = true, bool substituteConstants = true) const;
 
 private:
-    QString load(const QString &path, bool resolveIncludes, bool substituteConstants,
-                 QSet<QString> &loading) const;
+    QString load(const QString &path, bool resolveIncludes, bool substituteConstants, QSet<QString> &loading) const;
 };
 
 // The style sheet at path, with includes resolved and constants substituted;

@@ -13,20 +13,18 @@
 
 #include <algorithm>
 
-VyToolbarScrollWidget::VyToolbarScrollWidget(QWidget *parent, Qt::Orientation orientation,
-                                             QWidget *content, bool widgetResizable,
-                                             const QString &styleVariant)
+VyToolbarScrollWidget::VyToolbarScrollWidget(QWidget *parent, Qt::Orientation orientation, QWidget *content,
+                                             bool widgetResizable, const QString &styleVariant)
     : QWidget(parent), m_orientation(orientation)
 {
     const bool horizontal = orientation == Qt::Horizontal;
-    QBoxLayout *layout = horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout)
-                                    : static_cast<QBoxLayout *>(new QVBoxLayout);
+    QBoxLayout *layout =
+            horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout) : static_cast<QBoxLayout *>(new QVBoxLayout);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setStyleSheet(
-        loadStyleSheet(QStringLiteral(":style/toolbarscrollarea%1.qss").arg(styleVariant)));
+    m_scrollArea->setStyleSheet(loadStyleSheet(QStringLiteral(":style/toolbarscrollarea%1.qss").arg(styleVariant)));
     auto *areaLayout = new QVBoxLayout(m_scrollArea);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->setSpacing(0);
@@ -55,8 +53,7 @@ VyToolbarScrollWidget::VyToolbarScrollWidget(QWidget *parent, Qt::Orientation or
 
 void VyToolbarScrollWidget::scrollBy(int delta)
 {
-    m_scrollBar->setValue(
-        std::clamp(m_scrollBar->value() + delta, m_scrollBar->minimum(), m_scrollBar->maximum()));
+    m_scrollBar->setValue(std::clamp(m_scrollBar->value() + delta, m_scrollBar->minimum(), m_scrollBar->maximum()));
 }
 
 void VyToolbarScrollWidget::updateScrollButtons()
@@ -92,8 +89,7 @@ void VyToolbarScrollWidget::resizeEvent(QResizeEvent *event)
 
 // ---------------------------------------------------------------- stacked widget
 
-VyStackedWidget::VyStackedWidget(QWidget *parent)
-    : QStackedWidget(parent)
+VyStackedWidget::VyStackedWidget(QWidget *parent) : QStackedWidget(parent)
 {
     connect(this, &QStackedWidget::currentChanged, this, &VyStackedWidget::onCurrentChanged);
 }
@@ -123,10 +119,7 @@ void VyStackedWidget::onCurrentChanged(int p_currentIndex)
 
 // ---------------------------------------------------------------- trees
 
-VyTreeView::VyTreeView(QWidget *parent)
-    : QTreeView(parent)
-{
-}
+VyTreeView::VyTreeView(QWidget *parent) : QTreeView(parent) { }
 
 void VyTreeView::dropEvent(QDropEvent *event)
 {
@@ -137,10 +130,7 @@ void VyTreeView::dropEvent(QDropEvent *event)
     emit sPostDropEvent(event);
 }
 
-VyTreeWidget::VyTreeWidget(QWidget *parent)
-    : QTreeWidget(parent)
-{
-}
+VyTreeWidget::VyTreeWidget(QWidget *parent) : QTreeWidget(parent) { }
 
 static QTreeWidgetItem *siblingItem(QTreeWidgetItem *item, int step)
 {
@@ -171,8 +161,7 @@ QTreeWidgetItem *previousTreeItem(QTreeWidgetItem *item)
 
 VyOrientablePushButton::VyOrientablePushButton(int orientation, const QString &text, QWidget *parent)
     : QPushButton(text, parent), m_orientation(orientation)
-{
-}
+{ }
 
 QSize VyOrientablePushButton::sizeHint() const
 {

@@ -65,7 +65,7 @@ protected:
     struct NoArguments : VyCommandArguments
     {
     };
-    template <class A>
+    template<class A>
     int beginBody(A *&p_arguments, VyAppCommandHost *&p_host) const
     {
         p_host = nullptr;

@@ -23,9 +23,8 @@ void install()
     VyCommandRegistry::setFactory("VyCloseDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyCloseDocumentsCommand(p_context, p_id - 300);
     });
-    VyCommandRegistry::setFactory("VyQuitCommand", [](VyCommandContext *p_context, int) {
-        return new VyQuitCommand(p_context);
-    });
+    VyCommandRegistry::setFactory("VyQuitCommand",
+                                  [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
     VyAppCommandHost::setResolver(&VyMainWidgetCommandHost::forContext);
     VyQPDFSaveTools::install();
 }

@@ -24,10 +24,8 @@ void VyNewEmptyDocumentCommand::setPagesDialog(const PagesDialog &p_dialog)
 }
 
 VyNewEmptyDocumentCommand::VyNewEmptyDocumentCommand(VyCommandContext *p_context, bool p_ask)
-    : VyAppCommand(p_ask ? 1 : 0, p_context)
-    , m_mode(p_ask)
-{
-}
+    : VyAppCommand(p_ask ? 1 : 0, p_context), m_mode(p_ask)
+{ }
 
 int VyNewEmptyDocumentCommand::doExecute()
 {
@@ -74,10 +72,8 @@ int VyNewEmptyDocumentCommand::doExecute()
 }
 
 VyCloseDocumentsCommand::VyCloseDocumentsCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(300 + p_mode, p_context)
-    , m_mode(p_mode)
-{
-}
+    : VyAppCommand(300 + p_mode, p_context), m_mode(p_mode)
+{ }
 
 int VyCloseDocumentsCommand::doExecute()
 {
@@ -90,10 +86,7 @@ int VyCloseDocumentsCommand::doExecute()
     return VyCommandResultCode::Done;
 }
 
-VyQuitCommand::VyQuitCommand(VyCommandContext *p_context)
-    : VyAppCommand(600, p_context)
-{
-}
+VyQuitCommand::VyQuitCommand(VyCommandContext *p_context) : VyAppCommand(600, p_context) { }
 
 int VyQuitCommand::doExecute()
 {

@@ -8,10 +8,8 @@
 #include "VyPDFDocumentView.h"
 
 VyMainWidgetCommandHost::VyMainWidgetCommandHost(VyMainWidget *p_mainWidget)
-    : QObject(p_mainWidget)
-    , m_mainWidget(p_mainWidget)
-{
-}
+    : QObject(p_mainWidget), m_mainWidget(p_mainWidget)
+{ }
 
 VyAppCommandHost *VyMainWidgetCommandHost::forContext(VyCommandContext *p_context)
 {

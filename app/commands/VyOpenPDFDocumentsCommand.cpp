@@ -19,10 +19,8 @@ constexpr int ErrorPathWidth = 300;
 } // namespace
 
 VyOpenPDFDocumentsCommand::VyOpenPDFDocumentsCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(100 + p_mode, p_context)
-    , m_mode(p_mode)
-{
-}
+    : VyAppCommand(100 + p_mode, p_context), m_mode(p_mode)
+{ }
 
 int VyOpenPDFDocumentsCommand::doExecute()
 {
@@ -93,31 +91,29 @@ VyPDFDocument *VyOpenPDFDocumentsCommand::askPasswordAndOpen(VyAppCommandHost *p
                                                              VyPDFDocument *p_document)
 {
     const QString lineBreaks = QStringLiteral("<br/><br/>");
-    QString message = tr("The following PDF file is encrypted.").toHtmlEscaped() + lineBreaks +
-                      p_path.toHtmlEscaped() + lineBreaks +
-                      tr("You must enter a password in order to open it.").toHtmlEscaped() + lineBreaks;
+    QString message = tr("The following PDF file is encrypted.").toHtmlEscaped() + lineBreaks + p_path.toHtmlEscaped()
+                      + lineBreaks + tr("You must enter a password in order to open it.").toHtmlEscaped() + lineBreaks;
     QString password;
     bool wrongShown = false;
     VyPDFDocument *document = p_document;
     while (document->loadState() == VyPDFLoadStateWrongPassword) {
-        const VyMessageInputResult answer = VyUserPrompts::input(p_host->dialogParent(), tr("Enter password"),
-                                                                 message, password, Qt::RichText, true);
+        const VyMessageInputResult answer = VyUserPrompts::input(p_host->dialogParent(), tr("Enter password"), message,
+                                                                 password, Qt::RichText, true);
         delete document;
         if (answer.cancelled)
             return nullptr;
         password = answer.text;
         document = new VyPDFDocument(p_path, password, nullptr);
         if (!wrongShown) {
-            message += QStringLiteral("<span style=\"color: red;\">") +
-                       tr("The entered password was wrong.").toHtmlEscaped() + QStringLiteral("</span>");
+            message += QStringLiteral("<span style=\"color: red;\">")
+                       + tr("The entered password was wrong.").toHtmlEscaped() + QStringLiteral("</span>");
             wrongShown = true;
         }
     }
     return document;
 }
 
-void VyOpenPDFDocumentsCommand::addDocument(VyAppCommandHost *p_host, VyPDFDocument *p_document,
-                                            const QString &p_path)
+void VyOpenPDFDocumentsCommand::addDocument(VyAppCommandHost *p_host, VyPDFDocument *p_document, const QString &p_path)
 {
     VyDocumentView *view = p_host->createDocumentView(p_document);
     if (!view) {
@@ -149,14 +145,14 @@ QString VyOpenPDFDocumentsCommand::errorReportText(const QList<QPair<QString, QS
     QString rows;
     for (const auto &entry : p_errors) {
         const QString path = metrics.elidedText(entry.first, Qt::ElideLeft, ErrorPathWidth);
-        rows += QStringLiteral("<tr><td style=\"border-right: 1px solid black;padding:4px;\">") +
-                path.toHtmlEscaped() + QStringLiteral("</td><td style=\"padding:4px;\">") +
-                entry.second.toHtmlEscaped() + QStringLiteral("</td></tr>");
+        rows += QStringLiteral("<tr><td style=\"border-right: 1px solid black;padding:4px;\">") + path.toHtmlEscaped()
+                + QStringLiteral("</td><td style=\"padding:4px;\">") + entry.second.toHtmlEscaped()
+                + QStringLiteral("</td></tr>");
     }
     return QStringLiteral("<table style=\"border: none;border-collapse: collapse;\"><tr>"
                           "<th style=\"border-right: 1px solid black;border-bottom: 1px solid black;"
-                          "text-align:center;padding:4px;\"><b>") +
-           tr("File") +
-           QStringLiteral("</b></th><th style=\"border-bottom: 1px solid black;text-align:center;padding:4px;\"><b>") +
-           tr("Error") + QStringLiteral("</b></th></tr>") + rows + QStringLiteral("</table>");
+                          "text-align:center;padding:4px;\"><b>")
+           + tr("File")
+           + QStringLiteral("</b></th><th style=\"border-bottom: 1px solid black;text-align:center;padding:4px;\"><b>")
+           + tr("Error") + QStringLiteral("</b></th></tr>") + rows + QStringLiteral("</table>");
 }

@@ -18,10 +18,7 @@ constexpr int CenteredPlacement = 132;
 class FinishSaveGuard
 {
 public:
-    explicit FinishSaveGuard(VyPDFDocument *p_document)
-        : m_document(p_document)
-    {
-    }
+    explicit FinishSaveGuard(VyPDFDocument *p_document) : m_document(p_document) { }
     ~FinishSaveGuard() { m_document->finishSave(); }
     Q_DISABLE_COPY(FinishSaveGuard)
 
@@ -32,10 +29,8 @@ private:
 } // namespace
 
 VySavePDFDocumentCommand::VySavePDFDocumentCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(200 + p_mode, p_context)
-    , m_mode(p_mode)
-{
-}
+    : VyAppCommand(200 + p_mode, p_context), m_mode(p_mode)
+{ }
 
 QStringList VySavePDFDocumentCommand::sizeProfileNames()
 {
@@ -99,15 +94,15 @@ int VySavePDFDocumentCommand::doExecute()
     } else {
         label << tr("Saving file ...");
     }
-    auto reporter = std::make_unique<VyPDFGeneralProgressReporter>(parent, label.join(QLatin1Char('\n')), maximum,
-                                                                   0.0, CenteredPlacement, true, tr("Please wait"));
+    auto reporter = std::make_unique<VyPDFGeneralProgressReporter>(parent, label.join(QLatin1Char('\n')), maximum, 0.0,
+                                                                   CenteredPlacement, true, tr("Please wait"));
 
     const QString openedElsewhere = tr("File cannot be written because it is opened in this application.");
     int result = 0;
     if (askForTarget) {
-        const QString answer =
-            VyUserPrompts::saveFileName(parent, QString(), suggestedFileName(document->filePath(), document->name()),
-                                        tr("PDF Files") + QStringLiteral(" (*.pdf);"));
+        const QString answer = VyUserPrompts::saveFileName(parent, QString(),
+                                                           suggestedFileName(document->filePath(), document->name()),
+                                                           tr("PDF Files") + QStringLiteral(" (*.pdf);"));
         if (answer.isNull())
             return VyCommandResultCode::Done;
         target = answer;
@@ -124,16 +119,16 @@ int VySavePDFDocumentCommand::doExecute()
         int profile = NoReductionProfile;
         if (reduce) {
             const VyMessageChoiceResult choice = VyUserPrompts::choice(
-                parent, tr("Choose profile"),
-                QStringLiteral("\n") + tr("Please choose a file size reduction profile to apply.") +
-                    QStringLiteral("\n"),
-                sizeProfileNames(), 2, Qt::PlainText, false);
+                    parent, tr("Choose profile"),
+                    QStringLiteral("\n") + tr("Please choose a file size reduction profile to apply.")
+                            + QStringLiteral("\n"),
+                    sizeProfileNames(), 2, Qt::PlainText, false);
             if (choice.cancelled)
                 return VyCommandResultCode::Done;
             if (choice.index < 0 || choice.index > 4) {
                 reporter.reset();
-                VyUserPrompts::error(parent, tr("Invalid file size reduction profile choosen.") +
-                                                 QStringLiteral("\n\n") + target);
+                VyUserPrompts::error(parent, tr("Invalid file size reduction profile choosen.") + QStringLiteral("\n\n")
+                                                     + target);
                 return VyCommandResultCode::Failed;
             }
             profile = choice.index;

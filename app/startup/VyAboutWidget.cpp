@@ -10,8 +10,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-VyAboutWidget::VyAboutWidget(QWidget *p_parent)
-    : QWidget(p_parent)
+VyAboutWidget::VyAboutWidget(QWidget *p_parent) : QWidget(p_parent)
 {
     setObjectName(QStringLiteral("VyAboutWidget"));
     resize(438, 250);
@@ -93,10 +92,10 @@ void VyAboutWidget::updateTexts()
     m_versionLabel->setText(tr("Version") + QLatin1Char(' ') + VyProductInfo::versionNumber()
                             + VyProductInfo::architectureText());
     m_websiteLabel->setText(
-        QStringLiteral("%1:&nbsp;&nbsp;&nbsp;<a href=\"%3\">%2</a>&nbsp;&nbsp;&nbsp;<a href=\"%5\">%4</a>"
-                       "&nbsp;&nbsp;&nbsp;<a href=\"%7\">%6</a>")
-            .arg(tr("Websites"), tr("Product"), links.productSite, tr("Developer"), links.developerSite,
-                 tr("Publisher"), links.publisherSite));
+            QStringLiteral("%1:&nbsp;&nbsp;&nbsp;<a href=\"%3\">%2</a>&nbsp;&nbsp;&nbsp;<a href=\"%5\">%4</a>"
+                           "&nbsp;&nbsp;&nbsp;<a href=\"%7\">%6</a>")
+                    .arg(tr("Websites"), tr("Product"), links.productSite, tr("Developer"), links.developerSite,
+                         tr("Publisher"), links.publisherSite));
     m_extraLabel->setText(QStringLiteral("%1: %2").arg(tr("Sole distributor"), VyProductInfo::distributorName()));
     m_rightsLabel->setText(VyProductInfo::rightsNotice());
     setWindowTitle(QString());

@@ -119,13 +119,10 @@ QStringList VyInstanceHandOver::positionalArguments(const QStringList &p_argumen
     return parser.positionalArguments();
 }
 
-VyInstanceHandOver::VyInstanceHandOver(const QString &p_runtimeFolder, const QString &p_userId,
-                                       QObject *p_parent)
-    : QObject(p_parent)
-    , m_runtimeFolder(p_runtimeFolder.isEmpty() ? defaultRuntimeFolder() : p_runtimeFolder)
-    , m_userId(p_userId.isEmpty() ? currentUserId() : p_userId)
-{
-}
+VyInstanceHandOver::VyInstanceHandOver(const QString &p_runtimeFolder, const QString &p_userId, QObject *p_parent)
+    : QObject(p_parent), m_runtimeFolder(p_runtimeFolder.isEmpty() ? defaultRuntimeFolder() : p_runtimeFolder),
+      m_userId(p_userId.isEmpty() ? currentUserId() : p_userId)
+{ }
 
 VyInstanceHandOver::~VyInstanceHandOver()
 {
@@ -211,8 +208,7 @@ bool VyInstanceHandOver::createBlock()
     if (m_key.isEmpty() && (!m_locked || !ensureSalt()))
         return false;
     m_block = new QSharedMemory(m_key, this);
-    const bool ok = m_block->create(BlockSize, QSharedMemory::ReadWrite)
-                    || m_block->attach(QSharedMemory::ReadWrite);
+    const bool ok = m_block->create(BlockSize, QSharedMemory::ReadWrite) || m_block->attach(QSharedMemory::ReadWrite);
     if (!ok || m_block->size() < BlockSize) {
         closeBlock();
         return false;
@@ -289,7 +285,8 @@ bool VyInstanceHandOver::handOver(const QStringList &p_arguments, int p_attachAt
     bool written = false;
     if (segment.size() >= BlockSize) {
         QDeadlineTimer deadline(p_busyTimeoutMs);
-        forever {
+        forever
+        {
             if (segment.lock()) {
                 char *data = static_cast<char *>(segment.data());
                 if (data && data[0] == 0) {

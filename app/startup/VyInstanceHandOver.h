@@ -52,8 +52,8 @@ public:
 
     // p_runtimeFolder empty: the user's runtime folder. p_userId empty: the
     // current user.
-    explicit VyInstanceHandOver(const QString &p_runtimeFolder = QString(),
-                                const QString &p_userId = QString(), QObject *p_parent = nullptr);
+    explicit VyInstanceHandOver(const QString &p_runtimeFolder = QString(), const QString &p_userId = QString(),
+                                QObject *p_parent = nullptr);
     ~VyInstanceHandOver() override;
 
     // Takes the instance lock. Returns true when another live instance holds

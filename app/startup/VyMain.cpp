@@ -38,8 +38,8 @@ void sizeWindow(QWidget *p_window, const VySettings *p_settings)
 {
     const QRect available = availableGeometry(p_window);
     const QRect geometry = VyStartupGeometry::initialGeometry(
-        available, p_settings->value(QStringLiteral("window/rel_width")).toDouble(),
-        p_settings->value(QStringLiteral("window/rel_height")).toDouble());
+            available, p_settings->value(QStringLiteral("window/rel_width")).toDouble(),
+            p_settings->value(QStringLiteral("window/rel_height")).toDouble());
     p_window->resize(geometry.size());
     p_window->move(geometry.topLeft());
     p_window->setWindowTitle(QString::fromLatin1(s_productTitle));
@@ -94,10 +94,7 @@ QList<QByteArray> VyMain::ArgumentVector::arguments() const
     return list;
 }
 
-VyMain::VyMain()
-    : QObject(nullptr)
-{
-}
+VyMain::VyMain() : QObject(nullptr) { }
 
 int VyMain::run(int p_argc, char **p_argv)
 {

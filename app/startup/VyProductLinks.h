@@ -34,7 +34,7 @@ private:
 // Texts shared by the about dialog and the splash screen.
 namespace VyProductInfo {
 QString productTitle();
-QString versionNumber();    // "1.1.004"
+QString versionNumber(); // "1.1.004"
 QString architectureText(); // " (64 Bit)"
 QString distributorName();
 QString rightsNotice();

@@ -31,8 +31,7 @@ QLabel *makeLabel(QWidget *p_parent, const QString &p_name, const QRect &p_geome
 
 } // namespace
 
-VySplashWidget::VySplashWidget(QWidget *p_parent)
-    : QWidget(p_parent)
+VySplashWidget::VySplashWidget(QWidget *p_parent) : QWidget(p_parent)
 {
     setObjectName(QStringLiteral("VySplashWidget"));
     setFixedSize(550, 385);
@@ -74,9 +73,9 @@ void VySplashWidget::updateTexts()
     m_appTitleLabel->setText(VyProductInfo::productTitle());
     m_appVersionLabel->setText(tr("Version") + QLatin1Char(' ') + VyProductInfo::versionNumber()
                                + VyProductInfo::architectureText());
-    m_websiteLabel->setText(QStringLiteral("<a href=\"%2\">%1</a>")
-                                .arg(tr("Product website"),
-                                     VyProductLinks::instance().linksForCurrentLanguage().productSite));
+    m_websiteLabel->setText(
+            QStringLiteral("<a href=\"%2\">%1</a>")
+                    .arg(tr("Product website"), VyProductLinks::instance().linksForCurrentLanguage().productSite));
     m_rightsLabel->setText(VyProductInfo::rightsNotice());
 }
 
@@ -90,9 +89,7 @@ QString VySplashWidget::loadingMessage() const
     return m_loadingInfoLabel->text();
 }
 
-VySplashScreen::VySplashScreen()
-    : QSplashScreen()
-    , m_widget(new VySplashWidget())
+VySplashScreen::VySplashScreen() : QSplashScreen(), m_widget(new VySplashWidget())
 {
     setCursor(Qt::BusyCursor);
     QPixmap pixmap(m_widget->size());
@@ -141,9 +138,7 @@ void VySplashScreen::mousePressEvent(QMouseEvent *p_event)
 }
 
 VySplashProgressReporting::VySplashProgressReporting(VySplashScreen *p_splash, const QString &p_prefix)
-    : VyProgressReportInterface(-1)
-    , m_splash(p_splash)
-    , m_prefix(p_prefix)
+    : VyProgressReportInterface(-1), m_splash(p_splash), m_prefix(p_prefix)
 {
     setThrottling(true, QTime(0, 0).addMSecs(IntervalMs));
 }

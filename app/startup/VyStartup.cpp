@@ -15,10 +15,8 @@ VyStartup::LibraryHooks &VyStartup::libraryHooks()
 }
 
 VyStartup::VyStartup(const QStringList &p_nativeArguments, QObject *p_parent)
-    : QObject(p_parent)
-    , m_nativeArguments(p_nativeArguments)
-{
-}
+    : QObject(p_parent), m_nativeArguments(p_nativeArguments)
+{ }
 
 VyStartup::~VyStartup() = default;
 

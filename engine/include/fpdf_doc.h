@@ -11,7 +11,7 @@ VY_EXTERN_C_BEGIN
    a 2-byte terminator. Returns the byte size needed (2 for a missing
    entry, 0 for a null document or tag and for a document without Info);
    copies only when buflen is large enough. */
-unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void* buffer, unsigned long buflen);
+unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void *buffer, unsigned long buflen);
 
 VY_EXTERN_C_END
 

@@ -22,15 +22,16 @@ VY_EXTERN_C_BEGIN
 #define FPDF_UNSP_ANNOT_ATTACHMENT 16
 #define FPDF_UNSP_ANNOT_SIG 17
 
-typedef struct UNSUPPORT_INFO_ {
+typedef struct UNSUPPORT_INFO_
+{
     int version; /* 1 */
-    void (*FSDK_UnSupport_Handler)(struct UNSUPPORT_INFO_* pThis, int nType);
+    void (*FSDK_UnSupport_Handler)(struct UNSUPPORT_INFO_ *pThis, int nType);
 } UNSUPPORT_INFO;
 
 /* Installs (or with null removes) the handler called during document and
    page loading for each unsupported feature found. False for a record of
    another version. */
-FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO* unsp_info);
+FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO *unsp_info);
 
 #define PAGEMODE_UNKNOWN -1
 #define PAGEMODE_USENONE 0

@@ -65,28 +65,33 @@ void FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_obj);
 /* ---- Common properties -------------------------------------------------- */
 int FPDFPageObj_GetType(FPDF_PAGEOBJECT page_object);
 FPDF_BOOL FPDFPageObj_HasTransparency(FPDF_PAGEOBJECT page_object);
-FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT page_object, float* left, float* bottom, float* right, float* top);
+FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT page_object, float *left, float *bottom, float *right, float *top);
 void FPDFPageObj_Transform(FPDF_PAGEOBJECT page_object, double a, double b, double c, double d, double e, double f);
-FPDF_BOOL FPDFPageObj_GetMatrix(FPDF_PAGEOBJECT page_object, FS_MATRIX* matrix);
-FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT page_object, const FS_MATRIX* matrix);
+FPDF_BOOL FPDFPageObj_GetMatrix(FPDF_PAGEOBJECT page_object, FS_MATRIX *matrix);
+FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT page_object, const FS_MATRIX *matrix);
 void FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT page_object, FPDF_BYTESTRING blend_mode);
-FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A);
-FPDF_BOOL FPDFPageObj_GetFillColor(FPDF_PAGEOBJECT page_object, unsigned int* R, unsigned int* G, unsigned int* B, unsigned int* A);
-FPDF_BOOL FPDFPageObj_SetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B, unsigned int A);
-FPDF_BOOL FPDFPageObj_GetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int* R, unsigned int* G, unsigned int* B, unsigned int* A);
+FPDF_BOOL FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B,
+                                   unsigned int A);
+FPDF_BOOL FPDFPageObj_GetFillColor(FPDF_PAGEOBJECT page_object, unsigned int *R, unsigned int *G, unsigned int *B,
+                                   unsigned int *A);
+FPDF_BOOL FPDFPageObj_SetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int R, unsigned int G, unsigned int B,
+                                     unsigned int A);
+FPDF_BOOL FPDFPageObj_GetStrokeColor(FPDF_PAGEOBJECT page_object, unsigned int *R, unsigned int *G, unsigned int *B,
+                                     unsigned int *A);
 FPDF_BOOL FPDFPageObj_SetStrokeWidth(FPDF_PAGEOBJECT page_object, float width);
-FPDF_BOOL FPDFPageObj_GetStrokeWidth(FPDF_PAGEOBJECT page_object, float* width);
+FPDF_BOOL FPDFPageObj_GetStrokeWidth(FPDF_PAGEOBJECT page_object, float *width);
 int FPDFPageObj_GetLineJoin(FPDF_PAGEOBJECT page_object);
 FPDF_BOOL FPDFPageObj_SetLineJoin(FPDF_PAGEOBJECT page_object, int line_join);
 int FPDFPageObj_GetLineCap(FPDF_PAGEOBJECT page_object);
 FPDF_BOOL FPDFPageObj_SetLineCap(FPDF_PAGEOBJECT page_object, int line_cap);
-FPDF_BOOL FPDFPageObj_GetDashPhase(FPDF_PAGEOBJECT page_object, float* phase);
+FPDF_BOOL FPDFPageObj_GetDashPhase(FPDF_PAGEOBJECT page_object, float *phase);
 FPDF_BOOL FPDFPageObj_SetDashPhase(FPDF_PAGEOBJECT page_object, float phase);
 int FPDFPageObj_GetDashCount(FPDF_PAGEOBJECT page_object);
-FPDF_BOOL FPDFPageObj_GetDashArray(FPDF_PAGEOBJECT page_object, float* dash_array, size_t dash_count);
+FPDF_BOOL FPDFPageObj_GetDashArray(FPDF_PAGEOBJECT page_object, float *dash_array, size_t dash_count);
 /* 0 for a null object or a negative count; a null array or a count of 0
    clears the dash. */
-FPDF_BOOL FPDFPageObj_SetDashArray(FPDF_PAGEOBJECT page_object, const float* dash_array, size_t dash_count, float phase);
+FPDF_BOOL FPDFPageObj_SetDashArray(FPDF_PAGEOBJECT page_object, const float *dash_array, size_t dash_count,
+                                   float phase);
 
 /* ---- Content marks ------------------------------------------------------ */
 int FPDFPageObj_CountMarks(FPDF_PAGEOBJECT page_object);
@@ -94,12 +99,13 @@ FPDF_PAGEOBJECTMARK FPDFPageObj_GetMark(FPDF_PAGEOBJECT page_object, unsigned lo
 FPDF_PAGEOBJECTMARK FPDFPageObj_AddMark(FPDF_PAGEOBJECT page_object, FPDF_BYTESTRING name);
 FPDF_BOOL FPDFPageObj_RemoveMark(FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJECTMARK mark);
 /* The name as UTF-16LE with terminator; out_buflen gets the bytes needed. */
-FPDF_BOOL FPDFPageObjMark_GetName(FPDF_PAGEOBJECTMARK mark, void* buffer, unsigned long buflen, unsigned long* out_buflen);
+FPDF_BOOL FPDFPageObjMark_GetName(FPDF_PAGEOBJECTMARK mark, void *buffer, unsigned long buflen,
+                                  unsigned long *out_buflen);
 int FPDFPageObjMark_CountParams(FPDF_PAGEOBJECTMARK mark);
-FPDF_BOOL FPDFPageObjMark_GetParamKey(FPDF_PAGEOBJECTMARK mark, unsigned long index, void* buffer, unsigned long buflen,
-                                      unsigned long* out_buflen);
+FPDF_BOOL FPDFPageObjMark_GetParamKey(FPDF_PAGEOBJECTMARK mark, unsigned long index, void *buffer, unsigned long buflen,
+                                      unsigned long *out_buflen);
 int FPDFPageObjMark_GetParamValueType(FPDF_PAGEOBJECTMARK mark, FPDF_BYTESTRING key);
-FPDF_BOOL FPDFPageObjMark_GetParamIntValue(FPDF_PAGEOBJECTMARK mark, FPDF_BYTESTRING key, int* out_value);
+FPDF_BOOL FPDFPageObjMark_GetParamIntValue(FPDF_PAGEOBJECTMARK mark, FPDF_BYTESTRING key, int *out_value);
 FPDF_BOOL FPDFPageObjMark_SetIntParam(FPDF_DOCUMENT document, FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJECTMARK mark,
                                       FPDF_BYTESTRING key, int value);
 FPDF_BOOL FPDFPageObjMark_RemoveParam(FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJECTMARK mark, FPDF_BYTESTRING key);
@@ -111,30 +117,31 @@ FPDF_BOOL FPDFPath_BezierTo(FPDF_PAGEOBJECT path, float x1, float y1, float x2, 
 FPDF_BOOL FPDFPath_Close(FPDF_PAGEOBJECT path);
 int FPDFPath_CountSegments(FPDF_PAGEOBJECT path);
 FPDF_BOOL FPDFPath_SetDrawMode(FPDF_PAGEOBJECT path, int fillmode, FPDF_BOOL stroke);
-FPDF_BOOL FPDFPath_GetDrawMode(FPDF_PAGEOBJECT path, int* fillmode, FPDF_BOOL* stroke);
-FPDF_BOOL FPDFPath_GetMatrix(FPDF_PAGEOBJECT path, FS_MATRIX* matrix);
-FPDF_BOOL FPDFPath_SetMatrix(FPDF_PAGEOBJECT path, const FS_MATRIX* matrix);
+FPDF_BOOL FPDFPath_GetDrawMode(FPDF_PAGEOBJECT path, int *fillmode, FPDF_BOOL *stroke);
+FPDF_BOOL FPDFPath_GetMatrix(FPDF_PAGEOBJECT path, FS_MATRIX *matrix);
+FPDF_BOOL FPDFPath_SetMatrix(FPDF_PAGEOBJECT path, const FS_MATRIX *matrix);
 
 /* ---- Images ----------------------------------------------------------------- */
-FPDF_BOOL FPDFImageObj_GetMatrix(FPDF_PAGEOBJECT image_object, double* a, double* b, double* c, double* d, double* e,
-                                 double* f);
-FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double b, double c, double d, double e, double f);
+FPDF_BOOL FPDFImageObj_GetMatrix(FPDF_PAGEOBJECT image_object, double *a, double *b, double *c, double *d, double *e,
+                                 double *f);
+FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double b, double c, double d, double e,
+                                 double f);
 /* Replaces the image by the bitmap's pixels; the pages' cached renderings
    of the old image are dropped. */
-FPDF_BOOL FPDFImageObj_SetBitmap(FPDF_PAGE* pages, int count, FPDF_PAGEOBJECT image_object, FPDF_BITMAP bitmap);
+FPDF_BOOL FPDFImageObj_SetBitmap(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object, FPDF_BITMAP bitmap);
 /* Replaces the image by JPEG data read now from the file access; the data
    stays DCT-compressed. */
-FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE* pages, int count, FPDF_PAGEOBJECT image_object,
-                                          FPDF_FILEACCESS* file_access);
-FPDF_BOOL FPDFImageObj_LoadJpegFile(FPDF_PAGE* pages, int count, FPDF_PAGEOBJECT image_object,
-                                    FPDF_FILEACCESS* file_access);
+FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object,
+                                          FPDF_FILEACCESS *file_access);
+FPDF_BOOL FPDFImageObj_LoadJpegFile(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object,
+                                    FPDF_FILEACCESS *file_access);
 /* The decoded image as a new bitmap (BGR, BGRA or gray), or null. */
 FPDF_BITMAP FPDFImageObj_GetBitmap(FPDF_PAGEOBJECT image_object);
 
 /* ---- Form XObjects ------------------------------------------------------------ */
 int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form_object);
 FPDF_PAGEOBJECT FPDFFormObj_GetObject(FPDF_PAGEOBJECT form_object, unsigned long index);
-FPDF_BOOL FPDFFormObj_GetMatrix(FPDF_PAGEOBJECT form_object, FS_MATRIX* matrix);
+FPDF_BOOL FPDFFormObj_GetMatrix(FPDF_PAGEOBJECT form_object, FS_MATRIX *matrix);
 
 VY_EXTERN_C_END
 

@@ -6,10 +6,11 @@
 
 VY_EXTERN_C_BEGIN
 
-typedef struct FPDF_FILEWRITE_ {
+typedef struct FPDF_FILEWRITE_
+{
     int version; /* 1 */
     /* Returns non-zero on success. */
-    int (*WriteBlock)(struct FPDF_FILEWRITE_* pThis, const void* pData, unsigned long size);
+    int (*WriteBlock)(struct FPDF_FILEWRITE_ *pThis, const void *pData, unsigned long size);
 } FPDF_FILEWRITE;
 
 #define FPDF_INCREMENTAL 1
@@ -19,10 +20,9 @@ typedef struct FPDF_FILEWRITE_ {
 /* flags: FPDF_INCREMENTAL appends the changes to the original bytes;
    anything else writes the whole file (FPDF_REMOVE_SECURITY without
    encryption). Returns 1 on success, 0 when writing failed. */
-FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite, FPDF_DWORD flags);
+FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags);
 /* fileVersion is 14 for 1.4 and so on; 0 keeps the document's version. */
-FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite, FPDF_DWORD flags,
-                               int fileVersion);
+FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags, int fileVersion);
 
 VY_EXTERN_C_END
 

@@ -10,7 +10,7 @@ VY_EXTERN_C_BEGIN
 
 /* An object list: a form XObject's (VyPDFFormObj_GetHolder) or, as null or
    the page handle itself, the page's own. */
-typedef struct vypdf_objectholder_t__* VYPDF_OBJECTHOLDER;
+typedef struct vypdf_objectholder_t__ *VYPDF_OBJECTHOLDER;
 
 /* ---- Object lists (the page handle must be a page dictionary with
    Type Page; the object inserted is owned by the list, or destroyed when
@@ -46,24 +46,24 @@ int VyPDFPageObj_SetDirty(FPDF_PAGEOBJECT page_obj);
 int VyPDFPageObj_GetContentStream(FPDF_PAGEOBJECT page_obj);
 /* The streams the object depends on, ascending; returns the count and
    fills indices when capacity is large enough. -1 for a null object. */
-int VyPDFPageObj_GetContentStreamIndexSet(FPDF_PAGEOBJECT page_obj, int* indices, int capacity);
+int VyPDFPageObj_GetContentStreamIndexSet(FPDF_PAGEOBJECT page_obj, int *indices, int capacity);
 /* The CTM where the page's stream index begins / ends (identity when not
    recorded); 1 when recorded, 0 otherwise. */
-int VyPDFPage_GetFirstCTMOfContentStream(FPDF_PAGE page, int index, FS_MATRIX* matrix);
-int VyPDFPage_GetLastCTMOfContentStream(FPDF_PAGE page, int index, FS_MATRIX* matrix);
+int VyPDFPage_GetFirstCTMOfContentStream(FPDF_PAGE page, int index, FS_MATRIX *matrix);
+int VyPDFPage_GetLastCTMOfContentStream(FPDF_PAGE page, int index, FS_MATRIX *matrix);
 /* Number of streams under the page's "Contents". */
 int VyPDFPage_CountContentStreams(FPDF_PAGE page);
 /* The decoded bytes of stream index; returns the length and copies when
    buflen is large enough; -1 when there is no such stream. */
-long VyPDFPage_GetContentStreamData(FPDF_PAGE page, int index, void* buffer, unsigned long buflen);
+long VyPDFPage_GetContentStreamData(FPDF_PAGE page, int index, void *buffer, unsigned long buflen);
 /* Drops the page's object model; the next call parses the content again. */
 void VyPDFPage_ReloadObjects(FPDF_PAGE page);
 
 /* ---- Image objects --------------------------------------------------------------- */
-int VyPDFImageObj_GetBitmaps(FPDF_PAGE page, FPDF_PAGEOBJECT image_object, FPDF_BITMAP* bitmap, FPDF_BITMAP* mask,
-                             int* interpolate);
+int VyPDFImageObj_GetBitmaps(FPDF_PAGE page, FPDF_PAGEOBJECT image_object, FPDF_BITMAP *bitmap, FPDF_BITMAP *mask,
+                             int *interpolate);
 int VyPDFImageObj_HasFilter(FPDF_PAGEOBJECT image_object, FPDF_BYTESTRING filter);
-int VyPDFImageObj_ResetPageCaches(FPDF_PAGE* pages, int count, FPDF_PAGEOBJECT image_object);
+int VyPDFImageObj_ResetPageCaches(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object);
 int VyPDFImageObj_IsSameImage(FPDF_PAGEOBJECT a, FPDF_PAGEOBJECT b);
 int VyPDFImageObj_GetStreamObjNum(FPDF_PAGEOBJECT image_object);
 int VyPDFImageObj_GetSMaskObjNum(FPDF_PAGEOBJECT image_object);

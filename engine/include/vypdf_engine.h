@@ -27,19 +27,19 @@ int VyPDFBitmap_HasPalette(FPDF_BITMAP bitmap);
 int VyPDFBitmap_GetPaletteSize(FPDF_BITMAP bitmap);
 /* Copies the palette (0xAARRGGBB entries); 0 when argb is null, capacity
    is below the palette size or there is no palette. */
-int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int* argb, int capacity);
+int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int *argb, int capacity);
 /* Sets a 256-entry palette from count (1..256) entries, the rest 0. */
-int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int* argb, int count);
+int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int *argb, int count);
 
 /* ---- Pages known by index, read without loading the page -------------- */
-int VyPDFPage_GetRotationOut(FPDF_PAGE page, int* rotation);
-int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int* rotation);
+int VyPDFPage_GetRotationOut(FPDF_PAGE page, int *rotation);
+int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *rotation);
 /* The effective crop box as left, top, right, bottom (top is the larger y). */
-int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double* left, double* top, double* right,
-                            double* bottom);
+int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
+                            double *bottom);
 
 /* The option string for the script engine. */
-const char* VyPDF_GetV8Flags(void);
+const char *VyPDF_GetV8Flags(void);
 
 /* ---- Indirect objects --------------------------------------------------- */
 /* Deletes the indirect object. With record != 0 the number is remembered:
@@ -51,7 +51,7 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
    ascending; the analysis report goes to standard output. Returns the
    count; fills objnums when capacity is large enough. -1 for a null
    document. */
-int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, int capacity);
+int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int *objnums, int capacity);
 
 /* ---- Test support ---------------------------------------------------------
    Draws the page contents (no annotations) straight with the underlying
@@ -61,7 +61,7 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
    when the renderer's own page area differs from the engine's (odd page
    boxes), 3 when the renderer gave up part way (damaged contents), 0 on
    failure. */
-int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride);
+int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int height, int stride);
 /* 1 when the indirect object is parsed and held in memory now. */
 int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
 /* Gives the page at index its own MediaBox, CropBox, Rotate and Resources

@@ -41,7 +41,7 @@ unsigned long FPDFAction_GetType(FPDF_ACTION action);
    "S" is missing or unknown, or when "Type" is present and not /Action. */
 int VyPDFAction_GetRawType(FPDF_ACTION action);
 /* Named actions: the "N" value as 8-bit text with its NUL; 0 otherwise. */
-unsigned long VyPDFAction_GetNamedAction(FPDF_ACTION action, void* buffer, unsigned long buflen);
+unsigned long VyPDFAction_GetNamedAction(FPDF_ACTION action, void *buffer, unsigned long buflen);
 
 /* Follow-up actions ("Next"): a dictionary counts 1, an array its size. */
 int VyPDFAction_CountNext(FPDF_ACTION action);
@@ -52,14 +52,13 @@ FPDF_ACTION VyPDFAction_GetNext(FPDF_ACTION action, int index);
    string in "D" being looked up among the document's named destinations. */
 FPDF_DEST FPDFAction_GetDest(FPDF_DOCUMENT document, FPDF_ACTION action);
 /* Launch and remote go-to actions: the file path as UTF-8 with NUL. */
-unsigned long FPDFAction_GetFilePath(FPDF_ACTION action, void* buffer, unsigned long buflen);
+unsigned long FPDFAction_GetFilePath(FPDF_ACTION action, void *buffer, unsigned long buflen);
 /* URI actions: the URI bytes with NUL; a URI without a scheme is prefixed
    with the document's base URI (the catalog's URI "Base") when it has one. */
-unsigned long FPDFAction_GetURIPath(FPDF_DOCUMENT document, FPDF_ACTION action, void* buffer,
-                                    unsigned long buflen);
+unsigned long FPDFAction_GetURIPath(FPDF_DOCUMENT document, FPDF_ACTION action, void *buffer, unsigned long buflen);
 /* JavaScript actions: the script ("JS" string or stream) as UTF-16LE with a
    2-byte terminator; 0 for other actions. */
-unsigned long VyPDFAction_GetJavaScript(FPDF_ACTION action, void* buffer, unsigned long buflen);
+unsigned long VyPDFAction_GetJavaScript(FPDF_ACTION action, void *buffer, unsigned long buflen);
 
 /* The kind of target of a bookmark, link or action. */
 typedef enum {
@@ -74,7 +73,7 @@ typedef enum {
 int VyPDFAction_GetDestKind(FPDF_ACTION action);
 /* Go-to and remote go-to actions with a named "D": the name as UTF-16LE
    with a 2-byte terminator; 0 otherwise. */
-unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void* buffer, unsigned long buflen);
+unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void *buffer, unsigned long buflen);
 
 /* ---- Destinations ------------------------------------------------------ */
 
@@ -94,16 +93,16 @@ unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void* buffer, unsigne
 int FPDFDest_GetDestPageIndex(FPDF_DOCUMENT document, FPDF_DEST dest);
 /* The fit mode; the parameters following it (up to 4) as numbers, a
    missing or null parameter reading as 0. */
-unsigned long FPDFDest_GetView(FPDF_DEST dest, unsigned long* pNumParams, FS_FLOAT* pParams);
+unsigned long FPDFDest_GetView(FPDF_DEST dest, unsigned long *pNumParams, FS_FLOAT *pParams);
 /* XYZ destinations: which of left, top and zoom are numbers, and their
    values. False for other modes. */
-FPDF_BOOL FPDFDest_GetLocationInPage(FPDF_DEST dest, FPDF_BOOL* hasXVal, FPDF_BOOL* hasYVal, FPDF_BOOL* hasZoomVal,
-                                     FS_FLOAT* x, FS_FLOAT* y, FS_FLOAT* zoom);
+FPDF_BOOL FPDFDest_GetLocationInPage(FPDF_DEST dest, FPDF_BOOL *hasXVal, FPDF_BOOL *hasYVal, FPDF_BOOL *hasZoomVal,
+                                     FS_FLOAT *x, FS_FLOAT *y, FS_FLOAT *zoom);
 /* The fit mode (0..8) with the number of parameters the mode uses that the
    array holds, their values (0 when not a number) and per parameter 1 when
    it is a number, 0 when it is null, missing or anything else. values and
    hasValue need room for 4 entries and may be null. */
-int VyPDFDest_GetViewEx(FPDF_DEST dest, unsigned int* count, float* values, int* hasValue);
+int VyPDFDest_GetViewEx(FPDF_DEST dest, unsigned int *count, float *values, int *hasValue);
 
 /* ---- Named destinations ------------------------------------------------ */
 
@@ -118,7 +117,7 @@ FPDF_DWORD FPDF_CountNamedDests(FPDF_DOCUMENT document);
    *buflen bytes the name is copied and *buflen set to its size, else
    *buflen becomes -1. Null (buflen untouched) when there is no such entry
    or it has no destination array. */
-FPDF_DEST FPDF_GetNamedDest(FPDF_DOCUMENT document, int index, void* buffer, long* buflen);
+FPDF_DEST FPDF_GetNamedDest(FPDF_DOCUMENT document, int index, void *buffer, long *buflen);
 
 /* ---- Links ------------------------------------------------------------- */
 
@@ -133,13 +132,13 @@ FPDF_DEST FPDFLink_GetDest(FPDF_DOCUMENT document, FPDF_LINK link);
 FPDF_ACTION FPDFLink_GetAction(FPDF_LINK link);
 /* The next link annotation of the page from *start_pos on; *start_pos
    moves past it. False when there is none. */
-FPDF_BOOL FPDFLink_Enumerate(FPDF_PAGE page, int* start_pos, FPDF_LINK* link_annot);
+FPDF_BOOL FPDFLink_Enumerate(FPDF_PAGE page, int *start_pos, FPDF_LINK *link_annot);
 /* The link's normalised "Rect". */
-FPDF_BOOL FPDFLink_GetAnnotRect(FPDF_LINK link_annot, FS_RECTF* rect);
+FPDF_BOOL FPDFLink_GetAnnotRect(FPDF_LINK link_annot, FS_RECTF *rect);
 /* VyPDFDestKind of the link's "Dest" and "A". */
 int VyPDFLink_GetDestKind(FPDF_LINK link);
 /* For a named "Dest": the name as UTF-16LE with a 2-byte terminator. */
-unsigned long VyPDFLink_GetNamedDest(FPDF_LINK link, void* buffer, unsigned long buflen);
+unsigned long VyPDFLink_GetNamedDest(FPDF_LINK link, void *buffer, unsigned long buflen);
 
 /* ---- Outline (reading) -------------------------------------------------- */
 
@@ -148,7 +147,7 @@ FPDF_BOOKMARK FPDFBookmark_GetFirstChild(FPDF_DOCUMENT document, FPDF_BOOKMARK b
 /* The next sibling of an item (null when "Next" points back to it). */
 FPDF_BOOKMARK FPDFBookmark_GetNextSibling(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
 /* The title as UTF-16LE with a 2-byte terminator. */
-unsigned long FPDFBookmark_GetTitle(FPDF_BOOKMARK bookmark, void* buffer, unsigned long buflen);
+unsigned long FPDFBookmark_GetTitle(FPDF_BOOKMARK bookmark, void *buffer, unsigned long buflen);
 /* The "Count" entry, 0 when absent. */
 int FPDFBookmark_GetCount(FPDF_BOOKMARK bookmark);
 /* The item's "Dest" (named ones looked up), else its go-to action's. */
@@ -158,10 +157,10 @@ FPDF_ACTION FPDFBookmark_GetAction(FPDF_BOOKMARK bookmark);
 /* VyPDFDestKind of the item's "Dest" and "A". */
 int VyPDFBookmark_GetDestKind(FPDF_BOOKMARK bookmark);
 /* For a named "Dest": the name as UTF-16LE with a 2-byte terminator. */
-unsigned long VyPDFBookmark_GetNamedDest(FPDF_BOOKMARK bookmark, void* buffer, unsigned long buflen);
+unsigned long VyPDFBookmark_GetNamedDest(FPDF_BOOKMARK bookmark, void *buffer, unsigned long buflen);
 /* The item's colour "C" as three numbers 0..1 (0 for missing entries);
    0 when an argument is null, else 1. */
-int VyPDFBookmark_GetColor(FPDF_BOOKMARK bookmark, float* red, float* green, float* blue);
+int VyPDFBookmark_GetColor(FPDF_BOOKMARK bookmark, float *red, float *green, float *blue);
 
 /* ---- Editing ------------------------------------------------------------ */
 
@@ -177,26 +176,26 @@ int VyPDFAction_CopyFrom(FPDF_ACTION action, FPDF_ACTION source);
    /Action and "S", then its own entries. 1 on success, 0 for a null
    action. */
 /* "URI": a byte string of the bytes, each with its high bit cleared. */
-int VyPDFAction_SetURI(FPDF_ACTION action, const char* uri, unsigned long count);
+int VyPDFAction_SetURI(FPDF_ACTION action, const char *uri, unsigned long count);
 /* "F": a text string of the UTF-8 path. */
-int VyPDFAction_SetLaunch(FPDF_ACTION action, const char* path, unsigned long count);
+int VyPDFAction_SetLaunch(FPDF_ACTION action, const char *path, unsigned long count);
 int VyPDFAction_SetGoTo(FPDF_ACTION action);
 /* "F": a text string of the UTF-8 file name. */
-int VyPDFAction_SetGoToR(FPDF_ACTION action, const char* file, unsigned long count);
+int VyPDFAction_SetGoToR(FPDF_ACTION action, const char *file, unsigned long count);
 /* "N": a name of the bytes. */
-int VyPDFAction_SetNamed(FPDF_ACTION action, const char* name, unsigned long count);
+int VyPDFAction_SetNamed(FPDF_ACTION action, const char *name, unsigned long count);
 /* "JS": a text string of byteLength / 2 UTF-16LE code units. */
-int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void* script, unsigned long byteLength);
+int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void *script, unsigned long byteLength);
 
 /* Go-to, remote and embedded go-to actions only (else 0). */
 int VyPDFAction_ClearDest(FPDF_ACTION action);
 /* "D" := a name of the bytes. */
-int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char* name, unsigned long count);
+int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char *name, unsigned long count);
 /* "D" := an explicit destination on the document's page (see
    VyPDFBookmark_SetExplicitDest for the arguments). "D" is replaced by an
    empty array before the arguments are checked. */
-int VyPDFAction_SetExplicitDest(FPDF_DOCUMENT document, FPDF_ACTION action, int pageIndex, int fitMode,
-                                int paramCount, const int* hasValue, const float* values);
+int VyPDFAction_SetExplicitDest(FPDF_DOCUMENT document, FPDF_ACTION action, int pageIndex, int fitMode, int paramCount,
+                                const int *hasValue, const float *values);
 
 /* The item's "Dest" := an explicit destination and its "A" is removed. The
    array is [page, /mode, parameters]: the page is a reference to the page
@@ -206,9 +205,9 @@ int VyPDFAction_SetExplicitDest(FPDF_DOCUMENT document, FPDF_ACTION action, int 
    outside 1..8, fewer parameters than the mode uses, or null arrays (for
    every mode). */
 int VyPDFBookmark_SetExplicitDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int pageIndex, int fitMode,
-                                  int paramCount, const int* hasValue, const float* values);
+                                  int paramCount, const int *hasValue, const float *values);
 /* "Title" := byteLength / 2 UTF-16LE code units. */
-void VyPDFBookmark_SetTitle(FPDF_BOOKMARK bookmark, const void* title, unsigned long byteLength);
+void VyPDFBookmark_SetTitle(FPDF_BOOKMARK bookmark, const void *title, unsigned long byteLength);
 /* "C" := [red green blue]. */
 void VyPDFBookmark_SetColor(FPDF_BOOKMARK bookmark, float red, float green, float blue);
 

@@ -16,8 +16,5 @@ public:
         QString filePath;
     };
 
-    VyImportPDFDocumentCommand(VyCommandContext *p_context, int p_format)
-        : VyCommand(1500 + p_format, p_context)
-    {
-    }
+    VyImportPDFDocumentCommand(VyCommandContext *p_context, int p_format) : VyCommand(1500 + p_format, p_context) { }
 };

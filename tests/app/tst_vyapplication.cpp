@@ -37,15 +37,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(VyApplication::instance());
-    }
+    void initTestCase() { QVERIFY(VyApplication::instance()); }
 
-    void cleanup()
-    {
-        app()->setSettings(nullptr);
-    }
+    void cleanup() { app()->setSettings(nullptr); }
 
     void historyKeepsTwentyNewestFirst()
     {
@@ -117,7 +111,8 @@ private slots:
         // Rewritten without the empty parts.
         freshSettings()->setValue("doc_history/list", stored);
         app()->removeFromDocumentHistory(QStringLiteral("/not/there.pdf"));
-        QCOMPARE(VyApplication::parseDocumentHistory(app()->settings()->value("doc_history/list").toString()), expected);
+        QCOMPARE(VyApplication::parseDocumentHistory(app()->settings()->value("doc_history/list").toString()),
+                 expected);
     }
 
     void historyFormat_data()
@@ -126,8 +121,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("plain paths keep the bar form") << QStringList({"/a.pdf", "[b].pdf"}) << "/a.pdf|[b].pdf";
         QTest::newRow("a bar needs the array") << QStringList({"/a.pdf", "/x|y.pdf"}) << "[\"/a.pdf\",\"/x|y.pdf\"]";
-        QTest::newRow("leading bracket needs the array") << QStringList({"[b].pdf", "/a.pdf"})
-                                                         << "[\"[b].pdf\",\"/a.pdf\"]";
+        QTest::newRow("leading bracket needs the array")
+                << QStringList({"[b].pdf", "/a.pdf"}) << "[\"[b].pdf\",\"/a.pdf\"]";
         QTest::newRow("empty") << QStringList() << "";
     }
 
@@ -201,11 +196,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("hotSpot");
 
-        QTest::newRow("with hot spot") << "interactMove_1_2" << "interactMove" << QPoint(1, 2);
-        QTest::newRow("centred") << "magnify_-1_-1" << "magnify" << QPoint(-1, -1);
-        QTest::newRow("letters") << "pen_ab_3" << "pen" << QPoint(-1, -1);
-        QTest::newRow("single underscore") << "pen_3" << "pen_3" << QPoint(-1, -1);
-        QTest::newRow("no underscore") << "rotate" << "rotate" << QPoint(-1, -1);
+        QTest::newRow("with hot spot") << "interactMove_1_2"
+                                       << "interactMove" << QPoint(1, 2);
+        QTest::newRow("centred") << "magnify_-1_-1"
+                                 << "magnify" << QPoint(-1, -1);
+        QTest::newRow("letters") << "pen_ab_3"
+                                 << "pen" << QPoint(-1, -1);
+        QTest::newRow("single underscore") << "pen_3"
+                                           << "pen_3" << QPoint(-1, -1);
+        QTest::newRow("no underscore") << "rotate"
+                                       << "rotate" << QPoint(-1, -1);
     }
 
     void cursorNames()
@@ -242,14 +242,22 @@ private slots:
         QTest::addColumn<QString>("system");
         QTest::addColumn<int>("expected");
 
-        QTest::newRow("stored wins") << QStringList({"de", "en", "fr"}) << "fr" << "de_DE" << 2;
-        QTest::newRow("system language") << QStringList({"de", "en"}) << "" << "de_DE" << 0;
-        QTest::newRow("stored unknown, system") << QStringList({"de", "en"}) << "it" << "de_AT" << 0;
-        QTest::newRow("English fallback") << QStringList({"de", "en"}) << "" << "fr_FR" << 1;
-        QTest::newRow("system without underscore") << QStringList({"de", "en"}) << "" << "de" << 1;
-        QTest::newRow("first entry") << QStringList({"de", "fr"}) << "" << "it_IT" << 0;
-        QTest::newRow("none") << QStringList() << "de" << "de_DE" << -1;
-        QTest::newRow("case-sensitive") << QStringList({"de", "EN"}) << "" << "fr_FR" << 0;
+        QTest::newRow("stored wins") << QStringList({"de", "en", "fr"}) << "fr"
+                                     << "de_DE" << 2;
+        QTest::newRow("system language") << QStringList({"de", "en"}) << ""
+                                         << "de_DE" << 0;
+        QTest::newRow("stored unknown, system") << QStringList({"de", "en"}) << "it"
+                                                << "de_AT" << 0;
+        QTest::newRow("English fallback") << QStringList({"de", "en"}) << ""
+                                          << "fr_FR" << 1;
+        QTest::newRow("system without underscore") << QStringList({"de", "en"}) << ""
+                                                   << "de" << 1;
+        QTest::newRow("first entry") << QStringList({"de", "fr"}) << ""
+                                     << "it_IT" << 0;
+        QTest::newRow("none") << QStringList() << "de"
+                              << "de_DE" << -1;
+        QTest::newRow("case-sensitive") << QStringList({"de", "EN"}) << ""
+                                        << "fr_FR" << 0;
     }
 
     void languageChoice()
@@ -351,15 +359,16 @@ private slots:
 
         QList<QKeySequence> triggered;
         app()->setShortcutDispatch(
-            [](const QKeyEvent *p_event) {
-                return QList<QKeySequence>{QKeySequence(), QKeySequence(int(p_event->modifiers()) | p_event->key())};
-            },
-            [&](QWidget *p_mainWidget, const QKeySequence &p_sequence) {
-                if (p_mainWidget != mainWidget)
-                    return false;
-                triggered.append(p_sequence);
-                return p_sequence == QKeySequence(Qt::CTRL + Qt::Key_S);
-            });
+                [](const QKeyEvent *p_event) {
+                    return QList<QKeySequence> {QKeySequence(),
+                                                QKeySequence(int(p_event->modifiers()) | p_event->key())};
+                },
+                [&](QWidget *p_mainWidget, const QKeySequence &p_sequence) {
+                    if (p_mainWidget != mainWidget)
+                        return false;
+                    triggered.append(p_sequence);
+                    return p_sequence == QKeySequence(Qt::CTRL + Qt::Key_S);
+                });
 
         QKeyEvent save(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
         save.ignore();

@@ -37,10 +37,8 @@ public:
     };
 
     TestCommand(int p_id, VyCommandContext *p_context, bool p_fillsResults = false)
-        : VyCommand(p_id, p_context)
-        , m_fillsResults(p_fillsResults)
-    {
-    }
+        : VyCommand(p_id, p_context), m_fillsResults(p_fillsResults)
+    { }
 
     int runs = 0;
     bool sawRecords = false;
@@ -124,16 +122,16 @@ private slots:
 
         TestContext context;
         OtherContext otherContext;
-        TestCommand command(1, rightContext ? static_cast<VyCommandContext *>(&context) : &otherContext,
-                            fillsResults);
+        TestCommand command(1, rightContext ? static_cast<VyCommandContext *>(&context) : &otherContext, fillsResults);
         TestCommand::Arguments ownArguments;
         ownArguments.value = 7;
         OtherCommand::Arguments foreignArguments;
         TestCommand::Results ownResults;
         VyCommandResults foreignResults;
 
-        VyCommandArguments *args = arguments == 1 ? static_cast<VyCommandArguments *>(&ownArguments)
-                                   : arguments == 2 ? static_cast<VyCommandArguments *>(&foreignArguments) : nullptr;
+        VyCommandArguments *args = arguments == 1   ? static_cast<VyCommandArguments *>(&ownArguments)
+                                   : arguments == 2 ? static_cast<VyCommandArguments *>(&foreignArguments)
+                                                    : nullptr;
         VyCommandResults *res = results == 1 ? &ownResults : results == 2 ? &foreignResults : nullptr;
         QCOMPARE(command.execute(args, res), expected);
         QCOMPARE(command.runs, expected == 0 ? 1 : 0);
@@ -348,8 +346,8 @@ private slots:
         auto *menu = new QMenu(&button);
         button.setMenu(menu);
         const int flags = VyCommandAction::PropagateText | VyCommandAction::PropagateIcon
-            | VyCommandAction::PropagateCommandId | VyCommandAction::PropagateCustomData
-            | VyCommandAction::PropagateCheck;
+                          | VyCommandAction::PropagateCommandId | VyCommandAction::PropagateCustomData
+                          | VyCommandAction::PropagateCheck;
         QPixmap pixmap(4, 4);
         pixmap.fill(Qt::green);
         VyCommandAction *entry = root.createAction(200900, QIcon(pixmap), "entry", false, flags);
@@ -539,9 +537,9 @@ private slots:
 
         // The class is in the table with these ids, in this order.
         const QVector<VyCommandClassRegistration> &classes = VyCommandRegistry::classes();
-        const auto registration = std::find_if(classes.begin(), classes.end(), [&](const VyCommandClassRegistration &r) {
-            return r.className == className;
-        });
+        const auto registration =
+                std::find_if(classes.begin(), classes.end(),
+                             [&](const VyCommandClassRegistration &r) { return r.className == className; });
         QVERIFY(registration != classes.end());
         QCOMPARE(int(registration->scope), scope);
         QCOMPARE(registration->ids, ids);
@@ -549,16 +547,15 @@ private slots:
         const bool real = VyCommandRegistry::hasFactory(className);
 #ifdef VY_HAVE_APP_COMMANDS
         // The application commands of the commands library are real classes.
-        static const QSet<QByteArray> applicationCommands = {
-            "VyNewEmptyDocumentCommand", "VyOpenPDFDocumentsCommand", "VySavePDFDocumentCommand",
-            "VyCloseDocumentsCommand", "VyQuitCommand"};
+        static const QSet<QByteArray> applicationCommands = {"VyNewEmptyDocumentCommand", "VyOpenPDFDocumentsCommand",
+                                                             "VySavePDFDocumentCommand", "VyCloseDocumentsCommand",
+                                                             "VyQuitCommand"};
         if (applicationCommands.contains(className))
             QVERIFY(real);
 #endif
         if (!real) {
-            VyCommandRegistry::setFactory(className, [](VyCommandContext *p_context, int p_id) {
-                return new StubCommand(p_id, p_context);
-            });
+            VyCommandRegistry::setFactory(
+                    className, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
         }
 
         // The three managers of the tree, each registering its scope.

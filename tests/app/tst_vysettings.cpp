@@ -28,10 +28,7 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static QJsonObject readObject(const QString &p_path)
-    {
-        return QJsonDocument::fromJson(readFile(p_path)).object();
-    }
+    static QJsonObject readObject(const QString &p_path) { return QJsonDocument::fromJson(readFile(p_path)).object(); }
 
     // Every schema key holds a value usable as its type after loading.
     static void verifyComplete(const VySettings &p_settings)
@@ -167,18 +164,18 @@ private slots:
         QTest::addColumn<bool>("keepsCopy");
         QTest::addColumn<QString>("keptKey");
 
-        QTest::newRow("truncated in the middle") << QByteArray("{\n    \"view/page_gap\": 30,\n    \"view/ren") << true
-                                                 << QString();
+        QTest::newRow("truncated in the middle")
+                << QByteArray("{\n    \"view/page_gap\": 30,\n    \"view/ren") << true << QString();
         QTest::newRow("empty file") << QByteArray() << false << QString();
         QTest::newRow("JSON array") << QByteArray(R"([{"view/page_gap": 30}])") << true << QString();
-        QTest::newRow("string for an int key") << QByteArray(R"({"view/page_gap": "wide", "measure/unit": 3})") << true
-                                               << "measure/unit";
-        QTest::newRow("object for a bool key") << QByteArray(R"({"view/render_async": {"on": false}, "measure/unit": 3})")
-                                               << true << "measure/unit";
-        QTest::newRow("word for a bool key") << QByteArray(R"({"view/render_async": "maybe", "measure/unit": 3})") << true
-                                             << "measure/unit";
-        QTest::newRow("array for a string key") << QByteArray(R"({"quick_access/cmd_ids": [700], "measure/unit": 3})")
-                                                << true << "measure/unit";
+        QTest::newRow("string for an int key")
+                << QByteArray(R"({"view/page_gap": "wide", "measure/unit": 3})") << true << "measure/unit";
+        QTest::newRow("object for a bool key")
+                << QByteArray(R"({"view/render_async": {"on": false}, "measure/unit": 3})") << true << "measure/unit";
+        QTest::newRow("word for a bool key")
+                << QByteArray(R"({"view/render_async": "maybe", "measure/unit": 3})") << true << "measure/unit";
+        QTest::newRow("array for a string key")
+                << QByteArray(R"({"quick_access/cmd_ids": [700], "measure/unit": 3})") << true << "measure/unit";
         QTest::newRow("int overflowing") << QByteArray(R"({"print/resolution": 1e30, "measure/unit": 3})") << true
                                          << "measure/unit";
     }
@@ -266,7 +263,7 @@ private slots:
         QVERIFY(!copy.equals(nullptr, -1));
 
         store.setValue("view/page_gap", 10);
-        QVERIFY(store.equals(&copy, 1));       // internal keys ignored
+        QVERIFY(store.equals(&copy, 1)); // internal keys ignored
         QVERIFY(!store.equals(&defaults, -1)); // undeclared and internal keys count
 
         copy.restoreDefaults(-1);
@@ -281,7 +278,7 @@ private slots:
         const QString oldCwd = QDir::currentPath();
         QDir::setCurrent(dir.path());
         {
-            VySettings settings(QString{});
+            VySettings settings(QString {});
             settings.setValue("view/page_gap", 20);
             QVERIFY(!settings.isSavePending());
         }

@@ -14,9 +14,9 @@
 struct VyTestPage
 {
     QRectF mediaBox {0, 0, 200, 300};
-    QRectF cropBox;        // none when null
-    int rotate = 0;        // the page's Rotate entry, as written
-    QByteArray content;    // content stream; none when empty
+    QRectF cropBox; // none when null
+    int rotate = 0; // the page's Rotate entry, as written
+    QByteArray content; // content stream; none when empty
 };
 
 class VyTestPdf
@@ -24,7 +24,7 @@ class VyTestPdf
 public:
     QVector<VyTestPage> pages;
     QByteArray userPassword; // encrypted (RC4, 40-bit) when not empty; Latin-1 bytes
-    qint64 exactSize = -1;   // pads the file with a comment to this size
+    qint64 exactSize = -1; // pads the file with a comment to this size
     QByteArray catalogEntries; // written into the catalog dictionary as they are
 
     QByteArray build() const
@@ -43,10 +43,7 @@ public:
         return QByteArray();
     }
 
-    bool write(const QString &p_path) const
-    {
-        return writeFile(p_path, build());
-    }
+    bool write(const QString &p_path) const { return writeFile(p_path, build()); }
 
     // Writes p_bytes as the whole file; false when it cannot.
     static bool writeFile(const QString &p_path, const QByteArray &p_bytes)
@@ -59,16 +56,16 @@ public:
 
     static QByteArray rect(const QRectF &r)
     {
-        return QByteArray::number(r.left()) + ' ' + QByteArray::number(r.top()) + ' ' +
-               QByteArray::number(r.right()) + ' ' + QByteArray::number(r.bottom());
+        return QByteArray::number(r.left()) + ' ' + QByteArray::number(r.top()) + ' ' + QByteArray::number(r.right())
+               + ' ' + QByteArray::number(r.bottom());
     }
 
     // A filled rectangle in PDF user space coordinates.
     static QByteArray fillRect(double x, double y, double w, double h, double r, double g, double b)
     {
-        return QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + " rg " +
-               QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(w) + ' ' +
-               QByteArray::number(h) + " re f\n";
+        return QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + " rg "
+               + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(w) + ' '
+               + QByteArray::number(h) + " re f\n";
     }
 
 private:
@@ -80,10 +77,7 @@ private:
         return QByteArray(reinterpret_cast<const char *>(bytes), 32);
     }
 
-    static QByteArray padded(const QByteArray &password)
-    {
-        return (password.left(32) + padding()).left(32);
-    }
+    static QByteArray padded(const QByteArray &password) { return (password.left(32) + padding()).left(32); }
 
     static QByteArray rc4(const QByteArray &key, const QByteArray &data)
     {
@@ -104,15 +98,9 @@ private:
         return out;
     }
 
-    static QByteArray md5(const QByteArray &data)
-    {
-        return QCryptographicHash::hash(data, QCryptographicHash::Md5);
-    }
+    static QByteArray md5(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Md5); }
 
-    static QByteArray hex(const QByteArray &data)
-    {
-        return '<' + data.toHex() + '>';
-    }
+    static QByteArray hex(const QByteArray &data) { return '<' + data.toHex() + '>'; }
 
     QByteArray buildWithPadding(qint64 p_padding) const
     {
@@ -178,20 +166,20 @@ private:
             dict += " /Resources << >> /Contents " + QByteArray::number(pageObj + 1) + " 0 R >>";
             object(pageObj, dict);
             const QByteArray data = encrypt(pageObj + 1, page.content);
-            object(pageObj + 1, "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
-                                    "\nendstream");
+            object(pageObj + 1,
+                   "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream");
         }
         if (!userPassword.isEmpty()) {
-            object(encryptObj, "<< /Filter /Standard /V 1 /R 2 /Length 40 /O " + hex(ownerEntry) + " /U " +
-                                   hex(userEntry) + " /P " + QByteArray::number(permissions) + " >>");
+            object(encryptObj, "<< /Filter /Standard /V 1 /R 2 /Length 40 /O " + hex(ownerEntry) + " /U "
+                                       + hex(userEntry) + " /P " + QByteArray::number(permissions) + " >>");
         }
 
         const qint64 xref = out.size();
         out += "xref\n0 " + QByteArray::number(objectCount + 1) + "\n0000000000 65535 f \n";
         for (int i = 1; i <= objectCount; ++i)
             out += QByteArray::number(offsets.at(i)).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(objectCount + 1) + " /Root 1 0 R /ID [" + hex(fileId) +
-               ' ' + hex(fileId) + "]";
+        out += "trailer\n<< /Size " + QByteArray::number(objectCount + 1) + " /Root 1 0 R /ID [" + hex(fileId) + ' '
+               + hex(fileId) + "]";
         if (!userPassword.isEmpty())
             out += " /Encrypt " + QByteArray::number(encryptObj) + " 0 R";
         out += " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";

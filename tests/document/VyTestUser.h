@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-template <typename Work>
+template<typename Work>
 void asOrdinaryUser(Work p_work)
 {
     const bool root = geteuid() == 0;

@@ -54,10 +54,7 @@ private slots:
         QVERIFY(VyPDFLibrary::instance()->initialize());
     }
 
-    void cleanupTestCase()
-    {
-        VyPDFLibrary::instance()->shutdown();
-    }
+    void cleanupTestCase() { VyPDFLibrary::instance()->shutdown(); }
 
     void loadStateTexts_data()
     {
@@ -196,8 +193,8 @@ private slots:
 
     void readOnlyFileOpensDirectly()
     {
-        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                        QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                            | QFile::ReadOther | QFile::ExeOther));
         const QString file = path(QStringLiteral("read-only.pdf"));
         QVERIFY(onePage().write(file));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther));
@@ -224,11 +221,11 @@ private slots:
         QTest::newRow("below limit") << "small.pdf" << MemoryLimit - 1 << int(VyPDFOpenModeMemory);
         QTest::newRow("at limit") << "large.pdf" << MemoryLimit << int(VyPDFOpenModeBackupCopy);
         QTest::newRow("below limit, name outside Latin-1")
-            << QString::fromUtf8("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x82\xAC.pdf") << MemoryLimit - 1
-            << int(VyPDFOpenModeMemory);
-        QTest::newRow("at limit, name outside Latin-1")
-            << QString::fromUtf8("\xE6\x8A\xA5\xE5\x91\x8A \xC5\x81\xC3\xB3" "d\xC5\xBA.pdf") << MemoryLimit
-            << int(VyPDFOpenModeBackupCopy);
+                << QString::fromUtf8("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x82\xAC.pdf") << MemoryLimit - 1
+                << int(VyPDFOpenModeMemory);
+        QTest::newRow("at limit, name outside Latin-1") << QString::fromUtf8("\xE6\x8A\xA5\xE5\x91\x8A \xC5\x81\xC3\xB3"
+                                                                             "d\xC5\xBA.pdf")
+                                                        << MemoryLimit << int(VyPDFOpenModeBackupCopy);
     }
 
     void openModeBySize()
@@ -306,11 +303,11 @@ private slots:
         VyTestPdf pdf = onePage();
         pdf.exactSize = MemoryLimit;
         QVERIFY(pdf.write(file));
-        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                         QFile::ReadOther | QFile::WriteOther;
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
+                         | QFile::WriteOther;
         QVERIFY(QFile::setPermissions(file, all));
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         asOrdinaryUser([&] {
             VyPDFDocument document(file, QString(), nullptr);
             QCOMPARE(document.loadState(), 0);

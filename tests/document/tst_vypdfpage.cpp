@@ -81,10 +81,7 @@ private slots:
         QVERIFY(VyPDFLibrary::instance()->initialize());
     }
 
-    void cleanupTestCase()
-    {
-        VyPDFLibrary::instance()->shutdown();
-    }
+    void cleanupTestCase() { VyPDFLibrary::instance()->shutdown(); }
 
     void geometryWithoutLoadingPages_data()
     {
@@ -104,8 +101,8 @@ private slots:
                                    << QRectF(50, 100, 300, 400);
         QTest::newRow("crop, -90") << media << QRectF(50, 100, 300, 400) << -90 << QSizeF(400, 300) << 3
                                    << QRectF(50, 100, 300, 400);
-        QTest::newRow("crop beyond media, 450") << media << QRectF(500, 700, 200, 200) << 450 << QSizeF(100, 100)
-                                                << 1 << QRectF(500, 700, 100, 100);
+        QTest::newRow("crop beyond media, 450")
+                << media << QRectF(500, 700, 200, 200) << 450 << QSizeF(100, 100) << 1 << QRectF(500, 700, 100, 100);
     }
 
     void geometryWithoutLoadingPages()
@@ -197,7 +194,7 @@ private slots:
         QVERIFY(!document.insertNewPage(8, 70, 80));
         QVERIFY(!document.insertNewPage(0, 0, 80));
         QCOMPARE(document.pageCount(), 7);
-        QCOMPARE(pageWidths(document), (QVector<double>{50, 101, 102, 103, 104, 105, 70}));
+        QCOMPARE(pageWidths(document), (QVector<double> {50, 101, 102, 103, 104, 105, 70}));
 
         // Deleting beyond the end changes nothing.
         closing.clear();
@@ -206,7 +203,7 @@ private slots:
         QVERIFY(document.deletePage(1));
         QCOMPARE(closing.count(), 1);
         QCOMPARE(first.toStrongRef()->index(), 2);
-        QCOMPARE(pageWidths(document), (QVector<double>{50, 102, 103, 104, 105, 70}));
+        QCOMPARE(pageWidths(document), (QVector<double> {50, 102, 103, 104, 105, 70}));
         QCOMPARE(document.pageGeometries().pageCount(), 6);
         QCOMPARE(document.pageGeometries().page(1).size, QSizeF(102, 200));
 
@@ -217,7 +214,7 @@ private slots:
         QVERIFY(!document.movePage(0, 7));
         QVERIFY(!document.movePage(6, 0));
         QCOMPARE(closing.count(), 0);
-        QCOMPARE(pageWidths(document), (QVector<double>{50, 102, 103, 104, 105, 70}));
+        QCOMPARE(pageWidths(document), (QVector<double> {50, 102, 103, 104, 105, 70}));
     }
 
     void deletionStaysDeletedAfterSaving()
@@ -228,13 +225,13 @@ private slots:
             document.page(3, true);
             QVERIFY(document.deletePage(3));
             QVERIFY(document.deletePage(0));
-            QCOMPARE(pageWidths(document), (QVector<double>{102, 103, 105}));
+            QCOMPARE(pageWidths(document), (QVector<double> {102, 103, 105}));
             QVERIFY(saveCopy(document.handle(), saved));
         }
         VyPDFDocument reopened(saved, QString(), nullptr);
         QCOMPARE(reopened.loadState(), 0);
         QCOMPARE(reopened.pageCount(), 3);
-        QCOMPARE(pageWidths(reopened), (QVector<double>{102, 103, 105}));
+        QCOMPARE(pageWidths(reopened), (QVector<double> {102, 103, 105}));
     }
 
     void pagesOutliveTheirDocumentSafely()
@@ -309,16 +306,15 @@ private slots:
         QTest::newRow("upright") << none << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
         QTest::newRow("view quarter turn") << none << 0 << 1 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
         QTest::newRow("view half turn") << none << 0 << 2 << QSize(200, 300) << QPoint(190, 290) << QPoint(10, 10);
-        QTest::newRow("view three quarters") << none << 0 << 3 << QSize(300, 200) << QPoint(10, 190)
-                                             << QPoint(290, 10);
+        QTest::newRow("view three quarters") << none << 0 << 3 << QSize(300, 200) << QPoint(10, 190) << QPoint(290, 10);
         QTest::newRow("page quarter turn") << none << 90 << 0 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
-        QTest::newRow("page and view quarter turns") << none << 90 << 1 << QSize(200, 300) << QPoint(190, 290)
-                                                     << QPoint(10, 10);
+        QTest::newRow("page and view quarter turns")
+                << none << 90 << 1 << QSize(200, 300) << QPoint(190, 290) << QPoint(10, 10);
         QTest::newRow("crop box") << crop << 0 << 0 << QSize(200, 300) << QPoint(10, 10) << QPoint(190, 290);
-        QTest::newRow("crop box, page quarter turn") << crop << 90 << 0 << QSize(300, 200) << QPoint(290, 10)
-                                                     << QPoint(10, 190);
+        QTest::newRow("crop box, page quarter turn")
+                << crop << 90 << 0 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
         QTest::newRow("crop box, page three quarters, view half")
-            << crop << 270 << 2 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
+                << crop << 270 << 2 << QSize(300, 200) << QPoint(290, 10) << QPoint(10, 190);
     }
 
     void renderWithRotation()
@@ -346,9 +342,9 @@ private slots:
         if (cropBox.isNull())
             page.content = VyTestPdf::fillRect(0, 250, 50, 50, 1, 0, 0);
         else
-            page.content = VyTestPdf::fillRect(0, 0, 500, 600, 0, 1, 0) +
-                           VyTestPdf::fillRect(area.left(), area.top(), area.width(), area.height(), 1, 1, 1) +
-                           VyTestPdf::fillRect(area.left(), area.bottom() - 50, 50, 50, 1, 0, 0);
+            page.content = VyTestPdf::fillRect(0, 0, 500, 600, 0, 1, 0)
+                           + VyTestPdf::fillRect(area.left(), area.top(), area.width(), area.height(), 1, 1, 1)
+                           + VyTestPdf::fillRect(area.left(), area.bottom() - 50, 50, 50, 1, 0, 0);
         pdf.pages << page;
         VyPDFDocument document(write(pdf, QStringLiteral("rotation.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
@@ -361,7 +357,7 @@ private slots:
 
         // The page transform puts the square's centre on the same red pixel.
         const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, viewRotation, false)
-                                   .map(QPointF(area.left() + 25, area.bottom() - 25));
+                                       .map(QPointF(area.left() + 25, area.bottom() - 25));
         QVERIFY2(isRed(image.pixelColor(centre.toPoint())),
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
@@ -419,7 +415,8 @@ private slots:
         VyPDFDocument document(write(pdf, QStringLiteral("threads.pdf")), QString(), nullptr);
         QVector<QImage> expected;
         for (int i = 0; i < 5; ++i)
-            expected.append(document.page(i, true).toStrongRef()->render(0.7, i % 4, nullptr, true, false, false, nullptr));
+            expected.append(
+                    document.page(i, true).toStrongRef()->render(0.7, i % 4, nullptr, true, false, false, nullptr));
 
         // Render threads and the GUI thread share the engine; each render
         // runs under the engine lock and must give the same pixels.
@@ -430,7 +427,8 @@ private slots:
                 for (int round = 0; round < 10; ++round) {
                     const int i = (t + round) % 5;
                     const auto page = document.page(i, true).toStrongRef();
-                    const QImage image = page ? page->render(0.7, i % 4, nullptr, true, false, false, nullptr) : QImage();
+                    const QImage image =
+                            page ? page->render(0.7, i % 4, nullptr, true, false, false, nullptr) : QImage();
                     if (image != expected.at(i))
                         ++mismatches;
                 }
@@ -484,19 +482,19 @@ private slots:
             if (!page->isLoaded())
                 continue;
             const VyPDFPageGeometry geometry = cache.page(i);
-            QVERIFY2(qAbs(geometry.size.width() - page->widthPt()) < 0.01 &&
-                         qAbs(geometry.size.height() - page->heightPt()) < 0.01,
+            QVERIFY2(qAbs(geometry.size.width() - page->widthPt()) < 0.01
+                             && qAbs(geometry.size.height() - page->heightPt()) < 0.01,
                      qPrintable(QStringLiteral("page %1: %2 x %3 against %4 x %5")
-                                    .arg(i)
-                                    .arg(geometry.size.width())
-                                    .arg(geometry.size.height())
-                                    .arg(page->widthPt())
-                                    .arg(page->heightPt())));
+                                        .arg(i)
+                                        .arg(geometry.size.width())
+                                        .arg(geometry.size.height())
+                                        .arg(page->widthPt())
+                                        .arg(page->heightPt())));
             QCOMPARE(geometry.rotation, page->rotation());
             const QRectF box = page->boundingBox();
-            QVERIFY2(qAbs(geometry.box.left() - box.left()) < 0.01 && qAbs(geometry.box.top() - box.top()) < 0.01 &&
-                         qAbs(geometry.box.width() - box.width()) < 0.01 &&
-                         qAbs(geometry.box.height() - box.height()) < 0.01,
+            QVERIFY2(qAbs(geometry.box.left() - box.left()) < 0.01 && qAbs(geometry.box.top() - box.top()) < 0.01
+                             && qAbs(geometry.box.width() - box.width()) < 0.01
+                             && qAbs(geometry.box.height() - box.height()) < 0.01,
                      qPrintable(QStringLiteral("page %1 box").arg(i)));
             if (i == 0) {
                 const double zoom = 100.0 / qMax(1.0, qMax(page->widthPt(), page->heightPt()));

@@ -29,18 +29,18 @@ private slots:
                                            << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::OffsetFromUTC, 3600);
         QTest::newRow("negative zone") << "D:20230415103045-05'30'" << true
                                        << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::OffsetFromUTC, -19800);
-        QTest::newRow("date only, no prefix") << "20230415" << true
-                                              << QDateTime(QDate(2023, 4, 15), QTime(0, 0), Qt::LocalTime);
-        QTest::newRow("lower-case prefix, year only") << "d:1999" << true
-                                                      << QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::LocalTime);
-        QTest::newRow("zone letter alone") << "D:20230415103045Z" << true
-                                           << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::UTC);
-        QTest::newRow("zone letter with 00'00'") << "D:20230415103045Z00'00'" << true
-                                                 << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::UTC);
+        QTest::newRow("date only, no prefix")
+                << "20230415" << true << QDateTime(QDate(2023, 4, 15), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("lower-case prefix, year only")
+                << "d:1999" << true << QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("zone letter alone")
+                << "D:20230415103045Z" << true << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::UTC);
+        QTest::newRow("zone letter with 00'00'")
+                << "D:20230415103045Z00'00'" << true << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::UTC);
         QTest::newRow("hours only zone") << "D:20230415103045+02" << true
                                          << QDateTime(QDate(2023, 4, 15), QTime(10, 30, 45), Qt::OffsetFromUTC, 7200);
-        QTest::newRow("lone day digit ignored") << "D:2023041" << true
-                                                << QDateTime(QDate(2023, 4, 1), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("lone day digit ignored")
+                << "D:2023041" << true << QDateTime(QDate(2023, 4, 1), QTime(0, 0), Qt::LocalTime);
         QTest::newRow("month 13") << "D:20231301" << false << QDateTime();
         QTest::newRow("31 February") << "D:20230231" << false << QDateTime();
         QTest::newRow("hour 24") << "D:2023041524" << false << QDateTime();
@@ -71,14 +71,14 @@ private slots:
         QTest::addColumn<bool>("forceZone");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("UTC+05:30") << QDateTime(QDate(2024, 2, 29), QTime(14, 30, 0), Qt::OffsetFromUTC, 19800)
-                                   << false << "D:20240229143000+05'30'";
-        QTest::newRow("UTC without force") << QDateTime(QDate(2024, 2, 29), QTime(14, 30, 0), Qt::UTC) << false
-                                           << "D:20240229143000Z00'00'";
+        QTest::newRow("UTC+05:30") << QDateTime(QDate(2024, 2, 29), QTime(14, 30, 0), Qt::OffsetFromUTC, 19800) << false
+                                   << "D:20240229143000+05'30'";
+        QTest::newRow("UTC without force")
+                << QDateTime(QDate(2024, 2, 29), QTime(14, 30, 0), Qt::UTC) << false << "D:20240229143000Z00'00'";
         QTest::newRow("negative offset") << QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -3600 * 8)
                                          << false << "D:20240102030405-08'00'";
-        QTest::newRow("local without force") << QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::LocalTime) << false
-                                             << "D:20240102030405";
+        QTest::newRow("local without force")
+                << QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::LocalTime) << false << "D:20240102030405";
         QTest::newRow("invalid") << QDateTime() << true << QString();
         QTest::newRow("before year 1") << QDateTime(QDate(-5, 1, 1), QTime(0, 0), Qt::UTC) << true << QString();
     }
@@ -206,7 +206,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString first = writeFile(dir, "first.json", R"({"g": {"k": "first", "only1": "one"}})");
-        const QString second = writeFile(dir, "second.json", "{\"g\": {\"k\": \"zweite \xc3\xa4\", \"only2\": \"two\"}}");
+        const QString second =
+                writeFile(dir, "second.json", "{\"g\": {\"k\": \"zweite \xc3\xa4\", \"only2\": \"two\"}}");
         VyTextsStore store;
         QVERIFY(store.load(first));
         QVERIFY(store.load(second));

@@ -102,8 +102,7 @@ QToolButton *entryWithCommand(QWidget *p_column, int p_id)
 class ChildDriver : public QObject
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source)
-        : QObject(p_window), m_window(p_window), m_source(p_source)
+    ChildDriver(QWidget *p_window, const QString &p_source) : QObject(p_window), m_window(p_window), m_source(p_source)
     {
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &ChildDriver::step);
@@ -125,7 +124,7 @@ private:
         }
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
         VyRibbonMainButton *mainButton =
-            mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
+                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
         if (!mainButton || !mainWidget->mainMenu())
             return;
         VyMainMenu *mainMenu = mainWidget->mainMenu();
@@ -168,9 +167,9 @@ private:
             m_timer.stop();
             auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
             childPrint(QStringLiteral("after-save tabs=%1 modified=%2 %3")
-                           .arg(mainWidget->totalTabs())
-                           .arg(view && view->pdfDocument()->isModified() ? 1 : 0)
-                           .arg(documentPath(mainWidget)));
+                               .arg(mainWidget->totalTabs())
+                               .arg(view && view->pdfDocument()->isModified() ? 1 : 0)
+                               .arg(documentPath(mainWidget)));
             m_window->close();
             return;
         }
@@ -250,7 +249,7 @@ void TestEndToEnd::openAndSaveUnderNewName_data()
 
     QTest::newRow("plain names") << QStringLiteral("report.pdf") << QStringLiteral("report-copy.pdf");
     QTest::newRow("spaces and non-ASCII")
-        << QStringLiteral("Übersicht 2026.pdf") << QStringLiteral("Kopie – Übersicht (neu).pdf");
+            << QStringLiteral("Übersicht 2026.pdf") << QStringLiteral("Kopie – Übersicht (neu).pdf");
 }
 
 void TestEndToEnd::openAndSaveUnderNewName()

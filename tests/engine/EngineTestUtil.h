@@ -9,28 +9,29 @@
 #include <QString>
 
 // An FPDF_FILEWRITE collecting the bytes, optionally refusing them.
-struct MemoryWriter : FPDF_FILEWRITE {
+struct MemoryWriter : FPDF_FILEWRITE
+{
     QByteArray bytes;
     bool refuse = false;
     MemoryWriter()
     {
         version = 1;
-        WriteBlock = [](FPDF_FILEWRITE* self, const void* data, unsigned long size) -> int {
-            auto* w = static_cast<MemoryWriter*>(self);
+        WriteBlock = [](FPDF_FILEWRITE *self, const void *data, unsigned long size) -> int {
+            auto *w = static_cast<MemoryWriter *>(self);
             if (w->refuse)
                 return 0;
-            w->bytes.append(static_cast<const char*>(data), int(size));
+            w->bytes.append(static_cast<const char *>(data), int(size));
             return 1;
         };
     }
 };
 
-inline FPDF_DOCUMENT loadBytes(const QByteArray& bytes, const char* password = nullptr)
+inline FPDF_DOCUMENT loadBytes(const QByteArray &bytes, const char *password = nullptr)
 {
     return FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), password);
 }
 
-inline QByteArray saveBytes(FPDF_DOCUMENT doc, FPDF_DWORD flags, bool* ok = nullptr)
+inline QByteArray saveBytes(FPDF_DOCUMENT doc, FPDF_DWORD flags, bool *ok = nullptr)
 {
     MemoryWriter w;
     const bool done = FPDF_SaveAsCopy(doc, &w, flags) != 0;
@@ -40,9 +41,9 @@ inline QByteArray saveBytes(FPDF_DOCUMENT doc, FPDF_DWORD flags, bool* ok = null
 }
 
 // UTF-16LE buffer (with terminator) to QString.
-inline QString fromUtf16Buffer(const QByteArray& buf)
+inline QString fromUtf16Buffer(const QByteArray &buf)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf.constData()), buf.size() / 2 - 1);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.constData()), buf.size() / 2 - 1);
 }
 
 #endif

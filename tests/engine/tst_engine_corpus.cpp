@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-class TestEngineCorpus : public QObject {
+class TestEngineCorpus : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -39,7 +40,7 @@ void TestEngineCorpus::renderCorpus_data()
     while (it.hasNext())
         files << it.next();
     files.sort();
-    for (const QString& f : files)
+    for (const QString &f : files)
         QTest::newRow(qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(f))) << f;
 }
 
@@ -88,7 +89,7 @@ void TestEngineCorpus::renderCorpus()
     // The first drawing goes straight to the bitmap, the second replays
     // the page's cached display list: both must match.
     QByteArray mine(bw * bh * 4, '\0'), cached(bw * bh * 4, '\0'), reference(bw * bh * 4, '\0');
-    for (QByteArray* target : {&mine, &cached}) {
+    for (QByteArray *target : {&mine, &cached}) {
         FPDF_BITMAP bmp = FPDFBitmap_CreateEx(bw, bh, FPDFBitmap_BGRA, target->data(), bw * 4);
         FPDFBitmap_FillRect(bmp, 0, 0, bw, bh, 0xFFFFFFFF);
         FPDF_RenderPageBitmap(bmp, page, 0, 0, bw, bh, 0, 0);
@@ -115,10 +116,10 @@ void TestEngineCorpus::renderCorpus()
     }
     if (differing)
         qInfo("cached drawing: %d of %d bytes differ, by up to %d", differing, int(cached.size()), worst);
-    QVERIFY2(differing <= cached.size() / 2000, qPrintable(QStringLiteral("%1 of %2 bytes differ, by up to %3")
-                                                             .arg(differing)
-                                                             .arg(cached.size())
-                                                             .arg(worst)));
+    QVERIFY2(
+            differing <= cached.size() / 2000,
+            qPrintable(
+                    QStringLiteral("%1 of %2 bytes differ, by up to %3").arg(differing).arg(cached.size()).arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(TestEngineCorpus)

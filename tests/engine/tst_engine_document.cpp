@@ -18,9 +18,12 @@
 
 namespace {
 
-QString dataFile(const char* name) { return QStringLiteral(VY_TEST_DATA_DIR "/engine/") + QLatin1String(name); }
+QString dataFile(const char *name)
+{
+    return QStringLiteral(VY_TEST_DATA_DIR "/engine/") + QLatin1String(name);
+}
 
-QByteArray readFile(const QString& path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -28,11 +31,15 @@ QByteArray readFile(const QString& path)
 
 QVector<int> g_unsupported;
 
-void recordUnsupported(UNSUPPORT_INFO*, int type) { g_unsupported.append(type); }
+void recordUnsupported(UNSUPPORT_INFO *, int type)
+{
+    g_unsupported.append(type);
+}
 
 } // namespace
 
-class TestEngineDocument : public QObject {
+class TestEngineDocument : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { FPDF_InitLibrary(); }
@@ -79,34 +86,32 @@ void TestEngineDocument::pageGeometryByIndex_data()
     QTest::addColumn<QRectF>("box"); // left, top, right, bottom as x, y, x2, y2
 
     auto box = [](double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); };
-    QTest::newRow("no media box anywhere") << QByteArray() << QByteArray() << 612.0 << 792.0 << 0 << box(0, 792, 612, 0);
-    QTest::newRow("rotate 90 with crop box")
-        << QByteArray("/MediaBox [0 0 300 300] /CropBox [0 0 200 100] /Rotate 90") << QByteArray() << 100.0 << 200.0
-        << 1 << box(0, 100, 200, 0);
+    QTest::newRow("no media box anywhere")
+            << QByteArray() << QByteArray() << 612.0 << 792.0 << 0 << box(0, 792, 612, 0);
+    QTest::newRow("rotate 90 with crop box") << QByteArray("/MediaBox [0 0 300 300] /CropBox [0 0 200 100] /Rotate 90")
+                                             << QByteArray() << 100.0 << 200.0 << 1 << box(0, 100, 200, 0);
     QTest::newRow("rotate 270 with offset crop box")
-        << QByteArray("/MediaBox [0 0 400 300] /CropBox [10 20 110 220] /Rotate 270") << QByteArray() << 200.0
-        << 100.0 << 3 << box(10, 220, 110, 20);
+            << QByteArray("/MediaBox [0 0 400 300] /CropBox [10 20 110 220] /Rotate 270") << QByteArray() << 200.0
+            << 100.0 << 3 << box(10, 220, 110, 20);
     QTest::newRow("rotate -90") << QByteArray("/MediaBox [0 0 100 50] /Rotate -90") << QByteArray() << 50.0 << 100.0
                                 << 3 << box(0, 50, 100, 0);
     QTest::newRow("rotate 450") << QByteArray("/MediaBox [0 0 100 50] /Rotate 450") << QByteArray() << 50.0 << 100.0
                                 << 1 << box(0, 50, 100, 0);
     QTest::newRow("rotate 45 is no turn") << QByteArray("/MediaBox [0 0 100 50] /Rotate 45") << QByteArray() << 100.0
                                           << 50.0 << 0 << box(0, 50, 100, 0);
-    QTest::newRow("rotate 180 inherited") << QByteArray("/MediaBox [0 0 100 50]") << QByteArray("/Rotate 180")
-                                          << 100.0 << 50.0 << 2 << box(0, 50, 100, 0);
-    QTest::newRow("crop box outside media box")
-        << QByteArray("/MediaBox [0 0 100 100] /CropBox [200 200 300 300]") << QByteArray() << 0.0 << 0.0 << 0
-        << box(0, 0, 0, 0);
-    QTest::newRow("crop box clipped to media box")
-        << QByteArray("/MediaBox [0 0 500 800] /CropBox [10 10 600 700]") << QByteArray() << 490.0 << 690.0 << 0
-        << box(10, 700, 500, 10);
+    QTest::newRow("rotate 180 inherited") << QByteArray("/MediaBox [0 0 100 50]") << QByteArray("/Rotate 180") << 100.0
+                                          << 50.0 << 2 << box(0, 50, 100, 0);
+    QTest::newRow("crop box outside media box") << QByteArray("/MediaBox [0 0 100 100] /CropBox [200 200 300 300]")
+                                                << QByteArray() << 0.0 << 0.0 << 0 << box(0, 0, 0, 0);
+    QTest::newRow("crop box clipped to media box") << QByteArray("/MediaBox [0 0 500 800] /CropBox [10 10 600 700]")
+                                                   << QByteArray() << 490.0 << 690.0 << 0 << box(10, 700, 500, 10);
     QTest::newRow("inherited crop box counts")
-        << QByteArray("/MediaBox [0 0 100 100]") << QByteArray("/CropBox [0 0 50 60] /Rotate 90") << 60.0 << 50.0
-        << 1 << box(0, 60, 50, 0);
-    QTest::newRow("reversed corners normalised") << QByteArray("/MediaBox [300 200 0 0]") << QByteArray() << 300.0
-                                                 << 200.0 << 0 << box(0, 200, 300, 0);
-    QTest::newRow("short box array is no box") << QByteArray("/MediaBox [0 0 300]") << QByteArray() << 612.0 << 792.0
-                                               << 0 << box(0, 792, 612, 0);
+            << QByteArray("/MediaBox [0 0 100 100]") << QByteArray("/CropBox [0 0 50 60] /Rotate 90") << 60.0 << 50.0
+            << 1 << box(0, 60, 50, 0);
+    QTest::newRow("reversed corners normalised")
+            << QByteArray("/MediaBox [300 200 0 0]") << QByteArray() << 300.0 << 200.0 << 0 << box(0, 200, 300, 0);
+    QTest::newRow("short box array is no box")
+            << QByteArray("/MediaBox [0 0 300]") << QByteArray() << 612.0 << 792.0 << 0 << box(0, 792, 612, 0);
 }
 
 void TestEngineDocument::pageGeometryByIndex()
@@ -197,9 +202,10 @@ void TestEngineDocument::parentLoopEndsLookup()
 void TestEngineDocument::materializeInheritedAttributes()
 {
     // Two pages under a node that gives them boxes, rotation and resources.
-    const QByteArray bytes = PdfBuilder::simpleDocument(
-        {QByteArray(), "/MediaBox [0 0 10 10] /Rotate 0 /Resources << /Own true >>"},
-        "/MediaBox [0 0 300 200] /CropBox [10 20 210 120] /Rotate 90 /Resources << /Font << /F1 << /Shared true >> >> >>");
+    const QByteArray bytes =
+            PdfBuilder::simpleDocument({QByteArray(), "/MediaBox [0 0 10 10] /Rotate 0 /Resources << /Own true >>"},
+                                       "/MediaBox [0 0 300 200] /CropBox [10 20 210 120] /Rotate 90 /Resources << "
+                                       "/Font << /F1 << /Shared true >> >> >>");
     FPDF_DOCUMENT doc = loadBytes(bytes);
     QVERIFY(doc);
     QVERIFY(VyEngineTest_MaterializePage(doc, 0));
@@ -224,7 +230,8 @@ void TestEngineDocument::materializeInheritedAttributes()
     QVERIFY2(saved.contains(copy), saved.constData());
     QVERIFY(saved.contains("/MediaBox[0 0 10 10]/Rotate 0/Resources<</Own true>>"));
     // The parent's resources are untouched.
-    QVERIFY(saved.contains("/MediaBox[0 0 300 200]/CropBox[10 20 210 120]/Rotate 90/Resources<</Font<</F1<</Shared true>>>>>>"));
+    QVERIFY(saved.contains(
+            "/MediaBox[0 0 300 200]/CropBox[10 20 210 120]/Rotate 90/Resources<</Font<</F1<</Shared true>>>>>>"));
 }
 
 void TestEngineDocument::passwords_data()
@@ -245,15 +252,13 @@ void TestEngineDocument::passwords_data()
     QTest::newRow("aes no password") << aes << QByteArray() << false << FPDF_ERR_PASSWORD << 0ull << 0;
     QTest::newRow("aes wrong password") << aes << QByteArray("nope") << false << FPDF_ERR_PASSWORD << 0ull << 0;
     QTest::newRow("aes user password") << aes << QByteArray("user") << true << FPDF_ERR_SUCCESS << aesP << 6;
-    QTest::newRow("aes owner password") << aes << QByteArray("owner") << true << FPDF_ERR_SUCCESS
-                                        << 0xFFFFFFFFull << 6;
+    QTest::newRow("aes owner password") << aes << QByteArray("owner") << true << FPDF_ERR_SUCCESS << 0xFFFFFFFFull << 6;
     QTest::newRow("rc4 wrong password") << rc4 << QByteArray("User") << false << FPDF_ERR_PASSWORD << 0ull << 0;
     QTest::newRow("rc4 user password") << rc4 << QByteArray("user") << true << FPDF_ERR_SUCCESS << rc4P << 3;
-    QTest::newRow("rc4 owner password") << rc4 << QByteArray("owner") << true << FPDF_ERR_SUCCESS
-                                        << 0xFFFFFFFFull << 3;
+    QTest::newRow("rc4 owner password") << rc4 << QByteArray("owner") << true << FPDF_ERR_SUCCESS << 0xFFFFFFFFull << 3;
     QTest::newRow("empty user password") << empty << QByteArray() << true << FPDF_ERR_SUCCESS << emptyP << 6;
-    QTest::newRow("empty user, owner given") << empty << QByteArray("owner") << true << FPDF_ERR_SUCCESS
-                                             << 0xFFFFFFFFull << 6;
+    QTest::newRow("empty user, owner given")
+            << empty << QByteArray("owner") << true << FPDF_ERR_SUCCESS << 0xFFFFFFFFull << 6;
 }
 
 void TestEngineDocument::passwords()
@@ -266,7 +271,7 @@ void TestEngineDocument::passwords()
     QFETCH(int, revision);
 
     FPDF_DOCUMENT doc =
-        FPDF_LoadDocument(QFile::encodeName(file).constData(), password.isNull() ? nullptr : password.constData());
+            FPDF_LoadDocument(QFile::encodeName(file).constData(), password.isNull() ? nullptr : password.constData());
     QCOMPARE(int(FPDF_GetLastError()), error);
     QCOMPARE(doc != nullptr, opens);
     if (!doc)
@@ -298,7 +303,7 @@ void TestEngineDocument::loadErrors_data()
         const int xref = badOffsets.lastIndexOf("xref\n0 ");
         QByteArray table = badOffsets.mid(xref);
         QByteArray shifted;
-        for (const QByteArray& line : table.split('\n')) {
+        for (const QByteArray &line : table.split('\n')) {
             if (line.size() == 18 && line.endsWith(" n ") && line != "0000000000 65535 f ")
                 shifted += QByteArray::number(line.left(10).toLongLong() + 7).rightJustified(10, '0') + line.mid(10);
             else
@@ -332,7 +337,8 @@ void TestEngineDocument::loadErrors()
     QVERIFY(PdfBuilder::write(path, bytes));
 
     for (int viaFile = 0; viaFile < 2; ++viaFile) {
-        FPDF_DOCUMENT doc = viaFile ? FPDF_LoadDocument(QFile::encodeName(path).constData(), nullptr) : loadBytes(bytes);
+        FPDF_DOCUMENT doc =
+                viaFile ? FPDF_LoadDocument(QFile::encodeName(path).constData(), nullptr) : loadBytes(bytes);
         if (!opens) {
             QVERIFY(!doc);
             QCOMPARE(int(FPDF_GetLastError()), error);
@@ -373,7 +379,8 @@ void TestEngineDocument::corruptedBytesNeverCrash()
     b.add("<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [6 0 R] /CropBox [10 10 150 90] >>");
     b.add("<< /Type /Page /Parent 2 0 R /Contents [5 0 R 5 0 R] >>");
     b.addStream("q 1 0 0 rg 10 10 50 50 re f Q BT /F1 12 Tf (x) Tj ET");
-    b.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (c) /AS /On /Rect [20 20 40 40] /AP << /N << /On 7 0 R >> >> >>");
+    b.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (c) /AS /On /Rect [20 20 40 40] /AP << /N << /On 7 0 R >> >> "
+          ">>");
     b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
     const QByteArray pristine = b.build(catalog);
 
@@ -449,8 +456,8 @@ void TestEngineDocument::pathsOutsideLatin1()
 
 void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
 {
-    QByteArray* bytes = new QByteArray(PdfBuilder::simpleDocument(
-        {"/MediaBox [0 0 10 10] /Contents 99 0 R", "/MediaBox [0 0 30 30]"}));
+    QByteArray *bytes = new QByteArray(
+            PdfBuilder::simpleDocument({"/MediaBox [0 0 10 10] /Contents 99 0 R", "/MediaBox [0 0 30 30]"}));
     FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes->constData(), bytes->size(), nullptr);
     bytes->fill('x');
     delete bytes;
@@ -462,19 +469,20 @@ void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
 
     // Read through the caller's block reader; a failing read is a file error.
     QByteArray source = PdfBuilder::simpleDocument({"/MediaBox [0 0 40 40]"});
-    struct Reader {
-        QByteArray* bytes;
+    struct Reader
+    {
+        QByteArray *bytes;
         bool fail;
-    } reader{&source, false};
-    FPDF_FILEACCESS access{static_cast<unsigned long>(source.size()),
-                           [](void* param, unsigned long pos, unsigned char* buf, unsigned long size) -> int {
-                               auto* r = static_cast<Reader*>(param);
-                               if (r->fail || pos + size > unsigned(r->bytes->size()))
-                                   return 0;
-                               memcpy(buf, r->bytes->constData() + pos, size);
-                               return 1;
-                           },
-                           &reader};
+    } reader {&source, false};
+    FPDF_FILEACCESS access {static_cast<unsigned long>(source.size()),
+                            [](void *param, unsigned long pos, unsigned char *buf, unsigned long size) -> int {
+                                auto *r = static_cast<Reader *>(param);
+                                if (r->fail || pos + size > unsigned(r->bytes->size()))
+                                    return 0;
+                                memcpy(buf, r->bytes->constData() + pos, size);
+                                return 1;
+                            },
+                            &reader};
     doc = FPDF_LoadCustomDocument(&access, nullptr);
     QVERIFY(doc);
     QCOMPARE(FPDF_GetPageCount(doc), 1);
@@ -597,12 +605,12 @@ void TestEngineDocument::saveFullAndIncremental_data()
     QTest::newRow("flags 0") << 0 << QString() << QByteArray() << false;
     QTest::newRow("incremental") << FPDF_INCREMENTAL << QString() << QByteArray() << true;
     QTest::newRow("incremental from file") << FPDF_INCREMENTAL << QString("file") << QByteArray() << true;
-    QTest::newRow("encrypted incremental") << FPDF_INCREMENTAL << dataFile("encrypted_aes256.pdf")
-                                           << QByteArray("user") << true;
-    QTest::newRow("encrypted full keeps encryption") << FPDF_NO_INCREMENTAL << dataFile("encrypted_aes256.pdf")
-                                                     << QByteArray("user") << false;
-    QTest::newRow("security removed") << FPDF_REMOVE_SECURITY << dataFile("encrypted_aes256.pdf")
-                                      << QByteArray("user") << false;
+    QTest::newRow("encrypted incremental")
+            << FPDF_INCREMENTAL << dataFile("encrypted_aes256.pdf") << QByteArray("user") << true;
+    QTest::newRow("encrypted full keeps encryption")
+            << FPDF_NO_INCREMENTAL << dataFile("encrypted_aes256.pdf") << QByteArray("user") << false;
+    QTest::newRow("security removed") << FPDF_REMOVE_SECURITY << dataFile("encrypted_aes256.pdf") << QByteArray("user")
+                                      << false;
 }
 
 void TestEngineDocument::saveFullAndIncremental()
@@ -777,24 +785,26 @@ void TestEngineDocument::unsupportedFeatures_data()
 
     QTest::newRow("plain") << QByteArray() << QByteArray() << QVector<int>() << QVector<int>();
     QTest::newRow("xfa") << QByteArray("/AcroForm << /Fields [] /XFA [] >>") << QByteArray()
-                         << QVector<int>{FPDF_UNSP_DOC_XFAFORM} << QVector<int>();
+                         << QVector<int> {FPDF_UNSP_DOC_XFAFORM} << QVector<int>();
     // A portfolio ends the check before the XFA form is looked at.
     QTest::newRow("collection") << QByteArray("/Collection << >> /AcroForm << /XFA [] >>") << QByteArray()
-                                << QVector<int>{FPDF_UNSP_DOC_PORTABLECOLLECTION} << QVector<int>();
+                                << QVector<int> {FPDF_UNSP_DOC_PORTABLECOLLECTION} << QVector<int>();
     QTest::newRow("attachments") << QByteArray("/Names << /EmbeddedFiles << /Names [] >> >>") << QByteArray()
-                                 << QVector<int>{FPDF_UNSP_DOC_ATTACHMENT} << QVector<int>();
-    QTest::newRow("shared review")
-        << QByteArray("/Names << /JavaScript << /Names [(a) << >> (com.adobe.acrobat.SharedReview.Register) << >>] >> >>")
-        << QByteArray() << QVector<int>{FPDF_UNSP_DOC_SHAREDREVIEW} << QVector<int>();
+                                 << QVector<int> {FPDF_UNSP_DOC_ATTACHMENT} << QVector<int>();
+    QTest::newRow("shared review") << QByteArray(
+            "/Names << /JavaScript << /Names [(a) << >> (com.adobe.acrobat.SharedReview.Register) << >>] >> >>")
+                                   << QByteArray() << QVector<int> {FPDF_UNSP_DOC_SHAREDREVIEW} << QVector<int>();
     QTest::newRow("annotations")
-        << QByteArray()
-        << QByteArray("<< /Subtype /3D >> << /Subtype /Sound >> << /Subtype /Screen >> << /Subtype /Screen /IT /Img >> "
-                      "<< /Subtype /FileAttachment >> << /Subtype /Widget /FT /Sig >> << /Subtype /Widget /FT /Tx >> "
-                      "<< /Subtype /Movie >> << /Subtype /RichMedia >> << /Subtype /Square >>")
-        << QVector<int>()
-        << QVector<int>{FPDF_UNSP_ANNOT_3DANNOT,    FPDF_UNSP_ANNOT_SOUND, FPDF_UNSP_ANNOT_SCREEN_MEDIA,
-                        FPDF_UNSP_ANNOT_ATTACHMENT, FPDF_UNSP_ANNOT_SIG,   FPDF_UNSP_ANNOT_MOVIE,
-                        FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA};
+            << QByteArray()
+            << QByteArray(
+                       "<< /Subtype /3D >> << /Subtype /Sound >> << /Subtype /Screen >> << /Subtype /Screen /IT /Img "
+                       ">> "
+                       "<< /Subtype /FileAttachment >> << /Subtype /Widget /FT /Sig >> << /Subtype /Widget /FT /Tx >> "
+                       "<< /Subtype /Movie >> << /Subtype /RichMedia >> << /Subtype /Square >>")
+            << QVector<int>()
+            << QVector<int> {FPDF_UNSP_ANNOT_3DANNOT,         FPDF_UNSP_ANNOT_SOUND, FPDF_UNSP_ANNOT_SCREEN_MEDIA,
+                             FPDF_UNSP_ANNOT_ATTACHMENT,      FPDF_UNSP_ANNOT_SIG,   FPDF_UNSP_ANNOT_MOVIE,
+                             FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA};
 }
 
 void TestEngineDocument::unsupportedFeatures()
@@ -804,13 +814,12 @@ void TestEngineDocument::unsupportedFeatures()
     QFETCH(QVector<int>, atLoad);
     QFETCH(QVector<int>, atPage);
 
-    UNSUPPORT_INFO info{1, recordUnsupported};
+    UNSUPPORT_INFO info {1, recordUnsupported};
     QVERIFY(FSDK_SetUnSpObjProcessHandler(&info));
-    UNSUPPORT_INFO wrong{2, recordUnsupported};
+    UNSUPPORT_INFO wrong {2, recordUnsupported};
     QVERIFY(!FSDK_SetUnSpObjProcessHandler(&wrong));
     g_unsupported.clear();
-    FPDF_DOCUMENT doc =
-        loadBytes(PdfBuilder::simpleDocument({"/Annots [" + annots + "]"}, QByteArray(), catalogExtra));
+    FPDF_DOCUMENT doc = loadBytes(PdfBuilder::simpleDocument({"/Annots [" + annots + "]"}, QByteArray(), catalogExtra));
     QVERIFY(doc);
     QCOMPARE(g_unsupported, atLoad);
     g_unsupported.clear();

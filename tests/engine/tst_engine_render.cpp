@@ -19,7 +19,7 @@ const QByteArray kContent = "1 0 0 rg 0 0 100 100 re f 0 1 0 rg 100 50 100 50 re
 
 // A 200 x 100 page: red left half, green top-right quadrant, bottom
 // right empty.
-QByteArray quadrantPage(const QByteArray& pageExtra = QByteArray())
+QByteArray quadrantPage(const QByteArray &pageExtra = QByteArray())
 {
     PdfBuilder b;
     const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
@@ -31,40 +31,43 @@ QByteArray quadrantPage(const QByteArray& pageExtra = QByteArray())
 
 // The first page of a document made from bytes. Page and document close at
 // the end of the scope, also when a check fails part way.
-struct OpenPage {
+struct OpenPage
+{
     FPDF_DOCUMENT doc;
     FPDF_PAGE page;
-    explicit OpenPage(const QByteArray& bytes) : doc(loadBytes(bytes)), page(FPDF_LoadPage(doc, 0)) {}
+    explicit OpenPage(const QByteArray &bytes) : doc(loadBytes(bytes)), page(FPDF_LoadPage(doc, 0)) { }
     ~OpenPage()
     {
         FPDF_ClosePage(page);
         FPDF_CloseDocument(doc);
     }
-    OpenPage(const OpenPage&) = delete;
-    OpenPage& operator=(const OpenPage&) = delete;
+    OpenPage(const OpenPage &) = delete;
+    OpenPage &operator=(const OpenPage &) = delete;
 };
 
 // A w x h bitmap (BGRA with alpha, else BGRx) filled with argb, destroyed at
 // the end of the scope.
-struct FilledBitmap {
+struct FilledBitmap
+{
     FPDF_BITMAP bmp;
     FilledBitmap(int w, int h, int alpha, FPDF_DWORD argb) : bmp(FPDFBitmap_Create(w, h, alpha))
     {
         FPDFBitmap_FillRect(bmp, 0, 0, w, h, argb);
     }
     ~FilledBitmap() { FPDFBitmap_Destroy(bmp); }
-    FilledBitmap(const FilledBitmap&) = delete;
-    FilledBitmap& operator=(const FilledBitmap&) = delete;
+    FilledBitmap(const FilledBitmap &) = delete;
+    FilledBitmap &operator=(const FilledBitmap &) = delete;
     operator FPDF_BITMAP() const { return bmp; }
 };
 
-struct Pixel {
+struct Pixel
+{
     int b, g, r, a;
 };
 
 Pixel pixelAt(FPDF_BITMAP bmp, int x, int y)
 {
-    const auto* p = static_cast<const unsigned char*>(FPDFBitmap_GetBuffer(bmp)) + y * FPDFBitmap_GetStride(bmp);
+    const auto *p = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp)) + y * FPDFBitmap_GetStride(bmp);
     switch (FPDFBitmap_GetFormat(bmp)) {
     case FPDFBitmap_Gray:
         return {p[x], p[x], p[x], 255};
@@ -75,15 +78,15 @@ Pixel pixelAt(FPDF_BITMAP bmp, int x, int y)
     }
 }
 
-bool near(const Pixel& p, int r, int g, int b, int tolerance = 3)
+bool near(const Pixel &p, int r, int g, int b, int tolerance = 3)
 {
     return qAbs(p.r - r) <= tolerance && qAbs(p.g - g) <= tolerance && qAbs(p.b - b) <= tolerance;
 }
 
-QByteArray describe(const Pixel& p)
+QByteArray describe(const Pixel &p)
 {
-    return QByteArray("r=") + QByteArray::number(p.r) + " g=" + QByteArray::number(p.g) +
-           " b=" + QByteArray::number(p.b) + " a=" + QByteArray::number(p.a);
+    return QByteArray("r=") + QByteArray::number(p.r) + " g=" + QByteArray::number(p.g)
+           + " b=" + QByteArray::number(p.b) + " a=" + QByteArray::number(p.a);
 }
 
 // Page point (y downwards, 200 x 100 page) to device for a page shown at
@@ -107,7 +110,8 @@ const QPointF kRed(50, 50), kGreen(150, 25), kEmpty(150, 75);
 
 } // namespace
 
-class TestEngineRender : public QObject {
+class TestEngineRender : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { FPDF_InitLibrary(); }
@@ -166,7 +170,7 @@ void TestEngineRender::bitmapCreation()
     QCOMPARE(FPDFBitmap_GetStride(bmp), expectStride);
     QCOMPARE(FPDFBitmap_GetFormat(bmp), format);
     if (external)
-        QCOMPARE(FPDFBitmap_GetBuffer(bmp), static_cast<void*>(buffer.data()));
+        QCOMPARE(FPDFBitmap_GetBuffer(bmp), static_cast<void *>(buffer.data()));
     FPDFBitmap_Destroy(bmp);
 
     QVERIFY(!FPDFBitmap_CreateEx(0, 7, format, nullptr, 0));
@@ -303,7 +307,8 @@ void TestEngineRender::clipAndOffset()
     FPDF_RenderPageBitmap(bmp, open.page, 50, 40, 200, 100, 0, 0);
     QVERIFY(near(pixelAt(bmp, 100, 90), 255, 0, 0));
     QVERIFY(near(pixelAt(bmp, 200, 65), 0, 255, 0));
-    for (QPoint p : {QPoint(49, 90), QPoint(250, 90), QPoint(100, 39), QPoint(100, 140), QPoint(0, 0), QPoint(299, 199)})
+    for (QPoint p :
+         {QPoint(49, 90), QPoint(250, 90), QPoint(100, 39), QPoint(100, 140), QPoint(0, 0), QPoint(299, 199)})
         QVERIFY2(near(pixelAt(bmp, p.x(), p.y()), 0x10, 0x20, 0x30), describe(pixelAt(bmp, p.x(), p.y())));
 
     // Partly outside the bitmap: the visible part is drawn, nothing else.
@@ -385,14 +390,16 @@ void TestEngineRender::annotations()
     // A box drawn in 0..10 x -10..0 and turned back up by its Matrix.
     const int turned = b.addStream("0 0 1 rg 0 -10 10 10 re f",
                                    "/Type /XObject /Subtype /Form /BBox [0 -10 10 0] /Matrix [0 1 -1 0 0 0]");
-    auto annot = [&](const QByteArray& body) { return PdfBuilder::ref(b.add("<< /Type /Annot " + body + " >>")) + " "; };
+    auto annot = [&](const QByteArray &body) {
+        return PdfBuilder::ref(b.add("<< /Type /Annot " + body + " >>")) + " ";
+    };
     const QByteArray ap = " /AP << /N " + PdfBuilder::ref(blue) + " >>";
     QByteArray annots;
     annots += annot("/Subtype /Square /F 4 /Rect [10 10 40 40]" + ap);
     annots += annot("/Subtype /Square /F 6 /Rect [60 10 90 40]" + ap);
     annots += annot("/Subtype /Square /F 36 /Rect [110 10 140 40]" + ap);
-    annots += annot("/Subtype /Widget /FT /Btn /F 4 /AS /Off /Rect [160 10 190 40] /AP << /N << /On " +
-                    PdfBuilder::ref(blue) + " /Off " + PdfBuilder::ref(yellow) + " >> >>");
+    annots += annot("/Subtype /Widget /FT /Btn /F 4 /AS /Off /Rect [160 10 190 40] /AP << /N << /On "
+                    + PdfBuilder::ref(blue) + " /Off " + PdfBuilder::ref(yellow) + " >> >>");
     annots += annot("/Subtype /Square /Rect [160 60 190 90]" + ap);
     annots += annot("/Subtype /Square /F 4 /CA 0.5 /Rect [10 60 40 90]" + ap);
     annots += annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + PdfBuilder::ref(small) + " >>");
@@ -425,13 +432,16 @@ void TestEngineRender::annotations()
             break;
         }
         QVERIFY2(ok, qPrintable(QStringLiteral("probe %1 expected %2 got %3")
-                                    .arg(QChar('A' + i))
-                                    .arg(expected.at(i))
-                                    .arg(QString::fromLatin1(describe(px)))));
+                                        .arg(QChar('A' + i))
+                                        .arg(expected.at(i))
+                                        .arg(QString::fromLatin1(describe(px)))));
     }
 }
 
-void TestEngineRender::annotationsOnRotatedPage_data() { rotations_data(); }
+void TestEngineRender::annotationsOnRotatedPage_data()
+{
+    rotations_data();
+}
 
 void TestEngineRender::annotationsOnRotatedPage()
 {
@@ -442,8 +452,8 @@ void TestEngineRender::annotationsOnRotatedPage()
     PdfBuilder b;
     const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
     b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Rotate " +
-          QByteArray::number(pageRotate * 90) + " /Annots [5 0 R] >>");
+    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Rotate "
+          + QByteArray::number(pageRotate * 90) + " /Annots [5 0 R] >>");
     b.addStream(kContent);
     b.add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >> >>");
     b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
@@ -520,7 +530,7 @@ void TestEngineRender::severalThreads()
     // Each thread renders under the engine lock with its own context.
     const QByteArray bytes = quadrantPage();
     FPDF_DOCUMENT doc = loadBytes(bytes);
-    std::atomic<int> good{0};
+    std::atomic<int> good {0};
     auto work = [&]() {
         for (int i = 0; i < 20; ++i) {
             VyEngine_Lock();

@@ -13,16 +13,18 @@
 
 #include <memory>
 
-struct DocCloser {
-    void operator()(fpdf_document_t__* d) const { FPDF_CloseDocument(d); }
+struct DocCloser
+{
+    void operator()(fpdf_document_t__ *d) const { FPDF_CloseDocument(d); }
 };
-struct PageCloser {
-    void operator()(fpdf_page_t__* p) const { FPDF_ClosePage(p); }
+struct PageCloser
+{
+    void operator()(fpdf_page_t__ *p) const { FPDF_ClosePage(p); }
 };
 using DocPtr = std::unique_ptr<fpdf_document_t__, DocCloser>;
 using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
 
-inline DocPtr openPdf(const QByteArray& bytes)
+inline DocPtr openPdf(const QByteArray &bytes)
 {
     return DocPtr(FPDF_LoadMemDocument(bytes.constData(), bytes.size(), nullptr));
 }
@@ -50,7 +52,7 @@ inline QList<int> streamSet(FPDF_PAGEOBJECT o)
     return out;
 }
 
-inline QString matrixText(const FS_MATRIX& m)
+inline QString matrixText(const FS_MATRIX &m)
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6").arg(m.a).arg(m.b).arg(m.c).arg(m.d).arg(m.e).arg(m.f);
 }
@@ -62,7 +64,8 @@ inline QStringList ctmRecords(FPDF_PAGE page, bool first)
     int n = VyPDFPage_CountContentStreams(page);
     for (int i = -1; i <= n + 1; ++i) {
         FS_MATRIX m;
-        int has = first ? VyPDFPage_GetFirstCTMOfContentStream(page, i, &m) : VyPDFPage_GetLastCTMOfContentStream(page, i, &m);
+        int has = first ? VyPDFPage_GetFirstCTMOfContentStream(page, i, &m)
+                        : VyPDFPage_GetLastCTMOfContentStream(page, i, &m);
         if (has)
             out << QStringLiteral("%1:%2").arg(i).arg(matrixText(m));
     }

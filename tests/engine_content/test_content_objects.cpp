@@ -14,10 +14,11 @@ QByteArray formPdf()
 {
     PdfBuilder b;
     int font = b.add(kFont);
-    int form = b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] /Resources << /Font << /F1 " +
-                               QByteArray::number(font) + " 0 R >> >> >>",
-                           "BT /F1 10 Tf 1 1 Td (Hi) Tj ET 0 0 5 5 re f");
-    b.addPage({ "q 1 0 0 1 50 50 cm /Fm0 Do Q", "0 0 1 1 re f" },
+    int form = b.addStream(
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] /Resources << /Font << /F1 "
+                    + QByteArray::number(font) + " 0 R >> >> >>",
+            "BT /F1 10 Tf 1 1 Td (Hi) Tj ET 0 0 5 5 re f");
+    b.addPage({"q 1 0 0 1 50 50 cm /Fm0 Do Q", "0 0 1 1 re f"},
               "<< /XObject << /Fm0 " + QByteArray::number(form) + " 0 R >> >>");
     return b.build();
 }
@@ -27,28 +28,32 @@ QByteArray formPdf()
 QByteArray imagePdf()
 {
     PdfBuilder b;
-    int mono = b.addStream("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
-                           "/Filter /ASCIIHexDecode >>",
-                           "80>");
-    int two = b.addStream("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
-                          "/Filter [/FlateDecode /DCTDecode] >>",
-                          "x");
-    b.addPage({ "q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im0 Do Q q 5 0 0 5 0 30 cm /Im1 Do Q "
-                "q 4 0 0 4 40 40 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q 0 0 1 1 re f" },
-              "<< /XObject << /Im0 " + QByteArray::number(mono) + " 0 R /Im1 " + QByteArray::number(two) + " 0 R >> >>");
+    int mono = b.addStream(
+            "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+            "/Filter /ASCIIHexDecode >>",
+            "80>");
+    int two = b.addStream(
+            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+            "/Filter [/FlateDecode /DCTDecode] >>",
+            "x");
+    b.addPage({"q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im0 Do Q q 5 0 0 5 0 30 cm /Im1 Do Q "
+               "q 4 0 0 4 40 40 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q 0 0 1 1 re f"},
+              "<< /XObject << /Im0 " + QByteArray::number(mono) + " 0 R /Im1 " + QByteArray::number(two)
+                      + " 0 R >> >>");
     return b.build();
 }
 
 FS_MATRIX matrixOf(FPDF_PAGEOBJECT o)
 {
-    FS_MATRIX m{};
+    FS_MATRIX m {};
     FPDFPageObj_GetMatrix(o, &m);
     return m;
 }
 
 } // namespace
 
-class TestContentObjects : public QObject {
+class TestContentObjects : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { FPDF_InitLibrary(); }
@@ -74,12 +79,12 @@ void TestContentObjects::insertPositions_data()
     QTest::addColumn<int>("index"); // -1: FPDFPage_InsertObject
     QTest::addColumn<int>("createNewStream");
     QTest::addColumn<int>("stream");
-    QTest::newRow("empty page, no new stream asked") << QStringList{ "" } << -1 << 0 << -1;
-    QTest::newRow("empty page, new stream asked") << QStringList{ "" } << -1 << 1 << -1;
-    QTest::newRow("appended after stream 2") << QStringList{ "0 0 1 1 re f", "", "2 2 1 1 re f" } << -1 << 0 << 2;
-    QTest::newRow("appended, new stream asked") << QStringList{ "0 0 1 1 re f", "", "2 2 1 1 re f" } << -1 << 1 << -1;
-    QTest::newRow("before an object of stream 1") << QStringList{ "", "0 0 1 1 re f" } << 0 << 1 << 1;
-    QTest::newRow("at the end by index") << QStringList{ "0 0 1 1 re f" } << 1 << 0 << 0;
+    QTest::newRow("empty page, no new stream asked") << QStringList {""} << -1 << 0 << -1;
+    QTest::newRow("empty page, new stream asked") << QStringList {""} << -1 << 1 << -1;
+    QTest::newRow("appended after stream 2") << QStringList {"0 0 1 1 re f", "", "2 2 1 1 re f"} << -1 << 0 << 2;
+    QTest::newRow("appended, new stream asked") << QStringList {"0 0 1 1 re f", "", "2 2 1 1 re f"} << -1 << 1 << -1;
+    QTest::newRow("before an object of stream 1") << QStringList {"", "0 0 1 1 re f"} << 0 << 1 << 1;
+    QTest::newRow("at the end by index") << QStringList {"0 0 1 1 re f"} << 1 << 0 << 0;
 }
 
 void TestContentObjects::insertPositions()
@@ -90,7 +95,7 @@ void TestContentObjects::insertPositions()
     QFETCH(int, stream);
     PdfBuilder b;
     QList<QByteArray> s;
-    for (const QString& t : streams)
+    for (const QString &t : streams)
         s << t.toLatin1();
     b.addPage(s);
     DocPtr doc = openPdf(b.build());
@@ -104,7 +109,7 @@ void TestContentObjects::insertPositions()
         VyPDFPage_InsertObjectAt(page.get(), o, index, createNewStream);
     QCOMPARE(FPDFPage_CountObjects(page.get()), before + 1);
     QCOMPARE(VyPDFPageObj_GetContentStream(o), stream);
-    QCOMPARE(streamSet(o), QList<int>{ stream });
+    QCOMPARE(streamSet(o), QList<int> {stream});
     QCOMPARE(VyPDFPage_GetObjectIndex(page.get(), o), index < 0 ? before : index);
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
     QVERIFY(VyPDFPageObj_GetContentStream(o) >= 0);
@@ -115,15 +120,16 @@ void TestContentObjects::refusedInsertionsDestroy()
     // Under AddressSanitizer a refused object that was not destroyed is a
     // reported leak; one destroyed twice is a reported error.
     PdfBuilder b;
-    b.addPage({ "0 0 1 1 re f 2 2 1 1 re f" });
-    b.addPage({ "0 0 1 1 re f" });
+    b.addPage({"0 0 1 1 re f 2 2 1 1 re f"});
+    b.addPage({"0 0 1 1 re f"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     PagePtr other(FPDF_LoadPage(doc.get(), 1));
     QVERIFY(page && other);
     VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), 3, 0); // past the end
     VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), -1, 0);
-    VyPDFPage_InsertObjectAfter(page.get(), nullptr, FPDFPageObj_CreateNewRect(0, 0, 1, 1), FPDFPage_GetObject(other.get(), 0), 0);
+    VyPDFPage_InsertObjectAfter(page.get(), nullptr, FPDFPageObj_CreateNewRect(0, 0, 1, 1),
+                                FPDFPage_GetObject(other.get(), 0), 0);
     FPDFPage_InsertObject(nullptr, FPDFPageObj_CreateNewRect(0, 0, 1, 1), 0);
     QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
     VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), 2, 0); // equal to the count: appends
@@ -153,7 +159,7 @@ void TestContentObjects::formObjects()
     FPDF_PAGEOBJECT text = FPDFFormObj_GetObject(form, 0);
     FPDF_PAGEOBJECT rect = FPDFFormObj_GetObject(form, 1);
     QCOMPARE(FPDFPageObj_GetType(text), FPDF_PAGEOBJ_TEXT);
-    QCOMPARE(streamSet(text), QList<int>{ 0 });
+    QCOMPARE(streamSet(text), QList<int> {0});
     const FS_MATRIX textMatrix = matrixOf(text);
     QCOMPARE(textMatrix.a, 2.f); // the form's Matrix is part of its objects
 
@@ -164,7 +170,7 @@ void TestContentObjects::formObjects()
     VyPDFPage_InsertObjectAfter(page.get(), holder, clone, text, 0);
     QCOMPARE(FPDFFormObj_CountObjects(form), 3);
     QCOMPARE(VyPDFPageObj_GetContentStream(clone), -1);
-    QCOMPARE(streamSet(clone), QList<int>{ -1 });
+    QCOMPARE(streamSet(clone), QList<int> {-1});
 
     QCOMPARE(VyPDFPage_RemoveObjectFrom(page.get(), nullptr, rect), 0); // lives in the form
     QCOMPARE(VyPDFPage_RemoveObjectFrom(page.get(), holder, rect), 1);
@@ -217,7 +223,7 @@ void TestContentObjects::formsFollowRegenerateFlag()
 void TestContentObjects::marks()
 {
     PdfBuilder b;
-    b.addPage({ "/Span <</MCID 3>> BDC /Span BMC 0 0 1 1 re f EMC EMC" });
+    b.addPage({"/Span <</MCID 3>> BDC /Span BMC 0 0 1 1 re f EMC EMC"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), 0);
@@ -248,7 +254,7 @@ void TestContentObjects::marks()
 void TestContentObjects::dashArray()
 {
     FPDF_PAGEOBJECT p = FPDFPageObj_CreateNewPath(0, 0);
-    const float dash[] = { 3, 1 };
+    const float dash[] = {3, 1};
     QVERIFY(FPDFPageObj_SetDashArray(p, dash, 2, 0.5f));
     QCOMPARE(FPDFPageObj_GetDashCount(p), 2);
     float out[2] = {};
@@ -281,7 +287,7 @@ void TestContentObjects::images()
     QCOMPARE(VyPDFImageObj_GetStreamObjNum(path), -1);
     QCOMPARE(VyPDFImageObj_GetSMaskObjNum(a), -1);
     QCOMPARE(VyPDFImageObj_ResetPageCaches(nullptr, 0, path), 0);
-    FPDF_PAGE pages[] = { page.get() };
+    FPDF_PAGE pages[] = {page.get()};
     QCOMPARE(VyPDFImageObj_ResetPageCaches(pages, 1, a), 1);
 
     double m[6];
@@ -296,7 +302,7 @@ void TestContentObjects::images()
     QVERIFY(bmp);
     QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_Gray);
     QCOMPARE(FPDFBitmap_GetWidth(bmp), 2);
-    const unsigned char* px = static_cast<const unsigned char*>(FPDFBitmap_GetBuffer(bmp));
+    const unsigned char *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp));
     QCOMPARE(int(px[0]), 255);
     QCOMPARE(int(px[1]), 0);
     QCOMPARE(mask, nullptr);
@@ -314,7 +320,7 @@ void TestContentObjects::replacedImageGetsNewName()
     int oldNum = VyPDFImageObj_GetStreamObjNum(a);
     FPDF_BITMAP bmp = FPDFBitmap_Create(2, 2, 1);
     FPDFBitmap_FillRect(bmp, 0, 0, 2, 2, 0x80FF0000);
-    FPDF_PAGE pages[] = { page.get() };
+    FPDF_PAGE pages[] = {page.get()};
     QVERIFY(FPDFImageObj_SetBitmap(pages, 1, a, bmp));
     FPDFBitmap_Destroy(bmp);
     QVERIFY(VyPDFImageObj_GetStreamObjNum(a) != oldNum);
@@ -323,12 +329,12 @@ void TestContentObjects::replacedImageGetsNewName()
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
     QByteArray out = streamData(page.get(), 0);
     QVERIFY2(out.contains("/FXX1 Do Q\n"), out.constData()); // the new stream
-    QVERIFY(out.contains("/Im0 Do Q\n"));                   // the old one keeps its name
-    QVERIFY(out.contains("BI /W 1 /H 1"));                   // the inline image survives
+    QVERIFY(out.contains("/Im0 Do Q\n")); // the old one keeps its name
+    QVERIFY(out.contains("BI /W 1 /H 1")); // the inline image survives
     bmp = FPDFImageObj_GetBitmap(a);
     QVERIFY(bmp);
     QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_BGRA);
-    QCOMPARE(int(static_cast<unsigned char*>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
+    QCOMPARE(int(static_cast<unsigned char *>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
     FPDFBitmap_Destroy(bmp);
 }
 
@@ -355,7 +361,7 @@ void TestContentObjects::pathProperties()
     QCOMPARE(A, 128u);
 
     PdfBuilder b;
-    b.addPage({ "" });
+    b.addPage({""});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     FPDFPage_InsertObject(page.get(), p, 0);
@@ -387,8 +393,8 @@ void TestContentObjects::movePage()
     QFETCH(QString, order);
     PdfBuilder b;
     b.setPagesExtra(" /Rotate 90 /Resources << /ExtGState << /G0 << /CA 0.5 >> >> >>");
-    for (const char* c : { "%a", "%b", "%c" })
-        b.addPage({ QByteArray(c) }, QByteArray());
+    for (const char *c : {"%a", "%b", "%c"})
+        b.addPage({QByteArray(c)}, QByteArray());
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     QCOMPARE(VyPDFPage_MovePage(doc.get(), from, target), result);

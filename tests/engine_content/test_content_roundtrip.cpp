@@ -14,8 +14,9 @@ const int kMaxPagesPerFile = 12;
 const qint64 kFileBudgetMs = 20000;
 const int kRenderSize = 100;
 
-struct BitmapCloser {
-    void operator()(fpdf_bitmap_t__* b) const { FPDFBitmap_Destroy(b); }
+struct BitmapCloser
+{
+    void operator()(fpdf_bitmap_t__ *b) const { FPDFBitmap_Destroy(b); }
 };
 using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapCloser>;
 
@@ -28,13 +29,13 @@ QByteArray render(FPDF_PAGE page, int w, int h)
     FPDF_RenderPageBitmap(bmp.get(), page, 0, 0, w, h, 0, 0);
     int stride = FPDFBitmap_GetStride(bmp.get());
     QByteArray out;
-    const char* data = static_cast<const char*>(FPDFBitmap_GetBuffer(bmp.get()));
+    const char *data = static_cast<const char *>(FPDFBitmap_GetBuffer(bmp.get()));
     for (int y = 0; y < h; ++y)
         out.append(data + (size_t)y * stride, w * 4);
     return out;
 }
 
-int differingPixels(const QByteArray& a, const QByteArray& b)
+int differingPixels(const QByteArray &a, const QByteArray &b)
 {
     int n = 0;
     for (int i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
@@ -45,7 +46,8 @@ int differingPixels(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
-class TestContentRoundTrip : public QObject {
+class TestContentRoundTrip : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -60,7 +62,7 @@ void TestContentRoundTrip::corpus()
     if (!root.exists())
         QSKIP("no corpus");
     QStringList files;
-    QDirIterator it(root.absolutePath(), { "*.pdf", "*.PDF" }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root.absolutePath(), {"*.pdf", "*.PDF"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -69,7 +71,7 @@ void TestContentRoundTrip::corpus()
 
     int pages = 0, identical = 0;
     QStringList differing, failing, skipped;
-    for (const QString& path : files) {
+    for (const QString &path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
@@ -110,18 +112,18 @@ void TestContentRoundTrip::corpus()
                 continue;
             }
             QString where = QStringLiteral("%1 page %2: %3 of %4 pixels")
-                                .arg(root.relativeFilePath(path))
-                                .arg(i + 1)
-                                .arg(diff)
-                                .arg(w * h);
+                                    .arg(root.relativeFilePath(path))
+                                    .arg(i + 1)
+                                    .arg(diff)
+                                    .arg(w * h);
             differing << where;
             if (diff > w * h / 100)
                 failing << where;
         }
     }
-    for (const QString& s : skipped)
+    for (const QString &s : skipped)
         qInfo("skipped: %s", qPrintable(s));
-    for (const QString& s : differing)
+    for (const QString &s : differing)
         qInfo("differs: %s", qPrintable(s));
     qInfo("%d of %d pages identical", identical, pages);
     QVERIFY(pages > 0);

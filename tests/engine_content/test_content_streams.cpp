@@ -9,12 +9,12 @@
 
 namespace {
 
-const char* kDefault = "q\n0 0 0 RG 0 0 0 rg 1 w 0 J 0 j\n/FXE1 gs ";
+const char *kDefault = "q\n0 0 0 RG 0 0 0 rg 1 w 0 J 0 j\n/FXE1 gs ";
 
-QList<QByteArray> toBytes(const QStringList& l)
+QList<QByteArray> toBytes(const QStringList &l)
 {
     QList<QByteArray> out;
-    for (const QString& s : l)
+    for (const QString &s : l)
         out << s.toLatin1();
     return out;
 }
@@ -29,7 +29,8 @@ QString setText(FPDF_PAGEOBJECT o)
 
 } // namespace
 
-class TestContentStreams : public QObject {
+class TestContentStreams : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -57,30 +58,30 @@ void TestContentStreams::tracking_data()
     QTest::addColumn<QStringList>("last");
     const QString I = "1 0 0 1 0 0";
     QTest::newRow("q cm / rect / Q over three streams")
-        << QStringList{ "q 2 0 0 2 0 0 cm", "0 0 10 10 re f", "Q" } << 0 << "0,1,2" << 1
-        << QStringList{ "0:" + I, "2:" + I } << QStringList{ "0:2 0 0 2 0 0", "2:" + I };
-    QTest::newRow("one stream") << QStringList{ "q 1 0 0 1 5 5 cm 0 0 10 10 re f Q" } << 0 << "0" << 0
-                                << QStringList{ "0:" + I } << QStringList{ "0:" + I };
-    QTest::newRow("one stream without q, Q or cm") << QStringList{ "0 0 10 10 re f" } << 0 << "0" << 0 << QStringList()
-                                                   << QStringList();
+            << QStringList {"q 2 0 0 2 0 0 cm", "0 0 10 10 re f", "Q"} << 0 << "0,1,2" << 1
+            << QStringList {"0:" + I, "2:" + I} << QStringList {"0:2 0 0 2 0 0", "2:" + I};
+    QTest::newRow("one stream") << QStringList {"q 1 0 0 1 5 5 cm 0 0 10 10 re f Q"} << 0 << "0" << 0
+                                << QStringList {"0:" + I} << QStringList {"0:" + I};
+    QTest::newRow("one stream without q, Q or cm")
+            << QStringList {"0 0 10 10 re f"} << 0 << "0" << 0 << QStringList() << QStringList();
     QTest::newRow("path built in one stream, painted in the next")
-        << QStringList{ "0 0 m 10 10 l", "S" } << 0 << "0,1" << 1 << QStringList() << QStringList();
-    QTest::newRow("boundary with nothing open") << QStringList{ "0 0 10 10 re f", "5 5 1 1 re f" } << 1 << "1" << 1
-                                                << QStringList() << QStringList();
-    QTest::newRow("BT ET before the boundary") << QStringList{ "BT ET 0 0 1 1 re f", "1 1 1 1 re f" } << 1 << "1" << 1
-                                               << QStringList() << QStringList();
+            << QStringList {"0 0 m 10 10 l", "S"} << 0 << "0,1" << 1 << QStringList() << QStringList();
+    QTest::newRow("boundary with nothing open")
+            << QStringList {"0 0 10 10 re f", "5 5 1 1 re f"} << 1 << "1" << 1 << QStringList() << QStringList();
+    QTest::newRow("BT ET before the boundary")
+            << QStringList {"BT ET 0 0 1 1 re f", "1 1 1 1 re f"} << 1 << "1" << 1 << QStringList() << QStringList();
     QTest::newRow("empty stream between nested streams")
-        << QStringList{ "q", "", "0 0 1 1 re f Q" } << 0 << "0,2" << 2 << QStringList{ "0:" + I, "2:" + I }
-        << QStringList{ "0:" + I, "2:" + I };
+            << QStringList {"q", "", "0 0 1 1 re f Q"} << 0 << "0,2" << 2 << QStringList {"0:" + I, "2:" + I}
+            << QStringList {"0:" + I, "2:" + I};
     QTest::newRow("unbalanced Q, ET and EMC leave no nesting")
-        << QStringList{ "Q ET EMC 0 0 1 1 re f", "1 1 1 1 re f" } << 1 << "1" << 1 << QStringList() << QStringList();
+            << QStringList {"Q ET EMC 0 0 1 1 re f", "1 1 1 1 re f"} << 1 << "1" << 1 << QStringList() << QStringList();
     QTest::newRow("marked content across the boundary")
-        << QStringList{ "/Span BMC", "0 0 1 1 re f EMC" } << 0 << "0,1" << 1 << QStringList() << QStringList();
-    QTest::newRow("text state before the object counts")
-        << QStringList{ "q Q 0.5 g", "0 0 1 1 re f" } << 0 << "0,1" << 1 << QStringList{ "0:" + I } << QStringList{ "0:" + I };
+            << QStringList {"/Span BMC", "0 0 1 1 re f EMC"} << 0 << "0,1" << 1 << QStringList() << QStringList();
+    QTest::newRow("text state before the object counts") << QStringList {"q Q 0.5 g", "0 0 1 1 re f"} << 0 << "0,1" << 1
+                                                         << QStringList {"0:" + I} << QStringList {"0:" + I};
     QTest::newRow("truncated and malformed operators")
-        << QStringList{ "q 1 0 0 1 5 5 cm 1 2 re f ]] >> foo 0 0 1 1 re f (unterminated" } << 0 << "0" << 0
-        << QStringList{ "0:" + I } << QStringList{ "0:1 0 0 1 5 5" };
+            << QStringList {"q 1 0 0 1 5 5 cm 1 2 re f ]] >> foo 0 0 1 1 re f (unterminated"} << 0 << "0" << 0
+            << QStringList {"0:" + I} << QStringList {"0:1 0 0 1 5 5"};
 }
 
 void TestContentStreams::tracking()
@@ -113,28 +114,35 @@ void TestContentStreams::regenerate_data()
     // stream n, otherwise the exact new bytes.
     QTest::addColumn<QStringList>("expected");
     const QString d = kDefault;
-    QTest::newRow("nothing changed") << QStringList{ "0 0 1 1 re f", "2 2 1 1 re f" } << "none" << QStringList{ "=0", "=1" };
+    QTest::newRow("nothing changed") << QStringList {"0 0 1 1 re f", "2 2 1 1 re f"} << "none"
+                                     << QStringList {"=0", "=1"};
     QTest::newRow("edit in stream 1 of 3")
-        << QStringList{ "0 0 10 10 re f\n", "20 20 5 5 re f\n", "40 40 5 5 re f\n" } << "dirty:1"
-        << QStringList{ "=0", d + "q 0 g 0 G 1 0 0 1 0 0 cm 20 20 5 5 re f Q\nQ\n", "=2" };
+            << QStringList {"0 0 10 10 re f\n", "20 20 5 5 re f\n", "40 40 5 5 re f\n"} << "dirty:1"
+            << QStringList {"=0", d + "q 0 g 0 G 1 0 0 1 0 0 cm 20 20 5 5 re f Q\nQ\n", "=2"};
     QTest::newRow("object spanning three streams")
-        << QStringList{ "q 2 0 0 2 0 0 cm", "0 0 10 10 re f", "Q" } << "dirty:0"
-        << QStringList{ d + "q 0 g 0 G 2 0 0 2 0 0 cm 0 0 10 10 re f Q\nQ\n" };
+            << QStringList {"q 2 0 0 2 0 0 cm", "0 0 10 10 re f", "Q"} << "dirty:0"
+            << QStringList {d + "q 0 g 0 G 2 0 0 2 0 0 cm 0 0 10 10 re f Q\nQ\n"};
     QTest::newRow("new stream wrapped in the last CTM")
-        << QStringList{ "q 1 0 0 1 10 20 cm 0 0 5 5 re f" } << "insert"
-        << QStringList{ "=0", "1 0 0 1 -10 -20 cm\n" + d + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nQ\n1 0 0 1 10 20 cm\n" };
+            << QStringList {"q 1 0 0 1 10 20 cm 0 0 5 5 re f"} << "insert"
+            << QStringList {"=0", "1 0 0 1 -10 -20 cm\n" + d
+                                          + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nQ\n1 0 0 1 10 20 cm\n"};
     QTest::newRow("singular first CTM")
-        << QStringList{ "0 0 0 0 0 0 cm", "q 0 0 1 1 re f Q" } << "dirty:0"
-        << QStringList{ "=0", "1 0 0 1 0 0 cm\n" + d + "q 0 g 0 G 0 0 0 0 0 0 cm 0 0 1 1 re f Q\nQ\n0 0 0 0 0 0 cm\n" };
+            << QStringList {"0 0 0 0 0 0 cm", "q 0 0 1 1 re f Q"} << "dirty:0"
+            << QStringList {"=0",
+                            "1 0 0 1 0 0 cm\n" + d + "q 0 g 0 G 0 0 0 0 0 0 cm 0 0 1 1 re f Q\nQ\n0 0 0 0 0 0 cm\n"};
     QTest::newRow("stream without q, Q or cm between recorded ones")
-        << QStringList{ "2 0 0 2 0 0 cm 0 0 1 1 re f", "5 5 1 1 re f", "q 9 9 1 1 re f Q" } << "dirty:1"
-        << QStringList{ "=0", "0.5 0 0 0.5 0 0 cm\n" + d + "q 0 g 0 G 2 0 0 2 0 0 cm 5 5 1 1 re f Q\nQ\n2 0 0 2 0 0 cm\n", "=2" };
+            << QStringList {"2 0 0 2 0 0 cm 0 0 1 1 re f", "5 5 1 1 re f", "q 9 9 1 1 re f Q"} << "dirty:1"
+            << QStringList {"=0",
+                            "0.5 0 0 0.5 0 0 cm\n" + d + "q 0 g 0 G 2 0 0 2 0 0 cm 5 5 1 1 re f Q\nQ\n2 0 0 2 0 0 cm\n",
+                            "=2"};
     QTest::newRow("removing the only object of stream 2 of 4")
-        << QStringList{ "q 0 0 1 1 re f Q", "q 2 0 1 1 re f Q", "q 4 0 1 1 re f Q", "q 6 0 1 1 re f Q" } << "remove:2"
-        << QStringList{ "=0", "=1", "=3" };
+            << QStringList {"q 0 0 1 1 re f Q", "q 2 0 1 1 re f Q", "q 4 0 1 1 re f Q", "q 6 0 1 1 re f Q"}
+            << "remove:2" << QStringList {"=0", "=1", "=3"};
     QTest::newRow("inserted before an object joins its stream")
-        << QStringList{ "0 0 1 1 re f", "q 2 0 1 1 re f Q" } << "insertAt:1"
-        << QStringList{ "=0", d + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nq 0 g 0 G 1 0 0 1 0 0 cm 2 0 1 1 re f Q\nQ\n" };
+            << QStringList {"0 0 1 1 re f", "q 2 0 1 1 re f Q"} << "insertAt:1"
+            << QStringList {
+                       "=0",
+                       d + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nq 0 g 0 G 1 0 0 1 0 0 cm 2 0 1 1 re f Q\nQ\n"};
 }
 
 void TestContentStreams::regenerate()
@@ -180,7 +188,7 @@ void TestContentStreams::regenerate()
     if (inserted) {
         int s = VyPDFPageObj_GetContentStream(inserted);
         QVERIFY(s >= 0);
-        QCOMPARE(streamSet(inserted), QList<int>{ s });
+        QCOMPARE(streamSet(inserted), QList<int> {s});
     }
     // What was written parses back to the same number of objects.
     int count = FPDFPage_CountObjects(page.get());
@@ -204,42 +212,47 @@ void TestContentStreams::writers_data()
                                             << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm 0 0 m 1 2 3 4 5 6 c h f* Q\n");
     QTest::newRow("rectangular clip") << "<< >>" << QByteArray("0 0 50 50 re W n 1 1 5 5 re f")
                                       << QByteArray("q 0 g 0 G 0 0 50 50 re W n 1 0 0 1 0 0 cm 1 1 5 5 re f Q\n");
-    QTest::newRow("calibrated colour space") << "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >> >>"
-                                             << QByteArray("/CS0 cs 0.2 0.4 0.6 scn 0 0 1 1 re f")
-                                             << QByteArray("q /CS0 cs 0.2 0.4 0.6 scn 0 G ");
-    QTest::newRow("kerned text") << font << QByteArray("BT /F1 12 Tf 10 20 Td [(A) -120 (B)] TJ ET")
-                                 << QByteArray("BT 1 0 0 1 10 20 Tm /F1 12 Tf 0 Tc 0 Tw 0 Tr [ <41> -120 <42> ] TJ ET Q\n");
+    QTest::newRow("calibrated colour space")
+            << "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >> >>"
+            << QByteArray("/CS0 cs 0.2 0.4 0.6 scn 0 0 1 1 re f") << QByteArray("q /CS0 cs 0.2 0.4 0.6 scn 0 G ");
+    QTest::newRow("kerned text")
+            << font << QByteArray("BT /F1 12 Tf 10 20 Td [(A) -120 (B)] TJ ET")
+            << QByteArray("BT 1 0 0 1 10 20 Tm /F1 12 Tf 0 Tc 0 Tw 0 Tr [ <41> -120 <42> ] TJ ET Q\n");
     QTest::newRow("text without kerning") << font << QByteArray("BT /F1 12 Tf 2 Tc (AB) Tj ET")
                                           << QByteArray("/F1 12 Tf 2 Tc 0 Tw 0 Tr <4142> Tj ET Q\n");
-    QTest::newRow("render mode 7") << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET") << QByteArray(" 7 Tr <41> Tj ET Q\n");
+    QTest::newRow("render mode 7") << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET")
+                                   << QByteArray(" 7 Tr <41> Tj ET Q\n");
     QTest::newRow("Type3 font kept")
-        << "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
-           "/CharProcs << /a 99 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000] >> >> >>"
-        << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr <41> Tj ET Q\n");
-    QTest::newRow("shading painted with sh")
-        << "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function << /FunctionType 2 "
-           "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>"
-        << QByteArray("q 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q")
-        << QByteArray("q 0 g 0 G 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q\n");
+            << "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
+               "/CharProcs << /a 99 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths "
+               "[1000] >> >> >>"
+            << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr <41> Tj ET Q\n");
+    QTest::newRow("shading painted with sh") << "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords "
+                                                "[0 0 1 0] /Function << /FunctionType 2 "
+                                                "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>"
+                                             << QByteArray("q 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q")
+                                             << QByteArray("q 0 g 0 G 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q\n");
     QTest::newRow("shading pattern fill")
-        << "<< /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
-           "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >> >>"
-        << QByteArray("/Pattern cs /P0 scn 0 0 9 9 re f") << QByteArray("q /Pattern cs /P0 scn 0 G 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
+            << "<< /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 "
+               "0] "
+               "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >> >>"
+            << QByteArray("/Pattern cs /P0 scn 0 0 9 9 re f")
+            << QByteArray("q /Pattern cs /P0 scn 0 G 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
     QTest::newRow("non-default state in a new ExtGState")
-        << "<< /ExtGState << /G0 << /ca 0.5 /RI /Perceptual >> >> >>" << QByteArray("/G0 gs 0 0 1 1 re f")
-        << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm /FXE2 gs 0 0 1 1 re f Q\n");
-    QTest::newRow("clipping text kept")
-        << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET 0 0 9 9 re f")
-        << QByteArray("q 0 g 0 G /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc 0 Tw 7 Tr <41> Tj ET EMC 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
+            << "<< /ExtGState << /G0 << /ca 0.5 /RI /Perceptual >> >> >>" << QByteArray("/G0 gs 0 0 1 1 re f")
+            << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm /FXE2 gs 0 0 1 1 re f Q\n");
+    QTest::newRow("clipping text kept") << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET 0 0 9 9 re f")
+                                        << QByteArray("q 0 g 0 G /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc "
+                                                      "0 Tw 7 Tr <41> Tj ET EMC 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
     QTest::newRow("inline image kept")
-        << "<< >>" << QByteArray("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q")
-        << QByteArray("q 0 g 0 G 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\n");
+            << "<< >>" << QByteArray("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q")
+            << QByteArray("q 0 g 0 G 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\n");
     QTest::newRow("marked content from the properties")
-        << "<< /Properties << /oc1 << /Type /OCG /Name (L) >> >> >>" << QByteArray("/OC /oc1 BDC 0 0 1 1 re f EMC")
-        << QByteArray("/OC /oc1 BDC\nq 0 g 0 G 1 0 0 1 0 0 cm 0 0 1 1 re f Q\nEMC\nQ\n");
+            << "<< /Properties << /oc1 << /Type /OCG /Name (L) >> >> >>" << QByteArray("/OC /oc1 BDC 0 0 1 1 re f EMC")
+            << QByteArray("/OC /oc1 BDC\nq 0 g 0 G 1 0 0 1 0 0 cm 0 0 1 1 re f Q\nEMC\nQ\n");
     QTest::newRow("marked content with a direct dictionary")
-        << "<< >>" << QByteArray("/Span <</ActualText (x)>> BDC 0 0 1 1 re f EMC")
-        << QByteArray("/Span <</ActualText(x)>> BDC\n");
+            << "<< >>" << QByteArray("/Span <</ActualText (x)>> BDC 0 0 1 1 re f EMC")
+            << QByteArray("/Span <</ActualText(x)>> BDC\n");
 }
 
 void TestContentStreams::writers()
@@ -252,7 +265,7 @@ void TestContentStreams::writers()
     for (int i = 4; i < 99; ++i)
         b.add("null");
     b.addStream("<< >>", "0 0 1 1 re f"); // 99: a glyph procedure
-    b.addPage({ content }, resources.toLatin1());
+    b.addPage({content}, resources.toLatin1());
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
@@ -271,7 +284,7 @@ void TestContentStreams::writers()
 void TestContentStreams::sharedExtGState()
 {
     PdfBuilder b;
-    b.addPage({ "q [3] 0 d 0 0 1 1 re S Q q [3] 0 d 2 2 1 1 re S Q q [3] 1 d 4 4 1 1 re S Q q 0 0 1 1 re S Q" });
+    b.addPage({"q [3] 0 d 0 0 1 1 re S Q q [3] 0 d 2 2 1 1 re S Q q [3] 1 d 4 4 1 1 re S Q q 0 0 1 1 re S Q"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
@@ -295,7 +308,7 @@ void TestContentStreams::sharedExtGState()
 void TestContentStreams::pageWithoutResources()
 {
     PdfBuilder b;
-    b.addPage({ "0 0 1 1 re f" }, QByteArray());
+    b.addPage({"0 0 1 1 re f"}, QByteArray());
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
@@ -316,7 +329,7 @@ void TestContentStreams::pageWithoutResources()
 void TestContentStreams::generateRefusesNonPage()
 {
     PdfBuilder b;
-    int page = b.addPage({ "0 0 1 1 re f" });
+    int page = b.addPage({"0 0 1 1 re f"});
     Q_UNUSED(page);
     QByteArray bytes = b.build();
     bytes.replace("/Type /Page /Parent", "/Parent");

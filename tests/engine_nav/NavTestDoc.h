@@ -12,7 +12,7 @@
 #include <QVector>
 
 // A link annotation with the given entries.
-inline QByteArray navLink(const QByteArray& entries, const QByteArray& rect = "[0 0 100 100]")
+inline QByteArray navLink(const QByteArray &entries, const QByteArray &rect = "[0 0 100 100]")
 {
     return "<< /Type /Annot /Subtype /Link /Rect " + rect + " " + entries + " >>";
 }
@@ -20,8 +20,8 @@ inline QByteArray navLink(const QByteArray& entries, const QByteArray& rect = "[
 // A three-page document. Objects 1 catalog, 2 page tree, 3..5 pages, then
 // the extra objects (6, 7, ...), then the annotations of the first page.
 // "%P0%".."%P2%" in any text stand for the page references.
-inline QByteArray navDocument(const QVector<QByteArray>& annots, const QByteArray& catalogExtra = QByteArray(),
-                              const QVector<QByteArray>& extras = {})
+inline QByteArray navDocument(const QVector<QByteArray> &annots, const QByteArray &catalogExtra = QByteArray(),
+                              const QVector<QByteArray> &extras = {})
 {
     auto fill = [](QByteArray text) {
         for (int i = 0; i < 3; ++i)
@@ -31,24 +31,25 @@ inline QByteArray navDocument(const QVector<QByteArray>& annots, const QByteArra
     PdfBuilder b;
     for (int i = 0; i < 5; ++i)
         b.reserve();
-    for (const QByteArray& e : extras)
+    for (const QByteArray &e : extras)
         b.add(fill(e));
     QByteArray annotRefs;
-    for (const QByteArray& a : annots)
+    for (const QByteArray &a : annots)
         annotRefs += PdfBuilder::ref(b.add(fill(a))) + " ";
     for (int i = 0; i < 3; ++i)
-        b.set(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
-                         (i == 0 ? "/Annots [" + annotRefs + "]" : QByteArray()) + " >>");
+        b.set(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                             + (i == 0 ? "/Annots [" + annotRefs + "]" : QByteArray()) + " >>");
     b.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
     b.set(1, "<< /Type /Catalog /Pages 2 0 R " + fill(catalogExtra) + " >>");
     return b.build(1);
 }
 
 // An open document (from a copy of the bytes) with its first page.
-struct NavDoc {
+struct NavDoc
+{
     FPDF_DOCUMENT doc = nullptr;
     FPDF_PAGE page = nullptr;
-    explicit NavDoc(const QByteArray& bytes)
+    explicit NavDoc(const QByteArray &bytes)
     {
         doc = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
         if (doc)
@@ -61,8 +62,8 @@ struct NavDoc {
         if (doc)
             FPDF_CloseDocument(doc);
     }
-    NavDoc(const NavDoc&) = delete;
-    NavDoc& operator=(const NavDoc&) = delete;
+    NavDoc(const NavDoc &) = delete;
+    NavDoc &operator=(const NavDoc &) = delete;
     // The n-th link annotation of the first page.
     FPDF_LINK linkAt(int n) const
     {

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString utf16(unsigned long (*fn)(FPDF_ACTION, void*, unsigned long), FPDF_ACTION a)
+QString utf16(unsigned long (*fn)(FPDF_ACTION, void *, unsigned long), FPDF_ACTION a)
 {
     const unsigned long n = fn(a, nullptr, 0);
     if (n == 0)
@@ -21,7 +21,7 @@ QString utf16(unsigned long (*fn)(FPDF_ACTION, void*, unsigned long), FPDF_ACTIO
     return fromUtf16Buffer(buf);
 }
 
-QByteArray bytes8(FPDF_ACTION a, unsigned long (*fn)(FPDF_ACTION, void*, unsigned long))
+QByteArray bytes8(FPDF_ACTION a, unsigned long (*fn)(FPDF_ACTION, void *, unsigned long))
 {
     const unsigned long n = fn(a, nullptr, 0);
     if (n == 0)
@@ -33,14 +33,21 @@ QByteArray bytes8(FPDF_ACTION a, unsigned long (*fn)(FPDF_ACTION, void*, unsigne
     return buf.left(buf.size() - 1);
 }
 
-unsigned long filePath(FPDF_ACTION a, void* b, unsigned long n) { return FPDFAction_GetFilePath(a, b, n); }
+unsigned long filePath(FPDF_ACTION a, void *b, unsigned long n)
+{
+    return FPDFAction_GetFilePath(a, b, n);
+}
 
 FPDF_DOCUMENT g_uriDoc = nullptr;
-unsigned long uriPath(FPDF_ACTION a, void* b, unsigned long n) { return FPDFAction_GetURIPath(g_uriDoc, a, b, n); }
+unsigned long uriPath(FPDF_ACTION a, void *b, unsigned long n)
+{
+    return FPDFAction_GetURIPath(g_uriDoc, a, b, n);
+}
 
 } // namespace
 
-class TestEngineNav : public QObject {
+class TestEngineNav : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { FPDF_InitLibrary(); }
@@ -105,35 +112,31 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QVector<float>>("values");
         QTest::addColumn<QVector<int>>("has");
-        QTest::newRow("xyz all null") << QByteArray("[%P1% /XYZ null null null]") << 1 << 1
-                                      << QVector<float>{0, 0, 0} << QVector<int>{0, 0, 0};
-        QTest::newRow("xyz zeros") << QByteArray("[%P1% /XYZ 0 0 0]") << 1 << 1 << QVector<float>{0, 0, 0}
-                                   << QVector<int>{1, 1, 1};
-        QTest::newRow("xyz mixed") << QByteArray("[%P2% /XYZ 10 null 2]") << 2 << 1 << QVector<float>{10, 0, 2}
-                                   << QVector<int>{1, 0, 1};
-        QTest::newRow("xyz short") << QByteArray("[%P0% /XYZ 5]") << 0 << 1 << QVector<float>{5}
-                                   << QVector<int>{1};
-        QTest::newRow("fitr three") << QByteArray("[%P0% /FitR 1 2 3]") << 0 << 5 << QVector<float>{1, 2, 3}
-                                    << QVector<int>{1, 1, 1};
-        QTest::newRow("fitr four") << QByteArray("[%P0% /FitR 1 2.5 (x) 4]") << 0 << 5
-                                   << QVector<float>{1, 2.5f, 0, 4} << QVector<int>{1, 1, 0, 1};
-        QTest::newRow("fit extra") << QByteArray("[%P0% /Fit 1 2]") << 0 << 2 << QVector<float>{} << QVector<int>{};
-        QTest::newRow("fith") << QByteArray("[%P0% /FitH 700 9]") << 0 << 3 << QVector<float>{700}
-                              << QVector<int>{1};
-        QTest::newRow("fitv null") << QByteArray("[%P0% /FitV null]") << 0 << 4 << QVector<float>{0}
-                                   << QVector<int>{0};
-        QTest::newRow("fitb") << QByteArray("[%P0% /FitB]") << 0 << 6 << QVector<float>{} << QVector<int>{};
-        QTest::newRow("fitbh") << QByteArray("[%P0% /FitBH 3]") << 0 << 7 << QVector<float>{3} << QVector<int>{1};
-        QTest::newRow("fitbv missing") << QByteArray("[%P0% /FitBV]") << 0 << 8 << QVector<float>{}
-                                       << QVector<int>{};
-        QTest::newRow("unknown mode") << QByteArray("[%P0% /Zoom 1 2]") << 0 << 0 << QVector<float>{}
-                                      << QVector<int>{};
-        QTest::newRow("page number") << QByteArray("[2 /Fit]") << 2 << 2 << QVector<float>{} << QVector<int>{};
-        QTest::newRow("page number beyond") << QByteArray("[7 /Fit]") << 7 << 2 << QVector<float>{}
-                                            << QVector<int>{};
-        QTest::newRow("direct page dict") << QByteArray("[<< /Type /Page >> /Fit]") << -1 << 2
-                                          << QVector<float>{} << QVector<int>{};
-        QTest::newRow("no page") << QByteArray("[null /Fit]") << -1 << 2 << QVector<float>{} << QVector<int>{};
+        QTest::newRow("xyz all null") << QByteArray("[%P1% /XYZ null null null]") << 1 << 1 << QVector<float> {0, 0, 0}
+                                      << QVector<int> {0, 0, 0};
+        QTest::newRow("xyz zeros") << QByteArray("[%P1% /XYZ 0 0 0]") << 1 << 1 << QVector<float> {0, 0, 0}
+                                   << QVector<int> {1, 1, 1};
+        QTest::newRow("xyz mixed") << QByteArray("[%P2% /XYZ 10 null 2]") << 2 << 1 << QVector<float> {10, 0, 2}
+                                   << QVector<int> {1, 0, 1};
+        QTest::newRow("xyz short") << QByteArray("[%P0% /XYZ 5]") << 0 << 1 << QVector<float> {5} << QVector<int> {1};
+        QTest::newRow("fitr three") << QByteArray("[%P0% /FitR 1 2 3]") << 0 << 5 << QVector<float> {1, 2, 3}
+                                    << QVector<int> {1, 1, 1};
+        QTest::newRow("fitr four") << QByteArray("[%P0% /FitR 1 2.5 (x) 4]") << 0 << 5 << QVector<float> {1, 2.5f, 0, 4}
+                                   << QVector<int> {1, 1, 0, 1};
+        QTest::newRow("fit extra") << QByteArray("[%P0% /Fit 1 2]") << 0 << 2 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("fith") << QByteArray("[%P0% /FitH 700 9]") << 0 << 3 << QVector<float> {700} << QVector<int> {1};
+        QTest::newRow("fitv null") << QByteArray("[%P0% /FitV null]") << 0 << 4 << QVector<float> {0}
+                                   << QVector<int> {0};
+        QTest::newRow("fitb") << QByteArray("[%P0% /FitB]") << 0 << 6 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("fitbh") << QByteArray("[%P0% /FitBH 3]") << 0 << 7 << QVector<float> {3} << QVector<int> {1};
+        QTest::newRow("fitbv missing") << QByteArray("[%P0% /FitBV]") << 0 << 8 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("unknown mode") << QByteArray("[%P0% /Zoom 1 2]") << 0 << 0 << QVector<float> {}
+                                      << QVector<int> {};
+        QTest::newRow("page number") << QByteArray("[2 /Fit]") << 2 << 2 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("page number beyond") << QByteArray("[7 /Fit]") << 7 << 2 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("direct page dict")
+                << QByteArray("[<< /Type /Page >> /Fit]") << -1 << 2 << QVector<float> {} << QVector<int> {};
+        QTest::newRow("no page") << QByteArray("[null /Fit]") << -1 << 2 << QVector<float> {} << QVector<int> {};
     }
     void destinationView()
     {
@@ -158,7 +161,7 @@ private slots:
             QCOMPARE(h[i], has[i]);
         }
         for (int i = values.size(); i < 4; ++i)
-            QCOMPARE(h[i], -1);  // untouched beyond the count
+            QCOMPARE(h[i], -1); // untouched beyond the count
     }
 
     void locationInPage()
@@ -186,18 +189,20 @@ private slots:
     {
         const QByteArray catalog = "/Names << /Dests 6 0 R >> /Dests << /old [%P2% /FitH 10] >>";
         const QVector<QByteArray> extras = {
-            "<< /Kids [7 0 R 8 0 R] >>",
-            "<< /Limits [(alpha) (beta)] /Names [(alpha) [%P1% /XYZ null null null] (beta) << /D [%P2% /Fit] >>] >>",
-            "<< /Limits [(gamma) (gamma)] /Names [(gamma) 42 (\\376\\377\\000K\\000\\344) [%P0% /Fit]] >>",
+                "<< /Kids [7 0 R 8 0 R] >>",
+                "<< /Limits [(alpha) (beta)] /Names [(alpha) [%P1% /XYZ null null null] (beta) << /D [%P2% /Fit] >>] "
+                ">>",
+                "<< /Limits [(gamma) (gamma)] /Names [(gamma) 42 (\\376\\377\\000K\\000\\344) [%P0% /Fit]] >>",
         };
         NavDoc d(navDocument({navLink("/Dest (beta)"), navLink("/Dest /old"), navLink("/Dest (missing)"),
-                           navLink("/A << /S /GoTo /D (alpha) >>")},
-                          catalog, extras));
+                              navLink("/A << /S /GoTo /D (alpha) >>")},
+                             catalog, extras));
         QVERIFY(d.page);
         QCOMPARE(FPDF_CountNamedDests(d.doc), FPDF_DWORD(5));
 
-        struct Entry {
-            const char* name;
+        struct Entry
+        {
+            const char *name;
             int page;
         };
         // gamma's value is not a destination: no handle for it.
@@ -253,8 +258,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
         QTest::newRow("string dest") << QByteArray("/Dest (chap\\(1\\))") << 2 << QStringLiteral("chap(1)");
-        QTest::newRow("name dest wins over action") << QByteArray("/Dest /intro /A << /S /URI /URI (x) >>") << 2
-                                                    << QStringLiteral("intro");
+        QTest::newRow("name dest wins over action")
+                << QByteArray("/Dest /intro /A << /S /URI /URI (x) >>") << 2 << QStringLiteral("intro");
         QTest::newRow("array dest") << QByteArray("/Dest [0 /Fit]") << 1 << QString();
         QTest::newRow("number dest") << QByteArray("/Dest 3") << 1 << QString();
         QTest::newRow("action") << QByteArray("/A << /S /URI /URI (x) >>") << 3 << QString();
@@ -275,7 +280,7 @@ private slots:
             QCOMPARE(n, 0ul);
         } else {
             QByteArray buf(int(n), '\0');
-            QCOMPARE(VyPDFLink_GetNamedDest(l, buf.data(), 2), n);  // too small: nothing copied
+            QCOMPARE(VyPDFLink_GetNamedDest(l, buf.data(), 2), n); // too small: nothing copied
             QCOMPARE(buf, QByteArray(int(n), '\0'));
             VyPDFLink_GetNamedDest(l, buf.data(), n);
             QCOMPARE(fromUtf16Buffer(buf), name);
@@ -287,8 +292,8 @@ private slots:
     void linksOnPage()
     {
         NavDoc d(navDocument({navLink("/Dest [%P1% /Fit]", "[10 10 110 60]"),
-                           "<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>",
-                           navLink("/Dest [%P2% /Fit]", "[150 70 50 20]")}));
+                              "<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>",
+                              navLink("/Dest [%P2% /Fit]", "[150 70 50 20]")}));
         QVERIFY(d.page);
         FPDF_LINK first = d.linkAt(0);
         FPDF_LINK second = d.linkAt(1);
@@ -297,13 +302,13 @@ private slots:
 
         QCOMPARE(FPDFLink_GetLinkAtPoint(d.page, 20, 15), first);
         QCOMPARE(FPDFLink_GetLinkZOrderAtPoint(d.page, 20, 15), 0);
-        QCOMPARE(FPDFLink_GetLinkAtPoint(d.page, 60, 30), second);  // overlap: the later one is on top
+        QCOMPARE(FPDFLink_GetLinkAtPoint(d.page, 60, 30), second); // overlap: the later one is on top
         QCOMPARE(FPDFLink_GetLinkZOrderAtPoint(d.page, 60, 30), 1);
-        QCOMPARE(FPDFLink_GetLinkAtPoint(d.page, 150, 70), second);  // edges count
+        QCOMPARE(FPDFLink_GetLinkAtPoint(d.page, 150, 70), second); // edges count
         QVERIFY(!FPDFLink_GetLinkAtPoint(d.page, 300, 300));
         QCOMPARE(FPDFLink_GetLinkZOrderAtPoint(d.page, 300, 300), -1);
 
-        FS_RECTF r{};
+        FS_RECTF r {};
         QVERIFY(FPDFLink_GetAnnotRect(second, &r));
         QCOMPARE(r.left, 50.0f);
         QCOMPARE(r.bottom, 20.0f);
@@ -315,7 +320,7 @@ private slots:
         QVERIFY(FPDFLink_Enumerate(d.page, &pos, &l));
         QCOMPARE(pos, 1);
         QVERIFY(FPDFLink_Enumerate(d.page, &pos, &l));
-        QCOMPARE(pos, 3);  // the text annotation at 1 is skipped
+        QCOMPARE(pos, 3); // the text annotation at 1 is skipped
         QVERIFY(!FPDFLink_Enumerate(d.page, &pos, &l));
         QVERIFY(!l);
         pos = -1;
@@ -336,16 +341,16 @@ private slots:
         const QByteArray base = "/URI << /Base (http://example.org/docs/) >>";
         QTest::newRow("uri") << QByteArray() << QByteArray("<< /S /URI /URI (https://a.org/?q=1) >>")
                              << QByteArray("https://a.org/?q=1") << none << none << QStringLiteral("<none>");
-        QTest::newRow("relative uri with base") << base << QByteArray("<< /S /URI /URI (page.html) >>")
-                                                << QByteArray("http://example.org/docs/page.html") << none << none
-                                                << QStringLiteral("<none>");
-        QTest::newRow("absolute uri with base") << base << QByteArray("<< /S /URI /URI (mailto:a@b.c) >>")
-                                                << QByteArray("mailto:a@b.c") << none << none
-                                                << QStringLiteral("<none>");
+        QTest::newRow("relative uri with base")
+                << base << QByteArray("<< /S /URI /URI (page.html) >>")
+                << QByteArray("http://example.org/docs/page.html") << none << none << QStringLiteral("<none>");
+        QTest::newRow("absolute uri with base")
+                << base << QByteArray("<< /S /URI /URI (mailto:a@b.c) >>") << QByteArray("mailto:a@b.c") << none << none
+                << QStringLiteral("<none>");
         QTest::newRow("uri missing") << QByteArray() << QByteArray("<< /S /URI >>") << QByteArray() << none << none
                                      << QStringLiteral("<none>");
-        QTest::newRow("launch string") << QByteArray() << QByteArray("<< /S /Launch /F (docs/read me.txt) >>")
-                                       << none << QByteArray("docs/read me.txt") << none << QStringLiteral("<none>");
+        QTest::newRow("launch string") << QByteArray() << QByteArray("<< /S /Launch /F (docs/read me.txt) >>") << none
+                                       << QByteArray("docs/read me.txt") << none << QStringLiteral("<none>");
         QTest::newRow("launch file spec") << QByteArray()
                                           << QByteArray("<< /S /Launch /F << /Type /Filespec /F (old.txt) "
                                                         "/UF (\\376\\377\\000n\\000\\351\\000w) >> >>")
@@ -356,13 +361,13 @@ private slots:
                                << QByteArray("other.pdf") << none << QStringLiteral("<none>");
         QTest::newRow("named") << QByteArray() << QByteArray("<< /S /Named /N /PrevPage >>") << none << none
                                << QByteArray("PrevPage") << QStringLiteral("<none>");
-        QTest::newRow("javascript string") << QByteArray()
-                                           << QByteArray("<< /S /JavaScript /JS (app.alert\\(\"hi\"\\);) >>") << none
-                                           << none << none << QStringLiteral("app.alert(\"hi\");");
+        QTest::newRow("javascript string")
+                << QByteArray() << QByteArray("<< /S /JavaScript /JS (app.alert\\(\"hi\"\\);) >>") << none << none
+                << none << QStringLiteral("app.alert(\"hi\");");
         QTest::newRow("javascript stream") << QByteArray() << QByteArray("<< /S /JavaScript /JS 6 0 R >>") << none
                                            << none << none << QStringLiteral("var x = 1;");
-        QTest::newRow("javascript empty") << QByteArray() << QByteArray("<< /S /JavaScript >>") << none << none
-                                          << none << QString(QLatin1String(""));
+        QTest::newRow("javascript empty") << QByteArray() << QByteArray("<< /S /JavaScript >>") << none << none << none
+                                          << QString(QLatin1String(""));
     }
     void actionTexts()
     {
@@ -374,7 +379,7 @@ private slots:
         QFETCH(QString, script);
         const QByteArray js = "var x = 1;";
         NavDoc d(navDocument({navLink("/A " + action)}, catalog,
-                          {"<< /Length " + QByteArray::number(js.size()) + " >>\nstream\n" + js + "\nendstream"}));
+                             {"<< /Length " + QByteArray::number(js.size()) + " >>\nstream\n" + js + "\nendstream"}));
         FPDF_ACTION a = d.action();
         QVERIFY(a);
         g_uriDoc = d.doc;
@@ -388,14 +393,14 @@ private slots:
     void nextActions_data()
     {
         QTest::addColumn<QByteArray>("next");
-        QTest::addColumn<QVector<int>>("types");  // FPDFAction_GetType of each, -1 for no action
-        QTest::newRow("none") << QByteArray() << QVector<int>{};
-        QTest::newRow("null") << QByteArray("/Next null") << QVector<int>{};
-        QTest::newRow("number") << QByteArray("/Next 3") << QVector<int>{};
-        QTest::newRow("dictionary") << QByteArray("/Next << /S /Named /N /NextPage >>") << QVector<int>{5};
-        QTest::newRow("reference") << QByteArray("/Next 6 0 R") << QVector<int>{8};
+        QTest::addColumn<QVector<int>>("types"); // FPDFAction_GetType of each, -1 for no action
+        QTest::newRow("none") << QByteArray() << QVector<int> {};
+        QTest::newRow("null") << QByteArray("/Next null") << QVector<int> {};
+        QTest::newRow("number") << QByteArray("/Next 3") << QVector<int> {};
+        QTest::newRow("dictionary") << QByteArray("/Next << /S /Named /N /NextPage >>") << QVector<int> {5};
+        QTest::newRow("reference") << QByteArray("/Next 6 0 R") << QVector<int> {8};
         QTest::newRow("array") << QByteArray("/Next [<< /S /URI /URI (x) >> 7 0 R 5 6 0 R]")
-                               << QVector<int>{3, 8, -1, 8};
+                               << QVector<int> {3, 8, -1, 8};
     }
     void nextActions()
     {
@@ -403,9 +408,9 @@ private slots:
         QFETCH(QVector<int>, types);
         const QByteArray js = "1;";
         NavDoc d(navDocument({navLink("/A << /S /GoTo /D [%P1% /Fit] " + next + " >>")}, QByteArray(),
-                          {"<< /S /JavaScript /JS (2;) >>",
-                           // A stream whose dictionary is an action.
-                           "<< /Length 2 /S /JavaScript /JS (3;) >>\nstream\n" + js + "\nendstream"}));
+                             {"<< /S /JavaScript /JS (2;) >>",
+                              // A stream whose dictionary is an action.
+                              "<< /Length 2 /S /JavaScript /JS (3;) >>\nstream\n" + js + "\nendstream"}));
         FPDF_ACTION a = d.action();
         QVERIFY(a);
         QCOMPARE(VyPDFAction_CountNext(a), types.size());
@@ -423,13 +428,13 @@ private slots:
     void destinationOfGoToKinds()
     {
         NavDoc d(navDocument({navLink("/A << /S /GoTo /D [%P2% /XYZ 1 2 3] >>"), navLink("/A << /S /GoTo >>"),
-                           navLink("/A << /S /URI /URI (x) /D [%P2% /Fit] >>"),
-                           navLink("/A << /S /GoToR /F (x.pdf) /D [4 /Fit] >>")}));
+                              navLink("/A << /S /URI /URI (x) /D [%P2% /Fit] >>"),
+                              navLink("/A << /S /GoToR /F (x.pdf) /D [4 /Fit] >>")}));
         QCOMPARE(VyPDFAction_GetDestKind(d.action(0)), int(VYPDF_DEST_EXPLICIT));
         QCOMPARE(FPDFDest_GetDestPageIndex(d.doc, FPDFAction_GetDest(d.doc, d.action(0))), 2);
         QCOMPARE(VyPDFAction_GetDestKind(d.action(1)), int(VYPDF_DEST_NONE));
         QVERIFY(!FPDFAction_GetDest(d.doc, d.action(1)));
-        QCOMPARE(VyPDFAction_GetDestKind(d.action(2)), int(VYPDF_DEST_NONE));  // not a go-to
+        QCOMPARE(VyPDFAction_GetDestKind(d.action(2)), int(VYPDF_DEST_NONE)); // not a go-to
         QVERIFY(!FPDFAction_GetDest(d.doc, d.action(2)));
         QCOMPARE(VyPDFAction_GetNamedDest(d.action(0), nullptr, 0), 0ul);
         // Remote go-to: the page number is kept as stored.
@@ -443,10 +448,10 @@ private slots:
     {
         const QByteArray catalog = "/Outlines 6 0 R /Names << /Dests << /Names [(n1) [%P2% /Fit]] >> >>";
         const QVector<QByteArray> extras = {
-            "<< /Type /Outlines /First 7 0 R /Last 8 0 R /Count 2 >>",
-            "<< /Title (\\376\\377\\000O\\000n\\000e) /Parent 6 0 R /Next 8 0 R /Dest (n1) /C [1 0.5 0] "
-            "/Count -3 >>",
-            "<< /Title (Two) /Parent 6 0 R /Prev 7 0 R /Next 8 0 R /A << /S /GoTo /D [%P1% /FitH 5] >> >>",
+                "<< /Type /Outlines /First 7 0 R /Last 8 0 R /Count 2 >>",
+                "<< /Title (\\376\\377\\000O\\000n\\000e) /Parent 6 0 R /Next 8 0 R /Dest (n1) /C [1 0.5 0] "
+                "/Count -3 >>",
+                "<< /Title (Two) /Parent 6 0 R /Prev 7 0 R /Next 8 0 R /A << /S /GoTo /D [%P1% /FitH 5] >> >>",
         };
         NavDoc d(navDocument({}, catalog, extras));
         QVERIFY(d.doc);
@@ -454,7 +459,7 @@ private slots:
         QVERIFY(one);
         FPDF_BOOKMARK two = FPDFBookmark_GetNextSibling(d.doc, one);
         QVERIFY(two);
-        QVERIFY(!FPDFBookmark_GetNextSibling(d.doc, two));  // Next points back to itself
+        QVERIFY(!FPDFBookmark_GetNextSibling(d.doc, two)); // Next points back to itself
         QVERIFY(!FPDFBookmark_GetFirstChild(d.doc, one));
 
         QByteArray buf(int(FPDFBookmark_GetTitle(one, nullptr, 0)), '\0');
@@ -477,7 +482,7 @@ private slots:
         QCOMPARE(r, 1.0f);
         QCOMPARE(g, 0.5f);
         QCOMPARE(b, 0.0f);
-        QCOMPARE(VyPDFBookmark_GetColor(two, &r, &g, &b), 1);  // no C: black
+        QCOMPARE(VyPDFBookmark_GetColor(two, &r, &g, &b), 1); // no C: black
         QCOMPARE(r + g + b, 0.0f);
         QCOMPARE(VyPDFBookmark_GetColor(two, &r, nullptr, &b), 0);
     }
@@ -490,26 +495,26 @@ private slots:
         QTest::addColumn<QVector<int>>("has");
         QTest::addColumn<QVector<float>>("values");
         QTest::addColumn<int>("result");
-        QTest::addColumn<int>("readPage");  // page of the written destination, -1 none
+        QTest::addColumn<int>("readPage"); // page of the written destination, -1 none
         QTest::addColumn<QVector<int>>("readHas");
-        QTest::newRow("xyz with null") << 1 << 1 << 3 << QVector<int>{1, 0, 1} << QVector<float>{10, 20, 2} << 1 << 1
-                                       << QVector<int>{1, 0, 1};
-        QTest::newRow("fith count 3") << 2 << 3 << 3 << QVector<int>{1, 1, 1} << QVector<float>{5, 6, 7} << 1 << 2
-                                      << QVector<int>{1};
-        QTest::newRow("fitr bottom null") << 0 << 5 << 4 << QVector<int>{1, 0, 1, 1} << QVector<float>{1, 2, 3, 4}
-                                          << 1 << 0 << QVector<int>{1, 0, 1, 1};
-        QTest::newRow("fit") << 0 << 2 << 0 << QVector<int>{0} << QVector<float>{0} << 1 << 0 << QVector<int>{};
-        QTest::newRow("fit without values") << 0 << 2 << 0 << QVector<int>{0} << QVector<float>{} << 0 << -1
-                                            << QVector<int>{};
-        QTest::newRow("page beyond as number") << 7 << 6 << 0 << QVector<int>{0} << QVector<float>{0} << 1 << 7
-                                               << QVector<int>{};
-        QTest::newRow("negative page") << -1 << 2 << 0 << QVector<int>{0} << QVector<float>{0} << 0 << -1
-                                       << QVector<int>{};
-        QTest::newRow("xyz too few") << 0 << 1 << 2 << QVector<int>{1, 1} << QVector<float>{1, 2} << 0 << -1
-                                     << QVector<int>{};
-        QTest::newRow("mode 9") << 0 << 9 << 4 << QVector<int>{1, 1, 1, 1} << QVector<float>{1, 1, 1, 1} << 0 << -1
-                                << QVector<int>{};
-        QTest::newRow("mode 0") << 0 << 0 << 0 << QVector<int>{0} << QVector<float>{0} << 0 << -1 << QVector<int>{};
+        QTest::newRow("xyz with null") << 1 << 1 << 3 << QVector<int> {1, 0, 1} << QVector<float> {10, 20, 2} << 1 << 1
+                                       << QVector<int> {1, 0, 1};
+        QTest::newRow("fith count 3") << 2 << 3 << 3 << QVector<int> {1, 1, 1} << QVector<float> {5, 6, 7} << 1 << 2
+                                      << QVector<int> {1};
+        QTest::newRow("fitr bottom null") << 0 << 5 << 4 << QVector<int> {1, 0, 1, 1} << QVector<float> {1, 2, 3, 4}
+                                          << 1 << 0 << QVector<int> {1, 0, 1, 1};
+        QTest::newRow("fit") << 0 << 2 << 0 << QVector<int> {0} << QVector<float> {0} << 1 << 0 << QVector<int> {};
+        QTest::newRow("fit without values")
+                << 0 << 2 << 0 << QVector<int> {0} << QVector<float> {} << 0 << -1 << QVector<int> {};
+        QTest::newRow("page beyond as number")
+                << 7 << 6 << 0 << QVector<int> {0} << QVector<float> {0} << 1 << 7 << QVector<int> {};
+        QTest::newRow("negative page") << -1 << 2 << 0 << QVector<int> {0} << QVector<float> {0} << 0 << -1
+                                       << QVector<int> {};
+        QTest::newRow("xyz too few") << 0 << 1 << 2 << QVector<int> {1, 1} << QVector<float> {1, 2} << 0 << -1
+                                     << QVector<int> {};
+        QTest::newRow("mode 9") << 0 << 9 << 4 << QVector<int> {1, 1, 1, 1} << QVector<float> {1, 1, 1, 1} << 0 << -1
+                                << QVector<int> {};
+        QTest::newRow("mode 0") << 0 << 0 << 0 << QVector<int> {0} << QVector<float> {0} << 0 << -1 << QVector<int> {};
     }
     void writeExplicitDest()
     {
@@ -527,8 +532,8 @@ private slots:
         FPDF_ACTION a = d.action();
         FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
         QVERIFY(a && bm);
-        const int* h = has.constData();
-        const float* v = values.isEmpty() ? nullptr : values.constData();
+        const int *h = has.constData();
+        const float *v = values.isEmpty() ? nullptr : values.constData();
         QCOMPARE(VyPDFAction_SetExplicitDest(d.doc, a, pageIndex, mode, count, h, v), result);
         QCOMPARE(VyPDFBookmark_SetExplicitDest(d.doc, bm, pageIndex, mode, count, h, v), result);
         // The bookmark's action is gone and both now hold an array, empty
@@ -613,7 +618,7 @@ private slots:
         QCOMPARE(VyPDFAction_SetURI(a, "http://\xe1x.org", 13), 1);
         QCOMPARE(int(FPDFAction_GetType(a)), 3);
         QCOMPARE(VyPDFAction_CountNext(a), 0);
-        QCOMPARE(bytes8(a, uriPath), QByteArray("http://ax.org"));  // high bit cleared
+        QCOMPARE(bytes8(a, uriPath), QByteArray("http://ax.org")); // high bit cleared
 
         const QByteArray path = QStringLiteral("d\u00e9j\u00e0/vu.txt").toUtf8();
         QCOMPARE(VyPDFAction_SetLaunch(a, path.constData(), path.size()), 1);
@@ -645,7 +650,7 @@ private slots:
         QCOMPARE(int(FPDFAction_GetType(target)), 4);
         QCOMPARE(bytes8(target, filePath), QByteArray("f.txt"));
         QCOMPARE(VyPDFAction_CountNext(target), 0);
-        QCOMPARE(VyPDFAction_CountNext(source), 1);  // the source keeps its chain
+        QCOMPARE(VyPDFAction_CountNext(source), 1); // the source keeps its chain
         QCOMPARE(VyPDFAction_CopyFrom(source, source), 1);
         QCOMPARE(int(FPDFAction_GetType(source)), 4);
         QCOMPARE(VyPDFAction_CopyFrom(target, nullptr), 0);

@@ -41,10 +41,7 @@ public:
         return callback;
     }
 
-    RecordingCommand(int p_id, VyCommandContext *p_context)
-        : VyCommand(p_id, p_context)
-    {
-    }
+    RecordingCommand(int p_id, VyCommandContext *p_context) : VyCommand(p_id, p_context) { }
 
 protected:
     int doExecute() override
@@ -56,7 +53,7 @@ protected:
             call.paths = open->filePaths;
             call.raise = open->raise;
         } else if (auto *import = dynamic_cast<VyImportPDFDocumentCommand::Arguments *>(arguments())) {
-            call.paths = QStringList{import->filePath};
+            call.paths = QStringList {import->filePath};
         }
         calls().append(call);
         if (observer())

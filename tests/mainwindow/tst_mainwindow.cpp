@@ -109,10 +109,8 @@ class TestDocumentView : public VyDocumentView
 {
 public:
     TestDocumentView(const QString &p_name, VyCommandManager *p_parentManager, VyDocument *p_document = nullptr)
-        : VyDocumentView(nullptr, p_document ? p_document : new VyDocument(), p_parentManager)
-        , name(p_name)
-    {
-    }
+        : VyDocumentView(nullptr, p_document ? p_document : new VyDocument(), p_parentManager), name(p_name)
+    { }
 
     QString title(bool p_fullPath, bool p_markModified, bool p_markReadOnly) override
     {
@@ -140,11 +138,7 @@ public:
         static int count = 0;
         return count;
     }
-    TestMagnifyWindow(QWidget *p_parent, int)
-        : QWidget(p_parent, Qt::Tool)
-    {
-        ++instances();
-    }
+    TestMagnifyWindow(QWidget *p_parent, int) : QWidget(p_parent, Qt::Tool) { ++instances(); }
     ~TestMagnifyWindow() override { --instances(); }
 
 signals:
@@ -247,7 +241,8 @@ void TestMainWindow::ribbonHasEveryTabAndStandardTools()
     }
     // The comment style category starts with the stroke and fill colour items.
     QList<int> colorIds;
-    for (auto *item : widget.ribbonCategory("comment", "style")->findChildren<VyColorPickMenuCustomRibbonToolButton *>())
+    for (auto *item :
+         widget.ribbonCategory("comment", "style")->findChildren<VyColorPickMenuCustomRibbonToolButton *>())
         colorIds << item->commandAction()->commandId();
     QCOMPARE(colorIds, QList<int>({200500, 200800}));
 }
@@ -292,25 +287,39 @@ void TestMainWindow::commandButtonActions_data()
     QTest::addColumn<QString>("quickAccessPath");
     QTest::addColumn<QString>("quickAccessText");
 
-    QTest::newRow("bookmark with shortcut") << "start" << "bookmark" << 203300 << "Add bookmark" << "Add bookmark"
-                                            << QKeySequence("Ctrl+B") << true << "Start -> Bookmark" << "";
-    QTest::newRow("import titled apart, no quick access")
-        << "convert" << "import" << 1500 << "Word" << "Import DOCX" << QKeySequence() << false << "" << "";
-    QTest::newRow("doubled ampersand") << "advanced" << "extras" << 1200 << "Split && Merge" << "Split & Merge"
-                                       << QKeySequence() << false << "Advanced -> Extras" << "";
-    QTest::newRow("two-line label") << "advanced" << "dsign" << 1600 << "Sign with\ncertificate"
+    QTest::newRow("bookmark with shortcut") << "start"
+                                            << "bookmark" << 203300 << "Add bookmark"
+                                            << "Add bookmark" << QKeySequence("Ctrl+B") << true << "Start -> Bookmark"
+                                            << "";
+    QTest::newRow("import titled apart, no quick access") << "convert"
+                                                          << "import" << 1500 << "Word"
+                                                          << "Import DOCX" << QKeySequence() << false << ""
+                                                          << "";
+    QTest::newRow("doubled ampersand") << "advanced"
+                                       << "extras" << 1200 << "Split && Merge"
+                                       << "Split & Merge" << QKeySequence() << false << "Advanced -> Extras"
+                                       << "";
+    QTest::newRow("two-line label") << "advanced"
+                                    << "dsign" << 1600 << "Sign with\ncertificate"
                                     << "Sign with certificate" << QKeySequence() << false
-                                    << "Advanced -> Digital Signature" << "";
-    QTest::newRow("help key") << "start" << "help" << 900 << "Help" << "Help"
-                              << QKeySequence(QKeySequence::HelpContents) << false << "Start -> Help" << "";
-    QTest::newRow("split quick-access text") << "view" << "split" << 200001 << "Horizontal" << "Horizontal"
-                                             << QKeySequence() << true << "View -> Splitting"
+                                    << "Advanced -> Digital Signature"
+                                    << "";
+    QTest::newRow("help key") << "start"
+                              << "help" << 900 << "Help"
+                              << "Help" << QKeySequence(QKeySequence::HelpContents) << false << "Start -> Help"
+                              << "";
+    QTest::newRow("split quick-access text") << "view"
+                                             << "split" << 200001 << "Horizontal"
+                                             << "Horizontal" << QKeySequence() << true << "View -> Splitting"
                                              << "Horizontal splitting";
-    QTest::newRow("forms tab highlight without quick access")
-        << "forms" << "forms" << 203100 << "Highlight fields" << "Highlight fields" << QKeySequence() << true << ""
-        << "";
-    QTest::newRow("standard tool") << "edit" << "tools" << 200101 << "Hand (Editor)" << "Hand (Editor)"
-                                   << QKeySequence("Alt+2") << true << "Standard tools" << "";
+    QTest::newRow("forms tab highlight without quick access") << "forms"
+                                                              << "forms" << 203100 << "Highlight fields"
+                                                              << "Highlight fields" << QKeySequence() << true << ""
+                                                              << "";
+    QTest::newRow("standard tool") << "edit"
+                                   << "tools" << 200101 << "Hand (Editor)"
+                                   << "Hand (Editor)" << QKeySequence("Alt+2") << true << "Standard tools"
+                                   << "";
 }
 
 void TestMainWindow::commandButtonActions()
@@ -379,8 +388,8 @@ void TestMainWindow::mainMenuEntries()
         QVERIFY2(!byId.contains(action->commandId()), qPrintable(QString::number(action->commandId())));
         byId.insert(action->commandId(), action);
     }
-    QCOMPARE(byId.keys(), QList<int>({1, 10, 11, 101, 200, 202, 203, 300, 500, 600, 700, 1400, 1401, 1402, 1403,
-                                      1404, 1405, 1500, 1501, 1502}));
+    QCOMPARE(byId.keys(), QList<int>({1,   10,   11,   101,  200,  202,  203,  300,  500,  600,
+                                      700, 1400, 1401, 1402, 1403, 1404, 1405, 1500, 1501, 1502}));
     QCOMPARE(byId[300]->shortcut(), QKeySequence("Ctrl+W"));
     QCOMPARE(byId[600]->shortcut(), QKeySequence("Ctrl+Q"));
     QCOMPARE(byId[202]->shortcut(), QKeySequence(QKeySequence::SaveAs));
@@ -465,7 +474,7 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
     widget->addTitlebarToolButtons();
     widget->addTitlebarToolButtons();
     const QList<QToolButton *> buttons =
-        window.titlebar()->findChildren<QToolButton *>(QRegularExpression("^titlebar_command_"));
+            window.titlebar()->findChildren<QToolButton *>(QRegularExpression("^titlebar_command_"));
     QCOMPARE(buttons.size(), 3);
     QMap<int, bool> enabled;
     for (QToolButton *button : buttons) {
@@ -474,7 +483,7 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
         enabled[action->commandId()] = action->isEnabled();
         QCOMPARE(button->size(), QSize(24, 24));
     }
-    QCOMPARE(enabled, (QMap<int, bool>{{101, true}, {200, false}, {700, false}}));
+    QCOMPARE(enabled, (QMap<int, bool> {{101, true}, {200, false}, {700, false}}));
 
     // They follow their commands afterwards.
     manager->setCommandEnabled(200, true);
@@ -582,8 +591,9 @@ void TestMainWindow::mainWidgetFollowsDocumentTabs()
 
     // The landing page's tiles and links run the main widget's commands.
     QList<int> tiles;
-    for (QToolButton *tile : widget->landingPage()->findChild<QWidget *>("extrasContainerWidget")
-                                 ->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+    for (QToolButton *tile : widget->landingPage()
+                                     ->findChild<QWidget *>("extrasContainerWidget")
+                                     ->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         tiles << static_cast<VyCommandAction *>(tile->defaultAction())->commandId();
     QCOMPARE(tiles, QList<int>({1200, 1300, 1600}));
     widget->landingPage()->on_firstStep1Label_linkActivated("help-website"); // not a link of this step
@@ -796,17 +806,17 @@ void TestMainWindow::droppedFilesAreOpenedOrImported_data()
     const QUrl pdf = QUrl::fromLocalFile("/data/plan.pdf");
     const QUrl txt = QUrl::fromLocalFile("/data/notes.txt");
     QTest::newRow("open first, then imports in order")
-        << QList<QUrl>{docx, pdf, txt} << QList<int>{100, 1500, 1502}
-        << QList<QStringList>{{"/data/plan.pdf"}, {"/data/Report.DOCX"}, {"/data/notes.txt"}};
-    QTest::newRow("only an import runs no open") << QList<QUrl>{QUrl::fromLocalFile("/data/x.docx")}
-                                                 << QList<int>{1500} << QList<QStringList>{{"/data/x.docx"}};
-    QTest::newRow("suffix needs its dot") << QList<QUrl>{QUrl::fromLocalFile("/data/report-docx")}
-                                          << QList<int>{100} << QList<QStringList>{{"/data/report-docx"}};
-    QTest::newRow("remote url is skipped") << QList<QUrl>{QUrl("https://example.org/a.pdf"), pdf}
-                                           << QList<int>{100} << QList<QStringList>{{"/data/plan.pdf"}};
+            << QList<QUrl> {docx, pdf, txt} << QList<int> {100, 1500, 1502}
+            << QList<QStringList> {{"/data/plan.pdf"}, {"/data/Report.DOCX"}, {"/data/notes.txt"}};
+    QTest::newRow("only an import runs no open") << QList<QUrl> {QUrl::fromLocalFile("/data/x.docx")}
+                                                 << QList<int> {1500} << QList<QStringList> {{"/data/x.docx"}};
+    QTest::newRow("suffix needs its dot") << QList<QUrl> {QUrl::fromLocalFile("/data/report-docx")} << QList<int> {100}
+                                          << QList<QStringList> {{"/data/report-docx"}};
+    QTest::newRow("remote url is skipped") << QList<QUrl> {QUrl("https://example.org/a.pdf"), pdf} << QList<int> {100}
+                                           << QList<QStringList> {{"/data/plan.pdf"}};
     QTest::newRow("all PDFs in one command")
-        << QList<QUrl>{pdf, QUrl::fromLocalFile("/data/b.pdf")} << QList<int>{100}
-        << QList<QStringList>{{"/data/plan.pdf", "/data/b.pdf"}};
+            << QList<QUrl> {pdf, QUrl::fromLocalFile("/data/b.pdf")} << QList<int> {100}
+            << QList<QStringList> {{"/data/plan.pdf", "/data/b.pdf"}};
 }
 
 void TestMainWindow::droppedFilesAreOpenedOrImported()
@@ -904,16 +914,16 @@ void TestMainWindow::recentEntryRunsCommandBySuffix()
     menu->actions().at(2)->trigger();
     QCOMPARE(RecordingCommand::calls().size(), 1);
     QCOMPARE(RecordingCommand::calls().at(0).id, id);
-    QCOMPARE(RecordingCommand::calls().at(0).paths, QStringList{path});
-    QCOMPARE(VyApplication::instance()->documentHistory(), QStringList{path});
+    QCOMPARE(RecordingCommand::calls().at(0).paths, QStringList {path});
+    QCOMPARE(VyApplication::instance()->documentHistory(), QStringList {path});
 }
 
 void TestMainWindow::failedRecentOpenOffersRemoval_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("remaining");
-    QTest::newRow("yes removes the entry") << int(VyMessageBox::Yes) << QStringList{"/data/b.pdf"};
-    QTest::newRow("no keeps it") << int(VyMessageBox::No) << QStringList{"/data/gone.rtf", "/data/b.pdf"};
+    QTest::newRow("yes removes the entry") << int(VyMessageBox::Yes) << QStringList {"/data/b.pdf"};
+    QTest::newRow("no keeps it") << int(VyMessageBox::No) << QStringList {"/data/gone.rtf", "/data/b.pdf"};
 }
 
 void TestMainWindow::failedRecentOpenOffersRemoval()
@@ -979,15 +989,21 @@ void TestMainWindow::documentInfoValues_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("missing title") << "Title" << "<td>Title:</td><td style=\"word-wrap: break-word\">---</td>";
+    QTest::newRow("missing title") << "Title"
+                                   << "<td>Title:</td><td style=\"word-wrap: break-word\">---</td>";
     QTest::newRow("stored date kept") << "Created"
                                       << "<td>Created:</td><td style=\"word-wrap: break-word\">yesterday</td>";
     QTest::newRow("valid date formatted")
-        << "Modified" << "<td>Modified:</td><td style=\"word-wrap: break-word\">02.01.2024 03:04:05</td>";
-    QTest::newRow("planned") << "Planned" << "<td>Planned:</td><td>Set new password&nbsp;&nbsp;&nbsp;<a";
-    QTest::newRow("protection") << "Mode" << "<td>Mode:</td><td>Password protection</td>";
-    QTest::newRow("forms") << "Form fields" << "<td>Form fields:</td><td>yes (Acroform)</td>";
-    QTest::newRow("page size") << "Page size" << "<td>Page size:</td><td>21,59 cm x 27,94 cm</td>";
+            << "Modified"
+            << "<td>Modified:</td><td style=\"word-wrap: break-word\">02.01.2024 03:04:05</td>";
+    QTest::newRow("planned") << "Planned"
+                             << "<td>Planned:</td><td>Set new password&nbsp;&nbsp;&nbsp;<a";
+    QTest::newRow("protection") << "Mode"
+                                << "<td>Mode:</td><td>Password protection</td>";
+    QTest::newRow("forms") << "Form fields"
+                           << "<td>Form fields:</td><td>yes (Acroform)</td>";
+    QTest::newRow("page size") << "Page size"
+                               << "<td>Page size:</td><td>21,59 cm x 27,94 cm</td>";
 }
 
 void TestMainWindow::documentInfoValues()
@@ -1048,10 +1064,10 @@ void TestMainWindow::recolourKeepsAlphaAndTolerance()
 {
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(QColor(255, 255, 255, 255));
-    image.setPixelColor(0, 0, QColor(0, 0, 0, 200));   // key colour, own alpha
-    image.setPixelColor(1, 0, QColor(0, 0, 0, 0));     // transparent: never recoloured
-    image.setPixelColor(2, 0, QColor(6, 0, 0, 255));   // 6 away: outside tolerance 5
-    image.setPixelColor(3, 0, QColor(5, 5, 5, 255));   // within tolerance
+    image.setPixelColor(0, 0, QColor(0, 0, 0, 200)); // key colour, own alpha
+    image.setPixelColor(1, 0, QColor(0, 0, 0, 0)); // transparent: never recoloured
+    image.setPixelColor(2, 0, QColor(6, 0, 0, 255)); // 6 away: outside tolerance 5
+    image.setPixelColor(3, 0, QColor(5, 5, 5, 255)); // within tolerance
     VyColorPickIcon icon;
     icon.load(QString(), QString(), 3, Qt::black, -5, 2);
     QCOMPARE(icon.tolerance, 5);
@@ -1139,8 +1155,7 @@ void TestMainWindow::colorItemFollowsCommand()
     QCOMPARE(item.popupMode(), QToolButton::InstantPopup);
 
     // None offered and chosen: the none icon.
-    manager->setCommandCustomData(200500, {{"color_possible_types", 1}, {"color_type", 1},
-                                           {"color", QColor(Qt::red)}});
+    manager->setCommandCustomData(200500, {{"color_possible_types", 1}, {"color_type", 1}, {"color", QColor(Qt::red)}});
     QVERIFY(item.menu()->isNoneChecked());
     QCOMPARE(iconPixel(action->icon()), QColor(Qt::magenta));
 
@@ -1150,8 +1165,8 @@ void TestMainWindow::colorItemFollowsCommand()
     QCOMPARE(item.menu()->color(), QColor(Qt::blue));
 
     // None requested while the mask does not offer it: hidden, so the colour shows.
-    manager->setCommandCustomData(200500, {{"color_possible_types", 2}, {"color_type", 1},
-                                           {"color", QColor(Qt::green)}});
+    manager->setCommandCustomData(200500,
+                                  {{"color_possible_types", 2}, {"color_type", 1}, {"color", QColor(Qt::green)}});
     QVERIFY(!item.menu()->isNoneChecked());
     QCOMPARE(iconPixel(action->icon()), QColor(Qt::green));
 
@@ -1182,8 +1197,8 @@ void TestMainWindow::colorItemPickSendsColorAndType()
     QCOMPARE(iconPixel(item.commandAction()->icon()), QColor(Qt::magenta));
 
     // Unbound: a plain button without menu.
-    VyColorPickMenuCustomRibbonToolButton plain(nullptr, 4, -1, &widget, QString(), QString(), "x", "y", 3,
-                                                Qt::black, 5, 2);
+    VyColorPickMenuCustomRibbonToolButton plain(nullptr, 4, -1, &widget, QString(), QString(), "x", "y", 3, Qt::black,
+                                                5, 2);
     QVERIFY(!plain.menu());
     QVERIFY(!plain.commandAction());
 }
@@ -1192,9 +1207,9 @@ void TestMainWindow::colorMenuEntryPicksForItsCommand()
 {
     ColorItemFixture fixture;
     VyMenu tileMenu;
-    auto *entry = new VyColorPickMenuCommandAction(&tileMenu, 200500, &fixture.widget, fixture.dir.path() + "/base.svg",
-                                                   fixture.dir.path() + "/none.svg", "Color", QString(), 3, Qt::black,
-                                                   5, 2);
+    auto *entry =
+            new VyColorPickMenuCommandAction(&tileMenu, 200500, &fixture.widget, fixture.dir.path() + "/base.svg",
+                                             fixture.dir.path() + "/none.svg", "Color", QString(), 3, Qt::black, 5, 2);
     fixture.widget.commandManager()->addAction(entry);
     tileMenu.addAction(entry);
     QCOMPARE(entry->parent(), &tileMenu);
@@ -1207,7 +1222,8 @@ void TestMainWindow::colorMenuEntryPicksForItsCommand()
     entry->pickMenu()->setColor(Qt::cyan);
     emit entry->pickMenu()->sColorPicked(PickTypeColor, QColor(Qt::cyan));
     QCOMPARE(RecordingCommand::calls().size(), 1);
-    QCOMPARE(RecordingCommand::calls().at(0).customData, QVariantHash({{"color", QColor(Qt::cyan)}, {"color_type", 4}}));
+    QCOMPARE(RecordingCommand::calls().at(0).customData,
+             QVariantHash({{"color", QColor(Qt::cyan)}, {"color_type", 4}}));
     QCOMPARE(iconPixel(entry->icon()), QColor(Qt::cyan));
     // The ribbon item bound to the same command follows.
     QCOMPARE(fixture.item->menu()->color(), QColor(Qt::cyan));
@@ -1238,7 +1254,7 @@ void TestMainWindow::colorItemWithoutCommandReportsPicks()
             });
     item.menu()->setColor(QColor(10, 100, 200));
     emit item.menu()->sColorPicked(VyColorPickMenuPickType(pickType), QColor(10, 100, 200));
-    QCOMPARE(types, QList<int>{colorType});
+    QCOMPARE(types, QList<int> {colorType});
     QCOMPARE(shownWhenSignalled, QColor(10, 100, 200));
 
     item.setColor(VyPDFColorType(colorType), QColor(1, 2, 3));
@@ -1252,10 +1268,10 @@ namespace {
 QByteArray pdfWithInfo(const QByteArray &p_info)
 {
     const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-        p_info,
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+            p_info,
     };
     QByteArray pdf = "%PDF-1.4\n";
     QList<int> offsets;

@@ -48,7 +48,8 @@ void reportState(QWidget *p_window)
     childPrint("main-widget " + QByteArray(mainWidget ? "yes" : "no"));
     if (!mainWidget)
         return;
-    childPrint("ribbon " + QByteArray(mainWidget->ribbon() && mainWidget->ribbon()->isVisible() ? "visible" : "hidden"));
+    childPrint("ribbon "
+               + QByteArray(mainWidget->ribbon() && mainWidget->ribbon()->isVisible() ? "visible" : "hidden"));
     VyLandingPageWidget *landing = mainWidget->landingPage();
     childPrint("landing " + QByteArray(landing && landing->isVisible() ? "visible" : "hidden"));
     QByteArrayList enabled;
@@ -100,8 +101,8 @@ int childMain(int p_argc, char **p_argv)
         }
         if (VyMainWidget *mainWidget = mainWidgetOf(window))
             mainWidget->raiseMainWindow(p_call.raise);
-        childPrint("open-command " + QByteArray::number(p_call.id) + " raise=" + (p_call.raise ? "1" : "0") + " " +
-                   p_call.paths.join('|').toUtf8());
+        childPrint("open-command " + QByteArray::number(p_call.id) + " raise=" + (p_call.raise ? "1" : "0") + " "
+                   + p_call.paths.join('|').toUtf8());
         if (window) {
             childPrint("window-visible " + QByteArray(window->isVisible() && !window->isMinimized() ? "yes" : "no"));
             QTimer::singleShot(0, window, &QWidget::close);

@@ -17,11 +17,11 @@ Q_DECLARE_METATYPE(VyPDFDestinationData)
 namespace {
 
 // One link annotation per entry text.
-QByteArray document(const QVector<QByteArray>& links, const QByteArray& catalogExtra = QByteArray(),
-                    const QVector<QByteArray>& extras = {})
+QByteArray document(const QVector<QByteArray> &links, const QByteArray &catalogExtra = QByteArray(),
+                    const QVector<QByteArray> &extras = {})
 {
     QVector<QByteArray> annots;
-    for (const QByteArray& l : links)
+    for (const QByteArray &l : links)
         annots << navLink(l, "[0 0 50 50]");
     return navDocument(annots, catalogExtra, extras);
 }
@@ -32,13 +32,28 @@ VyPDFDestinationData dest(int page, int kind, std::initializer_list<std::pair<ch
     d.valid = page >= 0 && kind != 0;
     d.pageIndex = page;
     d.viewKind = d.valid ? kind : 0;
-    for (const auto& v : values) {
+    for (const auto &v : values) {
         switch (v.first) {
-        case 'l': d.left = v.second; d.hasLeft = true; break;
-        case 't': d.top = v.second; d.hasTop = true; break;
-        case 'r': d.right = v.second; d.hasRight = true; break;
-        case 'b': d.bottom = v.second; d.hasBottom = true; break;
-        case 'z': d.zoom = v.second; d.hasZoom = true; break;
+        case 'l':
+            d.left = v.second;
+            d.hasLeft = true;
+            break;
+        case 't':
+            d.top = v.second;
+            d.hasTop = true;
+            break;
+        case 'r':
+            d.right = v.second;
+            d.hasRight = true;
+            break;
+        case 'b':
+            d.bottom = v.second;
+            d.hasBottom = true;
+            break;
+        case 'z':
+            d.zoom = v.second;
+            d.hasZoom = true;
+            break;
         }
     }
     return d;
@@ -46,7 +61,8 @@ VyPDFDestinationData dest(int page, int kind, std::initializer_list<std::pair<ch
 
 } // namespace
 
-class TestNavEngineAccess : public QObject {
+class TestNavEngineAccess : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(VyPDFLibrary::instance()->initialize()); }
@@ -57,17 +73,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<float>>("parameters");
         QTest::addColumn<VyPDFDestinationData>("expected");
-        QTest::newRow("xyz two values") << 2 << 1 << QList<float>{10, 20} << dest(2, 1, {{'l', 10}, {'t', 20}});
-        QTest::newRow("xyz zoom 0") << 2 << 1 << QList<float>{10, 20, 0} << dest(2, 1, {{'l', 10}, {'t', 20}});
-        QTest::newRow("xyz zoom") << 0 << 1 << QList<float>{1, 2, 1.5f}
+        QTest::newRow("xyz two values") << 2 << 1 << QList<float> {10, 20} << dest(2, 1, {{'l', 10}, {'t', 20}});
+        QTest::newRow("xyz zoom 0") << 2 << 1 << QList<float> {10, 20, 0} << dest(2, 1, {{'l', 10}, {'t', 20}});
+        QTest::newRow("xyz zoom") << 0 << 1 << QList<float> {1, 2, 1.5f}
                                   << dest(0, 1, {{'l', 1}, {'t', 2}, {'z', 1.5}});
-        QTest::newRow("no page") << -1 << 1 << QList<float>{10, 20} << dest(-1, 0, {});
-        QTest::newRow("no kind") << 3 << 0 << QList<float>{10} << dest(3, 0, {});
-        QTest::newRow("fitr") << 1 << 5 << QList<float>{1, 2, 3, 4, 5}
+        QTest::newRow("no page") << -1 << 1 << QList<float> {10, 20} << dest(-1, 0, {});
+        QTest::newRow("no kind") << 3 << 0 << QList<float> {10} << dest(3, 0, {});
+        QTest::newRow("fitr") << 1 << 5 << QList<float> {1, 2, 3, 4, 5}
                               << dest(1, 5, {{'l', 1}, {'b', 2}, {'r', 3}, {'t', 4}});
-        QTest::newRow("fith") << 1 << 3 << QList<float>{7, 8} << dest(1, 3, {{'t', 7}});
-        QTest::newRow("fitbv") << 1 << 8 << QList<float>{7} << dest(1, 8, {{'l', 7}});
-        QTest::newRow("fit ignores values") << 1 << 2 << QList<float>{7} << dest(1, 2, {});
+        QTest::newRow("fith") << 1 << 3 << QList<float> {7, 8} << dest(1, 3, {{'t', 7}});
+        QTest::newRow("fitbv") << 1 << 8 << QList<float> {7} << dest(1, 8, {{'l', 7}});
+        QTest::newRow("fit ignores values") << 1 << 2 << QList<float> {7} << dest(1, 2, {});
     }
     void makeDestination()
     {
@@ -106,8 +122,7 @@ private slots:
         QTest::addColumn<VyPDFDestinationData>("expected");
         QTest::newRow("xyz nulls") << QByteArray("/Dest [%P1% /XYZ null null null]") << dest(1, 1, {});
         QTest::newRow("xyz zeros") << QByteArray("/Dest [%P1% /XYZ 0 0 0]") << dest(1, 1, {{'l', 0}, {'t', 0}});
-        QTest::newRow("xyz mixed") << QByteArray("/Dest [%P2% /XYZ 10 null 2]")
-                                   << dest(2, 1, {{'l', 10}, {'z', 2}});
+        QTest::newRow("xyz mixed") << QByteArray("/Dest [%P2% /XYZ 10 null 2]") << dest(2, 1, {{'l', 10}, {'z', 2}});
         QTest::newRow("fitr with null") << QByteArray("/Dest [%P0% /FitR 1 null 3 4]")
                                         << dest(0, 5, {{'l', 1}, {'r', 3}, {'t', 4}});
         QTest::newRow("fith") << QByteArray("/Dest [%P2% /FitH 250]") << dest(2, 3, {{'t', 250}});
@@ -125,16 +140,19 @@ private slots:
         QVERIFY(d.page);
         const VyPDFDestinationData got = linkDestinationData(d.doc, d.linkAt(0));
         QVERIFY2(got == expected, qPrintable(QStringLiteral("page %1 kind %2 valid %3")
-                                                 .arg(got.pageIndex).arg(got.viewKind).arg(got.valid)));
+                                                     .arg(got.pageIndex)
+                                                     .arg(got.viewKind)
+                                                     .arg(got.valid)));
         QCOMPARE(got.pageIndex, expected.pageIndex);
         QVERIFY(linkDestinationData(d.doc, nullptr) == VyPDFDestinationData());
     }
 
     void namedDestinations()
     {
-        NavDoc d(document({"/Dest /second", "/A << /S /GoTo /D (first) >>"},
-                       "/Names << /Dests << /Names [(first) [%P1% /Fit] (\\376\\377\\000\\374) [%P2% /FitH 9]] >> >> "
-                       "/Dests << /second [%P2% /XYZ 1 2 3] >>"));
+        NavDoc d(
+                document({"/Dest /second", "/A << /S /GoTo /D (first) >>"},
+                         "/Names << /Dests << /Names [(first) [%P1% /Fit] (\\376\\377\\000\\374) [%P2% /FitH 9]] >> >> "
+                         "/Dests << /second [%P2% /XYZ 1 2 3] >>"));
         QVERIFY(d.page);
         QCOMPARE(namedDestinationCount(d.doc), 3);
         QCOMPARE(namedDestinationName(d.doc, 0), QStringLiteral("first"));
@@ -142,8 +160,7 @@ private slots:
         QCOMPARE(namedDestinationName(d.doc, 2), QStringLiteral("second"));
         QCOMPARE(namedDestinationName(d.doc, 3), QString());
         QCOMPARE(namedDestinationName(d.doc, -1), QString());
-        QVERIFY(namedDestinationData(d.doc, QStringLiteral("second")) ==
-                dest(2, 1, {{'l', 1}, {'t', 2}, {'z', 3}}));
+        QVERIFY(namedDestinationData(d.doc, QStringLiteral("second")) == dest(2, 1, {{'l', 1}, {'t', 2}, {'z', 3}}));
         QVERIFY(namedDestinationData(d.doc, QStringLiteral("nope")) == VyPDFDestinationData());
         QCOMPARE(linkNamedDestination(d.linkAt(0)), QStringLiteral("second"));
         QCOMPARE(linkNamedDestination(d.linkAt(1)), QString());
@@ -155,12 +172,13 @@ private slots:
     void actionTexts()
     {
         const QByteArray js = "app.alert('\xc3\xa9');";
-        NavDoc d(document({"/A << /S /URI /URI (https://example.org/a?b=c) >>", "/A << /S /Launch /F (sub/file.txt) >>",
-                        "/A << /S /Named /N /LastPage >>", "/A << /S /JavaScript /JS 6 0 R >>",
-                        "/A << /S /GoToR /F << /UF (\\376\\377\\000\\344\\000.\\000p\\000d\\000f) >> /D [0 /Fit] >>"},
-                       QByteArray(),
-                       {"<< /Length " + QByteArray::number(js.size() + 3) + " >>\nstream\n\xef\xbb\xbf" + js +
-                        "\nendstream"}));
+        NavDoc d(
+                document({"/A << /S /URI /URI (https://example.org/a?b=c) >>", "/A << /S /Launch /F (sub/file.txt) >>",
+                          "/A << /S /Named /N /LastPage >>", "/A << /S /JavaScript /JS 6 0 R >>",
+                          "/A << /S /GoToR /F << /UF (\\376\\377\\000\\344\\000.\\000p\\000d\\000f) >> /D [0 /Fit] >>"},
+                         QByteArray(),
+                         {"<< /Length " + QByteArray::number(js.size() + 3) + " >>\nstream\n\xef\xbb\xbf" + js
+                          + "\nendstream"}));
         QVERIFY(d.page);
         QCOMPARE(actionURIPath(d.doc, d.action(0)), QStringLiteral("https://example.org/a?b=c"));
         QCOMPARE(actionFilePath(d.action(1)), QStringLiteral("sub/file.txt"));
@@ -179,8 +197,8 @@ private slots:
     void bookmarks()
     {
         NavDoc d(document({}, "/Outlines 6 0 R",
-                       {"<< /First 7 0 R /Last 7 0 R /Count 1 >>",
-                        "<< /Title (Intro) /Parent 6 0 R /C [0 0.5 1] /Dest [%P1% /XYZ null 100 null] >>"}));
+                          {"<< /First 7 0 R /Last 7 0 R /Count 1 >>",
+                           "<< /Title (Intro) /Parent 6 0 R /C [0 0.5 1] /Dest [%P1% /XYZ null 100 null] >>"}));
         QVERIFY(d.doc);
         FPDF_BOOKMARK bm = FPDFBookmark_GetFirstChild(d.doc, nullptr);
         QVERIFY(bm);
@@ -197,24 +215,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("entries");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("single") << QByteArray("/A 6 0 R") << QStringList{"a"};
-        QTest::newRow("next points back") << QByteArray("/A 7 0 R") << QStringList{"self"};
-        QTest::newRow("depth first") << QByteArray("/A 8 0 R") << QStringList{"top", "a", "x", "y", "b"};
-        QTest::newRow("loop through two") << QByteArray("/A 11 0 R") << QStringList{"p", "q"};
+        QTest::newRow("single") << QByteArray("/A 6 0 R") << QStringList {"a"};
+        QTest::newRow("next points back") << QByteArray("/A 7 0 R") << QStringList {"self"};
+        QTest::newRow("depth first") << QByteArray("/A 8 0 R") << QStringList {"top", "a", "x", "y", "b"};
+        QTest::newRow("loop through two") << QByteArray("/A 11 0 R") << QStringList {"p", "q"};
     }
     void chain()
     {
         QFETCH(QByteArray, entries);
         QFETCH(QStringList, names);
         NavDoc d(document({entries}, QByteArray(),
-                       {"<< /S /Named /N /a >>",                                        // 6
-                        "<< /S /Named /N /self /Next 7 0 R >>",                         // 7
-                        "<< /S /Named /N /top /Next [9 0 R << /S /Named /N /b >>] >>",  // 8
-                        "<< /S /Named /N /a /Next [<< /S /Named /N /x >> 10 0 R] >>",   // 9
-                        "<< /S /Named /N /y /Next 9 0 R >>",                            // 10
-                        "<< /S /Named /N /p /Next << /S /Named /N /q /Next 11 0 R >> >>"}));  // 11
+                          {"<< /S /Named /N /a >>", // 6
+                           "<< /S /Named /N /self /Next 7 0 R >>", // 7
+                           "<< /S /Named /N /top /Next [9 0 R << /S /Named /N /b >>] >>", // 8
+                           "<< /S /Named /N /a /Next [<< /S /Named /N /x >> 10 0 R] >>", // 9
+                           "<< /S /Named /N /y /Next 9 0 R >>", // 10
+                           "<< /S /Named /N /p /Next << /S /Named /N /q /Next 11 0 R >> >>"})); // 11
         QVERIFY(d.page);
-        QList<FPDF_ACTION> actions{reinterpret_cast<FPDF_ACTION>(quintptr(1))};
+        QList<FPDF_ACTION> actions {reinterpret_cast<FPDF_ACTION>(quintptr(1))};
         actionChain(d.action(0), actions);
         QStringList got;
         for (FPDF_ACTION a : actions)
@@ -253,7 +271,7 @@ private slots:
             int has[4];
             QCOMPARE(VyPDFDest_GetViewEx(FPDFAction_GetDest(d.doc, d.action(0)), &count, values, has), 5);
             QCOMPARE(count, 4u);
-            QCOMPARE(has[1], 0);  // bottom is null in the array
+            QCOMPARE(has[1], 0); // bottom is null in the array
         }
     }
 
@@ -282,8 +300,7 @@ private slots:
         QTest::newRow("named short") << 10 << false << false << "Named ";
         QTest::newRow("named short ignores empty") << 10 << false << true << "Named ";
         QTest::newRow("3d view") << 18 << false << false << "Goto 3D View";
-        QTest::newRow("transition long") << 17 << true << false
-                                         << "Control document transition drawing during actions";
+        QTest::newRow("transition long") << 17 << true << false << "Control document transition drawing during actions";
         QTest::newRow("beyond") << 19 << true << false << "";
         QTest::newRow("negative") << -1 << false << true << "";
     }
@@ -298,7 +315,8 @@ private slots:
 
     void infoKeys()
     {
-        const QStringList keys{"Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate", "ModDate"};
+        const QStringList keys {"Title",   "Author",   "Subject",      "Keywords",
+                                "Creator", "Producer", "CreationDate", "ModDate"};
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(documentInfoKey(i), keys[i]);
         QCOMPARE(documentInfoKey(8), QString());
@@ -314,7 +332,7 @@ private slots:
         QTest::newRow("past the end") << 7ul << 4ul << 0;
         QTest::newRow("start") << 0ul << 10ul << 1;
         QTest::newRow("at size") << 10ul << 1ul << 0;
-        QTest::newRow("wrapping size") << 2ul << ~0ul << 0;  // would read far past the data
+        QTest::newRow("wrapping size") << 2ul << ~0ul << 0; // would read far past the data
         QTest::newRow("empty block") << 4ul << 0ul << 1;
     }
     void byteArrayBlocks()
@@ -324,8 +342,7 @@ private slots:
         QFETCH(int, result);
         QByteArray data("0123456789");
         QByteArray out(10, '-');
-        QCOMPARE(byteArrayGetBlock(&data, position, reinterpret_cast<unsigned char*>(out.data()),
-                                   size), result);
+        QCOMPARE(byteArrayGetBlock(&data, position, reinterpret_cast<unsigned char *>(out.data()), size), result);
         if (result)
             QCOMPARE(out.left(int(size)), data.mid(int(position), int(size)));
         else
@@ -336,7 +353,7 @@ private slots:
     void byteArrayLoads()
     {
         QByteArray data = document({});
-        FPDF_FILEACCESS access{(unsigned long)data.size(), byteArrayGetBlock, &data};
+        FPDF_FILEACCESS access {(unsigned long)data.size(), byteArrayGetBlock, &data};
         FPDF_DOCUMENT doc = FPDF_LoadCustomDocument(&access, nullptr);
         QVERIFY(doc);
         QCOMPARE(FPDF_GetPageCount(doc), 3);

@@ -21,27 +21,27 @@ class NavUrlRecorder : public QObject
 public:
     QList<QUrl> urls;
 public slots:
-    void open(const QUrl& url) { urls << url; }
+    void open(const QUrl &url) { urls << url; }
 };
 
 namespace {
 
 // Five 200 x 300 pages; the first carries the links, objects 8.. are extras.
-QByteArray linkDocument(const QVector<QByteArray>& links)
+QByteArray linkDocument(const QVector<QByteArray> &links)
 {
     PdfBuilder b;
     for (int i = 0; i < 7; ++i)
         b.reserve();
     QByteArray refs;
-    for (const QByteArray& l : links) {
+    for (const QByteArray &l : links) {
         QByteArray body = l;
         for (int i = 0; i < 5; ++i)
             body.replace("%P" + QByteArray::number(i) + "%", PdfBuilder::ref(3 + i));
         refs += PdfBuilder::ref(b.add("<< /Type /Annot /Subtype /Link /Rect [10 10 60 60] " + body + " >>")) + " ";
     }
     for (int i = 0; i < 5; ++i)
-        b.set(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] " +
-                         (i == 0 ? "/Annots [" + refs + "]" : QByteArray()) + " >>");
+        b.set(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] "
+                             + (i == 0 ? "/Annots [" + refs + "]" : QByteArray()) + " >>");
     b.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>");
     b.set(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(end) [7 0 R /Fit]] >> >> >>");
     return b.build(1);
@@ -60,13 +60,13 @@ class TestNavViewActions : public QObject
     int m_files = 0;
 
     // The document view over the links, and the links of its first page.
-    VyPDFDocumentView* open(const QVector<QByteArray>& links, QList<FPDF_LINK>* found)
+    VyPDFDocumentView *open(const QVector<QByteArray> &links, QList<FPDF_LINK> *found)
     {
         const QString path = m_dir.filePath(QStringLiteral("links%1.pdf").arg(++m_files));
         if (!PdfBuilder::write(path, linkDocument(links)))
             return nullptr;
-        VyPDFDocumentView* view = vyView2MakeView(path, &m_root, QSize(420, 320));
-        VyPDFDocument* document = view->currentSingleView()->pdfDocument();
+        VyPDFDocumentView *view = vyView2MakeView(path, &m_root, QSize(420, 320));
+        VyPDFDocument *document = view->currentSingleView()->pdfDocument();
         if (!document || !document->handle())
             return view;
         VyPDFEngineLocker locker;
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
-        VyPDFActionSecurityCheck::prompt() = [this](QWidget*, int, const QString& text, bool) {
+        VyPDFActionSecurityCheck::prompt() = [this](QWidget *, int, const QString &text, bool) {
             m_questions << text;
             return int(VyPDFActionSecurityCheck::AllowOnce);
         };
@@ -115,9 +115,9 @@ private slots:
         QTest::newRow("goto xyz nulls") << QByteArray("/A << /S /GoTo /D [%P3% /XYZ null null null] >>") << 3
                                         << QStringList();
         QTest::newRow("goto named") << QByteArray("/A << /S /GoTo /D (end) >>") << 4 << QStringList();
-        QTest::newRow("named then uri")
-            << QByteArray("/A << /S /Named /N /NextPage /Next << /S /URI /URI (https://example.org/n) >> >>") << 1
-            << QStringList{"https://example.org/n"};
+        QTest::newRow("named then uri") << QByteArray(
+                "/A << /S /Named /N /NextPage /Next << /S /URI /URI (https://example.org/n) >> >>")
+                                        << 1 << QStringList {"https://example.org/n"};
         QTest::newRow("chain of go-tos") << QByteArray("/A << /S /GoTo /D [%P1% /Fit] /Next [<< /S /GoTo /D [2 /FitH "
                                                        "null] >>] >>")
                                          << 2 << QStringList();
@@ -131,7 +131,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> view(open({link}, &links));
         QVERIFY(view);
         QCOMPARE(links.size(), 1);
-        VyPDFDocumentSingleView* single = view->currentSingleView();
+        VyPDFDocumentSingleView *single = view->currentSingleView();
         QCOMPARE(single->actualPageNr(), 0);
         VyPDFActionOrigin origin;
         origin.kind = 2;
@@ -144,7 +144,7 @@ private slots:
         single->executeAction(action, &origin);
         QCOMPARE(single->actualPageNr(), page);
         QStringList opened;
-        for (const QUrl& u : m_urls.urls)
+        for (const QUrl &u : m_urls.urls)
             opened << u.toString();
         QCOMPARE(opened, urls);
     }
@@ -155,12 +155,12 @@ private slots:
     {
         QList<FPDF_LINK> links;
         QScopedPointer<VyPDFDocumentView> view(
-            open({"/A << /S /GoTo /D [%P2% /XYZ null 250 0] /Next << /S /Launch /F (notes.txt) >> >>",
-                  "/A << /S /GoTo /D (missing) >>"},
-                 &links));
+                open({"/A << /S /GoTo /D [%P2% /XYZ null 250 0] /Next << /S /Launch /F (notes.txt) >> >>",
+                      "/A << /S /GoTo /D (missing) >>"},
+                     &links));
         QVERIFY(view);
         QCOMPARE(links.size(), 2);
-        VyPDFDocument* document = view->currentSingleView()->pdfDocument();
+        VyPDFDocument *document = view->currentSingleView()->pdfDocument();
         QVERIFY(vyPDFActionEngine().readChain);
         FPDF_ACTION first = FPDFLink_GetAction(links[0]);
         const QList<VyPDFActionStep> chain = vyPDFActionEngine().readChain(document, first);
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(chain[0].hasDestination);
         VyPDFDestinationData expected = makeDestinationData(2, 1, {});
         expected.top = 250;
-        expected.hasTop = true;  // left null, zoom 0: neither given
+        expected.hasTop = true; // left null, zoom 0: neither given
         QVERIFY(chain[0].destination == expected);
         QCOMPARE(chain[1].kind, 4);
         QCOMPARE(chain[1].target, QStringLiteral("notes.txt"));
@@ -179,7 +179,8 @@ private slots:
         QString message;
         QVERIFY(!view->currentSingleView()->executeGoToAction(FPDFLink_GetAction(links[1]), &message));
         QCOMPARE(message,
-                 QStringLiteral("An action could not be executed. The location within the current document is not found."));
+                 QStringLiteral(
+                         "An action could not be executed. The location within the current document is not found."));
         QCOMPARE(view->currentSingleView()->actualPageNr(), 0);
     }
 };

@@ -19,7 +19,7 @@ QStringList g_deleted;
 class TrackedEntity : public VyPageAssociatedReportEntity
 {
 public:
-    TrackedEntity(const QString& name, int page) : VyPageAssociatedReportEntity(page), m_name(name) {}
+    TrackedEntity(const QString &name, int page) : VyPageAssociatedReportEntity(page), m_name(name) { }
     ~TrackedEntity() override { g_deleted << m_name; }
 
 private:
@@ -29,7 +29,7 @@ private:
 class TrackedExtraInfos : public VyAnnotationReportExtraInfos
 {
 public:
-    TrackedExtraInfos(const QString& name, int value) : VyAnnotationReportExtraInfos(value), m_name(name) {}
+    TrackedExtraInfos(const QString &name, int value) : VyAnnotationReportExtraInfos(value), m_name(name) { }
     ~TrackedExtraInfos() override { g_deleted << m_name; }
 
 private:
@@ -43,23 +43,30 @@ VYPDF_ANNOTDICT fakeDict(quintptr value)
 
 using R = VyPDFDocumentView::ReportReceiver;
 
-const char* receiverName(R receiver)
+const char *receiverName(R receiver)
 {
     switch (receiver) {
-    case R::PagesPanel: return "pages";
-    case R::CommentsPanel: return "comments";
-    case R::LinksPanel: return "links";
-    case R::FormFieldsPanel: return "acroform";
-    case R::FormFieldPropertiesPanel: return "props";
-    case R::InteractionManager: return "interaction";
-    case R::CommentPopupManager: return "popups";
+    case R::PagesPanel:
+        return "pages";
+    case R::CommentsPanel:
+        return "comments";
+    case R::LinksPanel:
+        return "links";
+    case R::FormFieldsPanel:
+        return "acroform";
+    case R::FormFieldPropertiesPanel:
+        return "props";
+    case R::InteractionManager:
+        return "interaction";
+    case R::CommentPopupManager:
+        return "popups";
     }
     return "";
 }
 
-const QList<R> allReceivers = {R::PagesPanel,          R::CommentsPanel,      R::LinksPanel,
-                               R::FormFieldsPanel,     R::FormFieldPropertiesPanel,
-                               R::InteractionManager, R::CommentPopupManager};
+const QList<R> allReceivers = {
+        R::PagesPanel,         R::CommentsPanel,      R::LinksPanel, R::FormFieldsPanel, R::FormFieldPropertiesPanel,
+        R::InteractionManager, R::CommentPopupManager};
 
 } // namespace
 
@@ -70,17 +77,16 @@ class TstVyReports : public QObject
 private:
     VyCommandManager m_root;
 
-    VyPDFDocumentView* makeView(int pages = 2)
+    VyPDFDocumentView *makeView(int pages = 2)
     {
-        return new VyPDFDocumentView(nullptr, new VyPDFDocument(QStringLiteral("Reports"), 200, 300, pages),
-                                     &m_root);
+        return new VyPDFDocumentView(nullptr, new VyPDFDocument(QStringLiteral("Reports"), 200, 300, pages), &m_root);
     }
 
     // Connects every receiver to a log of "receiver:type" lines.
-    static void logReceivers(VyPDFDocumentView* view, QStringList* log)
+    static void logReceivers(VyPDFDocumentView *view, QStringList *log)
     {
         for (R r : allReceivers)
-            view->setReportReceiver(r, nullptr, [r, log](VyReport* report) {
+            view->setReportReceiver(r, nullptr, [r, log](VyReport *report) {
                 *log << QStringLiteral("%1:%2").arg(QLatin1String(receiverName(r))).arg(report->type());
             });
     }
@@ -93,10 +99,7 @@ private slots:
         QVERIFY(VyPDFLibrary::instance()->initialize());
     }
 
-    void init()
-    {
-        g_deleted.clear();
-    }
+    void init() { g_deleted.clear(); }
 
     // --- the report itself ------------------------------------------------
 
@@ -110,19 +113,18 @@ private slots:
     void entitiesAreTakenOnceAndDeletedOnce()
     {
         QFETCH(bool, throughConstructor);
-        auto* a = new TrackedEntity(QStringLiteral("a"), 0);
-        auto* b = new TrackedEntity(QStringLiteral("b"), 3);
-        const QList<VyReportEntity*> handed = {a, nullptr, b, a, nullptr, b};
+        auto *a = new TrackedEntity(QStringLiteral("a"), 0);
+        auto *b = new TrackedEntity(QStringLiteral("b"), 3);
+        const QList<VyReportEntity *> handed = {a, nullptr, b, a, nullptr, b};
         {
-            VyReport report(VyReportSource(1, 7), 0, 0,
-                            throughConstructor ? handed : QList<VyReportEntity*>());
+            VyReport report(VyReportSource(1, 7), 0, 0, throughConstructor ? handed : QList<VyReportEntity *>());
             if (!throughConstructor)
-                for (VyReportEntity* e : handed)
+                for (VyReportEntity *e : handed)
                     report.addEntity(e);
-            QCOMPARE(report.entities(), (QList<VyReportEntity*>{a, b}));
+            QCOMPARE(report.entities(), (QList<VyReportEntity *> {a, b}));
             QVERIFY(g_deleted.isEmpty());
         }
-        QCOMPARE(g_deleted, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(g_deleted, (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
     }
 
     void destructorDeletesExtraInfosThenEntities()
@@ -132,7 +134,7 @@ private slots:
                             {new TrackedEntity(QStringLiteral("e1"), 0), new TrackedEntity(QStringLiteral("e2"), 1)},
                             new TrackedExtraInfos(QStringLiteral("x"), 4));
         }
-        QCOMPARE(g_deleted, (QStringList{QStringLiteral("x"), QStringLiteral("e1"), QStringLiteral("e2")}));
+        QCOMPARE(g_deleted, (QStringList {QStringLiteral("x"), QStringLiteral("e1"), QStringLiteral("e2")}));
     }
 
     void testFlag_data()
@@ -164,20 +166,20 @@ private slots:
         VyReport report(VyReportSource(2, 9));
         QVERIFY(!report.hasExtraInfos());
         QCOMPARE(report.extraInfos(), nullptr);
-        auto* first = new TrackedExtraInfos(QStringLiteral("first"), 1);
+        auto *first = new TrackedExtraInfos(QStringLiteral("first"), 1);
         report.setExtraInfos(first);
         QVERIFY(report.hasExtraInfos());
         // The attached object handed in again stays alive.
         report.setExtraInfos(first);
         QVERIFY(g_deleted.isEmpty());
         QCOMPARE(report.extraInfos(), first);
-        auto* second = new TrackedExtraInfos(QStringLiteral("second"), 7);
+        auto *second = new TrackedExtraInfos(QStringLiteral("second"), 7);
         report.setExtraInfos(second);
-        QCOMPARE(g_deleted, QStringList{QStringLiteral("first")});
+        QCOMPARE(g_deleted, QStringList {QStringLiteral("first")});
         QCOMPARE(report.extraInfos(), second);
         report.setExtraInfos(nullptr);
         QVERIFY(!report.hasExtraInfos());
-        QCOMPARE(g_deleted, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QCOMPARE(g_deleted, (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
     }
 
     // A report built the way senders build it, read the way receivers read
@@ -202,31 +204,31 @@ private slots:
         QCOMPARE(report.source().id, -1);
         QCOMPARE(report.type(), 2);
         QCOMPARE(report.flags(), 1 | 2 | 32);
-        const QList<VyReportEntity*>& entities = report.entities();
+        const QList<VyReportEntity *> &entities = report.entities();
         QCOMPARE(entities.size(), 4);
         QList<int> pages;
-        for (VyReportEntity* e : entities) {
-            auto* onPage = dynamic_cast<VyPageAssociatedReportEntity*>(e);
+        for (VyReportEntity *e : entities) {
+            auto *onPage = dynamic_cast<VyPageAssociatedReportEntity *>(e);
             QVERIFY(onPage);
             pages << onPage->pageIndex();
         }
-        QCOMPARE(pages, (QList<int>{2, 0, 5, 1}));
-        auto* annotation = dynamic_cast<VyFPDFVyAnnotationReportEntity*>(entities[0]);
+        QCOMPARE(pages, (QList<int> {2, 0, 5, 1}));
+        auto *annotation = dynamic_cast<VyFPDFVyAnnotationReportEntity *>(entities[0]);
         QVERIFY(annotation);
         QCOMPARE(annotation->annotation(), fakeDict(0x10));
-        QVERIFY(!dynamic_cast<VyFPDFVyAcroFormFieldReportEntity*>(entities[0]));
-        auto* field = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity*>(entities[1]);
+        QVERIFY(!dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(entities[0]));
+        auto *field = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(entities[1]);
         QVERIFY(field);
         QCOMPARE(field->widget(), fakeDict(0x20));
-        auto* object = dynamic_cast<VyFPDFPageObjectReportEntity*>(entities[2]);
+        auto *object = dynamic_cast<VyFPDFPageObjectReportEntity *>(entities[2]);
         QVERIFY(object);
-        QCOMPARE(static_cast<void*>(object->pageObject()), static_cast<void*>(&objectTag));
-        QCOMPARE(static_cast<void*>(object->holder()), static_cast<void*>(&holderTag));
-        QVERIFY(!dynamic_cast<VyFPDFVyAnnotationReportEntity*>(entities[3]));
-        auto* extra = dynamic_cast<VyFPDFVyAcroFormFieldReportExtraInfos*>(report.extraInfos());
+        QCOMPARE(static_cast<void *>(object->pageObject()), static_cast<void *>(&objectTag));
+        QCOMPARE(static_cast<void *>(object->holder()), static_cast<void *>(&holderTag));
+        QVERIFY(!dynamic_cast<VyFPDFVyAnnotationReportEntity *>(entities[3]));
+        auto *extra = dynamic_cast<VyFPDFVyAcroFormFieldReportExtraInfos *>(report.extraInfos());
         QVERIFY(extra);
         QCOMPARE(extra->value(), 1);
-        QVERIFY(!dynamic_cast<VyAnnotationReportExtraInfos*>(report.extraInfos()));
+        QVERIFY(!dynamic_cast<VyAnnotationReportExtraInfos *>(report.extraInfos()));
     }
 
     // --- the document view's hub -------------------------------------------
@@ -249,7 +251,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, modifies);
         QScopedPointer<VyPDFDocumentView> view(makeView());
-        VyDocument* document = view->document();
+        VyDocument *document = view->document();
         // A new document starts modified; the view sees it as just saved.
         document->setModified(false);
         QSignalSpy changed(document, &VyDocument::sModifiedChanged);
@@ -269,7 +271,7 @@ private slots:
     void pagesChangedRebuildsTheLayout()
     {
         QScopedPointer<VyPDFDocumentView> view(makeView(2));
-        VyPDFDocumentSingleView* single = view->currentSingleView();
+        VyPDFDocumentSingleView *single = view->currentSingleView();
         QVERIFY(single);
         QCOMPARE(single->pageLayout().pageCount, 2);
         QVERIFY(view->pdfDocument()->insertNewPage(2, 200, 300));
@@ -323,20 +325,21 @@ private slots:
         QStringList log;
         {
             QObject panel;
-            view->setReportReceiver(R::CommentsPanel, &panel, [&log](VyReport*) { log << QStringLiteral("comments"); });
+            view->setReportReceiver(R::CommentsPanel, &panel,
+                                    [&log](VyReport *) { log << QStringLiteral("comments"); });
             view->setReportReceiver(R::CommentPopupManager, view.data(),
-                                    [&log](VyReport*) { log << QStringLiteral("popups"); });
+                                    [&log](VyReport *) { log << QStringLiteral("popups"); });
         }
-        view->setReportReceiver(R::LinksPanel, nullptr, [&log](VyReport*) { log << QStringLiteral("links"); });
+        view->setReportReceiver(R::LinksPanel, nullptr, [&log](VyReport *) { log << QStringLiteral("links"); });
         VyReport report(VyReportSource(1, 3), VyReport::Added, VyReport::Annotations);
         view->handleReport(&report);
-        QCOMPARE(log, (QStringList{QStringLiteral("links"), QStringLiteral("popups")}));
+        QCOMPARE(log, (QStringList {QStringLiteral("links"), QStringLiteral("popups")}));
         view->setReportReceiver(R::LinksPanel, nullptr, VyPDFDocumentView::ReportHandler());
         log.clear();
         view->handleReport(&report);
-        QCOMPARE(log, QStringList{QStringLiteral("popups")});
+        QCOMPARE(log, QStringList {QStringLiteral("popups")});
         view->handleReport(nullptr);
-        QCOMPARE(log, QStringList{QStringLiteral("popups")});
+        QCOMPARE(log, QStringList {QStringLiteral("popups")});
     }
 
     // The interaction manager answers a removal by announcing its new
@@ -347,8 +350,8 @@ private slots:
         QScopedPointer<VyPDFDocumentView> view(makeView());
         QStringList log;
         logReceivers(view.data(), &log);
-        VyPDFDocumentView* hub = view.data();
-        view->setReportReceiver(R::InteractionManager, nullptr, [hub, &log](VyReport* report) {
+        VyPDFDocumentView *hub = view.data();
+        view->setReportReceiver(R::InteractionManager, nullptr, [hub, &log](VyReport *report) {
             log << QStringLiteral("interaction:%1").arg(report->type());
             if (report->type() != VyReport::Removed)
                 return;
@@ -361,11 +364,11 @@ private slots:
         VyReport removal(VyReportSource(2, 2), VyReport::Removed, VyReport::Annotations,
                          {new VyFPDFVyAnnotationReportEntity(fakeDict(0x30), 0)});
         view->handleReport(&removal);
-        QCOMPARE(log, (QStringList{QStringLiteral("pages:4"), QStringLiteral("links:4"), QStringLiteral("acroform:4"),
-                                   QStringLiteral("props:4"), QStringLiteral("interaction:4"),
-                                   QStringLiteral("pages:3"), QStringLiteral("comments:3"), QStringLiteral("links:3"),
-                                   QStringLiteral("acroform:3"), QStringLiteral("props:3"), QStringLiteral("popups:3"),
-                                   QStringLiteral("popups:4")}));
+        QCOMPARE(log,
+                 (QStringList {QStringLiteral("pages:4"), QStringLiteral("links:4"), QStringLiteral("acroform:4"),
+                               QStringLiteral("props:4"), QStringLiteral("interaction:4"), QStringLiteral("pages:3"),
+                               QStringLiteral("comments:3"), QStringLiteral("links:3"), QStringLiteral("acroform:3"),
+                               QStringLiteral("props:3"), QStringLiteral("popups:3"), QStringLiteral("popups:4")}));
         QVERIFY(view->document()->isModified());
     }
 };

@@ -55,9 +55,9 @@ QMap<QString, int> iconTable(QStringList *p_problems)
         }
         if (table.contains(fields.first())) {
             p_problems->append(QStringLiteral("line %1 repeats %2 (first on line %3)")
-                                   .arg(lineNumber)
-                                   .arg(fields.first())
-                                   .arg(table.value(fields.first())));
+                                       .arg(lineNumber)
+                                       .arg(fields.first())
+                                       .arg(table.value(fields.first())));
             continue;
         }
         table.insert(fields.first(), lineNumber);
@@ -94,18 +94,17 @@ void TestIcons::scannerFindsArtwork_data()
     QTest::addColumn<QStringList>("paths");
 
     QTest::newRow("string literal") << QStringLiteral("QIcon(QStringLiteral(\":img/menu/search_next.svg\"));")
-                                    << QStringList{"img/menu/search_next.svg"};
+                                    << QStringList {"img/menu/search_next.svg"};
     QTest::newRow("root-anchored literal with size")
-        << QStringLiteral("QPixmap(\":/img/misc/close_24x24.png\")") << QStringList{"img/misc/close_24x24.png"};
+            << QStringLiteral("QPixmap(\":/img/misc/close_24x24.png\")") << QStringList {"img/misc/close_24x24.png"};
     QTest::newRow("two on one line, table row")
-        << QStringLiteral("{\"a\", \":img/sidemenu/pages.svg\"}, {\"b\", \":img/sidemenu/links.svg\"}")
-        << QStringList{"img/sidemenu/pages.svg", "img/sidemenu/links.svg"};
+            << QStringLiteral("{\"a\", \":img/sidemenu/pages.svg\"}, {\"b\", \":img/sidemenu/links.svg\"}")
+            << QStringList {"img/sidemenu/pages.svg", "img/sidemenu/links.svg"};
     QTest::newRow("style sheet url") << QStringLiteral("image: url(:img/ui/menu_check.png);")
-                                     << QStringList{"img/ui/menu_check.png"};
-    QTest::newRow("folder is not artwork") << QStringLiteral("buildCursors(QStringLiteral(\":img/cursors/\"))")
-                                           << QStringList();
-    QTest::newRow("other resource prefix") << QStringLiteral("\":style/main.qss\", \":/texts/a.svg\"")
-                                           << QStringList();
+                                     << QStringList {"img/ui/menu_check.png"};
+    QTest::newRow("folder is not artwork")
+            << QStringLiteral("buildCursors(QStringLiteral(\":img/cursors/\"))") << QStringList();
+    QTest::newRow("other resource prefix") << QStringLiteral("\":style/main.qss\", \":/texts/a.svg\"") << QStringList();
 }
 
 void TestIcons::scannerFindsArtwork()

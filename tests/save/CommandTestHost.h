@@ -21,8 +21,7 @@ class TestDocumentView : public VyDocumentView
 public:
     TestDocumentView(VyDocument *p_document, VyCommandManager *p_parentManager)
         : VyDocumentView(nullptr, p_document, p_parentManager)
-    {
-    }
+    { }
     VyPDFDocument *pdf() const { return qobject_cast<VyPDFDocument *>(document()); }
     QString title(bool, bool, bool) override
     {
@@ -78,10 +77,7 @@ public:
         }
         return nullptr;
     }
-    void setCurrentDocumentView(VyDocumentView *p_view) override
-    {
-        current = static_cast<TestDocumentView *>(p_view);
-    }
+    void setCurrentDocumentView(VyDocumentView *p_view) override { current = static_cast<TestDocumentView *>(p_view); }
     VyDocumentView *createDocumentView(VyPDFDocument *p_document) override
     {
         return new TestDocumentView(p_document, &root);
@@ -99,7 +95,7 @@ public:
     {
         destinations.append({p_view, p_action});
     }
-    void prepareViewForSave(VyDocumentView *) override {}
+    void prepareViewForSave(VyDocumentView *) override { }
     void raiseMainWindow(bool p_force) override { raised.append(p_force); }
     void updateDocumentTabTexts() override { ++tabTextUpdates; }
     void closeDocuments(int p_mode) override

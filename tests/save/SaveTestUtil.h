@@ -86,11 +86,7 @@ private:
 class NoQpdfOnPath
 {
 public:
-    NoQpdfOnPath()
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", m_empty.path().toLocal8Bit());
-    }
+    NoQpdfOnPath() : m_old(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toLocal8Bit()); }
     ~NoQpdfOnPath() { qputenv("PATH", m_old); }
 
 private:

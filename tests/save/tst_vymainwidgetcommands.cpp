@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(created->pdfDocument()->pageCount(), 1);
 
         VyOpenPDFDocumentsCommand::Arguments open;
-        open.filePaths = QStringList{bad, good};
+        open.filePaths = QStringList {bad, good};
         QCOMPARE(manager->executeCommand(100, &open, nullptr), 0);
         QCOMPARE(mainWidget.totalTabs(), 2);
         QCOMPARE(m_messages.size(), 1);
@@ -79,8 +79,8 @@ private slots:
         save.filePath = good;
         QCOMPARE(manager->executeCommand(205, &save, nullptr), 1);
         QCOMPARE(m_messages,
-                 QStringList{QStringLiteral("File cannot be written because it is opened in this application.\n\n") +
-                             good});
+                 QStringList {QStringLiteral("File cannot be written because it is opened in this application.\n\n")
+                              + good});
         QCOMPARE(fileBytes(good), before);
 
         save.filePath = m_dir.filePath(QStringLiteral("saved.pdf"));

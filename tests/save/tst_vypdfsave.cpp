@@ -24,7 +24,7 @@ constexpr double A4Height = 841.8897637795275;
 
 const QFileDevice::Permissions AllCanRead = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 const QFileDevice::Permissions AllCanWrite =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 const QFileDevice::Permissions AllCanEnter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 } // namespace
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(document.lastSaveProblems().isEmpty());
         // No temporary file is left beside the target.
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("new.pdf*")}, QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("new.pdf")});
+                 QStringList {QStringLiteral("new.pdf")});
 
         VyPDFDocument reopened(target, QString(), nullptr);
         QCOMPARE(reopened.loadState(), 0);
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(!document.lastSaveProblems().isEmpty());
         QCOMPARE(fileBytes(file), before);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("keep.pdf")});
+                 QStringList {QStringLiteral("keep.pdf")});
         QVERIFY(document.isModified());
         QVERIFY(document.hasFileLock());
         // With room again the same document saves.

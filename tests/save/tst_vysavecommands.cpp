@@ -43,8 +43,8 @@ class TstVySaveCommands : public QObject
 private:
     QTemporaryDir m_dir;
     QList<ShownMessage> m_messages;
-    QList<int> m_messageAnswers;   // answers of the next message boxes; Ok when none left
-    QStringList m_saveAnswers;     // answers of the next save dialogs; cancelled when none left
+    QList<int> m_messageAnswers; // answers of the next message boxes; Ok when none left
+    QStringList m_saveAnswers; // answers of the next save dialogs; cancelled when none left
     QList<QStringList> m_openAnswers;
     QList<VyMessageInputResult> m_inputAnswers;
     QList<QPair<QString, QString>> m_inputsShown; // message, initial text
@@ -93,13 +93,14 @@ private slots:
         f.openFileNames = [this](QWidget *, const QString &, const QString &, const QString &) {
             return m_openAnswers.isEmpty() ? QStringList() : m_openAnswers.takeFirst();
         };
-        f.input = [this](QWidget *, const QString &, const QString &p_text, const QString &p_initial,
-                         Qt::TextFormat, bool) {
+        f.input = [this](QWidget *, const QString &, const QString &p_text, const QString &p_initial, Qt::TextFormat,
+                         bool) {
             m_inputsShown.append({p_text, p_initial});
             return m_inputAnswers.isEmpty() ? VyMessageInputResult() : m_inputAnswers.takeFirst();
         };
-        f.choice = [this](QWidget *, const QString &, const QString &, const QStringList &, int, Qt::TextFormat,
-                          bool) { return m_choiceAnswers.isEmpty() ? VyMessageChoiceResult() : m_choiceAnswers.takeFirst(); };
+        f.choice = [this](QWidget *, const QString &, const QString &, const QStringList &, int, Qt::TextFormat, bool) {
+            return m_choiceAnswers.isEmpty() ? VyMessageChoiceResult() : m_choiceAnswers.takeFirst();
+        };
     }
 
     // ----------------------------------------------------------- prologue
@@ -174,12 +175,11 @@ private slots:
         answer.name = QStringLiteral("   ");
         answer.pageSize = QSizeF(100, 100);
         answer.pageCount = 3;
-        VyNewEmptyDocumentCommand::setPagesDialog(
-            [&](QWidget *, const QString &p_name, const QSizeF &, int p_count) {
-                if (p_name != QLatin1String("Unnamed") || p_count != 1)
-                    return VyNewEmptyDocumentCommand::PagesDialogAnswer();
-                return answer;
-            });
+        VyNewEmptyDocumentCommand::setPagesDialog([&](QWidget *, const QString &p_name, const QSizeF &, int p_count) {
+            if (p_name != QLatin1String("Unnamed") || p_count != 1)
+                return VyNewEmptyDocumentCommand::PagesDialogAnswer();
+            return answer;
+        });
         QCOMPARE(host.root.executeCommand(1, nullptr, nullptr), 1); // blank name
         answer.name = QStringLiteral("Report");
         QCOMPARE(host.root.executeCommand(1, nullptr, nullptr), 0);
@@ -205,13 +205,13 @@ private slots:
         TestHost host;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
         VyOpenPDFDocumentsCommand::Arguments arguments;
-        arguments.filePaths = QStringList{bad, good};
+        arguments.filePaths = QStringList {bad, good};
         arguments.raise = true;
         QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
-        QCOMPARE(host.raised, QList<bool>{true});
+        QCOMPARE(host.raised, QList<bool> {true});
         QCOMPARE(host.tabs.size(), 1);
         QCOMPARE(host.tabs.first()->pdf()->filePath(), good);
-        QCOMPARE(host.history, QStringList{good});
+        QCOMPARE(host.history, QStringList {good});
         QCOMPARE(m_messages.size(), 1);
         const ShownMessage &report = m_messages.first();
         QCOMPARE(report.title, QStringLiteral("Error"));
@@ -224,9 +224,9 @@ private slots:
         // Opening it again only activates its tab and adds it to the history.
         m_messages.clear();
         QVERIFY(writeTestPdf(path(QStringLiteral("second.pdf"))));
-        arguments.filePaths = QStringList{path(QStringLiteral("second.pdf"))};
+        arguments.filePaths = QStringList {path(QStringLiteral("second.pdf"))};
         QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
-        arguments.filePaths = QStringList{good};
+        arguments.filePaths = QStringList {good};
         arguments.gotoActions = {reinterpret_cast<void *>(0x1)};
         QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
         QCOMPARE(host.tabs.size(), 2);
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(m_messages.isEmpty());
 
         // Nothing opened at all gives 1.
-        arguments.filePaths = QStringList{bad};
+        arguments.filePaths = QStringList {bad};
         arguments.gotoActions.clear();
         QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 1);
     }
@@ -256,8 +256,9 @@ private slots:
         QVERIFY(writeTestPdf(file, 1, "secret"));
         TestHost host;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
-        m_openAnswers = {QStringList{file}};
-        m_inputAnswers = {{false, QStringLiteral("wrong1")}, {false, QStringLiteral("wrong2")},
+        m_openAnswers = {QStringList {file}};
+        m_inputAnswers = {{false, QStringLiteral("wrong1")},
+                          {false, QStringLiteral("wrong2")},
                           {false, QStringLiteral("secret")}};
         QCOMPARE(host.root.executeCommand(101, nullptr, nullptr), 0);
         QCOMPARE(host.tabs.size(), 1);
@@ -275,7 +276,7 @@ private slots:
         m_inputsShown.clear();
         m_inputAnswers.clear();
         VyOpenPDFDocumentsCommand::Arguments arguments;
-        arguments.filePaths = QStringList{file};
+        arguments.filePaths = QStringList {file};
         QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 1);
         QCOMPARE(m_inputsShown.size(), 1);
         QVERIFY(m_messages.isEmpty());
@@ -287,9 +288,12 @@ private slots:
     {
         QTest::addColumn<QString>("filePath");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("own file") << "/d/a.pdf" << "/d/a.pdf";
-        QTest::newRow("backup copy") << "/d/a.pdf.003.bak" << "/d/a.pdf";
-        QTest::newRow("new document") << "" << "Unnamed.pdf";
+        QTest::newRow("own file") << "/d/a.pdf"
+                                  << "/d/a.pdf";
+        QTest::newRow("backup copy") << "/d/a.pdf.003.bak"
+                                     << "/d/a.pdf";
+        QTest::newRow("new document") << ""
+                                      << "Unnamed.pdf";
     }
     void suggestedFileNames()
     {
@@ -326,13 +330,20 @@ private slots:
         QTest::addColumn<QString>("dialogAnswer");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("written"); // empty: nothing written
-        QTest::newRow("201 to record path") << 201 << true << "a.pdf" << "" << 0 << "a.pdf";
-        QTest::newRow("201 empty path asks") << 201 << true << "" << "b.pdf" << 0 << "b.pdf";
-        QTest::newRow("202 dialog") << 202 << false << "" << "c.pdf" << 0 << "c.pdf";
-        QTest::newRow("202 empty answer") << 202 << false << "" << "<empty>" << 1 << "";
-        QTest::newRow("205 record view and path") << 205 << true << "d.pdf" << "" << 0 << "d.pdf";
-        QTest::newRow("204 without record") << 204 << false << "" << "" << 1 << "";
-        QTest::newRow("206 without record") << 206 << false << "" << "e.pdf" << 1 << "";
+        QTest::newRow("201 to record path") << 201 << true << "a.pdf"
+                                            << "" << 0 << "a.pdf";
+        QTest::newRow("201 empty path asks") << 201 << true << ""
+                                             << "b.pdf" << 0 << "b.pdf";
+        QTest::newRow("202 dialog") << 202 << false << ""
+                                    << "c.pdf" << 0 << "c.pdf";
+        QTest::newRow("202 empty answer") << 202 << false << ""
+                                          << "<empty>" << 1 << "";
+        QTest::newRow("205 record view and path") << 205 << true << "d.pdf"
+                                                  << "" << 0 << "d.pdf";
+        QTest::newRow("204 without record") << 204 << false << ""
+                                            << "" << 1 << "";
+        QTest::newRow("206 without record") << 206 << false << ""
+                                            << "e.pdf" << 1 << "";
     }
     void saveTargets()
     {
@@ -350,7 +361,8 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
         QCOMPARE(host.root.executeCommand(0, nullptr, nullptr), 0);
         if (!dialogAnswer.isEmpty())
-            m_saveAnswers = QStringList{dialogAnswer == QLatin1String("<empty>") ? QStringLiteral("") : in(dialogAnswer)};
+            m_saveAnswers =
+                    QStringList {dialogAnswer == QLatin1String("<empty>") ? QStringLiteral("") : in(dialogAnswer)};
         VySavePDFDocumentCommand::Arguments arguments;
         arguments.documentView = host.tabs.first();
         arguments.filePath = in(recordPath);
@@ -364,7 +376,7 @@ private slots:
         QVERIFY(QFileInfo::exists(in(written)));
         QCOMPARE(document->filePath(), in(written));
         QVERIFY(!document->isModified());
-        QCOMPARE(host.history, QStringList{in(written)});
+        QCOMPARE(host.history, QStringList {in(written)});
         QCOMPARE(host.tabTextUpdates, 1);
         QVERIFY(m_messages.isEmpty());
     }
@@ -374,7 +386,7 @@ private slots:
         TestHost host;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
         QCOMPARE(host.root.executeCommand(0, nullptr, nullptr), 0);
-        m_saveAnswers = QStringList{QStringLiteral("")};
+        m_saveAnswers = QStringList {QStringLiteral("")};
         QCOMPARE(host.root.executeCommand(202, nullptr, nullptr), 1);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, QStringLiteral("Invalid file path.\n\n"));
@@ -400,7 +412,7 @@ private slots:
         QSignalSpy after(host.current->pdf(), &VyPDFDocument::sAfterSave);
         VySavePDFDocumentCommand::Arguments arguments;
         arguments.filePath = other;
-        m_saveAnswers = QStringList{other};
+        m_saveAnswers = QStringList {other};
         QCOMPARE(host.root.executeCommand(id, id == 201 ? &arguments : nullptr, nullptr), 1);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().title, QStringLiteral("Error"));
@@ -448,18 +460,18 @@ private slots:
         QCOMPARE(host.root.executeCommand(0, nullptr, nullptr), 0);
         const QString target = path(QStringLiteral("reduced.pdf"));
         // Cancelled profile choice: nothing written.
-        m_saveAnswers = QStringList{target};
+        m_saveAnswers = QStringList {target};
         QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 0);
         QVERIFY(!QFileInfo::exists(target));
         // A profile outside the list is refused.
-        m_saveAnswers = QStringList{target};
+        m_saveAnswers = QStringList {target};
         m_choiceAnswers = {{false, 7, false}};
         QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 1);
         QCOMPARE(m_messages.last().text, QStringLiteral("Invalid file size reduction profile choosen.\n\n") + target);
         QVERIFY(!QFileInfo::exists(target));
         // A failed reduction is a warning: the file is saved.
         m_messages.clear();
-        m_saveAnswers = QStringList{target};
+        m_saveAnswers = QStringList {target};
         m_choiceAnswers = {{false, 2, false}};
         QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 0);
         QVERIFY(QFileInfo::exists(target));
@@ -483,7 +495,7 @@ private slots:
         plan.encryptionAlgorithm = VyPDFPlannedSecurity::Aes128;
         document->setPlannedSecurity(plan);
         const QString target = path(QStringLiteral("unprotected.pdf"));
-        m_saveAnswers = QStringList{target};
+        m_saveAnswers = QStringList {target};
         QCOMPARE(host.root.executeCommand(202, nullptr, nullptr), 1);
         QVERIFY(QFileInfo::exists(target));
         QVERIFY(document->isModified());
@@ -544,7 +556,8 @@ private slots:
         QCOMPARE(m_messages.size(), asked ? 1 : 0);
         if (asked) {
             const QString name = savedBefore ? QFileInfo(file).fileName() : QStringLiteral("Draft");
-            QCOMPARE(m_messages.first().text, name + QStringLiteral(" has been modified. Do you want to save the changes?"));
+            QCOMPARE(m_messages.first().text,
+                     name + QStringLiteral(" has been modified. Do you want to save the changes?"));
             QCOMPARE(m_messages.first().title, QStringLiteral("Warning"));
             QCOMPARE(m_messages.first().buttons, int(VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel));
             QCOMPARE(m_messages.first().icon, int(VyMessageBox::Question));
@@ -570,7 +583,7 @@ private slots:
         // modified, Cancel on the first keeps it.
         m_messageAnswers = {VyMessageBox::No, VyMessageBox::Cancel};
         QCOMPARE(host.root.executeCommand(301, nullptr, nullptr), 0);
-        QCOMPARE(host.closeModes, QList<int>{1});
+        QCOMPARE(host.closeModes, QList<int> {1});
         QCOMPARE(host.tabs.size(), 1);
         QCOMPARE(m_messages.size(), 2);
 
@@ -580,7 +593,7 @@ private slots:
         m_messages.clear();
         m_messageAnswers = {VyMessageBox::Cancel};
         QCOMPARE(host.root.executeCommand(600, nullptr, nullptr), 0);
-        QCOMPARE(host.closeWindowCalls, QList<bool>{false});
+        QCOMPARE(host.closeWindowCalls, QList<bool> {false});
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(host.tabs.size(), 3);
     }

@@ -184,17 +184,18 @@ void TestStartup::records_data()
 
     const QString program = QStringLiteral("/usr/bin/PDFQuillmarkPro");
     QTest::newRow("program path and two files")
-        << QStringList {program, "/tmp/a.pdf", "/tmp/b.pdf"} << QStringList {program, "/tmp/a.pdf", "/tmp/b.pdf"};
+            << QStringList {program, "/tmp/a.pdf", "/tmp/b.pdf"} << QStringList {program, "/tmp/a.pdf", "/tmp/b.pdf"};
     QTest::newRow("program path only") << QStringList {program} << QStringList {program};
-    QTest::newRow("non-ASCII arrives unchanged") << QStringList {program, QString::fromUtf8("/tmp/Übersicht – 東京.pdf")}
-                                                 << QStringList {program, QString::fromUtf8("/tmp/Übersicht – 東京.pdf")};
-    QTest::newRow("dash options are delivered") << QStringList {program, "--verbose", "/tmp/a.pdf"}
-                                                << QStringList {program, "--verbose", "/tmp/a.pdf"};
-    QTest::newRow("empty arguments are skipped") << QStringList {program, "", "/tmp/a.pdf"}
-                                                 << QStringList {program, "/tmp/a.pdf"};
+    QTest::newRow("non-ASCII arrives unchanged")
+            << QStringList {program, QString::fromUtf8("/tmp/Übersicht – 東京.pdf")}
+            << QStringList {program, QString::fromUtf8("/tmp/Übersicht – 東京.pdf")};
+    QTest::newRow("dash options are delivered")
+            << QStringList {program, "--verbose", "/tmp/a.pdf"} << QStringList {program, "--verbose", "/tmp/a.pdf"};
+    QTest::newRow("empty arguments are skipped")
+            << QStringList {program, "", "/tmp/a.pdf"} << QStringList {program, "/tmp/a.pdf"};
     const QString huge(70000, QLatin1Char('x'));
     QTest::newRow("oversized argument and all after it dropped")
-        << QStringList {program, "/tmp/a.pdf", huge, "/tmp/b.pdf"} << QStringList {program, "/tmp/a.pdf"};
+            << QStringList {program, "/tmp/a.pdf", huge, "/tmp/b.pdf"} << QStringList {program, "/tmp/a.pdf"};
     // Exactly filling the block leaves no room for the terminating length.
     const QString exact(VyInstanceHandOver::BlockSize - 1 - 4, QLatin1Char('y'));
     QTest::newRow("record filling the block exactly") << QStringList {exact} << QStringList {exact};
@@ -338,8 +339,8 @@ void TestStartup::liveLockBlocksAndStaleLockIsTakenOver()
 void TestStartup::folderOthersCanWriteIsNotTrusted()
 {
     QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                      | QFile::WriteGroup | QFile::ExeGroup));
     VyInstanceHandOver first(dir.path());
     QVERIFY(!first.isAnotherInstanceRunning());
     QVERIFY(!first.holdsInstanceLock());
@@ -508,9 +509,9 @@ void TestStartup::geometry_data()
     QTest::newRow("zero is the minimum") << screen << 0.0 << 0.5 << QRect(909, 259, 100, 520);
     QTest::newRow("negative is the minimum") << screen << -0.3 << -2.0 << QRect(909, 469, 100, 100);
     QTest::newRow("not a number is the minimum")
-        << screen << std::numeric_limits<double>::quiet_NaN() << 0.5 << QRect(909, 259, 100, 520);
-    QTest::newRow("tiny area keeps 100 x 100 centred") << QRect(10, 20, 60, 40) << 0.7 << 0.7
-                                                       << QRect(-11, -11, 100, 100);
+            << screen << std::numeric_limits<double>::quiet_NaN() << 0.5 << QRect(909, 259, 100, 520);
+    QTest::newRow("tiny area keeps 100 x 100 centred")
+            << QRect(10, 20, 60, 40) << 0.7 << 0.7 << QRect(-11, -11, 100, 100);
     QTest::newRow("offset screen") << QRect(1920, 0, 1280, 1000) << 0.5 << 0.5 << QRect(2239, 249, 640, 500);
 }
 
@@ -660,11 +661,13 @@ void TestStartup::programRun_data()
     QTest::addColumn<bool>("windowShown");
     QTest::addColumn<bool>("maximizedStored");
 
-    QTest::newRow("first run, maximized by default") << "" << "ok" << QByteArray() << 0 << true << true;
+    QTest::newRow("first run, maximized by default") << ""
+                                                     << "ok" << QByteArray() << 0 << true << true;
     QTest::newRow("normal window keeps its relative size")
-        << R"({"window/maximized": false, "window/rel_width": 0.5, "window/rel_height": 0.5})" << "ok"
-        << QByteArray("512x384") << 0 << true << false;
-    QTest::newRow("engine start fails") << "" << "fail" << QByteArray() << 255 << false << false;
+            << R"({"window/maximized": false, "window/rel_width": 0.5, "window/rel_height": 0.5})"
+            << "ok" << QByteArray("512x384") << 0 << true << false;
+    QTest::newRow("engine start fails") << ""
+                                        << "fail" << QByteArray() << 255 << false << false;
 }
 
 void TestStartup::programRun()

@@ -13,8 +13,7 @@ namespace {
 // A shell stands in for outside programs in these tests only.
 VyAsyncTask *shellTask(const QString &p_script, const QVariant &p_userData = QVariant())
 {
-    return new VyAsyncTask(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), p_script},
-                           p_userData, QString());
+    return new VyAsyncTask(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), p_script}, p_userData, QString());
 }
 
 // A program that runs until it is stopped.
@@ -84,14 +83,13 @@ void TestAsyncTask::exitCodeRules_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("0 without 0 in the set") << "exit 0" << QList<int>{5} << false << true << "";
-    QTest::newRow("3 accepted") << "exit 3" << QList<int>{3} << false << true << "";
-    QTest::newRow("3 non-negative") << "exit 3" << QList<int>{} << true << true << "";
-    QTest::newRow("2 not accepted") << "exit 2" << QList<int>{0, 3} << false << false
+    QTest::newRow("0 without 0 in the set") << "exit 0" << QList<int> {5} << false << true << "";
+    QTest::newRow("3 accepted") << "exit 3" << QList<int> {3} << false << true << "";
+    QTest::newRow("3 non-negative") << "exit 3" << QList<int> {} << true << true << "";
+    QTest::newRow("2 not accepted") << "exit 2" << QList<int> {0, 3} << false << false
                                     << "Error: Task exited with exit code: 2";
-    QTest::newRow("255") << "exit 255" << QList<int>{} << false << false
-                         << "Error: Task exited with exit code: 255";
-    QTest::newRow("crash wins") << "kill -SEGV $$" << QList<int>{} << true << false
+    QTest::newRow("255") << "exit 255" << QList<int> {} << false << false << "Error: Task exited with exit code: 255";
+    QTest::newRow("crash wins") << "kill -SEGV $$" << QList<int> {} << true << false
                                 << "Error: Task crashed unexpectedly.";
 }
 
@@ -111,7 +109,7 @@ void TestAsyncTask::exitCodeRules()
     task->start();
     QVERIFY(finished.count() == 1 || finished.wait(10000));
 
-    QCOMPARE(statesOf(states), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(statesOf(states), (QList<int> {1, 2, 3, 4}));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(1).toBool(), success);
     QCOMPARE(finished.at(0).at(2).toString(), reason);
@@ -149,7 +147,7 @@ void TestAsyncTask::startFailureEndsAtOnce()
     QSignalSpy states(&task, &VyAsyncTask::sStateChanged);
     QSignalSpy finished(&task, &VyAsyncTask::sFinished);
     task.start();
-    QCOMPARE(statesOf(states), (QList<int>{1, 4}));
+    QCOMPARE(statesOf(states), (QList<int> {1, 4}));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(2).toString(), text);
 }
@@ -174,8 +172,7 @@ void TestAsyncTask::stopRunningTask()
 void TestAsyncTask::waitForFinishedStartsTask()
 {
     // Carriage returns reach the parsers unchanged.
-    std::unique_ptr<VyAsyncTask> task(
-        shellTask(QStringLiteral("printf 'o\\ru\\r\\nt'; printf err >&2")));
+    std::unique_ptr<VyAsyncTask> task(shellTask(QStringLiteral("printf 'o\\ru\\r\\nt'; printf err >&2")));
     task->waitForFinished();
     QCOMPARE(task->state(), VyAsyncTaskStateFinished);
     QVERIFY(task->isSuccessful());
@@ -188,8 +185,7 @@ void TestAsyncTask::outputIsCappedAndDecodedAsStream()
 {
     // 2,000,001 characters: "x", then "ä\n" (three bytes) 1,000,000 times;
     // pipe reads cut many of the two-byte characters in half.
-    std::unique_ptr<VyAsyncTask> task(
-        shellTask(QStringLiteral("printf x; yes 'ä' | head -n 1000000")));
+    std::unique_ptr<VyAsyncTask> task(shellTask(QStringLiteral("printf x; yes 'ä' | head -n 1000000")));
     task->waitForFinished();
     QVERIFY2(task->isSuccessful(), qPrintable(task->failureReason()));
     const QString out = task->standardOutput();
@@ -231,8 +227,7 @@ void TestAsyncTask::findOutsideProgram()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n");
         file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                            | QFileDevice::ExeOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
     makeExecutable(pathDir.filePath(QStringLiteral("tool")));
     const QByteArray path = "/nonexistent:" + QFile::encodeName(pathDir.path());
@@ -242,17 +237,14 @@ void TestAsyncTask::findOutsideProgram()
     // The copy next to the program wins over PATH.
     const QString bundled = programDir.filePath(QStringLiteral("tools/tool/tool"));
     makeExecutable(bundled);
-    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("tool"), programDir.path(), path),
-             bundled);
+    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("tool"), programDir.path(), path), bundled);
 
     // Relative or empty PATH entries never reach the working folder.
     const QString oldCwd = QDir::currentPath();
     QDir::setCurrent(pathDir.path());
-    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("tool"), QString(), "::.:bin"),
-             QString());
+    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("tool"), QString(), "::.:bin"), QString());
     QDir::setCurrent(oldCwd);
-    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("missing"), programDir.path(), path),
-             QString());
+    QCOMPARE(VyAsyncTask::findOutsideProgram(QStringLiteral("missing"), programDir.path(), path), QString());
 }
 
 void TestAsyncTask::emptyQueueFinishesAtOnce()
@@ -287,21 +279,19 @@ void TestAsyncTask::queueNeverExceedsLimit()
     int maxRunning = 0;
     QList<int> startOrder;
     QList<QString> events;
-    connect(&queue, &VyAsyncTaskQueue::sTaskStateChanged,
-            [&](const VyAsyncTask *p_task, VyAsyncTaskState p_state) {
-                if (p_state == VyAsyncTaskStateLaunching) {
-                    ++running;
-                    startOrder << p_task->index();
-                } else if (p_state == VyAsyncTaskStateFinished) {
-                    --running;
-                }
-                maxRunning = qMax(maxRunning, running);
-            });
-    connect(&queue, &VyAsyncTaskQueue::sTaskFinished,
-            [&](const VyAsyncTask *, bool p_success, const QString &, bool) {
-                QVERIFY(p_success);
-                events << QStringLiteral("task");
-            });
+    connect(&queue, &VyAsyncTaskQueue::sTaskStateChanged, [&](const VyAsyncTask *p_task, VyAsyncTaskState p_state) {
+        if (p_state == VyAsyncTaskStateLaunching) {
+            ++running;
+            startOrder << p_task->index();
+        } else if (p_state == VyAsyncTaskStateFinished) {
+            --running;
+        }
+        maxRunning = qMax(maxRunning, running);
+    });
+    connect(&queue, &VyAsyncTaskQueue::sTaskFinished, [&](const VyAsyncTask *, bool p_success, const QString &, bool) {
+        QVERIFY(p_success);
+        events << QStringLiteral("task");
+    });
     connect(&queue, &VyAsyncTaskQueue::sAllTasksFinished, [&](bool p_stopped) {
         QVERIFY(!p_stopped);
         events << QStringLiteral("all");
@@ -342,7 +332,7 @@ void TestAsyncTask::queueStop()
     QSignalSpy all(&queue, &VyAsyncTaskQueue::sAllTasksFinished);
     queue.start();
     QTRY_VERIFY_WITH_TIMEOUT(queue.task(0)->state() == VyAsyncTaskStateRunning
-                                 && queue.task(1)->state() == VyAsyncTaskStateRunning,
+                                     && queue.task(1)->state() == VyAsyncTaskStateRunning,
                              10000);
     QCOMPARE(queue.task(2)->state(), VyAsyncTaskStateWaiting);
     queue.stop();
@@ -362,8 +352,7 @@ void TestAsyncTask::queueStop()
 void TestAsyncTask::queueGoesOnAfterFailedStart()
 {
     VyAsyncTaskQueue queue(1);
-    queue.addTask(new VyAsyncTask(QStringLiteral("/nonexistent/program"), {}, QVariant(),
-                                  QString()));
+    queue.addTask(new VyAsyncTask(QStringLiteral("/nonexistent/program"), {}, QVariant(), QString()));
     auto *missing = new VyAsyncTask(QString(), {}, QVariant(), QString());
     missing->setStartFailure(QStringLiteral("gone"));
     queue.addTask(missing);
@@ -380,9 +369,7 @@ void TestAsyncTask::dependenciesRunInOrder()
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("log"));
-    auto logTask = [&](const QString &p_name) {
-        return shellTask(QStringLiteral("echo %1 >> '%2'").arg(p_name, log));
-    };
+    auto logTask = [&](const QString &p_name) { return shellTask(QStringLiteral("echo %1 >> '%2'").arg(p_name, log)); };
     // c <- b <- a, listed in reverse; d has none.
     VyAsyncTask *c = logTask(QStringLiteral("c"));
     VyAsyncTask *b = logTask(QStringLiteral("b"));
@@ -394,16 +381,15 @@ void TestAsyncTask::dependenciesRunInOrder()
     for (VyAsyncTask *task : {c, b, a, d})
         queue.addTask(task);
     QStringList launched;
-    connect(&queue, &VyAsyncTaskQueue::sTaskStateChanged,
-            [&](const VyAsyncTask *p_task, VyAsyncTaskState p_state) {
-                if (p_state != VyAsyncTaskStateLaunching)
-                    return;
-                for (VyAsyncTask *dependency : p_task->dependencies())
-                    QCOMPARE(dependency->state(), VyAsyncTaskStateFinished);
-                launched << QString::number(p_task->index());
-            });
+    connect(&queue, &VyAsyncTaskQueue::sTaskStateChanged, [&](const VyAsyncTask *p_task, VyAsyncTaskState p_state) {
+        if (p_state != VyAsyncTaskStateLaunching)
+            return;
+        for (VyAsyncTask *dependency : p_task->dependencies())
+            QCOMPARE(dependency->state(), VyAsyncTaskStateFinished);
+        launched << QString::number(p_task->index());
+    });
     queue.waitForAllFinished();
-    QCOMPARE(launched, (QStringList{"2", "3", "1", "0"}));
+    QCOMPARE(launched, (QStringList {"2", "3", "1", "0"}));
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);

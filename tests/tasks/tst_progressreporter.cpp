@@ -102,8 +102,8 @@ void TestProgressReporter::unknownTotalShowsItemNumber()
     QWidget parent;
     parent.resize(400, 300);
     parent.show();
-    VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Working"), 0, 0.0,
-                                          Qt::AlignCenter, false, QString());
+    VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Working"), 0, 0.0, Qt::AlignCenter, false,
+                                          QString());
     VyProgressPopup &popup = reporter.popup();
     QVERIFY(popup.exists());
     QVERIFY(popup.window()->isVisible()); // no delay
@@ -122,8 +122,8 @@ void TestProgressReporter::knownTotalMovesBar()
     QWidget parent;
     parent.resize(400, 300);
     parent.show();
-    VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Saving"), 4, 0.0,
-                                          Qt::AlignCenter, true, QStringLiteral("Title"));
+    VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Saving"), 4, 0.0, Qt::AlignCenter, true,
+                                          QStringLiteral("Title"));
     VyProgressPopup &popup = reporter.popup();
     QCOMPARE(popup.window()->windowTitle(), QStringLiteral("Title"));
     reporter.setValue(1);
@@ -140,8 +140,8 @@ void TestProgressReporter::shortOperationNeverShows()
     parent.show();
     ShowCounter counter;
     {
-        VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Quick"), 10, 3600000.0,
-                                              Qt::AlignCenter, false, QString());
+        VyPDFGeneralProgressReporter reporter(&parent, QStringLiteral("Quick"), 10, 3600000.0, Qt::AlignCenter, false,
+                                              QString());
         QVERIFY(reporter.popup().window());
         reporter.popup().window()->installEventFilter(&counter);
         for (int i = 1; i <= 10; ++i)

@@ -60,29 +60,26 @@ void TestQPDFArguments::profileArguments_data()
     QTest::addColumn<int>("profile");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Minimal") << 0
-                             << withTail({"--progress", "--remove-unreferenced-resources=no",
-                                          "--compress-streams=n", "--object-streams=preserve"});
+                             << withTail({"--progress", "--remove-unreferenced-resources=no", "--compress-streams=n",
+                                          "--object-streams=preserve"});
     QTest::newRow("Basic") << 1
-                           << withTail({"--progress", "--remove-unreferenced-resources=auto",
-                                        "--compress-streams=y", "--object-streams=preserve"});
+                           << withTail({"--progress", "--remove-unreferenced-resources=auto", "--compress-streams=y",
+                                        "--object-streams=preserve"});
     QTest::newRow("Normal") << 2
-                            << withTail({"--progress", "--remove-unreferenced-resources=yes",
-                                         "--compress-streams=y", "--object-streams=generate"});
+                            << withTail({"--progress", "--remove-unreferenced-resources=yes", "--compress-streams=y",
+                                         "--object-streams=generate"});
     QTest::newRow("Full") << 3
-                          << withTail({"--progress", "--remove-unreferenced-resources=yes",
-                                       "--compress-streams=y", "--object-streams=generate",
-                                       "--optimize-images", "--oi-min-width=128",
+                          << withTail({"--progress", "--remove-unreferenced-resources=yes", "--compress-streams=y",
+                                       "--object-streams=generate", "--optimize-images", "--oi-min-width=128",
                                        "--oi-min-height=128", "--oi-min-area=16384"});
     QTest::newRow("Maximal") << 4
-                             << withTail({"--progress", "--remove-unreferenced-resources=yes",
-                                          "--compress-streams=y", "--recompress-flate",
-                                          "--compression-level=9", "--object-streams=generate",
-                                          "--optimize-images", "--oi-min-width=128",
-                                          "--oi-min-height=128", "--oi-min-area=16384"});
-    QTest::newRow("Custom gives the defaults")
-        << -1
-        << withTail({"--progress", "--remove-unreferenced-resources=auto", "--compress-streams=y",
-                     "--object-streams=preserve"});
+                             << withTail({"--progress", "--remove-unreferenced-resources=yes", "--compress-streams=y",
+                                          "--recompress-flate", "--compression-level=9", "--object-streams=generate",
+                                          "--optimize-images", "--oi-min-width=128", "--oi-min-height=128",
+                                          "--oi-min-area=16384"});
+    QTest::newRow("Custom gives the defaults") << -1
+                                               << withTail({"--progress", "--remove-unreferenced-resources=auto",
+                                                            "--compress-streams=y", "--object-streams=preserve"});
 }
 
 void TestQPDFArguments::profileArguments()
@@ -113,60 +110,52 @@ void TestQPDFArguments::parameterArguments_data()
     p.removeOrphanObjects = false;
     p.removePageLabels = true;
     QTest::newRow("keep orphans, drop labels")
-        << p << std::optional<QString>() << "Q"
-        << withTail({"--preserve-unreferenced", "--remove-unreferenced-resources=auto",
-                     "--remove-page-labels", "--compress-streams=y",
-                     "--object-streams=preserve"});
+            << p << std::optional<QString>() << "Q"
+            << withTail({"--preserve-unreferenced", "--remove-unreferenced-resources=auto", "--remove-page-labels",
+                         "--compress-streams=y", "--object-streams=preserve"});
     for (int level : {0, -3, 10}) {
         p = {};
         p.compressionLevel = level;
-        QTest::addRow("level %d writes nothing", level)
-            << p << std::optional<QString>() << "Q" << withTail(basicHead);
+        QTest::addRow("level %d writes nothing", level) << p << std::optional<QString>() << "Q" << withTail(basicHead);
     }
     p = {};
     p.compressionLevel = 1;
-    QTest::newRow("level 1")
-        << p << std::optional<QString>() << "Q"
-        << withTail({"--remove-unreferenced-resources=auto", "--compress-streams=y",
-                     "--compression-level=1", "--object-streams=preserve"});
+    QTest::newRow("level 1") << p << std::optional<QString>() << "Q"
+                             << withTail({"--remove-unreferenced-resources=auto", "--compress-streams=y",
+                                          "--compression-level=1", "--object-streams=preserve"});
     p = {};
     p.objectStreams = 5;
     p.removeUnreferencedResources = 3;
     QTest::newRow("unknown choices write nothing")
-        << p << std::optional<QString>() << "Q" << withTail({"--compress-streams=y"});
+            << p << std::optional<QString>() << "Q" << withTail({"--compress-streams=y"});
     p = {};
     p.objectStreams = 1;
     QTest::newRow("object streams disabled")
-        << p << std::optional<QString>() << "Q"
-        << withTail({"--remove-unreferenced-resources=auto", "--compress-streams=y",
-                     "--object-streams=disable"});
+            << p << std::optional<QString>() << "Q"
+            << withTail({"--remove-unreferenced-resources=auto", "--compress-streams=y", "--object-streams=disable"});
     p = {};
     p.jpegCompressImages = true;
     p.minImageWidth = p.minImageHeight = p.minImageArea = 0;
-    QTest::newRow("image limits of 0 are written")
-        << p << std::optional<QString>() << "Q"
-        << withTail(basicHead
-                    + QStringList{"--optimize-images", "--oi-min-width=0", "--oi-min-height=0",
-                                  "--oi-min-area=0"});
+    QTest::newRow("image limits of 0 are written") << p << std::optional<QString>() << "Q"
+                                                   << withTail(basicHead
+                                                               + QStringList {"--optimize-images", "--oi-min-width=0",
+                                                                              "--oi-min-height=0", "--oi-min-area=0"});
     p = {};
     p.removeMetaData = true;
     QTest::newRow("metadata removed in place")
-        << p << std::optional<QString>() << "P"
-        << basicHead + QStringList{"--empty", "--pages", "P", "1-z", "--", "--replace-input"};
+            << p << std::optional<QString>() << "P"
+            << basicHead + QStringList {"--empty", "--pages", "P", "1-z", "--", "--replace-input"};
     QTest::newRow("metadata removed with password")
-        << p << std::optional<QString>("pw") << "Q"
-        << basicHead
-               + QStringList{"--empty", "--pages", "P", "--password=pw", "1-z", "--", "Q"};
+            << p << std::optional<QString>("pw") << "Q"
+            << basicHead + QStringList {"--empty", "--pages", "P", "--password=pw", "1-z", "--", "Q"};
     p = {};
     QTest::newRow("empty password is written")
-        << p << std::optional<QString>("") << "Q"
-        << basicHead + QStringList{"P", "--password=", "--pages", ".", "1-z", "--", "Q"};
+            << p << std::optional<QString>("") << "Q"
+            << basicHead + QStringList {"P", "--password=", "--pages", ".", "1-z", "--", "Q"};
     QTest::newRow("output differing in case only")
-        << p << std::optional<QString>() << "p"
-        << basicHead + QStringList{"P", "--pages", ".", "1-z", "--", "p"};
+            << p << std::optional<QString>() << "p" << basicHead + QStringList {"P", "--pages", ".", "1-z", "--", "p"};
     QTest::newRow("empty output passed through")
-        << p << std::optional<QString>() << ""
-        << basicHead + QStringList{"P", "--pages", ".", "1-z", "--", ""};
+            << p << std::optional<QString>() << "" << basicHead + QStringList {"P", "--pages", ".", "1-z", "--", ""};
 }
 
 void TestQPDFArguments::parameterArguments()
@@ -246,8 +235,7 @@ void TestQPDFArguments::byteForm()
 
 void TestQPDFArguments::storedBytesOfDefaults()
 {
-    QCOMPARE(VyQPDFSizeReduceParams().toByteArray().toHex(),
-             QByteArray("00000005000000000000800000008000004000"));
+    QCOMPARE(VyQPDFSizeReduceParams().toByteArray().toHex(), QByteArray("00000005000000000000800000008000004000"));
     // Values outside an int8 keep their low byte only.
     VyQPDFSizeReduceParams p;
     p.compressionLevel = 300;
@@ -287,43 +275,32 @@ void TestQPDFArguments::progressLines_data()
 
     const QString a = QStringLiteral("C:/out/a.pdf");
     const QString pa = QStringLiteral("qpdf: C:/out/a.pdf: write progress: ");
-    QTest::newRow("42 with CR LF") << a << QStringList{"start\n" + pa + "42%\r\n"}
-                                   << QList<double>{0.42};
-    QTest::newRow("blanks around the number")
-        << a << QStringList{"start\n" + pa + " 42 %\n"} << QList<double>{0.42};
-    QTest::newRow("not a number") << a << QStringList{"start\n" + pa + "4x2%\n"}
-                                  << QList<double>{};
-    QTest::newRow("first line never parsed")
-        << a << QStringList{pa + "10%\n" + pa + "20%\n"} << QList<double>{0.2};
-    QTest::newRow("line split across reads")
-        << a << QStringList{"start\n" + pa + "4", "2%\n"} << QList<double>{0.42};
+    QTest::newRow("42 with CR LF") << a << QStringList {"start\n" + pa + "42%\r\n"} << QList<double> {0.42};
+    QTest::newRow("blanks around the number") << a << QStringList {"start\n" + pa + " 42 %\n"} << QList<double> {0.42};
+    QTest::newRow("not a number") << a << QStringList {"start\n" + pa + "4x2%\n"} << QList<double> {};
+    QTest::newRow("first line never parsed") << a << QStringList {pa + "10%\n" + pa + "20%\n"} << QList<double> {0.2};
+    QTest::newRow("line split across reads") << a << QStringList {"start\n" + pa + "4", "2%\n"} << QList<double> {0.42};
     QTest::newRow("line break alone repeats the last line")
-        << a << QStringList{"start\n" + pa + "30%\n", "\n"} << QList<double>{0.3, 0.3};
+            << a << QStringList {"start\n" + pa + "30%\n", "\n"} << QList<double> {0.3, 0.3};
     QTest::newRow("several lines in one read, oldest first")
-        << a << QStringList{"start\n", pa + "10%\n" + pa + "20%\n" + pa + "99%\n"}
-        << QList<double>{0.1, 0.2, 0.99};
+            << a << QStringList {"start\n", pa + "10%\n" + pa + "20%\n" + pa + "99%\n"}
+            << QList<double> {0.1, 0.2, 0.99};
     QTest::newRow("read starting at a line start")
-        << a << QStringList{"start\n" + pa + "10%\n", pa + "20%\n"}
-        << QList<double>{0.1, 0.2};
+            << a << QStringList {"start\n" + pa + "10%\n", pa + "20%\n"} << QList<double> {0.1, 0.2};
     QTest::newRow("line break completing a line re-reads the one before")
-        << a << QStringList{"start\n" + pa + "10%", "\n" + pa + "20%\n"}
-        << QList<double>{0.1, 0.1, 0.2};
-    QTest::newRow("clamped") << a << QStringList{"start\n" + pa + "150%\n", pa + "-5%\n"}
-                             << QList<double>{1.0, 0.0};
-    QTest::newRow("other file ignored")
-        << a << QStringList{"start\nqpdf: C:/out/b.pdf: write progress: 50%\n"}
-        << QList<double>{};
-    QTest::newRow("missing percent sign") << a << QStringList{"start\n" + pa + "50\n"}
-                                          << QList<double>{};
-    QTest::newRow("case matters") << a
-                                  << QStringList{"start\nQPDF: C:/out/a.pdf: write progress: 5%\n"}
-                                  << QList<double>{};
+            << a << QStringList {"start\n" + pa + "10%", "\n" + pa + "20%\n"} << QList<double> {0.1, 0.1, 0.2};
+    QTest::newRow("clamped") << a << QStringList {"start\n" + pa + "150%\n", pa + "-5%\n"} << QList<double> {1.0, 0.0};
+    QTest::newRow("other file ignored") << a << QStringList {"start\nqpdf: C:/out/b.pdf: write progress: 50%\n"}
+                                        << QList<double> {};
+    QTest::newRow("missing percent sign") << a << QStringList {"start\n" + pa + "50\n"} << QList<double> {};
+    QTest::newRow("case matters") << a << QStringList {"start\nQPDF: C:/out/a.pdf: write progress: 5%\n"}
+                                  << QList<double> {};
     const QString inPlace = QStringLiteral("D:/x.pdf.~qpdf-temp#");
     QTest::newRow("in place: only the temporary file counts")
-        << inPlace
-        << QStringList{"start\nqpdf: D:/x.pdf: write progress: 50%\n",
-                       "qpdf: D:/x.pdf.~qpdf-temp#: write progress: 60%\n"}
-        << QList<double>{0.6};
+            << inPlace
+            << QStringList {"start\nqpdf: D:/x.pdf: write progress: 50%\n",
+                            "qpdf: D:/x.pdf.~qpdf-temp#: write progress: 60%\n"}
+            << QList<double> {0.6};
 }
 
 void TestQPDFArguments::progressLines()
@@ -358,30 +335,26 @@ void TestQPDFArguments::securityArguments_data()
 
     QTest::newRow("keep") << 0 << "P" << 0 << true << "" << true << QStringList();
     QTest::newRow("AES 128 with progress")
-        << 2 << "P" << 1 << true << "" << true
-        << QStringList{"--encrypt", "P", "P", "128", "--use-aes=y", "--",
-                       "--progress", "--replace-input", "/f.pdf"};
+            << 2 << "P" << 1 << true << "" << true
+            << QStringList {"--encrypt",       "P",     "P", "128", "--use-aes=y", "--", "--progress",
+                            "--replace-input", "/f.pdf"};
     QTest::newRow("AES 256, metadata in clear")
-        << 2 << "P" << 0 << false << "" << false
-        << QStringList{"--encrypt", "P", "P", "256", "--cleartext-metadata", "--",
-                       "--replace-input", "/f.pdf"};
+            << 2 << "P" << 0 << false << "" << false
+            << QStringList {"--encrypt", "P", "P", "256", "--cleartext-metadata", "--", "--replace-input", "/f.pdf"};
     QTest::newRow("RC4 128 needs weak crypto allowed")
-        << 2 << "P" << 2 << true << "" << false
-        << QStringList{"--allow-weak-crypto", "--encrypt", "P", "P", "128", "--use-aes=n",
-                       "--", "--replace-input", "/f.pdf"};
+            << 2 << "P" << 2 << true << "" << false
+            << QStringList {"--allow-weak-crypto", "--encrypt", "P", "P", "128", "--use-aes=n", "--",
+                            "--replace-input",     "/f.pdf"};
     QTest::newRow("RC4 40 always encrypts metadata")
-        << 2 << "P" << 3 << false << "" << false
-        << QStringList{"--allow-weak-crypto", "--encrypt", "P", "P", "40", "--",
-                       "--replace-input", "/f.pdf"};
+            << 2 << "P" << 3 << false << "" << false
+            << QStringList {"--allow-weak-crypto", "--encrypt", "P", "P", "40", "--", "--replace-input", "/f.pdf"};
     QTest::newRow("unknown method") << 2 << "P" << 9 << true << "" << false
-                                    << QStringList{"--encrypt", "P", "P", "--",
-                                                   "--replace-input", "/f.pdf"};
+                                    << QStringList {"--encrypt", "P", "P", "--", "--replace-input", "/f.pdf"};
     QTest::newRow("remove, opened with a password")
-        << 1 << "" << 0 << true << "Q" << false
-        << QStringList{"--password=Q", "--decrypt", "--replace-input", "/f.pdf"};
+            << 1 << "" << 0 << true << "Q" << false
+            << QStringList {"--password=Q", "--decrypt", "--replace-input", "/f.pdf"};
     QTest::newRow("empty new password removes")
-        << 2 << "" << 1 << true << "" << false
-        << QStringList{"--decrypt", "--replace-input", "/f.pdf"};
+            << 2 << "" << 1 << true << "" << false << QStringList {"--decrypt", "--replace-input", "/f.pdf"};
 }
 
 void TestQPDFArguments::securityArguments()
@@ -393,24 +366,22 @@ void TestQPDFArguments::securityArguments()
     QFETCH(QString, openPassword);
     QFETCH(bool, progress);
     QFETCH(QStringList, expected);
-    QCOMPARE(VyQPDFInvocation::securityArguments(mode, newPassword, method, encryptMetadata,
-                                                 openPassword, progress, "/f.pdf"),
+    QCOMPARE(VyQPDFInvocation::securityArguments(mode, newPassword, method, encryptMetadata, openPassword, progress,
+                                                 "/f.pdf"),
              expected);
 }
 
 void TestQPDFArguments::probeArguments()
 {
-    QCOMPARE(VyQPDFInvocation::passwordProbeArguments("f"),
-             (QStringList{"--requires-password", "f"}));
+    QCOMPARE(VyQPDFInvocation::passwordProbeArguments("f"), (QStringList {"--requires-password", "f"}));
     QCOMPARE(VyQPDFInvocation::passwordCheckArguments("@pw", "f"),
-             (QStringList{"--password=@pw", "--requires-password", "f"}));
+             (QStringList {"--password=@pw", "--requires-password", "f"}));
     QCOMPARE(VyQPDFInvocation::pageCountArguments(std::nullopt, "f"),
-             (QStringList{"--warning-exit-0", "--show-npages", "f"}));
+             (QStringList {"--warning-exit-0", "--show-npages", "f"}));
     QCOMPARE(VyQPDFInvocation::pageCountArguments(QString("x"), "f"),
-             (QStringList{"--password=x", "--warning-exit-0", "--show-npages", "f"}));
+             (QStringList {"--password=x", "--warning-exit-0", "--show-npages", "f"}));
     QCOMPARE(VyQPDFInvocation::tempFileName("/a.pdf"), QStringLiteral("/a.pdf.~qpdf-temp#"));
-    QCOMPARE(VyQPDFInvocation::originalLeftoverName("/a.pdf"),
-             QStringLiteral("/a.pdf.~qpdf-orig"));
+    QCOMPARE(VyQPDFInvocation::originalLeftoverName("/a.pdf"), QStringLiteral("/a.pdf.~qpdf-orig"));
     QCOMPARE(VyQPDFInvocation::missingText("File Size Reduce Tool"),
              QStringLiteral("Unable to run 'File Size Reduce Tool'. Missing dependency. (1)"));
 }
@@ -436,9 +407,7 @@ void TestQPDFArguments::pageCountFromOutput()
 
 void TestQPDFArguments::securityJob()
 {
-    auto json = [](const QJsonObject &p_job) {
-        return QJsonDocument(p_job).toJson(QJsonDocument::Compact);
-    };
+    auto json = [](const QJsonObject &p_job) { return QJsonDocument(p_job).toJson(QJsonDocument::Compact); };
     QCOMPARE(json(VyQPDFInvocation::securityJob(2, "-x", 2, false, "old", true, "/f.pdf")),
              QByteArray(R"({"allowWeakCrypto":"","encrypt":{"128bit":{"cleartextMetadata":"",)"
                         R"("useAes":"n"},"ownerPassword":"-x","userPassword":"-x"},)"

@@ -135,8 +135,7 @@ void TestQPDFRun::encryptAndCheckPassword()
     plan.password = password;
     plan.encryptionAlgorithm = method;
     QString reason;
-    const int result =
-        VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, nullptr, &reason);
+    const int result = VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, nullptr, &reason);
     QDir::setCurrent(oldCwd);
     QVERIFY2(result == 0, qPrintable(reason));
     QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
@@ -149,8 +148,7 @@ void TestQPDFRun::encryptAndCheckPassword()
     if (!password.contains('\n')) {
         for (const QString &tried : {password, QStringLiteral("wrong")}) {
             std::unique_ptr<VyAsyncTask> check(VyQPDFInvocation::createTask(
-                m_qpdf, VyQPDFInvocation::passwordCheckArguments(tried, pdf), QVariant(),
-                QString()));
+                    m_qpdf, VyQPDFInvocation::passwordCheckArguments(tried, pdf), QVariant(), QString()));
             check->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
             check->waitForFinished();
             QVERIFY(check->isSuccessful());
@@ -167,17 +165,16 @@ void TestQPDFRun::encryptAndCheckPassword()
 void TestQPDFRun::argumentFileIsPrivateAndRemoved()
 {
     const QString pdf = makePdf(QStringLiteral("doc.pdf"), 1);
-    std::unique_ptr<VyAsyncTask> task(VyQPDFInvocation::createTask(
-        m_qpdf, {"--password=secret", "--check", pdf}, QVariant(), QString()));
+    std::unique_ptr<VyAsyncTask> task(
+            VyQPDFInvocation::createTask(m_qpdf, {"--password=secret", "--check", pdf}, QVariant(), QString()));
     QCOMPARE(task->arguments().size(), 1);
     QVERIFY(task->arguments().at(0).startsWith('@'));
     QVERIFY(!task->arguments().join(' ').contains("secret"));
     const QFileInfo file(task->arguments().at(0).mid(1));
     const QFileInfo folder(file.path());
     QVERIFY(file.exists());
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(file.permissions() & (others | QFileDevice::ExeOwner), QFileDevice::Permissions());
     QVERIFY(file.permissions().testFlag(QFileDevice::ReadOwner));
     QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
@@ -193,19 +190,18 @@ void TestQPDFRun::refusedArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("line break") << QStringList{"--password=a\nb", "x.pdf"}
+    QTest::newRow("line break") << QStringList {"--password=a\nb", "x.pdf"}
                                 << "Error: A task argument contains a line break.";
     QTest::newRow("password read as an option")
-        << VyQPDFInvocation::securityArguments(2, "-x", 0, true, QString(), false, "x.pdf")
-        << "Error: A new password must not start with \"-\".";
+            << VyQPDFInvocation::securityArguments(2, "-x", 0, true, QString(), false, "x.pdf")
+            << "Error: A new password must not start with \"-\".";
 }
 
 void TestQPDFRun::refusedArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
-    std::unique_ptr<VyAsyncTask> task(
-        VyQPDFInvocation::createTask(m_qpdf, arguments, QVariant(), QString()));
+    std::unique_ptr<VyAsyncTask> task(VyQPDFInvocation::createTask(m_qpdf, arguments, QVariant(), QString()));
     task->waitForFinished();
     QVERIFY(!task->isSuccessful());
     QCOMPARE(task->failureReason(), reason);
@@ -215,8 +211,8 @@ void TestQPDFRun::missingQpdf()
 {
     // Neither next to the program nor on this PATH.
     QTemporaryDir programDir;
-    const QString missing = VyAsyncTask::findOutsideProgram(
-        QStringLiteral("qpdf"), programDir.path(), QFile::encodeName(m_dir->path()));
+    const QString missing = VyAsyncTask::findOutsideProgram(QStringLiteral("qpdf"), programDir.path(),
+                                                            QFile::encodeName(m_dir->path()));
     QCOMPARE(missing, QString());
 
     VyAsyncTaskQueue queue(1);
@@ -231,9 +227,7 @@ void TestQPDFRun::missingQpdf()
 
     const QString pdf = makePdf(QStringLiteral("doc.pdf"), 1);
     QString reason;
-    QCOMPARE(VyQPDFInvocation::runInPlace(missing, {"--replace-input", pdf}, pdf, nullptr, 10,
-                                          &reason),
-             10);
+    QCOMPARE(VyQPDFInvocation::runInPlace(missing, {"--replace-input", pdf}, pdf, nullptr, 10, &reason), 10);
     QCOMPARE(reason, QStringLiteral("Unable to run 'qpdf'. Missing dependency. (1)"));
 }
 
@@ -242,9 +236,8 @@ void TestQPDFRun::probesThroughQueue()
     const QString plain = makePdf(QStringLiteral("plain.pdf"), 3);
     const QString locked = makePdf(QStringLiteral("locked.pdf"), 2);
     QCOMPARE(VyQPDFInvocation::runInPlace(
-                 m_qpdf,
-                 VyQPDFInvocation::securityArguments(2, "pw", 0, true, QString(), false, locked),
-                 locked, nullptr, 9),
+                     m_qpdf, VyQPDFInvocation::securityArguments(2, "pw", 0, true, QString(), false, locked), locked,
+                     nullptr, 9),
              0);
     const QString broken = m_dir->filePath(QStringLiteral("broken.pdf"));
     QFile file(broken);
@@ -254,8 +247,8 @@ void TestQPDFRun::probesThroughQueue()
 
     VyAsyncTaskQueue probes(1);
     for (const QString &path : {plain, locked, broken}) {
-        VyAsyncTask *task = VyQPDFInvocation::createTask(
-            m_qpdf, VyQPDFInvocation::passwordProbeArguments(path), path, QString());
+        VyAsyncTask *task =
+                VyQPDFInvocation::createTask(m_qpdf, VyQPDFInvocation::passwordProbeArguments(path), path, QString());
         task->setAcceptedExitCodes(VyQPDFInvocation::probeAcceptedExitCodes());
         probes.addTask(task);
     }
@@ -269,12 +262,12 @@ void TestQPDFRun::probesThroughQueue()
     QVERIFY(probes.task(2)->isSuccessful());
 
     VyAsyncTaskQueue counts(1);
-    counts.addTask(VyQPDFInvocation::createTask(
-        m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, plain), 0, QString()));
-    counts.addTask(VyQPDFInvocation::createTask(
-        m_qpdf, VyQPDFInvocation::pageCountArguments(QString("pw"), locked), 1, QString()));
-    counts.addTask(VyQPDFInvocation::createTask(
-        m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, broken), 2, QString()));
+    counts.addTask(VyQPDFInvocation::createTask(m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, plain), 0,
+                                                QString()));
+    counts.addTask(VyQPDFInvocation::createTask(m_qpdf, VyQPDFInvocation::pageCountArguments(QString("pw"), locked), 1,
+                                                QString()));
+    counts.addTask(VyQPDFInvocation::createTask(m_qpdf, VyQPDFInvocation::pageCountArguments(std::nullopt, broken), 2,
+                                                QString()));
     counts.waitForAllFinished();
     QVERIFY(!counts.task(2)->isSuccessful());
     QCOMPARE(VyQPDFInvocation::pageCountFromOutput(counts.task(2)->standardOutput()), 0);
@@ -286,7 +279,7 @@ void TestQPDFRun::sizeReductionInPlaceWithProgress()
 {
     const QString pdf = makePdf(QStringLiteral("big.pdf"), 30);
     const QStringList args = VyQPDFSizeReduceParams::forProfile(VyQPDFSizeReduceProfileMaximal)
-                                 .buildQPDFArguments({"--progress"}, pdf, std::nullopt, pdf);
+                                     .buildQPDFArguments({"--progress"}, pdf, std::nullopt, pdf);
     RecordingReporter reporter(200);
     reporter.setValue(1);
     reporter.values.clear();
@@ -303,9 +296,7 @@ void TestQPDFRun::sizeReductionInPlaceWithProgress()
     // A run that fails still cleans up and reports the error code.
     QFile::copy(pdf, VyQPDFInvocation::originalLeftoverName(pdf));
     const QString missingFile = m_dir->filePath(QStringLiteral("none.pdf"));
-    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, {"--replace-input", missingFile}, pdf, nullptr,
-                                          10, &reason),
-             10);
+    QCOMPARE(VyQPDFInvocation::runInPlace(m_qpdf, {"--replace-input", missingFile}, pdf, nullptr, 10, &reason), 10);
     QCOMPARE(reason, QStringLiteral("Error: Task exited with exit code: 2"));
     QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
 }
@@ -322,12 +313,10 @@ void TestQPDFRun::progressOfSplitUtf8Name()
         fifos << m_dir->filePath(QString::fromLatin1(name));
         QCOMPARE(::mkfifo(QFile::encodeName(fifos.last()).constData(), 0600), 0);
     }
-    const QString script =
-        QStringLiteral("printf 'start\\nqpdf: \\303'; read x < '%1'; "
-                       "printf '\\244.pdf: write progress: 5'; read x < '%2'; printf '0%%\\n'")
-            .arg(fifos.at(0), fifos.at(1));
-    VyAsyncTask task(QStringLiteral("/bin/sh"), {"-c", script}, QVariant(),
-                     QString::fromUtf8("ä.pdf"));
+    const QString script = QStringLiteral("printf 'start\\nqpdf: \\303'; read x < '%1'; "
+                                          "printf '\\244.pdf: write progress: 5'; read x < '%2'; printf '0%%\\n'")
+                                   .arg(fifos.at(0), fifos.at(1));
+    VyAsyncTask task(QStringLiteral("/bin/sh"), {"-c", script}, QVariant(), QString::fromUtf8("ä.pdf"));
     task.setProgressInterface(new VyQPDFAsyncTaskProgressImplementation);
     QSignalSpy progress(&task, &VyAsyncTask::sProgressMade);
     QSignalSpy finished(&task, &VyAsyncTask::sFinished);
@@ -345,8 +334,7 @@ void TestQPDFRun::progressOfSplitUtf8Name()
     QCOMPARE(progress.count(), 0);
     release(fifos.at(1));
     QVERIFY(finished.count() == 1 || finished.wait(10000));
-    QCOMPARE(task.standardOutput(),
-             QString::fromUtf8("start\nqpdf: ä.pdf: write progress: 50%\n"));
+    QCOMPARE(task.standardOutput(), QString::fromUtf8("start\nqpdf: ä.pdf: write progress: 50%\n"));
     QCOMPARE(progress.count(), 1);
     QCOMPARE(progress.at(0).at(1).toDouble(), 0.5);
 }
@@ -375,8 +363,7 @@ void TestQPDFRun::rewritesAfterSave()
     plan.encryptMetadata = false;
     RecordingReporter reporter(300);
     QString reason;
-    QCOMPARE(VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, &reporter, &reason),
-             0);
+    QCOMPARE(VyQPDFInvocation::applySecurity(m_qpdf, plan, QString(), pdf, &reporter, &reason), 0);
     QVERIFY(!reporter.values.isEmpty());
     QCOMPARE(reporter.values.first(), 1); // advanced by one before the run
     QCOMPARE(reporter.values.last(), 100);
@@ -384,15 +371,11 @@ void TestQPDFRun::rewritesAfterSave()
     QCOMPARE(qpdfExit({"--check", "--password=P", pdf}), 0);
 
     // Shrinking keeps the protection and needs the open password.
-    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, "P", pdf,
-                                              nullptr, &reason),
-             0);
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, "P", pdf, nullptr, &reason), 0);
     QCOMPARE(qpdfExit({"--check", pdf}), 2);
-    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, QString(),
-                                              pdf, nullptr, &reason),
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileNormal, QString(), pdf, nullptr, &reason),
              VyQPDFInvocation::SizeReductionFailed);
-    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileCustom, "P", pdf,
-                                              nullptr),
+    QCOMPARE(VyQPDFInvocation::reduceFileSize(m_qpdf, VyQPDFSizeReduceProfileCustom, "P", pdf, nullptr),
              VyQPDFInvocation::SizeReductionFailed);
 
     plan.mode = VyPDFPlannedSecurity::Remove;
@@ -431,17 +414,15 @@ void TestQPDFRun::inPlaceExitCodesAndProgress()
     const QString pdf = m_dir->filePath(QStringLiteral("x.pdf"));
     // A stand-in for qpdf that reports half of the work done for the file it
     // would write in place, then exits with the given code.
-    const QString program = makeStandIn(
-        QStringLiteral("printf 'begin\\nqpdf: %1: write progress: 50%%\\n'; exit %2")
-            .arg(VyQPDFInvocation::tempFileName(pdf))
-            .arg(exitCode));
+    const QString program = makeStandIn(QStringLiteral("printf 'begin\\nqpdf: %1: write progress: 50%%\\n'; exit %2")
+                                                .arg(VyQPDFInvocation::tempFileName(pdf))
+                                                .arg(exitCode));
     QFile::copy(program, VyQPDFInvocation::originalLeftoverName(pdf));
     RecordingReporter reporter(200);
     reporter.setValue(1);
     reporter.values.clear();
-    QCOMPARE(VyQPDFInvocation::runInPlace(program, {"--replace-input", pdf}, pdf, &reporter, 9),
-             result);
-    QCOMPARE(reporter.values, QList<int>{50}); // base 1 + 0.5 x 99
+    QCOMPARE(VyQPDFInvocation::runInPlace(program, {"--replace-input", pdf}, pdf, &reporter, 9), result);
+    QCOMPARE(reporter.values, QList<int> {50}); // base 1 + 0.5 x 99
     QVERIFY(!QFile::exists(VyQPDFInvocation::originalLeftoverName(pdf)));
 }
 

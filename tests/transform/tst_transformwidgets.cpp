@@ -27,8 +27,7 @@ VyPDFEditPlannedSecurityWidget *openDialog()
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *window = qobject_cast<VyCustomTitlebarWindow *>(top);
         if (window && window->isVisible() && !qobject_cast<VyMessageBox *>(top))
-            if (auto *dialog = qobject_cast<VyPDFEditPlannedSecurityWidget *>(
-                    window->centralWidget()))
+            if (auto *dialog = qobject_cast<VyPDFEditPlannedSecurityWidget *>(window->centralWidget()))
                 return dialog;
     }
     return nullptr;
@@ -45,7 +44,7 @@ VyMessageBox *openMessageBox()
 
 // Runs p_action from the event loop once p_find gives a widget (inside the
 // modal waits of the code under test).
-template <typename W>
+template<typename W>
 void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
 {
     auto *timer = new QTimer;
@@ -63,8 +62,7 @@ void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
 
 // Answers the next message box with p_button after checking its text;
 // p_next runs just before the answer (to prepare for a box that follows).
-void answerBox(const QString &p_text, VyMessageBox::Button p_button,
-               std::function<void()> p_next = nullptr)
+void answerBox(const QString &p_text, VyMessageBox::Button p_button, std::function<void()> p_next = nullptr)
 {
     whenOpen<VyMessageBox>(openMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
         bool found = false;
@@ -77,7 +75,7 @@ void answerBox(const QString &p_text, VyMessageBox::Button p_button,
     });
 }
 
-template <typename T>
+template<typename T>
 T *child(QWidget *p_dialog, const char *p_name)
 {
     return p_dialog->findChild<T *>(QLatin1String(p_name));
@@ -161,8 +159,7 @@ void TestTransformWidgets::emptyPasswordIsRefused()
 {
     whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
-        answerBox(QStringLiteral("A password must be entered to apply these settings."),
-                  VyMessageBox::Ok);
+        answerBox(QStringLiteral("A password must be entered to apply these settings."), VyMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
         // Still open after the warning; give up with Cancel and discard.
         QVERIFY(d->isVisible());
@@ -171,8 +168,7 @@ void TestTransformWidgets::emptyPasswordIsRefused()
                   VyMessageBox::No);
         QTest::mouseClick(child<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
-    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()),
-             VyPDFPlannedSecurity());
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
 }
 
 void TestTransformWidgets::shortPasswordAccepted()
@@ -182,12 +178,10 @@ void TestTransformWidgets::shortPasswordAccepted()
         QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "abcd");
         QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "abcd");
         QCOMPARE(statusIcon(d, "passwordOkLabel"), int(VyPDFEditPlannedSecurityWidget::StatusWarning));
-        QCOMPARE(statusIcon(d, "passwordRepeatOKLabel"),
-                 int(VyPDFEditPlannedSecurityWidget::StatusWarning));
+        QCOMPARE(statusIcon(d, "passwordRepeatOKLabel"), int(VyPDFEditPlannedSecurityWidget::StatusWarning));
         QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
     });
-    const VyPDFPlannedSecurity result =
-        VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity());
+    const VyPDFPlannedSecurity result = VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity());
     QCOMPARE(result, passwordPlan(QStringLiteral("abcd"), 0));
 }
 
@@ -200,8 +194,7 @@ void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
                   VyMessageBox::No);
         d->window()->close();
     });
-    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()),
-             VyPDFPlannedSecurity());
+    QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
 }
 
 void TestTransformWidgets::closeAnsweredYesAppliesValidChanges()
@@ -239,12 +232,18 @@ void TestTransformWidgets::statusIcons_data()
     const int ok = VyPDFEditPlannedSecurityWidget::StatusSuccess;
     const int warn = VyPDFEditPlannedSecurityWidget::StatusWarning;
     const int error = VyPDFEditPlannedSecurityWidget::StatusError;
-    QTest::newRow("both empty") << "" << "" << error << error;
-    QTest::newRow("short, same") << "abcd" << "abcd" << warn << warn;
-    QTest::newRow("short, different") << "abcd" << "abce" << warn << error;
-    QTest::newRow("long, same") << "abcdef" << "abcdef" << ok << ok;
-    QTest::newRow("long, case differs") << "abcdef" << "abcdeF" << ok << error;
-    QTest::newRow("long, repeat short") << "abcdef" << "abc" << ok << error;
+    QTest::newRow("both empty") << ""
+                                << "" << error << error;
+    QTest::newRow("short, same") << "abcd"
+                                 << "abcd" << warn << warn;
+    QTest::newRow("short, different") << "abcd"
+                                      << "abce" << warn << error;
+    QTest::newRow("long, same") << "abcdef"
+                                << "abcdef" << ok << ok;
+    QTest::newRow("long, case differs") << "abcdef"
+                                        << "abcdeF" << ok << error;
+    QTest::newRow("long, repeat short") << "abcdef"
+                                        << "abc" << ok << error;
 }
 
 void TestTransformWidgets::statusIcons()
@@ -263,8 +262,7 @@ void TestTransformWidgets::statusIcons()
 
     QTest::mouseClick(child<QRadioButton>(&dialog, "keepRadioButton"), Qt::LeftButton);
     QCOMPARE(statusIcon(&dialog, "passwordOkLabel"), int(VyPDFEditPlannedSecurityWidget::StatusEmpty));
-    QCOMPARE(statusIcon(&dialog, "passwordRepeatOKLabel"),
-             int(VyPDFEditPlannedSecurityWidget::StatusEmpty));
+    QCOMPARE(statusIcon(&dialog, "passwordRepeatOKLabel"), int(VyPDFEditPlannedSecurityWidget::StatusEmpty));
     QVERIFY(!child<QWidget>(&dialog, "newPasswordWidget")->isEnabled());
 }
 
@@ -297,10 +295,9 @@ void TestTransformWidgets::versionNote()
     if (version.isEmpty())
         QVERIFY(note->text().isEmpty());
     else
-        QCOMPARE(note->text(),
-                 QStringLiteral("<p><span style=\"font-weight:600;\">Note:</span> Resulting PDF "
-                                "version will be at least %1.</p>")
-                     .arg(version));
+        QCOMPARE(note->text(), QStringLiteral("<p><span style=\"font-weight:600;\">Note:</span> Resulting PDF "
+                                              "version will be at least %1.</p>")
+                                       .arg(version));
 }
 
 void TestTransformWidgets::probeInputFiles()
@@ -319,30 +316,27 @@ void TestTransformWidgets::probeInputFiles()
     file.write("%PDF-1.4 nothing else");
     file.close();
     for (const QString &path : {locked, dropped})
-        QCOMPARE(VyQPDFInvocation::applySecurity(
-                     qpdf, passwordPlan(QStringLiteral("pw"), 0), QString(), path, nullptr),
+        QCOMPARE(VyQPDFInvocation::applySecurity(qpdf, passwordPlan(QStringLiteral("pw"), 0), QString(), path, nullptr),
                  0);
 
     // First the wrong password, then the right one; the second file's prompt
     // is cancelled.
-    const QString wrongText = QStringLiteral(
-        "<span style=\"color: red;\">The entered password was wrong.</span>");
+    const QString wrongText = QStringLiteral("<span style=\"color: red;\">The entered password was wrong.</span>");
     whenOpen<VyMessageInputBox>(
-        [] { return promptContaining(QStringLiteral("&lt;i&gt;&amp;locked.pdf")); },
-        [wrongText, locked](VyMessageInputBox *box) {
-            QVERIFY(promptContaining(
-                "The following PDF file is encrypted.<br/><br/>" + locked.toHtmlEscaped()
-                + "<br/><br/>You must enter a password in order to open it.<br/><br/>"));
-            QVERIFY(!promptContaining(wrongText));
-            QCOMPARE(box->lineEdit()->echoMode(), QLineEdit::Password);
-            whenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
-                                        [](VyMessageInputBox *again) {
-                                            again->lineEdit()->setText("pw");
-                                            again->onOkButtonClicked();
-                                        });
-            box->lineEdit()->setText("wrong");
-            box->onOkButtonClicked();
-        });
+            [] { return promptContaining(QStringLiteral("&lt;i&gt;&amp;locked.pdf")); },
+            [wrongText, locked](VyMessageInputBox *box) {
+                QVERIFY(promptContaining("The following PDF file is encrypted.<br/><br/>" + locked.toHtmlEscaped()
+                                         + "<br/><br/>You must enter a password in order to open it.<br/><br/>"));
+                QVERIFY(!promptContaining(wrongText));
+                QCOMPARE(box->lineEdit()->echoMode(), QLineEdit::Password);
+                whenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
+                                            [](VyMessageInputBox *again) {
+                                                again->lineEdit()->setText("pw");
+                                                again->onOkButtonClicked();
+                                            });
+                box->lineEdit()->setText("wrong");
+                box->onOkButtonClicked();
+            });
     whenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
                                 [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
 
@@ -350,9 +344,8 @@ void TestTransformWidgets::probeInputFiles()
     tool.resize(400, 300);
     tool.show();
     QStringList rejected;
-    const QList<VyQPDFInputFile> files = VyQPDFInputProbe::probe(
-        &tool, qpdf, {plain, locked, broken, dropped}, QStringLiteral("Checking files"),
-        &rejected);
+    const QList<VyQPDFInputFile> files = VyQPDFInputProbe::probe(&tool, qpdf, {plain, locked, broken, dropped},
+                                                                 QStringLiteral("Checking files"), &rejected);
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).path, plain);
     QVERIFY(!files.at(0).password);
@@ -360,7 +353,7 @@ void TestTransformWidgets::probeInputFiles()
     QCOMPARE(files.at(1).path, locked);
     QCOMPARE(files.at(1).password, std::optional<QString>("pw"));
     QCOMPARE(files.at(1).pageCount, 2);
-    QCOMPARE(rejected, QStringList{broken});
+    QCOMPARE(rejected, QStringList {broken});
 }
 
 QTEST_MAIN(TestTransformWidgets)

@@ -12,9 +12,9 @@
 
 using RenderJob = VyPDFAsyncPageRenderer::RenderJob;
 
-static RenderJob* makeJob(int page, double zoom = 1.0, bool store = true, bool useCache = true)
+static RenderJob *makeJob(int page, double zoom = 1.0, bool store = true, bool useCache = true)
 {
-    RenderJob* job = new RenderJob;
+    RenderJob *job = new RenderJob;
     job->pageNr = page;
     job->zoom = zoom;
     job->pageRect = QRectF(0, 0, 1, 1);
@@ -24,14 +24,15 @@ static RenderJob* makeJob(int page, double zoom = 1.0, bool store = true, bool u
     return job;
 }
 
-static void queue(VyPDFAsyncPageRenderer& renderer, QList<RenderJob*> jobs, bool newGroup)
+static void queue(VyPDFAsyncPageRenderer &renderer, QList<RenderJob *> jobs, bool newGroup)
 {
     renderer.queueJobs(jobs, newGroup);
     qDeleteAll(jobs);
 }
 
 // Holds the engine lock so that the worker waits inside its next render.
-struct EngineHold {
+struct EngineHold
+{
     EngineHold() { VyPDFLibrary::instance()->engineLock()->lock(); }
     ~EngineHold() { release(); }
     void release()
@@ -51,7 +52,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 
-    bool allJobsDone(VyPDFAsyncPageRenderer& renderer)
+    bool allJobsDone(VyPDFAsyncPageRenderer &renderer)
     {
         QMutexLocker locker(renderer.mutex());
         return renderer.jobs().isEmpty();
@@ -122,14 +123,14 @@ private slots:
             QCOMPARE(renderer.currentJobGroupId(), group);
             QMutexLocker locker(renderer.mutex());
             QCOMPARE(renderer.jobs().size(), 3);
-            for (const RenderJob* job : renderer.jobs())
+            for (const RenderJob *job : renderer.jobs())
                 QCOMPARE(job->jobGroupId, group);
         }
         QTRY_VERIFY(allJobsDone(renderer));
         QCOMPARE(finished.size(), 3);
         QMutexLocker locker(renderer.mutex());
         QCOMPARE(renderer.cache().size(), 2);
-        for (const RenderJob* cached : renderer.cache())
+        for (const RenderJob *cached : renderer.cache())
             QVERIFY(cached->storeInCache);
     }
 
@@ -166,7 +167,7 @@ private slots:
 
         // While rendering is blocked only a cached image makes a job valid.
         VyPDFRenderBlocker blocker;
-        RenderJob* again = makeJob(0, zoom, true, useCache);
+        RenderJob *again = makeJob(0, zoom, true, useCache);
         again->rotation = rotation;
         again->pageRect = pageRect;
         queue(renderer, {again}, true);
@@ -192,14 +193,14 @@ private slots:
     void stopWhileTheWorkerWaitsForTheEngineReturnsAtOnce()
     {
         VyPDFDocument document(m_path, QString(), nullptr);
-        auto* renderer = new VyPDFAsyncPageRenderer(&document);
+        auto *renderer = new VyPDFAsyncPageRenderer(&document);
         QSignalSpy finished(renderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
         QPointer<QThread> thread = renderer->thread();
         EngineHold hold;
         queue(*renderer, {makeJob(0), makeJob(1)}, true);
         QElapsedTimer timer;
         timer.start();
-        delete renderer;  // stops the worker and frees the queue
+        delete renderer; // stops the worker and frees the queue
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         hold.release();
         // The worker drops what it has and ends on its own.

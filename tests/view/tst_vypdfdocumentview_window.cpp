@@ -26,13 +26,13 @@ private:
     QString m_path;
     VyCommandManager m_root;
 
-    VyPDFDocumentView* openView(int viewMode = 1)
+    VyPDFDocumentView *openView(int viewMode = 1)
     {
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
         // At 100 % without a constraint that would refit the zoom.
         const QVariant defaultZoom = vyViewSettings()->value(QStringLiteral("view/default_zoom"));
         vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
-        auto* view = new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root);
+        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root);
         vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), defaultZoom);
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view->resize(500, 900);
@@ -42,10 +42,7 @@ private:
         return view;
     }
 
-    static void setAsync(bool async)
-    {
-        vyViewSettings()->setValue(QStringLiteral("view/render_async"), async);
-    }
+    static void setAsync(bool async) { vyViewSettings()->setValue(QStringLiteral("view/render_async"), async); }
 
 private slots:
     void initTestCase()
@@ -55,7 +52,7 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
-        qRegisterMetaType<VyPDFDocumentSingleView*>("VyPDFDocumentSingleView*");
+        qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
         QList<VyViewTestPage> pages;
         for (int i = 0; i < 3; ++i) {
@@ -67,25 +64,22 @@ private slots:
         QVERIFY(vyWriteTestPdf(m_path, pages));
     }
 
-    void cleanup()
-    {
-        setAsync(true);
-    }
+    void cleanup() { setAsync(true); }
 
     void asyncAndImmediateRenderingLookTheSame()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QVERIFY(view->visiblePages().size() >= 2);
         // The pages fit: once the scroll bars are gone the view fills its pane.
         QTRY_COMPARE(view->size(), docView->scrollViews().first()->size());
 
         setAsync(false);
         const QImage immediate = view->grab().toImage();
-        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer*>(view->renderer()));
+        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer *>(view->renderer()));
         // Something of the pages is there, not only the grey background.
         const QPoint pageCentre =
-            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+                view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
         QVERIFY(immediate.pixelColor(pageCentre) != QColor(Qt::gray));
 
         setAsync(true);
@@ -93,40 +87,40 @@ private slots:
         QImage async;
         const bool same = QTest::qWaitFor([&] { return (async = view->grab().toImage()) == immediate; }, 10000);
         QVERIFY2(same, "the asynchronous renderer's image differs from the immediate one");
-        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer()));
     }
 
     void changedSettingSwapsTheRendererAtTheNextPaint()
     {
         setAsync(true);
         QScopedPointer<VyPDFDocumentView> docView(openView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->repaint();
-        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer()));
 
         setAsync(false);
-        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));  // not before the paint
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer())); // not before the paint
         view->repaint();
-        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer*>(view->renderer()));
+        QVERIFY(qobject_cast<VyPDFViewImmediateRenderer *>(view->renderer()));
 
         setAsync(true);
         view->repaint();
-        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer()));
+        QVERIFY(qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer()));
     }
 
     void closingWhileTheRenderThreadWorksReturnsAtOnce()
     {
         setAsync(true);
-        VyPDFDocumentView* docView = openView();
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentView *docView = openView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->repaint();
-        auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer());
+        auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer());
         QVERIFY(renderer);
         QPointer<QThread> thread = renderer->pageRenderer().thread();
         QVERIFY(thread);
 
         // The engine is busy: the worker waits inside its job for the lock.
-        QRecursiveMutex* engine = VyPDFLibrary::instance()->engineLock();
+        QRecursiveMutex *engine = VyPDFLibrary::instance()->engineLock();
         engine->lock();
         view->requestRepaint(true, false, nullptr);
         view->repaint();
@@ -159,8 +153,8 @@ private slots:
         QFETCH(bool, onlyStripRendered);
         setAsync(false);
         QScopedPointer<VyPDFDocumentView> docView(openView(viewMode));
-        docView->resize(300, 200);  // smaller than a page: room to scroll
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        docView->resize(300, 200); // smaller than a page: room to scroll
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setZoom(3.0);
         QTRY_VERIFY(view->pageLayout().size.width() > view->width() + 20);
         view->scrollTo(QPointF(view->pageLayout().pageSlots[0].rect.left() + 20, 30));
@@ -187,24 +181,24 @@ private slots:
     {
         setAsync(false);
         QScopedPointer<VyPDFDocumentView> docView(openView(1));
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->repaint();
         const QPoint centre =
-            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+                view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
         QVERIFY(view->grab().toImage().pixelColor(centre) != QColor(Qt::gray));
 
-        VyPDFRenderBlocker blocker;  // whatever is rendered now shows the background
-        const QList<QRectF> corner{QRectF(0, 0, 5, 5)};
+        VyPDFRenderBlocker blocker; // whatever is rendered now shows the background
+        const QList<QRectF> corner {QRectF(0, 0, 5, 5)};
         view->requestRepaint(false, true, &corner);
         view->repaint();
-        QVERIFY(view->grab().toImage().pixelColor(centre) != QColor(Qt::gray));  // only the corner
+        QVERIFY(view->grab().toImage().pixelColor(centre) != QColor(Qt::gray)); // only the corner
         view->requestRepaint(false, true, &corner);
         const QSize old = view->size();
         docView->resize(docView->width() + 40, docView->height());
         QTRY_VERIFY(view->size() != old);
         view->repaint();
         const QPoint moved =
-            view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+                view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
         QCOMPARE(view->grab().toImage().pixelColor(moved), QColor(Qt::gray));
     }
 
@@ -212,9 +206,9 @@ private slots:
     {
         setAsync(true);
         QScopedPointer<VyPDFDocumentView> docView(openView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->repaint();
-        auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(view->renderer());
+        auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer());
         QVERIFY(renderer);
         auto cacheSize = [renderer] {
             QMutexLocker locker(renderer->pageRenderer().mutex());
@@ -222,7 +216,7 @@ private slots:
         };
         QTRY_VERIFY(cacheSize() > 0);
         renderer->viewChanged(ViewScrolled | ViewRotated);
-        QVERIFY(cacheSize() > 0);  // only a rotation alone
+        QVERIFY(cacheSize() > 0); // only a rotation alone
         renderer->viewChanged(ViewRotated);
         QCOMPARE(cacheSize(), 0);
     }
@@ -230,28 +224,28 @@ private slots:
     void closingRightAfterJoiningStopsEveryRenderThread()
     {
         setAsync(true);
-        VyPDFDocumentView* docView = openView();
+        VyPDFDocumentView *docView = openView();
         docView->setSplitMode(1, 0.5);
         QList<QPointer<QThread>> threads;
-        for (VyPDFDocumentScrollView* pane : docView->scrollViews()) {
+        for (VyPDFDocumentScrollView *pane : docView->scrollViews()) {
             pane->singleView()->repaint();
-            auto* renderer = qobject_cast<VyPDFViewAsyncRenderer*>(pane->singleView()->renderer());
+            auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(pane->singleView()->renderer());
             QVERIFY(renderer);
             threads << renderer->pageRenderer().thread();
         }
         QPointer<VyPDFDocumentScrollView> joinedAway = docView->scrollViews().last();
-        docView->setSplitMode(0, 0.5);  // the other pane is deleted later ...
+        docView->setSplitMode(0, 0.5); // the other pane is deleted later ...
         QVERIFY(joinedAway);
-        delete docView;                 // ... but the view goes first, and takes it along
+        delete docView; // ... but the view goes first, and takes it along
         QVERIFY(joinedAway.isNull());
-        for (const QPointer<QThread>& thread : threads)
+        for (const QPointer<QThread> &thread : threads)
             QTRY_VERIFY(thread.isNull());
     }
 
     void freshViewShowsItsOnlySingleViewAsCurrent()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView(0));
-        const QList<VyPDFDocumentScrollView*> panes = docView->scrollViews();
+        const QList<VyPDFDocumentScrollView *> panes = docView->scrollViews();
         QCOMPARE(panes.size(), 1);
         QCOMPARE(docView->currentSingleView(), panes.first()->singleView());
         QVERIFY(panes.first()->singleView()->isActive());
@@ -262,19 +256,19 @@ private slots:
     void splitAndJoin()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView(0));
-        docView->hideSideMenus(true);  // the splitter takes the whole width
+        docView->hideSideMenus(true); // the splitter takes the whole width
         docView->resize(1000, 600);
         QTRY_COMPARE(docView->splitter()->width(), 1000);
-        VyPDFDocumentSingleView* original = docView->currentSingleView();
+        VyPDFDocumentSingleView *original = docView->currentSingleView();
         QSignalSpy deactivated(docView.data(), &VyPDFDocumentView::sSingleViewDeactivated);
 
         docView->setSplitMode(1, 0.3);
         // 300 and 700 asked for; the splitter takes its handle off the panes.
         const QList<int> sizes = docView->splitter()->sizes();
         QVERIFY2(qAbs(sizes.value(0) - 300) <= docView->splitter()->handleWidth()
-                     && qAbs(sizes.value(1) - 700) <= docView->splitter()->handleWidth(),
+                         && qAbs(sizes.value(1) - 700) <= docView->splitter()->handleWidth(),
                  qPrintable(QStringLiteral("%1 %2").arg(sizes.value(0)).arg(sizes.value(1))));
-        const QList<VyPDFDocumentScrollView*> panes = docView->scrollViews();
+        const QList<VyPDFDocumentScrollView *> panes = docView->scrollViews();
         QCOMPARE(panes.size(), 2);
         QCOMPARE(panes.last()->singleView(), original);
         QCOMPARE(docView->currentSingleView(), panes.first()->singleView());

@@ -18,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
-
 class TstVyPDFSingleView : public QObject
 {
     Q_OBJECT
@@ -30,7 +28,7 @@ private:
     VyCommandManager m_root;
 
     // A document view over ten 200 × 300 pt pages, shown 400 × 300 pixels.
-    VyPDFDocumentView* makeView(int pages = 10)
+    VyPDFDocumentView *makeView(int pages = 10)
     {
         const QString path = m_dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
         if (!QFile::exists(path)) {
@@ -42,7 +40,7 @@ private:
             }
             vyWriteTestPdf(path, list);
         }
-        auto* view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);
+        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);
         QSignalSpy settled(view->currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
         view->resize(420, 320);
         view->show();
@@ -61,19 +59,19 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
-        qRegisterMetaType<VyPDFDocumentSingleView*>("VyPDFDocumentSingleView*");
+        qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
     }
 
     void changesOfOneTurnReachListenersOnce()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QSignalSpy changed(view, &VyPDFDocumentSingleViewBase::sViewChanged);
         QSignalSpy forwarded(docView.data(), &VyPDFDocumentView::sSingleView_ViewChanged);
         for (int i = 1; i <= 5; ++i)
             view->notifyViewChanged(ViewScrolled);
         view->setZoom(1.5);
-        QCOMPARE(changed.size(), 0);  // not before the turn ends
+        QCOMPARE(changed.size(), 0); // not before the turn ends
         // One notification for the whole turn. (Later turns may bring more: a
         // scroll bar appearing resizes the view.)
         QVERIFY(changed.wait(1000));
@@ -81,14 +79,14 @@ private slots:
         QCOMPARE(changed.first().first().value<VyPDFViewChangeCauses>(),
                  VyPDFViewChangeCauses(ViewScrolled | ViewZoomed));
         QCOMPARE(forwarded.size(), 1);
-        QCOMPARE(forwarded.first().at(0).value<VyPDFDocumentSingleView*>(), view);
+        QCOMPARE(forwarded.first().at(0).value<VyPDFDocumentSingleView *>(), view);
         QCOMPARE(forwarded.first().at(1).toBool(), true);
     }
 
     void pageChangesFollowInOrder()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setActualPageNr(3);
         QCoreApplication::processEvents();
         QSignalSpy changed(view, &VyPDFDocumentSingleViewBase::sViewChanged);
@@ -140,9 +138,9 @@ private slots:
     void visiblePagesAndHitTests()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setActualPageNr(3);
-        QCOMPARE(view->visiblePages(), QList<int>({3}));  // mode 0: the actual page only
+        QCOMPARE(view->visiblePages(), QList<int>({3})); // mode 0: the actual page only
         view->scrollTo(QPointF(0, 5000));
         QCOMPARE(view->visiblePages(), QList<int>({3}));
 
@@ -152,7 +150,7 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view = docView->currentSingleView();
         QCOMPARE(view->viewMode(), 1);
-        const VyPDFPageLayout& layout = view->pageLayout();
+        const VyPDFPageLayout &layout = view->pageLayout();
         const QRectF p3 = layout.pageSlots[3].rect, p4 = layout.pageSlots[4].rect;
         view->scrollTo(QPointF(0, p3.bottom() - 100));
         const QPointF gapPoint = view->mapPoint(QPointF(p3.center().x(), p3.bottom() + 2), LayoutPx, WidgetPx);
@@ -166,7 +164,7 @@ private slots:
     void scrollBarsFollowTheView()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView(1));
-        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         docView->resize(600, 900);
         QTRY_VERIFY(scroll->singleView()->viewportSize().height() > 700);
         scroll->updateScrollBars();
@@ -179,8 +177,8 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         docView->setActive(true);
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);  // last page
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0); // last page
         QCOMPARE(view->actualPageNr(), 9);
         QVERIFY(!view->commandManager()->isCommandEnabled(100203));
         VyJumpToPageCommand::Arguments jump;
@@ -210,7 +208,7 @@ private slots:
         QTest::newRow("none") << 0 << QList<int>();
         QTest::newRow("default") << 449 << QList<int>({100700, 100706, 100707, 100708});
         QTest::newRow("all, strike out before zig-zag")
-            << 511 << QList<int>({100700, 100701, 100703, 100702, 100704, 100705, 100706, 100707, 100708});
+                << 511 << QList<int>({100700, 100701, 100703, 100702, 100704, 100705, 100706, 100707, 100708});
     }
 
     void textSelectToolbarButtons()
@@ -221,16 +219,16 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
         QList<int> actual;
-        for (QAction* action : docView->currentSingleView()->textSelectToolbar()->actions())
-            actual << qobject_cast<VyCommandAction*>(action)->commandId();
+        for (QAction *action : docView->currentSingleView()->textSelectToolbar()->actions())
+            actual << qobject_cast<VyCommandAction *>(action)->commandId();
         QCOMPARE(actual, ids);
     }
 
     void textSelectToolbarStaysInsideTheView()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        QToolBar* toolbar = view->textSelectToolbar();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        QToolBar *toolbar = view->textSelectToolbar();
         view->setActualPageNr(2);
         // An anchor at the very top of the page: the toolbar stands at y = 0.
         int page = 2;
@@ -270,7 +268,7 @@ private slots:
     void snapshotsOfTheView()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QCOMPARE(view->snapshotRect(0, QRectF()), QRect(QPoint(0, 0), view->viewportSize()));
         QVERIFY(view->snapshotRect(1, QRectF(-50, -50, 20, 20)).isNull());
         QVERIFY(view->snapshotRect(3, QRectF(0, 0, 10, 10)).isNull());
@@ -290,8 +288,8 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        const VyPDFPageLayout& layout = view->pageLayout();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        const VyPDFPageLayout &layout = view->pageLayout();
         view->scrollTo(QPointF(0, layout.pageSlots[0].rect.bottom() - 100));
         const QPointF gapTop = view->mapPoint(QPointF(0, layout.pageSlots[0].rect.bottom()), LayoutPx, WidgetPx);
         const QPointF pageLeft = view->mapPoint(layout.pageSlots[1].rect.topLeft(), LayoutPx, WidgetPx);
@@ -308,9 +306,9 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         docView->resize(1200, 400);
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QTRY_VERIFY(view->width() > 1000);
-        const VyPDFPageLayout& layout = view->pageLayout();
+        const VyPDFPageLayout &layout = view->pageLayout();
         const QPointF left = view->mapPoint(QPointF(0, 0), LayoutPx, WidgetPx);
         QCOMPARE(left.x(), view->viewportSize().width() / 2.0 - layout.size.width() / 2);
         // Scrolling sideways changes nothing that is shown.
@@ -324,11 +322,11 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        view->setViewConstraint(0);  // a fixed zoom, not refitted on resizes
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        view->setViewConstraint(0); // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
         QCoreApplication::processEvents();
-        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         scroll->updateScrollBars();
         QVERIFY(scroll->horizontalScrollBar()->isVisible());
         const QPointF before = view->scrollPosition();
@@ -357,11 +355,11 @@ private slots:
     void horizontalBarSpansTheCurrentRowInPageModes()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        view->setViewConstraint(0);  // a fixed zoom, not refitted on resizes
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        view->setViewConstraint(0); // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
         QCoreApplication::processEvents();
-        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         scroll->updateScrollBars();
         const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
         const QRectF row = view->pageLayout().rows[0].contentRect;
@@ -374,7 +372,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         docView->setRulersVisible(true);
-        VyPDFDocumentScrollView* scroll = docView->scrollViews().first();
+        VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         QVERIFY(scroll->horizontalRuler()->isVisible() && scroll->cornerRuler()->isVisible());
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(scroll->singleView(), &enter);
@@ -395,10 +393,10 @@ private slots:
         file.write("%PDF-1.7\nthis is not a PDF body\n");
         file.close();
         QScopedPointer<VyPDFDocumentView> docView(
-            new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root));
+                new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root));
         docView->resize(300, 300);
         docView->show();
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QCOMPARE(view->pageLayout().pageCount, 0);
         QCOMPARE(view->nearestPageAt(QPointF(10, 10)), -1);
         QCOMPARE(view->pageAtWidgetPos(QPointF(10, 10)), -1);

@@ -17,7 +17,7 @@ class GeometryView : public VyPDFDocumentSingleViewBase
 {
 public:
     using VyPDFDocumentSingleViewBase::VyPDFDocumentSingleViewBase;
-    void setState(int viewMode, int rotation, double zoom, const QPointF& scroll)
+    void setState(int viewMode, int rotation, double zoom, const QPointF &scroll)
     {
         setViewModeValue(viewMode);
         setRotationValue(rotation);
@@ -28,13 +28,13 @@ public:
 };
 
 // "-,0|1,2|3,-": rows separated by '|', cells by ',', '-' an empty cell.
-static QString gridText(const VyPDFPageLayout& layout)
+static QString gridText(const VyPDFPageLayout &layout)
 {
     QStringList rows;
     for (int r = 0; r < layout.rowCount; ++r) {
         QStringList cells;
         for (int c = 0; c < layout.columnCount; ++c) {
-            const VyPDFPageLayoutSlot* s = layout.cell(r, c);
+            const VyPDFPageLayoutSlot *s = layout.cell(r, c);
             cells << (s ? QString::number(s->pageIndex) : QStringLiteral("-"));
         }
         rows << cells.join(QLatin1Char(','));
@@ -42,10 +42,10 @@ static QString gridText(const VyPDFPageLayout& layout)
     return rows.join(QLatin1Char('|'));
 }
 
-static QVector<QSizeF> sizesOf(const QString& text)
+static QVector<QSizeF> sizesOf(const QString &text)
 {
     QVector<QSizeF> sizes;
-    for (const QString& s : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &s : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList wh = s.split(QLatin1Char('x'));
         sizes << QSizeF(wh[0].toDouble(), wh[1].toDouble());
     }
@@ -92,11 +92,11 @@ private slots:
         layout.layoutPageSizes(&sizes, mode, 0, 1.0, maxColumns, 10);
         QCOMPARE(gridText(layout), grid);
         QCOMPARE(layout.pageSlots.size(), pages);
-        for (const VyPDFPageLayoutSlot& s : layout.pageSlots)
+        for (const VyPDFPageLayoutSlot &s : layout.pageSlots)
             QCOMPARE(layout.cell(s.row, s.column), &s);
         // The canvas covers every row, with one gap between rows and around.
         double heights = 0;
-        for (const VyPDFPageLayoutRow& row : layout.rows)
+        for (const VyPDFPageLayoutRow &row : layout.rows)
             heights += row.rowRect.height();
         QCOMPARE(layout.size.height(), 20 + heights + 10 * qMax(layout.rowCount - 1, 0));
     }
@@ -126,11 +126,9 @@ private slots:
         QTest::newRow("mode 1 right-aligns in the column") << 1 << 0 << "100x50 60x40"
                                                            << "10,10,100,50;50,70,60,40" << QSizeF(120, 120);
         QTest::newRow("mode 3 pairs meet at the gutter") << 3 << 0 << "100x50 60x40 80x30"
-                                                         << "10,10,100,50;120,15,60,40;30,70,80,30"
-                                                         << QSizeF(190, 110);
+                                                         << "10,10,100,50;120,15,60,40;30,70,80,30" << QSizeF(190, 110);
         QTest::newRow("mode 2 packs and centres rows") << 2 << 0 << "100x50 60x40 80x30"
-                                                       << "10,10,100,50;120,15,60,40;55,70,80,30"
-                                                       << QSizeF(190, 110);
+                                                       << "10,10,100,50;120,15,60,40;55,70,80,30" << QSizeF(190, 110);
         QTest::newRow("rotation 1 exchanges width and height") << 0 << 1 << "100x50"
                                                                << "10,10,50,100" << QSizeF(70, 120);
         QTest::newRow("mode 4 with one page: the page alone, centred") << 4 << 0 << "100x50"
@@ -148,8 +146,12 @@ private slots:
         VyPDFPageLayout layout;
         layout.layoutPageSizes(&pageSizes, mode, rotation, 1.0, 2, 10);
         QStringList actual;
-        for (const VyPDFPageLayoutSlot& s : layout.pageSlots)
-            actual << QStringLiteral("%1,%2,%3,%4").arg(s.rect.x()).arg(s.rect.y()).arg(s.rect.width()).arg(s.rect.height());
+        for (const VyPDFPageLayoutSlot &s : layout.pageSlots)
+            actual << QStringLiteral("%1,%2,%3,%4")
+                              .arg(s.rect.x())
+                              .arg(s.rect.y())
+                              .arg(s.rect.width())
+                              .arg(s.rect.height());
         QCOMPARE(actual.join(QLatin1Char(';')), rects);
         QCOMPARE(layout.size, canvas);
     }
@@ -206,7 +208,7 @@ private slots:
             for (int i = 0; i < 4; ++i) {
                 VyViewTestPage p;
                 p.mediaBox = QRectF(0, 0, 600, 800);
-                p.cropBox = QRectF(QPointF(50, 70), QPointF(450, 770));  // offset crop box
+                p.cropBox = QRectF(QPointF(50, 70), QPointF(450, 770)); // offset crop box
                 p.rotate = 90 * i;
                 p.content = vyTestPageContent(i);
                 pages << p;
@@ -221,31 +223,37 @@ private slots:
         view.setState(1, viewRotation, 1.3, QPointF(17, 250));
 
         // Points inside the page, at its corners and outside it.
-        const QVector<QPointF> points{{0, 0}, {123.25, 77.5}, {499, 399}, {-40, 610}};
-        for (const QPointF& p : points) {
+        const QVector<QPointF> points {{0, 0}, {123.25, 77.5}, {499, 399}, {-40, 610}};
+        for (const QPointF &p : points) {
             int pageNr = page;
             const QPointF user = view.mapPoint(p, WidgetPx, PdfUserSpace, &pageNr);
             const QPointF back = view.mapPoint(user, PdfUserSpace, WidgetPx, &pageNr);
             QVERIFY2(qAbs(back.x() - p.x()) < 1e-6 && qAbs(back.y() - p.y()) < 1e-6,
                      qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)")
-                                    .arg(p.x()).arg(p.y()).arg(back.x()).arg(back.y())));
+                                        .arg(p.x())
+                                        .arg(p.y())
+                                        .arg(back.x())
+                                        .arg(back.y())));
         }
         // The page's own transform to the view agrees with the coordinate spaces.
         const QTransform toView = view.pageToViewTransform(page, false);
-        for (const QPointF& user : {QPointF(50, 70), QPointF(300, 500), QPointF(450, 770)}) {
+        for (const QPointF &user : {QPointF(50, 70), QPointF(300, 500), QPointF(450, 770)}) {
             int pageNr = page;
             const QPointF mapped = view.mapPoint(user, PdfUserSpace, WidgetPx, &pageNr);
             const QPointF transformed = toView.map(user);
             QVERIFY2(qAbs(mapped.x() - transformed.x()) < 1e-6 && qAbs(mapped.y() - transformed.y()) < 1e-6,
                      qPrintable(QStringLiteral("(%1, %2) against (%3, %4)")
-                                    .arg(mapped.x()).arg(mapped.y()).arg(transformed.x()).arg(transformed.y())));
+                                        .arg(mapped.x())
+                                        .arg(mapped.y())
+                                        .arg(transformed.x())
+                                        .arg(transformed.y())));
         }
         // The crop box corner shown at the page's top-left (view rotation 0)
         // is a corner of the offset box in user space.
         if (viewRotation == 0) {
             int pageNr = page;
             const QPointF user = view.mapPoint(QPointF(0, 0), PagePx, PdfUserSpace, &pageNr);
-            const QVector<QPointF> corners{{50, 770}, {50, 70}, {450, 70}, {450, 770}};
+            const QVector<QPointF> corners {{50, 770}, {50, 70}, {450, 70}, {450, 770}};
             const QPointF expected = corners[page];
             QVERIFY2(qAbs(user.x() - expected.x()) < 1e-9 && qAbs(user.y() - expected.y()) < 1e-9,
                      qPrintable(QStringLiteral("(%1, %2)").arg(user.x()).arg(user.y())));
@@ -276,19 +284,20 @@ private slots:
         // The box's bottom edge maps to its top edge in the flipped space.
         QCOMPARE(view.mapPoint(QPointF(50, 20), PdfUserSpace, PdfUserSpaceFlipped, &page), QPointF(50, 280));
         // findPage writes the nearest page; without a pointer page 0 is used.
-        const VyPDFPageLayout& layout = view.pageLayout();
+        const VyPDFPageLayout &layout = view.pageLayout();
         const QPointF onSecond = layout.pageSlots[1].rect.center();
         int found = -1;
         view.mapPoint(onSecond, LayoutPx, PagePx, &found, true);
         QCOMPARE(found, 1);
-        QCOMPARE(view.mapPoint(onSecond, LayoutPx, PagePx, nullptr, false), onSecond - layout.pageSlots[0].rect.topLeft());
+        QCOMPARE(view.mapPoint(onSecond, LayoutPx, PagePx, nullptr, false),
+                 onSecond - layout.pageSlots[0].rect.topLeft());
         // A space to itself is the point unchanged.
         QCOMPARE(view.mapPoint(QPointF(3, 4), PageNorm, PageNorm), QPointF(3, 4));
     }
 
     void pathsFollowTheTree()
     {
-        const auto& graph = VyPDFDocSingleViewTransformGraph::instance();
+        const auto &graph = VyPDFDocSingleViewTransformGraph::instance();
         QCOMPARE(graph.path(WidgetPx, PdfUserSpace).size(), 7);
         QCOMPARE(graph.path(LayoutNorm, PageUserNorm).size(), 7);
         QVERIFY(graph.path(PagePt, PagePt).isEmpty());

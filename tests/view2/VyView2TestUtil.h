@@ -13,7 +13,7 @@
 
 // Writes a document of equal 200 × 300 pt pages into the folder (once) and
 // returns its path.
-inline QString vyView2TestPdf(const QTemporaryDir& dir, int pages)
+inline QString vyView2TestPdf(const QTemporaryDir &dir, int pages)
 {
     const QString path = dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
     if (!QFile::exists(path)) {
@@ -30,9 +30,9 @@ inline QString vyView2TestPdf(const QTemporaryDir& dir, int pages)
 
 // A shown document view over the document whose first resize has reached
 // the listeners.
-inline VyPDFDocumentView* vyView2MakeView(const QString& path, VyCommandManager* root, const QSize& size)
+inline VyPDFDocumentView *vyView2MakeView(const QString &path, VyCommandManager *root, const QSize &size)
 {
-    auto* view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), root);
+    auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), root);
     QSignalSpy settled(view->currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
     view->resize(size);
     view->show();
@@ -42,7 +42,7 @@ inline VyPDFDocumentView* vyView2MakeView(const QString& path, VyCommandManager*
 }
 
 // Floating single page mode at 100 % without a zoom constraint.
-inline void vyView2FloatAt100(VyPDFDocumentSingleView* view)
+inline void vyView2FloatAt100(VyPDFDocumentSingleView *view)
 {
     view->setViewMode(1);
     view->setViewConstraint(0);

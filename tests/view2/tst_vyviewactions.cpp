@@ -30,13 +30,13 @@ public:
 private slots:
     void answer()
     {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<VyMessageBox*>(widget);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<VyMessageBox *>(widget);
             if (!box || !box->isVisible() || m_answered.contains(box))
                 continue;
             m_answered << box;
             QStringList labels;
-            for (QLabel* label : box->findChildren<QLabel*>())
+            for (QLabel *label : box->findChildren<QLabel *>())
                 if (label->text().contains(QLatin1Char(' ')))
                     labels << label->text();
             texts << labels.join(QLatin1Char('|'));
@@ -58,12 +58,12 @@ public:
     QList<QUrl> urls;
 
 public slots:
-    void open(const QUrl& url) { urls << url; }
+    void open(const QUrl &url) { urls << url; }
 };
 
 namespace {
 
-VyPDFActionStep step(int kind, const QString& target = QString(), FPDF_ACTION action = nullptr)
+VyPDFActionStep step(int kind, const QString &target = QString(), FPDF_ACTION action = nullptr)
 {
     VyPDFActionStep s;
     s.kind = kind;
@@ -91,14 +91,14 @@ private:
     QList<bool> m_rememberOffered;
     int m_answer = VyPDFActionSecurityCheck::AllowOnce;
 
-    VyPDFDocumentView* makeView(int pages = 10)
+    VyPDFDocumentView *makeView(int pages = 10)
     {
         return vyView2MakeView(vyView2TestPdf(m_dir, pages), &m_root, QSize(420, 320));
     }
 
-    void useChain(const QList<VyPDFActionStep>& chain)
+    void useChain(const QList<VyPDFActionStep> &chain)
     {
-        vyPDFActionEngine().readChain = [chain](VyPDFDocument*, FPDF_ACTION) { return chain; };
+        vyPDFActionEngine().readChain = [chain](VyPDFDocument *, FPDF_ACTION) { return chain; };
     }
 
 private slots:
@@ -109,7 +109,7 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
-        for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+        for (const char *scheme : {"http", "https", "mailto", "file", "ftp"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_urls, "open");
     }
 
@@ -119,7 +119,7 @@ private slots:
         m_questions.clear();
         m_rememberOffered.clear();
         m_answer = VyPDFActionSecurityCheck::AllowOnce;
-        VyPDFActionSecurityCheck::prompt() = [this](QWidget*, int, const QString& text, bool mayRemember) {
+        VyPDFActionSecurityCheck::prompt() = [this](QWidget *, int, const QString &text, bool mayRemember) {
             m_questions << text;
             m_rememberOffered << mayRemember;
             return m_answer;
@@ -136,11 +136,11 @@ private slots:
     void unsupportedActionsOfAChainAreReportedOnce()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         int scripts = 0;
         useChain({step(3, QStringLiteral("https://example.org/a b")), step(7), step(8, QString(), fakeAction(3)),
                   step(0)});
-        vyPDFActionEngine().runJavaScript = [&scripts](VyPDFDocument*, const VyPDFActionOrigin& origin, FPDF_ACTION) {
+        vyPDFActionEngine().runJavaScript = [&scripts](VyPDFDocument *, const VyPDFActionOrigin &origin, FPDF_ACTION) {
             ++scripts;
             return origin.kind == 2;
         };
@@ -160,14 +160,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("named") << 5 << "Foo"
-                               << "An action could not be executed. The named application task is not supported:\n\nFoo";
+        QTest::newRow("named")
+                << 5 << "Foo"
+                << "An action could not be executed. The named application task is not supported:\n\nFoo";
         QTest::newRow("missing file") << 4 << "no/such.pdf"
-                                      << "An action could not be executed. File not found:\n\n" + m_dir.filePath("no/such.pdf");
+                                      << "An action could not be executed. File not found:\n\n"
+                                                 + m_dir.filePath("no/such.pdf");
         QTest::newRow("invalid address") << 3 << ""
                                          << "An action could not be executed. URI of the website is not valid:\n\n";
         QTest::newRow("go-to without destination")
-            << 1 << "" << "An action could not be executed. The location within the current document is not found.";
+                << 1 << ""
+                << "An action could not be executed. The location within the current document is not found.";
     }
 
     void failedActionsWarnAtOnce()
@@ -201,7 +204,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, page);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->gotoPage(2, start, true, true, true);
         QString message;
         QVERIFY(view->executeNamedAction(name, &message));
@@ -213,7 +216,7 @@ private slots:
     void refusedActionsDoNothing()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         m_answer = VyPDFActionSecurityCheck::Deny;
         QString message;
         QVERIFY(view->executeNamedAction(QStringLiteral("LastPage"), &message));
@@ -226,7 +229,7 @@ private slots:
     void launchFindsTheFileBesideTheDocument()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         QDir(m_dir.path()).mkpath(QStringLiteral("sub"));
         QFile file(m_dir.filePath(QStringLiteral("sub/notes.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -246,7 +249,7 @@ private slots:
     void answersAreRememberedPerAddress()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         m_answer = VyPDFActionSecurityCheck::AllowForTarget;
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/one")));
         QVERIFY(m_questions.last().contains(QStringLiteral("https://example.org/one")));
@@ -271,8 +274,8 @@ private slots:
     void settingsDecideByKind()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
-        VySettings* settings = vyViewSettings();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        VySettings *settings = vyViewSettings();
         settings->setValue(QStringLiteral("security/uri_action"), 2);
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/")));
         QVERIFY(m_urls.urls.isEmpty());
@@ -292,7 +295,7 @@ private slots:
     void destinations()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         vyView2FloatAt100(view);
         const double g = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
 
@@ -343,9 +346,9 @@ private slots:
     void destinationOfTheView()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         vyView2FloatAt100(view);
-        view->scrollTo(QPointF(0, 0));  // the gap above page 0
+        view->scrollTo(QPointF(0, 0)); // the gap above page 0
         VyPDFDestinationData d = view->destinationOfView();
         QVERIFY(d.valid);
         QCOMPARE(d.viewKind, 1);

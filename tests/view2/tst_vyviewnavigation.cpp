@@ -17,19 +17,19 @@
 
 namespace {
 
-bool commandChecked(VyPDFDocumentSingleView* view, int id)
+bool commandChecked(VyPDFDocumentSingleView *view, int id)
 {
-    VyCommand* command = view->commandManager()->ownCommand(id);
+    VyCommand *command = view->commandManager()->ownCommand(id);
     return command && command->isChecked();
 }
 
-bool commandEnabled(VyPDFDocumentSingleView* view, int id)
+bool commandEnabled(VyPDFDocumentSingleView *view, int id)
 {
-    VyCommand* command = view->commandManager()->ownCommand(id);
+    VyCommand *command = view->commandManager()->ownCommand(id);
     return command && command->isEnabled();
 }
 
-void wheel(QWidget* widget, const QPoint& pos, int angleY, Qt::KeyboardModifiers modifiers,
+void wheel(QWidget *widget, const QPoint &pos, int angleY, Qt::KeyboardModifiers modifiers,
            Qt::MouseButtons buttons = Qt::NoButton, int angleX = 0)
 {
     QWheelEvent event(QPointF(pos), QPointF(widget->mapToGlobal(pos)), QPoint(), QPoint(angleX, angleY), buttons,
@@ -38,7 +38,7 @@ void wheel(QWidget* widget, const QPoint& pos, int angleY, Qt::KeyboardModifiers
 }
 
 // What the history timer does when it fires: only while a change waits.
-void fireHistoryTimer(VyPDFDocumentSingleView* view)
+void fireHistoryTimer(VyPDFDocumentSingleView *view)
 {
     if (view->isHistoryRecordingPending())
         view->onViewHistoryAddTimerTimeout();
@@ -54,7 +54,7 @@ private:
     QTemporaryDir m_dir;
     VyCommandManager m_root;
 
-    VyPDFDocumentView* makeView(int pages = 10, QSize size = QSize(420, 320))
+    VyPDFDocumentView *makeView(int pages = 10, QSize size = QSize(420, 320))
     {
         return vyView2MakeView(vyView2TestPdf(m_dir, pages), &m_root, size);
     }
@@ -75,7 +75,7 @@ private slots:
     void keysTurnPagesAtTheEdges()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(0);
         view->setViewConstraint(0);
         view->zoomBy(1, 2.0, nullptr, false);
@@ -84,7 +84,7 @@ private slots:
         view->gotoPage(2, 3, true, true, true);
         QCOMPARE(view->actualPageNr(), 3);
         const QRectF page3 = view->pageLayout().pageSlots[3].rect;
-        QVERIFY(page3.height() + 2 * gap > vh);  // taller than the viewport
+        QVERIFY(page3.height() + 2 * gap > vh); // taller than the viewport
         view->scrollTo(QPointF(view->scrollPosition().x(), 1e9));
         QCOMPARE(view->scrollPosition().y(), page3.bottom() + gap - vh);
 
@@ -115,7 +115,7 @@ private slots:
     void coverRowGivesWayToTheNextRow()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView(10, QSize(900, 320)));
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(4);
         view->setViewConstraint(0);
         view->zoomBy(1, 1.0, nullptr, false);
@@ -128,7 +128,7 @@ private slots:
     void zoomToARectangle()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(1);
         view->setViewConstraint(1);
         view->scrollTo(QPointF(0, 400));
@@ -148,7 +148,7 @@ private slots:
     void wheelScrollsAndZooms()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         vyView2FloatAt100(view);
         view->scrollTo(QPointF(0, 200));
         const QPointF before = view->scrollPosition();
@@ -208,7 +208,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, expected);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewConstraint(1);
         view->zoomBy(1, start, nullptr, true);
         QCOMPARE(view->zoomConstraint(), 1);
@@ -224,7 +224,7 @@ private slots:
     void scaleCommandsReachTheView()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         auto run = [view](int id) { return view->commandManager()->ownCommand(id)->execute(nullptr, nullptr); };
         view->commandManager()->ownCommand(100401)->customData().insert(QStringLiteral("scale"), 1.5);
         QCOMPARE(run(100401), 0);
@@ -258,7 +258,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, constraint);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(mode);
         view->setViewConstraint(0);
         view->zoomBy(1, 0.1, nullptr, false);
@@ -278,7 +278,7 @@ private slots:
     void alternatingRefitsAreCut()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(1);
         view->setViewConstraint(2);
         // Refits that keep being undone (as a scroll bar coming and going
@@ -299,7 +299,7 @@ private slots:
     void viewModeAndRotationKeepTheCentre()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewMode(0);
         view->setViewConstraint(0);
         view->zoomBy(1, 3.0, nullptr, false);
@@ -329,7 +329,7 @@ private slots:
     void historyRecordsStillViews()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         qint64 now = 0;
         view->setHistoryClock([&now] { return now; });
         view->setViewMode(1);
@@ -340,9 +340,9 @@ private slots:
         const int start = view->viewHistory().size();
 
         view->scrollTo(QPointF(0, 100));
-        QCoreApplication::processEvents();  // the change reaches the history at the end of the turn
+        QCoreApplication::processEvents(); // the change reaches the history at the end of the turn
         now += 100;
-        fireHistoryTimer(view);  // not still long enough
+        fireHistoryTimer(view); // not still long enough
         QCOMPARE(view->viewHistory().size(), start);
         now += 500;
         fireHistoryTimer(view);
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(commandEnabled(view, 100301));
         QCoreApplication::processEvents();
         now += 600;
-        fireHistoryTimer(view);  // applying records nothing
+        fireHistoryTimer(view); // applying records nothing
         QCOMPARE(view->viewHistory().size(), start + 2);
 
         // A change after stepping back drops the entries ahead.
@@ -390,7 +390,7 @@ private slots:
     void historyKeepsAHundredEntries()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        VyPDFDocumentSingleView* view = docView->currentSingleView();
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
         qint64 now = 0;
         view->setHistoryClock([&now] { return now; });
         view->setViewMode(1);
@@ -422,7 +422,7 @@ private slots:
         QFETCH(int, unit);
         QFETCH(double, step);
         QFETCH(int, ticks);
-        const double unitPx = unit == 1 ? 72.0 / 2.54 : unit == 3 ? 72.0 : 1.0;  // zoom 1, 72 dpi
+        const double unitPx = unit == 1 ? 72.0 / 2.54 : unit == 3 ? 72.0 : 1.0; // zoom 1, 72 dpi
         double d = 0, px = 0;
         bool half = false;
         QCOMPARE(VyPDFDocumentRulerView::subdivisions(unit), ticks);
@@ -451,7 +451,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFMagnifyWindow window(nullptr);
         window.resize(300, 250);
-        VyPDFDocumentMagnifyView* view = window.magnifyView();
+        VyPDFDocumentMagnifyView *view = window.magnifyView();
         QCOMPARE(view->zoom(), 4.0);
         QCOMPARE(window.zoomComboBox()->lineEdit()->text(), QStringLiteral("400%"));
         QCOMPARE(window.zoomSlider()->value(), 400);
@@ -469,7 +469,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFMagnifyWindow window(nullptr);
-        VyPDFDocumentMagnifyView* view = window.magnifyView();
+        VyPDFDocumentMagnifyView *view = window.magnifyView();
         // Before a focus point nothing changes.
         window.onZoomSliderMoved(150);
         QCOMPARE(view->zoom(), 4.0);
@@ -488,7 +488,7 @@ private slots:
         QCoreApplication::processEvents();
         QSignalSpy repaint(&window, &VyPDFMagnifyWindow::sRequestDocumentViewRepaint);
         QSignalSpy changed(view, &VyPDFDocumentSingleViewBase::sViewChanged);
-        window.findChild<QCheckBox*>(QStringLiteral("lockCheckBox"))->setChecked(true);
+        window.findChild<QCheckBox *>(QStringLiteral("lockCheckBox"))->setChecked(true);
         QVERIFY(view->isLocked());
         QCOMPARE(repaint.size(), 1);
         QCoreApplication::processEvents();
@@ -542,7 +542,7 @@ private slots:
         view.resize(300, 100);
         QCOMPARE(widgetPos(), QPointF(150, 50));
         QCoreApplication::processEvents();
-        QCOMPARE(pages.size(), 0);  // following a point records no page change
+        QCOMPARE(pages.size(), 0); // following a point records no page change
 
         // Another rotation of the main view follows with the point.
         view.setFocusPoint(point, 2, 1, 0);

@@ -20,14 +20,14 @@
 namespace {
 const QString HintKey = QStringLiteral("msg_overlay/doc_view_msg/acroform_highlighted_fields_hint/show");
 const QString FeatureKey = QStringLiteral("msg_overlay/unsupported_feature_reporting/show");
-}
+} // namespace
 
 namespace {
 
 // The key of the open tab of a side menu, empty when none is open.
-QString openTab(VySideMenu* menu)
+QString openTab(VySideMenu *menu)
 {
-    VySideMenuTabButton* button = menu ? menu->checkedTabButton() : nullptr;
+    VySideMenuTabButton *button = menu ? menu->checkedTabButton() : nullptr;
     return button && button->tab() ? button->tab()->objectName() : QString();
 }
 
@@ -82,8 +82,8 @@ private slots:
         QFETCH(QRect, geometry);
         QWidget host;
         host.resize(parent);
-        auto* panel = new VyPDFDocumentViewOverlayMessageWidget(&host, QStringLiteral("T"), QStringLiteral("M"), 0,
-                                                               QString(), QSize(350, 250), anchor, 10);
+        auto *panel = new VyPDFDocumentViewOverlayMessageWidget(&host, QStringLiteral("T"), QStringLiteral("M"), 0,
+                                                                QString(), QSize(350, 250), anchor, 10);
         panel->placeInParent();
         QCOMPARE(panel->geometry(), geometry);
     }
@@ -110,8 +110,8 @@ private slots:
     {
         QWidget host;
         host.resize(1000, 800);
-        VyPDFDocumentViewOverlayMessageWidget* panel =
-            vyShowOverlayMessage(&host, QStringLiteral("Information"), QStringLiteral("<b>x</b>"), 0, HintKey);
+        VyPDFDocumentViewOverlayMessageWidget *panel =
+                vyShowOverlayMessage(&host, QStringLiteral("Information"), QStringLiteral("<b>x</b>"), 0, HintKey);
         QVERIFY(panel);
         QCOMPARE(panel->geometry(), QRect(10, 540, 350, 250));
         QCOMPARE(panel->messageLabel()->textFormat(), Qt::PlainText);
@@ -120,7 +120,7 @@ private slots:
 
         // Left unchecked: the message comes again.
         QPointer<QWidget> guard(panel);
-        panel->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        panel->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(vyViewSettings()->value(HintKey).toBool(), true);
 
@@ -136,7 +136,7 @@ private slots:
         // A panel handed over with that key is deleted at once.
         guard = new VyPDFDocumentViewOverlayMessageWidget(nullptr, QStringLiteral("T"), QStringLiteral("M"), 0, HintKey,
                                                           QSize(350, 250), 2, 10);
-        QVERIFY(!vyShowOverlayWidget(&host, static_cast<VyPDFDocumentViewOverlayMessageWidget*>(guard.data())));
+        QVERIFY(!vyShowOverlayWidget(&host, static_cast<VyPDFDocumentViewOverlayMessageWidget *>(guard.data())));
         QVERIFY(guard.isNull());
     }
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(QString, key);
         QWidget host;
         host.resize(500, 400);
-        auto* panel = vyShowOverlayMessage(&host, QStringLiteral("T"), QStringLiteral("M"), 1, key);
+        auto *panel = vyShowOverlayMessage(&host, QStringLiteral("T"), QStringLiteral("M"), 1, key);
         QVERIFY(panel);
         QVERIFY(panel->doNotShowAgainCheckBox()->isHidden());
         panel->onCloseButtonClicked();
@@ -164,7 +164,7 @@ private slots:
     {
         QWidget host;
         host.resize(1000, 800);
-        auto* snapshot = new VyPDFSnapshotDocumentViewOverlayMessageWidget(nullptr);
+        auto *snapshot = new VyPDFSnapshotDocumentViewOverlayMessageWidget(nullptr);
         QVERIFY(vyShowOverlayWidget(&host, snapshot));
         QCOMPARE(snapshot->geometry(), QRect(325, 10, 350, 120));
         QVERIFY(snapshot->doNotShowAgainCheckBox()->isHidden());
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(snapshot->geometry(), QRect(125, 10, 350, 120));
         // Outside a document view the save button simply closes the panel.
         QPointer<QWidget> guard(snapshot);
-        snapshot->findChild<QPushButton*>(QStringLiteral("saveToFileButton"))->click();
+        snapshot->findChild<QPushButton *>(QStringLiteral("saveToFileButton"))->click();
         QTRY_VERIFY(guard.isNull());
     }
 
@@ -226,12 +226,30 @@ private slots:
         QTest::addColumn<QString>("rightTab");
         QTest::addColumn<QString>("leftOpen");
         QTest::addColumn<QString>("rightOpen");
-        QTest::newRow("defaults") << true << "" << "" << "pages" << "quick";
-        QTest::newRow("left hidden") << false << "links" << "quick" << "" << "quick";
-        QTest::newRow("named tabs") << true << "links" << "quick" << "links" << "quick";
-        QTest::newRow("props is disabled") << true << "pages" << "props" << "pages" << "";
-        QTest::newRow("tool gives way to quick access") << true << "pages" << "tool" << "pages" << "quick";
-        QTest::newRow("unknown tab") << true << "nonsense" << "quick" << "" << "quick";
+        QTest::newRow("defaults") << true << ""
+                                  << ""
+                                  << "pages"
+                                  << "quick";
+        QTest::newRow("left hidden") << false << "links"
+                                     << "quick"
+                                     << ""
+                                     << "quick";
+        QTest::newRow("named tabs") << true << "links"
+                                    << "quick"
+                                    << "links"
+                                    << "quick";
+        QTest::newRow("props is disabled") << true << "pages"
+                                           << "props"
+                                           << "pages"
+                                           << "";
+        QTest::newRow("tool gives way to quick access") << true << "pages"
+                                                        << "tool"
+                                                        << "pages"
+                                                        << "quick";
+        QTest::newRow("unknown tab") << true << "nonsense"
+                                     << "quick"
+                                     << ""
+                                     << "quick";
     }
 
     void sideMenusOpenTheTabsOfTheSettings()
@@ -241,19 +259,18 @@ private slots:
         QFETCH(QString, rightTab);
         QFETCH(QString, leftOpen);
         QFETCH(QString, rightOpen);
-        VySettings* settings = vyViewSettings();
+        VySettings *settings = vyViewSettings();
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), leftVisible);
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu_tab_name"), leftTab);
         settings->setValue(QStringLiteral("view/menu_visibility/right_side_menu_tab_name"), rightTab);
-        QScopedPointer<VyPDFDocumentView> docView(
-            vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 500)));
+        QScopedPointer<VyPDFDocumentView> docView(vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 500)));
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), true);
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu_tab_name"), QStringLiteral("pages"));
         settings->setValue(QStringLiteral("view/menu_visibility/right_side_menu_tab_name"), QStringLiteral("quick"));
 
         QCOMPARE(openTab(docView->leftSideMenu()), leftOpen);
         QCOMPARE(openTab(docView->rightSideMenu()), rightOpen);
-        for (const char* key : {"pages", "bookmarks", "comments", "links", "acroform", "dsignatures"})
+        for (const char *key : {"pages", "bookmarks", "comments", "links", "acroform", "dsignatures"})
             QVERIFY(docView->leftSideMenu()->tab(QLatin1String(key)));
         QVERIFY(!docView->rightSideMenu()->tab(QStringLiteral("props"))->tabButton()->isEnabled());
         QVERIFY(!docView->rightSideMenu()->tab(QStringLiteral("tool"))->tabButton()->isEnabled());
@@ -266,11 +283,10 @@ private slots:
 
     void documentViewKeepsItsPanelsInPlace()
     {
-        QScopedPointer<VyPDFDocumentView> docView(
-            vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 600)));
+        QScopedPointer<VyPDFDocumentView> docView(vyView2MakeView(vyView2TestPdf(m_dir, 2), &m_root, QSize(900, 600)));
         VyPDFDocumentView::showOverlayMessage(docView.data(), QStringLiteral("Information"), QStringLiteral("x"), 0,
                                               QString());
-        auto* panel = docView->findChild<VyPDFDocumentViewOverlayMessageWidget*>();
+        auto *panel = docView->findChild<VyPDFDocumentViewOverlayMessageWidget *>();
         QVERIFY(panel);
         QCOMPARE(panel->geometry(), QRect(10, 600 - 10 - 250, 350, 250));
         docView->resize(900, 700);
@@ -310,7 +326,7 @@ private slots:
         QVERIFY(!document.allPagesLoaded());
         VyPDFPageLoaderProgress::loadAllPages(&document, nullptr);
         QVERIFY(document.allPagesLoaded());
-        VyPDFPageLoaderProgress::loadAllPages(&document, nullptr);  // nothing left to do
+        VyPDFPageLoaderProgress::loadAllPages(&document, nullptr); // nothing left to do
         VyPDFPageLoaderProgress::loadAllPages(nullptr, nullptr);
         QVERIFY(document.allPagesLoaded());
     }

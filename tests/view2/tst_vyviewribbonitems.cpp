@@ -18,7 +18,7 @@
 class RecordingCommand : public VyCommand
 {
 public:
-    RecordingCommand(int id, QList<QVariantHash>* runs) : VyCommand(id, nullptr), m_runs(runs) {}
+    RecordingCommand(int id, QList<QVariantHash> *runs) : VyCommand(id, nullptr), m_runs(runs) { }
 
 protected:
     int doExecute() override
@@ -28,7 +28,7 @@ protected:
     }
 
 private:
-    QList<QVariantHash>* m_runs;
+    QList<QVariantHash> *m_runs;
 };
 
 class TstVyViewRibbonItems : public QObject
@@ -83,8 +83,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, scale);
         VyViewScaleCustomRibbonItem item(nullptr, &m_root);
-        QLineEdit* edit = item.zoomComboBox()->lineEdit();
-        QVERIFY(qobject_cast<VyLineEdit*>(edit));
+        QLineEdit *edit = item.zoomComboBox()->lineEdit();
+        QVERIFY(qobject_cast<VyLineEdit *>(edit));
         edit->setText(typed);
         QCOMPARE(edit->hasAcceptableInput(), true);
         emit edit->editingFinished();
@@ -95,7 +95,7 @@ private slots:
     void zoomFieldRejectsAndIgnores()
     {
         VyViewScaleCustomRibbonItem item(nullptr, &m_root);
-        QLineEdit* edit = item.zoomComboBox()->lineEdit();
+        QLineEdit *edit = item.zoomComboBox()->lineEdit();
         int pos = 0;
         QString letters = QStringLiteral("abc");
         QCOMPARE(edit->validator()->validate(letters, pos), QValidator::Invalid);
@@ -161,9 +161,9 @@ private slots:
     {
         QFETCH(bool, showFirstLast);
         VyPageNrCustomRibbonItem item(nullptr, &m_root, showFirstLast);
-        QMap<int, QToolButton*> buttons;
-        for (QToolButton* b : item.findChildren<QToolButton*>())
-            if (auto* a = qobject_cast<VyCommandAction*>(b->defaultAction()))
+        QMap<int, QToolButton *> buttons;
+        for (QToolButton *b : item.findChildren<QToolButton *>())
+            if (auto *a = qobject_cast<VyCommandAction *>(b->defaultAction()))
                 buttons.insert(a->commandId(), b);
         QCOMPARE(buttons.keys(), QList<int>({100200, 100201, 100203, 100204}));
         QCOMPARE(buttons[100200]->isVisibleTo(&item), showFirstLast);
@@ -200,16 +200,16 @@ private slots:
     void searchFieldOptionsAndReturn()
     {
         VySearchTextCustomRibbonToolButton search(nullptr, &m_root);
-        QMenu* menu = search.optionsButton()->menu();
+        QMenu *menu = search.optionsButton()->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 4);
-        QAction* matchCase = menu->actions().at(1);
+        QAction *matchCase = menu->actions().at(1);
         const bool before = matchCase->isChecked();
         matchCase->toggle();
         VySearchTextCustomRibbonToolButton later(nullptr, &m_root);
         QCOMPARE(later.optionsButton()->menu()->actions().at(1)->isChecked(), !before);
         matchCase->toggle();
-        QCOMPARE(later.optionsButton()->menu()->actions().at(1)->isChecked(), !before);  // read once
+        QCOMPARE(later.optionsButton()->menu()->actions().at(1)->isChecked(), !before); // read once
 
         // Return runs "search next" even with an empty field.
         QTest::keyClick(search.searchLineEdit(), Qt::Key_Return);
@@ -219,8 +219,8 @@ private slots:
     void searchFieldFocusAndClear()
     {
         QWidget window;
-        auto* search = new VySearchTextCustomRibbonToolButton(&window, &m_root);
-        auto* other = new QLineEdit(&window);
+        auto *search = new VySearchTextCustomRibbonToolButton(&window, &m_root);
+        auto *other = new QLineEdit(&window);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -230,7 +230,7 @@ private slots:
         QTRY_VERIFY(search->searchLineEdit()->hasFocus());
         QCOMPARE(search->searchLineEdit()->selectedText(), QStringLiteral("needle"));
         search->searchLineEdit()->setCursorPosition(2);
-        search->focusAndSelect();  // already focused: cursor stays
+        search->focusAndSelect(); // already focused: cursor stays
         QCOMPARE(search->searchLineEdit()->cursorPosition(), 2);
         QCOMPARE(search->text(), QStringLiteral("needle"));
         search->clearAndFocus();

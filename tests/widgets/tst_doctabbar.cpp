@@ -140,7 +140,7 @@ void TestDocTabBar::closeOthersKeepsActive()
     connect(&f.bar, &VyDocumentTabBar::sTabClosed, this,
             [&](QWidget *view, bool) { closedNames.append(view->objectName()); });
     f.bar.closeTabs(2, false);
-    QCOMPARE(closedNames, (QStringList{"C", "A"}));
+    QCOMPARE(closedNames, (QStringList {"C", "A"}));
     QCOMPARE(f.bar.count(), 1);
     QCOMPARE(f.bar.activeTab()->docView(), f.views[1]);
 
@@ -149,21 +149,20 @@ void TestDocTabBar::closeOthersKeepsActive()
     QCOMPARE(all.bar.count(), 0);
     Fixture one;
     one.bar.closeTabs(0, true); // the active (last added) tab
-    QCOMPARE(one.order(), (QStringList{"A", "B"}));
+    QCOMPARE(one.order(), (QStringList {"A", "B"}));
 }
 
 void TestDocTabBar::closeRefusals()
 {
     Fixture f;
-    connect(&f.bar, &VyDocumentTabBar::sPreTabClose, this,
-            [&](QWidget *view, bool, bool &canClose, bool &canContinue) {
-                if (view == f.views[2])
-                    canClose = false; // C stays
-                if (view == f.views[1])
-                    canContinue = false; // stop after B
-            });
+    connect(&f.bar, &VyDocumentTabBar::sPreTabClose, this, [&](QWidget *view, bool, bool &canClose, bool &canContinue) {
+        if (view == f.views[2])
+            canClose = false; // C stays
+        if (view == f.views[1])
+            canContinue = false; // stop after B
+    });
     f.bar.closeTabs(1, true);
-    QCOMPARE(f.order(), (QStringList{"A", "C"}));
+    QCOMPARE(f.order(), (QStringList {"A", "C"}));
 }
 
 void TestDocTabBar::closingActivatesNeighbour()
@@ -220,7 +219,7 @@ void TestDocTabBar::tabsListMenu()
     QVERIFY(entries[0]->isChecked());
     QVERIFY(!entries[2]->isChecked());
     f.bar.onTabSwitchRequest(f.tab(0), f.tab(2));
-    QCOMPARE(f.order(), (QStringList{"C", "B", "A"}));
+    QCOMPARE(f.order(), (QStringList {"C", "B", "A"}));
     entries = f.bar.tabsListMenu()->actions();
     QCOMPARE(entries[0]->text(), QString("C"));
 }
@@ -288,7 +287,7 @@ void TestDocTabBar::mouseButtonsOnTab()
     QCOMPARE(f.bar.count(), closes ? 2 : 3);
     if (closes) {
         QCOMPARE(closed.at(0).at(0).value<QWidget *>(), f.views[2]);
-        QCOMPARE(f.order(), (QStringList{"A", "B"}));
+        QCOMPARE(f.order(), (QStringList {"A", "B"}));
     } else {
         QCOMPARE(target->isActive(), activates);
         QCOMPARE(active.count(), activates ? 1 : 0);
@@ -305,11 +304,11 @@ void TestDocTabBar::dragReorders()
     mouseAt(a, QEvent::MouseButtonPress, centre(a), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(a->isActive());
     mouseAt(a, QEvent::MouseMove, centre(f.tab(1)), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(f.order(), (QStringList{"B", "A", "C"}));
+    QCOMPARE(f.order(), (QStringList {"B", "A", "C"}));
     QVERIFY(QApplication::overrideCursor());
     QCoreApplication::processEvents(); // the row lays out again
     mouseAt(a, QEvent::MouseMove, centre(f.tab(2)), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(f.order(), (QStringList{"B", "C", "A"}));
+    QCOMPARE(f.order(), (QStringList {"B", "C", "A"}));
     QSignalSpy transfer(&f.bar, &VyDocumentTabBar::sTabTransferRequest);
     mouseAt(a, QEvent::MouseButtonRelease, centre(f.tab(1)), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(transfer.count(), 0); // released over its own bar
@@ -357,7 +356,7 @@ void TestDocTabBar::transferChecks()
     Fixture left(2);
     Fixture right(1);
     QSignalSpy transfer(&left.bar, &VyDocumentTabBar::sTabTransferRequest);
-    left.bar.onTabTransferRequest(left.tab(0), nullptr, &left.bar, &left.bar);   // same bar
+    left.bar.onTabTransferRequest(left.tab(0), nullptr, &left.bar, &left.bar); // same bar
     left.bar.onTabTransferRequest(left.tab(0), left.tab(1), &left.bar, &right.bar); // target not on destination
     left.bar.onTabTransferRequest(nullptr, nullptr, &left.bar, &right.bar);
     left.bar.onTabTransferRequest(right.tab(0), nullptr, &left.bar, &right.bar); // source not on source bar

@@ -62,8 +62,7 @@ void TestHelpers::fitRectModes()
     QFETCH(bool, enlarge);
     QFETCH(QRectF, expected);
     QCOMPARE(fitRect(QRectF(5, 5, 100, 50), QRectF(0, 0, 200, 200), mode, enlarge), expected);
-    QCOMPARE(fitRectInt(QRect(5, 5, 100, 50), QRect(0, 0, 200, 200), mode, enlarge),
-             expected.toRect());
+    QCOMPARE(fitRectInt(QRect(5, 5, 100, 50), QRect(0, 0, 200, 200), mode, enlarge), expected.toRect());
 }
 
 void TestHelpers::segmentDistances()
@@ -117,10 +116,18 @@ void TestHelpers::shapeHits()
     const QPointF a(0, 0), b(10, 0);
     bool result = false;
     switch (kind) {
-    case 0: result = pointInEllipse(p, {0, 0}, size, size / 2); break;
-    case 1: result = segmentTouchesCircle(a, b, 1.0, p, size); break;
-    case 2: result = pointNearSegment(p, a, b, size); break;
-    case 3: result = pointNearSegmentInterior(p, a, b, size); break;
+    case 0:
+        result = pointInEllipse(p, {0, 0}, size, size / 2);
+        break;
+    case 1:
+        result = segmentTouchesCircle(a, b, 1.0, p, size);
+        break;
+    case 2:
+        result = pointNearSegment(p, a, b, size);
+        break;
+    case 3:
+        result = pointNearSegmentInterior(p, a, b, size);
+        break;
     }
     QCOMPARE(result, hit);
 }
@@ -209,14 +216,14 @@ void TestHelpers::numberLists()
 {
     const QString text = formatNumberList({3.0f, 1.5f}, QLatin1Char('|'), 6);
     QCOMPARE(text, QStringLiteral("|3|1.500000"));
-    QVector<float> list{9.0f};
+    QVector<float> list {9.0f};
     QVERIFY(parseNumberList(text, list, QLatin1Char('|')));
-    QCOMPARE(list, (QVector<float>{3.0f, 1.5f}));
+    QCOMPARE(list, (QVector<float> {3.0f, 1.5f}));
     QVERIFY(parseNumberList(QStringLiteral("3|1.5"), list, QLatin1Char('|')));
     QCOMPARE(list.size(), 2);
     QVERIFY(!parseNumberList(QStringLiteral("|3|x|4"), list, QLatin1Char('|')));
     QVERIFY(list.isEmpty());
-    QVector<double> dl{1.0};
+    QVector<double> dl {1.0};
     QVERIFY(parseNumberListD(QStringLiteral("   "), dl, QLatin1Char(';')));
     QVERIFY(dl.isEmpty());
     QVERIFY(!parseNumberListD(QStringLiteral("1,5;2"), dl, QLatin1Char(';')));
@@ -246,12 +253,30 @@ void TestHelpers::paths_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("slash") << "/tmp/a" << "doc" << "pdf" << "/tmp/a/doc.pdf";
-    QTest::newRow("backslash") << "C:\\docs" << "doc" << "pdf" << "C:\\docs\\doc.pdf";
-    QTest::newRow("ends with separator") << "/tmp/" << "doc" << "pdf" << "/tmp/doc.pdf";
-    QTest::newRow("empty folder") << "" << "doc" << "pdf" << "doc.pdf";
-    QTest::newRow("empty suffix") << "/tmp" << "doc" << "" << "/tmp/doc";
-    QTest::newRow("two extensions") << "/x" << "archive.tar" << "gz" << "/x/archive.tar.gz";
+    QTest::newRow("slash") << "/tmp/a"
+                           << "doc"
+                           << "pdf"
+                           << "/tmp/a/doc.pdf";
+    QTest::newRow("backslash") << "C:\\docs"
+                               << "doc"
+                               << "pdf"
+                               << "C:\\docs\\doc.pdf";
+    QTest::newRow("ends with separator") << "/tmp/"
+                                         << "doc"
+                                         << "pdf"
+                                         << "/tmp/doc.pdf";
+    QTest::newRow("empty folder") << ""
+                                  << "doc"
+                                  << "pdf"
+                                  << "doc.pdf";
+    QTest::newRow("empty suffix") << "/tmp"
+                                  << "doc"
+                                  << ""
+                                  << "/tmp/doc";
+    QTest::newRow("two extensions") << "/x"
+                                    << "archive.tar"
+                                    << "gz"
+                                    << "/x/archive.tar.gz";
 }
 
 void TestHelpers::paths()
@@ -276,10 +301,18 @@ void TestHelpers::mailAddress_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("name");
-    QTest::newRow("name and address") << " Ann Lee  < ann@example.org > " << "ann@example.org" << "Ann Lee";
-    QTest::newRow("address only") << "ann@example.org" << "ann@example.org" << "";
-    QTest::newRow("unclosed") << "Ann <ann@example.org" << "ann@example.org" << "Ann";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("name and address") << " Ann Lee  < ann@example.org > "
+                                      << "ann@example.org"
+                                      << "Ann Lee";
+    QTest::newRow("address only") << "ann@example.org"
+                                  << "ann@example.org"
+                                  << "";
+    QTest::newRow("unclosed") << "Ann <ann@example.org"
+                              << "ann@example.org"
+                              << "Ann";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestHelpers::mailAddress()
@@ -383,7 +416,7 @@ void TestHelpers::loadIconVariants()
     writePng(QStringLiteral("close_24x24.png"), 24);
     writePng(QStringLiteral("close_48x48.png"), 48);
     writePng(QStringLiteral("close_16x16.png"), 32); // wrong size still joins
-    writePng(QStringLiteral("closed.png"), 20);      // another icon
+    writePng(QStringLiteral("closed.png"), 20); // another icon
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Warning: Icon size does not match"));
     const QIcon icon = loadIcon(dir.filePath(QStringLiteral("close.svg")));
     const QList<QSize> sizes = icon.availableSizes();
@@ -407,7 +440,7 @@ void TestHelpers::keySequences()
     QKeyEvent shiftOnly(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(keySequencesForKeyEvent(&shiftOnly).isEmpty());
     QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(keySequencesForKeyEvent(&ctrlS), QList<QKeySequence>{QKeySequence("Ctrl+S")});
+    QCOMPARE(keySequencesForKeyEvent(&ctrlS), QList<QKeySequence> {QKeySequence("Ctrl+S")});
     QKeyEvent shiftExclam(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, "!");
     const QList<QKeySequence> list = keySequencesForKeyEvent(&shiftExclam);
     QCOMPARE(list.size(), 2);

@@ -77,9 +77,11 @@ void TestKit::styleSheetLines_data()
     QTest::newRow("include without space") << QByteArray("#include\"%INC%\"\nx{c:@k@;}") << QString("x{c:@k@;}\n\n");
     QTest::newRow("include with tab") << QByteArray("#include\t\"%INC%\"\nx{c:@k@;}") << QString("x{c:@k@;}\n\n");
     QTest::newRow("include unclosed") << QByteArray("#include \"%INC%\nx") << QString("x\n\n");
-    QTest::newRow("valid name chars") << QByteArray("@my-name_2=  blue ; rest\nx{c:@my-name_2@;}") << QString("x{c:blue;}\n\n");
+    QTest::newRow("valid name chars") << QByteArray("@my-name_2=  blue ; rest\nx{c:@my-name_2@;}")
+                                      << QString("x{c:blue;}\n\n");
     QTest::newRow("digit first") << QByteArray("@2x=blue;\nx{c:@2x@;}") << QString("x{c:@2x@;}\n\n");
-    QTest::newRow("space in name") << QByteArray("@my name=blue;\n@k =blue;\nx{c:@my name@;@k@}") << QString("x{c:@my name@;@k@}\n\n");
+    QTest::newRow("space in name") << QByteArray("@my name=blue;\n@k =blue;\nx{c:@my name@;@k@}")
+                                   << QString("x{c:@my name@;@k@}\n\n");
     QTest::newRow("no semicolon") << QByteArray("@k= 1px solid red\nx{b:@k@}") << QString("x{b:1px solid red}\n\n");
     QTest::newRow("empty value") << QByteArray("@k\nx{b:@k@}") << QString("x{b:}\n\n");
     QTest::newRow("undefined stays") << QByteArray("x{b:@nope@}") << QString("x{b:@nope@}\n\n");
@@ -102,10 +104,9 @@ void TestKit::styleSheetOverridesIncludedConstant()
 {
     // The shipped ribbon constants include the general ones; a sheet that
     // defines border_color again wins, also above its own definition.
-    const QString path = write("ribbon.qss",
-                               "x{a:@border_color@; b:@bg_color_catlabel@; c:@text_color@;}\n"
-                               "#include \":style/ribbon/const.qss\"\n"
-                               "@border_color=#123456;\n");
+    const QString path = write("ribbon.qss", "x{a:@border_color@; b:@bg_color_catlabel@; c:@text_color@;}\n"
+                                             "#include \":style/ribbon/const.qss\"\n"
+                                             "@border_color=#123456;\n");
     const QString text = loadStyleSheet(path);
     QVERIFY2(text.contains("x{a:#123456; b:#F0F0F0; c:#404040;}"), qPrintable(text));
     QVERIFY(!text.contains('@'));
@@ -117,8 +118,7 @@ void TestKit::styleSheetWithoutSubstitution()
     QCOMPARE(VyStyleSheetLoader().loadStyleSheet(path, true, false), QString("@k=red;\nx{c:@k@;}\n\n"));
     const QString inc = write("inc2.qss", "y");
     const QString withInclude = write("withinc.qss", QByteArray("#include \"") + inc.toUtf8() + "\"");
-    QCOMPARE(VyStyleSheetLoader().loadStyleSheet(withInclude, false, true),
-             QString("#include \"%1\"\n\n").arg(inc));
+    QCOMPARE(VyStyleSheetLoader().loadStyleSheet(withInclude, false, true), QString("#include \"%1\"\n\n").arg(inc));
     QCOMPARE(VyStyleSheetLoader().loadStyleSheet(QStringLiteral("/no/such/file.qss")), QString());
 }
 
@@ -157,7 +157,7 @@ void TestKit::shippedSheetsResolve()
     static QStringList warnings;
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings.append(message); });
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings.append(message); });
     QWidget widget;
     auto *child = new QLabel("x", &widget);
     widget.setStyleSheet(text);
@@ -241,8 +241,9 @@ void TestKit::shorteningLabel()
 {
     VyAutoTextShorteningLabel label("A rather long document name.pdf");
     label.setSuffix("*");
-    label.resize(QFontMetrics(label.font()).horizontalAdvance("A rather...*") + 
-                 QFontMetrics(label.font()).horizontalAdvance("..."), 20);
+    label.resize(QFontMetrics(label.font()).horizontalAdvance("A rather...*")
+                         + QFontMetrics(label.font()).horizontalAdvance("..."),
+                 20);
     const QString shown = label.displayedText();
     QVERIFY2(shown.startsWith("A ") && shown.endsWith("...*"), qPrintable(shown));
     QSignalSpy clicked(&label, &VyAutoTextShorteningLabel::sClicked);
@@ -256,9 +257,11 @@ void TestKit::shorteningLabel()
     QWidget parent;
     auto *child = new VyAutoTextShorteningLabel("x", &parent);
     child->resize(50, 20);
-    struct Counter : QObject {
+    struct Counter : QObject
+    {
         int releases = 0;
-        bool eventFilter(QObject *, QEvent *e) override {
+        bool eventFilter(QObject *, QEvent *e) override
+        {
             if (e->type() == QEvent::MouseButtonRelease)
                 ++releases;
             return false;
@@ -321,8 +324,8 @@ void TestKit::sliderWheel()
     slider.setWheelStep(step);
     slider.resize(200, 20);
     QSignalSpy moved(&slider, &QSlider::sliderMoved);
-    QWheelEvent wheel(QPointF(10, 10), QPointF(slider.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
-                      buttons, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(slider.mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta), buttons,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&slider, &wheel);
     QCOMPARE(slider.value(), expected);
     QCOMPARE(moved.count(), 1);

@@ -330,7 +330,7 @@ void TestMenus::colorMenuEntries()
     const QColor first = QColorDialog::standardColor(0);
     QCOMPARE(buttons.first()->property("color").value<QColor>(), first);
     QVERIFY(buttons.first()->styleSheet().startsWith(
-        QStringLiteral(".QPushButton { background-color: %1; border: 1px solid #808080;}\n").arg(first.name())));
+            QStringLiteral(".QPushButton { background-color: %1; border: 1px solid #808080;}\n").arg(first.name())));
     // row 0, column 1 shows standard colour 6
     QCOMPARE(buttons.at(1)->property("color").value<QColor>(), QColorDialog::standardColor(6));
 }

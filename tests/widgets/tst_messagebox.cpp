@@ -17,7 +17,7 @@
 
 namespace {
 
-template <typename Box>
+template<typename Box>
 Box *openBox()
 {
     const QList<QWidget *> tops = QApplication::topLevelWidgets();
@@ -29,7 +29,7 @@ Box *openBox()
 }
 
 // Runs the action on the box once it is shown inside the modal wait.
-template <typename Box>
+template<typename Box>
 void whenOpen(std::function<void(Box *)> action)
 {
     auto *timer = new QTimer;
@@ -77,11 +77,11 @@ void TestMessageBox::keysAndButtons_data()
     const int yn = VyMessageBox::Yes | VyMessageBox::No;
     QTest::newRow("yes/no return") << yn << int(Qt::Key_Return) << int(VyMessageBox::Yes);
     QTest::newRow("yes/no escape") << yn << int(Qt::Key_Escape) << int(VyMessageBox::No);
-    QTest::newRow("yes/no/cancel escape") << (yn | VyMessageBox::Cancel) << int(Qt::Key_Escape)
-                                          << int(VyMessageBox::Cancel);
+    QTest::newRow("yes/no/cancel escape")
+            << (yn | VyMessageBox::Cancel) << int(Qt::Key_Escape) << int(VyMessageBox::Cancel);
     QTest::newRow("ok return") << int(VyMessageBox::Ok) << int(Qt::Key_Return) << int(VyMessageBox::Ok);
-    QTest::newRow("retry/cancel return") << int(VyMessageBox::Retry | VyMessageBox::Cancel)
-                                         << int(Qt::Key_Return) << int(VyMessageBox::Retry);
+    QTest::newRow("retry/cancel return") << int(VyMessageBox::Retry | VyMessageBox::Cancel) << int(Qt::Key_Return)
+                                         << int(VyMessageBox::Retry);
 }
 
 void TestMessageBox::keysAndButtons()
@@ -94,9 +94,7 @@ void TestMessageBox::keysAndButtons()
             QVERIFY(box->button(VyMessageBox::No)->shortcut().isEmpty());
         QTest::keyClick(box, Qt::Key(key));
     });
-    QCOMPARE(VyMessageBox::exec(nullptr, "Question", "Save the changes?", buttons,
-                                VyMessageBox::Question),
-             result);
+    QCOMPARE(VyMessageBox::exec(nullptr, "Question", "Save the changes?", buttons, VyMessageBox::Question), result);
 }
 
 void TestMessageBox::closeButtonGivesZero()
@@ -130,9 +128,7 @@ void TestMessageBox::renderingBlockedWhileOpen()
 
     // Nested boxes nest the blockers.
     whenOpen<VyMessageInputBox>([&](VyMessageInputBox *outer) {
-        whenOpen<VyMessageBox>([&](VyMessageBox *inner) {
-            inner->button(VyMessageBox::Ok)->click();
-        });
+        whenOpen<VyMessageBox>([&](VyMessageBox *inner) { inner->button(VyMessageBox::Ok)->click(); });
         VyMessageBox::exec(outer, "Inner", "x", VyMessageBox::Ok);
         nestedBlocked = library->isRenderingBlocked();
         outer->close();
@@ -194,17 +190,16 @@ void TestMessageBox::doNotShowAgain()
             check->click();
         box->button(VyMessageBox::Ok)->click();
     });
-    QCOMPARE(VyMessageBox::exec(nullptr, "T", "x", VyMessageBox::Ok, VyMessageBox::Information,
-                                QSize(), false, Qt::PlainText, 0, true, &flag),
+    QCOMPARE(VyMessageBox::exec(nullptr, "T", "x", VyMessageBox::Ok, VyMessageBox::Information, QSize(), false,
+                                Qt::PlainText, 0, true, &flag),
              int(VyMessageBox::Ok));
     QCOMPARE(flag, expected);
 }
 
 void TestMessageBox::modelessReportsCheckBox()
 {
-    VyMessageBox *box = VyMessageBox::showModeless(nullptr, "T", "x", VyMessageBox::Ok,
-                                                   VyMessageBox::None, QSize(), false,
-                                                   Qt::PlainText, 0, true);
+    VyMessageBox *box = VyMessageBox::showModeless(nullptr, "T", "x", VyMessageBox::Ok, VyMessageBox::None, QSize(),
+                                                   false, Qt::PlainText, 0, true);
     QVERIFY(box->isVisible());
     QVERIFY(!VyPDFLibrary::instance()->isRenderingBlocked());
     QSignalSpy spy(box, &VyMessageBox::sDoNotShowAgainChanged);
@@ -217,7 +212,7 @@ void TestMessageBox::modelessReportsCheckBox()
 
 void TestMessageBox::choiceList()
 {
-    const QStringList choices{"one", "two", "three"};
+    const QStringList choices {"one", "two", "three"};
     whenOpen<VyMessageChoiceBox>([](VyMessageChoiceBox *box) {
         QVERIFY(box->okButton()->isEnabled());
         QTest::keyClick(box, Qt::Key_Escape);
@@ -248,7 +243,7 @@ void TestMessageBox::choiceRadio()
         QTest::keyClick(box, Qt::Key_Return);
     });
     const VyMessageChoiceResult r =
-        VyMessageChoiceBox::exec(nullptr, "T", "Pick", {"a", "b", "c"}, -1, Qt::PlainText, false);
+            VyMessageChoiceBox::exec(nullptr, "T", "Pick", {"a", "b", "c"}, -1, Qt::PlainText, false);
     QVERIFY(!r.cancelled);
     QCOMPARE(r.index, 1);
 }

@@ -161,10 +161,10 @@ void TestRibbon::gridLayout()
     VyRibbonToolButton *large = addButton(&category, VyRibbonItem::Large, "L");
     VyRibbonCategoryContent *content = category.content();
     content->relayout();
-    QCOMPARE(cell(content, smalls[0]), (QVector<int>{0, 0, 1}));
-    QCOMPARE(cell(content, smalls[2]), (QVector<int>{2, 0, 1}));
-    QCOMPARE(cell(content, smalls[3]), (QVector<int>{0, 1, 1}));
-    QCOMPARE(cell(content, large), (QVector<int>{0, 2, 3}));
+    QCOMPARE(cell(content, smalls[0]), (QVector<int> {0, 0, 1}));
+    QCOMPARE(cell(content, smalls[2]), (QVector<int> {2, 0, 1}));
+    QCOMPARE(cell(content, smalls[3]), (QVector<int> {0, 1, 1}));
+    QCOMPARE(cell(content, large), (QVector<int> {0, 2, 3}));
     QVERIFY(!large->isHidden());
 }
 
@@ -178,8 +178,8 @@ void TestRibbon::separatorsStartColumns()
         category.content()->addItem(separator);
         VyRibbonToolButton *after = addButton(&category, VyRibbonItem::Small, "after");
         category.content()->relayout();
-        QCOMPARE(cell(category.content(), separator), (QVector<int>{0, 1, 3}));
-        QCOMPARE(cell(category.content(), after), (QVector<int>{0, 2, 1}));
+        QCOMPARE(cell(category.content(), separator), (QVector<int> {0, 1, 3}));
+        QCOMPARE(cell(category.content(), after), (QVector<int> {0, 2, 1}));
         QCOMPARE(separator->VyRibbonItem::size(), int(VyRibbonItem::Large));
     }
 }
@@ -271,7 +271,7 @@ void TestRibbon::mainMenuPages()
     QCOMPARE(openAction->parent(), menu->entryColumn()->findChildren<VyRibbonMainMenuButton *>().first());
 
     const QList<VyRibbonMainMenuButton *> entries =
-        menu->entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
+            menu->entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(entries.size(), 2);
     QCOMPARE(menu->entryColumn()->findChildren<VyRibbonMainMenuSeparator *>().size(), 1);
 
@@ -286,7 +286,8 @@ void TestRibbon::mainMenuPages()
     QCOMPARE(pageButtons.first()->defaultAction(), plainAction);
     QCOMPARE(plainAction->parent(), &recent);
 
-    struct LinkCatcher : VyRibbonMainMenu {
+    struct LinkCatcher : VyRibbonMainMenu
+    {
         QString link;
         void onSubmenuCustomLabelLinkActivated(const QString &url) override { link = url; }
     };
@@ -344,7 +345,7 @@ void TestRibbon::mainMenuEntryClicks()
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     const QList<VyRibbonMainMenuButton *> entries =
-        menu.entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
+            menu.entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(entries[1]->iconSize(), QSize(32, 32));
     QCOMPARE(entries[1]->height(), 40);
     QCOMPARE(entries[0]->width(), 200);
@@ -393,7 +394,7 @@ void TestRibbon::mainMenuPageFollowsHover()
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     const QList<VyRibbonMainMenuButton *> entries =
-        menu.entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
+            menu.entryColumn()->findChildren<VyRibbonMainMenuButton *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(entries.size(), 3);
     auto page = [&] {
         QStringList texts;
@@ -521,7 +522,7 @@ void TestRibbon::fittingOrder()
     VyRibbonMenu ribbon;
     ribbon.addTab("home", "Home");
     VyRibbonTab *tab = ribbon.tab("home");
-    QStringList keys{"a", "b", "c"};
+    QStringList keys {"a", "b", "c"};
     for (const QString &key : keys) {
         tab->addCategory(key, key.toUpper());
         for (int i = 0; i < 3; ++i)

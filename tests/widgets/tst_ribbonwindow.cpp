@@ -10,7 +10,7 @@
 
 namespace {
 
-const QStringList kKeys{"a", "b", "c"};
+const QStringList kKeys {"a", "b", "c"};
 
 // One letter per category: its size limit, or F while it is folded.
 QString state(VyRibbonTab *tab)
@@ -25,21 +25,20 @@ QString state(VyRibbonTab *tab)
 
 // The states a shrinking tab passes through: items shrink category by
 // category from the right, then categories fold from the right.
-const QStringList kShrinkOrder{"444", "442", "441", "421", "411", "211", "111", "11F", "1FF", "FFF"};
+const QStringList kShrinkOrder {"444", "442", "441", "421", "411", "211", "111", "11F", "1FF", "FFF"};
 // The states a growing tab passes through: categories unfold from the left,
 // then items grow category by category from the left.
-const QStringList kGrowOrder{"FFF", "1FF", "11F", "111", "211", "411", "421", "441", "442", "444"};
+const QStringList kGrowOrder {"FFF", "1FF", "11F", "111", "211", "411", "421", "441", "442", "444"};
 
 // Resizes the window in steps of 20 pixels from one width to another. After
 // every step the open page must fit (be no wider than the page area less 5
 // pixels, unless every category is folded) and its state must not go back
 // in the given order. The distinct states met are collected in seen.
-void resizeInSteps(QWidget &window, VyRibbonMenu *ribbon, int from, int to, const QStringList &order,
-                   QStringList *seen)
+void resizeInSteps(QWidget &window, VyRibbonMenu *ribbon, int from, int to, const QStringList &order, QStringList *seen)
 {
     VyRibbonTab *tab = ribbon->currentTab();
     QVERIFY(tab);
-    *seen = QStringList{state(tab)};
+    *seen = QStringList {state(tab)};
     const int step = from < to ? 20 : -20;
     for (int width = from; step > 0 ? width <= to : width >= to; width += step) {
         window.resize(width, 300);
@@ -48,8 +47,7 @@ void resizeInSteps(QWidget &window, VyRibbonMenu *ribbon, int from, int to, cons
         const QString where = seen->last() + " -> " + now + " at " + QString::number(width);
         QVERIFY2(order.contains(now), qPrintable(where));
         QVERIFY2(order.indexOf(now) >= order.indexOf(seen->last()), qPrintable(where));
-        QVERIFY2(tab->sizeHint().width() <= width - 5 || now.count(QLatin1Char('F')) == now.size(),
-                 qPrintable(where));
+        QVERIFY2(tab->sizeHint().width() <= width - 5 || now.count(QLatin1Char('F')) == now.size(), qPrintable(where));
         if (now != seen->last())
             seen->append(now);
     }
@@ -81,8 +79,8 @@ void TestRibbonWindow::foldsWhenNarrowedAndUnfoldsWhenWidened()
     for (const QString &key : kKeys) {
         QVERIFY(tab->addCategory(key, key.toUpper()));
         for (int i = 0; i < 7; ++i) {
-            auto *button = new VyRibbonToolButton(nullptr, VyRibbonItem::Small | VyRibbonItem::Medium |
-                                                               VyRibbonItem::Large);
+            auto *button =
+                    new VyRibbonToolButton(nullptr, VyRibbonItem::Small | VyRibbonItem::Medium | VyRibbonItem::Large);
             button->setDefaultAction(new QAction(QStringLiteral("Command %1%2").arg(key).arg(i), button));
             tab->category(key)->content()->addItem(button);
         }

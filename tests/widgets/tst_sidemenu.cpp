@@ -133,9 +133,18 @@ void TestSideMenu::disablingTabs_data()
     QTest::addColumn<QString>("disable");
     QTest::addColumn<QString>("otherDisabled");
     QTest::addColumn<QString>("checkedAfter");
-    QTest::newRow("open tab switches") << "a" << "a" << "" << "b";
-    QTest::newRow("only enabled folds") << "a" << "a" << "b" << "";
-    QTest::newRow("other tab") << "a" << "b" << "" << "a";
+    QTest::newRow("open tab switches") << "a"
+                                       << "a"
+                                       << ""
+                                       << "b";
+    QTest::newRow("only enabled folds") << "a"
+                                        << "a"
+                                        << "b"
+                                        << "";
+    QTest::newRow("other tab") << "a"
+                               << "b"
+                               << ""
+                               << "a";
 }
 
 void TestSideMenu::disablingTabs()

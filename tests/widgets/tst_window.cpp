@@ -192,8 +192,7 @@ void TestWindow::stateTransitions()
     QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScMaximize)->isEnabled());
     QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScSize)->isEnabled());
     QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScMove)->isEnabled());
-    QCOMPARE(window.systemMenu()->defaultAction(),
-             window.systemMenuAction(VyResizeableTitlebarlessWindow::ScClose));
+    QCOMPARE(window.systemMenu()->defaultAction(), window.systemMenuAction(VyResizeableTitlebarlessWindow::ScClose));
 
     window.showCustomFullscreen();
     QCOMPARE(window.customWindowState(), 6);
@@ -239,8 +238,7 @@ void TestWindow::minimizeFromFullscreen()
     window.showCustomMinimized();
     QCOMPARE(window.customWindowState(), 5);
     QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScMinimize)->isEnabled());
-    QCOMPARE(window.systemMenu()->defaultAction(),
-             window.systemMenuAction(VyResizeableTitlebarlessWindow::ScRestore));
+    QCOMPARE(window.systemMenu()->defaultAction(), window.systemMenuAction(VyResizeableTitlebarlessWindow::ScRestore));
     // The window system restores it (as from the task bar).
     window.setWindowState(Qt::WindowNoState);
     QTRY_COMPARE(window.customWindowState(), 4);
@@ -263,7 +261,8 @@ void TestWindow::snapping()
     VyCustomTitlebarWindow direct;
     QVERIFY(showAt(direct, QRect(300, 300, 400, 300)));
     direct.snapToHalf(left);
-    QCOMPARE(direct.geometry(), QRect(m_avail.left() + expectedX, m_avail.top(), m_avail.width() / 2, m_avail.height()));
+    QCOMPARE(direct.geometry(),
+             QRect(m_avail.left() + expectedX, m_avail.top(), m_avail.width() / 2, m_avail.height()));
     QCOMPARE(direct.x(), expectedX);
     QCOMPARE(direct.width(), 960);
     QCOMPARE(direct.customWindowState(), 0);
@@ -458,7 +457,7 @@ void TestWindow::windowMenuOnTitle()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             entries.append(a->text());
-    QCOMPARE(entries, (QStringList{"Restore", "Move", "Size", "Minimize", "Maximize", "Close"}));
+    QCOMPARE(entries, (QStringList {"Restore", "Move", "Size", "Minimize", "Maximize", "Close"}));
     QVERIFY(!window.systemMenuAction(VyResizeableTitlebarlessWindow::ScRestore)->isEnabled());
     window.systemMenuAction(VyResizeableTitlebarlessWindow::ScMaximize)->trigger();
     QCOMPARE(window.customWindowState(), int(VyWindowMaximized));

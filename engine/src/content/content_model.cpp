@@ -9,28 +9,25 @@
 namespace vy {
 namespace content {
 
-const char* const kBlendNames[16] = { "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten",
-    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation",
-    "Color", "Luminosity" };
-const char* const kIntentNames[4] = { "RelativeColorimetric", "AbsoluteColorimetric", "Saturation", "Perceptual" };
+const char *const kBlendNames[16] = {"Normal",     "Multiply",   "Screen",    "Overlay",   "Darken",     "Lighten",
+                                     "ColorDodge", "ColorBurn",  "HardLight", "SoftLight", "Difference", "Exclusion",
+                                     "Hue",        "Saturation", "Color",     "Luminosity"};
+const char *const kIntentNames[4] = {"RelativeColorimetric", "AbsoluteColorimetric", "Saturation", "Perceptual"};
 
 // ---- ObjRef -------------------------------------------------------------------
 
-ObjRef::ObjRef(pdf_obj* o) : m_obj(o ? pdf_keep_obj(threadContext(), o) : nullptr) {}
+ObjRef::ObjRef(pdf_obj *o) : m_obj(o ? pdf_keep_obj(threadContext(), o) : nullptr) { }
 
-ObjRef::ObjRef(const ObjRef& other)
-    : m_obj(other.m_obj ? pdf_keep_obj(threadContext(), other.m_obj) : nullptr)
-{
-}
+ObjRef::ObjRef(const ObjRef &other) : m_obj(other.m_obj ? pdf_keep_obj(threadContext(), other.m_obj) : nullptr) { }
 
-ObjRef& ObjRef::operator=(const ObjRef& other)
+ObjRef &ObjRef::operator=(const ObjRef &other)
 {
     if (this != &other)
         reset(other.m_obj);
     return *this;
 }
 
-ObjRef& ObjRef::operator=(ObjRef&& other) noexcept
+ObjRef &ObjRef::operator=(ObjRef &&other) noexcept
 {
     if (this != &other) {
         if (m_obj)
@@ -45,15 +42,15 @@ ObjRef::~ObjRef()
 {
     // Without a context (the library was shut down first) the reference is
     // left rather than released through nothing.
-    fz_context* ctx = m_obj ? threadContext() : nullptr;
+    fz_context *ctx = m_obj ? threadContext() : nullptr;
     if (ctx)
         pdf_drop_obj(ctx, m_obj);
 }
 
-void ObjRef::reset(pdf_obj* o)
+void ObjRef::reset(pdf_obj *o)
 {
-    fz_context* ctx = threadContext();
-    pdf_obj* old = m_obj;
+    fz_context *ctx = threadContext();
+    pdf_obj *old = m_obj;
     m_obj = o ? pdf_keep_obj(ctx, o) : nullptr;
     if (old)
         pdf_drop_obj(ctx, old);
@@ -61,7 +58,7 @@ void ObjRef::reset(pdf_obj* o)
 
 // ---- Path -----------------------------------------------------------------------
 
-bool Path::rectAt(size_t i, float* x, float* y, float* w, float* h) const
+bool Path::rectAt(size_t i, float *x, float *y, float *w, float *h) const
 {
     if (i + 4 >= pts.size() || !pts[i].rectStart || pts[i].close)
         return false;
@@ -85,14 +82,14 @@ bool Path::rectAt(size_t i, float* x, float* y, float* w, float* h) const
 fz_rect Path::bounds() const
 {
     fz_rect r = fz_empty_rect;
-    for (const PathPoint& p : pts)
+    for (const PathPoint &p : pts)
         r = fz_include_point_in_rect(r, fz_make_point(p.x, p.y));
     return r;
 }
 
-void Path::transform(const fz_matrix& m)
+void Path::transform(const fz_matrix &m)
 {
-    for (PathPoint& p : pts) {
+    for (PathPoint &p : pts) {
         fz_point q = fz_transform_point_xy(p.x, p.y, m);
         p.x = q.x;
         p.y = q.y;
@@ -103,7 +100,7 @@ void Path::transform(const fz_matrix& m)
 
 Font::~Font()
 {
-    fz_context* ctx = desc ? threadContext() : nullptr;
+    fz_context *ctx = desc ? threadContext() : nullptr;
     if (ctx)
         pdf_drop_font(ctx, desc);
 }
@@ -112,7 +109,7 @@ float Font::width(uint32_t code) const
 {
     if (!desc)
         return 0;
-    fz_context* ctx = threadContext();
+    fz_context *ctx = threadContext();
     int cid = desc->encoding ? pdf_lookup_cmap(desc->encoding, code) : (int)code;
     if (cid < 0)
         cid = 0;
@@ -126,26 +123,25 @@ float Font::width(uint32_t code) const
 // One default-constructed state of each kind, shared by every new object
 // until it changes its own copy.
 template<typename State>
-static const std::shared_ptr<const State>& sharedDefault()
+static const std::shared_ptr<const State> &sharedDefault()
 {
     static const std::shared_ptr<const State> s = std::make_shared<State>();
     return s;
 }
 
 PageObject::PageObject(Type t)
-    : color(sharedDefault<ColorState>()), line(sharedDefault<LineState>()),
-      general(sharedDefault<GeneralState>()), clip(sharedDefault<ClipPath>()), m_type(t)
-{
-}
+    : color(sharedDefault<ColorState>()), line(sharedDefault<LineState>()), general(sharedDefault<GeneralState>()),
+      clip(sharedDefault<ClipPath>()), m_type(t)
+{ }
 
 PageObject::~PageObject() = default;
 
 template<typename T>
-static T& makeOwn(std::shared_ptr<const T>& p)
+static T &makeOwn(std::shared_ptr<const T> &p)
 {
     if (!p || p.use_count() > 1)
         p = std::make_shared<T>(p ? *p : T());
-    return const_cast<T&>(*p);
+    return const_cast<T &>(*p);
 }
 
 void PageObject::markDirty()
@@ -155,12 +151,24 @@ void PageObject::markDirty()
         owner->noteDirty(this);
 }
 
-ColorState& PageObject::mutableColor() { return makeOwn(color); }
-LineState& PageObject::mutableLine() { return makeOwn(line); }
-GeneralState& PageObject::mutableGeneral() { return makeOwn(general); }
-TextState& TextObject::mutableText() { return makeOwn(text); }
+ColorState &PageObject::mutableColor()
+{
+    return makeOwn(color);
+}
+LineState &PageObject::mutableLine()
+{
+    return makeOwn(line);
+}
+GeneralState &PageObject::mutableGeneral()
+{
+    return makeOwn(general);
+}
+TextState &TextObject::mutableText()
+{
+    return makeOwn(text);
+}
 
-void PageObject::copyStateFrom(const PageObject& o)
+void PageObject::copyStateFrom(const PageObject &o)
 {
     color = o.color;
     line = o.line;
@@ -170,7 +178,7 @@ void PageObject::copyStateFrom(const PageObject& o)
     bounds = o.bounds;
 }
 
-static fz_rect unitSquareBounds(const fz_matrix& m)
+static fz_rect unitSquareBounds(const fz_matrix &m)
 {
     return fz_transform_rect(fz_make_rect(0, 0, 1, 1), m);
 }
@@ -192,7 +200,7 @@ void PathObject::updateBounds()
     bounds = fz_transform_rect(r, matrix);
 }
 
-void PathObject::transform(const fz_matrix& m)
+void PathObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
@@ -217,7 +225,7 @@ void TextObject::layout()
 {
     charPos.assign(codes.size(), 0);
     float x = 0;
-    const TextState& ts = *text;
+    const TextState &ts = *text;
     for (size_t i = 0; i < codes.size(); ++i) {
         charPos[i] = x;
         if (codes[i] == kInvalid) {
@@ -248,7 +256,7 @@ void TextObject::updateBounds()
     bounds = fz_transform_rect(r, matrix);
 }
 
-void TextObject::transform(const fz_matrix& m)
+void TextObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
@@ -257,14 +265,17 @@ void TextObject::transform(const fz_matrix& m)
 
 ImageObject::~ImageObject()
 {
-    fz_context* ctx = image ? threadContext() : nullptr;
+    fz_context *ctx = image ? threadContext() : nullptr;
     if (ctx)
         fz_drop_image(ctx, image);
 }
 
-void ImageObject::updateBounds() { bounds = unitSquareBounds(matrix); }
+void ImageObject::updateBounds()
+{
+    bounds = unitSquareBounds(matrix);
+}
 
-void ImageObject::transform(const fz_matrix& m)
+void ImageObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
@@ -278,7 +289,7 @@ void ShadingObject::updateBounds()
         bounds = clip->paths.front().path.bounds();
 }
 
-void ShadingObject::transform(const fz_matrix& m)
+void ShadingObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
     box = fz_transform_rect(box, m);
@@ -286,14 +297,14 @@ void ShadingObject::transform(const fz_matrix& m)
     markDirty();
 }
 
-FormObject::FormObject() : PageObject(Form) {}
+FormObject::FormObject() : PageObject(Form) { }
 FormObject::~FormObject() = default;
 
 void FormObject::updateBounds()
 {
     fz_rect r = fz_unit_rect;
     if (stream) {
-        fz_context* ctx = threadContext();
+        fz_context *ctx = threadContext();
         guarded(ctx, [&] { r = pdf_dict_get_rect(ctx, stream.get(), PDF_NAME(BBox)); });
         fz_matrix fm = fz_identity;
         guarded(ctx, [&] { fm = pdf_dict_get_matrix(ctx, stream.get(), PDF_NAME(Matrix)); });
@@ -302,7 +313,7 @@ void FormObject::updateBounds()
     bounds = fz_transform_rect(r, matrix);
 }
 
-void FormObject::transform(const fz_matrix& m)
+void FormObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
     updateBounds();
@@ -319,35 +330,50 @@ static int cmpFloat(float a, float b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-bool GraphicsData::operator<(const GraphicsData& o) const
+bool GraphicsData::operator<(const GraphicsData &o) const
 {
     int c;
-    if ((c = cmpFloat(fillAlpha, o.fillAlpha))) return c < 0;
-    if ((c = cmpFloat(strokeAlpha, o.strokeAlpha))) return c < 0;
-    if (blend != o.blend) return blend < o.blend;
-    if ((c = cmpFloat(miter, o.miter))) return c < 0;
-    if (dash.size() != o.dash.size()) return dash.size() < o.dash.size();
+    if ((c = cmpFloat(fillAlpha, o.fillAlpha)))
+        return c < 0;
+    if ((c = cmpFloat(strokeAlpha, o.strokeAlpha)))
+        return c < 0;
+    if (blend != o.blend)
+        return blend < o.blend;
+    if ((c = cmpFloat(miter, o.miter)))
+        return c < 0;
+    if (dash.size() != o.dash.size())
+        return dash.size() < o.dash.size();
     for (size_t i = 0; i < dash.size(); ++i)
-        if ((c = cmpFloat(dash[i], o.dash[i]))) return c < 0;
-    if ((c = cmpFloat(phase, o.phase))) return c < 0;
-    if (softMask != o.softMask) return softMask < o.softMask;
-    if (alphaIsShape != o.alphaIsShape) return alphaIsShape < o.alphaIsShape;
-    if (intent != o.intent) return intent < o.intent;
-    if ((c = cmpFloat(flatness, o.flatness))) return c < 0;
-    if ((c = cmpFloat(smoothness, o.smoothness))) return c < 0;
-    if (fillOverprint != o.fillOverprint) return fillOverprint < o.fillOverprint;
-    if (strokeOverprint != o.strokeOverprint) return strokeOverprint < o.strokeOverprint;
-    if (overprintMode != o.overprintMode) return overprintMode < o.overprintMode;
+        if ((c = cmpFloat(dash[i], o.dash[i])))
+            return c < 0;
+    if ((c = cmpFloat(phase, o.phase)))
+        return c < 0;
+    if (softMask != o.softMask)
+        return softMask < o.softMask;
+    if (alphaIsShape != o.alphaIsShape)
+        return alphaIsShape < o.alphaIsShape;
+    if (intent != o.intent)
+        return intent < o.intent;
+    if ((c = cmpFloat(flatness, o.flatness)))
+        return c < 0;
+    if ((c = cmpFloat(smoothness, o.smoothness)))
+        return c < 0;
+    if (fillOverprint != o.fillOverprint)
+        return fillOverprint < o.fillOverprint;
+    if (strokeOverprint != o.strokeOverprint)
+        return strokeOverprint < o.strokeOverprint;
+    if (overprintMode != o.overprintMode)
+        return overprintMode < o.overprintMode;
     return strokeAdjust < o.strokeAdjust;
 }
 
 // ---- Holders --------------------------------------------------------------------
 
-Holder::Holder(pdf_document* d, pdf_obj* dictObj, pdf_obj* res) : doc(d), dict(dictObj), resources(res) {}
+Holder::Holder(pdf_document *d, pdf_obj *dictObj, pdf_obj *res) : doc(d), dict(dictObj), resources(res) { }
 
 Holder::~Holder() = default;
 
-int Holder::indexOf(const PageObject* o) const
+int Holder::indexOf(const PageObject *o) const
 {
     if (!o)
         return -1;
@@ -359,18 +385,18 @@ int Holder::indexOf(const PageObject* o) const
 
 void Holder::clearDirtyList()
 {
-    for (PageObject* o : dirtyList)
+    for (PageObject *o : dirtyList)
         o->listedDirty = false;
     dirtyList.clear();
 }
 
-const Holder::StreamIndex& Holder::streamIndex()
+const Holder::StreamIndex &Holder::streamIndex()
 {
     if (m_index.valid)
         return m_index;
     m_index = StreamIndex();
     m_index.streamOf.reserve(objects.size());
-    for (auto& o : objects) {
+    for (auto &o : objects) {
         m_index.streamOf.push_back(o->contentStream);
         ++m_index.count[o->contentStream];
         if (o->streamSet.size() > 1)
@@ -394,7 +420,7 @@ void Holder::insertAt(size_t index, std::unique_ptr<PageObject> o)
         objects.insert(objects.begin() + (ptrdiff_t)index, std::move(o));
 }
 
-std::unique_ptr<PageObject> Holder::take(PageObject* o)
+std::unique_ptr<PageObject> Holder::take(PageObject *o)
 {
     int i = indexOf(o);
     if (i < 0)
@@ -412,13 +438,13 @@ std::unique_ptr<PageObject> Holder::take(PageObject* o)
     return p;
 }
 
-void Holder::assignStreamToInserted(PageObject* o, bool createNewStream)
+void Holder::assignStreamToInserted(PageObject *o, bool createNewStream)
 {
     m_index.valid = false;
     int p = indexOf(o);
     if (p < 0 || isForm()) {
         o->contentStream = -1;
-        o->streamSet = { -1 };
+        o->streamSet = {-1};
         return;
     }
     if (!isPage())
@@ -432,18 +458,18 @@ void Holder::assignStreamToInserted(PageObject* o, bool createNewStream)
     else
         s = objects[(size_t)p - 1]->contentStream;
     o->contentStream = s;
-    o->streamSet = { s };
+    o->streamSet = {s};
 }
 
 bool Holder::hasModifiedContent(bool recursive) const
 {
     if (!dirtyStreams.empty())
         return true;
-    for (const auto& o : objects) {
+    for (const auto &o : objects) {
         if (o->dirty)
             return true;
         if (recursive && o->type() == PageObject::Form) {
-            auto* f = static_cast<FormObject*>(o.get());
+            auto *f = static_cast<FormObject *>(o.get());
             if (f->form && f->form->hasModifiedContent(true))
                 return true;
         }
@@ -478,8 +504,8 @@ std::vector<std::set<int>> Holder::streamGroups() const
     };
     bool emptySet = false;
     int lastFirst = INT32_MIN;
-    for (const auto& o : objects) {
-        const std::set<int>& s = o->streamSet;
+    for (const auto &o : objects) {
+        const std::set<int> &s = o->streamSet;
         if (s.empty()) {
             emptySet = true;
             continue;
@@ -500,7 +526,7 @@ std::vector<std::set<int>> Holder::streamGroups() const
     for (size_t i = 0; i < parent.size(); ++i)
         byRoot[find((int)i)].insert(streamOf[i]);
     std::vector<std::set<int>> out;
-    for (auto& kv : byRoot)
+    for (auto &kv : byRoot)
         out.push_back(std::move(kv.second));
     if (emptySet)
         out.emplace_back();
@@ -548,11 +574,11 @@ void PageHolder::removeCTMOfStream(int i)
     lastCTM.erase(i);
 }
 
-void PageHolder::renumberCTM(const std::map<int, int>& mapping)
+void PageHolder::renumberCTM(const std::map<int, int> &mapping)
 {
-    auto move = [&](std::map<int, fz_matrix>& m) {
+    auto move = [&](std::map<int, fz_matrix> &m) {
         std::map<int, fz_matrix> out;
-        for (const auto& kv : m) {
+        for (const auto &kv : m) {
             auto it = mapping.find(kv.first);
             if (it != mapping.end())
                 out[it->second] = kv.second;

@@ -13,16 +13,17 @@ namespace content {
 
 namespace {
 
-
-struct Operand {
+struct Operand
+{
     enum Kind : uint8_t { Num, Name, Str, Obj, Other };
     Kind kind = Other;
     float num = 0;
     std::string str;
-    pdf_obj* obj = nullptr; // owned
+    pdf_obj *obj = nullptr; // owned
 };
 
-struct GState {
+struct GState
+{
     fz_matrix ctm = fz_identity;
     std::shared_ptr<const ColorState> color;
     std::shared_ptr<const LineState> line;
@@ -32,19 +33,20 @@ struct GState {
 };
 
 template<typename T>
-T& own(std::shared_ptr<const T>& p)
+T &own(std::shared_ptr<const T> &p)
 {
     if (p.use_count() > 1)
         p = std::make_shared<T>(*p);
-    return const_cast<T&>(*p);
+    return const_cast<T &>(*p);
 }
 
 const int kStepLimit = 100;
 const size_t kMaxOperands = 64;
 
-class Parser {
+class Parser
+{
 public:
-    Parser(fz_context* c, Holder* h) : ctx(c), holder(h), doc(h->doc)
+    Parser(fz_context *c, Holder *h) : ctx(c), holder(h), doc(h->doc)
     {
         res = holder->resources.get();
         auto color = std::make_shared<ColorState>();
@@ -53,7 +55,7 @@ public:
             // so its colours stay unset until it sets them.
             color->fill.space = color->stroke.space = Color::Gray;
             color->fill.n = color->stroke.n = 1;
-            color->fill.comps = color->stroke.comps = { 0 };
+            color->fill.comps = color->stroke.comps = {0};
             color->fill.hasRgb = color->stroke.hasRgb = true;
         }
         cur.color = color;
@@ -64,7 +66,7 @@ public:
         markStack.emplace_back();
         if (holder->isForm()) {
             // A form's objects carry its Matrix.
-            pdf_obj* d = holder->dict.get();
+            pdf_obj *d = holder->dict.get();
             fz_matrix m = fz_identity;
             guarded(ctx, [&] { m = pdf_dict_get_matrix(ctx, d, PDF_NAME(Matrix)); });
             cur.ctm = m;
@@ -75,10 +77,10 @@ public:
     void run();
 
 private:
-    fz_context* ctx;
-    Holder* holder;
-    pdf_document* doc;
-    pdf_obj* res;
+    fz_context *ctx;
+    Holder *holder;
+    pdf_document *doc;
+    pdf_obj *res;
 
     std::vector<Operand> ops;
     GState cur;
@@ -93,7 +95,7 @@ private:
     int streamIndex = 0;
     int prevStream = -1;
     std::set<int> pending;
-    std::vector<PageObject*> newObjects;
+    std::vector<PageObject *> newObjects;
     int createdInStep = 0;
     int gDepth = 0, tDepth = 0, mDepth = 0;
     std::vector<std::pair<int, int>> links;
@@ -102,12 +104,12 @@ private:
     // ---- operands
     void clearOps()
     {
-        for (Operand& o : ops)
+        for (Operand &o : ops)
             if (o.obj)
                 pdf_drop_obj(ctx, o.obj);
         ops.clear();
     }
-    void pushOp(Operand&& o)
+    void pushOp(Operand &&o)
     {
         if (ops.size() >= kMaxOperands) {
             if (ops.front().obj)
@@ -117,15 +119,15 @@ private:
         ops.push_back(std::move(o));
     }
     // Operand i counted from the top (0 = last pushed).
-    const Operand* top(size_t i) const { return i < ops.size() ? &ops[ops.size() - 1 - i] : nullptr; }
+    const Operand *top(size_t i) const { return i < ops.size() ? &ops[ops.size() - 1 - i] : nullptr; }
     float num(size_t i) const
     {
-        const Operand* o = top(i);
+        const Operand *o = top(i);
         return o && o->kind == Operand::Num ? o->num : 0.f;
     }
     std::string name(size_t i) const
     {
-        const Operand* o = top(i);
+        const Operand *o = top(i);
         return o && o->kind == Operand::Name ? o->str : std::string();
     }
     // Operand i counted from the bottom of the last n operands.
@@ -135,7 +137,8 @@ private:
     void element()
     {
         if (streamIndex != prevStream) {
-            if (prevStream >= 0 && streamIndex >= 0 && prevStream < streamIndex && (gDepth > 0 || tDepth > 0 || mDepth > 0))
+            if (prevStream >= 0 && streamIndex >= 0 && prevStream < streamIndex
+                && (gDepth > 0 || tDepth > 0 || mDepth > 0))
                 links.emplace_back(prevStream, streamIndex);
             prevStream = streamIndex;
         }
@@ -174,14 +177,14 @@ private:
     void mergeLinks()
     {
         if (!links.empty()) {
-            for (PageObject* o : newObjects) {
-                std::set<int>& s = o->streamSet;
+            for (PageObject *o : newObjects) {
+                std::set<int> &s = o->streamSet;
                 bool again = true;
                 while (again) {
                     again = false;
                     for (int e : s) {
                         bool added = false;
-                        for (const auto& l : links) {
+                        for (const auto &l : links) {
                             if (e == l.first && !s.count(l.second))
                                 added |= s.insert(l.second).second;
                             else if (e == l.second && !s.count(l.first))
@@ -200,64 +203,69 @@ private:
     }
 
     // ---- resources
-    pdf_obj* resource(const char* type, const std::string& key)
+    pdf_obj *resource(const char *type, const std::string &key)
     {
-        pdf_obj* out = nullptr;
-        pdf_obj* r = res;
-        const char* k = key.c_str();
+        pdf_obj *out = nullptr;
+        pdf_obj *r = res;
+        const char *k = key.c_str();
         guarded(ctx, [&] { out = pdf_dict_gets(ctx, pdf_dict_gets(ctx, r, type), k); });
         return out;
     }
 
-    void parseStream(fz_buffer* buf);
-    void op(const char* kw, fz_stream* stm, fz_buffer* buf);
+    void parseStream(fz_buffer *buf);
+    void op(const char *kw, fz_stream *stm, fz_buffer *buf);
     void setColorSpace(bool fill);
     void setColor(bool fill, bool withPattern);
     void setDeviceColor(bool fill, Color::Space space, int n);
-    void fillRgb(Color& c, fz_colorspace* cs);
-    void applyExtGState(const std::string& key);
+    void fillRgb(Color &c, fz_colorspace *cs);
+    void applyExtGState(const std::string &key);
     void paintPath(int fillMode, bool stroke, bool close);
-    void showText(const unsigned char* s, size_t len);
+    void showText(const unsigned char *s, size_t len);
     void finishText(std::unique_ptr<TextObject> t);
     void movePen(float advance);
-    void showTextArray(pdf_obj* arr);
-    void doXObject(const std::string& key);
-    void doShading(const std::string& key);
-    void inlineImage(fz_stream* stm, fz_buffer* buf);
+    void showTextArray(pdf_obj *arr);
+    void doXObject(const std::string &key);
+    void doShading(const std::string &key);
+    void inlineImage(fz_stream *stm, fz_buffer *buf);
     void endText();
-    std::shared_ptr<Font> fontFor(pdf_obj* fontRef);
+    std::shared_ptr<Font> fontFor(pdf_obj *fontRef);
 };
 
 // ---- colours ----------------------------------------------------------------
 
-void Parser::fillRgb(Color& c, fz_colorspace* cs)
+void Parser::fillRgb(Color &c, fz_colorspace *cs)
 {
     c.hasRgb = false;
     if (!cs || (int)c.comps.size() < fz_colorspace_n(ctx, cs))
         return;
-    float out[3] = { 0, 0, 0 };
-    const float* in = c.comps.data();
-    if (guarded(ctx, [&] { fz_convert_color(ctx, cs, in, fz_device_rgb(ctx), out, nullptr, fz_default_color_params); })) {
+    float out[3] = {0, 0, 0};
+    const float *in = c.comps.data();
+    if (guarded(ctx,
+                [&] { fz_convert_color(ctx, cs, in, fz_device_rgb(ctx), out, nullptr, fz_default_color_params); })) {
         c.hasRgb = true;
         for (int i = 0; i < 3; ++i)
             c.rgb[i] = out[i];
     }
 }
 
-static fz_colorspace* deviceSpace(fz_context* ctx, Color::Space s)
+static fz_colorspace *deviceSpace(fz_context *ctx, Color::Space s)
 {
     switch (s) {
-    case Color::Gray: return fz_device_gray(ctx);
-    case Color::RGB: return fz_device_rgb(ctx);
-    case Color::CMYK: return fz_device_cmyk(ctx);
-    default: return nullptr;
+    case Color::Gray:
+        return fz_device_gray(ctx);
+    case Color::RGB:
+        return fz_device_rgb(ctx);
+    case Color::CMYK:
+        return fz_device_cmyk(ctx);
+    default:
+        return nullptr;
     }
 }
 
 void Parser::setDeviceColor(bool fill, Color::Space space, int n)
 {
-    ColorState& cs = own(cur.color);
-    Color& c = fill ? cs.fill : cs.stroke;
+    ColorState &cs = own(cur.color);
+    Color &c = fill ? cs.fill : cs.stroke;
     c = Color();
     c.space = space;
     c.n = n;
@@ -272,42 +280,43 @@ void Parser::setColorSpace(bool fill)
     std::string nm = name(0);
     Color c;
     if (nm == "DeviceGray" || nm == "G") {
-        c.space = Color::Gray, c.n = 1, c.comps = { 0 };
+        c.space = Color::Gray, c.n = 1, c.comps = {0};
     } else if (nm == "DeviceRGB" || nm == "RGB") {
-        c.space = Color::RGB, c.n = 3, c.comps = { 0, 0, 0 };
+        c.space = Color::RGB, c.n = 3, c.comps = {0, 0, 0};
     } else if (nm == "DeviceCMYK" || nm == "CMYK") {
-        c.space = Color::CMYK, c.n = 4, c.comps = { 0, 0, 0, 1 };
+        c.space = Color::CMYK, c.n = 4, c.comps = {0, 0, 0, 1};
     } else if (nm == "Pattern") {
         c.space = Color::Pattern;
     } else {
-        pdf_obj* csRef = resource("ColorSpace", nm);
+        pdf_obj *csRef = resource("ColorSpace", nm);
         if (!csRef)
             return; // unknown colour space: the operator has no effect
-        pdf_obj* resolved = nullptr;
+        pdf_obj *resolved = nullptr;
         int isName = 0, isPattern = 0;
         guarded(ctx, [&] {
             resolved = pdf_resolve_indirect_chain(ctx, csRef);
             isName = pdf_is_name(ctx, resolved);
-            isPattern = pdf_is_array(ctx, resolved) && pdf_name_eq(ctx, pdf_array_get(ctx, resolved, 0), PDF_NAME(Pattern));
+            isPattern =
+                    pdf_is_array(ctx, resolved) && pdf_name_eq(ctx, pdf_array_get(ctx, resolved, 0), PDF_NAME(Pattern));
             if (!pdf_is_array(ctx, resolved) && pdf_name_eq(ctx, resolved, PDF_NAME(Pattern)))
                 isPattern = 1;
         });
         if (isName && !isPattern) {
-            const char* s = pdf_to_name(ctx, resolved);
+            const char *s = pdf_to_name(ctx, resolved);
             if (!strcmp(s, "DeviceGray"))
-                c.space = Color::Gray, c.n = 1, c.comps = { 0 };
+                c.space = Color::Gray, c.n = 1, c.comps = {0};
             else if (!strcmp(s, "DeviceRGB"))
-                c.space = Color::RGB, c.n = 3, c.comps = { 0, 0, 0 };
+                c.space = Color::RGB, c.n = 3, c.comps = {0, 0, 0};
             else if (!strcmp(s, "DeviceCMYK"))
-                c.space = Color::CMYK, c.n = 4, c.comps = { 0, 0, 0, 1 };
+                c.space = Color::CMYK, c.n = 4, c.comps = {0, 0, 0, 1};
             else
                 return;
         } else if (isPattern) {
             c.space = Color::Pattern;
             c.csObj = ObjRef(csRef);
-            fz_colorspace* base = nullptr;
+            fz_colorspace *base = nullptr;
             guarded(ctx, [&] {
-                pdf_obj* b = pdf_is_array(ctx, resolved) ? pdf_array_get(ctx, resolved, 1) : nullptr;
+                pdf_obj *b = pdf_is_array(ctx, resolved) ? pdf_array_get(ctx, resolved, 1) : nullptr;
                 if (b)
                     base = pdf_load_colorspace(ctx, b);
             });
@@ -316,7 +325,7 @@ void Parser::setColorSpace(bool fill)
                 fz_drop_colorspace(ctx, base);
             }
         } else {
-            fz_colorspace* cspace = nullptr;
+            fz_colorspace *cspace = nullptr;
             guarded(ctx, [&] { cspace = pdf_load_colorspace(ctx, resolved); });
             if (!cspace)
                 return;
@@ -324,7 +333,8 @@ void Parser::setColorSpace(bool fill)
             c.csObj = ObjRef(csRef);
             c.n = fz_colorspace_n(ctx, cspace);
             c.comps.assign((size_t)c.n, 0.f);
-            if (fz_colorspace_is_indexed(ctx, cspace) == 0 && fz_colorspace_type(ctx, cspace) == FZ_COLORSPACE_CMYK && c.n == 4)
+            if (fz_colorspace_is_indexed(ctx, cspace) == 0 && fz_colorspace_type(ctx, cspace) == FZ_COLORSPACE_CMYK
+                && c.n == 4)
                 c.comps[3] = 1;
             fillRgb(c, cspace);
             fz_drop_colorspace(ctx, cspace);
@@ -332,21 +342,21 @@ void Parser::setColorSpace(bool fill)
     }
     if (c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK)
         fillRgb(c, deviceSpace(ctx, c.space));
-    ColorState& st = own(cur.color);
+    ColorState &st = own(cur.color);
     (fill ? st.fill : st.stroke) = std::move(c);
 }
 
 void Parser::setColor(bool fill, bool withPattern)
 {
-    ColorState& st = own(cur.color);
-    Color& c = fill ? st.fill : st.stroke;
+    ColorState &st = own(cur.color);
+    Color &c = fill ? st.fill : st.stroke;
     if (c.space == Color::None)
         c.space = Color::Gray, c.n = 1; // colour without a colour space: gray, as readers take it
     if (c.space == Color::Pattern) {
         if (!withPattern)
             return;
         std::string pn = name(0);
-        pdf_obj* pat = resource("Pattern", pn);
+        pdf_obj *pat = resource("Pattern", pn);
         if (!pat)
             return;
         int ptype = 0, paint = 1;
@@ -366,9 +376,11 @@ void Parser::setColor(bool fill, bool withPattern)
         c.hasRgb = false;
         if (!c.patternColored && c.n > 0 && (int)c.comps.size() >= c.n) {
             // Fallback colour of an uncoloured pattern: its base colour.
-            fz_colorspace* base = nullptr;
-            pdf_obj* arr = c.csObj.get();
-            guarded(ctx, [&] { base = pdf_load_colorspace(ctx, pdf_array_get(ctx, pdf_resolve_indirect_chain(ctx, arr), 1)); });
+            fz_colorspace *base = nullptr;
+            pdf_obj *arr = c.csObj.get();
+            guarded(ctx, [&] {
+                base = pdf_load_colorspace(ctx, pdf_array_get(ctx, pdf_resolve_indirect_chain(ctx, arr), 1));
+            });
             if (base) {
                 fillRgb(c, base);
                 fz_drop_colorspace(ctx, base);
@@ -390,8 +402,8 @@ void Parser::setColor(bool fill, bool withPattern)
     for (size_t i = 0; i < n; ++i)
         c.comps[i] = num(n - 1 - i);
     if (c.space == Color::Other) {
-        fz_colorspace* cspace = nullptr;
-        pdf_obj* o = c.csObj.get();
+        fz_colorspace *cspace = nullptr;
+        pdf_obj *o = c.csObj.get();
         guarded(ctx, [&] { cspace = pdf_load_colorspace(ctx, pdf_resolve_indirect_chain(ctx, o)); });
         fillRgb(c, cspace);
         if (cspace)
@@ -403,17 +415,18 @@ void Parser::setColor(bool fill, bool withPattern)
 
 // ---- ExtGState --------------------------------------------------------------
 
-void Parser::applyExtGState(const std::string& key)
+void Parser::applyExtGState(const std::string &key)
 {
-    pdf_obj* gs = resource("ExtGState", key);
+    pdf_obj *gs = resource("ExtGState", key);
     if (!gs)
         return;
-    struct Vals {
+    struct Vals
+    {
         pdf_obj *lw, *lc, *lj, *ml, *d, *ri, *op, *opl, *opm, *fl, *sm, *sa, *bm, *smask, *ca, *cal, *ais, *font;
     } v;
     memset(&v, 0, sizeof v);
     if (!guarded(ctx, [&] {
-            pdf_obj* g = pdf_resolve_indirect_chain(ctx, gs);
+            pdf_obj *g = pdf_resolve_indirect_chain(ctx, gs);
             v.lw = pdf_dict_get(ctx, g, PDF_NAME(LW));
             v.lc = pdf_dict_get(ctx, g, PDF_NAME(LC));
             v.lj = pdf_dict_get(ctx, g, PDF_NAME(LJ));
@@ -435,13 +448,17 @@ void Parser::applyExtGState(const std::string& key)
         }))
         return;
     if (v.lw || v.lc || v.lj || v.ml || v.d) {
-        LineState& l = own(cur.line);
-        if (v.lw) l.width = pdf_to_real(ctx, v.lw);
-        if (v.lc) l.cap = pdf_to_int(ctx, v.lc);
-        if (v.lj) l.join = pdf_to_int(ctx, v.lj);
-        if (v.ml) l.miter = pdf_to_real(ctx, v.ml);
+        LineState &l = own(cur.line);
+        if (v.lw)
+            l.width = pdf_to_real(ctx, v.lw);
+        if (v.lc)
+            l.cap = pdf_to_int(ctx, v.lc);
+        if (v.lj)
+            l.join = pdf_to_int(ctx, v.lj);
+        if (v.ml)
+            l.miter = pdf_to_real(ctx, v.ml);
         if (v.d) {
-            pdf_obj* arr = nullptr;
+            pdf_obj *arr = nullptr;
             float phase = 0;
             guarded(ctx, [&] {
                 arr = pdf_array_get(ctx, v.d, 0);
@@ -457,9 +474,9 @@ void Parser::applyExtGState(const std::string& key)
             l.phase = phase;
         }
     }
-    GeneralState& g = own(cur.general);
+    GeneralState &g = own(cur.general);
     if (v.ri) {
-        const char* s = pdf_to_name(ctx, v.ri);
+        const char *s = pdf_to_name(ctx, v.ri);
         for (int i = 0; i < 4; ++i)
             if (!strcmp(s, kIntentNames[i]))
                 g.intent = i;
@@ -469,19 +486,24 @@ void Parser::applyExtGState(const std::string& key)
         if (!v.opl)
             g.fillOverprint = g.strokeOverprint;
     }
-    if (v.opl) g.fillOverprint = pdf_to_bool(ctx, v.opl);
-    if (v.opm) g.overprintMode = pdf_to_int(ctx, v.opm);
-    if (v.fl) g.flatness = pdf_to_real(ctx, v.fl);
-    if (v.sm) g.smoothness = pdf_to_real(ctx, v.sm);
-    if (v.sa) g.strokeAdjust = pdf_to_bool(ctx, v.sa);
+    if (v.opl)
+        g.fillOverprint = pdf_to_bool(ctx, v.opl);
+    if (v.opm)
+        g.overprintMode = pdf_to_int(ctx, v.opm);
+    if (v.fl)
+        g.flatness = pdf_to_real(ctx, v.fl);
+    if (v.sm)
+        g.smoothness = pdf_to_real(ctx, v.sm);
+    if (v.sa)
+        g.strokeAdjust = pdf_to_bool(ctx, v.sa);
     if (v.bm) {
-        pdf_obj* b = v.bm;
+        pdf_obj *b = v.bm;
         if (pdf_is_array(ctx, b)) {
             int n = pdf_array_len(ctx, b);
             for (int i = 0; i < n; ++i) {
-                pdf_obj* e = nullptr;
+                pdf_obj *e = nullptr;
                 guarded(ctx, [&] { e = pdf_array_get(ctx, b, i); });
-                const char* s = pdf_to_name(ctx, e);
+                const char *s = pdf_to_name(ctx, e);
                 for (int k = 0; k < 16; ++k)
                     if (!strcmp(s, kBlendNames[k])) {
                         g.blend = k;
@@ -490,7 +512,7 @@ void Parser::applyExtGState(const std::string& key)
                     }
             }
         } else {
-            const char* s = pdf_to_name(ctx, b);
+            const char *s = pdf_to_name(ctx, b);
             g.blend = 0;
             for (int k = 0; k < 16; ++k)
                 if (!strcmp(s, kBlendNames[k]))
@@ -504,18 +526,21 @@ void Parser::applyExtGState(const std::string& key)
         guarded(ctx, [&] { isDict = pdf_is_dict(ctx, v.smask); });
         g.softMask = isDict ? ObjRef(v.smask) : ObjRef();
     }
-    if (v.ca) g.strokeAlpha = pdf_to_real(ctx, v.ca);
-    if (v.cal) g.fillAlpha = pdf_to_real(ctx, v.cal);
-    if (v.ais) g.alphaIsShape = pdf_to_bool(ctx, v.ais);
+    if (v.ca)
+        g.strokeAlpha = pdf_to_real(ctx, v.ca);
+    if (v.cal)
+        g.fillAlpha = pdf_to_real(ctx, v.cal);
+    if (v.ais)
+        g.alphaIsShape = pdf_to_bool(ctx, v.ais);
     if (v.font) {
-        pdf_obj* f = nullptr;
+        pdf_obj *f = nullptr;
         float size = 0;
         guarded(ctx, [&] {
             f = pdf_array_get(ctx, v.font, 0);
             size = pdf_array_get_real(ctx, v.font, 1);
         });
         if (f) {
-            TextState& t = own(cur.text);
+            TextState &t = own(cur.text);
             t.font = fontFor(f);
             t.fontResName.clear();
             t.size = size;
@@ -525,20 +550,20 @@ void Parser::applyExtGState(const std::string& key)
 
 // ---- fonts and text ------------------------------------------------------------
 
-std::shared_ptr<Font> Parser::fontFor(pdf_obj* fontRef)
+std::shared_ptr<Font> Parser::fontFor(pdf_obj *fontRef)
 {
     return loadFont(ctx, holder, fontRef);
 }
 
 // Appends the character codes of a string as the current font encodes them.
-static void appendCodes(TextObject* t, const TextState& ts, const unsigned char* p, const unsigned char* e)
+static void appendCodes(TextObject *t, const TextState &ts, const unsigned char *p, const unsigned char *e)
 {
-    pdf_cmap* enc = ts.font && ts.font->desc ? ts.font->desc->encoding : nullptr;
+    pdf_cmap *enc = ts.font && ts.font->desc ? ts.font->desc->encoding : nullptr;
     while (p < e) {
         unsigned int cpt = 0;
         int n = 1;
         if (enc) {
-            n = pdf_decode_cmap(enc, const_cast<unsigned char*>(p), const_cast<unsigned char*>(e), &cpt);
+            n = pdf_decode_cmap(enc, const_cast<unsigned char *>(p), const_cast<unsigned char *>(e), &cpt);
             if (n <= 0)
                 n = 1;
         } else {
@@ -553,7 +578,7 @@ static void appendCodes(TextObject* t, const TextState& ts, const unsigned char*
 
 void Parser::finishText(std::unique_ptr<TextObject> t)
 {
-    const TextState& ts = *cur.text;
+    const TextState &ts = *cur.text;
     fz_matrix trm = fz_concat(fz_make_matrix(ts.horzScale, 0, 0, 1, 0, ts.rise), tm);
     t->matrix = fz_concat(trm, cur.ctm);
     t->layout();
@@ -571,12 +596,12 @@ void Parser::finishText(std::unique_ptr<TextObject> t)
 
 void Parser::movePen(float adv)
 {
-    const TextState& ts = *cur.text;
+    const TextState &ts = *cur.text;
     bool vertical = ts.font && ts.font->desc && ts.font->desc->wmode;
     tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
 }
 
-void Parser::showText(const unsigned char* s, size_t len)
+void Parser::showText(const unsigned char *s, size_t len)
 {
     if (!len)
         return;
@@ -586,9 +611,9 @@ void Parser::showText(const unsigned char* s, size_t len)
     finishText(std::move(t));
 }
 
-void Parser::showTextArray(pdf_obj* arr)
+void Parser::showTextArray(pdf_obj *arr)
 {
-    const TextState& ts = *cur.text;
+    const TextState &ts = *cur.text;
     int n = pdf_array_len(ctx, arr);
     // Gather the whole array into one text object with kerning entries, as
     // long as it holds any string; leading and trailing numbers move the pen.
@@ -597,7 +622,7 @@ void Parser::showTextArray(pdf_obj* arr)
     float pendingKern = 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {
-        pdf_obj* item = nullptr;
+        pdf_obj *item = nullptr;
         guarded(ctx, [&] { item = pdf_array_get(ctx, arr, i); });
         if (pdf_is_number(ctx, item)) {
             float k = pdf_to_real(ctx, item);
@@ -609,8 +634,8 @@ void Parser::showTextArray(pdf_obj* arr)
         }
         if (!pdf_is_string(ctx, item))
             continue;
-        const unsigned char* p = (const unsigned char*)pdf_to_str_buf(ctx, item);
-        const unsigned char* e = p + pdf_to_str_len(ctx, item);
+        const unsigned char *p = (const unsigned char *)pdf_to_str_buf(ctx, item);
+        const unsigned char *e = p + pdf_to_str_len(ctx, item);
         if (p == e)
             continue;
         if (any && pendingKern != 0) {
@@ -653,7 +678,7 @@ void Parser::paintPath(int fillMode, bool stroke, bool close)
         addObject(std::move(p));
     }
     if (pendingClip && !curPath.pts.empty()) {
-        ClipPath& c = own(cur.clip);
+        ClipPath &c = own(cur.clip);
         ClipPath::Entry e;
         e.path = curPath;
         e.path.transform(cur.ctm);
@@ -666,12 +691,12 @@ void Parser::paintPath(int fillMode, bool stroke, bool close)
 
 // ---- XObjects, shadings, inline images --------------------------------------------
 
-void Parser::doXObject(const std::string& key)
+void Parser::doXObject(const std::string &key)
 {
-    pdf_obj* x = resource("XObject", key);
+    pdf_obj *x = resource("XObject", key);
     if (!x)
         return;
-    pdf_obj* sub = nullptr;
+    pdf_obj *sub = nullptr;
     int isStream = 0;
     guarded(ctx, [&] {
         isStream = pdf_is_stream(ctx, x);
@@ -688,26 +713,26 @@ void Parser::doXObject(const std::string& key)
         auto f = std::make_unique<FormObject>();
         f->stream = ObjRef(x);
         f->matrix = cur.ctm;
-        pdf_obj* fres = nullptr;
+        pdf_obj *fres = nullptr;
         guarded(ctx, [&] { fres = pdf_dict_get(ctx, x, PDF_NAME(Resources)); });
         f->form = std::make_unique<FormHolder>(doc, x, fres ? fres : res);
         addObject(std::move(f));
     }
 }
 
-void Parser::doShading(const std::string& key)
+void Parser::doShading(const std::string &key)
 {
-    pdf_obj* sh = resource("Shading", key);
+    pdf_obj *sh = resource("Shading", key);
     if (!sh)
         return;
     auto s = std::make_unique<ShadingObject>();
     s->shading = ObjRef(sh);
     s->matrix = cur.ctm;
     fz_rect box = fz_infinite_rect;
-    for (const auto& e : cur.clip->paths)
+    for (const auto &e : cur.clip->paths)
         box = fz_intersect_rect(box, e.path.bounds());
     if (fz_is_infinite_rect(box)) {
-        pdf_obj* bb = nullptr;
+        pdf_obj *bb = nullptr;
         guarded(ctx, [&] { bb = pdf_dict_get(ctx, sh, PDF_NAME(BBox)); });
         box = bb ? fz_transform_rect(pdf_to_rect(ctx, bb), cur.ctm) : fz_empty_rect;
     }
@@ -715,17 +740,17 @@ void Parser::doShading(const std::string& key)
     addObject(std::move(s));
 }
 
-void Parser::inlineImage(fz_stream* stm, fz_buffer* buf)
+void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
 {
     // "BI" was just read; the dictionary runs to "ID", the data to "EI".
     int64_t start = 0;
-    pdf_obj* dict = nullptr;
-    fz_image* image = nullptr;
+    pdf_obj *dict = nullptr;
+    fz_image *image = nullptr;
     int64_t end = 0;
     pdf_lexbuf lb;
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
-    pdf_document* d = doc;
-    pdf_obj* r = res;
+    pdf_document *d = doc;
+    pdf_obj *r = res;
     bool ok = guarded(ctx, [&] {
         start = fz_tell(ctx, stm) - 2;
         dict = pdf_parse_dict(ctx, d, stm, &lb);
@@ -751,13 +776,13 @@ void Parser::inlineImage(fz_stream* stm, fz_buffer* buf)
             fz_drop_image(ctx, image);
         return;
     }
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     size_t total = fz_buffer_storage(ctx, buf, &data);
     if ((size_t)end > total)
         end = (int64_t)total;
     auto img = std::make_unique<ImageObject>();
     img->isInline = true;
-    img->inlineData.assign((const char*)data + start, (size_t)(end - start));
+    img->inlineData.assign((const char *)data + start, (size_t)(end - start));
     img->inlineDict = ObjRef(dict);
     pdf_drop_obj(ctx, dict);
     img->image = image;
@@ -767,9 +792,9 @@ void Parser::inlineImage(fz_stream* stm, fz_buffer* buf)
 
 // ---- operators ----------------------------------------------------------------
 
-void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
+void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
 {
-    auto is = [kw](const char* s) { return !strcmp(kw, s); };
+    auto is = [kw](const char *s) { return !strcmp(kw, s); };
     size_t n = 0;
     while (n < ops.size() && ops[ops.size() - 1 - n].kind == Operand::Num)
         ++n;
@@ -813,28 +838,32 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         }
         break;
     case 'w':
-        if (is("w")) own(cur.line).width = num(0);
+        if (is("w"))
+            own(cur.line).width = num(0);
         break;
     case 'J':
-        if (is("J")) own(cur.line).cap = (int)num(0);
+        if (is("J"))
+            own(cur.line).cap = (int)num(0);
         break;
     case 'j':
-        if (is("j")) own(cur.line).join = (int)num(0);
+        if (is("j"))
+            own(cur.line).join = (int)num(0);
         break;
     case 'M':
-        if (is("M")) own(cur.line).miter = num(0);
-        else if (is("MP")) {}
+        if (is("M"))
+            own(cur.line).miter = num(0);
+        else if (is("MP")) { }
         break;
     case 'd':
         if (is("d")) {
-            const Operand* a = top(1);
-            LineState& l = own(cur.line);
+            const Operand *a = top(1);
+            LineState &l = own(cur.line);
             l.dash.clear();
             if (a && a->kind == Operand::Obj) {
                 int len = pdf_array_len(ctx, a->obj);
                 for (int i = 0; i < len; ++i) {
                     float f = 0;
-                    pdf_obj* arr = a->obj;
+                    pdf_obj *arr = a->obj;
                     guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
                     l.dash.push_back(f);
                 }
@@ -868,37 +897,52 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         }
         break;
     case 'i':
-        if (is("i")) own(cur.general).flatness = num(0);
+        if (is("i"))
+            own(cur.general).flatness = num(0);
         break;
     case 'g':
-        if (is("gs")) applyExtGState(name(0));
-        else if (is("g")) setDeviceColor(true, Color::Gray, 1);
+        if (is("gs"))
+            applyExtGState(name(0));
+        else if (is("g"))
+            setDeviceColor(true, Color::Gray, 1);
         break;
     case 'G':
-        if (is("G")) setDeviceColor(false, Color::Gray, 1);
+        if (is("G"))
+            setDeviceColor(false, Color::Gray, 1);
         break;
     case 'R':
-        if (is("RG")) setDeviceColor(false, Color::RGB, 3);
+        if (is("RG"))
+            setDeviceColor(false, Color::RGB, 3);
         break;
     case 'k':
-        if (is("k")) setDeviceColor(true, Color::CMYK, 4);
+        if (is("k"))
+            setDeviceColor(true, Color::CMYK, 4);
         break;
     case 'K':
-        if (is("K")) setDeviceColor(false, Color::CMYK, 4);
+        if (is("K"))
+            setDeviceColor(false, Color::CMYK, 4);
         break;
     case 'C':
-        if (is("CS")) setColorSpace(false);
+        if (is("CS"))
+            setColorSpace(false);
         break;
     case 's':
-        if (is("sc")) setColor(true, false);
-        else if (is("scn")) setColor(true, true);
-        else if (is("s")) paintPath(0, true, true);
-        else if (is("sh")) doShading(name(0));
+        if (is("sc"))
+            setColor(true, false);
+        else if (is("scn"))
+            setColor(true, true);
+        else if (is("s"))
+            paintPath(0, true, true);
+        else if (is("sh"))
+            doShading(name(0));
         break;
     case 'S':
-        if (is("SC")) setColor(false, false);
-        else if (is("SCN")) setColor(false, true);
-        else if (is("S")) paintPath(0, true, false);
+        if (is("SC"))
+            setColor(false, false);
+        else if (is("SCN"))
+            setColor(false, true);
+        else if (is("S"))
+            paintPath(0, true, false);
         break;
     case 'm':
         if (is("m")) {
@@ -947,15 +991,20 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
             curPath.pts.back().close = true;
         break;
     case 'f':
-        if (is("f")) paintPath(2, false, false);
-        else if (is("f*")) paintPath(1, false, false);
+        if (is("f"))
+            paintPath(2, false, false);
+        else if (is("f*"))
+            paintPath(1, false, false);
         break;
     case 'F':
-        if (is("F")) paintPath(2, false, false);
+        if (is("F"))
+            paintPath(2, false, false);
         break;
     case 'B':
-        if (is("B")) paintPath(2, true, false);
-        else if (is("B*")) paintPath(1, true, false);
+        if (is("B"))
+            paintPath(2, true, false);
+        else if (is("B*"))
+            paintPath(1, true, false);
         else if (is("BT")) {
             ++tDepth;
             tm = tlm = fz_identity;
@@ -969,10 +1018,10 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
             markStack.push_back(std::move(l));
             ++mDepth;
         } else if (is("BDC")) {
-            const Operand* p = top(0);
+            const Operand *p = top(0);
             std::shared_ptr<MarkItem> item;
             if (p && p->kind == Operand::Name) {
-                pdf_obj* prop = resource("Properties", p->str);
+                pdf_obj *prop = resource("Properties", p->str);
                 if (prop) {
                     item = std::make_shared<MarkItem>();
                     item->params = ObjRef(prop);
@@ -995,18 +1044,24 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         }
         break;
     case 'b':
-        if (is("b")) paintPath(2, true, true);
-        else if (is("b*")) paintPath(1, true, true);
+        if (is("b"))
+            paintPath(2, true, true);
+        else if (is("b*"))
+            paintPath(1, true, true);
         break;
     case 'n':
-        if (is("n")) paintPath(0, false, false);
+        if (is("n"))
+            paintPath(0, false, false);
         break;
     case 'W':
-        if (is("W")) pendingClip = 1;
-        else if (is("W*")) pendingClip = 2;
+        if (is("W"))
+            pendingClip = 1;
+        else if (is("W*"))
+            pendingClip = 2;
         break;
     case 'E':
-        if (is("ET")) endText();
+        if (is("ET"))
+            endText();
         else if (is("EMC") && clipOnlyDepth > 0) {
             --clipOnlyDepth;
         } else if (is("EMC")) {
@@ -1017,16 +1072,22 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         }
         break;
     case 'T':
-        if (is("Tc")) own(cur.text).charSpace = num(0);
-        else if (is("Tw")) own(cur.text).wordSpace = num(0);
-        else if (is("Tz")) own(cur.text).horzScale = num(0) / 100;
-        else if (is("TL")) own(cur.text).leading = num(0);
-        else if (is("Ts")) own(cur.text).rise = num(0);
-        else if (is("Tr")) own(cur.text).renderMode = (int)num(0);
+        if (is("Tc"))
+            own(cur.text).charSpace = num(0);
+        else if (is("Tw"))
+            own(cur.text).wordSpace = num(0);
+        else if (is("Tz"))
+            own(cur.text).horzScale = num(0) / 100;
+        else if (is("TL"))
+            own(cur.text).leading = num(0);
+        else if (is("Ts"))
+            own(cur.text).rise = num(0);
+        else if (is("Tr"))
+            own(cur.text).renderMode = (int)num(0);
         else if (is("Tf")) {
             std::string fn = name(1);
-            pdf_obj* f = resource("Font", fn);
-            TextState& t = own(cur.text);
+            pdf_obj *f = resource("Font", fn);
+            TextState &t = own(cur.text);
             t.size = num(0);
             t.fontResName = fn;
             t.font = f ? fontFor(f) : nullptr;
@@ -1043,11 +1104,11 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
         } else if (is("Tj")) {
-            const Operand* s = top(0);
+            const Operand *s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size());
+                showText((const unsigned char *)s->str.data(), s->str.size());
         } else if (is("TJ")) {
-            const Operand* s = top(0);
+            const Operand *s = top(0);
             if (s && s->kind == Operand::Obj && pdf_is_array(ctx, s->obj))
                 showTextArray(s->obj);
         }
@@ -1056,26 +1117,27 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
         if (is("'")) {
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
-            const Operand* s = top(0);
+            const Operand *s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size());
+                showText((const unsigned char *)s->str.data(), s->str.size());
         }
         break;
     case '"':
         if (is("\"")) {
-            TextState& t = own(cur.text);
+            TextState &t = own(cur.text);
             t.wordSpace = num(2);
             t.charSpace = num(1);
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
-            const Operand* s = top(0);
+            const Operand *s = top(0);
             if (s && s->kind == Operand::Str)
-                showText((const unsigned char*)s->str.data(), s->str.size());
+                showText((const unsigned char *)s->str.data(), s->str.size());
         }
         break;
     case 'D':
-        if (is("Do")) doXObject(name(0));
-        else if (is("DP")) {}
+        if (is("Do"))
+            doXObject(name(0));
+        else if (is("DP")) { }
         break;
     default:
         break;
@@ -1083,14 +1145,14 @@ void Parser::op(const char* kw, fz_stream* stm, fz_buffer* buf)
     clearOps();
 }
 
-void Parser::parseStream(fz_buffer* buf)
+void Parser::parseStream(fz_buffer *buf)
 {
-    fz_stream* stm = nullptr;
+    fz_stream *stm = nullptr;
     if (!guarded(ctx, [&] { stm = fz_open_buffer(ctx, buf); }))
         return;
     pdf_lexbuf lb;
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
-    pdf_document* d = doc;
+    pdf_document *d = doc;
     int errors = 0;
     for (;;) {
         if (createdInStep >= kStepLimit)
@@ -1123,9 +1185,11 @@ void Parser::parseStream(fz_buffer* buf)
             break;
         case PDF_TOK_OPEN_ARRAY:
         case PDF_TOK_OPEN_DICT: {
-            pdf_obj* obj = nullptr;
+            pdf_obj *obj = nullptr;
             bool isArray = tok == PDF_TOK_OPEN_ARRAY;
-            if (guarded(ctx, [&] { obj = isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb); })) {
+            if (guarded(ctx, [&] {
+                    obj = isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb);
+                })) {
                 o.kind = Operand::Obj, o.obj = obj;
                 pushOp(std::move(o));
             } else {
@@ -1165,17 +1229,17 @@ void Parser::run()
 {
     // The streams: a page's "Contents" (one stream or an array), or the
     // form stream itself.
-    std::vector<pdf_obj*> streams;
-    pdf_obj* dict = holder->dict.get();
+    std::vector<pdf_obj *> streams;
+    pdf_obj *dict = holder->dict.get();
     int count = 0;
-    pdf_obj* contents = nullptr;
+    pdf_obj *contents = nullptr;
     if (holder->isPage()) {
         guarded(ctx, [&] {
             contents = pdf_dict_get(ctx, dict, PDF_NAME(Contents));
             count = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
         });
         for (int i = 0; i < count; ++i) {
-            pdf_obj* s = contents;
+            pdf_obj *s = contents;
             if (pdf_is_array(ctx, contents))
                 guarded(ctx, [&] { s = pdf_array_get(ctx, contents, i); });
             streams.push_back(s);
@@ -1185,8 +1249,8 @@ void Parser::run()
     }
     for (size_t i = 0; i < streams.size(); ++i) {
         streamIndex = (int)i;
-        fz_buffer* buf = nullptr;
-        pdf_obj* s = streams[i];
+        fz_buffer *buf = nullptr;
+        pdf_obj *s = streams[i];
         guarded(ctx, [&] {
             if (pdf_is_stream(ctx, s))
                 buf = pdf_load_stream(ctx, s);
@@ -1203,7 +1267,7 @@ void Parser::run()
     }
     mergeLinks();
     if (holder->isPage()) {
-        for (const auto& kv : lastCTM)
+        for (const auto &kv : lastCTM)
             if (!firstCTM.count(kv.first))
                 firstCTM[kv.first] = fz_identity;
         for (auto it = firstCTM.begin(); it != firstCTM.end();) {
@@ -1212,7 +1276,7 @@ void Parser::run()
             else
                 ++it;
         }
-        auto* page = static_cast<PageHolder*>(holder);
+        auto *page = static_cast<PageHolder *>(holder);
         page->firstCTM = firstCTM;
         page->lastCTM = lastCTM;
     }
@@ -1220,18 +1284,18 @@ void Parser::run()
 
 } // namespace
 
-void parseHolder(fz_context* ctx, Holder* holder)
+void parseHolder(fz_context *ctx, Holder *holder)
 {
     Parser p(ctx, holder);
     p.run();
     holder->streamIndex(); // while the objects are fresh in memory
     if (holder->isForm())
-        static_cast<FormHolder*>(holder)->parsed = true;
+        static_cast<FormHolder *>(holder)->parsed = true;
 }
 
-std::shared_ptr<Font> loadFont(fz_context* ctx, Holder* holder, pdf_obj* fontRef)
+std::shared_ptr<Font> loadFont(fz_context *ctx, Holder *holder, pdf_obj *fontRef)
 {
-    pdf_obj* key = nullptr;
+    pdf_obj *key = nullptr;
     guarded(ctx, [&] { key = pdf_resolve_indirect_chain(ctx, fontRef); });
     if (!key)
         return nullptr;
@@ -1241,15 +1305,15 @@ std::shared_ptr<Font> loadFont(fz_context* ctx, Holder* holder, pdf_obj* fontRef
     auto f = std::make_shared<Font>();
     f->dict = ObjRef(fontRef);
     f->resolved = ObjRef(key);
-    pdf_font_desc* desc = nullptr;
-    pdf_document* doc = holder->doc;
-    pdf_obj* res = holder->resources.get();
+    pdf_font_desc *desc = nullptr;
+    pdf_document *doc = holder->doc;
+    pdf_obj *res = holder->resources.get();
     if (!guarded(ctx, [&] { desc = pdf_load_font(ctx, doc, res, key); }))
         guarded(ctx, [&] { desc = pdf_load_hail_mary_font(ctx, doc); });
     f->desc = desc;
-    const char* base = nullptr;
-    const char* sub = nullptr;
-    pdf_obj* idObj = nullptr;
+    const char *base = nullptr;
+    const char *sub = nullptr;
+    pdf_obj *idObj = nullptr;
     guarded(ctx, [&] {
         base = pdf_dict_get_name(ctx, key, PDF_NAME(BaseFont));
         sub = pdf_dict_get_name(ctx, key, PDF_NAME(Subtype));

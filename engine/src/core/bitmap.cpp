@@ -34,7 +34,7 @@ FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha)
     return FPDFBitmap_CreateEx(width, height, alpha ? FPDFBitmap_BGRA : FPDFBitmap_BGRx, nullptr, 0);
 }
 
-FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride)
+FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_scan, int stride)
 {
     const int bpp = bytesPerPixel(format);
     if (!bpp || width <= 0 || height <= 0)
@@ -57,9 +57,9 @@ FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_s
     bmp->stride = int(useStride);
     bmp->format = format;
     if (first_scan) {
-        bmp->buffer = static_cast<unsigned char*>(first_scan);
+        bmp->buffer = static_cast<unsigned char *>(first_scan);
     } else {
-        bmp->buffer = static_cast<unsigned char*>(std::calloc(size_t(total), 1));
+        bmp->buffer = static_cast<unsigned char *>(std::calloc(size_t(total), 1));
         bmp->ownsBuffer = true;
         if (!bmp->buffer) {
             delete bmp;
@@ -69,11 +69,26 @@ FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_s
     return bmp;
 }
 
-int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap) { return bitmap ? bitmap->format : FPDFBitmap_Unknown; }
-void* FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap) { return bitmap ? bitmap->buffer : nullptr; }
-int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap) { return bitmap ? bitmap->width : 0; }
-int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap) { return bitmap ? bitmap->height : 0; }
-int FPDFBitmap_GetStride(FPDF_BITMAP bitmap) { return bitmap ? bitmap->stride : 0; }
+int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap)
+{
+    return bitmap ? bitmap->format : FPDFBitmap_Unknown;
+}
+void *FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap)
+{
+    return bitmap ? bitmap->buffer : nullptr;
+}
+int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap)
+{
+    return bitmap ? bitmap->width : 0;
+}
+int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap)
+{
+    return bitmap ? bitmap->height : 0;
+}
+int FPDFBitmap_GetStride(FPDF_BITMAP bitmap)
+{
+    return bitmap ? bitmap->stride : 0;
+}
 
 void FPDFBitmap_Destroy(FPDF_BITMAP bitmap)
 {
@@ -104,7 +119,7 @@ FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, 
         pixel[3] = 0xFF;
     // The first line pixel by pixel, the others copied from it.
     const size_t lineBytes = size_t(x1 - x0) * bpp;
-    unsigned char* first = bitmap->buffer + y0 * bitmap->stride + x0 * bpp;
+    unsigned char *first = bitmap->buffer + y0 * bitmap->stride + x0 * bpp;
     for (size_t i = 0; i < lineBytes; i += bpp)
         std::memcpy(first + i, pixel, bpp);
     for (long long y = y0 + 1; y < y1; ++y)
@@ -114,9 +129,8 @@ FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, 
 
 int VyPDFBitmap_HasPalette(FPDF_BITMAP bitmap)
 {
-    return bitmap && bitmap->format == FPDFBitmap_Gray && !bitmap->palette.empty() && bitmap->palette.size() <= 256
-               ? 1
-               : 0;
+    return bitmap && bitmap->format == FPDFBitmap_Gray && !bitmap->palette.empty() && bitmap->palette.size() <= 256 ? 1
+                                                                                                                    : 0;
 }
 
 int VyPDFBitmap_GetPaletteSize(FPDF_BITMAP bitmap)
@@ -124,7 +138,7 @@ int VyPDFBitmap_GetPaletteSize(FPDF_BITMAP bitmap)
     return VyPDFBitmap_HasPalette(bitmap) ? int(bitmap->palette.size()) : 0;
 }
 
-int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int* argb, int capacity)
+int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int *argb, int capacity)
 {
     if (!argb || capacity <= 0 || !VyPDFBitmap_HasPalette(bitmap))
         return 0;
@@ -134,7 +148,7 @@ int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int* argb, int capacity)
     return 1;
 }
 
-int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int* argb, int count)
+int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int *argb, int count)
 {
     if (!bitmap || bitmap->format != FPDFBitmap_Gray || !argb || count < 1 || count > 256)
         return 0;

@@ -14,14 +14,20 @@ namespace {
 // MuPDF's own locks (taken only inside MuPDF, after the engine lock).
 std::mutex g_fzLocks[FZ_LOCK_MAX];
 
-void lockFz(void*, int lock) { g_fzLocks[lock].lock(); }
-void unlockFz(void*, int lock) { g_fzLocks[lock].unlock(); }
+void lockFz(void *, int lock)
+{
+    g_fzLocks[lock].lock();
+}
+void unlockFz(void *, int lock)
+{
+    g_fzLocks[lock].unlock();
+}
 
 fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
 
 // The engine lock. Recursive: entry points may take it while the caller
 // already holds it.
-std::recursive_mutex& engineMutex()
+std::recursive_mutex &engineMutex()
 {
     static std::recursive_mutex m;
     return m;
@@ -29,18 +35,19 @@ std::recursive_mutex& engineMutex()
 
 // Guards the base context and the registry of per-thread clones.
 std::mutex g_libMutex;
-fz_context* g_base = nullptr;
-std::atomic<unsigned> g_generation{1};
+fz_context *g_base = nullptr;
+std::atomic<unsigned> g_generation {1};
 
 struct ThreadSlot;
-std::set<ThreadSlot*>& slots()
+std::set<ThreadSlot *> &slots()
 {
-    static std::set<ThreadSlot*> s;
+    static std::set<ThreadSlot *> s;
     return s;
 }
 
-struct ThreadSlot {
-    fz_context* ctx = nullptr;
+struct ThreadSlot
+{
+    fz_context *ctx = nullptr;
     unsigned generation = 0;
     ~ThreadSlot()
     {
@@ -55,9 +62,9 @@ struct ThreadSlot {
 thread_local ThreadSlot t_slot;
 thread_local unsigned long t_lastError = FPDF_ERR_SUCCESS;
 
-UNSUPPORT_INFO* g_unsupported = nullptr;
+UNSUPPORT_INFO *g_unsupported = nullptr;
 
-void quietWarning(void*, const char* message)
+void quietWarning(void *, const char *message)
 {
     // MuPDF warns about every repaired oddity; only show them when asked.
     static const bool show = std::getenv("VY_ENGINE_WARNINGS") != nullptr;
@@ -65,7 +72,7 @@ void quietWarning(void*, const char* message)
         std::fprintf(stderr, "engine warning: %s\n", message);
 }
 
-void quietError(void*, const char* message)
+void quietError(void *, const char *message)
 {
     static const bool show = std::getenv("VY_ENGINE_WARNINGS") != nullptr;
     if (show)
@@ -83,17 +90,20 @@ void initLibrary()
         return;
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
-    fz_try(g_base) { fz_register_document_handlers(g_base); }
-    fz_catch(g_base) {}
+    fz_try(g_base)
+    {
+        fz_register_document_handlers(g_base);
+    }
+    fz_catch(g_base) { }
 }
 
 } // namespace
 
 namespace vy {
 
-fz_context* ctx()
+fz_context *ctx()
 {
-    ThreadSlot& s = t_slot;
+    ThreadSlot &s = t_slot;
     const unsigned gen = g_generation.load();
     if (s.ctx && s.generation == gen)
         return s.ctx;
@@ -107,14 +117,23 @@ fz_context* ctx()
     return s.ctx;
 }
 
-void setLastError(unsigned long code) { t_lastError = code; }
+void setLastError(unsigned long code)
+{
+    t_lastError = code;
+}
 
-EngineLock::EngineLock() { engineMutex().lock(); }
-EngineLock::~EngineLock() { engineMutex().unlock(); }
+EngineLock::EngineLock()
+{
+    engineMutex().lock();
+}
+EngineLock::~EngineLock()
+{
+    engineMutex().unlock();
+}
 
 void reportUnsupported(int code)
 {
-    UNSUPPORT_INFO* info = g_unsupported;
+    UNSUPPORT_INFO *info = g_unsupported;
     if (!info || !info->FSDK_UnSupport_Handler)
         return;
     try {
@@ -128,9 +147,12 @@ void reportUnsupported(int code)
 
 extern "C" {
 
-void FPDF_InitLibrary(void) { initLibrary(); }
+void FPDF_InitLibrary(void)
+{
+    initLibrary();
+}
 
-void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG* config)
+void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG *config)
 {
     // Font paths, isolate and platform have no meaning here: fonts come
     // from the renderer's own set, and there is no V8.
@@ -143,7 +165,7 @@ void FPDF_DestroyLibrary(void)
     std::lock_guard<std::mutex> g(g_libMutex);
     if (!g_base)
         return;
-    for (ThreadSlot* s : slots()) {
+    for (ThreadSlot *s : slots()) {
         if (s->ctx)
             fz_drop_context(s->ctx);
         s->ctx = nullptr;
@@ -155,11 +177,17 @@ void FPDF_DestroyLibrary(void)
     g_unsupported = nullptr;
 }
 
-void* FPDF_GetArrayBufferAllocatorSharedInstance(void) { return nullptr; }
+void *FPDF_GetArrayBufferAllocatorSharedInstance(void)
+{
+    return nullptr;
+}
 
-unsigned long FPDF_GetLastError(void) { return t_lastError; }
+unsigned long FPDF_GetLastError(void)
+{
+    return t_lastError;
+}
 
-FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO* unsp_info)
+FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO *unsp_info)
 {
     if (unsp_info && unsp_info->version != 1)
         return 0;
@@ -167,10 +195,22 @@ FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO* unsp_info)
     return 1;
 }
 
-void VyEngine_Lock(void) { engineMutex().lock(); }
-void VyEngine_Unlock(void) { engineMutex().unlock(); }
-int VyEngine_TryLock(void) { return engineMutex().try_lock() ? 1 : 0; }
+void VyEngine_Lock(void)
+{
+    engineMutex().lock();
+}
+void VyEngine_Unlock(void)
+{
+    engineMutex().unlock();
+}
+int VyEngine_TryLock(void)
+{
+    return engineMutex().try_lock() ? 1 : 0;
+}
 
-const char* VyPDF_GetV8Flags(void) { return "--no-expose-wasm --jitless"; }
+const char *VyPDF_GetV8Flags(void)
+{
+    return "--no-expose-wasm --jitless";
+}
 
 } // extern "C"

@@ -18,9 +18,9 @@
 namespace {
 
 // The load error for a MuPDF failure while opening or authenticating.
-unsigned long loadErrorFor(fz_context* ctx)
+unsigned long loadErrorFor(fz_context *ctx)
 {
-    const char* msg = fz_caught_message(ctx);
+    const char *msg = fz_caught_message(ctx);
     if (msg && (std::strstr(msg, "crypt") || std::strstr(msg, "security handler")))
         return FPDF_ERR_SECURITY;
     return FPDF_ERR_FORMAT;
@@ -28,9 +28,9 @@ unsigned long loadErrorFor(fz_context* ctx)
 
 // Opens a document over stm (not taken over) and authenticates it. On
 // failure sets the error code and returns null.
-FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const char* password)
+FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *password)
 {
-    pdf_document* doc = nullptr;
+    pdf_document *doc = nullptr;
     int auth = 0;
     int pages = 0;
     unsigned long error = FPDF_ERR_SUCCESS;
@@ -85,9 +85,9 @@ FPDF_DOCUMENT openStream(fz_context* ctx, fz_stream* stm, fz_buffer* data, const
     return handle;
 }
 
-FPDF_DOCUMENT openBuffer(fz_context* ctx, fz_buffer* buf, const char* password)
+FPDF_DOCUMENT openBuffer(fz_context *ctx, fz_buffer *buf, const char *password)
 {
-    fz_stream* stm = nullptr;
+    fz_stream *stm = nullptr;
     if (!vy::guarded(ctx, [&] { stm = fz_open_buffer(ctx, buf); })) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
@@ -97,10 +97,10 @@ FPDF_DOCUMENT openBuffer(fz_context* ctx, fz_buffer* buf, const char* password)
     return result;
 }
 
-FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* password)
+FPDF_DOCUMENT openCopiedMemory(const void *data, size_t size, const char *password)
 {
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
@@ -109,9 +109,9 @@ FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* passwo
         vy::setLastError(FPDF_ERR_FORMAT);
         return nullptr;
     }
-    fz_buffer* buf = nullptr;
+    fz_buffer *buf = nullptr;
     const bool copied = vy::guarded(
-        ctx, [&] { buf = fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char*>(data), size); });
+            ctx, [&] { buf = fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char *>(data), size); });
     if (!copied) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
@@ -121,9 +121,9 @@ FPDF_DOCUMENT openCopiedMemory(const void* data, size_t size, const char* passwo
     return result;
 }
 
-fz_stream* tryOpenFile(fz_context* ctx, const char* path)
+fz_stream *tryOpenFile(fz_context *ctx, const char *path)
 {
-    fz_stream* stm = nullptr;
+    fz_stream *stm = nullptr;
     vy::guarded(ctx, [&] { stm = fz_open_file(ctx, path); });
     return stm;
 }
@@ -132,16 +132,16 @@ fz_stream* tryOpenFile(fz_context* ctx, const char* path)
 
 namespace vy {
 
-pdf_obj* pageObjectAt(fz_context* ctx, FPDF_DOCUMENT doc, int index)
+pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index)
 {
     if (!doc || !doc->pdf || index < 0 || index >= pdf_count_pages(ctx, doc->pdf))
         return nullptr;
     return pdf_lookup_page_obj(ctx, doc->pdf, index);
 }
 
-void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
+void detectUnsupportedDocumentFeatures(fz_context *ctx, pdf_document *doc)
 {
-    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    pdf_obj *root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
     if (!pdf_is_dict(ctx, root))
         return;
     // Portfolios, attachments and shared reviews each end the check.
@@ -149,12 +149,12 @@ void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
         reportUnsupported(FPDF_UNSP_DOC_PORTABLECOLLECTION);
         return;
     }
-    pdf_obj* names = pdf_dict_get(ctx, root, PDF_NAME(Names));
+    pdf_obj *names = pdf_dict_get(ctx, root, PDF_NAME(Names));
     if (pdf_dict_get(ctx, names, PDF_NAME(EmbeddedFiles))) {
         reportUnsupported(FPDF_UNSP_DOC_ATTACHMENT);
         return;
     }
-    pdf_obj* scripts = pdf_dict_get(ctx, pdf_dict_get(ctx, names, PDF_NAME(JavaScript)), PDF_NAME(Names));
+    pdf_obj *scripts = pdf_dict_get(ctx, pdf_dict_get(ctx, names, PDF_NAME(JavaScript)), PDF_NAME(Names));
     for (int i = 0, n = pdf_array_len(ctx, scripts); i < n; ++i) {
         if (!std::strcmp(pdf_to_text_string(ctx, pdf_array_get(ctx, scripts, i)),
                          "com.adobe.acrobat.SharedReview.Register")) {
@@ -164,16 +164,16 @@ void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
     }
 
     // Shared forms are announced in the XMP metadata by a workflow type.
-    pdf_obj* meta = pdf_dict_get(ctx, root, PDF_NAME(Metadata));
+    pdf_obj *meta = pdf_dict_get(ctx, root, PDF_NAME(Metadata));
     if (pdf_is_stream(ctx, meta)) {
-        fz_buffer* buf = nullptr;
+        fz_buffer *buf = nullptr;
         fz_var(buf);
         fz_try(ctx)
         {
             buf = pdf_load_stream(ctx, meta);
-            const char* text = fz_string_from_buffer(ctx, buf);
-            const char* tag = std::strstr(text, "<adhocwf:workflowType");
-            const char* close = tag ? std::strchr(tag, '>') : nullptr;
+            const char *text = fz_string_from_buffer(ctx, buf);
+            const char *tag = std::strstr(text, "<adhocwf:workflowType");
+            const char *close = tag ? std::strchr(tag, '>') : nullptr;
             if (close && close[-1] != '/') {
                 switch (std::atoi(close + 1)) {
                 case 0:
@@ -190,8 +190,11 @@ void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
                 }
             }
         }
-        fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-        fz_catch(ctx) {}
+        fz_always(ctx)
+        {
+            fz_drop_buffer(ctx, buf);
+        }
+        fz_catch(ctx) { }
     }
 
     // There is no XFA support: such forms show their AcroForm fallback.
@@ -199,14 +202,14 @@ void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc)
         reportUnsupported(FPDF_UNSP_DOC_XFAFORM);
 }
 
-void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page)
+void detectUnsupportedPageFeatures(fz_context *ctx, pdf_obj *page)
 {
-    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    pdf_obj *annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
     const int n = pdf_array_len(ctx, annots);
     for (int i = 0; i < n; ++i) {
-        pdf_obj* annot = pdf_array_get(ctx, annots, i);
-        pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
-        const char* name = pdf_to_name(ctx, subtype);
+        pdf_obj *annot = pdf_array_get(ctx, annots, i);
+        pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+        const char *name = pdf_to_name(ctx, subtype);
         if (!std::strcmp(name, "3D"))
             reportUnsupported(FPDF_UNSP_ANNOT_3DANNOT);
         else if (!std::strcmp(name, "Movie"))
@@ -216,14 +219,14 @@ void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page)
         else if (!std::strcmp(name, "RichMedia"))
             reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA);
         else if (!std::strcmp(name, "Screen")) {
-            pdf_obj* it = pdf_dict_gets(ctx, annot, "IT");
-            const char* kind = pdf_is_name(ctx, it) ? pdf_to_name(ctx, it) : pdf_to_text_string(ctx, it);
+            pdf_obj *it = pdf_dict_gets(ctx, annot, "IT");
+            const char *kind = pdf_is_name(ctx, it) ? pdf_to_name(ctx, it) : pdf_to_text_string(ctx, it);
             if (std::strcmp(kind, "Img") != 0)
                 reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_MEDIA);
         } else if (!std::strcmp(name, "FileAttachment"))
             reportUnsupported(FPDF_UNSP_ANNOT_ATTACHMENT);
         else if (!std::strcmp(name, "Widget")) {
-            pdf_obj* ft = pdf_dict_get(ctx, annot, PDF_NAME(FT));
+            pdf_obj *ft = pdf_dict_get(ctx, annot, PDF_NAME(FT));
             if (pdf_name_eq(ctx, ft, PDF_NAME(Sig)))
                 reportUnsupported(FPDF_UNSP_ANNOT_SIG);
         }
@@ -237,7 +240,7 @@ extern "C" {
 FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
 {
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
         return nullptr;
@@ -247,7 +250,7 @@ FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
         return nullptr;
     }
     // Paths are UTF-8; a path given as Latin-1 bytes is tried converted.
-    fz_stream* stm = tryOpenFile(ctx, file_path);
+    fz_stream *stm = tryOpenFile(ctx, file_path);
     if (!stm && !vy::isValidUtf8(file_path))
         stm = tryOpenFile(ctx, vy::latin1ToUtf8(file_path).c_str());
     if (!stm) {
@@ -259,7 +262,7 @@ FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
     return result;
 }
 
-FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRING password)
+FPDF_DOCUMENT FPDF_LoadMemDocument(const void *data_buf, int size, FPDF_BYTESTRING password)
 {
     if (size < 0) {
         vy::setLastError(FPDF_ERR_FORMAT);
@@ -268,12 +271,12 @@ FPDF_DOCUMENT FPDF_LoadMemDocument(const void* data_buf, int size, FPDF_BYTESTRI
     return openCopiedMemory(data_buf, size_t(size), password);
 }
 
-FPDF_DOCUMENT FPDF_LoadMemDocument64(const void* data_buf, size_t size, FPDF_BYTESTRING password)
+FPDF_DOCUMENT FPDF_LoadMemDocument64(const void *data_buf, size_t size, FPDF_BYTESTRING password)
 {
     return openCopiedMemory(data_buf, size, password);
 }
 
-FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* access, FPDF_BYTESTRING password)
+FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS *access, FPDF_BYTESTRING password)
 {
     if (!access || !access->m_GetBlock) {
         vy::setLastError(FPDF_ERR_FILE);
@@ -289,7 +292,7 @@ FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* access, FPDF_BYTESTRING p
     const unsigned long kChunk = 1u << 20;
     for (unsigned long pos = 0; pos < access->m_FileLen; pos += kChunk) {
         const unsigned long n = std::min(kChunk, access->m_FileLen - pos);
-        if (!access->m_GetBlock(access->m_Param, pos, reinterpret_cast<unsigned char*>(&bytes[pos]), n)) {
+        if (!access->m_GetBlock(access->m_Param, pos, reinterpret_cast<unsigned char *>(&bytes[pos]), n)) {
             vy::setLastError(FPDF_ERR_FILE);
             return nullptr;
         }
@@ -302,7 +305,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
     if (!document)
         return;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     // Pages still open lose their document but stay valid handles.
     for (FPDF_PAGE page : document->openPages) {
         if (ctx)
@@ -318,17 +321,17 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
             pdf_drop_document(ctx, document->pdf);
             fz_drop_buffer(ctx, document->data);
         }
-        fz_catch(ctx) {}
+        fz_catch(ctx) { }
     }
     delete document;
 }
 
-FPDF_BOOL FPDF_GetFileVersion(FPDF_DOCUMENT doc, int* fileVersion)
+FPDF_BOOL FPDF_GetFileVersion(FPDF_DOCUMENT doc, int *fileVersion)
 {
     if (!doc || !doc->pdf || !fileVersion)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int v = 0;
@@ -344,7 +347,7 @@ unsigned long FPDF_GetDocPermissions(FPDF_DOCUMENT document)
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     if (!document->pdf->crypt || document->ownerAuthenticated)
@@ -359,7 +362,7 @@ int FPDF_GetSecurityHandlerRevision(FPDF_DOCUMENT document)
     if (!document || !document->pdf || !document->pdf->crypt)
         return -1;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return -1;
     int r = -1;
@@ -372,7 +375,7 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int n = 0;
@@ -380,18 +383,18 @@ int FPDF_GetPageCount(FPDF_DOCUMENT document)
     return n < 0 ? 0 : n;
 }
 
-FPDF_BOOL FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double* width, double* height)
+FPDF_BOOL FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double *width, double *height)
 {
     if (!document || !width || !height)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     float w = 0, h = 0;
     int ok = 0;
     vy::guarded(ctx, [&] {
-        if (pdf_obj* page = vy::pageObjectAt(ctx, document, page_index)) {
+        if (pdf_obj *page = vy::pageObjectAt(ctx, document, page_index)) {
             vy::GetPageSizeFromDict(ctx, page, &w, &h);
             ok = 1;
         }
@@ -403,7 +406,7 @@ FPDF_BOOL FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double
     return ok;
 }
 
-FPDF_BOOL FPDF_GetPageSizeByIndexF(FPDF_DOCUMENT document, int page_index, FS_SIZEF* size)
+FPDF_BOOL FPDF_GetPageSizeByIndexF(FPDF_DOCUMENT document, int page_index, FS_SIZEF *size)
 {
     double w = 0, h = 0;
     if (!size || !FPDF_GetPageSizeByIndex(document, page_index, &w, &h))
@@ -413,15 +416,15 @@ FPDF_BOOL FPDF_GetPageSizeByIndexF(FPDF_DOCUMENT document, int page_index, FS_SI
     return 1;
 }
 
-unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void* buffer, unsigned long buflen)
+unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void *buffer, unsigned long buflen)
 {
     if (!document || !document->pdf || !tag)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
-    std::string* text = nullptr;
+    std::string *text = nullptr;
     bool hasInfo = false;
     try {
         text = new std::string;
@@ -429,10 +432,10 @@ unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void
         return 0;
     }
     const bool read = vy::guarded(ctx, [&] {
-        pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Info));
+        pdf_obj *info = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Info));
         if (pdf_is_dict(ctx, info)) {
             hasInfo = true;
-            pdf_obj* v = pdf_dict_gets(ctx, info, tag);
+            pdf_obj *v = pdf_dict_gets(ctx, info, tag);
             if (pdf_is_string(ctx, v))
                 text->assign(pdf_to_text_string(ctx, v));
             else if (pdf_is_name(ctx, v))
@@ -451,15 +454,15 @@ int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
     if (!document || !document->pdf)
         return PAGEMODE_UNKNOWN;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return PAGEMODE_UNKNOWN;
     int mode = PAGEMODE_UNKNOWN;
     const bool read = vy::guarded(ctx, [&] {
-        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Root));
+        pdf_obj *root = pdf_dict_get(ctx, pdf_trailer(ctx, document->pdf), PDF_NAME(Root));
         if (pdf_is_dict(ctx, root)) {
-            pdf_obj* pm = pdf_dict_gets(ctx, root, "PageMode");
-            const char* name = pdf_is_name(ctx, pm) ? pdf_to_name(ctx, pm) : pdf_to_text_string(ctx, pm);
+            pdf_obj *pm = pdf_dict_gets(ctx, root, "PageMode");
+            const char *name = pdf_is_name(ctx, pm) ? pdf_to_name(ctx, pm) : pdf_to_text_string(ctx, pm);
             if (!pm || !*name || !strcasecmp(name, "UseNone"))
                 mode = PAGEMODE_USENONE;
             else if (!strcasecmp(name, "UseOutlines"))
@@ -480,17 +483,17 @@ int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
 FPDF_DOCUMENT FPDF_CreateNewDocument(void)
 {
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return nullptr;
-    pdf_document* doc = nullptr;
-    pdf_obj* info = nullptr;
+    pdf_document *doc = nullptr;
+    pdf_obj *info = nullptr;
     fz_var(doc);
     fz_var(info);
     char date[64];
     {
         std::time_t now = std::time(nullptr);
-        std::tm local{};
+        std::tm local {};
         localtime_r(&now, &local);
         std::snprintf(date, sizeof date, "D:%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -501,10 +504,13 @@ FPDF_DOCUMENT FPDF_CreateNewDocument(void)
         info = pdf_new_dict(ctx, doc, 4);
         pdf_dict_put_string(ctx, info, PDF_NAME(CreationDate), date, std::strlen(date));
         pdf_dict_put_text_string(ctx, info, PDF_NAME(Creator), "PDF Quillmark Pro");
-        pdf_obj* ref = pdf_add_object(ctx, doc, info);
+        pdf_obj *ref = pdf_add_object(ctx, doc, info);
         pdf_dict_put_drop(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), ref);
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, info); }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, info);
+    }
     fz_catch(ctx)
     {
         pdf_drop_document(ctx, doc);

@@ -29,42 +29,45 @@ namespace vy {
 
 // A slot other engine parts hang their own per-document or per-page data
 // on (the page-object model keeps its state here).
-struct EngineExtension {
+struct EngineExtension
+{
     virtual ~EngineExtension() = default;
 };
 
 // This thread's MuPDF context (a clone of the library's base context,
 // made on first use). Null when the library is not initialised or the
 // context cannot be made.
-fz_context* ctx();
+fz_context *ctx();
 
 // The per-thread code FPDF_GetLastError reports.
 void setLastError(unsigned long code);
 
 // Holds the engine lock for its lifetime. Never keep one alive across a
 // fz_try block that may longjmp past it: take it at the top of a function.
-class EngineLock {
+class EngineLock
+{
 public:
     EngineLock();
     ~EngineLock();
-    EngineLock(const EngineLock&) = delete;
-    EngineLock& operator=(const EngineLock&) = delete;
+    EngineLock(const EngineLock &) = delete;
+    EngineLock &operator=(const EngineLock &) = delete;
 };
 
 // Calls the installed unsupported-feature handler, if any.
 void reportUnsupported(int code);
 // Document-level and page-level feature detection (run at load).
-void detectUnsupportedDocumentFeatures(fz_context* ctx, pdf_document* doc);
-void detectUnsupportedPageFeatures(fz_context* ctx, pdf_obj* page);
+void detectUnsupportedDocumentFeatures(fz_context *ctx, pdf_document *doc);
+void detectUnsupportedPageFeatures(fz_context *ctx, pdf_obj *page);
 
 } // namespace vy
 
 struct fpdf_page_t__;
 
-struct fpdf_document_t__ {
-    pdf_document* pdf = nullptr;
+struct fpdf_document_t__
+{
+    pdf_document *pdf = nullptr;
     // Bytes of a document opened from memory; they must outlive pdf.
-    fz_buffer* data = nullptr;
+    fz_buffer *data = nullptr;
     // The owner password opened the document: all permissions apply.
     bool ownerAuthenticated = false;
     // Number of object slots the file itself had when it was opened (0 for
@@ -74,25 +77,26 @@ struct fpdf_document_t__ {
     // refuse them and saving leaves them out.
     std::set<int> deletedObjects;
     // Page handles currently open on this document.
-    std::vector<fpdf_page_t__*> openPages;
+    std::vector<fpdf_page_t__ *> openPages;
     // Raised by page-tree changes; part of every page's cache key.
     std::uint64_t treeRevision = 1;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
 };
 
-struct fpdf_page_t__ {
+struct fpdf_page_t__
+{
     // Null once the document was closed under an open page.
-    fpdf_document_t__* doc = nullptr;
+    fpdf_document_t__ *doc = nullptr;
     // The page dictionary (a kept reference).
-    pdf_obj* obj = nullptr;
+    pdf_obj *obj = nullptr;
     // MuPDF's page, made on first use by pageOf().
-    pdf_page* page = nullptr;
+    pdf_page *page = nullptr;
     // Raised by any change of what the page shows: content regeneration,
     // annotation changes, rotation changes. Keys the display-list cache.
     std::uint64_t revision = 1;
     // Cached display list of the page contents, in MuPDF page space.
-    fz_display_list* list = nullptr;
+    fz_display_list *list = nullptr;
     std::uint64_t listRevision = 0;
     std::uint64_t listTreeRevision = 0;
     bool listPrinting = false;
@@ -104,12 +108,13 @@ struct fpdf_page_t__ {
     std::unique_ptr<vy::EngineExtension> content;
 };
 
-struct fpdf_bitmap_t__ {
+struct fpdf_bitmap_t__
+{
     int width = 0;
     int height = 0;
     int stride = 0;
     int format = FPDFBitmap_Unknown;
-    unsigned char* buffer = nullptr;
+    unsigned char *buffer = nullptr;
     bool ownsBuffer = false;
     // 8-bit bitmaps only: 0xAARRGGBB entries; empty = no palette.
     std::vector<unsigned int> palette;
@@ -118,27 +123,32 @@ struct fpdf_bitmap_t__ {
 namespace vy {
 
 // The document behind a handle (null for a null handle).
-inline pdf_document* pdfOf(FPDF_DOCUMENT d) { return d ? d->pdf : nullptr; }
+inline pdf_document *pdfOf(FPDF_DOCUMENT d)
+{
+    return d ? d->pdf : nullptr;
+}
 
 // The MuPDF page of a handle, loaded on first use. Throws MuPDF errors.
-pdf_page* pageOf(fz_context* ctx, FPDF_PAGE page);
+pdf_page *pageOf(fz_context *ctx, FPDF_PAGE page);
 
 // Marks the page's rendering out of date.
-inline void bumpRevision(FPDF_PAGE page) {
+inline void bumpRevision(FPDF_PAGE page)
+{
     if (page)
         ++page->revision;
 }
 // Page-tree change: every page's cached rendering is out of date.
-inline void bumpTreeRevision(FPDF_DOCUMENT doc) {
+inline void bumpTreeRevision(FPDF_DOCUMENT doc)
+{
     if (doc)
         ++doc->treeRevision;
 }
 
 // Drops the page's MuPDF data and cached rendering (the handle stays).
-void releasePageData(fz_context* ctx, FPDF_PAGE page);
+void releasePageData(fz_context *ctx, FPDF_PAGE page);
 
 // The page dictionary at index, or null. Throws MuPDF errors.
-pdf_obj* pageObjectAt(fz_context* ctx, FPDF_DOCUMENT doc, int index);
+pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
 
 } // namespace vy
 

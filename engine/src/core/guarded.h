@@ -13,11 +13,17 @@ namespace vy {
 
 // Runs f under fz_try; false when MuPDF threw.
 template<typename F>
-bool guarded(fz_context* ctx, F&& f)
+bool guarded(fz_context *ctx, F &&f)
 {
     int ok = 1;
-    fz_try(ctx) { f(); }
-    fz_catch(ctx) { ok = 0; }
+    fz_try(ctx)
+    {
+        f();
+    }
+    fz_catch(ctx)
+    {
+        ok = 0;
+    }
     return ok != 0;
 }
 

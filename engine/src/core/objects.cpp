@@ -13,32 +13,32 @@
 namespace {
 
 // An object slot that holds a live object (from the file or new).
-bool isLive(fz_context* ctx, pdf_document* doc, int num)
+bool isLive(fz_context *ctx, pdf_document *doc, int num)
 {
     if (num <= 0 || num >= pdf_xref_len(ctx, doc))
         return false;
-    pdf_xref_entry* e = pdf_get_xref_entry(ctx, doc, num);
+    pdf_xref_entry *e = pdf_get_xref_entry(ctx, doc, num);
     return e && (e->type == 'n' || e->type == 'o');
 }
 
 // True when the slot's object can be read from the file bytes again.
-bool canParse(fz_context* ctx, FPDF_DOCUMENT document, int num)
+bool canParse(fz_context *ctx, FPDF_DOCUMENT document, int num)
 {
     if (num <= 0 || num >= document->fileObjectCount)
         return false;
-    pdf_xref_entry* e = pdf_get_xref_entry(ctx, document->pdf, num);
+    pdf_xref_entry *e = pdf_get_xref_entry(ctx, document->pdf, num);
     return e && ((e->type == 'n' && e->ofs > 0) || e->type == 'o');
 }
 
 // The object's slot in the section that collects edits made since
 // opening, or null when the object was not edited there.
-pdf_xref_entry* updateEntry(pdf_document* doc, int num)
+pdf_xref_entry *updateEntry(pdf_document *doc, int num)
 {
     if (doc->num_incremental_sections <= 0 || doc->num_xref_sections <= 1)
         return nullptr;
-    for (pdf_xref_subsec* sub = doc->xref_sections[0].subsec; sub; sub = sub->next)
+    for (pdf_xref_subsec *sub = doc->xref_sections[0].subsec; sub; sub = sub->next)
         if (num >= sub->start && num < sub->start + sub->len) {
-            pdf_xref_entry* e = &sub->table[num - sub->start];
+            pdf_xref_entry *e = &sub->table[num - sub->start];
             return e->type ? e : nullptr;
         }
     return nullptr;
@@ -46,10 +46,10 @@ pdf_xref_entry* updateEntry(pdf_document* doc, int num)
 
 // Forgets the parsed copy of a file object so the next lookup reads it
 // from the file again; edits made to it are dropped with it.
-void forgetParsed(fz_context* ctx, FPDF_DOCUMENT document, int num)
+void forgetParsed(fz_context *ctx, FPDF_DOCUMENT document, int num)
 {
-    pdf_document* doc = document->pdf;
-    if (pdf_xref_entry* e = updateEntry(doc, num)) {
+    pdf_document *doc = document->pdf;
+    if (pdf_xref_entry *e = updateEntry(doc, num)) {
         // The edited copy lives in the update section: empty that slot so
         // lookups fall through to the file's own entry.
         {
@@ -60,14 +60,15 @@ void forgetParsed(fz_context* ctx, FPDF_DOCUMENT document, int num)
             e->type = 0;
         }
     }
-    pdf_xref_entry* e = pdf_get_xref_entry(ctx, doc, num);
+    pdf_xref_entry *e = pdf_get_xref_entry(ctx, doc, num);
     if (e && e->obj && (e->type == 'n' || e->type == 'o')) {
         pdf_drop_obj(ctx, e->obj);
         e->obj = nullptr;
     }
 }
 
-struct Node {
+struct Node
+{
     std::set<int> refs;
     std::set<int> refBy;
     int xrefMarks = 0;
@@ -75,12 +76,13 @@ struct Node {
     enum Colour { White, Grey, Black } colour = White;
 };
 
-struct Graph {
+struct Graph
+{
     std::map<int, Node> nodes;
     std::map<int, std::set<int>> archives;
 };
 
-void collectRefs(fz_context* ctx, pdf_obj* obj, std::vector<int>& out, int depth = 0)
+void collectRefs(fz_context *ctx, pdf_obj *obj, std::vector<int> &out, int depth = 0)
 {
     if (!obj || depth > 256)
         return;
@@ -100,18 +102,18 @@ void collectRefs(fz_context* ctx, pdf_obj* obj, std::vector<int>& out, int depth
 }
 
 // The object, or null when it cannot be read.
-pdf_obj* tryLoad(fz_context* ctx, pdf_document* doc, int num)
+pdf_obj *tryLoad(fz_context *ctx, pdf_document *doc, int num)
 {
-    pdf_obj* obj = nullptr;
+    pdf_obj *obj = nullptr;
     vy::guarded(ctx, [&] { obj = pdf_load_object(ctx, doc, num); });
     return obj;
 }
 
 // Builds the reference graph of all indirect objects and marks what the
 // trailer reaches, printing the analysis. Throws MuPDF errors.
-void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
+void buildGraph(fz_context *ctx, FPDF_DOCUMENT document, Graph &g)
 {
-    pdf_document* doc = document->pdf;
+    pdf_document *doc = document->pdf;
     g.nodes.clear();
     g.archives.clear();
     std::set<int> work;
@@ -119,14 +121,14 @@ void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
     for (int n = 1; n < len; ++n) {
         if (!isLive(ctx, doc, n))
             continue;
-        pdf_xref_entry* e = pdf_get_xref_entry(ctx, doc, n);
+        pdf_xref_entry *e = pdf_get_xref_entry(ctx, doc, n);
         const bool loadedBefore = e && e->obj;
         const bool parseable = canParse(ctx, document, n);
         const int archive = (e && e->type == 'o') ? int(e->ofs) : 0;
-        pdf_obj* obj = tryLoad(ctx, doc, n);
+        pdf_obj *obj = tryLoad(ctx, doc, n);
         if (!obj)
             continue;
-        Node& node = g.nodes[n];
+        Node &node = g.nodes[n];
         std::printf("obj %5d:\n   refs=[ ", n);
         std::vector<int> refs;
         collectRefs(ctx, obj, refs);
@@ -157,9 +159,9 @@ void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
     }
     // Nodes made only as reference targets of missing objects are not
     // objects; they still take part as targets.
-    for (auto& [a, members] : g.archives) {
+    for (auto &[a, members] : g.archives) {
         std::printf("arch %5d:\n   children=[ ", a);
-        Node& arch = g.nodes[a];
+        Node &arch = g.nodes[a];
         for (int m : members) {
             std::printf("%5d ", m);
             for (int u : std::set<int>(g.nodes[m].refBy)) {
@@ -172,14 +174,14 @@ void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
             std::printf("%5d ", u);
         std::printf(" ]\n");
     }
-    pdf_obj* trailer = pdf_trailer(ctx, doc);
+    pdf_obj *trailer = pdf_trailer(ctx, doc);
     if (trailer) {
         std::printf("extern obj %10lld:\n   refs=[ ", static_cast<long long>(reinterpret_cast<intptr_t>(trailer)));
         std::vector<int> refs;
         collectRefs(ctx, trailer, refs);
         for (int t : refs) {
             std::printf("%5d ", t);
-            Node& node = g.nodes[t];
+            Node &node = g.nodes[t];
             ++node.rootMarks;
             node.colour = Node::Grey;
             work.insert(t);
@@ -189,10 +191,10 @@ void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
     while (!work.empty()) {
         const int l = *work.begin();
         work.erase(work.begin());
-        Node& node = g.nodes[l];
+        Node &node = g.nodes[l];
         node.colour = Node::Black;
         for (int r : node.refs) {
-            Node& target = g.nodes[r];
+            Node &target = g.nodes[r];
             if (target.colour == Node::White) {
                 target.colour = Node::Grey;
                 work.insert(r);
@@ -200,7 +202,7 @@ void buildGraph(fz_context* ctx, FPDF_DOCUMENT document, Graph& g)
         }
     }
     std::printf("white set:\n   objs=[ ");
-    for (auto& [n, node] : g.nodes)
+    for (auto &[n, node] : g.nodes)
         if (node.colour == Node::White)
             std::printf("%5d ", n);
     std::printf(" ]\n");
@@ -216,7 +218,7 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 1;
     const int num = objnum > 0x7FFFFFFFu ? -1 : int(objnum);
@@ -237,15 +239,15 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
     return 1;
 }
 
-int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, int capacity)
+int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int *objnums, int capacity)
 {
     if (!document || !document->pdf)
         return -1;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return -1;
-    Graph* g = new (std::nothrow) Graph;
+    Graph *g = new (std::nothrow) Graph;
     if (!g)
         return -1;
     std::vector<int> out;
@@ -255,7 +257,7 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int* objnums, 
     }
     for (;;) {
         std::vector<int> collected;
-        for (auto& [n, node] : g->nodes)
+        for (auto &[n, node] : g->nodes)
             if (node.colour == Node::White || (node.refBy.empty() && !node.xrefMarks && !node.rootMarks))
                 collected.push_back(n);
         if (collected.empty())
@@ -283,13 +285,13 @@ int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum)
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int loaded = 0;
     vy::guarded(ctx, [&] {
         if (isLive(ctx, document->pdf, int(objnum))) {
-            pdf_xref_entry* e = pdf_get_xref_entry(ctx, document->pdf, int(objnum));
+            pdf_xref_entry *e = pdf_get_xref_entry(ctx, document->pdf, int(objnum));
             loaded = e && e->obj ? 1 : 0;
         }
     });
@@ -301,13 +303,13 @@ int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum)
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int has = 0;
     const bool read = vy::guarded(ctx, [&] {
         if (isLive(ctx, document->pdf, int(objnum))) {
-            pdf_obj* obj = pdf_load_object(ctx, document->pdf, int(objnum));
+            pdf_obj *obj = pdf_load_object(ctx, document->pdf, int(objnum));
             has = obj && !pdf_is_null(ctx, obj);
             pdf_drop_obj(ctx, obj);
         }

@@ -13,7 +13,7 @@
 
 namespace vy {
 
-pdf_page* pageOf(fz_context* ctx, FPDF_PAGE page)
+pdf_page *pageOf(fz_context *ctx, FPDF_PAGE page)
 {
     if (!page || !page->doc || !page->obj)
         fz_throw(ctx, FZ_ERROR_GENERIC, "page handle without document");
@@ -24,22 +24,22 @@ pdf_page* pageOf(fz_context* ctx, FPDF_PAGE page)
         fz_throw(ctx, FZ_ERROR_GENERIC, "page is no longer in the document");
     // A private MuPDF page: the shared open-page list is keyed by page
     // number, which goes stale when the page tree changes.
-    page->page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &page->doc->pdf->super, 0, index));
+    page->page = reinterpret_cast<pdf_page *>(pdf_load_page_imp(ctx, &page->doc->pdf->super, 0, index));
     return page->page;
 }
 
-bool geometryOfPage(FPDF_PAGE page, PageGeometry& out)
+bool geometryOfPage(FPDF_PAGE page, PageGeometry &out)
 {
     if (!page || !page->obj)
         return false;
     EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return false;
     return guarded(ctx, [&] { out = GetPageGeometryFromDict(ctx, page->obj); });
 }
 
-void releasePageData(fz_context* ctx, FPDF_PAGE page)
+void releasePageData(fz_context *ctx, FPDF_PAGE page)
 {
     if (!page)
         return;
@@ -60,7 +60,7 @@ void releasePageData(fz_context* ctx, FPDF_PAGE page)
 
 namespace {
 
-FPDF_PAGE makePageHandle(fz_context* ctx, FPDF_DOCUMENT document, pdf_obj* obj, int index)
+FPDF_PAGE makePageHandle(fz_context *ctx, FPDF_DOCUMENT document, pdf_obj *obj, int index)
 {
     FPDF_PAGE handle = new (std::nothrow) fpdf_page_t__;
     if (!handle)
@@ -68,7 +68,7 @@ FPDF_PAGE makePageHandle(fz_context* ctx, FPDF_DOCUMENT document, pdf_obj* obj, 
     handle->doc = document;
     handle->obj = pdf_keep_obj(ctx, obj);
     const bool loaded = vy::guarded(ctx, [&] {
-        handle->page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &document->pdf->super, 0, index));
+        handle->page = reinterpret_cast<pdf_page *>(pdf_load_page_imp(ctx, &document->pdf->super, 0, index));
         vy::detectUnsupportedPageFeatures(ctx, obj);
     });
     if (!loaded) {
@@ -95,10 +95,10 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
     if (!document || !document->pdf)
         return nullptr;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return nullptr;
-    pdf_obj* obj = nullptr;
+    pdf_obj *obj = nullptr;
     vy::guarded(ctx, [&] { obj = vy::pageObjectAt(ctx, document, page_index); });
     if (!obj)
         return nullptr;
@@ -111,12 +111,12 @@ void FPDF_ClosePage(FPDF_PAGE page)
         return;
     vy::EngineLock lock;
     if (page->doc) {
-        auto& open = page->doc->openPages;
+        auto &open = page->doc->openPages;
         open.erase(std::remove(open.begin(), open.end(), page), open.end());
     }
     // The page-object model may still refer to MuPDF objects of the page.
     page->content.reset();
-    if (fz_context* ctx = vy::ctx())
+    if (fz_context *ctx = vy::ctx())
         vy::releasePageData(ctx, page);
     delete page;
 }
@@ -133,10 +133,16 @@ float FPDF_GetPageHeightF(FPDF_PAGE page)
     return vy::geometryOfPage(page, g) ? g.height : 0.0f;
 }
 
-double FPDF_GetPageWidth(FPDF_PAGE page) { return FPDF_GetPageWidthF(page); }
-double FPDF_GetPageHeight(FPDF_PAGE page) { return FPDF_GetPageHeightF(page); }
+double FPDF_GetPageWidth(FPDF_PAGE page)
+{
+    return FPDF_GetPageWidthF(page);
+}
+double FPDF_GetPageHeight(FPDF_PAGE page)
+{
+    return FPDF_GetPageHeightF(page);
+}
 
-FPDF_BOOL FPDF_GetPageBoundingBox(FPDF_PAGE page, FS_RECTF* rect)
+FPDF_BOOL FPDF_GetPageBoundingBox(FPDF_PAGE page, FS_RECTF *rect)
 {
     vy::PageGeometry g;
     if (!rect || !vy::geometryOfPage(page, g))
@@ -148,8 +154,8 @@ FPDF_BOOL FPDF_GetPageBoundingBox(FPDF_PAGE page, FS_RECTF* rect)
     return 1;
 }
 
-FPDF_BOOL FPDF_DeviceToPage(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate,
-                            int device_x, int device_y, double* page_x, double* page_y)
+FPDF_BOOL FPDF_DeviceToPage(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate, int device_x,
+                            int device_y, double *page_x, double *page_y)
 {
     vy::PageGeometry g;
     if (!page_x || !page_y || !vy::geometryOfPage(page, g))
@@ -163,8 +169,8 @@ FPDF_BOOL FPDF_DeviceToPage(FPDF_PAGE page, int start_x, int start_y, int size_x
     return 1;
 }
 
-FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate,
-                            double page_x, double page_y, int* device_x, int* device_y)
+FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate, double page_x,
+                            double page_y, int *device_x, int *device_y)
 {
     vy::PageGeometry g;
     if (!device_x || !device_y || !vy::geometryOfPage(page, g))
@@ -187,7 +193,7 @@ void FPDFPage_SetRotation(FPDF_PAGE page, int rotate)
     if (!page || !page->obj)
         return;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return;
     const int turns = ((rotate % 4) + 4) % 4;
@@ -200,11 +206,11 @@ FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int page_index, double width, dou
     if (!document || !document->pdf)
         return nullptr;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return nullptr;
-    pdf_obj* page = nullptr;
-    pdf_obj* inserted = nullptr;
+    pdf_obj *page = nullptr;
+    pdf_obj *inserted = nullptr;
     int index = 0;
     fz_var(page);
     fz_var(inserted);
@@ -218,8 +224,14 @@ FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int page_index, double width, dou
         pdf_insert_page(ctx, document->pdf, index == count ? INT_MAX : index, page);
         inserted = pdf_lookup_page_obj(ctx, document->pdf, index);
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, page); }
-    fz_catch(ctx) { inserted = nullptr; }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        inserted = nullptr;
+    }
     vy::bumpTreeRevision(document);
     if (!inserted)
         return nullptr;
@@ -231,7 +243,7 @@ void FPDFPage_Delete(FPDF_DOCUMENT document, int page_index)
     if (!document || !document->pdf)
         return;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return;
     vy::guarded(ctx, [&] {
@@ -258,12 +270,12 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
     if (!document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int ok = 0;
     vy::guarded(ctx, [&] {
-        if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index)) {
+        if (pdf_obj *obj = vy::pageObjectAt(ctx, document, page_index)) {
             vy::MaterializeInheritedPageAttributes(ctx, document->pdf, obj);
             ok = 1;
         }
@@ -271,7 +283,7 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
     return ok;
 }
 
-int VyPDFPage_GetRotationOut(FPDF_PAGE page, int* rotation)
+int VyPDFPage_GetRotationOut(FPDF_PAGE page, int *rotation)
 {
     vy::PageGeometry g;
     if (!rotation || !vy::geometryOfPage(page, g))
@@ -280,17 +292,17 @@ int VyPDFPage_GetRotationOut(FPDF_PAGE page, int* rotation)
     return 1;
 }
 
-int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int* rotation)
+int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *rotation)
 {
     if (!rotation || !document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int r = -1;
     vy::guarded(ctx, [&] {
-        if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index))
+        if (pdf_obj *obj = vy::pageObjectAt(ctx, document, page_index))
             r = vy::GetPageRotationFromDict(ctx, obj);
     });
     if (r < 0)
@@ -299,19 +311,19 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int* ro
     return 1;
 }
 
-int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double* left, double* top, double* right,
-                            double* bottom)
+int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
+                            double *bottom)
 {
     if (!left || !top || !right || !bottom || !document || !document->pdf)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     vy::PageRect box;
     int ok = 0;
     vy::guarded(ctx, [&] {
-        if (pdf_obj* obj = vy::pageObjectAt(ctx, document, page_index)) {
+        if (pdf_obj *obj = vy::pageObjectAt(ctx, document, page_index)) {
             box = vy::GetPageCropBoxFromDict(ctx, obj);
             ok = 1;
         }

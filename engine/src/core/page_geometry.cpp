@@ -6,7 +6,7 @@
 
 namespace vy {
 
-PageRect PageRect::intersected(const PageRect& o) const
+PageRect PageRect::intersected(const PageRect &o) const
 {
     PageRect r;
     r.left = std::max(left, o.left);
@@ -18,37 +18,37 @@ PageRect PageRect::intersected(const PageRect& o) const
     return r;
 }
 
-pdf_obj* GetPageAttrFromDict(fz_context* ctx, const char* name, pdf_obj* page)
+pdf_obj *GetPageAttrFromDict(fz_context *ctx, const char *name, pdf_obj *page)
 {
     page = pdf_resolve_indirect(ctx, page);
     if (!pdf_is_dict(ctx, page) || !name)
         return nullptr;
-    const bool inheritable = !std::strcmp(name, "CropBox") || !std::strcmp(name, "MediaBox") ||
-                             !std::strcmp(name, "Resources") || !std::strcmp(name, "Rotate");
+    const bool inheritable = !std::strcmp(name, "CropBox") || !std::strcmp(name, "MediaBox")
+                             || !std::strcmp(name, "Resources") || !std::strcmp(name, "Rotate");
     if (!inheritable)
         return pdf_dict_gets(ctx, page, name);
-    std::vector<pdf_obj*> visited;
-    pdf_obj* node = page;
+    std::vector<pdf_obj *> visited;
+    pdf_obj *node = page;
     while (pdf_is_dict(ctx, node)) {
         if (std::find(visited.begin(), visited.end(), node) != visited.end())
             break;
         visited.push_back(node);
-        if (pdf_obj* v = pdf_dict_gets(ctx, node, name))
+        if (pdf_obj *v = pdf_dict_gets(ctx, node, name))
             return v;
         node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
     }
     return nullptr;
 }
 
-PageRect GetPageBoxFromDict(fz_context* ctx, const char* name, pdf_obj* page)
+PageRect GetPageBoxFromDict(fz_context *ctx, const char *name, pdf_obj *page)
 {
     PageRect r;
     if (!name)
         return r;
-    static const char* const kBoxes[] = {"ArtBox", "BleedBox", "CropBox", "MediaBox", "TrimBox"};
-    if (std::none_of(std::begin(kBoxes), std::end(kBoxes), [name](const char* b) { return !std::strcmp(b, name); }))
+    static const char *const kBoxes[] = {"ArtBox", "BleedBox", "CropBox", "MediaBox", "TrimBox"};
+    if (std::none_of(std::begin(kBoxes), std::end(kBoxes), [name](const char *b) { return !std::strcmp(b, name); }))
         return r;
-    pdf_obj* arr = GetPageAttrFromDict(ctx, name, page);
+    pdf_obj *arr = GetPageAttrFromDict(ctx, name, page);
     if (!pdf_is_array(ctx, arr) || pdf_array_len(ctx, arr) != 4)
         return r;
     const float x0 = pdf_array_get_real(ctx, arr, 0), y0 = pdf_array_get_real(ctx, arr, 1);
@@ -60,16 +60,16 @@ PageRect GetPageBoxFromDict(fz_context* ctx, const char* name, pdf_obj* page)
     return r;
 }
 
-int GetPageRotationFromDict(fz_context* ctx, pdf_obj* page)
+int GetPageRotationFromDict(fz_context *ctx, pdf_obj *page)
 {
-    pdf_obj* rot = GetPageAttrFromDict(ctx, "Rotate", page);
+    pdf_obj *rot = GetPageAttrFromDict(ctx, "Rotate", page);
     int turns = pdf_to_int(ctx, rot) / 90 % 4;
     if (turns < 0)
         turns += 4;
     return turns;
 }
 
-PageGeometry GetPageGeometryFromDict(fz_context* ctx, pdf_obj* page)
+PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page)
 {
     PageGeometry g;
     g.mediaBox = GetPageBoxFromDict(ctx, "MediaBox", page);
@@ -82,7 +82,7 @@ PageGeometry GetPageGeometryFromDict(fz_context* ctx, pdf_obj* page)
     g.cropBox = GetPageBoxFromDict(ctx, "CropBox", page);
     g.cropBox = g.cropBox.isEmpty() ? g.mediaBox : g.cropBox.intersected(g.mediaBox);
     g.boundingBox = g.cropBox;
-    auto other = [&](const char* name) {
+    auto other = [&](const char *name) {
         PageRect r = GetPageBoxFromDict(ctx, name, page);
         return r.isEmpty() ? g.cropBox : r.intersected(g.mediaBox);
     };
@@ -90,11 +90,11 @@ PageGeometry GetPageGeometryFromDict(fz_context* ctx, pdf_obj* page)
     g.trimBox = other("TrimBox");
     g.artBox = other("ArtBox");
 
-    const PageRect& bb = g.boundingBox;
+    const PageRect &bb = g.boundingBox;
     g.width = bb.right - bb.left;
     g.height = bb.top - bb.bottom;
     g.rotation = GetPageRotationFromDict(ctx, page);
-    PageMatrix& m = g.matrix;
+    PageMatrix &m = g.matrix;
     switch (g.rotation) {
     case 0:
         m = {1, 0, 0, 1, -bb.left, -bb.bottom};
@@ -114,7 +114,7 @@ PageGeometry GetPageGeometryFromDict(fz_context* ctx, pdf_obj* page)
     return g;
 }
 
-void GetPageSizeFromDict(fz_context* ctx, pdf_obj* page, float* width, float* height)
+void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height)
 {
     const PageGeometry g = GetPageGeometryFromDict(ctx, page);
     if (width)
@@ -123,16 +123,19 @@ void GetPageSizeFromDict(fz_context* ctx, pdf_obj* page, float* width, float* he
         *height = g.height;
 }
 
-PageRect GetPageCropBoxFromDict(fz_context* ctx, pdf_obj* page) { return GetPageGeometryFromDict(ctx, page).cropBox; }
+PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page)
+{
+    return GetPageGeometryFromDict(ctx, page).cropBox;
+}
 
-void MaterializeInheritedPageAttributes(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page)
 {
     page = pdf_resolve_indirect(ctx, page);
     if (!pdf_is_dict(ctx, page))
         return;
     const PageGeometry g = GetPageGeometryFromDict(ctx, page);
-    auto putBox = [&](pdf_obj* key, const PageRect& r) {
-        pdf_obj* arr = pdf_dict_put_array(ctx, page, key, 4);
+    auto putBox = [&](pdf_obj *key, const PageRect &r) {
+        pdf_obj *arr = pdf_dict_put_array(ctx, page, key, 4);
         pdf_array_push_real(ctx, arr, r.left);
         pdf_array_push_real(ctx, arr, r.bottom);
         pdf_array_push_real(ctx, arr, r.right);
@@ -145,9 +148,9 @@ void MaterializeInheritedPageAttributes(fz_context* ctx, pdf_document* doc, pdf_
     if (!pdf_dict_get(ctx, page, PDF_NAME(Rotate)))
         pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), g.rotation * 90);
     if (!pdf_dict_get(ctx, page, PDF_NAME(Resources))) {
-        pdf_obj* inherited = GetPageAttrFromDict(ctx, "Resources", page);
-        pdf_obj* copy = nullptr;
-        pdf_obj* ref = nullptr;
+        pdf_obj *inherited = GetPageAttrFromDict(ctx, "Resources", page);
+        pdf_obj *copy = nullptr;
+        pdf_obj *ref = nullptr;
         fz_var(copy);
         fz_var(ref);
         fz_try(ctx)
@@ -170,7 +173,7 @@ void MaterializeInheritedPageAttributes(fz_context* ctx, pdf_document* doc, pdf_
 
 // The display matrix: page space to the device rectangle (x, y, w, h)
 // turned by rotate quarter turns clockwise.
-fz_matrix DisplayMatrix(const PageGeometry& g, int x, int y, int w, int h, int rotate)
+fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int rotate)
 {
     if (g.width <= 0 || g.height <= 0)
         return fz_identity;

@@ -16,18 +16,21 @@ struct fpdf_page_t__;
 namespace vy {
 
 // Left, bottom, right, top in PDF page space.
-struct PageRect {
+struct PageRect
+{
     float left = 0, bottom = 0, right = 0, top = 0;
     bool isEmpty() const { return !(left < right) || !(bottom < top); }
     // Overlap of the two; all zeros when they do not overlap.
-    PageRect intersected(const PageRect& other) const;
+    PageRect intersected(const PageRect &other) const;
 };
 
-struct PageMatrix {
+struct PageMatrix
+{
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 
-struct PageGeometry {
+struct PageGeometry
+{
     float width = 0, height = 0;
     PageRect mediaBox, cropBox, bleedBox, trimBox, artBox, boundingBox;
     PageMatrix matrix;
@@ -37,26 +40,26 @@ struct PageGeometry {
 // "CropBox", "MediaBox", "Resources" and "Rotate" are inherited along the
 // Parent chain (stopping at a dictionary met twice); other keys are read
 // from the dictionary only. Null when absent.
-pdf_obj* GetPageAttrFromDict(fz_context* ctx, const char* name, pdf_obj* page);
+pdf_obj *GetPageAttrFromDict(fz_context *ctx, const char *name, pdf_obj *page);
 // One of ArtBox, BleedBox, CropBox, MediaBox, TrimBox, normalised; zeros
 // when missing, not an array, or another name.
-PageRect GetPageBoxFromDict(fz_context* ctx, const char* name, pdf_obj* page);
+PageRect GetPageBoxFromDict(fz_context *ctx, const char *name, pdf_obj *page);
 // Quarter turns 0..3 from the inherited Rotate.
-int GetPageRotationFromDict(fz_context* ctx, pdf_obj* page);
-PageGeometry GetPageGeometryFromDict(fz_context* ctx, pdf_obj* page);
-void GetPageSizeFromDict(fz_context* ctx, pdf_obj* page, float* width, float* height);
-PageRect GetPageCropBoxFromDict(fz_context* ctx, pdf_obj* page);
+int GetPageRotationFromDict(fz_context *ctx, pdf_obj *page);
+PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page);
+void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height);
+PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page);
 // Page space to the device rectangle (x, y, w, h) turned by rotate quarter
 // turns clockwise, as the engine's rendering and coordinate functions use.
-fz_matrix DisplayMatrix(const PageGeometry& g, int x, int y, int w, int h, int rotate);
+fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int rotate);
 // Gives the page its own MediaBox, CropBox, Rotate and (indirect)
 // Resources, so that it no longer depends on its parents.
-void MaterializeInheritedPageAttributes(fz_context* ctx, pdf_document* doc, pdf_obj* page);
+void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page);
 
 // The geometry of a loaded page handle from its dictionary, under the
 // engine lock. Unlike the functions above it does not throw: false for a
 // null or closed handle, without a context, or when MuPDF fails.
-bool geometryOfPage(fpdf_page_t__* page, PageGeometry& out);
+bool geometryOfPage(fpdf_page_t__ *page, PageGeometry &out);
 
 } // namespace vy
 

@@ -14,13 +14,14 @@
 namespace {
 
 // Pixel formats of the bitmap as MuPDF sees them.
-struct PixelLayout {
-    fz_colorspace* cs;
+struct PixelLayout
+{
+    fz_colorspace *cs;
     int alpha;
     int n;
 };
 
-bool layoutFor(fz_context* ctx, int format, PixelLayout& out)
+bool layoutFor(fz_context *ctx, int format, PixelLayout &out)
 {
     switch (format) {
     case FPDFBitmap_Gray:
@@ -40,7 +41,7 @@ bool layoutFor(fz_context* ctx, int format, PixelLayout& out)
 
 // MuPDF's own page space transform, or false when it does not describe
 // the same page area as the engine's geometry (odd boxes, UserUnit).
-bool mupdfMatchesGeometry(fz_context* ctx, pdf_obj* pageObj, const vy::PageGeometry& g, fz_matrix& pageCtm)
+bool mupdfMatchesGeometry(fz_context *ctx, pdf_obj *pageObj, const vy::PageGeometry &g, fz_matrix &pageCtm)
 {
     fz_rect mediabox;
     pdf_page_obj_transform(ctx, pageObj, &mediabox, &pageCtm);
@@ -49,25 +50,25 @@ bool mupdfMatchesGeometry(fz_context* ctx, pdf_obj* pageObj, const vy::PageGeome
     const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
     const fz_matrix expect = fz_concat(pm, flip);
     const float eps = 1e-3f;
-    return std::fabs(expect.a - pageCtm.a) < eps && std::fabs(expect.b - pageCtm.b) < eps &&
-           std::fabs(expect.c - pageCtm.c) < eps && std::fabs(expect.d - pageCtm.d) < eps &&
-           std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
+    return std::fabs(expect.a - pageCtm.a) < eps && std::fabs(expect.b - pageCtm.b) < eps
+           && std::fabs(expect.c - pageCtm.c) < eps && std::fabs(expect.d - pageCtm.d) < eps
+           && std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
 }
 
-void forEachPixel(FPDF_BITMAP bmp, const fz_irect& r, void (*fn)(unsigned char*))
+void forEachPixel(FPDF_BITMAP bmp, const fz_irect &r, void (*fn)(unsigned char *))
 {
     const int bpp = bmp->format == FPDFBitmap_Gray ? 1 : bmp->format == FPDFBitmap_BGR ? 3 : 4;
     for (int y = r.y0; y < r.y1; ++y) {
-        unsigned char* p = bmp->buffer + static_cast<long long>(y) * bmp->stride + static_cast<long long>(r.x0) * bpp;
+        unsigned char *p = bmp->buffer + static_cast<long long>(y) * bmp->stride + static_cast<long long>(r.x0) * bpp;
         for (int x = r.x0; x < r.x1; ++x, p += bpp)
             fn(p);
     }
 }
 
-bool anyTranslucent(FPDF_BITMAP bmp, const fz_irect& r)
+bool anyTranslucent(FPDF_BITMAP bmp, const fz_irect &r)
 {
     for (int y = r.y0; y < r.y1; ++y) {
-        const unsigned char* p = bmp->buffer + static_cast<long long>(y) * bmp->stride + r.x0 * 4;
+        const unsigned char *p = bmp->buffer + static_cast<long long>(y) * bmp->stride + r.x0 * 4;
         unsigned char all = 0xFF;
         for (int x = r.x0; x < r.x1; ++x, p += 4)
             all &= p[3];
@@ -77,14 +78,14 @@ bool anyTranslucent(FPDF_BITMAP bmp, const fz_irect& r)
     return false;
 }
 
-void premultiply(unsigned char* p)
+void premultiply(unsigned char *p)
 {
     const unsigned a = p[3];
     for (int i = 0; i < 3; ++i)
         p[i] = static_cast<unsigned char>((p[i] * a + 127) / 255);
 }
 
-void unpremultiply(unsigned char* p)
+void unpremultiply(unsigned char *p)
 {
     const unsigned a = p[3];
     if (!a) {
@@ -95,21 +96,30 @@ void unpremultiply(unsigned char* p)
         p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255 + a / 2) / a));
 }
 
-void makeOpaque(unsigned char* p) { p[3] = 0xFF; }
+void makeOpaque(unsigned char *p)
+{
+    p[3] = 0xFF;
+}
 
-void toGray(unsigned char* p)
+void toGray(unsigned char *p)
 {
     const unsigned char g = static_cast<unsigned char>((p[2] * 30 + p[1] * 59 + p[0] * 11) / 100);
     p[0] = p[1] = p[2] = g;
 }
 
-void swapRedBlue(unsigned char* p) { std::swap(p[0], p[2]); }
+void swapRedBlue(unsigned char *p)
+{
+    std::swap(p[0], p[2]);
+}
 
 // Runs the page contents onto dev. Damaged contents draw what they can:
 // an error part way stops the page there, as if its contents ended.
-void runContents(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, bool printing)
+void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing)
 {
-    fz_try(ctx) { pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr); }
+    fz_try(ctx)
+    {
+        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr);
+    }
     fz_catch(ctx)
     {
         if (fz_caught(ctx) == FZ_ERROR_MEMORY)
@@ -118,22 +128,22 @@ void runContents(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm,
 }
 
 // Closes a device; false when the renderer gave up on what it drew.
-bool closeQuietly(fz_context* ctx, fz_device* dev)
+bool closeQuietly(fz_context *ctx, fz_device *dev)
 {
     return vy::guarded(ctx, [&] { fz_close_device(ctx, dev); });
 }
 
 // Brings the cached display list of the page contents up to date.
-fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
+fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing)
 {
-    if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision &&
-        page->listPrinting == printing)
+    if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision
+        && page->listPrinting == printing)
         return page->list;
     fz_drop_display_list(ctx, page->list);
     page->list = nullptr;
-    pdf_page* p = vy::pageOf(ctx, page);
-    fz_display_list* list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
-    fz_device* dev = nullptr;
+    pdf_page *p = vy::pageOf(ctx, page);
+    fz_display_list *list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
+    fz_device *dev = nullptr;
     fz_var(dev);
     fz_try(ctx)
     {
@@ -141,7 +151,10 @@ fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
         runContents(ctx, p, dev, fz_identity, printing);
         fz_close_device(ctx, dev);
     }
-    fz_always(ctx) { fz_drop_device(ctx, dev); }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+    }
     fz_catch(ctx)
     {
         fz_drop_display_list(ctx, list);
@@ -157,15 +170,15 @@ fz_display_list* contentList(fz_context* ctx, FPDF_PAGE page, bool printing)
 // Renders the page into the clip rectangle of the bitmap. view maps MuPDF's
 // page space to device pixels; userToDevice maps the engine's page space
 // to device pixels and is used when MuPDF's page space differs.
-void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, fz_matrix view,
-                fz_matrix userToDevice, fz_irect clip, int flags)
+void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view, fz_matrix userToDevice,
+                fz_irect clip, int flags)
 {
     if (!bitmap || !bitmap->buffer || !page || !page->doc || !page->obj)
         return;
     clip = fz_intersect_irect(clip, fz_make_irect(0, 0, bitmap->width, bitmap->height));
     if (fz_is_empty_irect(clip))
         return;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     PixelLayout layout;
     if (!ctx || !layoutFor(ctx, bitmap->format, layout))
         return;
@@ -185,8 +198,8 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
     if (flags & FPDF_RENDER_NO_SMOOTHPATH)
         fz_set_graphics_aa_level(ctx, 0);
 
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
+    fz_pixmap *pix = nullptr;
+    fz_device *dev = nullptr;
     fz_var(pix);
     fz_var(dev);
     fz_try(ctx)
@@ -201,9 +214,9 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
         } else {
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
         }
-        if (page->list || (page->drawnRevision == page->revision &&
-                           page->drawnTreeRevision == page->doc->treeRevision)) {
-            fz_display_list* list = contentList(ctx, page, printing);
+        if (page->list
+            || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
+            fz_display_list *list = contentList(ctx, page, printing);
             fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(clip), nullptr);
         } else {
             // First drawing of this revision: straight, without the cost of
@@ -213,8 +226,7 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
             page->drawnTreeRevision = page->doc->treeRevision;
         }
         if (flags & FPDF_ANNOT)
-            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm),
-                                         printing);
+            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm), printing);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -224,7 +236,7 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry& g, f
         fz_set_text_aa_level(ctx, textAa);
         fz_set_graphics_aa_level(ctx, gfxAa);
     }
-    fz_catch(ctx) {}
+    fz_catch(ctx) { }
 
     if (translucent)
         forEachPixel(bitmap, clip, unpremultiply);
@@ -269,8 +281,8 @@ void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int 
     renderPage(bitmap, page, g, view, m, clip, flags);
 }
 
-void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const FS_MATRIX* matrix,
-                                     const FS_RECTF* clipping, int flags)
+void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const FS_MATRIX *matrix,
+                                     const FS_RECTF *clipping, int flags)
 {
     if (!bitmap || !page || !matrix)
         return;
@@ -292,18 +304,18 @@ void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const F
     renderPage(bitmap, page, g, user, m, clip, flags);
 }
 
-int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int height, int stride)
+int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int height, int stride)
 {
     if (!page || !page->doc || !bgra || width <= 0 || height <= 0 || stride < width * 4)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
     int ok = 1;
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
-    fz_page* p = nullptr;
+    fz_pixmap *pix = nullptr;
+    fz_device *dev = nullptr;
+    fz_page *p = nullptr;
     fz_var(ok);
     fz_var(pix);
     fz_var(dev);
@@ -311,14 +323,13 @@ int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int heig
     fz_try(ctx)
     {
         p = fz_keep_page(ctx, &vy::pageOf(ctx, page)->super);
-        const fz_rect bounds = pdf_bound_page(ctx, reinterpret_cast<pdf_page*>(p));
+        const fz_rect bounds = pdf_bound_page(ctx, reinterpret_cast<pdf_page *>(p));
         pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
-                                      static_cast<unsigned char*>(bgra));
+                                      static_cast<unsigned char *>(bgra));
         fz_clear_pixmap_with_value(ctx, pix, 0xFF);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        const fz_matrix scale =
-            fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
-        runContents(ctx, reinterpret_cast<pdf_page*>(p), dev, scale, false);
+        const fz_matrix scale = fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
+        runContents(ctx, reinterpret_cast<pdf_page *>(p), dev, scale, false);
         if (!closeQuietly(ctx, dev))
             ok = 3;
         vy::PageGeometry g = vy::GetPageGeometryFromDict(ctx, page->obj);
@@ -332,7 +343,10 @@ int VyEngineTest_RenderReference(FPDF_PAGE page, void* bgra, int width, int heig
         fz_drop_pixmap(ctx, pix);
         fz_drop_page(ctx, p);
     }
-    fz_catch(ctx) { ok = 0; }
+    fz_catch(ctx)
+    {
+        ok = 0;
+    }
     return ok;
 }
 

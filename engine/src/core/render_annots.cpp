@@ -11,7 +11,7 @@ enum AnnotFlag { Hidden = 2, Print = 4, NoView = 32 };
 // The matrix that places an appearance with the given BBox and Matrix
 // into the annotation rectangle (the algorithm of the PDF format: the
 // transformed box is fitted to Rect).
-bool placement(fz_context* ctx, pdf_obj* annot, pdf_obj* ap, fz_matrix& out)
+bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 {
     const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
     const fz_rect bbox = pdf_dict_get_rect(ctx, ap, PDF_NAME(BBox));
@@ -26,14 +26,14 @@ bool placement(fz_context* ctx, pdf_obj* annot, pdf_obj* ap, fz_matrix& out)
     return true;
 }
 
-void runOne(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj* ap, fz_device* dev, fz_matrix userToDevice,
-            const char* usage)
+void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, pdf_obj *ap, fz_device *dev, fz_matrix userToDevice,
+            const char *usage)
 {
     fz_matrix place;
     if (!placement(ctx, annot, ap, place))
         return;
     float alpha = 1.0f;
-    if (pdf_obj* ca = pdf_dict_get(ctx, annot, PDF_NAME(CA)))
+    if (pdf_obj *ca = pdf_dict_get(ctx, annot, PDF_NAME(CA)))
         if (pdf_is_number(ctx, ca))
             alpha = fz_clamp(pdf_to_real(ctx, ca), 0.0f, 1.0f);
     if (alpha <= 0.0f)
@@ -42,21 +42,21 @@ void runOne(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj* ap, fz_
     // A two-operator content stream that paints the appearance as a form
     // XObject: MuPDF then applies its Matrix, BBox clip, group and
     // resources exactly as for any form.
-    pdf_obj* res = nullptr;
-    fz_buffer* contents = nullptr;
-    pdf_processor* proc = nullptr;
+    pdf_obj *res = nullptr;
+    fz_buffer *contents = nullptr;
+    pdf_processor *proc = nullptr;
     fz_var(res);
     fz_var(contents);
     fz_var(proc);
     fz_try(ctx)
     {
         res = pdf_new_dict(ctx, doc, 2);
-        pdf_obj* xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
+        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Ap", ap);
         contents = fz_new_buffer(ctx, 64);
         if (alpha < 1.0f) {
-            pdf_obj* gstates = pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1);
-            pdf_obj* gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
+            pdf_obj *gstates = pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1);
+            pdf_obj *gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
             pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alpha);
             pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alpha);
             fz_append_string(ctx, contents, "q /Ca gs /Ap Do Q");
@@ -82,15 +82,15 @@ void runOne(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj* ap, fz_
 
 } // namespace
 
-pdf_obj* normalAppearance(fz_context* ctx, pdf_obj* annot)
+pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 {
-    pdf_obj* n = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
+    pdf_obj *n = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
     if (pdf_is_stream(ctx, n))
         return n;
     if (pdf_is_dict(ctx, n)) {
-        pdf_obj* as = pdf_dict_get(ctx, annot, PDF_NAME(AS));
+        pdf_obj *as = pdf_dict_get(ctx, annot, PDF_NAME(AS));
         if (pdf_is_name(ctx, as)) {
-            pdf_obj* state = pdf_dict_get(ctx, n, as);
+            pdf_obj *state = pdf_dict_get(ctx, n, as);
             if (pdf_is_stream(ctx, state))
                 return state;
         }
@@ -98,16 +98,16 @@ pdf_obj* normalAppearance(fz_context* ctx, pdf_obj* annot)
     return nullptr;
 }
 
-void runAnnotationAppearances(fz_context* ctx, pdf_document* doc, pdf_obj* page, fz_device* dev,
-                              fz_matrix userToDevice, bool printing)
+void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
+                              bool printing)
 {
-    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    pdf_obj *annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
     const int n = pdf_array_len(ctx, annots);
-    const char* usage = printing ? "Print" : "View";
+    const char *usage = printing ? "Print" : "View";
     for (int i = 0; i < n; ++i) {
         fz_try(ctx)
         {
-            pdf_obj* annot = pdf_array_get(ctx, annots, i);
+            pdf_obj *annot = pdf_array_get(ctx, annots, i);
             const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
             bool draw = pdf_is_dict(ctx, annot) && !(flags & Hidden);
             if (printing && !(flags & Print))
@@ -117,10 +117,10 @@ void runAnnotationAppearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
             // Pop-ups belong to the viewer's note windows, never to the page.
             if (draw && pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
                 draw = false;
-            pdf_obj* oc = draw ? pdf_dict_get(ctx, annot, PDF_NAME(OC)) : nullptr;
+            pdf_obj *oc = draw ? pdf_dict_get(ctx, annot, PDF_NAME(OC)) : nullptr;
             if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
                 draw = false;
-            pdf_obj* ap = draw ? normalAppearance(ctx, annot) : nullptr;
+            pdf_obj *ap = draw ? normalAppearance(ctx, annot) : nullptr;
             if (ap)
                 runOne(ctx, doc, annot, ap, dev, userToDevice, usage);
         }

@@ -16,12 +16,12 @@ namespace vy {
 // left out. Hidden annotations and pop-ups are never drawn. A
 // broken appearance is skipped; the others still draw. Throws only when
 // MuPDF cannot allocate.
-void runAnnotationAppearances(fz_context* ctx, pdf_document* doc, pdf_obj* page, fz_device* dev,
-                              fz_matrix userToDevice, bool printing);
+void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
+                              bool printing);
 
 // The appearance stream an annotation shows normally (/AP /N, chosen by
 // /AS when it is a dictionary of states), or null.
-pdf_obj* normalAppearance(fz_context* ctx, pdf_obj* annot);
+pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot);
 
 } // namespace vy
 

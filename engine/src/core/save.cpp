@@ -11,18 +11,22 @@
 
 namespace {
 
-struct WriteState {
-    FPDF_FILEWRITE* sink;
+struct WriteState
+{
+    FPDF_FILEWRITE *sink;
     int64_t written;
 };
 
 // MuPDF asks the output for its position to build the xref table.
-int64_t tellSink(fz_context*, void* opaque) { return static_cast<WriteState*>(opaque)->written; }
-
-void writeToSink(fz_context* ctx, void* opaque, const void* data, size_t n)
+int64_t tellSink(fz_context *, void *opaque)
 {
-    auto* state = static_cast<WriteState*>(opaque);
-    const unsigned char* p = static_cast<const unsigned char*>(data);
+    return static_cast<WriteState *>(opaque)->written;
+}
+
+void writeToSink(fz_context *ctx, void *opaque, const void *data, size_t n)
+{
+    auto *state = static_cast<WriteState *>(opaque);
+    const unsigned char *p = static_cast<const unsigned char *>(data);
     while (n) {
         const unsigned long chunk = static_cast<unsigned long>(n > (1u << 30) ? (1u << 30) : n);
         int ok = 0;
@@ -40,11 +44,11 @@ void writeToSink(fz_context* ctx, void* opaque, const void* data, size_t n)
 }
 
 // The bytes the document was opened from. Throws MuPDF errors.
-fz_buffer* originalBytes(fz_context* ctx, FPDF_DOCUMENT document)
+fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document)
 {
     if (document->data)
         return fz_keep_buffer(ctx, document->data);
-    fz_stream* file = document->pdf->file;
+    fz_stream *file = document->pdf->file;
     if (!file)
         fz_throw(ctx, FZ_ERROR_GENERIC, "no original file");
     fz_seek(ctx, file, 0, SEEK_SET);
@@ -53,13 +57,13 @@ fz_buffer* originalBytes(fz_context* ctx, FPDF_DOCUMENT document)
 
 // Incremental update: MuPDF appends to a file holding the original bytes,
 // so the update is made in a private temporary file and then passed on.
-void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, const char* tmpPath)
+void writeIncremental(fz_context *ctx, FPDF_DOCUMENT document, fz_output *out, const char *tmpPath)
 {
-    pdf_document* doc = document->pdf;
+    pdf_document *doc = document->pdf;
     const int64_t startxref = doc->startxref;
     const int64_t fileSize = doc->file_size;
-    fz_buffer* original = nullptr;
-    fz_buffer* result = nullptr;
+    fz_buffer *original = nullptr;
+    fz_buffer *result = nullptr;
     fz_var(original);
     fz_var(result);
     fz_try(ctx)
@@ -70,7 +74,7 @@ void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, c
         opts.do_incremental = 1;
         pdf_save_document(ctx, document->pdf, tmpPath, &opts);
         result = fz_read_file(ctx, tmpPath);
-        unsigned char* bytes = nullptr;
+        unsigned char *bytes = nullptr;
         const size_t len = fz_buffer_storage(ctx, result, &bytes);
         fz_write_data(ctx, out, bytes, len);
     }
@@ -86,7 +90,7 @@ void writeIncremental(fz_context* ctx, FPDF_DOCUMENT document, fz_output* out, c
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
-bool canAppend(fz_context* ctx, FPDF_DOCUMENT document)
+bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
 {
     int ok = 0;
     vy::guarded(ctx, [&] {
@@ -96,12 +100,12 @@ bool canAppend(fz_context* ctx, FPDF_DOCUMENT document)
 }
 
 // Writes the document to sink; incrementally through tmpPath when given.
-int writeDocument(fz_context* ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE* sink, FPDF_DWORD flags, int version,
-                  const char* tmpPath)
+int writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version,
+                  const char *tmpPath)
 {
-    pdf_document* doc = document->pdf;
-    WriteState state{sink, 0};
-    fz_output* out = nullptr;
+    pdf_document *doc = document->pdf;
+    WriteState state {sink, 0};
+    fz_output *out = nullptr;
     int ok = 1;
     const int oldVersion = doc->version;
     fz_var(out);
@@ -127,16 +131,19 @@ int writeDocument(fz_context* ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE* sink,
         doc->version = oldVersion;
         fz_drop_output(ctx, out);
     }
-    fz_catch(ctx) { ok = 0; }
+    fz_catch(ctx)
+    {
+        ok = 0;
+    }
     return ok;
 }
 
-FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE* sink, FPDF_DWORD flags, int version)
+FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version)
 {
     if (!document || !document->pdf || !sink || !sink->WriteBlock)
         return 0;
     vy::EngineLock lock;
-    fz_context* ctx = vy::ctx();
+    fz_context *ctx = vy::ctx();
     if (!ctx)
         return 0;
 
@@ -146,7 +153,7 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE* sink, FPDF_DWORD flags, i
 
     char tmpPath[64] = {0};
     if (incremental) {
-        const char* dir = std::getenv("TMPDIR");
+        const char *dir = std::getenv("TMPDIR");
         std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vyengine-XXXXXX";
         if (pattern.size() >= sizeof tmpPath)
             pattern = "/tmp/vyengine-XXXXXX";
@@ -167,13 +174,12 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE* sink, FPDF_DWORD flags, i
 
 extern "C" {
 
-FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite, FPDF_DWORD flags)
+FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags)
 {
     return save(document, pFileWrite, flags, 0);
 }
 
-FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite, FPDF_DWORD flags,
-                               int fileVersion)
+FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags, int fileVersion)
 {
     return save(document, pFileWrite, flags, fileVersion);
 }

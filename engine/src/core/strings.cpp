@@ -6,7 +6,7 @@ namespace vy {
 
 namespace {
 
-void appendUtf16(std::string& out, unsigned cp)
+void appendUtf16(std::string &out, unsigned cp)
 {
     auto put = [&out](unsigned unit) {
         out.push_back(char(unit & 0xFF));
@@ -21,7 +21,7 @@ void appendUtf16(std::string& out, unsigned cp)
     }
 }
 
-void appendUtf8(std::string& out, unsigned cp)
+void appendUtf8(std::string &out, unsigned cp)
 {
     if (cp < 0x80) {
         out.push_back(char(cp));
@@ -41,7 +41,7 @@ void appendUtf8(std::string& out, unsigned cp)
 }
 
 // Decodes one UTF-8 sequence at i; returns false for an invalid one.
-bool decodeUtf8(const std::string& s, size_t& i, unsigned& cp)
+bool decodeUtf8(const std::string &s, size_t &i, unsigned &cp)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int extra = 0;
@@ -85,15 +85,15 @@ bool decodeUtf8(const std::string& s, size_t& i, unsigned& cp)
 }
 
 // PDFDocEncoding 0x80..0x9F and the few changed low positions.
-const unsigned short kPdfDocHigh[32] = {
-    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD};
+const unsigned short kPdfDocHigh[32] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+                                        0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,
+                                        0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,
+                                        0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD};
 const unsigned short kPdfDocLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
 
 } // namespace
 
-bool isValidUtf8(const std::string& text)
+bool isValidUtf8(const std::string &text)
 {
     size_t i = 0;
     unsigned cp = 0;
@@ -103,7 +103,7 @@ bool isValidUtf8(const std::string& text)
     return true;
 }
 
-std::string utf8ToUtf16le(const std::string& utf8)
+std::string utf8ToUtf16le(const std::string &utf8)
 {
     std::string out;
     out.reserve(utf8.size() * 2);
@@ -117,9 +117,9 @@ std::string utf8ToUtf16le(const std::string& utf8)
     return out;
 }
 
-std::string utf16leToUtf8(const void* data, size_t bytes)
+std::string utf16leToUtf8(const void *data, size_t bytes)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
+    const unsigned char *p = static_cast<const unsigned char *>(data);
     std::string out;
     const size_t units = bytes / 2;
     for (size_t i = 0; i < units; ++i) {
@@ -139,7 +139,7 @@ std::string utf16leToUtf8(const void* data, size_t bytes)
     return out;
 }
 
-std::string wideToUtf8(const unsigned short* wide)
+std::string wideToUtf8(const unsigned short *wide)
 {
     if (!wide)
         return std::string();
@@ -155,7 +155,7 @@ std::string wideToUtf8(const unsigned short* wide)
     return utf16leToUtf8(bytes.data(), bytes.size());
 }
 
-std::string latin1ToUtf8(const std::string& latin1)
+std::string latin1ToUtf8(const std::string &latin1)
 {
     std::string out;
     for (unsigned char c : latin1)
@@ -163,7 +163,7 @@ std::string latin1ToUtf8(const std::string& latin1)
     return out;
 }
 
-std::string pdfTextToUtf8(const std::string& bytes)
+std::string pdfTextToUtf8(const std::string &bytes)
 {
     if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFE && (unsigned char)bytes[1] == 0xFF) {
         std::string le;
@@ -175,8 +175,8 @@ std::string pdfTextToUtf8(const std::string& bytes)
     }
     if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE)
         return utf16leToUtf8(bytes.data() + 2, bytes.size() - 2);
-    if (bytes.size() >= 3 && (unsigned char)bytes[0] == 0xEF && (unsigned char)bytes[1] == 0xBB &&
-        (unsigned char)bytes[2] == 0xBF)
+    if (bytes.size() >= 3 && (unsigned char)bytes[0] == 0xEF && (unsigned char)bytes[1] == 0xBB
+        && (unsigned char)bytes[2] == 0xBF)
         return bytes.substr(3);
     std::string out;
     for (unsigned char c : bytes) {
@@ -192,14 +192,14 @@ std::string pdfTextToUtf8(const std::string& bytes)
     return out;
 }
 
-unsigned long copyOut(const void* data, unsigned long size, void* buffer, unsigned long buflen)
+unsigned long copyOut(const void *data, unsigned long size, void *buffer, unsigned long buflen)
 {
     if (buffer && buflen >= size && size)
         std::memcpy(buffer, data, size);
     return size;
 }
 
-unsigned long copyOutUtf16(const std::string& utf8, void* buffer, unsigned long buflen)
+unsigned long copyOutUtf16(const std::string &utf8, void *buffer, unsigned long buflen)
 {
     std::string bytes = utf8ToUtf16le(utf8);
     bytes.push_back('\0');
@@ -207,7 +207,7 @@ unsigned long copyOutUtf16(const std::string& utf8, void* buffer, unsigned long 
     return copyOut(bytes.data(), (unsigned long)bytes.size(), buffer, buflen);
 }
 
-unsigned long copyOutLatin(const std::string& text, void* buffer, unsigned long buflen)
+unsigned long copyOutLatin(const std::string &text, void *buffer, unsigned long buflen)
 {
     return copyOut(text.c_str(), (unsigned long)text.size() + 1, buffer, buflen);
 }
