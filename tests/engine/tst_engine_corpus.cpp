@@ -3,6 +3,7 @@
 // without annotations has the renderer's own pixels for its contents.
 #include "fpdfview.h"
 #include "vypdf_engine.h"
+#include "vypdf_testing.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

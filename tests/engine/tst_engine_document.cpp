@@ -10,6 +10,7 @@
 #include "fpdf_save.h"
 #include "fpdfview.h"
 #include "vypdf_engine.h"
+#include "vypdf_testing.h"
 
 #include <QDir>
 #include <QRandomGenerator>

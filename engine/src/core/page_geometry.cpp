@@ -1,4 +1,4 @@
-#include "page_geometry.h"
+#include "core/page_geometry.h"
 
 #include <algorithm>
 #include <cstring>

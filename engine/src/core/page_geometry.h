@@ -56,10 +56,10 @@ fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int r
 // Resources, so that it no longer depends on its parents.
 void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page);
 
-// The geometry of a loaded page handle from its dictionary, under the
-// engine lock. Unlike the functions above it does not throw: false for a
-// null or closed handle, without a context, or when MuPDF fails.
-bool geometryOfPage(fpdf_page_t__ *page, PageGeometry &out);
+// The geometry of a loaded page handle from its dictionary. Unlike the
+// functions above it does not throw: false for a null or closed handle or
+// when MuPDF fails.
+bool geometryOfPage(fz_context *ctx, fpdf_page_t__ *page, PageGeometry &out);
 
 } // namespace vy
 

@@ -1,9 +1,13 @@
-// The content parser: one loop over pdf_lex, stream by stream, that keeps the
-// operand stack, the graphics-state stack, the text state and the nesting
-// depths across stream boundaries, so that every object knows the streams it
-// came from and the page knows the CTM at each stream's start and end.
-#include "../core/guarded.h"
-#include "content_model.h"
+#include "content/parser.h"
+
+#include "content/form_holder.h"
+#include "content/form_object.h"
+#include "content/image_object.h"
+#include "content/page_holder.h"
+#include "content/path_object.h"
+#include "content/shading_object.h"
+#include "content/text_object.h"
+#include "core/guarded.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,7 +23,7 @@ struct Operand
     Kind kind = Other;
     float num = 0;
     std::string str;
-    pdf_obj *obj = nullptr; // owned
+    ObjRef obj;
 };
 
 struct GState
@@ -31,14 +35,6 @@ struct GState
     std::shared_ptr<const ClipPath> clip;
     std::shared_ptr<const TextState> text;
 };
-
-template<typename T>
-T &own(std::shared_ptr<const T> &p)
-{
-    if (p.use_count() > 1)
-        p = std::make_shared<T>(*p);
-    return const_cast<T &>(*p);
-}
 
 const int kStepLimit = 100;
 const size_t kMaxOperands = 64;
@@ -102,20 +98,11 @@ private:
     std::map<int, fz_matrix> firstCTM, lastCTM;
 
     // ---- operands
-    void clearOps()
-    {
-        for (Operand &o : ops)
-            if (o.obj)
-                pdf_drop_obj(ctx, o.obj);
-        ops.clear();
-    }
+    void clearOps() { ops.clear(); }
     void pushOp(Operand &&o)
     {
-        if (ops.size() >= kMaxOperands) {
-            if (ops.front().obj)
-                pdf_drop_obj(ctx, ops.front().obj);
+        if (ops.size() >= kMaxOperands)
             ops.erase(ops.begin());
-        }
         ops.push_back(std::move(o));
     }
     // Operand i counted from the top (0 = last pushed).
@@ -174,6 +161,14 @@ private:
         holder->append(std::move(o));
         ++createdInStep;
     }
+    // Opens a marked-content sequence: the objects inside carry the mark.
+    void beginMark(std::shared_ptr<MarkItem> item)
+    {
+        MarkList l = markStack.back();
+        l.push_back(std::move(item));
+        markStack.push_back(std::move(l));
+        ++mDepth;
+    }
     void mergeLinks()
     {
         if (!links.empty()) {
@@ -228,7 +223,6 @@ private:
     void doShading(const std::string &key);
     void inlineImage(fz_stream *stm, fz_buffer *buf);
     void endText();
-    std::shared_ptr<Font> fontFor(pdf_obj *fontRef);
 };
 
 // ---- colours ----------------------------------------------------------------
@@ -264,7 +258,7 @@ static fz_colorspace *deviceSpace(fz_context *ctx, Color::Space s)
 
 void Parser::setDeviceColor(bool fill, Color::Space space, int n)
 {
-    ColorState &cs = own(cur.color);
+    ColorState &cs = ownState(cur.color);
     Color &c = fill ? cs.fill : cs.stroke;
     c = Color();
     c.space = space;
@@ -313,42 +307,39 @@ void Parser::setColorSpace(bool fill)
                 return;
         } else if (isPattern) {
             c.space = Color::Pattern;
-            c.csObj = ObjRef(csRef);
-            fz_colorspace *base = nullptr;
+            c.csObj = ObjRef::keep(csRef);
+            ColorspaceRef base;
             guarded(ctx, [&] {
                 pdf_obj *b = pdf_is_array(ctx, resolved) ? pdf_array_get(ctx, resolved, 1) : nullptr;
                 if (b)
-                    base = pdf_load_colorspace(ctx, b);
+                    base.reset(pdf_load_colorspace(ctx, b));
             });
-            if (base) {
-                c.n = fz_colorspace_n(ctx, base);
-                fz_drop_colorspace(ctx, base);
-            }
+            if (base)
+                c.n = fz_colorspace_n(ctx, base.get());
         } else {
-            fz_colorspace *cspace = nullptr;
-            guarded(ctx, [&] { cspace = pdf_load_colorspace(ctx, resolved); });
+            ColorspaceRef cspace;
+            guarded(ctx, [&] { cspace.reset(pdf_load_colorspace(ctx, resolved)); });
             if (!cspace)
                 return;
             c.space = Color::Other;
-            c.csObj = ObjRef(csRef);
-            c.n = fz_colorspace_n(ctx, cspace);
+            c.csObj = ObjRef::keep(csRef);
+            c.n = fz_colorspace_n(ctx, cspace.get());
             c.comps.assign((size_t)c.n, 0.f);
-            if (fz_colorspace_is_indexed(ctx, cspace) == 0 && fz_colorspace_type(ctx, cspace) == FZ_COLORSPACE_CMYK
-                && c.n == 4)
+            if (fz_colorspace_is_indexed(ctx, cspace.get()) == 0
+                && fz_colorspace_type(ctx, cspace.get()) == FZ_COLORSPACE_CMYK && c.n == 4)
                 c.comps[3] = 1;
-            fillRgb(c, cspace);
-            fz_drop_colorspace(ctx, cspace);
+            fillRgb(c, cspace.get());
         }
     }
     if (c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK)
         fillRgb(c, deviceSpace(ctx, c.space));
-    ColorState &st = own(cur.color);
+    ColorState &st = ownState(cur.color);
     (fill ? st.fill : st.stroke) = std::move(c);
 }
 
 void Parser::setColor(bool fill, bool withPattern)
 {
-    ColorState &st = own(cur.color);
+    ColorState &st = ownState(cur.color);
     Color &c = fill ? st.fill : st.stroke;
     if (c.space == Color::None)
         c.space = Color::Gray, c.n = 1; // colour without a colour space: gray, as readers take it
@@ -364,7 +355,7 @@ void Parser::setColor(bool fill, bool withPattern)
             ptype = pdf_dict_get_int(ctx, pat, PDF_NAME(PatternType));
             paint = pdf_dict_get_int(ctx, pat, PDF_NAME(PaintType));
         });
-        c.pattern = ObjRef(pat);
+        c.pattern = ObjRef::keep(pat);
         c.patternType = ptype;
         c.patternColored = !(ptype == 1 && paint == 2);
         c.comps.clear();
@@ -376,15 +367,13 @@ void Parser::setColor(bool fill, bool withPattern)
         c.hasRgb = false;
         if (!c.patternColored && c.n > 0 && (int)c.comps.size() >= c.n) {
             // Fallback colour of an uncoloured pattern: its base colour.
-            fz_colorspace *base = nullptr;
+            ColorspaceRef base;
             pdf_obj *arr = c.csObj.get();
             guarded(ctx, [&] {
-                base = pdf_load_colorspace(ctx, pdf_array_get(ctx, pdf_resolve_indirect_chain(ctx, arr), 1));
+                base.reset(pdf_load_colorspace(ctx, pdf_array_get(ctx, pdf_resolve_indirect_chain(ctx, arr), 1)));
             });
-            if (base) {
-                fillRgb(c, base);
-                fz_drop_colorspace(ctx, base);
-            }
+            if (base)
+                fillRgb(c, base.get());
         }
         return;
     }
@@ -402,12 +391,10 @@ void Parser::setColor(bool fill, bool withPattern)
     for (size_t i = 0; i < n; ++i)
         c.comps[i] = num(n - 1 - i);
     if (c.space == Color::Other) {
-        fz_colorspace *cspace = nullptr;
+        ColorspaceRef cspace;
         pdf_obj *o = c.csObj.get();
-        guarded(ctx, [&] { cspace = pdf_load_colorspace(ctx, pdf_resolve_indirect_chain(ctx, o)); });
-        fillRgb(c, cspace);
-        if (cspace)
-            fz_drop_colorspace(ctx, cspace);
+        guarded(ctx, [&] { cspace.reset(pdf_load_colorspace(ctx, pdf_resolve_indirect_chain(ctx, o))); });
+        fillRgb(c, cspace.get());
     } else {
         fillRgb(c, deviceSpace(ctx, c.space));
     }
@@ -448,7 +435,7 @@ void Parser::applyExtGState(const std::string &key)
         }))
         return;
     if (v.lw || v.lc || v.lj || v.ml || v.d) {
-        LineState &l = own(cur.line);
+        LineState &l = ownState(cur.line);
         if (v.lw)
             l.width = pdf_to_real(ctx, v.lw);
         if (v.lc)
@@ -474,7 +461,7 @@ void Parser::applyExtGState(const std::string &key)
             l.phase = phase;
         }
     }
-    GeneralState &g = own(cur.general);
+    GeneralState &g = ownState(cur.general);
     if (v.ri) {
         const char *s = pdf_to_name(ctx, v.ri);
         for (int i = 0; i < 4; ++i)
@@ -524,7 +511,7 @@ void Parser::applyExtGState(const std::string &key)
     if (v.smask) {
         int isDict = 0;
         guarded(ctx, [&] { isDict = pdf_is_dict(ctx, v.smask); });
-        g.softMask = isDict ? ObjRef(v.smask) : ObjRef();
+        g.softMask = isDict ? ObjRef::keep(v.smask) : ObjRef();
     }
     if (v.ca)
         g.strokeAlpha = pdf_to_real(ctx, v.ca);
@@ -540,25 +527,20 @@ void Parser::applyExtGState(const std::string &key)
             size = pdf_array_get_real(ctx, v.font, 1);
         });
         if (f) {
-            TextState &t = own(cur.text);
-            t.font = fontFor(f);
+            TextState &t = ownState(cur.text);
+            t.font = loadFont(ctx, holder, f);
             t.fontResName.clear();
             t.size = size;
         }
     }
 }
 
-// ---- fonts and text ------------------------------------------------------------
-
-std::shared_ptr<Font> Parser::fontFor(pdf_obj *fontRef)
-{
-    return loadFont(ctx, holder, fontRef);
-}
+// ---- text ------------------------------------------------------------------------
 
 // Appends the character codes of a string as the current font encodes them.
 static void appendCodes(TextObject *t, const TextState &ts, const unsigned char *p, const unsigned char *e)
 {
-    pdf_cmap *enc = ts.font && ts.font->desc ? ts.font->desc->encoding : nullptr;
+    pdf_cmap *enc = ts.font && ts.font->desc ? ts.font->desc.get()->encoding : nullptr;
     while (p < e) {
         unsigned int cpt = 0;
         int n = 1;
@@ -597,7 +579,7 @@ void Parser::finishText(std::unique_ptr<TextObject> t)
 void Parser::movePen(float adv)
 {
     const TextState &ts = *cur.text;
-    bool vertical = ts.font && ts.font->desc && ts.font->desc->wmode;
+    bool vertical = ts.font && ts.font->desc && ts.font->desc.get()->wmode;
     tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
 }
 
@@ -658,7 +640,7 @@ void Parser::endText()
 {
     tDepth = 0;
     if (!textClips.empty()) {
-        own(cur.clip).texts.push_back(std::move(textClips));
+        ownState(cur.clip).texts.push_back(std::move(textClips));
         textClips.clear();
     }
 }
@@ -678,7 +660,7 @@ void Parser::paintPath(int fillMode, bool stroke, bool close)
         addObject(std::move(p));
     }
     if (pendingClip && !curPath.pts.empty()) {
-        ClipPath &c = own(cur.clip);
+        ClipPath &c = ownState(cur.clip);
         ClipPath::Entry e;
         e.path = curPath;
         e.path.transform(cur.ctm);
@@ -706,12 +688,12 @@ void Parser::doXObject(const std::string &key)
         return;
     if (pdf_name_eq(ctx, sub, PDF_NAME(Image))) {
         auto img = std::make_unique<ImageObject>();
-        img->stream = ObjRef(x);
+        img->stream = ObjRef::keep(x);
         img->matrix = cur.ctm;
         addObject(std::move(img));
     } else if (pdf_name_eq(ctx, sub, PDF_NAME(Form))) {
         auto f = std::make_unique<FormObject>();
-        f->stream = ObjRef(x);
+        f->stream = ObjRef::keep(x);
         f->matrix = cur.ctm;
         pdf_obj *fres = nullptr;
         guarded(ctx, [&] { fres = pdf_dict_get(ctx, x, PDF_NAME(Resources)); });
@@ -726,7 +708,7 @@ void Parser::doShading(const std::string &key)
     if (!sh)
         return;
     auto s = std::make_unique<ShadingObject>();
-    s->shading = ObjRef(sh);
+    s->shading = ObjRef::keep(sh);
     s->matrix = cur.ctm;
     fz_rect box = fz_infinite_rect;
     for (const auto &e : cur.clip->paths)
@@ -744,8 +726,8 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
 {
     // "BI" was just read; the dictionary runs to "ID", the data to "EI".
     int64_t start = 0;
-    pdf_obj *dict = nullptr;
-    fz_image *image = nullptr;
+    ObjRef dict;
+    ImageRef image;
     int64_t end = 0;
     pdf_lexbuf lb;
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
@@ -753,11 +735,11 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
     pdf_obj *r = res;
     bool ok = guarded(ctx, [&] {
         start = fz_tell(ctx, stm) - 2;
-        dict = pdf_parse_dict(ctx, d, stm, &lb);
+        dict.reset(pdf_parse_dict(ctx, d, stm, &lb));
         int ch = fz_read_byte(ctx, stm);
         if (ch == '\r' && fz_peek_byte(ctx, stm) == '\n')
             fz_read_byte(ctx, stm);
-        image = pdf_load_inline_image(ctx, d, r, dict, stm);
+        image.reset(pdf_load_inline_image(ctx, d, r, dict.get(), stm));
         ch = fz_read_byte(ctx, stm);
         while (ch != 'E' && ch != EOF)
             ch = fz_read_byte(ctx, stm);
@@ -769,13 +751,8 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
         end = fz_tell(ctx, stm);
     });
     pdf_lexbuf_fin(ctx, &lb);
-    if (!ok || !dict || end <= start || start < 0) {
-        if (dict)
-            pdf_drop_obj(ctx, dict);
-        if (image)
-            fz_drop_image(ctx, image);
+    if (!ok || !dict || end <= start || start < 0)
         return;
-    }
     unsigned char *data = nullptr;
     size_t total = fz_buffer_storage(ctx, buf, &data);
     if ((size_t)end > total)
@@ -783,9 +760,8 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
     auto img = std::make_unique<ImageObject>();
     img->isInline = true;
     img->inlineData.assign((const char *)data + start, (size_t)(end - start));
-    img->inlineDict = ObjRef(dict);
-    pdf_drop_obj(ctx, dict);
-    img->image = image;
+    img->inlineDict = std::move(dict);
+    img->image = std::move(image);
     img->matrix = cur.ctm;
     addObject(std::move(img));
 }
@@ -839,31 +815,31 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'w':
         if (is("w"))
-            own(cur.line).width = num(0);
+            ownState(cur.line).width = num(0);
         break;
     case 'J':
         if (is("J"))
-            own(cur.line).cap = (int)num(0);
+            ownState(cur.line).cap = (int)num(0);
         break;
     case 'j':
         if (is("j"))
-            own(cur.line).join = (int)num(0);
+            ownState(cur.line).join = (int)num(0);
         break;
     case 'M':
         if (is("M"))
-            own(cur.line).miter = num(0);
+            ownState(cur.line).miter = num(0);
         else if (is("MP")) { }
         break;
     case 'd':
         if (is("d")) {
             const Operand *a = top(1);
-            LineState &l = own(cur.line);
+            LineState &l = ownState(cur.line);
             l.dash.clear();
             if (a && a->kind == Operand::Obj) {
-                int len = pdf_array_len(ctx, a->obj);
+                int len = pdf_array_len(ctx, a->obj.get());
                 for (int i = 0; i < len; ++i) {
                     float f = 0;
-                    pdf_obj *arr = a->obj;
+                    pdf_obj *arr = a->obj.get();
                     guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
                     l.dash.push_back(f);
                 }
@@ -874,31 +850,19 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'r':
         if (is("re")) {
-            float x = arg(4, 0), y = arg(4, 1), w = arg(4, 2), h = arg(4, 3);
-            PathPoint p;
-            p.kind = PathPoint::Move, p.x = x, p.y = y, p.rectStart = true;
-            curPath.pts.push_back(p);
-            p.rectStart = false;
-            p.kind = PathPoint::Line, p.x = x + w;
-            curPath.pts.push_back(p);
-            p.y = y + h;
-            curPath.pts.push_back(p);
-            p.x = x;
-            curPath.pts.push_back(p);
-            p.y = y, p.close = true;
-            curPath.pts.push_back(p);
+            curPath.appendRect(arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3));
         } else if (is("rg")) {
             setDeviceColor(true, Color::RGB, 3);
         } else if (is("ri")) {
             std::string nm = name(0);
             for (int i = 0; i < 4; ++i)
                 if (nm == kIntentNames[i])
-                    own(cur.general).intent = i;
+                    ownState(cur.general).intent = i;
         }
         break;
     case 'i':
         if (is("i"))
-            own(cur.general).flatness = num(0);
+            ownState(cur.general).flatness = num(0);
         break;
     case 'g':
         if (is("gs"))
@@ -1013,10 +977,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         } else if (is("BMC")) {
             auto item = std::make_shared<MarkItem>();
             item->name = name(0);
-            MarkList l = markStack.back();
-            l.push_back(item);
-            markStack.push_back(std::move(l));
-            ++mDepth;
+            beginMark(std::move(item));
         } else if (is("BDC")) {
             const Operand *p = top(0);
             std::shared_ptr<MarkItem> item;
@@ -1024,19 +985,16 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
                 pdf_obj *prop = resource("Properties", p->str);
                 if (prop) {
                     item = std::make_shared<MarkItem>();
-                    item->params = ObjRef(prop);
+                    item->params = ObjRef::keep(prop);
                     item->propName = p->str;
                 }
-            } else if (p && p->kind == Operand::Obj && pdf_is_dict(ctx, p->obj)) {
+            } else if (p && p->kind == Operand::Obj && pdf_is_dict(ctx, p->obj.get())) {
                 item = std::make_shared<MarkItem>();
-                item->params = ObjRef(p->obj);
+                item->params = p->obj;
             }
             if (item) {
                 item->name = name(1);
-                MarkList l = markStack.back();
-                l.push_back(item);
-                markStack.push_back(std::move(l));
-                ++mDepth;
+                beginMark(std::move(item));
             }
         } else if (is("BI")) {
             inlineImage(stm, buf);
@@ -1073,29 +1031,29 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'T':
         if (is("Tc"))
-            own(cur.text).charSpace = num(0);
+            ownState(cur.text).charSpace = num(0);
         else if (is("Tw"))
-            own(cur.text).wordSpace = num(0);
+            ownState(cur.text).wordSpace = num(0);
         else if (is("Tz"))
-            own(cur.text).horzScale = num(0) / 100;
+            ownState(cur.text).horzScale = num(0) / 100;
         else if (is("TL"))
-            own(cur.text).leading = num(0);
+            ownState(cur.text).leading = num(0);
         else if (is("Ts"))
-            own(cur.text).rise = num(0);
+            ownState(cur.text).rise = num(0);
         else if (is("Tr"))
-            own(cur.text).renderMode = (int)num(0);
+            ownState(cur.text).renderMode = (int)num(0);
         else if (is("Tf")) {
             std::string fn = name(1);
             pdf_obj *f = resource("Font", fn);
-            TextState &t = own(cur.text);
+            TextState &t = ownState(cur.text);
             t.size = num(0);
             t.fontResName = fn;
-            t.font = f ? fontFor(f) : nullptr;
+            t.font = f ? loadFont(ctx, holder, f) : nullptr;
         } else if (is("Td")) {
             tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
             tm = tlm;
         } else if (is("TD")) {
-            own(cur.text).leading = -arg(2, 1);
+            ownState(cur.text).leading = -arg(2, 1);
             tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
             tm = tlm;
         } else if (is("Tm")) {
@@ -1109,8 +1067,8 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
                 showText((const unsigned char *)s->str.data(), s->str.size());
         } else if (is("TJ")) {
             const Operand *s = top(0);
-            if (s && s->kind == Operand::Obj && pdf_is_array(ctx, s->obj))
-                showTextArray(s->obj);
+            if (s && s->kind == Operand::Obj && pdf_is_array(ctx, s->obj.get()))
+                showTextArray(s->obj.get());
         }
         break;
     case '\'':
@@ -1124,7 +1082,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case '"':
         if (is("\"")) {
-            TextState &t = own(cur.text);
+            TextState &t = ownState(cur.text);
             t.wordSpace = num(2);
             t.charSpace = num(1);
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
@@ -1147,9 +1105,10 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
 
 void Parser::parseStream(fz_buffer *buf)
 {
-    fz_stream *stm = nullptr;
-    if (!guarded(ctx, [&] { stm = fz_open_buffer(ctx, buf); }))
+    StreamRef stream;
+    if (!guarded(ctx, [&] { stream.reset(fz_open_buffer(ctx, buf)); }))
         return;
+    fz_stream *stm = stream.get();
     pdf_lexbuf lb;
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
     pdf_document *d = doc;
@@ -1185,12 +1144,12 @@ void Parser::parseStream(fz_buffer *buf)
             break;
         case PDF_TOK_OPEN_ARRAY:
         case PDF_TOK_OPEN_DICT: {
-            pdf_obj *obj = nullptr;
+            ObjRef obj;
             bool isArray = tok == PDF_TOK_OPEN_ARRAY;
             if (guarded(ctx, [&] {
-                    obj = isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb);
+                    obj.reset(isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb));
                 })) {
-                o.kind = Operand::Obj, o.obj = obj;
+                o.kind = Operand::Obj, o.obj = std::move(obj);
                 pushOp(std::move(o));
             } else {
                 clearOps();
@@ -1222,7 +1181,6 @@ void Parser::parseStream(fz_buffer *buf)
     }
 done:
     pdf_lexbuf_fin(ctx, &lb);
-    fz_drop_stream(ctx, stm);
 }
 
 void Parser::run()
@@ -1249,16 +1207,14 @@ void Parser::run()
     }
     for (size_t i = 0; i < streams.size(); ++i) {
         streamIndex = (int)i;
-        fz_buffer *buf = nullptr;
+        BufferRef buf;
         pdf_obj *s = streams[i];
         guarded(ctx, [&] {
             if (pdf_is_stream(ctx, s))
-                buf = pdf_load_stream(ctx, s);
+                buf.reset(pdf_load_stream(ctx, s));
         });
-        if (!buf)
-            continue;
-        parseStream(buf);
-        fz_drop_buffer(ctx, buf);
+        if (buf)
+            parseStream(buf.get());
     }
     if (!streams.empty()) {
         // The end of the data belongs to the last stream.
@@ -1291,40 +1247,6 @@ void parseHolder(fz_context *ctx, Holder *holder)
     holder->streamIndex(); // while the objects are fresh in memory
     if (holder->isForm())
         static_cast<FormHolder *>(holder)->parsed = true;
-}
-
-std::shared_ptr<Font> loadFont(fz_context *ctx, Holder *holder, pdf_obj *fontRef)
-{
-    pdf_obj *key = nullptr;
-    guarded(ctx, [&] { key = pdf_resolve_indirect_chain(ctx, fontRef); });
-    if (!key)
-        return nullptr;
-    auto it = holder->fontCache.find(key);
-    if (it != holder->fontCache.end())
-        return it->second;
-    auto f = std::make_shared<Font>();
-    f->dict = ObjRef(fontRef);
-    f->resolved = ObjRef(key);
-    pdf_font_desc *desc = nullptr;
-    pdf_document *doc = holder->doc;
-    pdf_obj *res = holder->resources.get();
-    if (!guarded(ctx, [&] { desc = pdf_load_font(ctx, doc, res, key); }))
-        guarded(ctx, [&] { desc = pdf_load_hail_mary_font(ctx, doc); });
-    f->desc = desc;
-    const char *base = nullptr;
-    const char *sub = nullptr;
-    pdf_obj *idObj = nullptr;
-    guarded(ctx, [&] {
-        base = pdf_dict_get_name(ctx, key, PDF_NAME(BaseFont));
-        sub = pdf_dict_get_name(ctx, key, PDF_NAME(Subtype));
-        idObj = pdf_dict_gets(ctx, key, "VYPDF_FontID");
-    });
-    f->baseFont = base ? base : "";
-    f->subtype = sub ? sub : "";
-    if (idObj && pdf_is_string(ctx, idObj))
-        f->fontId.assign(pdf_to_str_buf(ctx, idObj), pdf_to_str_len(ctx, idObj));
-    holder->fontCache[key] = f;
-    return f;
 }
 
 } // namespace content
