@@ -8,8 +8,9 @@
 VY_EXTERN_C_BEGIN
 
 /* The process-wide recursive engine lock. Every use of a document, by
-   any thread, happens while holding it. Engine functions take it again
-   themselves where they need it, which is harmless. */
+   any thread, happens while holding it. Every engine function that uses a
+   document takes it again itself, which is harmless; bitmap functions,
+   which use no document, do not take it. */
 void VyEngine_Lock(void);
 void VyEngine_Unlock(void);
 /* 1 when the lock was taken, 0 when another thread holds it. */

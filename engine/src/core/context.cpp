@@ -90,11 +90,7 @@ void initLibrary()
         return;
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
-    fz_try(g_base)
-    {
-        fz_register_document_handlers(g_base);
-    }
-    fz_catch(g_base) { }
+    vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
 }
 
 } // namespace

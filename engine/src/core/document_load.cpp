@@ -32,10 +32,8 @@ FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const
     vy::DocumentRef doc;
     int auth = 0;
     unsigned long error = FPDF_ERR_SUCCESS;
-    char message[160] = "";
-    const bool opened = vy::guarded(ctx, [&] {
-        fz_try(ctx)
-        {
+    try {
+        vy::checked(ctx, [&] {
             doc.reset(pdf_open_document_with_stream(ctx, stm));
             if (pdf_needs_password(ctx, doc.get())) {
                 auth = pdf_authenticate_password(ctx, doc.get(), password ? password : "");
@@ -53,15 +51,10 @@ FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const
                 if (pdf_count_pages(ctx, doc.get()) < 0)
                     fz_throw(ctx, FZ_ERROR_GENERIC, "bad page tree");
             }
-        }
-        fz_catch(ctx)
-        {
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-            fz_rethrow(ctx);
-        }
-    });
-    if (!opened)
-        error = loadErrorFor(message);
+        });
+    } catch (const vy::EngineError &e) {
+        error = loadErrorFor(e.what());
+    }
     if (error) {
         vy::setLastError(error);
         if (error == FPDF_ERR_SECURITY)

@@ -114,20 +114,6 @@ PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page)
     return g;
 }
 
-void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height)
-{
-    const PageGeometry g = GetPageGeometryFromDict(ctx, page);
-    if (width)
-        *width = g.width;
-    if (height)
-        *height = g.height;
-}
-
-PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page)
-{
-    return GetPageGeometryFromDict(ctx, page).cropBox;
-}
-
 void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page)
 {
     page = pdf_resolve_indirect(ctx, page);

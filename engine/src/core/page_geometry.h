@@ -47,8 +47,6 @@ PageRect GetPageBoxFromDict(fz_context *ctx, const char *name, pdf_obj *page);
 // Quarter turns 0..3 from the inherited Rotate.
 int GetPageRotationFromDict(fz_context *ctx, pdf_obj *page);
 PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page);
-void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height);
-PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page);
 // Page space to the device rectangle (x, y, w, h) turned by rotate quarter
 // turns clockwise, as the engine's rendering and coordinate functions use.
 fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int rotate);

@@ -24,6 +24,9 @@
 //   has just returned: a plain pointer store (and a drop of the earlier
 //   reference, which never throws). Hand each new reference over in the
 //   statement that makes it, so a later throw in the block leaks nothing.
+// Helpers written as MuPDF-level code (documented "Throws MuPDF errors",
+// run inside a caller's block, calling MuPDF directly) hold no wrapper:
+// like MuPDF itself, they drop what they made in fz_always.
 // Objects MuPDF has no keep function for (an fz_output, memory from
 // fz_malloc) have a UniqueRef: the same rules, but it cannot be copied.
 //

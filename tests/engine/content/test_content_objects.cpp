@@ -1,7 +1,6 @@
 // The page-object functions: inserting at positions and into form XObjects,
 // cloning and removing, marks, dash arrays and image objects.
-#include "content_test_util.h"
-#include "pdf_builder.h"
+#include "ContentTestUtil.h"
 
 #include <QtTest>
 
@@ -12,14 +11,14 @@ const QByteArray kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>
 // A page that places a form XObject holding a text and a rectangle.
 QByteArray formPdf()
 {
-    PdfBuilder b;
+    VyTestPdfWriter b;
     int font = b.add(kFont);
     int form = b.addStream(
-            "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] /Resources << /Font << /F1 "
-                    + QByteArray::number(font) + " 0 R >> >> >>",
-            "BT /F1 10 Tf 1 1 Td (Hi) Tj ET 0 0 5 5 re f");
-    b.addPage({"q 1 0 0 1 50 50 cm /Fm0 Do Q", "0 0 1 1 re f"},
-              "<< /XObject << /Fm0 " + QByteArray::number(form) + " 0 R >> >>");
+            "BT /F1 10 Tf 1 1 Td (Hi) Tj ET 0 0 5 5 re f",
+            "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] /Resources << /Font << /F1 "
+                    + QByteArray::number(font) + " 0 R >> >>");
+    addContentPage(b, {"q 1 0 0 1 50 50 cm /Fm0 Do Q", "0 0 1 1 re f"},
+                   "<< /XObject << /Fm0 " + QByteArray::number(form) + " 0 R >> >>");
     return b.build();
 }
 
@@ -27,19 +26,16 @@ QByteArray formPdf()
 // its dictionary, and an inline image.
 QByteArray imagePdf()
 {
-    PdfBuilder b;
-    int mono = b.addStream(
-            "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
-            "/Filter /ASCIIHexDecode >>",
-            "80>");
-    int two = b.addStream(
-            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
-            "/Filter [/FlateDecode /DCTDecode] >>",
-            "x");
-    b.addPage({"q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im0 Do Q q 5 0 0 5 0 30 cm /Im1 Do Q "
-               "q 4 0 0 4 40 40 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q 0 0 1 1 re f"},
-              "<< /XObject << /Im0 " + QByteArray::number(mono) + " 0 R /Im1 " + QByteArray::number(two)
-                      + " 0 R >> >>");
+    VyTestPdfWriter b;
+    int mono = b.addStream("80>", "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 "
+                                  "/ColorSpace /DeviceGray /Filter /ASCIIHexDecode");
+    int two = b.addStream("x", "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray /Filter [/FlateDecode /DCTDecode]");
+    addContentPage(b,
+                   {"q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im0 Do Q q 5 0 0 5 0 30 cm /Im1 Do Q "
+                    "q 4 0 0 4 40 40 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q 0 0 1 1 re f"},
+                   "<< /XObject << /Im0 " + QByteArray::number(mono) + " 0 R /Im1 " + QByteArray::number(two)
+                           + " 0 R >> >>");
     return b.build();
 }
 
@@ -93,11 +89,11 @@ void TestContentObjects::insertPositions()
     QFETCH(int, index);
     QFETCH(int, createNewStream);
     QFETCH(int, stream);
-    PdfBuilder b;
+    VyTestPdfWriter b;
     QList<QByteArray> s;
     for (const QString &t : streams)
         s << t.toLatin1();
-    b.addPage(s);
+    addContentPage(b, s);
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
@@ -119,9 +115,9 @@ void TestContentObjects::refusedInsertionsDestroy()
 {
     // Under AddressSanitizer a refused object that was not destroyed is a
     // reported leak; one destroyed twice is a reported error.
-    PdfBuilder b;
-    b.addPage({"0 0 1 1 re f 2 2 1 1 re f"});
-    b.addPage({"0 0 1 1 re f"});
+    VyTestPdfWriter b;
+    addContentPage(b, {"0 0 1 1 re f 2 2 1 1 re f"});
+    addContentPage(b, {"0 0 1 1 re f"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     PagePtr other(FPDF_LoadPage(doc.get(), 1));
@@ -222,8 +218,8 @@ void TestContentObjects::formsFollowRegenerateFlag()
 
 void TestContentObjects::marks()
 {
-    PdfBuilder b;
-    b.addPage({"/Span <</MCID 3>> BDC /Span BMC 0 0 1 1 re f EMC EMC"});
+    VyTestPdfWriter b;
+    addContentPage(b, {"/Span <</MCID 3>> BDC /Span BMC 0 0 1 1 re f EMC EMC"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), 0);
@@ -360,8 +356,8 @@ void TestContentObjects::pathProperties()
     QCOMPARE(G, 255u);
     QCOMPARE(A, 128u);
 
-    PdfBuilder b;
-    b.addPage({""});
+    VyTestPdfWriter b;
+    addContentPage(b, {""});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     FPDFPage_InsertObject(page.get(), p, 0);
@@ -391,10 +387,10 @@ void TestContentObjects::movePage()
     QFETCH(int, target);
     QFETCH(int, result);
     QFETCH(QString, order);
-    PdfBuilder b;
-    b.setPagesExtra(" /Rotate 90 /Resources << /ExtGState << /G0 << /CA 0.5 >> >> >>");
+    VyTestPdfWriter b;
+    b.setPagesEntries(" /Rotate 90 /Resources << /ExtGState << /G0 << /CA 0.5 >> >> >>");
     for (const char *c : {"%a", "%b", "%c"})
-        b.addPage({QByteArray(c)}, QByteArray());
+        addContentPage(b, {QByteArray(c)}, QByteArray());
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     QCOMPARE(VyPDFPage_MovePage(doc.get(), from, target), result);

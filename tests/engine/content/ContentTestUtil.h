@@ -1,7 +1,10 @@
-// Shared helpers of the content tests: opening built PDFs and reading the
+// Shared helpers of the content tests: pages made for them, and reading a
 // page's streams, stream sets and CTM records.
 #ifndef VY_CONTENT_TEST_UTIL_H
 #define VY_CONTENT_TEST_UTIL_H
+
+#include "EngineTestUtil.h"
+#include "VyTestPdfWriter.h"
 
 #include "fpdf_edit.h"
 #include "fpdfview.h"
@@ -11,22 +14,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <vector>
 
-struct DocCloser
+// The pages of the content tests: 200 x 200 with the given content
+// streams and resources (none: the page tree's).
+inline int addContentPage(VyTestPdfWriter &pdf, const QList<QByteArray> &streams, const QByteArray &resources = "<< >>",
+                          const QByteArray &extra = QByteArray())
 {
-    void operator()(fpdf_document_t__ *d) const { FPDF_CloseDocument(d); }
-};
-struct PageCloser
-{
-    void operator()(fpdf_page_t__ *p) const { FPDF_ClosePage(p); }
-};
-using DocPtr = std::unique_ptr<fpdf_document_t__, DocCloser>;
-using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
-
-inline DocPtr openPdf(const QByteArray &bytes)
-{
-    return DocPtr(FPDF_LoadMemDocument(bytes.constData(), bytes.size(), nullptr));
+    const QByteArray res = resources.isEmpty() ? QByteArray() : " /Resources " + resources;
+    return pdf.addPage("/MediaBox [0 0 200 200]" + res + extra, streams);
 }
 
 inline QByteArray streamData(FPDF_PAGE page, int index)

@@ -1,6 +1,6 @@
 // Reading actions, destinations, named destinations, links and outline
 // items from small documents made here.
-#include "../engine/EngineTestUtil.h"
+#include "EngineTestUtil.h"
 #include "NavTestDoc.h"
 
 #include "fpdfview.h"

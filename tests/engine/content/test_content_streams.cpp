@@ -1,8 +1,7 @@
 // Content-stream tracking, per-stream regeneration and the writers' output:
 // pages built from hand-written content streams, parsed, edited and written
 // back; the streams' bytes are compared exactly.
-#include "content_test_util.h"
-#include "pdf_builder.h"
+#include "ContentTestUtil.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -46,6 +45,7 @@ private slots:
     void sharedExtGState();
     void pageWithoutResources();
     void generateRefusesNonPage();
+    void compressedStreams();
 };
 
 void TestContentStreams::tracking_data()
@@ -92,8 +92,8 @@ void TestContentStreams::tracking()
     QFETCH(int, stream);
     QFETCH(QStringList, first);
     QFETCH(QStringList, last);
-    PdfBuilder b;
-    b.addPage(toBytes(streams));
+    VyTestPdfWriter b;
+    addContentPage(b, toBytes(streams));
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
@@ -150,8 +150,8 @@ void TestContentStreams::regenerate()
     QFETCH(QStringList, streams);
     QFETCH(QString, action);
     QFETCH(QStringList, expected);
-    PdfBuilder b;
-    b.addPage(toBytes(streams));
+    VyTestPdfWriter b;
+    addContentPage(b, toBytes(streams));
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
@@ -260,12 +260,9 @@ void TestContentStreams::writers()
     QFETCH(QString, resources);
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, expected);
-    PdfBuilder b;
-    b.add("<< /Length 0 >>\nstream\n\nendstream"); // 3: padding for the Type3 glyph reference
-    for (int i = 4; i < 99; ++i)
-        b.add("null");
-    b.addStream("<< >>", "0 0 1 1 re f"); // 99: a glyph procedure
-    b.addPage({content}, resources.toLatin1());
+    VyTestPdfWriter b;
+    b.setStream(99, "0 0 1 1 re f"); // the glyph procedure Type3 fonts of the rows refer to
+    addContentPage(b, {content}, resources.toLatin1());
     DocPtr doc = openPdf(b.build());
     QVERIFY(doc);
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
@@ -283,8 +280,8 @@ void TestContentStreams::writers()
 
 void TestContentStreams::sharedExtGState()
 {
-    PdfBuilder b;
-    b.addPage({"q [3] 0 d 0 0 1 1 re S Q q [3] 0 d 2 2 1 1 re S Q q [3] 1 d 4 4 1 1 re S Q q 0 0 1 1 re S Q"});
+    VyTestPdfWriter b;
+    addContentPage(b, {"q [3] 0 d 0 0 1 1 re S Q q [3] 0 d 2 2 1 1 re S Q q [3] 1 d 4 4 1 1 re S Q q 0 0 1 1 re S Q"});
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
@@ -307,8 +304,8 @@ void TestContentStreams::sharedExtGState()
 
 void TestContentStreams::pageWithoutResources()
 {
-    PdfBuilder b;
-    b.addPage({"0 0 1 1 re f"}, QByteArray());
+    VyTestPdfWriter b;
+    addContentPage(b, {"0 0 1 1 re f"}, QByteArray());
     DocPtr doc = openPdf(b.build());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
@@ -328,8 +325,8 @@ void TestContentStreams::pageWithoutResources()
 
 void TestContentStreams::generateRefusesNonPage()
 {
-    PdfBuilder b;
-    int page = b.addPage({"0 0 1 1 re f"});
+    VyTestPdfWriter b;
+    int page = addContentPage(b, {"0 0 1 1 re f"});
     Q_UNUSED(page);
     QByteArray bytes = b.build();
     bytes.replace("/Type /Page /Parent", "/Parent");
@@ -343,6 +340,38 @@ void TestContentStreams::generateRefusesNonPage()
     FPDF_PAGEOBJECT o = FPDFPageObj_CreateNewRect(0, 0, 1, 1);
     FPDFPage_InsertObject(p.get(), o, 0); // destroyed: no leak under the sanitizer
     QCOMPARE(FPDFPage_GenerateContent(nullptr, 1), 0);
+}
+
+void TestContentStreams::compressedStreams()
+{
+    // Compressed streams are parsed decoded: objects, their streams and the
+    // data read back match the same page written uncompressed, and
+    // regenerated streams replace the compressed ones as they replace raw
+    // ones.
+    const QList<QByteArray> streams = {"q 1 0 0 1 10 0 cm 0 0 1 1 re f", "2 2 1 1 re f Q 4 4 1 1 re f"};
+    VyTestPdfWriter raw;
+    addContentPage(raw, streams);
+    VyTestPdfWriter flate;
+    flate.addPage("/MediaBox [0 0 200 200] /Resources << >>", streams, VyTestPdfWriter::Flate);
+    DocPtr rawDoc = openPdf(raw.build());
+    DocPtr flateDoc = openPdf(flate.build());
+    QVERIFY(rawDoc && flateDoc);
+    PagePtr rawPage(FPDF_LoadPage(rawDoc.get(), 0));
+    PagePtr page(FPDF_LoadPage(flateDoc.get(), 0));
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(streamSet(FPDFPage_GetObject(page.get(), i)), streamSet(FPDFPage_GetObject(rawPage.get(), i)));
+    QCOMPARE(streamData(page.get(), 0), streams[0]);
+    QCOMPARE(streamData(page.get(), 1), streams[1]);
+    QCOMPARE(ctmRecords(page.get(), true), ctmRecords(rawPage.get(), true));
+
+    VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), 2));
+    VyPDFPageObj_SetDirty(FPDFPage_GetObject(rawPage.get(), 2));
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    QVERIFY(FPDFPage_GenerateContent(rawPage.get(), 0));
+    QCOMPARE(streamData(page.get(), 0), streamData(rawPage.get(), 0));
+    QCOMPARE(streamData(page.get(), 1), streamData(rawPage.get(), 1));
+    QVERIFY(streamData(page.get(), 1) != streams[1]);
 }
 
 QTEST_GUILESS_MAIN(TestContentStreams)

@@ -2,7 +2,7 @@
 // page dictionaries, metadata, new documents and pages, saving, object
 // deletion and the unreachable-object analysis, unsupported features.
 #include "EngineTestUtil.h"
-#include "PdfBuilder.h"
+#include "VyTestPdfWriter.h"
 
 #include "fpdf_doc.h"
 #include "fpdf_edit.h"
@@ -31,6 +31,19 @@ QByteArray readFile(const QString &path)
 }
 
 QVector<int> g_unsupported;
+
+// A document of pages: each entry is the inside of a page dictionary, with
+// page-tree and catalog entries.
+QByteArray pagesDocument(const QVector<QByteArray> &pages, const QByteArray &pagesEntries = QByteArray(),
+                         const QByteArray &catalogEntries = QByteArray())
+{
+    VyTestPdfWriter pdf;
+    for (const QByteArray &p : pages)
+        pdf.addPage(p);
+    pdf.setPagesEntries(pagesEntries);
+    pdf.setCatalogEntries(catalogEntries);
+    return pdf.build();
+}
 
 void recordUnsupported(UNSUPPORT_INFO *, int type)
 {
@@ -124,7 +137,7 @@ void TestEngineDocument::pageGeometryByIndex()
     QFETCH(int, rotation);
     QFETCH(QRectF, box);
 
-    const QByteArray bytes = PdfBuilder::simpleDocument({page, "/MediaBox [0 0 10 20]"}, parent);
+    const QByteArray bytes = pagesDocument({page, "/MediaBox [0 0 10 20]"}, parent);
     FPDF_DOCUMENT doc = loadBytes(bytes);
     QVERIFY(doc);
 
@@ -163,7 +176,7 @@ void TestEngineDocument::pageGeometryByIndex()
 
 void TestEngineDocument::pageQueriesRefuseBadArguments()
 {
-    FPDF_DOCUMENT doc = loadBytes(PdfBuilder::simpleDocument({"/MediaBox [0 0 10 20]"}));
+    FPDF_DOCUMENT doc = loadBytes(pagesDocument({"/MediaBox [0 0 10 20]"}));
     QVERIFY(doc);
     double w = 0, h = 0, l = 0, t = 0, r = 0, b = 0;
     int rot = 0;
@@ -185,11 +198,11 @@ void TestEngineDocument::parentLoopEndsLookup()
 {
     // The page tree node names the page as its own Parent: the inherited
     // lookups stop at the first dictionary met twice.
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>");
+    VyTestPdfWriter b;
+    b.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>");
     b.add("<< /Type /Page /Parent 2 0 R >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
+    FPDF_DOCUMENT doc = loadBytes(b.build());
     QVERIFY(doc);
     double w = 0, h = 0;
     QVERIFY(FPDF_GetPageSizeByIndex(doc, 0, &w, &h));
@@ -203,10 +216,9 @@ void TestEngineDocument::parentLoopEndsLookup()
 void TestEngineDocument::materializeInheritedAttributes()
 {
     // Two pages under a node that gives them boxes, rotation and resources.
-    const QByteArray bytes =
-            PdfBuilder::simpleDocument({QByteArray(), "/MediaBox [0 0 10 10] /Rotate 0 /Resources << /Own true >>"},
-                                       "/MediaBox [0 0 300 200] /CropBox [10 20 210 120] /Rotate 90 /Resources << "
-                                       "/Font << /F1 << /Shared true >> >> >>");
+    const QByteArray bytes = pagesDocument({QByteArray(), "/MediaBox [0 0 10 10] /Rotate 0 /Resources << /Own true >>"},
+                                           "/MediaBox [0 0 300 200] /CropBox [10 20 210 120] /Rotate 90 /Resources << "
+                                           "/Font << /F1 << /Shared true >> >> >>");
     FPDF_DOCUMENT doc = loadBytes(bytes);
     QVERIFY(doc);
     QVERIFY(VyEngineTest_MaterializePage(doc, 0));
@@ -297,7 +309,7 @@ void TestEngineDocument::loadErrors_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("pages");
 
-    const QByteArray good = PdfBuilder::simpleDocument({"/MediaBox [0 0 10 10]", "/MediaBox [0 0 20 20]"});
+    const QByteArray good = pagesDocument({"/MediaBox [0 0 10 10]", "/MediaBox [0 0 20 20]"});
     QByteArray badOffsets = good;
     {
         // Every xref offset points 7 bytes off.
@@ -335,7 +347,7 @@ void TestEngineDocument::loadErrors()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("t.pdf");
-    QVERIFY(PdfBuilder::write(path, bytes));
+    QVERIFY(VyTestPdfWriter::writeFile(path, bytes));
 
     for (int viaFile = 0; viaFile < 2; ++viaFile) {
         FPDF_DOCUMENT doc =
@@ -374,16 +386,16 @@ void TestEngineDocument::corruptedBytesNeverCrash()
     // A document using most of what the engine reads (inherited boxes,
     // annotations with appearances, a content stream), damaged in many
     // reproducible ways: every variant opens cleanly or fails with a code.
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>");
-    b.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] /Rotate 90 >>");
+    VyTestPdfWriter b;
+    b.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>");
+    b.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] /Rotate 90 >>");
     b.add("<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [6 0 R] /CropBox [10 10 150 90] >>");
     b.add("<< /Type /Page /Parent 2 0 R /Contents [5 0 R 5 0 R] >>");
     b.addStream("q 1 0 0 rg 10 10 50 50 re f Q BT /F1 12 Tf (x) Tj ET");
     b.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (c) /AS /On /Rect [20 20 40 40] /AP << /N << /On 7 0 R >> >> "
           ">>");
     b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
-    const QByteArray pristine = b.build(catalog);
+    const QByteArray pristine = b.build();
 
     QRandomGenerator rng(20261217);
     for (int variant = 0; variant < 300; ++variant) {
@@ -435,16 +447,16 @@ void TestEngineDocument::pathsOutsideLatin1()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray bytes = PdfBuilder::simpleDocument({"/MediaBox [0 0 10 10]"});
+    const QByteArray bytes = pagesDocument({"/MediaBox [0 0 10 10]"});
     const QString greek = dir.filePath(QString::fromUtf8("Δοκιμή 文件.pdf"));
-    QVERIFY(PdfBuilder::write(greek, bytes));
+    QVERIFY(VyTestPdfWriter::writeFile(greek, bytes));
     FPDF_DOCUMENT doc = FPDF_LoadDocument(greek.toUtf8().constData(), nullptr);
     QVERIFY(doc);
     FPDF_CloseDocument(doc);
 
     // A Latin-1 encoded path to a file whose name is stored as UTF-8.
     const QString latin = dir.filePath(QString::fromUtf8("café.pdf"));
-    QVERIFY(PdfBuilder::write(latin, bytes));
+    QVERIFY(VyTestPdfWriter::writeFile(latin, bytes));
     doc = FPDF_LoadDocument(latin.toLatin1().constData(), nullptr);
     QVERIFY(doc);
     FPDF_CloseDocument(doc);
@@ -457,8 +469,8 @@ void TestEngineDocument::pathsOutsideLatin1()
 
 void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
 {
-    QByteArray *bytes = new QByteArray(
-            PdfBuilder::simpleDocument({"/MediaBox [0 0 10 10] /Contents 99 0 R", "/MediaBox [0 0 30 30]"}));
+    QByteArray *bytes =
+            new QByteArray(pagesDocument({"/MediaBox [0 0 10 10] /Contents 99 0 R", "/MediaBox [0 0 30 30]"}));
     FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes->constData(), bytes->size(), nullptr);
     bytes->fill('x');
     delete bytes;
@@ -469,7 +481,7 @@ void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
     FPDF_CloseDocument(doc);
 
     // Read through the caller's block reader; a failing read is a file error.
-    QByteArray source = PdfBuilder::simpleDocument({"/MediaBox [0 0 40 40]"});
+    QByteArray source = pagesDocument({"/MediaBox [0 0 40 40]"});
     struct Reader
     {
         QByteArray *bytes;
@@ -495,13 +507,12 @@ void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
 
 void TestEngineDocument::metaText()
 {
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R >>");
+    VyTestPdfWriter b;
+    b.addPage();
     // "Ωmega" as UTF-16BE with BOM; Author in PDFDocEncoding with a bullet.
     const int info = b.add("<< /Title <FEFF03A9006D006500670061> /Author (Ann \x80 Lee) /Keywords () >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog, "/Info " + PdfBuilder::ref(info)));
+    b.setTrailerEntries("/Info " + VyTestPdfWriter::ref(info));
+    FPDF_DOCUMENT doc = loadBytes(b.build());
     QVERIFY(doc);
 
     const unsigned long need = FPDF_GetMetaText(doc, "Title", nullptr, 0);
@@ -521,7 +532,7 @@ void TestEngineDocument::metaText()
     QCOMPARE(FPDF_GetMetaText(doc, nullptr, nullptr, 0), 0ul);
     FPDF_CloseDocument(doc);
 
-    doc = loadBytes(PdfBuilder::simpleDocument({QByteArray()}));
+    doc = loadBytes(pagesDocument({QByteArray()}));
     QCOMPARE(FPDF_GetMetaText(doc, "Title", nullptr, 0), 0ul);
     FPDF_CloseDocument(doc);
 }
@@ -578,7 +589,7 @@ void TestEngineDocument::newDocumentAndPages()
 
 void TestEngineDocument::rotationChanges()
 {
-    FPDF_DOCUMENT doc = loadBytes(PdfBuilder::simpleDocument({"/MediaBox [0 0 100 50]"}, "/Rotate 90"));
+    FPDF_DOCUMENT doc = loadBytes(pagesDocument({"/MediaBox [0 0 100 50]"}, "/Rotate 90"));
     FPDF_PAGE page = FPDF_LoadPage(doc, 0);
     QCOMPARE(FPDFPage_GetRotation(page), 1);
     const int turns[] = {2, -1, 5, 0};
@@ -622,11 +633,11 @@ void TestEngineDocument::saveFullAndIncremental()
     QFETCH(bool, appended);
 
     QTemporaryDir dir;
-    QByteArray original = PdfBuilder::simpleDocument({"/MediaBox [0 0 100 50]", "/MediaBox [0 0 70 70]"});
+    QByteArray original = pagesDocument({"/MediaBox [0 0 100 50]", "/MediaBox [0 0 70 70]"});
     QString path = file;
     if (file == "file") {
         path = dir.filePath("in.pdf");
-        QVERIFY(PdfBuilder::write(path, original));
+        QVERIFY(VyTestPdfWriter::writeFile(path, original));
     }
     FPDF_DOCUMENT doc = path.isEmpty() ? loadBytes(original)
                                        : FPDF_LoadDocument(QFile::encodeName(path).constData(),
@@ -673,7 +684,7 @@ void TestEngineDocument::saveFullAndIncremental()
 
 void TestEngineDocument::saveReportsWriterFailure()
 {
-    FPDF_DOCUMENT doc = loadBytes(PdfBuilder::simpleDocument({"/MediaBox [0 0 100 50]"}));
+    FPDF_DOCUMENT doc = loadBytes(pagesDocument({"/MediaBox [0 0 100 50]"}));
     for (FPDF_DWORD flags : {FPDF_DWORD(0), FPDF_DWORD(FPDF_INCREMENTAL)}) {
         MemoryWriter w;
         w.refuse = true;
@@ -697,12 +708,9 @@ void TestEngineDocument::recordedDeletionStaysDeleted_data()
 void TestEngineDocument::recordedDeletionStaysDeleted()
 {
     QFETCH(int, flags);
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
-    const int annot = b.add("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
+    VyTestPdfWriter b;
+    const int annot = b.addAnnotation(b.addPage(), "/Subtype /Square /Rect [0 0 10 10]");
+    FPDF_DOCUMENT doc = loadBytes(b.build());
     QVERIFY(doc);
     QVERIFY(VyEngineTest_HasObject(doc, annot));
     QCOMPARE(VyPDF_DeleteIndirectObject(doc, annot, 1), 1);
@@ -721,12 +729,10 @@ void TestEngineDocument::recordedDeletionStaysDeleted()
 
 void TestEngineDocument::deletionWithoutRecording()
 {
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R >>");
+    VyTestPdfWriter b;
+    b.addPage();
     const int extra = b.add("<< /Kept true >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
+    FPDF_DOCUMENT doc = loadBytes(b.build());
     QVERIFY(VyEngineTest_HasObject(doc, extra));
     QCOMPARE(VyPDF_DeleteIndirectObject(doc, extra, 0), 1);
     // Read again from the file.
@@ -762,15 +768,13 @@ void TestEngineDocument::unreachableObjects()
 void TestEngineDocument::unreachableChainAcrossPasses()
 {
     // 5 is referred to by nothing; 6 only by 5; 7 only by 6; 4 is used.
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /Resources << /ExtGState << /G 4 0 R >> >> >>");
+    VyTestPdfWriter b;
+    b.addPage("/Resources << /ExtGState << /G 4 0 R >> >>");
     b.add("<< /Type /ExtGState >>");
     b.add("<< /Next 6 0 R >>");
     b.add("<< /Next 7 0 R /Back 5 0 R >>");
     b.add("<< /End true >>");
-    FPDF_DOCUMENT doc = loadBytes(b.build(catalog));
+    FPDF_DOCUMENT doc = loadBytes(b.build());
     QVector<unsigned> found(VyPDF_FindUnreachableObjects(doc, nullptr, 0));
     VyPDF_FindUnreachableObjects(doc, found.data(), found.size());
     QCOMPARE(found, QVector<unsigned>({5, 6, 7}));
@@ -820,7 +824,7 @@ void TestEngineDocument::unsupportedFeatures()
     UNSUPPORT_INFO wrong {2, recordUnsupported};
     QVERIFY(!FSDK_SetUnSpObjProcessHandler(&wrong));
     g_unsupported.clear();
-    FPDF_DOCUMENT doc = loadBytes(PdfBuilder::simpleDocument({"/Annots [" + annots + "]"}, QByteArray(), catalogExtra));
+    FPDF_DOCUMENT doc = loadBytes(pagesDocument({"/Annots [" + annots + "]"}, QByteArray(), catalogExtra));
     QVERIFY(doc);
     QCOMPARE(g_unsupported, atLoad);
     g_unsupported.clear();

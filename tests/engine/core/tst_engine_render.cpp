@@ -2,7 +2,7 @@
 // rotation, clipping and start offsets, render flags, annotation
 // appearances, cache invalidation and rendering from several threads.
 #include "EngineTestUtil.h"
-#include "PdfBuilder.h"
+#include "VyTestPdfWriter.h"
 
 #include "fpdf_edit.h"
 #include "fpdfview.h"
@@ -21,29 +21,10 @@ const QByteArray kContent = "1 0 0 rg 0 0 100 100 re f 0 1 0 rg 100 50 100 50 re
 // right empty.
 QByteArray quadrantPage(const QByteArray &pageExtra = QByteArray())
 {
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R " + pageExtra + " >>");
-    b.addStream(kContent);
-    return b.build(catalog);
+    VyTestPdfWriter b;
+    b.addPage("/MediaBox [0 0 200 100] " + pageExtra, kContent);
+    return b.build();
 }
-
-// The first page of a document made from bytes. Page and document close at
-// the end of the scope, also when a check fails part way.
-struct OpenPage
-{
-    FPDF_DOCUMENT doc;
-    FPDF_PAGE page;
-    explicit OpenPage(const QByteArray &bytes) : doc(loadBytes(bytes)), page(FPDF_LoadPage(doc, 0)) { }
-    ~OpenPage()
-    {
-        FPDF_ClosePage(page);
-        FPDF_CloseDocument(doc);
-    }
-    OpenPage(const OpenPage &) = delete;
-    OpenPage &operator=(const OpenPage &) = delete;
-};
 
 // A w x h bitmap (BGRA with alpha, else BGRx) filled with argb, destroyed at
 // the end of the scope.
@@ -380,33 +361,27 @@ void TestEngineRender::annotations()
     QFETCH(int, flags);
     QFETCH(QString, expected);
 
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    const int page = b.reserve();
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 240 100]");
     const int blue = b.addStream("0 0 1 rg 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30]");
     const int yellow = b.addStream("1 1 0 rg 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30]");
     const int small = b.addStream("0 0 1 rg 0 0 10 10 re f", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]");
     // A box drawn in 0..10 x -10..0 and turned back up by its Matrix.
     const int turned = b.addStream("0 0 1 rg 0 -10 10 10 re f",
                                    "/Type /XObject /Subtype /Form /BBox [0 -10 10 0] /Matrix [0 1 -1 0 0 0]");
-    auto annot = [&](const QByteArray &body) {
-        return PdfBuilder::ref(b.add("<< /Type /Annot " + body + " >>")) + " ";
-    };
-    const QByteArray ap = " /AP << /N " + PdfBuilder::ref(blue) + " >>";
-    QByteArray annots;
-    annots += annot("/Subtype /Square /F 4 /Rect [10 10 40 40]" + ap);
-    annots += annot("/Subtype /Square /F 6 /Rect [60 10 90 40]" + ap);
-    annots += annot("/Subtype /Square /F 36 /Rect [110 10 140 40]" + ap);
-    annots += annot("/Subtype /Widget /FT /Btn /F 4 /AS /Off /Rect [160 10 190 40] /AP << /N << /On "
-                    + PdfBuilder::ref(blue) + " /Off " + PdfBuilder::ref(yellow) + " >> >>");
-    annots += annot("/Subtype /Square /Rect [160 60 190 90]" + ap);
-    annots += annot("/Subtype /Square /F 4 /CA 0.5 /Rect [10 60 40 90]" + ap);
-    annots += annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + PdfBuilder::ref(small) + " >>");
-    annots += annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
-    annots += annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + PdfBuilder::ref(turned) + " >>");
-    b.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 100] /Annots [" + annots + "] >>");
-    const OpenPage open(b.build(catalog));
+    auto annot = [&](const QByteArray &entries) { b.addAnnotation(page, entries); };
+    const QByteArray ap = " /AP << /N " + VyTestPdfWriter::ref(blue) + " >>";
+    annot("/Subtype /Square /F 4 /Rect [10 10 40 40]" + ap);
+    annot("/Subtype /Square /F 6 /Rect [60 10 90 40]" + ap);
+    annot("/Subtype /Square /F 36 /Rect [110 10 140 40]" + ap);
+    annot("/Subtype /Widget /FT /Btn /F 4 /AS /Off /Rect [160 10 190 40] /AP << /N << /On " + VyTestPdfWriter::ref(blue)
+          + " /Off " + VyTestPdfWriter::ref(yellow) + " >> >>");
+    annot("/Subtype /Square /Rect [160 60 190 90]" + ap);
+    annot("/Subtype /Square /F 4 /CA 0.5 /Rect [10 60 40 90]" + ap);
+    annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + VyTestPdfWriter::ref(small) + " >>");
+    annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
+    annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + VyTestPdfWriter::ref(turned) + " >>");
+    const OpenPage open(b.build());
     QVERIFY(open.doc);
     const FilledBitmap bmp(240, 100, 0, 0xFFFFFFFF);
     FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 240, 100, 0, flags);
@@ -449,15 +424,11 @@ void TestEngineRender::annotationsOnRotatedPage()
     // the red half of the quadrant page, at page (20..40, 60..80) y-up.
     QFETCH(int, pageRotate);
     QFETCH(int, viewRotate);
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Rotate "
-          + QByteArray::number(pageRotate * 90) + " /Annots [5 0 R] >>");
-    b.addStream(kContent);
-    b.add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >> >>");
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 200 100] /Rotate " + QByteArray::number(pageRotate * 90), kContent);
+    b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >>");
     b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
-    const OpenPage open(b.build(catalog));
+    const OpenPage open(b.build());
     const int total = (pageRotate + viewRotate) % 4;
     const int w = total % 2 ? 100 : 200, h = total % 2 ? 200 : 100;
     const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
@@ -469,12 +440,10 @@ void TestEngineRender::annotationsOnRotatedPage()
 
 void TestEngineRender::cacheFollowsChanges()
 {
-    PdfBuilder b;
-    const int catalog = b.add("<< /Type /Catalog /Pages 2 0 R >>");
-    b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>");
-    const int contents = b.addStream(kContent);
-    const OpenPage open(b.build(catalog));
+    VyTestPdfWriter b;
+    // The page's content stream is the object after it.
+    const int contents = b.addPage("/MediaBox [0 0 200 100]", kContent) + 1;
+    const OpenPage open(b.build());
     FPDF_DOCUMENT doc = open.doc;
     FPDF_PAGE page = open.page;
     FPDF_BITMAP bmp = FPDFBitmap_Create(200, 200, 0);

@@ -1,7 +1,7 @@
 // Round trip over the corpus: every page is parsed into objects, every object
 // is marked changed and the page regenerated; the rendering afterwards must
 // match the rendering before.
-#include "content_test_util.h"
+#include "ContentTestUtil.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
