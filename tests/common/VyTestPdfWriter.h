@@ -23,6 +23,11 @@
 //     pdf.addAnnotation(page, "/Subtype /Link /Rect [0 0 10 10] /Dest [%P0% /Fit]");
 //     pdf.setCatalogEntries("/PageMode /UseOutlines");
 //     const QByteArray bytes = pdf.build();
+//
+//     VyTestPdfPage page;                        // or pages described as such
+//     page.mediaBox = QRectF(0, 0, 300, 200);
+//     page.rotate = 90;
+//     pdf.addPage(page);
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -34,6 +39,17 @@
 #include <QVector>
 
 #include <utility>
+
+// A page described by its boxes, rotation and content, for tests that think
+// in pages rather than objects (VyTestPdfWriter::addPage).
+struct VyTestPdfPage
+{
+    QRectF mediaBox {0, 0, 200, 300};
+    QRectF cropBox; // none when null
+    int rotate = 0; // the Rotate entry as written (degrees)
+    QByteArray content; // the data of its content stream (there is one, also when empty)
+    QByteArray entries; // further page entries, as written
+};
 
 class VyTestPdfWriter
 {
@@ -93,6 +109,24 @@ public:
         page.array = contents.size() > 1;
         m_pages << page;
         return page.num;
+    }
+    // A page as described, with empty resources; its content stream follows
+    // it.
+    int addPage(const VyTestPdfPage &page, Compression compression = Raw)
+    {
+        QByteArray entries = "/MediaBox " + box(page.mediaBox);
+        if (!page.cropBox.isNull())
+            entries += " /CropBox " + box(page.cropBox);
+        if (page.rotate != 0)
+            entries += " /Rotate " + QByteArray::number(page.rotate);
+        entries += " /Resources << >> " + page.entries;
+        return addPage(entries, QList<QByteArray> {page.content}, compression);
+    }
+    template<typename Pages>
+    void addPages(const Pages &pages)
+    {
+        for (const VyTestPdfPage &page : pages)
+            addPage(page);
     }
     // An annotation "<< /Type /Annot entries >>" listed in the page's /Annots.
     int addAnnotation(int page, const QByteArray &entries)
