@@ -94,6 +94,8 @@ def main():
         char = ord(bytes([code]).decode("mac_roman"))
         roman.cmap[code] = best.get(char, ".notdef")
     only_cmap(font, roman)
+    # Without glyph names FreeType cannot make up a Unicode map either.
+    font["post"].formatType = 3.0
     save(font, faces, "apple-roman.ttf")
 
     # No underline data, 1000 units per em, descender -200 units.
