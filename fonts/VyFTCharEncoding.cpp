@@ -214,26 +214,24 @@ QString charmapPlatformName(int p_platformId)
 
 QString charmapEncodingIdName(int p_platformId, int p_encodingId)
 {
-    static const char *const apple[] = {"TT_APPLE_ID_DEFAULT",    "TT_APPLE_ID_UNICODE_1_1",
-                                        "TT_APPLE_ID_ISO_10646",  "TT_APPLE_ID_UNICODE_2_0",
-                                        "TT_APPLE_ID_UNICODE_32", "TT_APPLE_ID_VARIANT_SELECTOR",
+    static const char *const apple[] = {"TT_APPLE_ID_DEFAULT",     "TT_APPLE_ID_UNICODE_1_1",
+                                        "TT_APPLE_ID_ISO_10646",   "TT_APPLE_ID_UNICODE_2_0",
+                                        "TT_APPLE_ID_UNICODE_32",  "TT_APPLE_ID_VARIANT_SELECTOR",
                                         "TT_APPLE_ID_FULL_UNICODE"};
-    static const char *const mac[] = {
-            "TT_MAC_ID_ROMAN",      "TT_MAC_ID_JAPANESE",  "TT_MAC_ID_TRADITIONAL_CHINESE",
-            "TT_MAC_ID_KOREAN",     "TT_MAC_ID_ARABIC",    "TT_MAC_ID_HEBREW",
-            "TT_MAC_ID_GREEK",      "TT_MAC_ID_RUSSIAN",   "TT_MAC_ID_RSYMBOL",
-            "TT_MAC_ID_DEVANAGARI", "TT_MAC_ID_GURMUKHI",  "TT_MAC_ID_GUJARATI",
-            "TT_MAC_ID_ORIYA",      "TT_MAC_ID_BENGALI",   "TT_MAC_ID_TAMIL",
-            "TT_MAC_ID_TELUGU",     "TT_MAC_ID_KANNADA",   "TT_MAC_ID_MALAYALAM",
-            "TT_MAC_ID_SINHALESE",  "TT_MAC_ID_BURMESE",   "TT_MAC_ID_KHMER",
-            "TT_MAC_ID_THAI",       "TT_MAC_ID_LAOTIAN",   "TT_MAC_ID_GEORGIAN",
-            "TT_MAC_ID_ARMENIAN",   "TT_MAC_ID_MALDIVIAN", "TT_MAC_ID_TIBETAN",
-            "TT_MAC_ID_MONGOLIAN",  "TT_MAC_ID_GEEZ",      "TT_MAC_ID_SLAVIC",
-            "TT_MAC_ID_VIETNAMESE", "TT_MAC_ID_SINDHI",    "TT_MAC_ID_UNINTERP"};
+    static const char *const mac[] = {"TT_MAC_ID_ROMAN",      "TT_MAC_ID_JAPANESE",  "TT_MAC_ID_TRADITIONAL_CHINESE",
+                                      "TT_MAC_ID_KOREAN",     "TT_MAC_ID_ARABIC",    "TT_MAC_ID_HEBREW",
+                                      "TT_MAC_ID_GREEK",      "TT_MAC_ID_RUSSIAN",   "TT_MAC_ID_RSYMBOL",
+                                      "TT_MAC_ID_DEVANAGARI", "TT_MAC_ID_GURMUKHI",  "TT_MAC_ID_GUJARATI",
+                                      "TT_MAC_ID_ORIYA",      "TT_MAC_ID_BENGALI",   "TT_MAC_ID_TAMIL",
+                                      "TT_MAC_ID_TELUGU",     "TT_MAC_ID_KANNADA",   "TT_MAC_ID_MALAYALAM",
+                                      "TT_MAC_ID_SINHALESE",  "TT_MAC_ID_BURMESE",   "TT_MAC_ID_KHMER",
+                                      "TT_MAC_ID_THAI",       "TT_MAC_ID_LAOTIAN",   "TT_MAC_ID_GEORGIAN",
+                                      "TT_MAC_ID_ARMENIAN",   "TT_MAC_ID_MALDIVIAN", "TT_MAC_ID_TIBETAN",
+                                      "TT_MAC_ID_MONGOLIAN",  "TT_MAC_ID_GEEZ",      "TT_MAC_ID_SLAVIC",
+                                      "TT_MAC_ID_VIETNAMESE", "TT_MAC_ID_SINDHI",    "TT_MAC_ID_UNINTERP"};
     static const char *const iso[] = {"TT_ISO_ID_7BIT_ASCII", "TT_ISO_ID_10646", "TT_ISO_ID_8859_1"};
-    static const char *const ms[] = {"TT_MS_ID_SYMBOL_CS", "TT_MS_ID_UNICODE_CS", "TT_MS_ID_SJIS",
-                                     "TT_MS_ID_PRC",       "TT_MS_ID_BIG_5",      "TT_MS_ID_WANSUNG",
-                                     "TT_MS_ID_JOHAB"};
+    static const char *const ms[] = {"TT_MS_ID_SYMBOL_CS", "TT_MS_ID_UNICODE_CS", "TT_MS_ID_SJIS", "TT_MS_ID_PRC",
+                                     "TT_MS_ID_BIG_5",     "TT_MS_ID_WANSUNG",    "TT_MS_ID_JOHAB"};
     static const char *const adobe[] = {"TT_ADOBE_ID_STANDARD", "TT_ADOBE_ID_EXPERT", "TT_ADOBE_ID_CUSTOM",
                                         "TT_ADOBE_ID_LATIN_1"};
     auto pick = [p_encodingId](const char *const *p_names, int p_count, const char *p_unknown) {

@@ -29,15 +29,13 @@ struct WeightWord
 
 // First prefix match wins, so longer words come before their prefixes.
 const WeightWord WeightWords[] = {
-        {"all", 400},          {"black", 900},        {"bold", 700},        {"book", 350},
-        {"demibold", 600},     {"demi bold", 600},    {"demi", 600},        {"extrabold", 800},
-        {"extra bold", 800},   {"extralight", 200},   {"extra light", 200}, {"extra", 800},
-        {"hairline", 100},     {"heavy", 900},        {"light", 300},       {"medium", 500},
-        {"normal", 400},       {"plain", 400},        {"regular", 400},     {"roman", 400},
-        {"semibold", 600},     {"semi bold", 600},    {"semi", 600},        {"standard", 400},
-        {"thin", 100},         {"ultrablack", 1000},  {"ultra black", 1000}, {"ultrabold", 800},
-        {"ultra bold", 800},   {"ultraheavy", 1000},  {"ultra heavy", 1000}, {"ultralight", 200},
-        {"ultra light", 200},  {"ultra", 800}};
+        {"all", 400},          {"black", 900},        {"bold", 700},        {"book", 350},       {"demibold", 600},
+        {"demi bold", 600},    {"demi", 600},         {"extrabold", 800},   {"extra bold", 800}, {"extralight", 200},
+        {"extra light", 200},  {"extra", 800},        {"hairline", 100},    {"heavy", 900},      {"light", 300},
+        {"medium", 500},       {"normal", 400},       {"plain", 400},       {"regular", 400},    {"roman", 400},
+        {"semibold", 600},     {"semi bold", 600},    {"semi", 600},        {"standard", 400},   {"thin", 100},
+        {"ultrablack", 1000},  {"ultra black", 1000}, {"ultrabold", 800},   {"ultra bold", 800}, {"ultraheavy", 1000},
+        {"ultra heavy", 1000}, {"ultralight", 200},   {"ultra light", 200}, {"ultra", 800}};
 
 bool isRegularStyleName(const QString &p_style)
 {
@@ -94,7 +92,7 @@ int fontFormatFromName(const QString &p_name)
 
 QString fontFormatName(int p_format)
 {
-    static const char *const names[] = {"Unknown", "TrueType", "Type~1", "CFF", "CID~Type~1",
+    static const char *const names[] = {"Unknown", "TrueType", "Type~1",  "CFF", "CID~Type~1",
                                         "BDF",     "PCF",      "Type~42", "PFR", "Windows~FNT"};
     return QLatin1String(p_format >= 0 && p_format <= 9 ? names[p_format] : names[0]);
 }
@@ -174,9 +172,9 @@ void VyFTFontDBFace::fillFromFace(FT_Face p_face)
     m_bold = (p_face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     m_italic = (p_face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     m_weight = computeWeight(p_face);
-    static const FT_Encoding usable[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,   FT_ENCODING_APPLE_ROMAN,
-                                         FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
-                                         FT_ENCODING_ADOBE_EXPERT};
+    static const FT_Encoding usable[] = {
+            FT_ENCODING_UNICODE,      FT_ENCODING_MS_SYMBOL,     FT_ENCODING_APPLE_ROMAN, FT_ENCODING_ADOBE_STANDARD,
+            FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1, FT_ENCODING_ADOBE_EXPERT};
     m_hasUsableCharmap = false;
     for (FT_Encoding encoding : usable) {
         if (FT_Select_Charmap(p_face, encoding) == 0 && p_face->charmap) {
@@ -224,17 +222,16 @@ QStringList VyFTFontDBFace::nameVariants() const
         result.append(underscored(m_familyName));
         return result;
     }
-    static const QList<QStringList> weightWords = {
-            {QStringLiteral("Thin")},
-            {QStringLiteral("Extra-Light"), QStringLiteral("Ultra-Light")},
-            {QStringLiteral("Light")},
-            {QStringLiteral("Normal"), QStringLiteral("Regular")},
-            {QStringLiteral("Medium")},
-            {QStringLiteral("Semi-Bold"), QStringLiteral("Demi-Bold")},
-            {QStringLiteral("Bold")},
-            {QStringLiteral("Extra-Bold"), QStringLiteral("Ultra-Bold")},
-            {QStringLiteral("Black"), QStringLiteral("Heavy")},
-            {QStringLiteral("Extra-Black"), QStringLiteral("Ultra-Black")}};
+    static const QList<QStringList> weightWords = {{QStringLiteral("Thin")},
+                                                   {QStringLiteral("Extra-Light"), QStringLiteral("Ultra-Light")},
+                                                   {QStringLiteral("Light")},
+                                                   {QStringLiteral("Normal"), QStringLiteral("Regular")},
+                                                   {QStringLiteral("Medium")},
+                                                   {QStringLiteral("Semi-Bold"), QStringLiteral("Demi-Bold")},
+                                                   {QStringLiteral("Bold")},
+                                                   {QStringLiteral("Extra-Bold"), QStringLiteral("Ultra-Bold")},
+                                                   {QStringLiteral("Black"), QStringLiteral("Heavy")},
+                                                   {QStringLiteral("Extra-Black"), QStringLiteral("Ultra-Black")}};
     int nearest = 0;
     for (int i = 1; i < weightWords.size(); ++i) {
         if (std::abs(m_weight - (i + 1) * 100) < std::abs(m_weight - (nearest + 1) * 100))
@@ -244,8 +241,8 @@ QStringList VyFTFontDBFace::nameVariants() const
     if (m_italic) {
         for (const char *slant : {"Oblique", "Italic"}) {
             for (const QString &word : words)
-                result.append(underscored(m_familyName + QLatin1Char('_') + word + QLatin1Char('_')
-                                          + QLatin1String(slant)));
+                result.append(
+                        underscored(m_familyName + QLatin1Char('_') + word + QLatin1Char('_') + QLatin1String(slant)));
         }
     } else {
         for (const QString &word : words)
@@ -312,8 +309,7 @@ QByteArray VyFTFileFontDBFace::fontId() const
 
 // ---- Memory faces ----------------------------------------------------------
 
-VyFTMemoryFontDBFace::VyFTMemoryFontDBFace(int p_faceIndex, const unsigned char *p_data, qint64 p_size,
-                                           bool p_ownsData)
+VyFTMemoryFontDBFace::VyFTMemoryFontDBFace(int p_faceIndex, const unsigned char *p_data, qint64 p_size, bool p_ownsData)
     : VyFTFontDBFace(p_faceIndex), m_data(p_data), m_size(p_size), m_ownsData(p_ownsData)
 { }
 
@@ -350,9 +346,8 @@ int VyFTMemoryFontDBFace::openFace(FT_Library p_library, FT_Face *p_face, QByteA
         return ErrInvalidFaceHandle;
     *p_face = face;
     if (p_md5) {
-        *p_md5 = QCryptographicHash::hash(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(m_data), int(m_size)),
-                QCryptographicHash::Md5);
+        *p_md5 = QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(m_data), int(m_size)),
+                                          QCryptographicHash::Md5);
         if (p_md5->size() != 16)
             return -1001;
     }

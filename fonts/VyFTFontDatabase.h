@@ -193,8 +193,7 @@ public:
     // Scans the given sources with the given FreeType library (which must
     // outlive the scan only). The engine must be running for the standard
     // faces.
-    VyFTFontDatabase(FT_Library p_library, VyProgressReportInterface *p_progress,
-                     const VyFTFontScanSources &p_sources);
+    VyFTFontDatabase(FT_Library p_library, VyProgressReportInterface *p_progress, const VyFTFontScanSources &p_sources);
     ~VyFTFontDatabase();
     Q_DISABLE_COPY(VyFTFontDatabase)
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VyFTFontDatabase.h"
+
 #include <QList>
 #include <QModelIndex>
 #include <QWidget>
@@ -9,7 +11,7 @@ class QListView;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QToolButton;
-class VyFTFontDBFace;
+
 class VyLineEdit;
 class VyMenu;
 
@@ -21,7 +23,11 @@ class VyFTFontFaceChooser : public QWidget
     Q_OBJECT
 public:
     // Item data of the family list.
-    enum Role { FamilyNameRole = Qt::UserRole + 1, StandardFamilyRole = Qt::UserRole + 2, BaseIndexRole = Qt::UserRole + 3 };
+    enum Role {
+        FamilyNameRole = Qt::UserRole + 1,
+        StandardFamilyRole = Qt::UserRole + 2,
+        BaseIndexRole = Qt::UserRole + 3
+    };
 
     VyFTFontFaceChooser(QWidget *p_parent, const QList<const VyFTFontDBFace *> &p_preferredFaces = {});
 
@@ -60,3 +66,5 @@ private:
     QSortFilterProxyModel *m_proxyModel = nullptr;
     const VyFTFontDBFace *m_currentFace = nullptr;
 };
+
+Q_DECLARE_METATYPE(const VyFTFontDBFace *)

@@ -169,9 +169,9 @@ void VyFTFontInspector::onCurrentFontFaceChanged(const VyFTFontDBFace *p_dbFace)
 void VyFTFontInspector::onCurrentCharmapChanged(int p_index)
 {
     VyFTFaceHandle *handle = currentHandle();
-    const FT_CharMap map = p_index >= 0 ? reinterpret_cast<FT_CharMap>(
-                                                  quintptr(m_charmapBox->itemData(p_index).toULongLong()))
-                                        : nullptr;
+    const FT_CharMap map =
+            p_index >= 0 ? reinterpret_cast<FT_CharMap>(quintptr(m_charmapBox->itemData(p_index).toULongLong()))
+                         : nullptr;
     VyPDFEngineLocker locker;
     m_messageLabel->clear();
     m_charTree->clear();

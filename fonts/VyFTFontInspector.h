@@ -18,7 +18,16 @@ class VyFTFontInspector : public QWidget
 {
     Q_OBJECT
 public:
-    enum Column { RenderedColumn, QtTextColumn, UnicodeColumn, DecColumn, OctColumn, HexColumn, NameColumn, GlyphColumn };
+    enum Column {
+        RenderedColumn,
+        QtTextColumn,
+        UnicodeColumn,
+        DecColumn,
+        OctColumn,
+        HexColumn,
+        NameColumn,
+        GlyphColumn
+    };
 
     explicit VyFTFontInspector(QWidget *p_parent = nullptr);
     ~VyFTFontInspector() override;

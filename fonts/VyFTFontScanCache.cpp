@@ -86,8 +86,8 @@ bool VyFTFontScanCache::load()
         stream >> path >> entry->size >> entry->modified >> faceCount;
         for (qint32 f = 0; f < faceCount && stream.status() == QDataStream::Ok; ++f) {
             FaceData d;
-            stream >> d.faceIndex >> d.format >> d.postScriptName >> d.familyName >> d.styleName >> d.bold
-                    >> d.italic >> d.weight >> d.hasUsableCharmap >> d.md5;
+            stream >> d.faceIndex >> d.format >> d.postScriptName >> d.familyName >> d.styleName >> d.bold >> d.italic
+                    >> d.weight >> d.hasUsableCharmap >> d.md5;
             entry->faces.append(d);
         }
         delete m_loaded.value(path);

@@ -42,8 +42,8 @@ void VyFTGlyphRun::layOut(VyFTGlyphIndexIterator *p_glyphs)
     QPointF substituteAdvance;
     const bool substituteUsable = m.caretShape(m_vertical, substituteBox, substituteAdvance);
 
-    const FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_PEDANTIC
-                               | (m_vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
+    const FT_Int32 loadFlags =
+            FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_PEDANTIC | (m_vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
     m_glyphs.reserve(p_glyphs->count());
     QPointF pen;
     int previous = 0;
@@ -68,8 +68,8 @@ void VyFTGlyphRun::layOut(VyFTGlyphIndexIterator *p_glyphs)
         if (glyphIndex > 0) {
             glyph.image = m_faceHandle->glyphImage(FT_UInt(glyphIndex), loadFlags, m.size26d6(), 0, 72, 72);
             if (!glyph.image.isValid())
-                glyph.image = m_faceHandle->glyphImage(FT_UInt(glyphIndex), loadFlags & ~FT_LOAD_PEDANTIC,
-                                                       m.size26d6(), 0, 72, 72);
+                glyph.image = m_faceHandle->glyphImage(FT_UInt(glyphIndex), loadFlags & ~FT_LOAD_PEDANTIC, m.size26d6(),
+                                                       0, 72, 72);
         }
         if (!glyph.image.isValid()) {
             glyph.hasImage = false;
@@ -77,8 +77,8 @@ void VyFTGlyphRun::layOut(VyFTGlyphIndexIterator *p_glyphs)
                 glyph.visible = true;
                 glyph.box = substituteBox;
                 glyph.advance = QPointF(substituteAdvance.x() * f, substituteAdvance.y() * g);
-                glyph.spacing = QPointF(f * std::max(s, -substituteAdvance.x()),
-                                        g * std::max(s, -substituteAdvance.y()));
+                glyph.spacing =
+                        QPointF(f * std::max(s, -substituteAdvance.x()), g * std::max(s, -substituteAdvance.y()));
                 pen += glyph.advance + glyph.spacing;
                 if (m_reversed)
                     glyph.position = pen;
@@ -247,8 +247,7 @@ void VyFTGlyphRun::paint(QVector<QRgb> *p_colorTable, QPainter *p_painter, const
             const auto *bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(copy);
             const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
             if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                QImage image(bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch,
-                             QImage::Format_Indexed8);
+                QImage image(bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch, QImage::Format_Indexed8);
                 image.setColorTable(*p_colorTable);
                 const QPointF origin = placement.map(glyph.position);
                 p_painter->drawImage(QPointF(bitmapGlyph->left + origin.x(), origin.y() - bitmapGlyph->top), image);

@@ -11,9 +11,8 @@ namespace {
 const int ErrInvalidArgument = 6;
 const int ErrInvalidLibraryHandle = 33;
 
-const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,
-                                       FT_ENCODING_APPLE_ROMAN,    FT_ENCODING_ADOBE_STANDARD,
-                                       FT_ENCODING_ADOBE_CUSTOM,   FT_ENCODING_ADOBE_LATIN_1,
+const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,    FT_ENCODING_APPLE_ROMAN,
+                                       FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
                                        FT_ENCODING_ADOBE_EXPERT};
 
 } // namespace
@@ -210,8 +209,7 @@ VyFTCache::~VyFTCache()
         FTC_Manager_Done(m_manager);
 }
 
-FT_Error VyFTCache::requestFace(FTC_FaceID p_faceId, FT_Library p_library, FT_Pointer p_requestData,
-                                FT_Face *p_face)
+FT_Error VyFTCache::requestFace(FTC_FaceID p_faceId, FT_Library p_library, FT_Pointer p_requestData, FT_Face *p_face)
 {
     Q_UNUSED(p_requestData)
     if (!p_library)

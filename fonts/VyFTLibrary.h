@@ -54,8 +54,7 @@ public:
     // Maps code points to glyphs through the face's selected character map
     // (one of the usable maps is selected first when none is). The vector
     // keeps the spacing of records it already had. Holds the engine lock.
-    void mapToGlyphs(const QVector<uint> &p_codePoints, QVector<VyFTGlyphInfo> &p_glyphs,
-                     const void *p_source) const;
+    void mapToGlyphs(const QVector<uint> &p_codePoints, QVector<VyFTGlyphInfo> &p_glyphs, const void *p_source) const;
     void mapStringToGlyphs(const QString &p_text, QVector<VyFTGlyphInfo> &p_glyphs, const void *p_source) const;
 
     // The registry name of the 8-bit table a character map needs; empty for
@@ -93,14 +92,12 @@ public:
     // Through the face's selected character map; 0 when unmapped.
     FT_UInt glyphIndex(const VyFTFaceHandle *p_handle, FT_UInt32 p_charCode) const;
     VyFTGlyphImageRef lookupGlyphImage(const VyFTFaceHandle *p_handle, FT_UInt p_glyphIndex, FT_Int32 p_loadFlags,
-                                       int p_size26d6, int p_pixelSize, int p_horizontalDpi,
-                                       int p_verticalDpi) const;
+                                       int p_size26d6, int p_pixelSize, int p_horizontalDpi, int p_verticalDpi) const;
 
     FTC_Manager manager() const { return m_manager; }
 
     // The function given to FTC_Manager_New.
-    static FT_Error requestFace(FTC_FaceID p_faceId, FT_Library p_library, FT_Pointer p_requestData,
-                                FT_Face *p_face);
+    static FT_Error requestFace(FTC_FaceID p_faceId, FT_Library p_library, FT_Pointer p_requestData, FT_Face *p_face);
 
 private:
     QList<VyFTFaceHandle *> m_handles;

@@ -101,8 +101,8 @@ void TestFontDatabase::scannedFiles_data()
     QTest::newRow("no PostScript name") << faces + "no-ps-name.ttf" << true << "MyFont-BoldItalic" << 400;
     QTest::newRow("weight 0, bold flag") << faces + "weight0-bold.ttf" << true << "FixtureWeightlessBold-Heavyish"
                                          << 700;
-    QTest::newRow("weight 0, regular style") << faces + "weight0-regular.ttf" << true
-                                             << "FixtureWeightlessRegular-Regular" << 400;
+    QTest::newRow("weight 0, regular style")
+            << faces + "weight0-regular.ttf" << true << "FixtureWeightlessRegular-Regular" << 400;
     QTest::newRow("weight 0, other style") << faces + "weight0-odd.ttf" << true << "FixtureWeightlessOdd-Wide" << -1;
     QTest::newRow("empty style") << faces + "no-style.ttf" << false << "" << 0;
     QTest::newRow("not a font") << faces + "not-a-font.ttf" << false << "" << 0;
@@ -227,11 +227,11 @@ void TestFontDatabase::lookups_data()
     QTest::addColumn<bool>("anyItalic");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("family, exact weight") << 0 << "Liberation Mono" << true << 0 << 700 << false
-                                          << "LiberationMono-Bold";
+    QTest::newRow("family, exact weight")
+            << 0 << "Liberation Mono" << true << 0 << 700 << false << "LiberationMono-Bold";
     QTest::newRow("family, nearest weight, italic") << 0 << "Liberation Serif" << true << 1 << 650 << true << "";
-    QTest::newRow("case-insensitive family") << 0 << "liberation sans" << false << 1 << 400 << false
-                                             << "LiberationSans";
+    QTest::newRow("case-insensitive family")
+            << 0 << "liberation sans" << false << 1 << 400 << false << "LiberationSans";
     QTest::newRow("contains") << 1 << "Weightless Od" << true << 2 << -1 << true << "FixtureWeightlessOdd-Wide";
     QTest::newRow("starts with") << 2 << "Fixture Twi" << true << 2 << -1 << true << "FixtureTwin-Regular";
     QTest::newRow("ends with") << 3 << "Apple Roman" << true << 2 << -1 << true << "FixtureAppleRoman";
@@ -275,7 +275,8 @@ void TestFontDatabase::nearestWeight()
     QCOMPARE(database()->findFaceByName("liberation mono", false)->familyName(), QString("Liberation Mono"));
     QVERIFY(!database()->findFaceByName("liberation mono", true));
     const QList<VyFTFontDBFace *> &faces = database()->faces();
-    QCOMPARE(database()->findFaceByPostScriptName(faces, "TimesNewRomanPS-BoldItalicMT", Qt::CaseSensitive, false)
+    QCOMPARE(database()
+                     ->findFaceByPostScriptName(faces, "TimesNewRomanPS-BoldItalicMT", Qt::CaseSensitive, false)
                      ->postScriptName(),
              QString("LiberationSerif-BoldItalic"));
     QCOMPARE(database()->findFaceByPostScriptName(faces, "CourierNewPSMT", Qt::CaseSensitive, false)->postScriptName(),

@@ -32,8 +32,7 @@ struct Run
     QVector<VyFTGlyphInfo> infos;
     std::unique_ptr<VyFTGlyphRun> run;
 
-    Run(VyFTFaceHandle *p_handle, const QString &p_text, double p_size, double p_spacing = 0.0,
-        bool p_reversed = false)
+    Run(VyFTFaceHandle *p_handle, const QString &p_text, double p_size, double p_spacing = 0.0, bool p_reversed = false)
     {
         infos = mapped(p_handle, p_text);
         for (VyFTGlyphInfo &info : infos)
@@ -100,12 +99,12 @@ void TestGlyphs::characterMaps_data()
     QTest::addColumn<QVector<uint>>("codes");
     QTest::addColumn<QVector<int>>("charCodes");
     QTest::addColumn<bool>("found");
-    QTest::newRow("symbol map: A and U+F041") << "FixtureSymbol" << QVector<uint>({0x41, 0xF041})
-                                              << QVector<int>({0xF041, 0xF041}) << true;
+    QTest::newRow("symbol map: A and U+F041")
+            << "FixtureSymbol" << QVector<uint>({0x41, 0xF041}) << QVector<int>({0xF041, 0xF041}) << true;
     QTest::newRow("Apple Roman only: é") << "FixtureAppleRoman" << QVector<uint>({0xE9, 0x2022})
                                          << QVector<int>({0x8E, 0xA5}) << true;
-    QTest::newRow("Apple Roman only: not in the table") << "FixtureAppleRoman" << QVector<uint>({0x4E00})
-                                                        << QVector<int>({0}) << false;
+    QTest::newRow("Apple Roman only: not in the table")
+            << "FixtureAppleRoman" << QVector<uint>({0x4E00}) << QVector<int>({0}) << false;
     QTest::newRow("Unicode map") << "LiberationSans" << QVector<uint>({0x41, 0x20AC}) << QVector<int>({0x41, 0x20AC})
                                  << true;
     QTest::newRow("standard face, Adobe map") << "std:12" << QVector<uint>({0x3B1}) << QVector<int>({0x3B1}) << true;
@@ -179,7 +178,8 @@ void TestGlyphs::ucmReader_data()
     QTest::newRow("bad precision") << head + "<U0041> \\x41 |x\nEND CHARMAP\n" << false;
     QTest::newRow("bad substitution") << "<subchar> \\xQQ\nCHARMAP\nEND CHARMAP\n" << false;
     QTest::newRow("comments, blanks, after the end")
-            << "# comment\n\n" + head + "# inside\n<U0041>   \\x41   |0\nEND CHARMAP\nrubbish\n" << true;
+            << "# comment\n\n" + head + "# inside\n<U0041>   \\x41   |0\nEND CHARMAP\nrubbish\n"
+            << true;
 }
 
 void TestGlyphs::ucmReader()
@@ -481,8 +481,10 @@ void TestGlyphs::paintingMatchesFreeType()
     for (int y = 0; y < int(bitmap.rows); ++y) {
         for (int x = 0; x < int(bitmap.width); ++x) {
             const int expected = bitmap.buffer[y * bitmap.pitch + x];
-            const int painted = qAlpha(image.pixel(10 + face->glyph->bitmap_left + x, 40 - face->glyph->bitmap_top + y));
-            QVERIFY2(qAbs(painted - expected) <= 1, qPrintable(QString("%1,%2: %3 %4").arg(x).arg(y).arg(painted).arg(expected)));
+            const int painted =
+                    qAlpha(image.pixel(10 + face->glyph->bitmap_left + x, 40 - face->glyph->bitmap_top + y));
+            QVERIFY2(qAbs(painted - expected) <= 1,
+                     qPrintable(QString("%1,%2: %3 %4").arg(x).arg(y).arg(painted).arg(expected)));
             total += painted;
         }
     }
