@@ -53,6 +53,21 @@ QByteArray md5Of(QIODevice *p_device)
     return hash.result();
 }
 
+// The outcome of FT_Open_Face or FT_New_Memory_Face: 0 with the face
+// stored, or the error (a face FreeType returned anyway is closed).
+int takeOpenedFace(FT_Error p_error, FT_Face p_opened, FT_Face *p_face)
+{
+    if (p_error) {
+        if (p_opened)
+            FT_Done_Face(p_opened);
+        return p_error;
+    }
+    if (!p_opened)
+        return ErrInvalidFaceHandle;
+    *p_face = p_opened;
+    return 0;
+}
+
 QString latin1(const char *p_text)
 {
     return p_text ? QString::fromLatin1(p_text) : QString();
@@ -275,14 +290,8 @@ int VyFTFileFontDBFace::openFace(FT_Library p_library, FT_Face *p_face, QByteArr
     args.pathname = const_cast<char *>(path.constData());
     FT_Face face = nullptr;
     const FT_Error error = FT_Open_Face(p_library, &args, m_faceIndex, &face);
-    if (error) {
-        if (face)
-            FT_Done_Face(face);
-        return error;
-    }
-    if (!face)
-        return ErrInvalidFaceHandle;
-    *p_face = face;
+    if (const int code = takeOpenedFace(error, face, p_face))
+        return code;
     if (p_md5) {
         QFile file(m_filePath);
         if (!file.open(QIODevice::ReadOnly))
@@ -337,14 +346,8 @@ int VyFTMemoryFontDBFace::openFace(FT_Library p_library, FT_Face *p_face, QByteA
         return 1;
     FT_Face face = nullptr;
     const FT_Error error = FT_New_Memory_Face(p_library, m_data, FT_Long(m_size), m_faceIndex, &face);
-    if (error) {
-        if (face)
-            FT_Done_Face(face);
-        return error;
-    }
-    if (!face)
-        return ErrInvalidFaceHandle;
-    *p_face = face;
+    if (const int code = takeOpenedFace(error, face, p_face))
+        return code;
     if (p_md5) {
         *p_md5 = QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(m_data), int(m_size)),
                                           QCryptographicHash::Md5);

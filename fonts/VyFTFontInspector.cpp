@@ -284,15 +284,8 @@ QPixmap VyFTFontInspector::renderGlyph(const VyFTFaceHandle *p_handle, int p_gly
 
 QWidget *showFontInspector(QWidget *p_parent)
 {
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, VyFTFontInspector::tr("Font inspector"));
     window->setCentralWidget(new VyFTFontInspector(window));
-    window->setWindowTitle(VyFTFontInspector::tr("Font inspector"));
-    window->titlebar()->setMaximizeButtonVisible(false);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     centerOnScreen(window);
     return window;
