@@ -9,12 +9,18 @@
 
 #include "vypdf_font.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,8 +244,8 @@ void VyFTFontDatabase::scan(FT_Library p_library, VyProgressReportInterface *p_p
     VyPDFEngineLocker locker;
     if (!p_library)
         return;
-    scanStandardFaces(p_library, p_progress);
     VyFTFontScanCache cache(p_sources.cacheFile);
+    scanStandardFaces(p_library, cache, p_progress);
     for (const QString &folder : p_sources.folders)
         scanFolder(p_library, folder, cache, p_progress);
     cache.save();
@@ -252,7 +258,8 @@ void VyFTFontDatabase::scan(FT_Library p_library, VyProgressReportInterface *p_p
         m_familyMap[face->familyName()].append(face);
 }
 
-void VyFTFontDatabase::scanStandardFaces(FT_Library p_library, VyProgressReportInterface *p_progress)
+void VyFTFontDatabase::scanStandardFaces(FT_Library p_library, VyFTFontScanCache &p_cache,
+                                         VyProgressReportInterface *p_progress)
 {
     for (int index = 0; index < 14; ++index) {
         step(p_progress);
@@ -262,6 +269,17 @@ void VyFTFontDatabase::scanStandardFaces(FT_Library p_library, VyProgressReportI
         if (VyPDFFont_GetStandardFontData(standardFontName(index).toLatin1().constData(), &data, &size)) {
             face->m_data = data;
             face->m_size = size;
+        }
+        // The program's own data: its digest is cheap, reading it through
+        // FreeType is not, so a known digest takes the cached face data.
+        if (face->m_data && face->m_size > 0) {
+            face->m_md5 = QCryptographicHash::hash(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(face->m_data), int(face->m_size)),
+                    QCryptographicHash::Md5);
+            if (p_cache.lookupStandard(index, face)) {
+                m_standardFaces.append(face);
+                continue;
+            }
         }
         FT_Face ftFace = nullptr;
         QByteArray md5;
@@ -273,24 +291,40 @@ void VyFTFontDatabase::scanStandardFaces(FT_Library p_library, VyProgressReportI
         }
         face->m_md5 = md5;
         face->fillFromFace(ftFace);
-        if (face->isUsable())
-            m_standardFaces.append(face);
-        else
-            delete face;
         FT_Done_Face(ftFace);
+        if (face->isUsable()) {
+            m_standardFaces.append(face);
+            p_cache.recordStandard(index, face);
+        } else {
+            delete face;
+        }
     }
 }
 
 void VyFTFontDatabase::scanFolder(FT_Library p_library, const QString &p_folder, VyFTFontScanCache &p_cache,
                                   VyProgressReportInterface *p_progress)
 {
-    QDirIterator it(p_folder, {QStringLiteral("*.*")}, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    // The folder's readable files whose names hold a dot, hidden ones and
+    // subfolders left out, in directory order. Read with the system's calls:
+    // one stat() per entry gives the type and the cache key, where
+    // QDirIterator and QFileInfo cost more than a cached scan of the file.
+    const QByteArray folder = QFile::encodeName(p_folder);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' || !std::strchr(name, '.'))
+            continue;
+        const QByteArray localPath = folder + '/' + name;
+        struct stat status;
+        if (::stat(localPath.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+            || ::access(localPath.constData(), R_OK) != 0)
+            continue;
         step(p_progress);
-        const QFileInfo info = it.fileInfo();
-        const qint64 size = info.size();
-        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        const QString path = QFile::decodeName(localPath);
+        const qint64 size = status.st_size;
+        const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
         QList<VyFTFontDBFace *> faces;
         if (!p_cache.lookup(path, size, modified, faces)) {
             faces = scanFile(p_library, path);
@@ -298,6 +332,7 @@ void VyFTFontDatabase::scanFolder(FT_Library p_library, const QString &p_folder,
         }
         m_faces += faces;
     }
+    ::closedir(dir);
 }
 
 // ---- Lookups ---------------------------------------------------------------

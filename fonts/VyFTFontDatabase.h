@@ -224,7 +224,7 @@ public:
 
 private:
     void scan(FT_Library p_library, VyProgressReportInterface *p_progress, const VyFTFontScanSources &p_sources);
-    void scanStandardFaces(FT_Library p_library, VyProgressReportInterface *p_progress);
+    void scanStandardFaces(FT_Library p_library, VyFTFontScanCache &p_cache, VyProgressReportInterface *p_progress);
     void scanFolder(FT_Library p_library, const QString &p_folder, VyFTFontScanCache &p_cache,
                     VyProgressReportInterface *p_progress);
     VyFTFontDBFace *findFaceByFamily(const VyFTFaceQuery &p_query) const;

@@ -96,26 +96,53 @@ bool VyFTFontScanCache::load()
     return stream.status() == QDataStream::Ok && stream.atEnd();
 }
 
+VyFTFontScanCache::FaceData VyFTFontScanCache::dataOf(const VyFTFontDBFace *p_face)
+{
+    FaceData d;
+    d.faceIndex = p_face->m_faceIndex;
+    d.format = p_face->m_format;
+    d.postScriptName = p_face->m_postScriptName;
+    d.familyName = p_face->m_familyName;
+    d.styleName = p_face->m_styleName;
+    d.bold = p_face->m_bold;
+    d.italic = p_face->m_italic;
+    d.weight = p_face->m_weight;
+    d.hasUsableCharmap = p_face->m_hasUsableCharmap;
+    d.md5 = p_face->m_md5;
+    return d;
+}
+
+void VyFTFontScanCache::restore(const FaceData &p_data, VyFTFontDBFace *p_face)
+{
+    p_face->m_format = p_data.format;
+    p_face->m_postScriptName = p_data.postScriptName;
+    p_face->m_familyName = p_data.familyName;
+    p_face->m_styleName = p_data.styleName;
+    p_face->m_bold = p_data.bold;
+    p_face->m_italic = p_data.italic;
+    p_face->m_weight = p_data.weight;
+    p_face->m_hasUsableCharmap = p_data.hasUsableCharmap;
+    p_face->m_md5 = p_data.md5;
+}
+
+VyFTFontScanCache::Entry *VyFTFontScanCache::take(const QString &p_key)
+{
+    Entry *entry = m_loaded.take(p_key);
+    delete m_current.value(p_key);
+    m_current.insert(p_key, entry);
+    return entry;
+}
+
 bool VyFTFontScanCache::lookup(const QString &p_path, qint64 p_size, qint64 p_modified,
                                QList<VyFTFontDBFace *> &p_faces)
 {
-    Entry *entry = m_loaded.value(p_path);
+    const Entry *entry = m_loaded.value(p_path);
     if (!entry || entry->size != p_size || entry->modified != p_modified)
         return false;
-    m_loaded.remove(p_path);
-    delete m_current.value(p_path);
-    m_current.insert(p_path, entry);
+    take(p_path);
     for (const FaceData &d : qAsConst(entry->faces)) {
         auto *face = new VyFTFileFontDBFace(d.faceIndex, p_path);
-        face->m_format = d.format;
-        face->m_postScriptName = d.postScriptName;
-        face->m_familyName = d.familyName;
-        face->m_styleName = d.styleName;
-        face->m_bold = d.bold;
-        face->m_italic = d.italic;
-        face->m_weight = d.weight;
-        face->m_hasUsableCharmap = d.hasUsableCharmap;
-        face->m_md5 = d.md5;
+        restore(d, face);
         p_faces.append(face);
     }
     return true;
@@ -127,23 +154,36 @@ void VyFTFontScanCache::record(const QString &p_path, qint64 p_size, qint64 p_mo
     auto *entry = new Entry;
     entry->size = p_size;
     entry->modified = p_modified;
-    for (const VyFTFontDBFace *face : p_faces) {
-        FaceData d;
-        d.faceIndex = face->m_faceIndex;
-        d.format = face->m_format;
-        d.postScriptName = face->m_postScriptName;
-        d.familyName = face->m_familyName;
-        d.styleName = face->m_styleName;
-        d.bold = face->m_bold;
-        d.italic = face->m_italic;
-        d.weight = face->m_weight;
-        d.hasUsableCharmap = face->m_hasUsableCharmap;
-        d.md5 = face->m_md5;
-        entry->faces.append(d);
-    }
+    for (const VyFTFontDBFace *face : p_faces)
+        entry->faces.append(dataOf(face));
     delete m_current.value(p_path);
     m_current.insert(p_path, entry);
     m_changed = true;
+}
+
+namespace {
+
+// Standard faces are kept under keys no file path can have.
+QString standardKey(int p_standardIndex)
+{
+    return QStringLiteral(":standard/%1").arg(p_standardIndex);
+}
+
+} // namespace
+
+bool VyFTFontScanCache::lookupStandard(int p_standardIndex, VyFTFontDBFace *p_face)
+{
+    const QString key = standardKey(p_standardIndex);
+    const Entry *entry = m_loaded.value(key);
+    if (!entry || entry->faces.size() != 1 || entry->faces.first().md5 != p_face->m_md5)
+        return false;
+    restore(take(key)->faces.first(), p_face);
+    return true;
+}
+
+void VyFTFontScanCache::recordStandard(int p_standardIndex, const VyFTFontDBFace *p_face)
+{
+    record(standardKey(p_standardIndex), 0, 0, {const_cast<VyFTFontDBFace *>(p_face)});
 }
 
 bool VyFTFontScanCache::save()

@@ -24,6 +24,10 @@ public:
     bool lookup(const QString &p_path, qint64 p_size, qint64 p_modified, QList<VyFTFontDBFace *> &p_faces);
     // Remembers the outcome of a scanned file (the faces are copied).
     void record(const QString &p_path, qint64 p_size, qint64 p_modified, const QList<VyFTFontDBFace *> &p_faces);
+    // The face data of a standard face whose program has the digest the face
+    // already carries; false when unknown or changed.
+    bool lookupStandard(int p_standardIndex, VyFTFontDBFace *p_face);
+    void recordStandard(int p_standardIndex, const VyFTFontDBFace *p_face);
     // Writes the records looked up or made during this scan, when anything
     // changed; files not met again are forgotten.
     bool save();
@@ -34,6 +38,10 @@ private:
     struct FaceData;
     struct Entry;
     bool load();
+    static FaceData dataOf(const VyFTFontDBFace *p_face);
+    static void restore(const FaceData &p_data, VyFTFontDBFace *p_face);
+    // Moves a loaded entry to the ones met in this scan.
+    Entry *take(const QString &p_key);
 
     QString m_file;
     QHash<QString, Entry *> m_loaded;

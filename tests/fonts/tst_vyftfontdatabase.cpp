@@ -423,6 +423,14 @@ void TestFontDatabase::scanCacheGivesTheFullScan()
     QVERIFY(QDir().mkpath(folder));
     for (const QString &name : QDir(fixtures("faces")).entryList(QDir::Files))
         QVERIFY(QFile::copy(fixtures("faces/") + name, folder + "/" + name));
+    // A time the file system keeps exactly, to put back after a change.
+    const QString symbol = folder + "/symbol.ttf";
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1700000000);
+    {
+        QFile file(symbol);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
     VyFTFontScanSources sources;
     sources.folders = QStringList({folder, QStringLiteral("/usr/share/fonts/truetype/liberation2")});
     sources.cacheFile = dir.filePath("cache/fontscan.cache");
@@ -437,14 +445,14 @@ void TestFontDatabase::scanCacheGivesTheFullScan()
     QVERIFY(!full.faces().isEmpty());
     QCOMPARE(describe(cold.faces()), describe(full.faces()));
     QCOMPARE(describe(warm.faces()), describe(full.faces()));
+    QCOMPARE(warm.standardFaces().size(), 14);
+    QCOMPARE(describe(warm.standardFaces()), describe(full.standardFaces()));
     QCOMPARE(warm.familyMap().keys(), full.familyMap().keys());
 
     // The warm scan takes a file of unchanged size and time from the cache
     // without opening it: garbage of the same size and time still lists.
-    const QString symbol = folder + "/symbol.ttf";
     QFile file(symbol);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     file.write(QByteArray(int(file.size()), 'z'));
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
