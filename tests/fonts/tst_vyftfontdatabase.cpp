@@ -60,7 +60,7 @@ class TestFontDatabase : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase() { stop(); }
+    void cleanupTestCase();
 
     void scannedFiles_data();
     void scannedFiles();
@@ -84,8 +84,17 @@ private slots:
 
 void TestFontDatabase::initTestCase()
 {
+    VyFTLibrary *library = VyFTLibrary::instance();
+    QVERIFY(!library->library() && !library->database() && !library->cache() && !library->glyphColorTable());
     start();
-    QVERIFY(database());
+    QVERIFY(library->library() && database() && library->cache() && library->glyphColorTable());
+}
+
+void TestFontDatabase::cleanupTestCase()
+{
+    stop();
+    VyFTLibrary *library = VyFTLibrary::instance();
+    QVERIFY(!library->library() && !library->database() && !library->cache() && !library->glyphColorTable());
 }
 
 void TestFontDatabase::scannedFiles_data()
