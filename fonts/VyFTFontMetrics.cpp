@@ -1,6 +1,8 @@
 #include "VyFTFontMetrics.h"
 #include "VyFTLibrary.h"
 
+#include "VyPDFLibrary.h"
+
 #include <QtMath>
 
 #include <cmath>
@@ -14,6 +16,7 @@ const FT_Int32 UnscaledLoad = FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_W
 VyFTFontMetrics::VyFTFontMetrics(const VyFTFaceHandle *p_faceHandle, double p_sizePt)
     : m_faceHandle(p_faceHandle), m_sizePt(p_sizePt), m_size26d6(qRound(p_sizePt * 64.0))
 {
+    VyPDFEngineLocker locker;
     const FT_Face face = m_faceHandle ? m_faceHandle->ftFace() : nullptr;
     if (!face)
         return;
@@ -32,6 +35,7 @@ bool VyFTFontMetrics::unscaledAdvance(FT_UInt p_glyphIndex, long &p_x, long &p_y
     p_x = p_y = 0;
     if (!m_faceHandle)
         return false;
+    VyPDFEngineLocker locker;
     VyFTGlyphImageRef image = m_faceHandle->glyphImage(p_glyphIndex, UnscaledLoad, m_size26d6, 0, 72, 72);
     if (!image.isValid())
         return false;
@@ -63,6 +67,7 @@ QRectF VyFTFontMetrics::glyphBounds(FT_UInt p_glyphIndex) const
 {
     if (!m_faceHandle)
         return QRectF();
+    VyPDFEngineLocker locker;
     VyFTGlyphImageRef image;
     FT_BBox box;
     double k = m_scale;

@@ -21,6 +21,7 @@ const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_M
 
 void VyFTGlyphImageRef::release()
 {
+    VyPDFEngineLocker locker;
     if (node)
         FTC_Node_Unref(node, manager);
     node = nullptr;
@@ -38,12 +39,14 @@ FT_Face VyFTFaceHandle::ftFace() const
 
 bool VyFTFaceHandle::isCidKeyed() const
 {
+    VyPDFEngineLocker locker;
     const FT_Face face = ftFace();
     return face && FT_IS_CID_KEYED(face);
 }
 
 bool VyFTFaceHandle::isSfnt() const
 {
+    VyPDFEngineLocker locker;
     const FT_Face face = ftFace();
     return face && FT_IS_SFNT(face);
 }
@@ -165,6 +168,7 @@ int VyFTFaceHandle::standardIndex() const
 
 int VyFTFaceHandle::glyphCount() const
 {
+    VyPDFEngineLocker locker;
     const FT_Face face = ftFace();
     return face ? int(face->num_glyphs) : 0;
 }
@@ -244,6 +248,7 @@ FT_Face VyFTCache::lookupFace(const VyFTFaceHandle *p_handle) const
 {
     if (!p_handle || !m_manager)
         return nullptr;
+    VyPDFEngineLocker locker;
     FT_Face face = nullptr;
     if (FTC_Manager_LookupFace(m_manager, const_cast<VyFTFaceHandle *>(p_handle), &face) != 0)
         return nullptr;
@@ -254,6 +259,7 @@ FT_UInt VyFTCache::glyphIndex(const VyFTFaceHandle *p_handle, FT_UInt32 p_charCo
 {
     if (!p_handle || !m_cmapCache)
         return 0;
+    VyPDFEngineLocker locker;
     return FTC_CMapCache_Lookup(m_cmapCache, const_cast<VyFTFaceHandle *>(p_handle), -1, p_charCode);
 }
 
@@ -264,6 +270,7 @@ VyFTGlyphImageRef VyFTCache::lookupGlyphImage(const VyFTFaceHandle *p_handle, FT
     VyFTGlyphImageRef ref;
     if (!p_handle || !m_manager || !m_imageCache || p_glyphIndex == 0)
         return ref;
+    VyPDFEngineLocker locker;
     FTC_ScalerRec scaler;
     scaler.face_id = const_cast<VyFTFaceHandle *>(p_handle);
     scaler.width = 0;

@@ -44,7 +44,8 @@ public:
     VyFTFontDBFace *face() const { return m_face; }
 
     // The FreeType face, owned by the cache: never closed by callers and not
-    // kept beyond the current operation. Null when it cannot be opened.
+    // kept beyond the current operation, which holds the engine lock while it
+    // uses the face. Null when it cannot be opened.
     FT_Face ftFace() const;
     bool isCidKeyed() const override;
     bool isSfnt() const override;
@@ -107,7 +108,10 @@ private:
 };
 
 // The root of the font layer: its own FreeType library, the font database,
-// the cache and the colour table shared by all glyph painting.
+// the cache and the colour table shared by all glyph painting. FreeType is not
+// thread-safe and the cache shares faces between all users: every use of
+// FreeType in this layer holds the engine lock (VyPDFEngineLocker), which is
+// recursive.
 class VyFTLibrary : public QObject
 {
     Q_OBJECT
