@@ -134,6 +134,14 @@ void VyFTFontInspector::setHeaders()
                                  tr("Charcode (Oct)"), tr("Charcode (Hex)"), tr("Glyph name"), tr("Glyph index")});
 }
 
+FT_CharMap VyFTFontInspector::charmapOf(FT_Face p_face, int p_entry) const
+{
+    if (!p_face || p_entry < 0 || p_entry >= m_charmapBox->count())
+        return nullptr;
+    const int index = m_charmapBox->itemData(p_entry).toInt();
+    return index >= 0 && index < p_face->num_charmaps ? p_face->charmaps[index] : nullptr;
+}
+
 VyFTFaceHandle *VyFTFontInspector::currentHandle() const
 {
     VyFTCache *cache = VyFTLibrary::instance()->cache();
@@ -162,21 +170,21 @@ void VyFTFontInspector::onCurrentFontFaceChanged(const VyFTFontDBFace *p_dbFace)
                                             QStringLiteral("TT_ISO_ID_"), QStringLiteral("TT_MS_ID_"),
                                             QStringLiteral("TT_ADOBE_ID_")}))
                         .arg(long(FT_Get_CMap_Language_ID(map)) - 1);
-        m_charmapBox->addItem(text, QVariant::fromValue<qulonglong>(quintptr(map)));
+        // The map's index, not its handle: the cache may close and reopen the
+        // face meanwhile, which makes new map handles.
+        m_charmapBox->addItem(text, i);
     }
 }
 
 void VyFTFontInspector::onCurrentCharmapChanged(int p_index)
 {
     VyFTFaceHandle *handle = currentHandle();
-    const FT_CharMap map =
-            p_index >= 0 ? reinterpret_cast<FT_CharMap>(quintptr(m_charmapBox->itemData(p_index).toULongLong()))
-                         : nullptr;
     VyPDFEngineLocker locker;
     m_messageLabel->clear();
     m_charTree->clear();
     setHeaders();
     const FT_Face face = handle ? handle->ftFace() : nullptr;
+    const FT_CharMap map = charmapOf(face, p_index);
     if (!face || !map)
         return;
     const bool unicodeMap = map->encoding == FT_ENCODING_UNICODE;
@@ -252,14 +260,12 @@ void VyFTFontInspector::onCurrentCharChanged(QTreeWidgetItem *p_current, QTreeWi
     bool glyphOk = false;
     const int glyph = p_current->text(GlyphColumn).toInt(&glyphOk);
     VyFTFaceHandle *handle = currentHandle();
-    const int index = m_charmapBox->currentIndex();
-    const FT_CharMap map =
-            index >= 0 ? reinterpret_cast<FT_CharMap>(quintptr(m_charmapBox->itemData(index).toULongLong())) : nullptr;
-    if (!glyphOk || !handle || !map)
+    if (!glyphOk || !handle)
         return;
     VyPDFEngineLocker locker;
     const FT_Face face = handle->ftFace();
-    if (!face)
+    const FT_CharMap map = charmapOf(face, m_charmapBox->currentIndex());
+    if (!face || !map)
         return;
     const double scale = VyApplication::instance() ? VyApplication::instance()->dpiScale() : 1.0;
     withCharmap(face, map, nullptr, [&] { m_glyphPreview->setPixmap(renderGlyph(handle, glyph, 32 * scale)); });

@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 class QComboBox;
 class QLabel;
 class QTreeWidget;
@@ -50,6 +53,8 @@ public slots:
 
 private:
     VyFTFaceHandle *currentHandle() const;
+    // The face's map of the box entry; null without face or entry.
+    FT_CharMap charmapOf(FT_Face p_face, int p_entry) const;
     void setHeaders();
 
     VyFTFontFaceChooser *m_faceChooser = nullptr;

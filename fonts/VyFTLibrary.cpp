@@ -11,6 +11,10 @@ namespace {
 const int ErrInvalidArgument = 6;
 const int ErrInvalidLibraryHandle = 33;
 
+const FT_UInt MaxFaces = 16;
+const FT_UInt MaxSizes = 32;
+const FT_ULong MaxBytes = 4 * 1024 * 1024;
+
 const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,    FT_ENCODING_APPLE_ROMAN,
                                        FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
                                        FT_ENCODING_ADOBE_EXPERT};
@@ -193,7 +197,9 @@ int VyFTFaceHandle::largestCharCode() const
 
 VyFTCache::VyFTCache(FT_Library p_library)
 {
-    if (FTC_Manager_New(p_library, 0, 0, 0, &VyFTCache::requestFace, nullptr, &m_manager) != 0) {
+    // More open faces and sizes than FreeType's defaults (2 and 4): a page of
+    // text boxes uses several faces, and every reopening reads the file again.
+    if (FTC_Manager_New(p_library, MaxFaces, MaxSizes, MaxBytes, &VyFTCache::requestFace, nullptr, &m_manager) != 0) {
         if (m_manager)
             FTC_Manager_Done(m_manager);
         m_manager = nullptr;

@@ -232,8 +232,17 @@ void TestFontWidgets::inspectorKeepsTheFaceMap()
     inspector.charmapBox()->setCurrentIndex(charmapEntry(inspector.charmapBox(), "apple_roman"));
     inspector.charTree()->setCurrentItem(rowOfCode(inspector.charTree(), "142"));
     QCOMPARE(handle->ftFace()->charmap, map);
+
+    // Other faces in use meanwhile may close this one in the cache: the
+    // inspector finds its map again in the reopened face.
+    for (const VyFTFontDBFace *other : database()->faces().mid(0, 40))
+        VyFontTest::handle(other)->ftFace();
+    inspector.charTree()->setCurrentItem(rowOfCode(inspector.charTree(), "143"));
+    QVERIFY(!inspector.glyphPreview()->pixmap(Qt::ReturnByValue).isNull());
+
     QVector<VyFTGlyphInfo> after;
     handle->mapStringToGlyphs(QString::fromUtf8("é"), after, nullptr);
+    QCOMPARE(handle->ftFace()->charmap->encoding, FT_ENCODING_UNICODE);
     QCOMPARE(after.first().charCode, 0xE9);
     QCOMPARE(after.first().glyphIndex, before.first().glyphIndex);
 }
