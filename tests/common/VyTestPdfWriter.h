@@ -132,10 +132,16 @@ public:
     int addAnnotation(int page, const QByteArray &entries)
     {
         const int num = add("<< /Type /Annot " + entries + " >>");
+        listAnnotation(page, num);
+        return num;
+    }
+    // Lists object num (filled with set(), maybe after other objects that
+    // refer to it) in the page's /Annots.
+    void listAnnotation(int page, int num)
+    {
         for (Page &p : m_pages)
             if (p.num == page)
                 p.annots << num;
-        return num;
     }
     int pageCount() const { return m_pages.size(); }
     // The reference of the index-th page added.

@@ -1,6 +1,8 @@
 // Drawing annotation appearance streams on top of the page contents.
 #include "core/render_annots.h"
 
+#include "annot/access.h"
+#include "annot/wrapper.h"
 #include "core/guarded.h"
 #include "core/scoped.h"
 
@@ -30,9 +32,10 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
     return true;
 }
 
-// The appearance to draw for an annotation, with its group alpha; null
-// when it is not drawn. Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, float &alpha)
+// The appearance to draw for an annotation; null when it is not drawn.
+// The annotation's CA is not applied on top: an appearance carries its own
+// opacity (generated ones in their graphics state). Throws MuPDF errors.
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -46,17 +49,24 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
         return nullptr;
-    alpha = 1.0f;
-    if (pdf_obj *ca = pdf_dict_get(ctx, annot, PDF_NAME(CA)))
-        if (pdf_is_number(ctx, ca))
-            alpha = fz_clamp(pdf_to_real(ctx, ca), 0.0f, 1.0f);
-    return alpha > 0.0f ? normalAppearance(ctx, annot) : nullptr;
+    return normalAppearance(ctx, annot);
 }
 
 // Draws the index-th entry of /Annots. Throws EngineError.
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
             bool printing)
 {
+    pdf_obj *annot = nullptr;
+    checked(ctx, [&] {
+        annot = pdf_resolve_indirect(ctx, pdf_array_get(ctx, annots, index));
+        if (!pdf_is_dict(ctx, annot))
+            annot = nullptr;
+    });
+    if (!annot)
+        return;
+    // As the engine's annotation list does: a missing appearance is
+    // generated (and kept) when the annotation is looked at.
+    annot::Wrapper(ctx, doc, annot);
     // A two-operator content stream that paints the appearance as a form
     // XObject: MuPDF then applies its Matrix, BBox clip, group and
     // resources exactly as for any form.
@@ -64,25 +74,15 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
     BufferRef contents;
     ProcessorRef proc;
     checked(ctx, [&] {
-        pdf_obj *annot = pdf_array_get(ctx, annots, index);
-        float alpha = 1.0f;
-        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, alpha);
+        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing);
         fz_matrix place;
         if (!ap || !placement(ctx, annot, ap, place))
             return;
-        res.reset(pdf_new_dict(ctx, doc, 2));
+        res.reset(pdf_new_dict(ctx, doc, 1));
         pdf_obj *xobjects = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Ap", ap);
-        contents.reset(fz_new_buffer(ctx, 64));
-        if (alpha < 1.0f) {
-            pdf_obj *gstates = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(ExtGState), 1);
-            pdf_obj *gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
-            pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alpha);
-            pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alpha);
-            fz_append_string(ctx, contents.get(), "q /Ca gs /Ap Do Q");
-        } else {
-            fz_append_string(ctx, contents.get(), "q /Ap Do Q");
-        }
+        contents.reset(fz_new_buffer(ctx, 32));
+        fz_append_string(ctx, contents.get(), "q /Ap Do Q");
         proc.reset(pdf_new_run_processor(ctx, dev, fz_concat(place, userToDevice), printing ? "Print" : "View", nullptr,
                                          nullptr, nullptr));
         pdf_process_glyph(ctx, proc.get(), doc, res.get(), contents.get());
@@ -94,18 +94,7 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
 
 pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 {
-    pdf_obj *n = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
-    if (pdf_is_stream(ctx, n))
-        return n;
-    if (pdf_is_dict(ctx, n)) {
-        pdf_obj *as = pdf_dict_get(ctx, annot, PDF_NAME(AS));
-        if (pdf_is_name(ctx, as)) {
-            pdf_obj *state = pdf_dict_get(ctx, n, as);
-            if (pdf_is_stream(ctx, state))
-                return state;
-        }
-    }
-    return nullptr;
+    return annot::appearanceStream(ctx, annot, 0);
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
