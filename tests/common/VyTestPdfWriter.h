@@ -135,6 +135,23 @@ public:
         listAnnotation(page, num);
         return num;
     }
+    // Annotations that may refer to one another: "%A0%", "%A1%", ... in
+    // their entries stand for the references of the annotations in list
+    // order. Returns their numbers.
+    QList<int> addAnnotations(int page, const QList<QByteArray> &entries)
+    {
+        QList<int> nums;
+        for (int i = 0; i < entries.size(); ++i)
+            nums << reserve();
+        for (int i = 0; i < entries.size(); ++i) {
+            QByteArray a = entries[i];
+            for (int j = 0; j < nums.size(); ++j)
+                a.replace("%A" + QByteArray::number(j) + '%', ref(nums[j]));
+            set(nums[i], "<< /Type /Annot " + a + " >>");
+            listAnnotation(page, nums[i]);
+        }
+        return nums;
+    }
     // Lists object num (filled with set(), maybe after other objects that
     // refer to it) in the page's /Annots.
     void listAnnotation(int page, int num)

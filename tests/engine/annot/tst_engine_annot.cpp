@@ -683,17 +683,7 @@ void TestEngineAnnot::malformed()
 {
     QFETCH(QList<QByteArray>, annots);
     VyTestPdfWriter pdf;
-    const int page = pdf.addPage("/MediaBox [0 0 200 200]");
-    QList<int> nums;
-    for (int i = 0; i < annots.size(); ++i)
-        nums << pdf.reserve();
-    for (int i = 0; i < annots.size(); ++i) {
-        QByteArray a = annots[i];
-        for (int j = 0; j < nums.size(); ++j)
-            a.replace("%A" + QByteArray::number(j) + '%', pdf.ref(nums[j]));
-        pdf.set(nums[i], "<< /Type /Annot " + a + " >>");
-        pdf.listAnnotation(page, nums[i]);
-    }
+    pdf.addAnnotations(pdf.addPage("/MediaBox [0 0 200 200]"), annots);
     OpenPage p(pdf.build());
     QVERIFY(p.page);
     for (int i = 0; i < annots.size(); ++i) {
