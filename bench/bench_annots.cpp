@@ -6,6 +6,7 @@
 // "mutool draw -r 150" on the same file (which makes its own appearances).
 //
 //   bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]
+#include "BenchUtil.h"
 #include "VyTestPdfWriter.h"
 
 #include "fpdfview.h"
@@ -13,27 +14,18 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::seconds;
 
 QByteArray num(double v)
 {
@@ -46,8 +38,8 @@ QByteArray annotation(int i)
 {
     const double x = 20 + (i % 20) * 28.5, y = 30 + ((i / 20) % 50) * 14.6;
     const QByteArray rect = "/Rect [" + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y + 13) + "]";
-    const QByteArray quad = "/QuadPoints [" + num(x) + ' ' + num(y + 10) + ' ' + num(x + 26) + ' ' + num(y + 10)
-                            + ' ' + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y) + "]";
+    const QByteArray quad = "/QuadPoints [" + num(x) + ' ' + num(y + 10) + ' ' + num(x + 26) + ' ' + num(y + 10) + ' '
+                            + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y) + "]";
     switch (i % 8) {
     case 0: {
         QByteArray points;
@@ -74,41 +66,6 @@ QByteArray annotation(int i)
                + num(x + 9) + ' ' + num(y + 11) + ' ' + num(x + 16) + ' ' + num(y + 2) + ' ' + num(x + 24) + ' '
                + num(y + 11) + "] /LE [/Circle /Square]";
     }
-}
-
-bool render(FPDF_PAGE page, double dpi)
-{
-    const double scale = dpi / 72.0;
-    const int w = int(std::lround(FPDF_GetPageWidthF(page) * scale));
-    const int h = int(std::lround(FPDF_GetPageHeightF(page) * scale));
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
-    if (!bmp)
-        return false;
-    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
-    FPDFBitmap_Destroy(bmp);
-    return true;
-}
-
-// Seconds of one "mutool draw -r dpi -o /dev/null file"; negative when it
-// cannot run.
-double mutoolSeconds(const std::string &file, int dpi)
-{
-    const std::string res = std::to_string(dpi);
-    const char *argv[] = {"mutool", "draw", "-q", "-r", res.c_str(), "-o", "/dev/null", file.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "mutool", &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = Clock::now();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds(start, end) : -1;
 }
 
 double median(std::vector<double> v)
@@ -162,12 +119,12 @@ int main(int argc, char **argv)
         const auto start = Clock::now();
         FPDF_DOCUMENT doc = FPDF_LoadDocument(file.c_str(), nullptr);
         FPDF_PAGE p = doc ? FPDF_LoadPage(doc, 0) : nullptr;
-        if (!p || !render(p, dpi)) {
+        if (!p || !bench::renderAt(p, dpi)) {
             std::fprintf(stderr, "cannot render %s\n", file.c_str());
             return 1;
         }
         const auto first = Clock::now();
-        render(p, dpi);
+        bench::renderAt(p, dpi);
         const auto later = Clock::now();
         firsts.push_back(seconds(start, first));
         laters.push_back(seconds(first, later));
@@ -178,7 +135,7 @@ int main(int argc, char **argv)
 
     std::vector<double> mutool;
     for (int run = 0; run < runs; ++run) {
-        const double s = mutoolSeconds(file, dpi);
+        const double s = bench::runMutoolDraw({file}, dpi, "/dev/null");
         if (s >= 0)
             mutool.push_back(s);
     }

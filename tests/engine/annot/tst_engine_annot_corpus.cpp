@@ -4,7 +4,6 @@
 // appearances, each annotation's Rect shows ink once drawn.
 #include "AnnotTestUtil.h"
 
-#include <QDirIterator>
 #include <QtTest>
 
 #include <vector>
@@ -71,17 +70,7 @@ private slots:
     }
     void cleanupTestCase() { FPDF_DestroyLibrary(); }
 
-    void readEveryAnnotation_data()
-    {
-        QTest::addColumn<QString>("path");
-        QStringList files;
-        QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {"*.pdf", "*.PDF"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        for (const QString &f : files)
-            QTest::newRow(qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(f))) << f;
-    }
+    void readEveryAnnotation_data() { addCorpusRows(); }
 
     void readEveryAnnotation()
     {
@@ -99,16 +88,7 @@ private slots:
         FPDF_CloseDocument(doc);
     }
 
-    void withoutAppearanceShowsInk_data()
-    {
-        QTest::addColumn<QString>("path");
-        QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {"*-without-appearance.pdf"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
-        }
-    }
+    void withoutAppearanceShowsInk_data() { addCorpusRows({"*-without-appearance.pdf"}); }
 
     void withoutAppearanceShowsInk()
     {

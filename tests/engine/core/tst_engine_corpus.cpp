@@ -1,6 +1,7 @@
 // Opens and renders every PDF of the shared corpus: no crash, no hang,
 // clean errors for files that cannot be opened, and the first page drawn
 // without annotations has the renderer's own pixels for its contents.
+#include "EngineTestUtil.h"
 #include "fpdfview.h"
 #include "vypdf_engine.h"
 #include "vypdf_testing.h"
@@ -35,14 +36,7 @@ void TestEngineCorpus::initTestCase()
 
 void TestEngineCorpus::renderCorpus_data()
 {
-    QTest::addColumn<QString>("path");
-    QStringList files;
-    QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {"*.pdf", "*.PDF"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    for (const QString &f : files)
-        QTest::newRow(qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(f))) << f;
+    addCorpusRows();
 }
 
 void TestEngineCorpus::renderCorpus()
