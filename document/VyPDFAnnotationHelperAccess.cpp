@@ -82,6 +82,14 @@ bool belongsTo(VYPDF_ANNOTDICT p_candidate, VYPDF_ANNOTDICT p_owner)
            && VyPDFAnnotDict_GetParent(p_candidate) == p_owner;
 }
 
+// A text entry of supported subtypes and pop-ups (empty for others).
+QString readMarkupText(TextGetter p_getter, VYPDF_ANNOTDICT p_annotation)
+{
+    const bool markup = VyPDFAnnotationHelper::isSupportedAnnotation(p_annotation)
+                        || VyPDFAnnotDict_GetSubtype(p_annotation) == FPDF_ANNOT_POPUP;
+    return markup ? readText(p_getter, p_annotation) : QString();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- readers
@@ -108,23 +116,17 @@ QString VyPDFAnnotationHelper::annotationStateText(VYPDF_ANNOTDICT p_annotation)
 
 QString VyPDFAnnotationHelper::annotationRichText(VYPDF_ANNOTDICT p_annotation)
 {
-    return isSupportedAnnotation(p_annotation) || VyPDFAnnotDict_GetSubtype(p_annotation) == FPDF_ANNOT_POPUP
-                   ? readText(VyPDFAnnotDict_GetRichText, p_annotation)
-                   : QString();
+    return readMarkupText(VyPDFAnnotDict_GetRichText, p_annotation);
 }
 
 QString VyPDFAnnotationHelper::annotationSubject(VYPDF_ANNOTDICT p_annotation)
 {
-    return isSupportedAnnotation(p_annotation) || VyPDFAnnotDict_GetSubtype(p_annotation) == FPDF_ANNOT_POPUP
-                   ? readText(VyPDFAnnotDict_GetSubject, p_annotation)
-                   : QString();
+    return readMarkupText(VyPDFAnnotDict_GetSubject, p_annotation);
 }
 
 QString VyPDFAnnotationHelper::annotationAuthor(VYPDF_ANNOTDICT p_annotation)
 {
-    return isSupportedAnnotation(p_annotation) || VyPDFAnnotDict_GetSubtype(p_annotation) == FPDF_ANNOT_POPUP
-                   ? readText(VyPDFAnnotDict_GetAuthor, p_annotation)
-                   : QString();
+    return readMarkupText(VyPDFAnnotDict_GetAuthor, p_annotation);
 }
 
 QString VyPDFAnnotationHelper::annotationAppearanceStreamText(VYPDF_ANNOTDICT p_annotation, int p_mode)
