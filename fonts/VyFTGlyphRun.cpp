@@ -166,6 +166,17 @@ void VyFTGlyphRun::hideGlyphsOutside(const QRectF &p_rect)
     }
 }
 
+void VyFTGlyphRun::setGlyphAdvance(int p_index, double p_advanceX)
+{
+    if (p_index < 0 || p_index >= m_glyphs.size())
+        return;
+    VyFTPositionedGlyph &glyph = m_glyphs[p_index];
+    glyph.advance.setX(p_advanceX);
+    glyph.box.setRight(glyph.box.left() + p_advanceX);
+    if (!glyph.placedBox.isNull())
+        glyph.placedBox.setRight(glyph.placedBox.left() + p_advanceX);
+}
+
 VyFTDecorationLine VyFTGlyphRun::decorationLine(int p_kind, const VyFTFontMetrics *p_metrics) const
 {
     VyFTDecorationLine line;

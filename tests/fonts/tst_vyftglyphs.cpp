@@ -399,6 +399,20 @@ void TestGlyphs::tabsAndBlanks()
     QCOMPARE(run.run->maxAscent(), qMax(run.run->ascent(), -run.run->bounds().top()));
     QVERIFY(measureText(QString(), handle, 10).isNull());
     QCOMPARE(measureText("a\tb c", handle, 10), run.run->bounds());
+
+    // A tab widened to its stop moves the run's end and bounds; the
+    // placed box follows.
+    Run widened(handle, "\t", 10);
+    widened.run->moveTo(QPointF(5, 5));
+    widened.run->setGlyphAdvance(0, 30);
+    widened.run->updateMetrics();
+    QCOMPARE(widened.at(0).advance, QPointF(30, 0));
+    QCOMPARE(widened.at(0).box, QRectF(0, -1, 30, 1));
+    QCOMPARE(widened.at(0).placedBox, QRectF(5, 5, 30, 1));
+    QCOMPARE(widened.run->advance(), QPointF(30, 0));
+    QCOMPARE(widened.run->bounds(), QRectF(0, -1, 30, 1));
+    widened.run->setGlyphAdvance(1, 99);
+    QCOMPARE(widened.run->advance(), QPointF(30, 0));
 }
 
 void TestGlyphs::missingGlyphs()
