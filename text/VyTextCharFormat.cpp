@@ -242,7 +242,8 @@ bool VyTextCharFormat::fromByteArray(const QByteArray &p_bytes)
     qint32 flags = 0;
     stream >> color >> size >> spacing >> flags;
     QByteArray fontId;
-    if (!readSizedBytes(stream, fontId) || !std::isfinite(size) || !std::isfinite(spacing))
+    if (!readSizedBytes(stream, fontId) || !std::isfinite(size) || !std::isfinite(spacing) || size < 0.0
+        || size > MaxStoredSize)
         return false;
     // Only the colour models QColor knows; anything else reads as black.
     const QColor::Spec spec = color.spec();

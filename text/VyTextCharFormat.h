@@ -73,9 +73,14 @@ public:
     VyFTFaceHandle *styledFace(int p_style, bool p_on) const;
 
     QByteArray toByteArray() const;
-    // False when the bytes are short or hold numbers that are not finite;
-    // the format is then unchanged.
+    // False when the bytes are short, or the size or spacing is not finite,
+    // or the size lies outside 0 … MaxStoredSize; the format is then
+    // unchanged.
     bool fromByteArray(const QByteArray &p_bytes);
+
+    // The largest size stored formats may have: the longest side of a PDF
+    // page, in points. Larger glyphs would render into huge bitmaps.
+    static constexpr double MaxStoredSize = 14400.0;
 
 private:
     QSharedDataPointer<VyTextCharFormatData> d;
