@@ -6,6 +6,10 @@
 
 #include <QChar>
 
+#include FT_MODULE_H
+
+#include <cstdlib>
+
 namespace {
 
 const int ErrInvalidArgument = 6;
@@ -18,6 +22,23 @@ const FT_ULong MaxBytes = 4 * 1024 * 1024;
 const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,    FT_ENCODING_APPLE_ROMAN,
                                        FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
                                        FT_ENCODING_ADOBE_EXPERT};
+
+void *zeroedAlloc(FT_Memory, long p_size)
+{
+    return p_size > 0 ? calloc(1, size_t(p_size)) : nullptr;
+}
+
+void memoryFree(FT_Memory, void *p_block)
+{
+    free(p_block);
+}
+
+void *memoryRealloc(FT_Memory, long, long p_newSize, void *p_block)
+{
+    return realloc(p_block, size_t(p_newSize));
+}
+
+FT_MemoryRec_ ZeroedMemory = {nullptr, zeroedAlloc, memoryFree, memoryRealloc};
 
 } // namespace
 
@@ -321,10 +342,9 @@ void VyFTLibrary::init(VyProgressReportInterface *p_progress, const VyFTFontScan
     VyPDFEngineLocker locker;
     if (m_library)
         return;
-    if (FT_Init_FreeType(&m_library) != 0 || !m_library) {
-        m_library = nullptr;
+    m_library = newFreeTypeLibrary();
+    if (!m_library)
         return;
-    }
     m_database = new VyFTFontDatabase(m_library, p_progress, p_sources);
     m_cache = new VyFTCache(m_library);
     m_glyphColorTable = new QVector<QRgb>();
@@ -340,6 +360,16 @@ void VyFTLibrary::shutdown()
     delete m_database;
     m_database = nullptr;
     if (m_library)
-        FT_Done_FreeType(m_library);
+        FT_Done_Library(m_library);
     m_library = nullptr;
+}
+
+FT_Library VyFTLibrary::newFreeTypeLibrary()
+{
+    FT_Library library = nullptr;
+    if (FT_New_Library(&ZeroedMemory, &library) != 0 || !library)
+        return nullptr;
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    return library;
 }

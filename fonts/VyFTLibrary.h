@@ -125,6 +125,11 @@ public:
     void init(VyProgressReportInterface *p_progress, const VyFTFontScanSources &p_sources);
     void shutdown();
 
+    // A FreeType library whose allocations are zeroed; freed with
+    // FT_Done_Library. FreeType 2.12's cache manager leaves its weight count
+    // uninitialised, and a garbage count makes every cache lookup a miss.
+    static FT_Library newFreeTypeLibrary();
+
     FT_Library library() const { return m_library; }
     VyFTFontDatabase *database() const { return m_database; }
     VyFTCache *cache() const { return m_cache; }

@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include FT_MODULE_H
 #include FT_TRUETYPE_IDS_H
 
 using namespace VyFontTest;
@@ -84,6 +89,7 @@ private slots:
     void decorations();
     void placing();
     void paintingMatchesFreeType();
+    void cacheKeepsGlyphs();
     void colourTable();
 };
 
@@ -526,6 +532,43 @@ void TestGlyphs::colourTable()
     run.run->paint(&table, &painter, QPointF(), QColor(0, 0, 255), QTransform(), false, false, false);
     QCOMPARE(table.last(), qRgba(0, 0, 255, 255));
     QCOMPARE(table.at(128), qRgba(0, 0, 255, 128));
+}
+
+void TestGlyphs::cacheKeepsGlyphs()
+{
+    FT_Library library = VyFTLibrary::newFreeTypeLibrary();
+    QVERIFY(library);
+    // Freed blocks full of 0x40 bytes: a cache field left unset reads as a
+    // large number.
+    std::vector<void *> poisoned, guards;
+    for (size_t size = 16; size <= 4096; size += 16) {
+        poisoned.push_back(std::malloc(size));
+        std::memset(poisoned.back(), 0x40, size);
+        guards.push_back(std::malloc(16));
+    }
+    for (void *block : poisoned)
+        std::free(block);
+    {
+        VyFTCache cache(library);
+        VyFTFaceHandle *handle = cache.faceHandle(
+                database()->findFaceByPostScriptName(database()->faces(), "LiberationSans", Qt::CaseSensitive, false),
+                true);
+        QVERIFY(handle);
+        // Mark the cached image, look up others, then find the mark again.
+        VyFTGlyphImageRef first = handle->glyphImage(36, 0x8A, 640, 0, 72, 72);
+        QVERIFY(first.isValid());
+        first.glyph->advance.x = 0x7ead;
+        first.release();
+        for (FT_UInt glyph = 37; glyph < 60; ++glyph)
+            handle->glyphImage(glyph, 0x8A, 640, 0, 72, 72).release();
+        VyFTGlyphImageRef again = handle->glyphImage(36, 0x8A, 640, 0, 72, 72);
+        QVERIFY(again.isValid());
+        QCOMPARE(again.glyph->advance.x, FT_Pos(0x7ead));
+        again.release();
+    }
+    for (void *block : guards)
+        std::free(block);
+    FT_Done_Library(library);
 }
 
 QTEST_MAIN(TestGlyphs)
