@@ -1,6 +1,7 @@
 #include "VyFTLibrary.h"
 #include "VyFTCharEncoding.h"
 #include "VyFTFontDatabase.h"
+#include "VyFTGlyphBitmapCache.h"
 
 #include "VyPDFLibrary.h"
 
@@ -18,6 +19,8 @@ const int ErrInvalidLibraryHandle = 33;
 const FT_UInt MaxFaces = 16;
 const FT_UInt MaxSizes = 32;
 const FT_ULong MaxBytes = 4 * 1024 * 1024;
+// Rendered glyphs kept for painting.
+const int MaxGlyphBitmapBytes = 16 * 1024 * 1024;
 
 const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,    FT_ENCODING_APPLE_ROMAN,
                                        FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
@@ -83,6 +86,41 @@ VyFTGlyphImageRef VyFTFaceHandle::glyphImage(FT_UInt p_glyphIndex, FT_Int32 p_lo
         return VyFTGlyphImageRef();
     return m_cache->lookupGlyphImage(this, p_glyphIndex, p_loadFlags, p_size26d6, p_pixelSize, p_horizontalDpi,
                                      p_verticalDpi);
+}
+
+const VyFTFaceHandle::GlyphUnits &VyFTFaceHandle::glyphUnits(FT_UInt p_glyphIndex) const
+{
+    VyPDFEngineLocker locker;
+    auto it = m_glyphUnits.find(p_glyphIndex);
+    if (it != m_glyphUnits.end())
+        return it.value();
+    GlyphUnits units;
+    // An unscaled load keeps font units (advances shifted to 16.16).
+    VyFTGlyphImageRef image =
+            glyphImage(p_glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH, 64, 0, 72, 72);
+    if (image.isValid()) {
+        units.loaded = true;
+        units.advanceX = image.glyph->advance.x / 1024;
+        units.advanceY = image.glyph->advance.y / 1024;
+        FT_Glyph_Get_CBox(image.glyph, FT_GLYPH_BBOX_UNSCALED, &units.box);
+        image.release();
+    }
+    return m_glyphUnits.insert(p_glyphIndex, units).value();
+}
+
+bool VyFTFaceHandle::unscaledAdvance(FT_UInt p_glyphIndex, long &p_x, long &p_y) const
+{
+    const GlyphUnits &units = glyphUnits(p_glyphIndex);
+    p_x = units.advanceX;
+    p_y = units.advanceY;
+    return units.loaded;
+}
+
+bool VyFTFaceHandle::unscaledBox(FT_UInt p_glyphIndex, FT_BBox &p_box) const
+{
+    const GlyphUnits &units = glyphUnits(p_glyphIndex);
+    p_box = units.box;
+    return units.loaded;
 }
 
 bool VyFTFaceHandle::selectUsableCharmap(FT_Face p_face)
@@ -348,6 +386,7 @@ void VyFTLibrary::init(VyProgressReportInterface *p_progress, const VyFTFontScan
     m_database = new VyFTFontDatabase(m_library, p_progress, p_sources);
     m_cache = new VyFTCache(m_library);
     m_glyphColorTable = new QVector<QRgb>();
+    m_glyphBitmapCache = new VyFTGlyphBitmapCache(MaxGlyphBitmapBytes);
 }
 
 void VyFTLibrary::shutdown()
@@ -355,6 +394,8 @@ void VyFTLibrary::shutdown()
     VyPDFEngineLocker locker;
     delete m_glyphColorTable;
     m_glyphColorTable = nullptr;
+    delete m_glyphBitmapCache;
+    m_glyphBitmapCache = nullptr;
     delete m_cache;
     m_cache = nullptr;
     delete m_database;

@@ -4,6 +4,7 @@
 
 #include "VyFTCharEncoding.h"
 #include "VyFTFontMetrics.h"
+#include "VyFTGlyphBitmapCache.h"
 #include "VyFTGlyphRun.h"
 
 #include <QImage>
@@ -90,6 +91,7 @@ private slots:
     void placing();
     void paintingMatchesFreeType();
     void cacheKeepsGlyphs();
+    void paintingKeepsRenderedGlyphs();
     void colourTable();
 };
 
@@ -304,6 +306,27 @@ void TestGlyphs::advances()
     QCOMPARE(m.lineGap(), m.height() - m.textHeight());
     const QRectF box = m.glyphBounds(a);
     QVERIFY(box.top() < 0 && box.bottom() > 0 && box.width() > 3);
+
+    // Boxes and advances are FreeType's unscaled ones, at every size and
+    // however often they are asked for.
+    FT_Face face = handle->ftFace();
+    for (const char *text : {"a", "g", "W", "a"}) {
+        const FT_UInt glyph = FT_UInt(mapped(handle, text).first().glyphIndex);
+        QCOMPARE(int(FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE)), 0);
+        FT_Glyph image = nullptr;
+        QCOMPARE(int(FT_Get_Glyph(face->glyph, &image)), 0);
+        FT_BBox units;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_UNSCALED, &units);
+        FT_Done_Glyph(image);
+        const long advance = face->glyph->advance.x;
+        for (double size : {10.0, 23.0}) {
+            const VyFTFontMetrics metrics(handle, size);
+            const double k = size / 2048;
+            QCOMPARE(metrics.glyphBounds(glyph),
+                     QRectF(QPointF(units.xMin * k, -units.yMax * k), QPointF(units.xMax * k, -units.yMin * k)));
+            QCOMPARE(metrics.glyphAdvance(glyph, false).x(), advance * k);
+        }
+    }
 }
 
 void TestGlyphs::metricsWithoutFace()
@@ -569,6 +592,42 @@ void TestGlyphs::cacheKeepsGlyphs()
     for (void *block : guards)
         std::free(block);
     FT_Done_Library(library);
+}
+
+void TestGlyphs::paintingKeepsRenderedGlyphs()
+{
+    VyFTGlyphBitmapCache *cache = VyFTLibrary::instance()->glyphBitmapCache();
+    QVERIFY(cache);
+    cache->clear();
+    VyFTFaceHandle *handle = handleByPostScriptName("LiberationSerif");
+    const Run run(handle, "abca", 16);
+    auto painted = [&](const QColor &p_colour, const QTransform &p_transform) {
+        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        run.run->paint(VyFTLibrary::instance()->glyphColorTable(), &painter, QPointF(4, 4), p_colour, p_transform,
+                       false, false, false);
+        return image;
+    };
+    const QImage first = painted(Qt::black, QTransform());
+    // Three glyphs, one bitmap each.
+    QCOMPARE(cache->count(), 3);
+    QCOMPARE(painted(Qt::black, QTransform()), first);
+    QCOMPARE(cache->count(), 3);
+    // Another colour or transform renders anew, in that colour.
+    const QImage red = painted(Qt::red, QTransform());
+    QCOMPARE(cache->count(), 6);
+    int reddish = 0;
+    for (int y = 0; y < red.height(); ++y) {
+        for (int x = 0; x < red.width(); ++x) {
+            const QColor c = red.pixelColor(x, y);
+            QVERIFY(c.green() == c.blue());
+            reddish += c.red() > c.green() + 100 ? 1 : 0;
+        }
+    }
+    QVERIFY(reddish > 20);
+    painted(Qt::black, QTransform::fromScale(1.5, 1.5));
+    QCOMPARE(cache->count(), 9);
 }
 
 QTEST_MAIN(TestGlyphs)
