@@ -76,6 +76,19 @@ void VyTextBlock::deleteLines()
 {
     qDeleteAll(m_lines);
     m_lines.clear();
+    m_layoutValid = false;
+}
+
+void VyTextBlock::setBlockFormat(const VyTextBlockFormat &p_format)
+{
+    m_blockFormat = p_format;
+    m_layoutValid = false;
+}
+
+void VyTextBlock::setCharFormat(const VyTextCharFormat &p_format)
+{
+    m_charFormat = p_format;
+    m_layoutValid = false;
 }
 
 void VyTextBlock::clear()
@@ -102,6 +115,7 @@ void VyTextBlock::insertText(int p_fragmentIndex, const QString &p_text)
     const int n = p_text.size();
     if (k < 0 || k > m_fragments.size() || n == 0)
         return;
+    m_layoutValid = false;
     const int c = k == 0 ? 0 : m_fragments.at(k - 1)->to() + 1;
     m_text.insert(c, p_text);
     m_positionMap.insert(c, n, k);
@@ -115,6 +129,7 @@ void VyTextBlock::removeFragments(int p_from, int p_to)
 {
     if (m_fragments.isEmpty() || p_to < p_from || p_from >= m_fragments.size() || p_to < 0)
         return;
+    m_layoutValid = false;
     const int from = qMax(p_from, 0);
     const int to = qMin(p_to, m_fragments.size() - 1);
     int removed = 0;
@@ -133,14 +148,17 @@ void VyTextBlock::removeFragments(int p_from, int p_to)
 
 void VyTextBlock::setFragmentCharFormat(const VyTextCharFormat &p_format, int p_index)
 {
-    if (p_index >= 0 && p_index < m_fragments.size())
+    if (p_index >= 0 && p_index < m_fragments.size()) {
         m_fragments.at(p_index)->setCharFormat(p_format);
+        m_layoutValid = false;
+    }
 }
 
 void VyTextBlock::setCharFormatRange(const VyTextCharFormat &p_format, int p_from, int p_to)
 {
     if (m_fragments.isEmpty() || p_to < p_from || p_from >= m_fragments.size() || p_to < 0)
         return;
+    m_layoutValid = false;
     const int last = qMin(p_to, m_fragments.size() - 1);
     for (int i = qMax(p_from, 0); i <= last; ++i)
         m_fragments.at(i)->setCharFormat(p_format);
@@ -278,6 +296,28 @@ void VyTextBlock::markLineStarts(double p_boxWidth, double p_tabStopDistance)
 }
 
 void VyTextBlock::layout(double &p_y, int p_sizeMode, const QSizeF &p_boxSize, double p_tabStopDistance)
+{
+    if (m_layoutValid && p_sizeMode == m_layoutSizeMode && p_boxSize.width() == m_layoutWidth
+        && p_tabStopDistance == m_layoutTabStopDistance) {
+        QVector<const VyFTGlyphRun *> runs;
+        for (VyTextLine *line : qAsConst(m_lines)) {
+            line->place(p_y, p_boxSize);
+            for (const VyTextLineRun *run : line->runs()) {
+                if (run->glyphRun)
+                    runs.append(run->glyphRun);
+            }
+        }
+        collectFragmentRects(runs);
+        return;
+    }
+    layOutLines(p_y, p_sizeMode, p_boxSize, p_tabStopDistance);
+    m_layoutValid = true;
+    m_layoutSizeMode = p_sizeMode;
+    m_layoutWidth = p_boxSize.width();
+    m_layoutTabStopDistance = p_tabStopDistance;
+}
+
+void VyTextBlock::layOutLines(double &p_y, int p_sizeMode, const QSizeF &p_boxSize, double p_tabStopDistance)
 {
     deleteLines();
     const int n = m_fragments.size();

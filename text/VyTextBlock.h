@@ -58,9 +58,9 @@ public:
     const QVector<VyTextLine *> &lines() const { return m_lines; }
 
     const VyTextBlockFormat &blockFormat() const { return m_blockFormat; }
-    void setBlockFormat(const VyTextBlockFormat &p_format) { m_blockFormat = p_format; }
+    void setBlockFormat(const VyTextBlockFormat &p_format);
     const VyTextCharFormat &charFormat() const { return m_charFormat; }
-    void setCharFormat(const VyTextCharFormat &p_format) { m_charFormat = p_format; }
+    void setCharFormat(const VyTextCharFormat &p_format);
 
     // Deletes every fragment and line and empties the text.
     void clear();
@@ -82,11 +82,16 @@ public:
 
     // Lays the paragraph out from p_y down into lines (size mode 0 wraps at
     // the box width, 1 keeps one line) and moves p_y below it.
+    // Lines of an unchanged paragraph laid out before at the same width are
+    // only placed again. Every change through this class makes the next
+    // layout a full one; so does invalidateLayout.
     void layout(double &p_y, int p_sizeMode, const QSizeF &p_boxSize, double p_tabStopDistance);
+    void invalidateLayout() { m_layoutValid = false; }
     void paint(QPainter *p_painter, const QTransform &p_transform, bool p_clip) const;
 
 private:
     void deleteLines();
+    void layOutLines(double &p_y, int p_sizeMode, const QSizeF &p_boxSize, double p_tabStopDistance);
     // Rewrites the position map entries of fragments p_from onwards.
     void remapFrom(int p_from);
     // Breaks an unbroken line into lines: marks the fragments that start one.
@@ -100,4 +105,9 @@ private:
     VyTextBlockFormat m_blockFormat;
     VyTextCharFormat m_charFormat;
     QVector<VyTextLine *> m_lines;
+    // What the lines were laid out for.
+    bool m_layoutValid = false;
+    int m_layoutSizeMode = 0;
+    double m_layoutWidth = 0.0;
+    double m_layoutTabStopDistance = 0.0;
 };

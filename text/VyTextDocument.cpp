@@ -731,8 +731,10 @@ void VyTextDocument::shareCharFormats(QHash<const void *, VyTextCharFormat> *p_t
             block->setCharFormat(kept);
         for (VyTextFragment *fragment : block->fragments()) {
             kept = keptFor(fragment->charFormat(), replace);
-            if (replace)
+            if (replace) {
                 fragment->shareCharFormat(kept);
+                block->invalidateLayout();
+            }
         }
     }
     if (p_table)

@@ -61,28 +61,37 @@ double VyTextLine::tabStop(double p_pen, double p_tabStopDistance)
 void VyTextLine::layout(double &p_y, int p_alignment, double p_lineSpacing, const QSizeF &p_boxSize,
                         double p_tabStopDistance, const VyTextCharFormat &p_emptyLineFormat)
 {
+    build(p_alignment, p_lineSpacing, p_boxSize.width(), p_tabStopDistance, p_emptyLineFormat);
+    place(p_y, p_boxSize);
+}
+
+void VyTextLine::build(int p_alignment, double p_lineSpacing, double p_boxWidth, double p_tabStopDistance,
+                       const VyTextCharFormat &p_emptyLineFormat)
+{
     deleteRuns();
     m_rect = QRectF();
+    m_runBox = QRectF();
     m_outside = false;
+    m_offset = 0.0;
+    m_lineSpacing = p_lineSpacing;
+    m_emptyLineHasFace = false;
     m_ascent = m_descent = m_lineGap = m_maxAscent = m_maxDescent = 0.0;
-    const QRectF box(0, 0, p_boxSize.width(), p_boxSize.height());
-    const double boxWidth = p_boxSize.width();
+    m_shifts.clear();
 
     const QVector<VyTextFormatRun> formatRuns = VyTextFormatRun::split(m_fragments, m_from, m_to);
     if (formatRuns.isEmpty()) {
         // An empty paragraph: as high as its own format's face.
         if (const VyFTFaceHandle *face = p_emptyLineFormat.faceHandle()) {
             const VyFTFontMetrics m(face, p_emptyLineFormat.size());
-            double x0 = 0.0;
             if (p_alignment == 2)
-                x0 = qMax(boxWidth, 0.0);
+                m_offset = qMax(p_boxWidth, 0.0);
             else if (p_alignment == 1)
-                x0 = qMax(boxWidth * 0.5, 0.0);
-            m_rect = QRectF(x0, p_y, 0, m.textHeight());
+                m_offset = qMax(p_boxWidth * 0.5, 0.0);
+            m_emptyLineHasFace = true;
+            m_emptyLineHeight = m.textHeight();
             m_ascent = m_maxAscent = m.ascender();
             m_descent = m_maxDescent = m.descender();
             m_lineGap = m.lineGap();
-            p_y += (m_maxAscent - m_maxDescent + m_lineGap) * p_lineSpacing;
         }
         return;
     }
@@ -99,14 +108,14 @@ void VyTextLine::layout(double &p_y, int p_alignment, double p_lineSpacing, cons
     }
 
     // Metrics, with the room superscript and subscript runs need.
-    QVector<double> shifts(m_runs.size(), 0.0);
+    m_shifts.fill(0.0, m_runs.size());
     for (int i = 0; i < m_runs.size(); ++i) {
         const VyTextLineRun *run = m_runs.at(i);
         const VyFTGlyphRun *glyphRun = run->glyphRun;
         if (!glyphRun)
             continue;
         const double s = baselineShift(run->charFormat.flags(), run->charFormat.faceHandle(), run->charFormat.size());
-        shifts[i] = s;
+        m_shifts[i] = s;
         m_ascent = qMax(m_ascent, glyphRun->ascent());
         m_descent = qMin(m_descent, glyphRun->descent());
         m_lineGap = qMax(m_lineGap, glyphRun->lineGap());
@@ -146,26 +155,38 @@ void VyTextLine::layout(double &p_y, int p_alignment, double p_lineSpacing, cons
         QRectF bounds = glyphRun->bounds().translated(sum, 0);
         bounds.setTop(-m_maxAscent);
         bounds.setBottom(-m_maxDescent);
-        m_rect = m_rect.united(bounds);
+        m_runBox = m_runBox.united(bounds);
         sum += glyphRun->advance().x();
     }
 
-    double g = 0.0;
     if (p_alignment == 2)
-        g = qMax(boxWidth - m_rect.width(), 0.0);
+        m_offset = qMax(p_boxWidth - m_runBox.width(), 0.0);
     else if (p_alignment == 1)
-        g = qMax(boxWidth * 0.5 - m_rect.width() * 0.5, 0.0);
+        m_offset = qMax(p_boxWidth * 0.5 - m_runBox.width() * 0.5, 0.0);
+}
 
+void VyTextLine::place(double &p_y, const QSizeF &p_boxSize)
+{
+    const QRectF box(0, 0, p_boxSize.width(), p_boxSize.height());
+    if (m_runs.isEmpty()) {
+        m_rect = QRectF();
+        if (m_emptyLineHasFace) {
+            m_rect = QRectF(m_offset, p_y, 0, m_emptyLineHeight);
+            p_y += (m_maxAscent - m_maxDescent + m_lineGap) * m_lineSpacing;
+        }
+        return;
+    }
+    const double g = m_offset;
     double total = 0.0;
     for (int i = 0; i < m_runs.size(); ++i) {
         VyTextLineRun *run = m_runs.at(i);
         VyFTGlyphRun *glyphRun = run->glyphRun;
         if (!glyphRun)
             continue;
-        const double s = shifts.at(i);
+        const double s = m_shifts.at(i);
         const QRectF bounds = glyphRun->bounds();
-        run->position = QPointF(bounds.left() + total - m_rect.left() + g, bounds.top() + m_maxAscent + p_y + s);
-        run->x = total - m_rect.left() + g;
+        run->position = QPointF(bounds.left() + total - m_runBox.left() + g, bounds.top() + m_maxAscent + p_y + s);
+        run->x = total - m_runBox.left() + g;
         run->baseline = m_maxAscent + p_y + s;
         run->outside = !QRectF(run->position, bounds.size()).intersects(box);
         glyphRun->moveTo(run->position);
@@ -173,9 +194,10 @@ void VyTextLine::layout(double &p_y, int p_alignment, double p_lineSpacing, cons
         total += glyphRun->advance().x();
     }
 
+    m_rect = m_runBox;
     m_rect.moveTopLeft(QPointF(g, p_y));
     m_outside = !m_rect.intersects(box);
-    p_y += (m_maxAscent - m_maxDescent + m_lineGap) * p_lineSpacing;
+    p_y += (m_maxAscent - m_maxDescent + m_lineGap) * m_lineSpacing;
 }
 
 void VyTextLine::paint(QPainter *p_painter, const QTransform &p_transform, bool p_clip) const

@@ -60,6 +60,9 @@ public:
     // Lays the line out from p_y down and moves p_y below it.
     void layout(double &p_y, int p_alignment, double p_lineSpacing, const QSizeF &p_boxSize, double p_tabStopDistance,
                 const VyTextCharFormat &p_emptyLineFormat);
+    // Places the laid-out line again from p_y down in a box of the same
+    // width, exactly as layout would, and moves p_y below it.
+    void place(double &p_y, const QSizeF &p_boxSize);
     // With p_clip set, a line or run outside the box is not drawn, nor are
     // hidden glyphs.
     void paint(QPainter *p_painter, const QTransform &p_transform, bool p_clip) const;
@@ -74,6 +77,10 @@ public:
 
 private:
     void deleteRuns();
+    // Everything that does not depend on where the line goes: runs,
+    // metrics, tab stops, the line's box and its alignment offset.
+    void build(int p_alignment, double p_lineSpacing, double p_boxWidth, double p_tabStopDistance,
+               const VyTextCharFormat &p_emptyLineFormat);
 
     const VyTextFragmentList *m_fragments;
     int m_from;
@@ -86,4 +93,16 @@ private:
     double m_lineGap = 0.0;
     double m_maxAscent = 0.0;
     double m_maxDescent = 0.0;
+
+    // From build, for place.
+    double m_lineSpacing = 1.0;
+    // The box of the runs on their baseline, before placing.
+    QRectF m_runBox;
+    // Alignment offset (the empty line's x).
+    double m_offset = 0.0;
+    // The empty line's height; false when it has no face.
+    bool m_emptyLineHasFace = false;
+    double m_emptyLineHeight = 0.0;
+    // Baseline shift of each run.
+    QVector<double> m_shifts;
 };

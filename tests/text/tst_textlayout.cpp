@@ -290,9 +290,10 @@ void TestTextLayout::fitContent()
     QCOMPARE(occupied.count(), 1);
 
     // Silent layouts change the sizes without a word; so does the next one.
+    const double helloWidth = doc.sizePt().width();
     doc.setPlainText("Hello, world");
     doc.updateLayout(true);
-    QVERIFY(doc.sizePt().width() > line->rect().width());
+    QVERIFY(doc.sizePt().width() > helloWidth);
     doc.updateLayout(false);
     QCOMPARE(size.count(), 1);
     QCOMPARE(occupied.count(), 1);
