@@ -318,9 +318,8 @@ void TestTextCursor::formattingSelection()
     cursor.setFontSize(18, false);
     cursor.setColor(QColor(0, 128, 0), false);
     cursor.setStyleFlag(VyTextCharFormat::Underline, true, false);
-    cursor.setFontFace(database()->findFaceByPostScriptName(database()->faces(), "DejaVuSerif", Qt::CaseSensitive,
-                                                            false),
-                       false);
+    cursor.setFontFace(
+            database()->findFaceByPostScriptName(database()->faces(), "DejaVuSerif", Qt::CaseSensitive, false), false);
     const VyTextFragmentList &f = doc.block(0)->fragments();
     QCOMPARE(f.at(0)->charFormat().size(), 12.0);
     QCOMPARE(f.at(1)->charFormat().size(), 18.0);
@@ -461,7 +460,7 @@ void TestTextCursor::clipboardAndUndo()
     cursor.applyUndoRedoState(&state);
     QCOMPARE(cursor.position(), 2);
     QCOMPARE(cursor.anchor(), 5);
-    VyTextDocument::UndoRedoState other{QByteArray()};
+    VyTextDocument::UndoRedoState other {QByteArray()};
     cursor.applyUndoRedoState(&other);
     QCOMPARE(cursor.position(), 2);
 }

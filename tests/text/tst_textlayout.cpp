@@ -100,6 +100,7 @@ private slots:
     void hitTesting();
     void painting();
     void sameBreaksAsQtLayout();
+    void keptLayoutsEqualFreshOnes();
 };
 
 void TestTextLayout::wrapsAtBreakOpportunity_data()
@@ -528,6 +529,75 @@ void TestTextLayout::sameBreaksAsQtLayout()
           tolerance);
     QVERIFY(lines > 100);
     QVERIFY(excused <= 4);
+}
+
+void TestTextLayout::keptLayoutsEqualFreshOnes()
+{
+    // Layouts kept between edits (unchanged paragraphs are only placed
+    // again) must be the layout a fresh document gets.
+    VyTextDocument kept;
+    kept.setPlainText("First paragraph\twith a tab and some words to wrap.\nSecond, right aligned, also long enough "
+                      "to wrap.\n\nFourth with x2 raised and more text after it.\nFifth.");
+    kept.setFontFace(face("DejaVuSerif"), 5, 14);
+    kept.setFontSize(15, 20, 30);
+    kept.setStyle(VyTextCharFormat::Superscript, true, 100, 100);
+    kept.setAlignment(2, 52, 52);
+    kept.setAlignment(1, 96, 96);
+    kept.setLineSpacing(1.5, 96, 96);
+    kept.setSizePt(QSizeF(150, 200));
+    kept.updateLayout(true);
+    // A paragraph changes height; the box gets lower, so other lines now
+    // fall outside it.
+    kept.insertText(60, " Inserted words make this paragraph taller.", kept.defaultCharFormat(), VyTextBlockFormat());
+    kept.setSizePt(QSizeF(150, 80));
+    kept.updateLayout(true);
+
+    VyTextDocument fresh;
+    fresh.fromByteArray(kept.toByteArray(), {});
+    fresh.setSizePt(kept.sizePt());
+    fresh.updateLayout(true);
+
+    QCOMPARE(fresh.occupiedSizePt(), kept.occupiedSizePt());
+    QCOMPARE(fresh.blockCount(), kept.blockCount());
+    int outsideLines = 0;
+    for (int b = 0; b < kept.blockCount(); ++b) {
+        const VyTextBlock *k = kept.block(b);
+        const VyTextBlock *f = fresh.block(b);
+        QCOMPARE(f->lines().size(), k->lines().size());
+        for (int i = 0; i < k->size(); ++i) {
+            QCOMPARE(f->fragments().at(i)->rect(), k->fragments().at(i)->rect());
+            QCOMPARE(f->fragments().at(i)->flags(), k->fragments().at(i)->flags());
+        }
+        for (int l = 0; l < k->lines().size(); ++l) {
+            const VyTextLine *kl = k->lines().at(l);
+            const VyTextLine *fl = f->lines().at(l);
+            QCOMPARE(fl->from(), kl->from());
+            QCOMPARE(fl->to(), kl->to());
+            QCOMPARE(fl->rect(), kl->rect());
+            QCOMPARE(fl->isOutside(), kl->isOutside());
+            outsideLines += kl->isOutside() ? 1 : 0;
+            QCOMPARE(fl->maxAscent(), kl->maxAscent());
+            QCOMPARE(fl->runs().size(), kl->runs().size());
+            for (int r = 0; r < kl->runs().size(); ++r) {
+                const VyTextLineRun *kr = kl->runs().at(r);
+                const VyTextLineRun *fr = fl->runs().at(r);
+                QCOMPARE(fr->position, kr->position);
+                QCOMPARE(fr->x, kr->x);
+                QCOMPARE(fr->baseline, kr->baseline);
+                QCOMPARE(fr->outside, kr->outside);
+                QCOMPARE(fr->glyphRun->bounds(), kr->glyphRun->bounds());
+                QCOMPARE(fr->glyphRun->glyphs().size(), kr->glyphRun->glyphs().size());
+                for (int g = 0; g < kr->glyphRun->glyphs().size(); ++g) {
+                    const VyFTPositionedGlyph &kg = kr->glyphRun->glyphs().at(g);
+                    const VyFTPositionedGlyph &fg = fr->glyphRun->glyphs().at(g);
+                    QCOMPARE(fg.placedBox, kg.placedBox);
+                    QCOMPARE(fg.hidden, kg.hidden);
+                    QCOMPARE(fg.advance, kg.advance);
+                }
+            }
+        }
+    }
+    QVERIFY(outsideLines > 0);
 }
 
 QTEST_MAIN(TestTextLayout)
