@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -46,10 +47,29 @@ double percentile(std::vector<double> p_values, double p_fraction)
     return p_values[index];
 }
 
-double elapsedMs(const QElapsedTimer &p_timer)
+// Wall-clock and CPU time of one measured step, in milliseconds.
+struct Sample
 {
-    return double(p_timer.nsecsElapsed()) / 1e6;
-}
+    QElapsedTimer wall;
+    double cpuStart = 0.0;
+
+    static double cpuNow()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    void start()
+    {
+        wall.start();
+        cpuStart = cpuNow();
+    }
+    void stop(std::vector<double> &p_wall, std::vector<double> &p_cpu)
+    {
+        p_wall.push_back(double(wall.nsecsElapsed()) / 1e6);
+        p_cpu.push_back(cpuNow() - cpuStart);
+    }
+};
 
 // One of the three formats: face file, size, colour.
 struct Style
@@ -158,29 +178,29 @@ int main(int argc, char **argv)
     const double height = std::ceil(doc.occupiedSizePt().height());
     doc.setSizePt(QSizeF(BoxWidth, height));
 
-    std::vector<double> ourFull;
+    std::vector<double> ourFull, ourFullCpu;
     for (int r = 0; r < runs; ++r) {
         doc.setTabStopDistance(r % 2 ? 30.0 : 30.0 + 1e-9); // a changed setting lays everything out again
-        QElapsedTimer timer;
-        timer.start();
+        Sample sample;
+        sample.start();
         doc.updateLayout(true);
-        ourFull.push_back(elapsedMs(timer));
+        sample.stop(ourFull, ourFullCpu);
     }
     doc.setTabStopDistance(30);
 
     QImage ourImage(int(BoxWidth), int(height), QImage::Format_ARGB32_Premultiplied);
     VyTextCursor cursor(&doc);
     cursor.setPosition(doc.lastPosition() / 2, false);
-    std::vector<double> ourTyping;
+    std::vector<double> ourTyping, ourTypingCpu;
     for (int k = 0; k < keystrokes; ++k) {
-        QElapsedTimer timer;
-        timer.start();
+        Sample sample;
+        sample.start();
         cursor.insertText(QStringLiteral("x"));
         ourImage.fill(Qt::white);
         QPainter painter(&ourImage);
         doc.paint(&painter, QTransform(), &cursor, -1);
         painter.end();
-        ourTyping.push_back(elapsedMs(timer));
+        sample.stop(ourTyping, ourTypingCpu);
     }
 
     // ---- QTextDocument
@@ -212,27 +232,27 @@ int main(int argc, char **argv)
     }
     qdoc.setTextWidth(BoxWidth);
     const double qHeight = std::ceil(qdoc.size().height());
-    std::vector<double> qtFull;
+    std::vector<double> qtFull, qtFullCpu;
     for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
+        Sample sample;
+        sample.start();
         qdoc.markContentsDirty(0, qdoc.characterCount());
         qdoc.documentLayout()->documentSize();
-        qtFull.push_back(elapsedMs(timer));
+        sample.stop(qtFull, qtFullCpu);
     }
     QImage qtImage(int(BoxWidth), int(qHeight), QImage::Format_ARGB32_Premultiplied);
     QTextCursor qcursor(&qdoc);
     qcursor.setPosition(qdoc.characterCount() / 2);
-    std::vector<double> qtTyping;
+    std::vector<double> qtTyping, qtTypingCpu;
     for (int k = 0; k < keystrokes; ++k) {
-        QElapsedTimer timer;
-        timer.start();
+        Sample sample;
+        sample.start();
         qcursor.insertText(QStringLiteral("x"));
         qtImage.fill(Qt::white);
         QPainter painter(&qtImage);
         qdoc.drawContents(&painter, QRectF(0, 0, BoxWidth, qHeight));
         painter.end();
-        qtTyping.push_back(elapsedMs(timer));
+        sample.stop(qtTyping, qtTypingCpu);
     }
 
     std::printf(
@@ -251,12 +271,16 @@ int main(int argc, char **argv)
                 return lines;
             }(),
             qHeight);
-    std::printf("full layout (median):          ours %7.2f ms   QTextDocument %7.2f ms\n", percentile(ourFull, 0.5),
-                percentile(qtFull, 0.5));
-    std::printf("type, lay out, paint (median): ours %7.2f ms   QTextDocument %7.2f ms\n", percentile(ourTyping, 0.5),
-                percentile(qtTyping, 0.5));
-    std::printf("type, lay out, paint (p95):    ours %7.2f ms   QTextDocument %7.2f ms\n", percentile(ourTyping, 0.95),
-                percentile(qtTyping, 0.95));
+    std::printf("                                 ours wall (cpu)        QTextDocument wall (cpu)\n");
+    auto row = [](const char *p_label, const std::vector<double> &p_ourWall, const std::vector<double> &p_ourCpu,
+                  const std::vector<double> &p_qtWall, const std::vector<double> &p_qtCpu, double p_fraction) {
+        std::printf("%-32s %7.2f ms (%6.2f)      %7.2f ms (%6.2f)\n", p_label, percentile(p_ourWall, p_fraction),
+                    percentile(p_ourCpu, p_fraction), percentile(p_qtWall, p_fraction),
+                    percentile(p_qtCpu, p_fraction));
+    };
+    row("full layout, median", ourFull, ourFullCpu, qtFull, qtFullCpu, 0.5);
+    row("type, lay out, paint, median", ourTyping, ourTypingCpu, qtTyping, qtTypingCpu, 0.5);
+    row("type, lay out, paint, p95", ourTyping, ourTypingCpu, qtTyping, qtTypingCpu, 0.95);
 
     VyFTLibrary::instance()->shutdown();
     VyPDFLibrary::instance()->shutdown();

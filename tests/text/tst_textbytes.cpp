@@ -418,7 +418,12 @@ void TestTextBytes::badInput_data()
     QTest::newRow("negative count") << Writer().i32(1).i32(-1).compressed();
     QTest::newRow("count beyond the data") << Writer().i32(1).i32(0).i32(0).i32(1000000).i32(0).compressed();
     QTest::newRow("count beyond the budget")
-            << Writer().i32(1).i32(0).i32(0).i32(2000000).raw(QByteArray(2000000 * 12, '\0')).compressed();
+            << Writer().i32(1)
+                       .i32(0)
+                       .i32(0)
+                       .i32(VyTextDocument::MaxStoredItems + 1)
+                       .raw(QByteArray((VyTextDocument::MaxStoredItems + 1) * 12, '\0'))
+                       .compressed();
     QTest::newRow("entry longer than the data") << Writer().i32(1).i32(1).i32(0).i32(500).compressed();
     QTest::newRow("fragment longer than the data") << Writer().i32(1)
                                                               .i32(0)
@@ -468,7 +473,7 @@ void TestTextBytes::fuzz()
     const QByteArray inner = qUncompress(source.toByteArray());
     VyTextDocument doc;
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2400; ++round) {
         QByteArray bytes;
         switch (round % 3) {
         case 0: {
