@@ -164,16 +164,21 @@ void VyTextBlock::setCharFormatRange(const VyTextCharFormat &p_format, int p_fro
         m_fragments.at(i)->setCharFormat(p_format);
 }
 
-void VyTextBlock::markWords()
+bool VyTextBlock::startMarking(VyTextFragment::Flag p_flag, QTextBoundaryFinder &p_finder)
 {
     for (VyTextFragment *fragment : qAsConst(m_fragments))
-        fragment->setFlag(VyTextFragment::InWord, false);
-    if (m_text.isEmpty())
-        return;
+        fragment->setFlag(p_flag, false);
+    if (m_text.isEmpty() || !p_finder.isValid())
+        return false;
+    p_finder.toStart();
+    return true;
+}
+
+void VyTextBlock::markWords()
+{
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
-    if (!finder.isValid())
+    if (!startMarking(VyTextFragment::InWord, finder))
         return;
-    finder.toStart();
     bool started = finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem;
     int c = 0;
     const int length = m_text.size();
@@ -190,14 +195,9 @@ void VyTextBlock::markWords()
 
 void VyTextBlock::markLineBreakOpportunities()
 {
-    for (VyTextFragment *fragment : qAsConst(m_fragments))
-        fragment->setFlag(VyTextFragment::BreakOpportunity, false);
-    if (m_text.isEmpty())
-        return;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text);
-    if (!finder.isValid())
+    if (!startMarking(VyTextFragment::BreakOpportunity, finder))
         return;
-    finder.toStart();
     const int length = m_text.size();
     for (int b = finder.position(); b != -1; b = finder.toNextBoundary()) {
         const auto reasons = finder.boundaryReasons();

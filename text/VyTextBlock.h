@@ -13,6 +13,7 @@
 #include <QVector>
 
 class QPainter;
+class QTextBoundaryFinder;
 class VyFTGlyphRun;
 class VyTextLine;
 
@@ -91,6 +92,8 @@ public:
 
 private:
     void deleteLines();
+    // Clears the flag on every fragment; false when there is nothing to mark.
+    bool startMarking(VyTextFragment::Flag p_flag, QTextBoundaryFinder &p_finder);
     void layOutLines(double &p_y, int p_sizeMode, const QSizeF &p_boxSize, double p_tabStopDistance);
     // Rewrites the position map entries of fragments p_from onwards.
     void remapFrom(int p_from);

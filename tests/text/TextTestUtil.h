@@ -8,9 +8,7 @@
 #include "VyTextFragment.h"
 #include "VyTextLine.h"
 
-#include "VyFTFontDatabase.h"
-#include "VyFTLibrary.h"
-#include "VyPDFLibrary.h"
+#include "../common/VyFontLayerTestUtil.h"
 
 #include <QDir>
 #include <QStringList>
@@ -28,31 +26,14 @@ inline VyFTFontScanSources sources()
 
 inline void start()
 {
-    VyPDFLibrary::instance()->initialize();
-    VyFTLibrary::instance()->init(nullptr, sources());
+    VyFontLayerTest::start(sources());
 }
 
-inline void stop()
-{
-    VyFTLibrary::instance()->shutdown();
-    VyPDFLibrary::instance()->shutdown();
-}
-
-inline VyFTFontDatabase *database()
-{
-    return VyFTLibrary::instance()->database();
-}
-
-inline VyFTFaceHandle *handle(const VyFTFontDBFace *p_face)
-{
-    VyFTCache *cache = VyFTLibrary::instance()->cache();
-    return cache && p_face ? cache->faceHandle(p_face, true) : nullptr;
-}
+using namespace VyFontLayerTest;
 
 inline VyFTFaceHandle *face(const QString &p_postScriptName)
 {
-    VyFTFontDatabase *db = database();
-    return db ? handle(db->findFaceByPostScriptName(db->faces(), p_postScriptName, Qt::CaseSensitive, false)) : nullptr;
+    return handleByPostScriptName(p_postScriptName);
 }
 
 inline VyTextCharFormat format(const QString &p_postScriptName, double p_size)
