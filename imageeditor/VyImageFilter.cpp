@@ -1,0 +1,413 @@
+#include "VyImageFilter.h"
+
+#include "VyHslShift.h"
+#include "VyImageRowBands.h"
+
+#include <QAtomicInteger>
+#include <QVector>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+const QString s_deltaBrightness = QStringLiteral("delta_brightness");
+const QString s_deltaContrast = QStringLiteral("delta_contrast");
+const QString s_deltaHue = QStringLiteral("delta_hue");
+const QString s_deltaSaturation = QStringLiteral("delta_saturation");
+const QString s_replacementColor = QStringLiteral("replacement_color");
+
+bool sameName(const QString &p_a, const QString &p_b)
+{
+    return QString::compare(p_a, p_b, Qt::CaseInsensitive) == 0;
+}
+
+bool isExactInt(const QVariant &p_value)
+{
+    return p_value.isValid() && !p_value.isNull() && p_value.type() == QVariant::Int;
+}
+
+inline int clamp255(int p_x)
+{
+    return p_x > 255 ? 255 : (p_x > 0 ? p_x : 0);
+}
+
+using ByteTable = std::array<uchar, 256>;
+
+ByteTable brightnessTable(int p_delta)
+{
+    ByteTable table;
+    for (int c = 0; c < 256; ++c)
+        table[c] = uchar(clamp255(c + p_delta));
+    return table;
+}
+
+// Bytes of one pixel in memory for the three pixel formats that are visited.
+int pixelBytes(QImage::Format p_format)
+{
+    switch (p_format) {
+    case QImage::Format_ARGB32:
+        return 4;
+    case QImage::Format_BGR888:
+        return 3;
+    case QImage::Format_Grayscale8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Maps every colour byte (B, G, R of 4- and 3-byte pixels, the grey byte) of
+// the source through the table into the target; the alpha byte is copied.
+// The target must already be of the source's size and format.
+void mapColorBytes(const QImage &p_source, QImage &p_target, const ByteTable &p_table)
+{
+    const int bytes = pixelBytes(p_source.format());
+    uchar *dstBits = p_target.bits(); // detaches before the source is read
+    const uchar *srcBits = p_source.constBits();
+    const qsizetype srcStride = p_source.bytesPerLine();
+    const qsizetype dstStride = p_target.bytesPerLine();
+    const int width = p_source.width();
+    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
+        for (int y = p_first; y < p_end; ++y) {
+            const uchar *src = srcBits + y * srcStride;
+            uchar *dst = dstBits + y * dstStride;
+            if (bytes == 4) {
+                for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+                    const uchar b = src[0], g = src[1], r = src[2], a = src[3];
+                    dst[0] = p_table[b];
+                    dst[1] = p_table[g];
+                    dst[2] = p_table[r];
+                    dst[3] = a;
+                }
+            } else {
+                const int count = width * bytes;
+                for (int i = 0; i < count; ++i)
+                    dst[i] = p_table[src[i]];
+            }
+        }
+    });
+}
+
+// Colour-table entries (QRgb) mapped through the table; alpha kept.
+QVector<QRgb> mapColorTable(const QVector<QRgb> &p_colors, const ByteTable &p_table)
+{
+    QVector<QRgb> colors = p_colors;
+    for (QRgb &c : colors)
+        c = qRgba(p_table[qRed(c)], p_table[qGreen(c)], p_table[qBlue(c)], qAlpha(c));
+    return colors;
+}
+
+bool applyByteTable(const QImage &p_source, QImage &p_target, const ByteTable &p_table)
+{
+    if (p_source.format() == QImage::Format_Indexed8)
+        p_target.setColorTable(mapColorTable(p_source.colorTable(), p_table));
+    else
+        mapColorBytes(p_source, p_target, p_table);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+VyImageFilter::~VyImageFilter() = default;
+
+bool VyImageFilter::isSupportedFormat(QImage::Format p_format)
+{
+    return p_format == QImage::Format_ARGB32 || p_format == QImage::Format_BGR888
+           || p_format == QImage::Format_Grayscale8 || p_format == QImage::Format_Indexed8;
+}
+
+bool VyImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (p_source.isNull() || !isSupportedFormat(p_source.format()))
+        return false;
+    if (p_target.isNull() || p_target.width() != p_source.width() || p_target.height() != p_source.height()
+        || p_target.format() != p_source.format())
+        p_target = QImage(p_source.width(), p_source.height(), p_source.format());
+    return true;
+}
+
+QVariant VyImageFilter::parameter(const QString &) const
+{
+    return QVariant();
+}
+
+void VyImageFilter::setParameter(const QString &, const QVariant &) { }
+
+void VyImageFilter::resetParameter(const QString &) { }
+
+// ---------------------------------------------------------------------------
+
+VyBrightnessImageFilter::VyBrightnessImageFilter(int p_deltaBrightness)
+    : m_deltaBrightness(qBound(-255, p_deltaBrightness, 255))
+{ }
+
+bool VyBrightnessImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (!VyImageFilter::apply(p_source, p_target))
+        return false;
+    return applyByteTable(p_source, p_target, brightnessTable(m_deltaBrightness));
+}
+
+QVariant VyBrightnessImageFilter::parameter(const QString &p_name) const
+{
+    if (sameName(p_name, s_deltaBrightness))
+        return QVariant(m_deltaBrightness);
+    return VyImageFilter::parameter(p_name);
+}
+
+void VyBrightnessImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
+{
+    if (sameName(p_name, s_deltaBrightness) && isExactInt(p_value))
+        m_deltaBrightness = qBound(-255, p_value.toInt(), 255);
+}
+
+void VyBrightnessImageFilter::resetParameter(const QString &p_name)
+{
+    if (sameName(p_name, s_deltaBrightness))
+        m_deltaBrightness = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+VyContrastImageFilter::VyContrastImageFilter(int p_deltaContrast) : m_deltaContrast(qBound(-255, p_deltaContrast, 255))
+{ }
+
+double VyContrastImageFilter::meanGray(const QImage &p_image)
+{
+    if (p_image.isNull() || p_image.width() <= 0 || p_image.height() <= 0)
+        return 0.0;
+    const int bytes = pixelBytes(p_image.format());
+    if (bytes == 0)
+        return 0.0;
+    // Grey values are whole numbers, so integer band sums added up give the
+    // same double as summing pixel by pixel in double (exact below 2^53).
+    QAtomicInteger<qint64> total(0);
+    const uchar *bits = p_image.constBits();
+    const qsizetype stride = p_image.bytesPerLine();
+    const int width = p_image.width();
+    vyForRowBands(p_image.height(), width, [&](int p_first, int p_end) {
+        qint64 sum = 0;
+        for (int y = p_first; y < p_end; ++y) {
+            const uchar *p = bits + y * stride;
+            if (bytes == 1) {
+                for (int x = 0; x < width; ++x)
+                    sum += p[x];
+            } else {
+                for (int x = 0; x < width; ++x, p += bytes)
+                    sum += (11 * p[2] + 16 * p[1] + 5 * p[0]) >> 5;
+            }
+        }
+        total.fetchAndAddRelaxed(sum);
+    });
+    return double(total.loadRelaxed()) / (double(width) * double(p_image.height()));
+}
+
+bool VyContrastImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (!VyImageFilter::apply(p_source, p_target))
+        return false;
+    const double pivot = meanGray(p_source);
+    const double d = m_deltaContrast;
+    const double factor = m_deltaContrast < 255 ? (255.0 + d) / (255.0 - d) : std::numeric_limits<double>::infinity();
+    // Every component maps alone, so the formula runs once per value.
+    ByteTable table;
+    for (int c = 0; c < 256; ++c) {
+        double x = (c - pivot) * factor + pivot;
+        if (x > 255.0)
+            x = 255.0;
+        if (!(x > 0.0))
+            x = 0.0; // also a NaN
+        table[c] = uchar(int(x));
+    }
+    return applyByteTable(p_source, p_target, table);
+}
+
+QVariant VyContrastImageFilter::parameter(const QString &p_name) const
+{
+    if (sameName(p_name, s_deltaContrast))
+        return QVariant(m_deltaContrast);
+    return VyImageFilter::parameter(p_name);
+}
+
+void VyContrastImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
+{
+    if (sameName(p_name, s_deltaContrast) && isExactInt(p_value))
+        m_deltaContrast = qBound(-255, p_value.toInt(), 255);
+}
+
+void VyContrastImageFilter::resetParameter(const QString &p_name)
+{
+    if (sameName(p_name, s_deltaContrast))
+        m_deltaContrast = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+VyHueSaturationBrightnessImageFilter::VyHueSaturationBrightnessImageFilter(int p_deltaHue, int p_deltaSaturation,
+                                                                           int p_deltaBrightness)
+    : m_deltaHue(qBound(-359, p_deltaHue, 359)), m_deltaSaturation(qBound(-255, p_deltaSaturation, 255)),
+      m_deltaBrightness(qBound(-255, p_deltaBrightness, 255))
+{ }
+
+bool VyHueSaturationBrightnessImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (!VyImageFilter::apply(p_source, p_target))
+        return false;
+    const QImage::Format format = p_source.format();
+    if (format == QImage::Format_Grayscale8)
+        return applyByteTable(p_source, p_target, brightnessTable(m_deltaBrightness));
+
+    const VyHslShift shift(m_deltaHue, m_deltaSaturation, m_deltaBrightness);
+    if (format == QImage::Format_Indexed8) {
+        QVector<QRgb> colors = p_source.colorTable();
+        for (QRgb &c : colors)
+            c = shift.map(c);
+        p_target.setColorTable(colors);
+        return true;
+    }
+
+    const int bytes = pixelBytes(format);
+    uchar *dstBits = p_target.bits();
+    const uchar *srcBits = p_source.constBits();
+    const qsizetype srcStride = p_source.bytesPerLine();
+    const qsizetype dstStride = p_target.bytesPerLine();
+    const int width = p_source.width();
+    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
+        for (int y = p_first; y < p_end; ++y) {
+            const uchar *src = srcBits + y * srcStride;
+            uchar *dst = dstBits + y * dstStride;
+            for (int x = 0; x < width; ++x, src += bytes, dst += bytes) {
+                const uchar a = bytes == 4 ? src[3] : 255;
+                const QRgb out = shift.map(qRgba(src[2], src[1], src[0], a));
+                dst[0] = uchar(qBlue(out));
+                dst[1] = uchar(qGreen(out));
+                dst[2] = uchar(qRed(out));
+                if (bytes == 4)
+                    dst[3] = a;
+            }
+        }
+    });
+    return true;
+}
+
+QVariant VyHueSaturationBrightnessImageFilter::parameter(const QString &p_name) const
+{
+    if (sameName(p_name, s_deltaHue))
+        return QVariant(m_deltaHue);
+    if (sameName(p_name, s_deltaSaturation))
+        return QVariant(m_deltaSaturation);
+    if (sameName(p_name, s_deltaBrightness))
+        return QVariant(m_deltaBrightness);
+    return VyImageFilter::parameter(p_name);
+}
+
+void VyHueSaturationBrightnessImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
+{
+    if (!isExactInt(p_value))
+        return;
+    if (sameName(p_name, s_deltaHue))
+        m_deltaHue = qBound(-359, p_value.toInt(), 359);
+    else if (sameName(p_name, s_deltaSaturation))
+        m_deltaSaturation = qBound(-255, p_value.toInt(), 255);
+    else if (sameName(p_name, s_deltaBrightness))
+        m_deltaBrightness = qBound(-255, p_value.toInt(), 255);
+}
+
+void VyHueSaturationBrightnessImageFilter::resetParameter(const QString &p_name)
+{
+    if (sameName(p_name, s_deltaHue))
+        m_deltaHue = 0;
+    else if (sameName(p_name, s_deltaSaturation))
+        m_deltaSaturation = 0;
+    else if (sameName(p_name, s_deltaBrightness))
+        m_deltaBrightness = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+bool VyInvertColorsImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (!VyImageFilter::apply(p_source, p_target))
+        return false;
+    ByteTable table;
+    for (int c = 0; c < 256; ++c)
+        table[c] = uchar(255 - c);
+    return applyByteTable(p_source, p_target, table);
+}
+
+// ---------------------------------------------------------------------------
+
+VyReplaceFullTransparentPixelsWithColorImageFilter::VyReplaceFullTransparentPixelsWithColorImageFilter()
+    : m_replacementColor(QColor::fromRgba(0xFF000000))
+{ }
+
+void VyReplaceFullTransparentPixelsWithColorImageFilter::setReplacementColor(const QColor &p_color)
+{
+    m_replacementColor = p_color;
+}
+
+bool VyReplaceFullTransparentPixelsWithColorImageFilter::apply(const QImage &p_source, QImage &p_target) const
+{
+    if (!VyImageFilter::apply(p_source, p_target))
+        return false;
+    const QRgb replacement = m_replacementColor.rgba();
+    switch (p_source.format()) {
+    case QImage::Format_Indexed8: {
+        QVector<QRgb> colors = p_source.colorTable();
+        for (QRgb &c : colors)
+            if (qAlpha(c) == 0)
+                c = replacement;
+        p_target.setColorTable(colors);
+        return true;
+    }
+    case QImage::Format_ARGB32: {
+        uchar *dstBits = p_target.bits();
+        const uchar *srcBits = p_source.constBits();
+        const qsizetype srcStride = p_source.bytesPerLine();
+        const qsizetype dstStride = p_target.bytesPerLine();
+        const int width = p_source.width();
+        const bool inPlace = dstBits == srcBits && srcStride == dstStride;
+        // ARGB32 keeps a pixel as one native-endian QRgb: B, G, R, A in memory.
+        vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
+            for (int y = p_first; y < p_end; ++y) {
+                const QRgb *src = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
+                QRgb *dst = reinterpret_cast<QRgb *>(dstBits + y * dstStride);
+                for (int x = 0; x < width; ++x) {
+                    const QRgb pixel = src[x];
+                    if (qAlpha(pixel) == 0)
+                        dst[x] = replacement;
+                    else if (!inPlace)
+                        dst[x] = pixel;
+                }
+            }
+        });
+        return true;
+    }
+    default:
+        // No alpha: nothing is written.
+        return true;
+    }
+}
+
+QVariant VyReplaceFullTransparentPixelsWithColorImageFilter::parameter(const QString &p_name) const
+{
+    if (sameName(p_name, s_replacementColor))
+        return QVariant(m_replacementColor);
+    return VyImageFilter::parameter(p_name);
+}
+
+void VyReplaceFullTransparentPixelsWithColorImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
+{
+    if (sameName(p_name, s_replacementColor) && p_value.isValid() && !p_value.isNull()
+        && p_value.type() == QVariant::UInt)
+        m_replacementColor = QColor::fromRgba(p_value.toUInt());
+}
+
+void VyReplaceFullTransparentPixelsWithColorImageFilter::resetParameter(const QString &p_name)
+{
+    if (sameName(p_name, s_replacementColor))
+        m_replacementColor = QColor::fromRgba(0xFF000000);
+}
