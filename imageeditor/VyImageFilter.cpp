@@ -27,6 +27,34 @@ bool isExactInt(const QVariant &p_value)
     return p_value.isValid() && !p_value.isNull() && p_value.type() == QVariant::Int;
 }
 
+// The integer parameter helpers answer whether the name was the parameter's,
+// so a filter with several parameters can try them in turn. Ranges are
+// -bound..bound.
+bool readIntParameter(const QString &p_own, int p_field, const QString &p_name, QVariant *p_value)
+{
+    if (!sameName(p_name, p_own))
+        return false;
+    *p_value = QVariant(p_field);
+    return true;
+}
+
+bool writeIntParameter(const QString &p_own, int p_bound, int &p_field, const QString &p_name, const QVariant &p_value)
+{
+    if (!sameName(p_name, p_own))
+        return false;
+    if (isExactInt(p_value))
+        p_field = qBound(-p_bound, p_value.toInt(), p_bound);
+    return true;
+}
+
+bool resetIntParameter(const QString &p_own, int &p_field, const QString &p_name)
+{
+    if (!sameName(p_name, p_own))
+        return false;
+    p_field = 0;
+    return true;
+}
+
 inline int clamp255(int p_x)
 {
     return p_x > 255 ? 255 : (p_x > 0 ? p_x : 0);
@@ -153,21 +181,19 @@ bool VyBrightnessImageFilter::apply(const QImage &p_source, QImage &p_target) co
 
 QVariant VyBrightnessImageFilter::parameter(const QString &p_name) const
 {
-    if (sameName(p_name, s_deltaBrightness))
-        return QVariant(m_deltaBrightness);
-    return VyImageFilter::parameter(p_name);
+    QVariant value;
+    readIntParameter(s_deltaBrightness, m_deltaBrightness, p_name, &value);
+    return value;
 }
 
 void VyBrightnessImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
 {
-    if (sameName(p_name, s_deltaBrightness) && isExactInt(p_value))
-        m_deltaBrightness = qBound(-255, p_value.toInt(), 255);
+    writeIntParameter(s_deltaBrightness, 255, m_deltaBrightness, p_name, p_value);
 }
 
 void VyBrightnessImageFilter::resetParameter(const QString &p_name)
 {
-    if (sameName(p_name, s_deltaBrightness))
-        m_deltaBrightness = 0;
+    resetIntParameter(s_deltaBrightness, m_deltaBrightness, p_name);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,21 +253,19 @@ bool VyContrastImageFilter::apply(const QImage &p_source, QImage &p_target) cons
 
 QVariant VyContrastImageFilter::parameter(const QString &p_name) const
 {
-    if (sameName(p_name, s_deltaContrast))
-        return QVariant(m_deltaContrast);
-    return VyImageFilter::parameter(p_name);
+    QVariant value;
+    readIntParameter(s_deltaContrast, m_deltaContrast, p_name, &value);
+    return value;
 }
 
 void VyContrastImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
 {
-    if (sameName(p_name, s_deltaContrast) && isExactInt(p_value))
-        m_deltaContrast = qBound(-255, p_value.toInt(), 255);
+    writeIntParameter(s_deltaContrast, 255, m_deltaContrast, p_name, p_value);
 }
 
 void VyContrastImageFilter::resetParameter(const QString &p_name)
 {
-    if (sameName(p_name, s_deltaContrast))
-        m_deltaContrast = 0;
+    resetIntParameter(s_deltaContrast, m_deltaContrast, p_name);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,35 +319,24 @@ bool VyHueSaturationBrightnessImageFilter::apply(const QImage &p_source, QImage 
 
 QVariant VyHueSaturationBrightnessImageFilter::parameter(const QString &p_name) const
 {
-    if (sameName(p_name, s_deltaHue))
-        return QVariant(m_deltaHue);
-    if (sameName(p_name, s_deltaSaturation))
-        return QVariant(m_deltaSaturation);
-    if (sameName(p_name, s_deltaBrightness))
-        return QVariant(m_deltaBrightness);
-    return VyImageFilter::parameter(p_name);
+    QVariant value;
+    readIntParameter(s_deltaHue, m_deltaHue, p_name, &value)
+            || readIntParameter(s_deltaSaturation, m_deltaSaturation, p_name, &value)
+            || readIntParameter(s_deltaBrightness, m_deltaBrightness, p_name, &value);
+    return value;
 }
 
 void VyHueSaturationBrightnessImageFilter::setParameter(const QString &p_name, const QVariant &p_value)
 {
-    if (!isExactInt(p_value))
-        return;
-    if (sameName(p_name, s_deltaHue))
-        m_deltaHue = qBound(-359, p_value.toInt(), 359);
-    else if (sameName(p_name, s_deltaSaturation))
-        m_deltaSaturation = qBound(-255, p_value.toInt(), 255);
-    else if (sameName(p_name, s_deltaBrightness))
-        m_deltaBrightness = qBound(-255, p_value.toInt(), 255);
+    writeIntParameter(s_deltaHue, 359, m_deltaHue, p_name, p_value)
+            || writeIntParameter(s_deltaSaturation, 255, m_deltaSaturation, p_name, p_value)
+            || writeIntParameter(s_deltaBrightness, 255, m_deltaBrightness, p_name, p_value);
 }
 
 void VyHueSaturationBrightnessImageFilter::resetParameter(const QString &p_name)
 {
-    if (sameName(p_name, s_deltaHue))
-        m_deltaHue = 0;
-    else if (sameName(p_name, s_deltaSaturation))
-        m_deltaSaturation = 0;
-    else if (sameName(p_name, s_deltaBrightness))
-        m_deltaBrightness = 0;
+    resetIntParameter(s_deltaHue, m_deltaHue, p_name) || resetIntParameter(s_deltaSaturation, m_deltaSaturation, p_name)
+            || resetIntParameter(s_deltaBrightness, m_deltaBrightness, p_name);
 }
 
 // ---------------------------------------------------------------------------
