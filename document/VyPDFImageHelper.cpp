@@ -12,8 +12,8 @@ bool VyPDFImageHelper::hasFullyTransparentPixels(const QImage &p_image)
     }
     if (!p_image.hasAlphaChannel())
         return false;
-    const QImage argb = p_image.format() == QImage::Format_ARGB32 ? p_image
-                                                                   : p_image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb =
+            p_image.format() == QImage::Format_ARGB32 ? p_image : p_image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
