@@ -166,6 +166,11 @@ void VyImageFilter::setParameter(const QString &, const QVariant &) { }
 
 void VyImageFilter::resetParameter(const QString &) { }
 
+bool VyImageFilter::writesEveryPixel(QImage::Format p_format) const
+{
+    return isSupportedFormat(p_format) && p_format != QImage::Format_Indexed8;
+}
+
 // ---------------------------------------------------------------------------
 
 VyBrightnessImageFilter::VyBrightnessImageFilter(int p_deltaBrightness)
@@ -303,9 +308,18 @@ bool VyHueSaturationBrightnessImageFilter::apply(const QImage &p_source, QImage 
         for (int y = p_first; y < p_end; ++y) {
             const uchar *src = srcBits + y * srcStride;
             uchar *dst = dstBits + y * dstStride;
+            // Flat areas repeat one colour: the last one is remembered.
+            QRgb lastIn = 0, lastOut = 0;
+            bool haveLast = false;
             for (int x = 0; x < width; ++x, src += bytes, dst += bytes) {
                 const uchar a = bytes == 4 ? src[3] : 255;
-                const QRgb out = shift.map(qRgba(src[2], src[1], src[0], a));
+                const QRgb in = qRgba(src[2], src[1], src[0], a);
+                if (!haveLast || in != lastIn) {
+                    lastIn = in;
+                    lastOut = shift.map(in);
+                    haveLast = true;
+                }
+                const QRgb out = lastOut;
                 dst[0] = uchar(qBlue(out));
                 dst[1] = uchar(qGreen(out));
                 dst[2] = uchar(qRed(out));
@@ -345,10 +359,36 @@ bool VyInvertColorsImageFilter::apply(const QImage &p_source, QImage &p_target) 
 {
     if (!VyImageFilter::apply(p_source, p_target))
         return false;
-    ByteTable table;
-    for (int c = 0; c < 256; ++c)
-        table[c] = uchar(255 - c);
-    return applyByteTable(p_source, p_target, table);
+    if (p_source.format() == QImage::Format_Indexed8) {
+        ByteTable table;
+        for (int c = 0; c < 256; ++c)
+            table[c] = uchar(255 - c);
+        return applyByteTable(p_source, p_target, table);
+    }
+    // 255 - c is c with every bit flipped: whole words at a time, alpha kept.
+    const bool argb = p_source.format() == QImage::Format_ARGB32;
+    uchar *dstBits = p_target.bits();
+    const uchar *srcBits = p_source.constBits();
+    const qsizetype srcStride = p_source.bytesPerLine();
+    const qsizetype dstStride = p_target.bytesPerLine();
+    const int width = p_source.width();
+    const int rowBytes = width * pixelBytes(p_source.format());
+    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
+        for (int y = p_first; y < p_end; ++y) {
+            if (argb) {
+                const quint32 *src = reinterpret_cast<const quint32 *>(srcBits + y * srcStride);
+                quint32 *dst = reinterpret_cast<quint32 *>(dstBits + y * dstStride);
+                for (int x = 0; x < width; ++x)
+                    dst[x] = src[x] ^ 0x00ffffffu;
+            } else {
+                const uchar *src = srcBits + y * srcStride;
+                uchar *dst = dstBits + y * dstStride;
+                for (int i = 0; i < rowBytes; ++i)
+                    dst[i] = src[i] ^ 0xff;
+            }
+        }
+    });
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +396,11 @@ bool VyInvertColorsImageFilter::apply(const QImage &p_source, QImage &p_target) 
 VyReplaceFullTransparentPixelsWithColorImageFilter::VyReplaceFullTransparentPixelsWithColorImageFilter()
     : m_replacementColor(QColor::fromRgba(0xFF000000))
 { }
+
+bool VyReplaceFullTransparentPixelsWithColorImageFilter::writesEveryPixel(QImage::Format p_format) const
+{
+    return p_format == QImage::Format_ARGB32; // images without alpha are left as they are
+}
 
 void VyReplaceFullTransparentPixelsWithColorImageFilter::setReplacementColor(const QColor &p_color)
 {

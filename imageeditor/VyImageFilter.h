@@ -28,6 +28,10 @@ public:
     // is ignored.
     virtual void setParameter(const QString &p_name, const QVariant &p_value);
     virtual void resetParameter(const QString &p_name);
+    // Whether apply writes every pixel of a target of that format, so the
+    // target need not hold a copy of the source first. No filter writes the
+    // pixels of a palette image.
+    virtual bool writesEveryPixel(QImage::Format p_format) const;
 
     static bool isSupportedFormat(QImage::Format p_format);
 };
@@ -96,6 +100,8 @@ public:
     QVariant parameter(const QString &p_name) const override;
     void setParameter(const QString &p_name, const QVariant &p_value) override;
     void resetParameter(const QString &p_name) override;
+
+    bool writesEveryPixel(QImage::Format p_format) const override;
 
     void setReplacementColor(const QColor &p_color);
 

@@ -102,15 +102,41 @@ void VyPDFImageEditorGraphicsScene::setFilters(const VyImageFilterList &p_filter
     m_filters = p_filters;
 }
 
-QImage VyPDFImageEditorGraphicsScene::filtered() const
+QImage VyPDFImageEditorGraphicsScene::filtered(QImage p_buffer) const
 {
     // Each filter sees the result of the one before (the contrast pivot is
     // taken after a brightness change); a filter that refuses the image
-    // leaves it as it is.
-    QImage copy = m_image.copy();
-    for (const QSharedPointer<VyImageFilter> &filter : m_filters)
-        filter->apply(copy, copy);
-    return copy;
+    // leaves it as it is. A first filter that writes every pixel writes
+    // straight into the buffer (or a new image), which spares copying the
+    // image first.
+    QImage result;
+    for (const QSharedPointer<VyImageFilter> &filter : m_filters) {
+        if (result.isNull() && filter->writesEveryPixel(m_image.format())) {
+            QImage target = p_buffer;
+            p_buffer = QImage();
+            if (filter->apply(m_image, target)) {
+                result = target;
+                continue;
+            }
+        }
+        if (result.isNull())
+            result = m_image.copy();
+        filter->apply(result, result);
+    }
+    return result.isNull() ? m_image.copy() : result;
+}
+
+QImage VyPDFImageEditorGraphicsScene::takePixmapBuffer()
+{
+    // The pixels of the pixmap shown so far, once nothing else holds them,
+    // take the next preview: a new image of this size would cost as much
+    // again in fresh memory pages as the filters themselves.
+    QImage buffer = m_pixmapItem->pixmap().toImage();
+    m_pixmapItem->setPixmap(QPixmap());
+    if (!buffer.isDetached() || buffer.size() != m_image.size() || buffer.depth() != m_image.depth()
+        || m_image.format() == QImage::Format_Indexed8 || !buffer.reinterpretAsFormat(m_image.format()))
+        return QImage();
+    return buffer;
 }
 
 void VyPDFImageEditorGraphicsScene::updatePreview()
@@ -120,7 +146,7 @@ void VyPDFImageEditorGraphicsScene::updatePreview()
     if (m_filters.isEmpty())
         showImage(m_image);
     else
-        showImage(filtered());
+        showImage(filtered(takePixmapBuffer()));
 }
 
 void VyPDFImageEditorGraphicsScene::schedulePreviewUpdate()
@@ -138,7 +164,7 @@ void VyPDFImageEditorGraphicsScene::applyFilters()
 {
     if (m_filters.isEmpty() || m_image.isNull())
         return;
-    m_image = filtered();
+    m_image = filtered(QImage());
     m_filters.clear();
     showImage(m_image);
 }

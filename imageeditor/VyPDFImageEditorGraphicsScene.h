@@ -60,7 +60,10 @@ public:
 private:
     void showImage(QImage p_image);
     void hideCutout();
-    QImage filtered() const;
+    // The image through the filters; the first filter may write into
+    // p_buffer (an image of the image's size and format, or null).
+    QImage filtered(QImage p_buffer) const;
+    QImage takePixmapBuffer();
 
     QImage m_image;
     QGraphicsPixmapItem *m_pixmapItem = nullptr;

@@ -171,6 +171,13 @@ void TestImageEditorCanvas::previewAndApply()
     QCOMPARE(qGray(scene.image().pixel(0, 0)), 150);
     QVERIFY(scene.filters().isEmpty());
 
+    // A filter that writes no pixel of this format previews the image as it is.
+    const QImage rgb = filledImage(5, 3, QImage::Format_BGR888, qRgb(20, 40, 60));
+    VyPDFImageEditorGraphicsScene noAlpha(nullptr, rgb);
+    noAlpha.setFilters({QSharedPointer<VyImageFilter>(new VyReplaceFullTransparentPixelsWithColorImageFilter)});
+    noAlpha.updatePreview();
+    QCOMPARE(noAlpha.pixmapItem()->pixmap().toImage().convertToFormat(QImage::Format_BGR888), rgb);
+
     // A filter that refuses the format leaves the image as it is.
     VyPDFImageEditorGraphicsScene rgb32(nullptr, filledImage(4, 4, QImage::Format_RGB32, qRgb(9, 9, 9)));
     rgb32.setFilters({QSharedPointer<VyImageFilter>(new VyInvertColorsImageFilter)});
