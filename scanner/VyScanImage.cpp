@@ -20,7 +20,11 @@ int frameRows(const VyScanFrame &p_frame)
         return -1;
     if (p.depth != 1 && p.depth != 8 && p.depth != 16)
         return -1;
-    const qint64 rowBytes = (qint64(p.pixels_per_line) * channelsOf(p) * p.depth + 7) / 8;
+    // One-bit RGB keeps whole bytes per colour: 8 pixels of red, of green,
+    // of blue.
+    const qint64 rowBytes = p.depth == 1 && p.format == SANE_FRAME_RGB
+                                    ? 3 * ((qint64(p.pixels_per_line) + 7) / 8)
+                                    : (qint64(p.pixels_per_line) * channelsOf(p) * p.depth + 7) / 8;
     if (p.bytes_per_line < rowBytes || p_frame.data.size() > VyScanFrameMaxBytes)
         return -1;
     if (p.lines >= 0) {
@@ -89,8 +93,16 @@ QImage rgbImage(const VyScanFrame &p_frame, int p_rows)
     for (int y = 0; y < p_rows; ++y) {
         const uchar *row = bits + qint64(y) * p.bytes_per_line;
         uchar *out = image.scanLine(y);
-        for (int i = 0; i < samples; ++i)
-            out[i] = sample8(row, i, p.depth);
+        if (p.depth == 1) {
+            // Each byte holds 8 samples of one colour: red, green and blue
+            // bytes in turn, each for the same 8 pixels.
+            for (int x = 0; x < p.pixels_per_line; ++x)
+                for (int c = 0; c < 3; ++c)
+                    out[x * 3 + c] = sample8(row + (x / 8) * 3 + c, x % 8, 1);
+        } else {
+            for (int i = 0; i < samples; ++i)
+                out[i] = sample8(row, i, p.depth);
+        }
     }
     return image;
 }

@@ -20,7 +20,8 @@ constexpr qint64 VyScanFrameMaxBytes = qint64(1) << 30;
 // red, a green and a blue frame of a three-pass scanner, each with 1, 8 or
 // 16 bits per sample. One-bit grey is black where a bit is set (most
 // significant bit first); one-bit colour samples are full intensity where
-// set; 16-bit samples are in the machine's byte order and kept to 8 bits.
+// set, a byte holding 8 pixels of one colour (red, green and blue bytes in
+// turn); 16-bit samples are in the machine's byte order and kept to 8 bits.
 // Rows may carry padding after their pixels; a frame of unknown height
 // (lines -1) has as many rows as its bytes fill. The image records the
 // resolution (dots per inch) as dots per metre. A null image for frames that
