@@ -133,6 +133,9 @@ private slots:
     void cancelKeepsFinishedPages();
     void acquire_data();
     void acquire();
+    void cancelInTheWindowKeepsFinishedPages();
+    void feederSources_data();
+    void feederSources();
 
 private:
     VySaneTestDevice m_device;
@@ -341,6 +344,12 @@ void TestTWAINLibrary::acquire_data()
     QTest::newRow("a jam is shown") << Settings {{"read-status-code", "\"SANE_STATUS_JAMMED\""}} << true
                                     << int(VyTWAINAcquisition::Failed) << 0
                                     << QStringLiteral("Image acquisition failed.\nDocument feeder jammed");
+    QTest::newRow("a lost device is shown")
+            << Settings {{"read-status-code", "\"SANE_STATUS_IO_ERROR\""}} << true << int(VyTWAINAcquisition::Failed)
+            << 0 << QStringLiteral("Image acquisition failed.\nError during device I/O");
+    QTest::newRow("a page cut short is dropped and shown")
+            << Settings {{"read-status-code", "\"SANE_STATUS_EOF\""}} << true << int(VyTWAINAcquisition::Failed) << 0
+            << QStringLiteral("Image acquisition failed.\nThe scanner sent an incomplete page.");
 }
 
 void TestTWAINLibrary::acquire()
@@ -374,6 +383,52 @@ void TestTWAINLibrary::acquire()
     QCOMPARE(outcome, result);
     QCOMPARE(stored.size(), pages);
     QCOMPARE(shown, message);
+}
+
+void TestTWAINLibrary::cancelInTheWindowKeepsFinishedPages()
+{
+    // Slow reads: the cancel lands while the feeder is still busy.
+    m_device.configure({{"resolution", "10.0"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+    int error = -1;
+    const QSharedPointer<VyTWAINSession> session = VyTWAINLibrary::instance()->openSession(&error);
+    QVERIFY(session);
+    VyScannerDialog *dialog = nullptr;
+    whenShown<VyCustomTitlebarWindow>(
+            [](VyCustomTitlebarWindow *p_window) { return scannerDialog(p_window) != nullptr; },
+            [&dialog](VyCustomTitlebarWindow *p_window) {
+                dialog = scannerDialog(p_window);
+                QVERIFY(VyScannerDialog::isFeederSource(QStringLiteral("Automatic Document Feeder")));
+                dialog->sourceComboBox()->setCurrentText(QStringLiteral("Automatic Document Feeder"));
+                dialog->scanButton()->click();
+            });
+    QList<QImage> stored;
+    const int outcome = VyTWAINAcquisition::acquire(session, nullptr, [&](const QImage &p_page) {
+        stored.append(p_page);
+        if (stored.size() == 1)
+            QTimer::singleShot(0, dialog->cancelButton(), &QPushButton::click);
+    });
+    QCOMPARE(outcome, int(VyTWAINAcquisition::Done));
+    QVERIFY(stored.size() >= 1 && stored.size() < 10);
+}
+
+void TestTWAINLibrary::feederSources_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("feeder");
+    QTest::newRow("ADF") << "ADF" << true;
+    QTest::newRow("ADF Duplex") << "ADF Duplex" << true;
+    QTest::newRow("Automatic Document Feeder") << "Automatic Document Feeder" << true;
+    QTest::newRow("Document Feeder") << "Document Feeder" << true;
+    QTest::newRow("Flatbed") << "Flatbed" << false;
+    QTest::newRow("Transparency Adapter") << "Transparency Adapter" << false;
+    QTest::newRow("Readafter") << "Readafter" << false;
+}
+
+void TestTWAINLibrary::feederSources()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, feeder);
+    QCOMPARE(VyScannerDialog::isFeederSource(source), feeder);
 }
 
 QTEST_MAIN(TestTWAINLibrary)
