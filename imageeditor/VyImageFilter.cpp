@@ -7,6 +7,10 @@
 #include <QVector>
 
 #include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace {
@@ -101,12 +105,13 @@ void mapColorBytes(const QImage &p_source, QImage &p_target, const ByteTable &p_
             const uchar *src = srcBits + y * srcStride;
             uchar *dst = dstBits + y * dstStride;
             if (bytes == 4) {
-                for (int x = 0; x < width; ++x, src += 4, dst += 4) {
-                    const uchar b = src[0], g = src[1], r = src[2], a = src[3];
-                    dst[0] = p_table[b];
-                    dst[1] = p_table[g];
-                    dst[2] = p_table[r];
-                    dst[3] = a;
+                // Whole pixels: B, G, R, A in memory is one native QRgb.
+                const QRgb *srcPixels = reinterpret_cast<const QRgb *>(src);
+                QRgb *dstPixels = reinterpret_cast<QRgb *>(dst);
+                for (int x = 0; x < width; ++x) {
+                    const QRgb pixel = srcPixels[x];
+                    dstPixels[x] = (pixel & 0xff000000u) | (QRgb(p_table[qRed(pixel)]) << 16)
+                                   | (QRgb(p_table[qGreen(pixel)]) << 8) | QRgb(p_table[qBlue(pixel)]);
                 }
             } else {
                 const int count = width * bytes;
@@ -181,7 +186,41 @@ bool VyBrightnessImageFilter::apply(const QImage &p_source, QImage &p_target) co
 {
     if (!VyImageFilter::apply(p_source, p_target))
         return false;
-    return applyByteTable(p_source, p_target, brightnessTable(m_deltaBrightness));
+    if (p_source.format() == QImage::Format_Indexed8)
+        return applyByteTable(p_source, p_target, brightnessTable(m_deltaBrightness));
+    // A saturating add (or subtract) of d on every colour byte, 16 bytes at
+    // a time where the processor offers it; the alpha byte of ARGB32 gets 0.
+    const int bytes = pixelBytes(p_source.format());
+    const int d = m_deltaBrightness;
+    const uchar amount = uchar(d < 0 ? -d : d);
+    uchar pattern[16];
+    for (int i = 0; i < 16; ++i)
+        pattern[i] = bytes == 4 && i % 4 == 3 ? 0 : amount;
+    uchar *dstBits = p_target.bits();
+    const uchar *srcBits = p_source.constBits();
+    const qsizetype srcStride = p_source.bytesPerLine();
+    const qsizetype dstStride = p_target.bytesPerLine();
+    const int rowBytes = p_source.width() * bytes;
+    vyForRowBands(p_source.height(), p_source.width(), [&](int p_first, int p_end) {
+        for (int y = p_first; y < p_end; ++y) {
+            const uchar *src = srcBits + y * srcStride;
+            uchar *dst = dstBits + y * dstStride;
+            int i = 0;
+#ifdef __SSE2__
+            const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pattern));
+            for (; i + 16 <= rowBytes; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                                 d < 0 ? _mm_subs_epu8(v, add) : _mm_adds_epu8(v, add));
+            }
+#endif
+            // Row lengths are whole pixels and 16 is a multiple of 4, so the
+            // pattern lines up with the pixels here as well.
+            for (; i < rowBytes; ++i)
+                dst[i] = uchar(clamp255(src[i] + (d < 0 ? -pattern[i % 16] : pattern[i % 16])));
+        }
+    });
+    return true;
 }
 
 QVariant VyBrightnessImageFilter::parameter(const QString &p_name) const
@@ -226,6 +265,10 @@ double VyContrastImageFilter::meanGray(const QImage &p_image)
             if (bytes == 1) {
                 for (int x = 0; x < width; ++x)
                     sum += p[x];
+            } else if (bytes == 4) {
+                const QRgb *pixels = reinterpret_cast<const QRgb *>(p);
+                for (int x = 0; x < width; ++x)
+                    sum += qGray(pixels[x]);
             } else {
                 for (int x = 0; x < width; ++x, p += bytes)
                     sum += (11 * p[2] + 16 * p[1] + 5 * p[0]) >> 5;

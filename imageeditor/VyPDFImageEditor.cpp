@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -72,6 +73,7 @@ VyPDFImageEditor::VyPDFImageEditor(QWidget *p_parent, const QImage &p_image) : Q
     layout->addSpacing(3);
 
     m_ribbon = new VyRibbonMenu(this);
+    m_ribbon->closeDocumentButton()->hide(); // the editor has no document tabs to close
     layout->addWidget(m_ribbon);
 
     auto *row = new QHBoxLayout;

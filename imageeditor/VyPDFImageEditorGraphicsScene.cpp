@@ -1,5 +1,6 @@
 #include "VyPDFImageEditorGraphicsScene.h"
 
+#include "VyImageRowBands.h"
 #include "VyMenu.h"
 #include "VyMessageBox.h"
 #include "VyPDFImageHelper.h"
@@ -38,7 +39,24 @@ VyPDFImageEditorGraphicsScene::VyPDFImageEditorGraphicsScene(QObject *p_parent, 
 
 void VyPDFImageEditorGraphicsScene::showImage(QImage p_image)
 {
-    // The image is a temporary here, so the pixmap may take over its buffer.
+    // A preview of its own is premultiplied in place, in bands, and handed
+    // to the pixmap as it is: the pixmap's own conversion would take one
+    // thread and a scan for alpha. Otherwise the pixmap converts a copy.
+    if (p_image.format() == QImage::Format_ARGB32 && p_image.isDetached()) {
+        uchar *bits = p_image.bits();
+        const qsizetype stride = p_image.bytesPerLine();
+        const int width = p_image.width();
+        vyForRowBands(p_image.height(), width, [&](int p_first, int p_end) {
+            for (int y = p_first; y < p_end; ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = 0; x < width; ++x)
+                    line[x] = qPremultiply(line[x]);
+            }
+        });
+        p_image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        m_pixmapItem->setPixmap(QPixmap::fromImage(std::move(p_image), Qt::NoOpaqueDetection));
+        return;
+    }
     m_pixmapItem->setPixmap(QPixmap::fromImage(std::move(p_image)));
 }
 
