@@ -89,35 +89,44 @@ int pixelBytes(QImage::Format p_format)
     }
 }
 
+// Runs p_row(source row, target row) for every row of the source, in bands
+// on the thread pool. The target must already be of the source's size and
+// format; it is detached before the source is read, so a target that shares
+// the source's pixels leaves the source as it was.
+template<typename Row>
+void forEachRow(const QImage &p_source, QImage &p_target, Row p_row)
+{
+    uchar *dstBits = p_target.bits();
+    const uchar *srcBits = p_source.constBits();
+    const qsizetype srcStride = p_source.bytesPerLine();
+    const qsizetype dstStride = p_target.bytesPerLine();
+    vyForRowBands(p_source.height(), p_source.width(), [&](int p_first, int p_end) {
+        for (int y = p_first; y < p_end; ++y)
+            p_row(srcBits + y * srcStride, dstBits + y * dstStride);
+    });
+}
+
 // Maps every colour byte (B, G, R of 4- and 3-byte pixels, the grey byte) of
 // the source through the table into the target; the alpha byte is copied.
 // The target must already be of the source's size and format.
 void mapColorBytes(const QImage &p_source, QImage &p_target, const ByteTable &p_table)
 {
     const int bytes = pixelBytes(p_source.format());
-    uchar *dstBits = p_target.bits(); // detaches before the source is read
-    const uchar *srcBits = p_source.constBits();
-    const qsizetype srcStride = p_source.bytesPerLine();
-    const qsizetype dstStride = p_target.bytesPerLine();
     const int width = p_source.width();
-    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
-        for (int y = p_first; y < p_end; ++y) {
-            const uchar *src = srcBits + y * srcStride;
-            uchar *dst = dstBits + y * dstStride;
-            if (bytes == 4) {
-                // Whole pixels: B, G, R, A in memory is one native QRgb.
-                const QRgb *srcPixels = reinterpret_cast<const QRgb *>(src);
-                QRgb *dstPixels = reinterpret_cast<QRgb *>(dst);
-                for (int x = 0; x < width; ++x) {
-                    const QRgb pixel = srcPixels[x];
-                    dstPixels[x] = (pixel & 0xff000000u) | (QRgb(p_table[qRed(pixel)]) << 16)
-                                   | (QRgb(p_table[qGreen(pixel)]) << 8) | QRgb(p_table[qBlue(pixel)]);
-                }
-            } else {
-                const int count = width * bytes;
-                for (int i = 0; i < count; ++i)
-                    dst[i] = p_table[src[i]];
+    forEachRow(p_source, p_target, [&](const uchar *p_src, uchar *p_dst) {
+        if (bytes == 4) {
+            // Whole pixels: B, G, R, A in memory is one native QRgb.
+            const QRgb *srcPixels = reinterpret_cast<const QRgb *>(p_src);
+            QRgb *dstPixels = reinterpret_cast<QRgb *>(p_dst);
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = srcPixels[x];
+                dstPixels[x] = (pixel & 0xff000000u) | (QRgb(p_table[qRed(pixel)]) << 16)
+                               | (QRgb(p_table[qGreen(pixel)]) << 8) | QRgb(p_table[qBlue(pixel)]);
             }
+        } else {
+            const int count = width * bytes;
+            for (int i = 0; i < count; ++i)
+                p_dst[i] = p_table[p_src[i]];
         }
     });
 }
@@ -196,29 +205,21 @@ bool VyBrightnessImageFilter::apply(const QImage &p_source, QImage &p_target) co
     uchar pattern[16];
     for (int i = 0; i < 16; ++i)
         pattern[i] = bytes == 4 && i % 4 == 3 ? 0 : amount;
-    uchar *dstBits = p_target.bits();
-    const uchar *srcBits = p_source.constBits();
-    const qsizetype srcStride = p_source.bytesPerLine();
-    const qsizetype dstStride = p_target.bytesPerLine();
     const int rowBytes = p_source.width() * bytes;
-    vyForRowBands(p_source.height(), p_source.width(), [&](int p_first, int p_end) {
-        for (int y = p_first; y < p_end; ++y) {
-            const uchar *src = srcBits + y * srcStride;
-            uchar *dst = dstBits + y * dstStride;
-            int i = 0;
+    forEachRow(p_source, p_target, [&](const uchar *p_src, uchar *p_dst) {
+        int i = 0;
 #ifdef __SSE2__
-            const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pattern));
-            for (; i + 16 <= rowBytes; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
-                                 d < 0 ? _mm_subs_epu8(v, add) : _mm_adds_epu8(v, add));
-            }
-#endif
-            // Row lengths are whole pixels and 16 is a multiple of 4, so the
-            // pattern lines up with the pixels here as well.
-            for (; i < rowBytes; ++i)
-                dst[i] = uchar(clamp255(src[i] + (d < 0 ? -pattern[i % 16] : pattern[i % 16])));
+        const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pattern));
+        for (; i + 16 <= rowBytes; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p_dst + i),
+                             d < 0 ? _mm_subs_epu8(v, add) : _mm_adds_epu8(v, add));
         }
+#endif
+        // Row lengths are whole pixels and 16 is a multiple of 4, so the
+        // pattern lines up with the pixels here as well.
+        for (; i < rowBytes; ++i)
+            p_dst[i] = uchar(clamp255(p_src[i] + (d < 0 ? -pattern[i % 16] : pattern[i % 16])));
     });
     return true;
 }
@@ -342,33 +343,24 @@ bool VyHueSaturationBrightnessImageFilter::apply(const QImage &p_source, QImage 
     }
 
     const int bytes = pixelBytes(format);
-    uchar *dstBits = p_target.bits();
-    const uchar *srcBits = p_source.constBits();
-    const qsizetype srcStride = p_source.bytesPerLine();
-    const qsizetype dstStride = p_target.bytesPerLine();
     const int width = p_source.width();
-    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
-        for (int y = p_first; y < p_end; ++y) {
-            const uchar *src = srcBits + y * srcStride;
-            uchar *dst = dstBits + y * dstStride;
-            // Flat areas repeat one colour: the last one is remembered.
-            QRgb lastIn = 0, lastOut = 0;
-            bool haveLast = false;
-            for (int x = 0; x < width; ++x, src += bytes, dst += bytes) {
-                const uchar a = bytes == 4 ? src[3] : 255;
-                const QRgb in = qRgba(src[2], src[1], src[0], a);
-                if (!haveLast || in != lastIn) {
-                    lastIn = in;
-                    lastOut = shift.map(in);
-                    haveLast = true;
-                }
-                const QRgb out = lastOut;
-                dst[0] = uchar(qBlue(out));
-                dst[1] = uchar(qGreen(out));
-                dst[2] = uchar(qRed(out));
-                if (bytes == 4)
-                    dst[3] = a;
+    forEachRow(p_source, p_target, [&](const uchar *p_src, uchar *p_dst) {
+        // Flat areas repeat one colour: the last one is remembered.
+        QRgb lastIn = 0, lastOut = 0;
+        bool haveLast = false;
+        for (int x = 0; x < width; ++x, p_src += bytes, p_dst += bytes) {
+            const uchar a = bytes == 4 ? p_src[3] : 255;
+            const QRgb in = qRgba(p_src[2], p_src[1], p_src[0], a);
+            if (!haveLast || in != lastIn) {
+                lastIn = in;
+                lastOut = shift.map(in);
+                haveLast = true;
             }
+            p_dst[0] = uchar(qBlue(lastOut));
+            p_dst[1] = uchar(qGreen(lastOut));
+            p_dst[2] = uchar(qRed(lastOut));
+            if (bytes == 4)
+                p_dst[3] = a;
         }
     });
     return true;
@@ -410,25 +402,17 @@ bool VyInvertColorsImageFilter::apply(const QImage &p_source, QImage &p_target) 
     }
     // 255 - c is c with every bit flipped: whole words at a time, alpha kept.
     const bool argb = p_source.format() == QImage::Format_ARGB32;
-    uchar *dstBits = p_target.bits();
-    const uchar *srcBits = p_source.constBits();
-    const qsizetype srcStride = p_source.bytesPerLine();
-    const qsizetype dstStride = p_target.bytesPerLine();
     const int width = p_source.width();
     const int rowBytes = width * pixelBytes(p_source.format());
-    vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
-        for (int y = p_first; y < p_end; ++y) {
-            if (argb) {
-                const quint32 *src = reinterpret_cast<const quint32 *>(srcBits + y * srcStride);
-                quint32 *dst = reinterpret_cast<quint32 *>(dstBits + y * dstStride);
-                for (int x = 0; x < width; ++x)
-                    dst[x] = src[x] ^ 0x00ffffffu;
-            } else {
-                const uchar *src = srcBits + y * srcStride;
-                uchar *dst = dstBits + y * dstStride;
-                for (int i = 0; i < rowBytes; ++i)
-                    dst[i] = src[i] ^ 0xff;
-            }
+    forEachRow(p_source, p_target, [&](const uchar *p_src, uchar *p_dst) {
+        if (argb) {
+            const quint32 *src = reinterpret_cast<const quint32 *>(p_src);
+            quint32 *dst = reinterpret_cast<quint32 *>(p_dst);
+            for (int x = 0; x < width; ++x)
+                dst[x] = src[x] ^ 0x00ffffffu;
+        } else {
+            for (int i = 0; i < rowBytes; ++i)
+                p_dst[i] = p_src[i] ^ 0xff;
         }
     });
     return true;
@@ -465,24 +449,17 @@ bool VyReplaceFullTransparentPixelsWithColorImageFilter::apply(const QImage &p_s
         return true;
     }
     case QImage::Format_ARGB32: {
-        uchar *dstBits = p_target.bits();
-        const uchar *srcBits = p_source.constBits();
-        const qsizetype srcStride = p_source.bytesPerLine();
-        const qsizetype dstStride = p_target.bytesPerLine();
-        const int width = p_source.width();
-        const bool inPlace = dstBits == srcBits && srcStride == dstStride;
         // ARGB32 keeps a pixel as one native-endian QRgb: B, G, R, A in memory.
-        vyForRowBands(p_source.height(), width, [&](int p_first, int p_end) {
-            for (int y = p_first; y < p_end; ++y) {
-                const QRgb *src = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
-                QRgb *dst = reinterpret_cast<QRgb *>(dstBits + y * dstStride);
-                for (int x = 0; x < width; ++x) {
-                    const QRgb pixel = src[x];
-                    if (qAlpha(pixel) == 0)
-                        dst[x] = replacement;
-                    else if (!inPlace)
-                        dst[x] = pixel;
-                }
+        const int width = p_source.width();
+        forEachRow(p_source, p_target, [&](const uchar *p_src, uchar *p_dst) {
+            const QRgb *src = reinterpret_cast<const QRgb *>(p_src);
+            QRgb *dst = reinterpret_cast<QRgb *>(p_dst);
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = src[x];
+                if (qAlpha(pixel) == 0)
+                    dst[x] = replacement;
+                else if (p_src != p_dst)
+                    dst[x] = pixel;
             }
         });
         return true;

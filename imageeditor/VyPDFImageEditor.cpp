@@ -13,7 +13,6 @@
 #include "VyPDFLibrary.h"
 #include "VyRibbonMenu.h"
 
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,33 +128,17 @@ QImage VyPDFImageEditor::editImage(QWidget *p_parent, const QImage &p_image)
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    VyCustomTitlebarWindow *window = createDialogWindow(p_parent, tr("Image Editor"), true);
     auto *editor = new VyPDFImageEditor(window, p_image);
     window->setCentralWidget(editor);
-    window->setWindowTitle(tr("Image Editor"));
-    window->titlebar()->setMaximizeButtonVisible(true);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(true);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-
     QImage result;
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&](bool &p_preventClose) {
-        if (editor->preventClose()) {
-            p_preventClose = true;
-            return;
-        }
+    execDialogWindow(window, [&]() {
+        if (editor->preventClose())
+            return false;
         if (editor->applyChanges())
             result = editor->scene()->image().copy();
-        loop.quit();
+        return true;
     });
-    // A window taken down with its parent ends the wait as well.
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    centerOnScreen(window);
-    loop.exec();
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -458,6 +459,36 @@ void centerOnScreen(QWidget *widget)
     if (!s)
         return;
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
+}
+
+VyCustomTitlebarWindow *createDialogWindow(QWidget *p_parent, const QString &p_title, bool p_resizeable)
+{
+    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    window->setWindowTitle(p_title);
+    window->titlebar()->setMaximizeButtonVisible(p_resizeable);
+    window->titlebar()->setIconMenuButtonVisible(false);
+    window->titlebar()->setFullscreenButtonVisible(false);
+    window->setResizeable(p_resizeable);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose)
+{
+    QEventLoop loop;
+    QObject::connect(p_window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&](bool &p_preventClose) {
+        if (!p_mayClose()) {
+            p_preventClose = true;
+            return;
+        }
+        loop.quit();
+    });
+    // A window taken down with its parent ends the wait as well.
+    QObject::connect(p_window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    p_window->show();
+    centerOnScreen(p_window);
+    loop.exec();
 }
 
 QPoint centeredTopLeft(const QSize &size, const QRect &area)

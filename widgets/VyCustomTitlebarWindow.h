@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QPushButton;
 class VyAutoTextShorteningLabel;
@@ -113,5 +115,15 @@ private:
 
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
+
+// The title-bar window of a dialog over p_parent's window (standing alone
+// without one): application-modal, deleted once closed, without the icon
+// menu and fullscreen buttons; a resizeable one can also be maximized. The
+// caller sets its central widget.
+VyCustomTitlebarWindow *createDialogWindow(QWidget *p_parent, const QString &p_title, bool p_resizeable);
+// Shows the window centred on its screen and waits in a local event loop
+// until it has closed. Every request to close it asks p_mayClose first;
+// false keeps the window open.
+void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose);
 // The top-left corner that centres a rectangle of the size on the area.
 QPoint centeredTopLeft(const QSize &size, const QRect &area);
