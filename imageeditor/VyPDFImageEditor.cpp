@@ -128,7 +128,7 @@ QImage VyPDFImageEditor::editImage(QWidget *p_parent, const QImage &p_image)
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    VyCustomTitlebarWindow *window = createDialogWindow(p_parent, tr("Image Editor"), true);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Image Editor"), true);
     auto *editor = new VyPDFImageEditor(window, p_image);
     window->setCentralWidget(editor);
     QImage result;

@@ -8,7 +8,7 @@ VyTWAINAcquisition::Result VyTWAINAcquisition::acquire(const QSharedPointer<VyTW
                                                        QWidget *p_parent,
                                                        const std::function<void(const QImage &)> &p_store)
 {
-    VyCustomTitlebarWindow *window = createDialogWindow(p_parent, tr("Scan"), false);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Scan"));
     auto *dialog = new VyScannerDialog(window, p_session);
     window->setCentralWidget(dialog);
     QObject::connect(dialog, &VyScannerDialog::sPageScanned, dialog, [&p_store](QImage p_image) {

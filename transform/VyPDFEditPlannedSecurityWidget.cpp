@@ -130,7 +130,7 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    VyCustomTitlebarWindow *window = createDialogWindow(p_parent, tr("Edit document security settings"), false);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
     window->setCentralWidget(widget);
 

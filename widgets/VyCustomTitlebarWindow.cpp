@@ -461,19 +461,6 @@ void centerOnScreen(QWidget *widget)
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
 }
 
-VyCustomTitlebarWindow *createDialogWindow(QWidget *p_parent, const QString &p_title, bool p_resizeable)
-{
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
-    window->setWindowTitle(p_title);
-    window->titlebar()->setMaximizeButtonVisible(p_resizeable);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(p_resizeable);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return window;
-}
-
 void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose)
 {
     QEventLoop loop;
@@ -506,4 +493,17 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
         return;
     window->updateSystemMenu();
     window->systemMenu()->popup(globalPos);
+}
+
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable)
+{
+    auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
+    window->setWindowTitle(title);
+    window->titlebar()->setMaximizeButtonVisible(resizeable);
+    window->titlebar()->setIconMenuButtonVisible(false);
+    window->titlebar()->setFullscreenButtonVisible(false);
+    window->setResizeable(resizeable);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
 }

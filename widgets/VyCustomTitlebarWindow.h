@@ -113,14 +113,15 @@ private:
     QWidget *m_centralWidget = nullptr;
 };
 
+// A titled window for a tool or settings widget over the parent's top-level
+// window (standing alone without one): application modal, without icon-menu
+// and fullscreen buttons, deleted when closed; a resizeable one can also be
+// maximized, other ones have no maximize button. The caller sets its central
+// widget and shows it.
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable = false);
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
 
-// The title-bar window of a dialog over p_parent's window (standing alone
-// without one): application-modal, deleted once closed, without the icon
-// menu and fullscreen buttons; a resizeable one can also be maximized. The
-// caller sets its central widget.
-VyCustomTitlebarWindow *createDialogWindow(QWidget *p_parent, const QString &p_title, bool p_resizeable);
 // Shows the window centred on its screen and waits in a local event loop
 // until it has closed. Every request to close it asks p_mayClose first;
 // false keeps the window open.
