@@ -13,7 +13,8 @@
 //
 // - Success (0): the run ended normally. The pages scanned are the lines of
 //   the list file; a missing list file means none (the user cancelled, or
-//   the scan failed after the helper said so).
+//   the scan failed after the helper said so). Every listed path lies in the
+//   destination folder; a reader should accept no other.
 // - Any other status: the helper has already told the user what went wrong
 //   in a message box (nothing for a cancelled device choice), so the main
 //   program shows nothing more.
