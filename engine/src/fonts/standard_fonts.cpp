@@ -1,6 +1,5 @@
 // The built-in programs of the 14 standard fonts.
-#include "core/engine_core.h"
-#include "core/guarded.h"
+#include "core/entry.h"
 
 #include "vypdf_font.h"
 
@@ -32,15 +31,13 @@ int VyPDFFont_GetStandardFontData(const char *name, const unsigned char **data, 
     const int index = standardIndexOf(name);
     if (index < 0)
         return 0;
-    vy::EngineLock lock;
-    fz_context *ctx = vy::ctx();
-    if (!ctx)
-        return 0;
     const unsigned char *program = nullptr;
     int length = 0;
-    if (!vy::guarded(ctx, [&] { program = fz_lookup_base14_font(ctx, kStandardNames[index], &length); }))
-        return 0;
-    if (!program || length <= 0)
+    const bool found = vy::entry(false, [&](fz_context *ctx) {
+        vy::checked(ctx, [&] { program = fz_lookup_base14_font(ctx, kStandardNames[index], &length); });
+        return program && length > 0;
+    });
+    if (!found)
         return 0;
     if (data)
         *data = program;
