@@ -42,6 +42,7 @@ private slots:
     void paragraphRanges();
     void tabStopDistance();
     void interning();
+    void defaultFaceWithoutArial();
 };
 
 void TestTextDocument::newDocument()
@@ -446,6 +447,24 @@ void TestTextDocument::interning()
     doc.shareBlockFormats(&blocks);
     QCOMPARE(blocks.size(), 1);
     QCOMPARE(doc.block(0)->blockFormat().recordId(), doc.block(1)->blockFormat().recordId());
+}
+
+void TestTextDocument::defaultFaceWithoutArial()
+{
+    // Without Arial or its stand-in, new text takes the standard Helvetica.
+    VyFTLibrary::instance()->shutdown();
+    VyFTFontScanSources dejaVuOnly;
+    dejaVuOnly.folders = QStringList {QStringLiteral("/usr/share/fonts/truetype/dejavu")};
+    VyFTLibrary::instance()->init(nullptr, dejaVuOnly);
+    {
+        VyTextDocument doc;
+        const VyFTFaceHandle *face = doc.defaultCharFormat().faceHandle();
+        QVERIFY(face);
+        QCOMPARE(face->standardIndex(), 4);
+    }
+    VyFTLibrary::instance()->shutdown();
+    VyFTLibrary::instance()->init(nullptr, sources());
+    QCOMPARE(VyTextDocument().defaultCharFormat().faceHandle()->face()->familyName(), QString("Liberation Sans"));
 }
 
 QTEST_MAIN(TestTextDocument)
