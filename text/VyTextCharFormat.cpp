@@ -246,9 +246,9 @@ bool VyTextCharFormat::fromByteArray(const QByteArray &p_bytes)
         || size > MaxStoredSize)
         return false;
     // Only the colour models QColor knows; anything else reads as black.
-    const QColor::Spec spec = color.spec();
-    if (spec != QColor::Rgb && spec != QColor::Hsv && spec != QColor::Cmyk && spec != QColor::Hsl
-        && spec != QColor::ExtendedRgb)
+    const QColor::Spec model = color.spec();
+    if (model != QColor::Rgb && model != QColor::Hsv && model != QColor::Cmyk && model != QColor::Hsl
+        && model != QColor::ExtendedRgb)
         color = QColor(Qt::black);
     VyTextCharFormatData &data = *d;
     data.color = color.toRgb();
