@@ -123,7 +123,7 @@ public:
     // enter the document as several fragments.
     static constexpr int MaxFragmentUtf8Bytes = 255;
     // What the byte-form reader accepts: uncompressed size, and paragraphs,
-    // fragments and format entries together.
+    // runs, fragments and format entries together.
     static constexpr int MaxStoredBytes = 64 * 1024 * 1024;
     static constexpr int MaxStoredItems = 1 << 20;
 
