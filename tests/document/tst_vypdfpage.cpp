@@ -407,6 +407,66 @@ private slots:
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
     }
 
+    // The print path draws through the block for its own call only: the
+    // image is the unblocked one and the count is left as it was.
+    void renderIgnoringBlock()
+    {
+        VyTestPdf pdf;
+        VyTestPage page;
+        page.content = VyTestPdf::fillRect(10, 10, 50, 50, 1, 0, 0);
+        pdf.pages << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("ignoring.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QRectF clip(0, 200, 100, 100);
+        const QImage expected = loaded->render(2.0, 1, &clip, true, true, false, nullptr);
+        QVERIFY(!expected.isNull());
+        VyPDFLibrary *library = VyPDFLibrary::instance();
+        VyPDFRenderBlocker first;
+        VyPDFRenderBlocker second;
+        QCOMPARE(loaded->renderIgnoringBlock(2.0, 1, &clip, true, true, false, nullptr), expected);
+        QVERIFY(library->isRenderingBlocked());
+        QVERIFY(loaded->render(2.0, 1, &clip, true, true, false, nullptr).isNull());
+        library->unblockRendering();
+        QVERIFY(library->isRenderingBlocked());
+        library->blockRendering();
+    }
+
+    // Form fields always print; other annotations only with the choice. A
+    // screen render without annotations shows neither.
+    void formFieldsPrintWithoutAnnotations_data()
+    {
+        QTest::addColumn<bool>("annotations");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<bool>("fieldShown");
+        QTest::addColumn<bool>("squareShown");
+        QTest::newRow("print, annotations") << true << true << true << true;
+        QTest::newRow("print, no annotations") << false << true << true << false;
+        QTest::newRow("screen, no annotations") << false << false << false << false;
+    }
+
+    void formFieldsPrintWithoutAnnotations()
+    {
+        QFETCH(bool, annotations);
+        QFETCH(bool, printing);
+        QFETCH(bool, fieldShown);
+        QFETCH(bool, squareShown);
+        VyTestPdf pdf;
+        pdf.pages.resize(1);
+        const QByteArray red = pdf.addExtra(
+                VyTestPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 40 40]", "1 0 0 rg 0 0 40 40 re f"));
+        const QByteArray field = pdf.addExtra("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /F 4 /Rect [10 10 50 "
+                                              "50] /AP << /N "
+                                              + red + " >> >>");
+        const QByteArray square =
+                pdf.addExtra("<< /Type /Annot /Subtype /Square /F 4 /Rect [100 10 140 50] /AP << /N " + red + " >> >>");
+        pdf.pages[0].entries = "/Annots [" + field + ' ' + square + "]";
+        VyPDFDocument document(write(pdf, QStringLiteral("fields.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QImage image = loaded->render(1.0, 0, nullptr, annotations, printing, false, nullptr);
+        QCOMPARE(isRed(image.pixelColor(30, 270)), fieldShown);
+        QCOMPARE(isRed(image.pixelColor(120, 270)), squareShown);
+    }
+
     void renderFromSeveralThreads()
     {
         VyTestPdf pdf = fivePages();

@@ -225,8 +225,9 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, f
             page->drawnRevision = page->revision;
             page->drawnTreeRevision = page->doc->treeRevision;
         }
-        if (flags & FPDF_ANNOT)
-            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm), printing);
+        if (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))
+            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm), printing,
+                                         !(flags & FPDF_ANNOT));
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)

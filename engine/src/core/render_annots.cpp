@@ -99,7 +99,7 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              bool printing)
+                              bool printing, bool widgetsOnly)
 {
     pdf_obj *annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
     const int n = pdf_array_len(ctx, annots);
@@ -115,7 +115,10 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
             if (!printing && (flags & NoView))
                 draw = false;
             // Pop-ups belong to the viewer's note windows, never to the page.
-            if (draw && pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+            pdf_obj *subtype = draw ? pdf_dict_get(ctx, annot, PDF_NAME(Subtype)) : nullptr;
+            if (draw && pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+                draw = false;
+            if (draw && widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
                 draw = false;
             pdf_obj *oc = draw ? pdf_dict_get(ctx, annot, PDF_NAME(OC)) : nullptr;
             if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
