@@ -33,9 +33,15 @@ VyPDFPrintJobThread::~VyPDFPrintJobThread()
     m_pageQueue.clear();
 }
 
+void VyPDFPrintJobThread::requestStop()
+{
+    m_stopRequested.storeRelease(1);
+    requestInterruption();
+}
+
 void VyPDFPrintJobThread::run()
 {
-    if (isInterruptionRequested()) {
+    if (stopRequested()) {
         m_jobState = VyPDFPrintJobCanceled;
     } else {
         for (;;) {
@@ -55,7 +61,7 @@ void VyPDFPrintJobThread::run()
             else
                 break;
             QThread::yieldCurrentThread();
-            if (isInterruptionRequested()) {
+            if (stopRequested()) {
                 if (m_jobState == VyPDFPrintJobPrinting)
                     m_printer->abort();
                 m_jobState = VyPDFPrintJobCanceled;
@@ -159,9 +165,9 @@ void VyPDFPrintJobThread::printPage(int p_pageIndex)
     if (!page)
         return; // a blank sheet
     const VyPDFPrintPagePlacement placement = computePrintPagePlacement(m_printer.data(), m_settings, page.data(), 1.0);
+    if (placement.clippingScaledRotatedCutoutPx.isEmpty())
+        return; // nothing of the page lands on the paper
     const QRect cutout = placement.clippingScaledRotatedCutoutPx.toAlignedRect();
-    if (cutout.isEmpty())
-        return;
     const double zoom = placement.zoom * placement.factorPt2Px;
     const int rotation = placement.pageIsAutoRotated ? 3 : 0;
     const bool grayscale = m_printer->colorMode() == QPrinter::GrayScale;
@@ -175,7 +181,7 @@ void VyPDFPrintJobThread::printPage(int p_pageIndex)
         if (!image.isNull())
             m_painter->drawImage(placement.clippingDstPx + QPointF(0, top - cutout.top()), image);
         // A cancel takes effect after the band in progress.
-        if (isInterruptionRequested())
+        if (stopRequested())
             return;
     }
 }
@@ -202,7 +208,7 @@ VyPDFPrintJob::VyPDFPrintJob(const QSharedPointer<QPrinter> &p_printer, const QP
 VyPDFPrintJob::~VyPDFPrintJob()
 {
     if (m_thread->isRunning()) {
-        m_thread->requestInterruption();
+        m_thread->requestStop();
         m_thread->wait();
     }
 }
@@ -217,7 +223,7 @@ void VyPDFPrintJob::cancel()
     if (m_cancelRequested)
         return;
     m_cancelRequested = true;
-    m_thread->requestInterruption();
+    m_thread->requestStop();
 }
 
 bool VyPDFPrintJob::isFinished() const

@@ -4,6 +4,7 @@
 
 #include <fpdfview.h>
 
+#include <QAtomicInt>
 #include <QList>
 #include <QObject>
 #include <QPrinterInfo>
@@ -39,6 +40,10 @@ class VyPDFPrintJobThread : public QThread
 public:
     static constexpr qint64 MaxBandBytes = 16 * 1024 * 1024;
 
+    // Asks the run to stop after the band in progress; unlike an
+    // interruption request it also holds before the thread has started.
+    void requestStop();
+
     VyPDFPrintJobThread(VyPDFPrintJob *p_job, const QSharedPointer<QPrinter> &p_printer,
                         const QPrinterInfo &p_printerInfo, const VyPDFPrintSettings &p_settings,
                         VyPDFDocument *p_document, int p_currentPage, FPDF_FORMHANDLE p_formHandle);
@@ -57,6 +62,7 @@ private:
     void printNextPage();
     void printPage(int p_pageIndex);
     void setOrientationFor(int p_pageIndex);
+    bool stopRequested() const { return m_stopRequested.loadAcquire() || isInterruptionRequested(); }
 
     VyPDFPrintJob *m_job;
     QSharedPointer<QPrinter> m_printer;
@@ -71,6 +77,7 @@ private:
     int m_jobState = VyPDFPrintJobInitializing;
     int m_pagesDone = 0;
     int m_pagesTotal = 0;
+    QAtomicInt m_stopRequested {0};
 };
 
 // One print job: one document on one printer with one settings record, on a

@@ -101,7 +101,7 @@ void VyPDFPrintSettingsWidget::renderPreview()
     const VyPDFPrintPagePlacement placement =
             computePrintPagePlacement(m_printer.data(), m_settingsRecord, page.data(), extraScale);
     QImage image;
-    if (!placement.clippingScaledRotatedCutoutPx.toAlignedRect().isEmpty()) {
+    if (!placement.clippingScaledRotatedCutoutPx.isEmpty()) {
         image = page->renderIgnoringBlock(placement.factorPt2Px * placement.zoom, placement.pageIsAutoRotated ? 3 : 0,
                                           &placement.clippingScaledRotatedCutoutPx,
                                           m_settingsRecord.printsAnnotations(), true,
