@@ -1,0 +1,144 @@
+// Print benchmark: prints a generated document (500 A4 pages by default)
+// through the real print job to a PDF-format printer at 300 dpi while the GUI
+// thread runs a 10 ms timer. Reports pages per second, the peak memory after
+// 50 sheets and at the end, and how late the timer fired at worst; then draws
+// the same file with "mutool draw -r <dpi> -o /dev/null" for comparison.
+//
+//   bench_print [--pages N] [--dpi D] [--no-reference]
+
+#include "VyBenchPages.h"
+
+#include "VyCommandManager.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFLibrary.h"
+#include "VyPDFPrintJob.h"
+#include "VyPDFPrintPagePlacement.h"
+#include "VyPDFPrintSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+namespace {
+
+double peakMiB(int p_who)
+{
+    rusage usage {};
+    getrusage(p_who, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int pages = 500;
+    int dpi = 300;
+    bool reference = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
+            pages = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--dpi") && i + 1 < args.size())
+            dpi = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--no-reference"))
+            reference = false;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("print-bench.pdf"));
+    const QString target = dir.filePath(QStringLiteral("printed.pdf"));
+    if (pages < 1 || dpi < 1 || !VyPDFLibrary::instance()->initialize() || !vyBenchWritePdf(source, pages)) {
+        std::fprintf(stderr, "cannot set up the engine or the test file\n");
+        return 1;
+    }
+
+    VyCommandManager root;
+    VyPDFDocumentView view(nullptr, new VyPDFDocument(source, QString(), nullptr), &root);
+    QSharedPointer<QPrinter> printer(new QPrinter(QPrinter::HighResolution));
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(target);
+    printer->setResolution(dpi);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    preparePrinterForPlacement(printer.data());
+    VyPDFPrintSettings settings;
+    settings.setPageRangeType(0);
+    settings.setArea(0);
+
+    // The GUI thread's own work: a 10 ms timer whose lateness is measured.
+    QElapsedTimer tick;
+    double worstLateMs = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        const double elapsedMs = tick.nsecsElapsed() / 1e6;
+        tick.restart();
+        worstLateMs = qMax(worstLateMs, elapsedMs - 10.0);
+        ++ticks;
+    });
+
+    const int early = qMin(50, pages);
+    double peakAtEarly = 0;
+    int finalState = -1;
+    VyPDFPrintJob job(printer, QPrinterInfo(), settings, &view);
+    QEventLoop loop;
+    QObject::connect(&job, &VyPDFPrintJob::sJobProgress, [&](int, int p_done, int) {
+        if (p_done == early)
+            peakAtEarly = peakMiB(RUSAGE_SELF);
+    });
+    QObject::connect(&job, &VyPDFPrintJob::sJobDone, [&](int p_state, int, int) {
+        finalState = p_state;
+        loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    tick.start();
+    timer.start(10);
+    job.start();
+    loop.exec();
+    timer.stop();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double peakAtEnd = peakMiB(RUSAGE_SELF);
+
+    QTextStream out(stdout);
+    out << "pages " << pages << " at " << dpi << " dpi, job state " << finalState << ", output "
+        << QFileInfo(target).size() / (1024.0 * 1024.0) << " MiB\n";
+    out << "print job: " << seconds << " s, " << pages / seconds << " pages/s\n";
+    out << "peak memory: " << peakAtEarly << " MiB after " << early << " sheets, " << peakAtEnd << " MiB at the end ("
+        << (peakAtEarly > 0 ? 100.0 * (peakAtEnd - peakAtEarly) / peakAtEarly : 0.0) << " % more)\n";
+    out << "GUI timer: " << ticks << " ticks, at worst " << worstLateMs << " ms late\n";
+    out.flush();
+
+    if (reference) {
+        QProcess mutool;
+        QElapsedTimer referenceClock;
+        referenceClock.start();
+        mutool.start(QStringLiteral("mutool"),
+                     {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
+                      QStringLiteral("-o"), QStringLiteral("/dev/null"), source});
+        if (mutool.waitForFinished(-1) && mutool.exitCode() == 0) {
+            const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
+            out << "mutool draw -r " << dpi << ": " << referenceSeconds << " s, " << pages / referenceSeconds
+                << " pages/s, peak " << peakMiB(RUSAGE_CHILDREN) << " MiB\n";
+        } else {
+            out << "mutool draw did not run\n";
+        }
+    }
+    const bool met = finalState == VyPDFPrintJobDone && peakAtEnd < 400.0 && peakAtEnd <= peakAtEarly * 1.1
+                     && worstLateMs <= 50.0;
+    out << "requirements (peak below 400 MiB and within 10 %, timer at most 50 ms late): " << (met ? "met" : "NOT met")
+        << "\n";
+    return met ? 0 : 2;
+}
