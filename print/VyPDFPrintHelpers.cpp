@@ -48,7 +48,8 @@ VyCustomTitlebarWindow *createPrintWindow(QWidget *p_parent)
     return window;
 }
 
-void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const QString &p_title)
+void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const QString &p_title,
+                     const std::function<void()> &p_afterShow)
 {
     QPointer<VyCustomTitlebarWindow> window(p_window);
     window->setCentralWidget(p_central);
@@ -60,6 +61,8 @@ void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const
     });
     window->show();
     centerOnScreen(window);
+    if (p_afterShow)
+        p_afterShow();
     loop.exec();
 }
 

@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 class VyCustomTitlebarWindow;
@@ -24,7 +26,9 @@ VyCustomTitlebarWindow *createPrintWindow(QWidget *p_parent);
 // screen and waits in a local event loop until it closes. A close that the
 // window refuses (its close button is disabled, or a receiver of sClosing
 // prevents it) does not end the wait.
-void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const QString &p_title);
+// p_afterShow runs once the window shows, before the wait.
+void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const QString &p_title,
+                     const std::function<void()> &p_afterShow = nullptr);
 
 // The host title-bar window of a widget put into one, else null.
 VyCustomTitlebarWindow *hostPrintWindow(QWidget *p_widget);

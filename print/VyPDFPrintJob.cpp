@@ -107,6 +107,9 @@ void VyPDFPrintJobThread::initialize()
         m_jobState = VyPDFPrintJobDone;
         return;
     }
+    for (int page : qAsConst(pages))
+        if (m_document->isPageLoaded(page))
+            m_pagesLoadedBefore.insert(page);
     switch (m_settings.pageOrientationMode()) {
     case 0:
         setOrientationFor(m_pageQueue.first());
@@ -154,7 +157,10 @@ void VyPDFPrintJobThread::printNextPage()
             setOrientationFor(m_pageQueue.first());
         m_printer->newPage();
     }
-    printPage(m_pageQueue.takeFirst());
+    const int pageIndex = m_pageQueue.takeFirst();
+    printPage(pageIndex);
+    if (!m_pagesLoadedBefore.contains(pageIndex))
+        m_document->releasePage(pageIndex);
     ++m_pagesDone;
     emit sJobProgress(m_jobState, m_pagesDone, m_pagesTotal);
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPrinterInfo>
+#include <QSet>
 #include <QSharedPointer>
 #include <QThread>
 
@@ -72,6 +73,9 @@ private:
     int m_currentPage;
     FPDF_FORMHANDLE m_formHandle;
     QList<int> m_pageQueue;
+    // Pages that were loaded before the job began; the others are given
+    // back after each sheet, so that memory does not grow with the pages.
+    QSet<int> m_pagesLoadedBefore;
     bool m_firstPage = true;
     std::unique_ptr<QPainter> m_painter;
     int m_jobState = VyPDFPrintJobInitializing;

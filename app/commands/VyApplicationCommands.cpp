@@ -4,6 +4,7 @@
 #include "VyDocumentLifeCommands.h"
 #include "VyMainWidgetCommandHost.h"
 #include "VyOpenPDFDocumentsCommand.h"
+#include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
 
@@ -22,6 +23,9 @@ void install()
     });
     VyCommandRegistry::setFactory("VyCloseDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyCloseDocumentsCommand(p_context, p_id - 300);
+    });
+    VyCommandRegistry::setFactory("VyPrintPDFDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyPrintPDFDocumentsCommand(p_context, p_id - 700);
     });
     VyCommandRegistry::setFactory("VyQuitCommand",
                                   [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });

@@ -407,6 +407,33 @@ private slots:
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
     }
 
+    // A released page leaves its slot (told before it goes) and loads
+    // afresh; a holder keeps its object until it lets go.
+    void releasePage()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("release.pdf")), QString(), nullptr);
+        QSignalSpy closing(&document, &VyPDFDocument::sBeforePageClose);
+        QVERIFY(!document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 0);
+        QSharedPointer<VyPDFPage> held = document.page(2, true).toStrongRef();
+        const QWeakPointer<VyPDFPage> weak = held.toWeakRef();
+        QVERIFY(document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(closing.first().first().toInt(), 2);
+        QVERIFY(!document.isPageLoaded(2));
+        QVERIFY(document.page(2, false).isNull());
+        QVERIFY(held->isLoaded());
+        QVERIFY(!held->render(1.0, 0, nullptr, false, false, false, nullptr).isNull());
+        held.reset();
+        QVERIFY(weak.isNull());
+        const QSharedPointer<VyPDFPage> again = document.page(2, true).toStrongRef();
+        QVERIFY(again && again->isLoaded());
+        QCOMPARE(again->widthPt(), 103.0);
+        QVERIFY(!document.isPageLoaded(-1) && !document.isPageLoaded(5));
+    }
+
     // The print path draws through the block for its own call only: the
     // image is the unblocked one and the count is left as it was.
     void renderIgnoringBlock()

@@ -222,6 +222,21 @@ private slots:
         }
     }
 
+    // Pages the job loaded for itself are given back; others stay loaded.
+    void pagesLoadedByTheJobAreGivenBack()
+    {
+        VyPDFDocument *document = m_view->pdfDocument();
+        for (int i = 0; i < 3; ++i)
+            document->releasePage(i);
+        QVERIFY(document->page(0, true));
+        const JobRun r = run(vyPdfPrinter(output(QStringLiteral("given-back.pdf")), 72),
+                             pagesSettings(QStringLiteral("1-3"), 2), m_view.get());
+        QCOMPARE(r.state, int(VyPDFPrintJobDone));
+        QVERIFY(document->isPageLoaded(0));
+        QVERIFY(!document->isPageLoaded(1));
+        QVERIFY(!document->isPageLoaded(2));
+    }
+
     // The corner mark lands where the placement puts the page's corner.
     void pageLandsWherePlaced_data()
     {
