@@ -26,9 +26,19 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 namespace {
+
+double percentile(QVector<double> p_values, double p_fraction)
+{
+    if (p_values.isEmpty())
+        return 0.0;
+    std::sort(p_values.begin(), p_values.end());
+    return p_values.at(qMin(int(p_values.size() * p_fraction), int(p_values.size()) - 1));
+}
 
 double peakMiB(int p_who)
 {
@@ -76,18 +86,27 @@ int main(int argc, char **argv)
     settings.setPageRangeType(0);
     settings.setArea(0);
 
-    // The GUI thread's own work: a 10 ms timer whose lateness is measured.
+    // The GUI thread's own work: a 10 ms timer whose lateness is measured,
+    // first for a few seconds without the job (the machine's own noise).
     QElapsedTimer tick;
-    double worstLateMs = 0;
-    int ticks = 0;
+    QVector<double> lateMs;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
-        const double elapsedMs = tick.nsecsElapsed() / 1e6;
+        lateMs.append(tick.nsecsElapsed() / 1e6 - 10.0);
         tick.restart();
-        worstLateMs = qMax(worstLateMs, elapsedMs - 10.0);
-        ++ticks;
     });
+    {
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        tick.start();
+        timer.start(10);
+        idle.exec();
+        timer.stop();
+    }
+    const double idleWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
+    const double idleP99Ms = percentile(lateMs, 0.99);
+    lateMs.clear();
 
     const int early = qMin(50, pages);
     double peakAtEarly = 0;
@@ -118,7 +137,10 @@ int main(int argc, char **argv)
     out << "print job: " << seconds << " s, " << pages / seconds << " pages/s\n";
     out << "peak memory: " << peakAtEarly << " MiB after " << early << " sheets, " << peakAtEnd << " MiB at the end ("
         << (peakAtEarly > 0 ? 100.0 * (peakAtEnd - peakAtEarly) / peakAtEarly : 0.0) << " % more)\n";
-    out << "GUI timer: " << ticks << " ticks, at worst " << worstLateMs << " ms late\n";
+    const double worstLateMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
+    out << "GUI timer while printing: " << lateMs.size() << " ticks, at worst " << worstLateMs
+        << " ms late, 99 % within " << percentile(lateMs, 0.99) << " ms; without the job (5 s): at worst "
+        << idleWorstMs << " ms, 99 % within " << idleP99Ms << " ms\n";
     out.flush();
 
     if (reference) {

@@ -9,7 +9,9 @@
 #include "VyPDFPrintPagePlacement.h"
 #include "VySettings.h"
 
+#include <QDir>
 #include <QImage>
+#include <QVector>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -82,16 +84,25 @@ inline QList<QSizeF> vyPdfPageSizes(const QString &p_path)
     return sizes;
 }
 
-// Sheet p_sheet (one-based) of the PDF rasterised by pdftoppm at p_dpi.
-inline QImage vyPdfSheetImage(const QString &p_path, int p_sheet, int p_dpi)
+// Sheets p_first to p_last (one-based) of the PDF rasterised by pdftoppm at
+// p_dpi, in order.
+inline QVector<QImage> vyPdfSheetImages(const QString &p_path, int p_first, int p_last, int p_dpi)
 {
     QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("sheet"));
-    const QString number = QString::number(p_sheet);
-    vyRunPoppler(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(p_dpi), QStringLiteral("-f"), number,
-                  QStringLiteral("-l"), number, QStringLiteral("-singlefile"), p_path, base});
-    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    vyRunPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(p_dpi),
+                                              QStringLiteral("-f"), QString::number(p_first), QStringLiteral("-l"),
+                                              QString::number(p_last), p_path, dir.filePath(QStringLiteral("sheet"))});
+    QVector<QImage> images;
+    // The files are numbered with as many digits as the document needs.
+    for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("sheet-*.png")}, QDir::Files, QDir::Name))
+        images << QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+    return images;
+}
+
+inline QImage vyPdfSheetImage(const QString &p_path, int p_sheet, int p_dpi)
+{
+    const QVector<QImage> images = vyPdfSheetImages(p_path, p_sheet, p_sheet, p_dpi);
+    return images.isEmpty() ? QImage() : images.first();
 }
 
 inline bool vyHasPoppler()
