@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cups/cups.h>
+
 namespace {
 
 int currentPageOf(const VyPDFDocumentView *p_view)
@@ -74,12 +76,22 @@ void VyPDFPrintJobThread::run()
     // to take the job is reported as an error.
     if (m_painter) {
         const bool ended = !m_painter->isActive() || m_painter->end();
-        if (!ended && m_jobState == VyPDFPrintJobDone)
+        if ((!ended || !queueTookJob()) && m_jobState == VyPDFPrintJobDone)
             m_jobState = VyPDFPrintJobError;
         m_painter.reset();
     }
     m_pageQueue.clear();
     emit sJobDone(m_jobState, m_pagesDone, m_pagesTotal);
+}
+
+bool VyPDFPrintJobThread::queueTookJob() const
+{
+    // Ending the painter hands a native printer's pages to the print server;
+    // Qt does not tell whether the queue took them, but the server's answer
+    // is kept for this thread.
+    if (m_printer->outputFormat() != QPrinter::NativeFormat)
+        return true;
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 void VyPDFPrintJobThread::initialize()

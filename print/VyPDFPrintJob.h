@@ -63,6 +63,7 @@ private:
     void printNextPage();
     void printPage(int p_pageIndex);
     void setOrientationFor(int p_pageIndex);
+    bool queueTookJob() const;
     bool stopRequested() const { return m_stopRequested.loadAcquire() || isInterruptionRequested(); }
 
     VyPDFPrintJob *m_job;

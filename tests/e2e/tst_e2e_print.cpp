@@ -11,7 +11,7 @@
 // or the corpus.
 
 #include "VyE2EChild.h"
-#include "VyPrivateCupsd.h"
+#include "../common/VyPrivateCupsd.h"
 
 #include "../common/VyTestModalAnswers.h"
 #include "../print/PrintTestUtil.h"

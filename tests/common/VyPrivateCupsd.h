@@ -4,8 +4,9 @@
 // test in a temporary folder, unprivileged (under the test's own user, or
 // "nobody" when the test runs as root, since cupsd refuses to run its jobs as
 // root), listening on a local socket that clients reach through
-// CUPS_SERVER. It offers one default queue, "vyfile", whose device is a file:
-// what a job sends arrives there unchanged (a pass-through filter).
+// CUPS_SERVER. Its default queue, "vyfile", has a file as its device: what a
+// job sends arrives there unchanged (a pass-through filter). A second queue,
+// "vyclosed", refuses every job.
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,10 +86,13 @@ public:
                       .toLocal8Bit());
         write(root + QStringLiteral("/printers.conf"),
               QStringLiteral("<DefaultPrinter vyfile>\nInfo Test file printer\nDeviceURI file://%1\nState Idle\n"
-                             "Accepting Yes\nShared No\n</DefaultPrinter>\n")
+                             "Accepting Yes\nShared No\n</DefaultPrinter>\n"
+                             "<Printer vyclosed>\nInfo Closed test printer\nDeviceURI file:///dev/null\n"
+                             "State Stopped\nAccepting No\nShared No\n</Printer>\n")
                       .arg(m_output)
                       .toLocal8Bit());
         write(root + QStringLiteral("/ppd/vyfile.ppd"), ppd());
+        write(root + QStringLiteral("/ppd/vyclosed.ppd"), ppd());
 
         QString program = QString::fromLatin1(cupsdPath);
         QStringList arguments = {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
