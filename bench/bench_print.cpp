@@ -7,16 +7,17 @@
 //   bench_print [--pages N] [--dpi D] [--no-reference]
 
 #include "VyBenchPages.h"
+#include "../tests/print/PrintTestUtil.h"
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPrintJob.h"
-#include "VyPDFPrintPagePlacement.h"
 #include "VyPDFPrintSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -76,12 +77,7 @@ int main(int argc, char **argv)
 
     VyCommandManager root;
     VyPDFDocumentView view(nullptr, new VyPDFDocument(source, QString(), nullptr), &root);
-    QSharedPointer<QPrinter> printer(new QPrinter(QPrinter::HighResolution));
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(target);
-    printer->setResolution(dpi);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    preparePrinterForPlacement(printer.data());
+    const QSharedPointer<QPrinter> printer = vyPdfPrinter(target, dpi);
     VyPDFPrintSettings settings;
     settings.setPageRangeType(0);
     settings.setArea(0);
@@ -144,19 +140,34 @@ int main(int argc, char **argv)
     out.flush();
 
     if (reference) {
-        QProcess mutool;
-        QElapsedTimer referenceClock;
-        referenceClock.start();
-        mutool.start(QStringLiteral("mutool"),
-                     {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
-                      QStringLiteral("-o"), QStringLiteral("/dev/null"), source});
-        if (mutool.waitForFinished(-1) && mutool.exitCode() == 0) {
-            const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
-            out << "mutool draw -r " << dpi << ": " << referenceSeconds << " s, " << pages / referenceSeconds
-                << " pages/s, peak " << peakMiB(RUSAGE_CHILDREN) << " MiB\n";
-        } else {
-            out << "mutool draw did not run\n";
+        // mutool told to write nowhere takes a slower path than writing
+        // image files, so its file path is timed too, on the first pages
+        // (each page is tens of megabytes at this resolution).
+        const int filePages = qMin(pages, 20);
+        const QString files = dir.filePath(QStringLiteral("page-%d.pnm"));
+        const struct
+        {
+            QString output;
+            int pages;
+        } runs[] = {{QStringLiteral("/dev/null"), pages}, {files, filePages}};
+        for (const auto &run : runs) {
+            QProcess mutool;
+            QElapsedTimer referenceClock;
+            referenceClock.start();
+            mutool.start(QStringLiteral("mutool"),
+                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
+                          QStringLiteral("-o"), run.output, source, QStringLiteral("1-%1").arg(run.pages)});
+            if (mutool.waitForFinished(-1) && mutool.exitCode() == 0) {
+                const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
+                out << "mutool draw -r " << dpi << " -o " << QFileInfo(run.output).fileName() << " (" << run.pages
+                    << " pages): " << referenceSeconds << " s, " << run.pages / referenceSeconds << " pages/s\n";
+            } else {
+                out << "mutool draw did not run\n";
+            }
+            out.flush();
         }
+        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("page-*.pnm")}))
+            QFile::remove(dir.filePath(name));
     }
     const bool met = finalState == VyPDFPrintJobDone && peakAtEnd < 400.0 && peakAtEnd <= peakAtEarly * 1.1
                      && worstLateMs <= 50.0;

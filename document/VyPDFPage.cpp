@@ -171,13 +171,16 @@ QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p
         flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
+    // The engine writes blue-green-red-alpha bytes; it swaps them into the
+    // image's red-green-blue-alpha order itself, so no second image is made.
+    flags |= FPDF_REVERSE_BYTE_ORDER;
     FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
     if (p_form) {
-        // Form fields are drawn over the page once the form-fill layer exists.
+        // Form fields are drawn over the page, with the same flags (the byte
+        // order included), once the form-fill layer exists.
     }
     FPDFBitmap_Destroy(bitmap);
-    // The engine wrote blue-green-red-alpha bytes.
-    return image.rgbSwapped();
+    return image;
 }
 
 QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const

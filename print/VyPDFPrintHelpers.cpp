@@ -1,16 +1,14 @@
 #include "VyPDFPrintHelpers.h"
 
 #include "VyApplication.h"
-#include "VyCustomTitlebarWindow.h"
 #include "VyGeometry.h"
 #include "VyHelpers.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFPrintPagePlacement.h"
 #include "VySettings.h"
 
-#include <QEventLoop>
+#include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 #include <cmath>
 
@@ -36,47 +34,17 @@ QString printSizeText(const QSizeF &p_sizePts)
                  lengthUnitName(unit));
 }
 
-VyCustomTitlebarWindow *createPrintWindow(QWidget *p_parent)
+void showPreviewPixmap(QLabel *p_label, const QPixmap &p_pixmap, const QWidget *p_area)
 {
-    auto *window = new VyCustomTitlebarWindow(p_parent);
-    window->titlebar()->setMaximizeButtonVisible(false);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return window;
-}
-
-void execPrintWindow(VyCustomTitlebarWindow *p_window, QWidget *p_central, const QString &p_title,
-                     const std::function<void()> &p_afterShow)
-{
-    QPointer<VyCustomTitlebarWindow> window(p_window);
-    window->setCentralWidget(p_central);
-    window->setWindowTitle(p_title);
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&loop, window](bool &p_prevent) {
-        if (!p_prevent && window && window->canClose())
-            loop.quit();
-    });
-    window->show();
-    centerOnScreen(window);
-    if (p_afterShow)
-        p_afterShow();
-    loop.exec();
-}
-
-VyCustomTitlebarWindow *hostPrintWindow(QWidget *p_widget)
-{
-    return p_widget ? qobject_cast<VyCustomTitlebarWindow *>(p_widget->parentWidget()) : nullptr;
-}
-
-void closeHostPrintWindow(QWidget *p_widget)
-{
-    if (VyCustomTitlebarWindow *host = hostPrintWindow(p_widget))
-        host->close();
-    else if (p_widget)
-        p_widget->close();
+    p_label->setPixmap(p_pixmap);
+    if (p_pixmap.isNull()) {
+        p_label->hide();
+        return;
+    }
+    p_label->setFixedSize(p_pixmap.size());
+    p_label->setGeometry(
+            fitRectInt(QRect(QPoint(0, 0), p_pixmap.size()), p_area->rect().adjusted(5, 5, -5, -5), 1, true));
+    p_label->show();
 }
 
 void drawPrintMarginBands(QPainter *p_painter, const QSizeF &p_portraitPaper, const QMarginsF &p_margins,

@@ -1,5 +1,6 @@
 #include "VyPDFPrintMarginsEditWidget.h"
 
+#include "VyCustomTitlebarWindow.h"
 #include "VyGeometry.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFPrintPagePlacement.h"
@@ -197,15 +198,7 @@ void VyPDFPrintMarginsEditWidget::refreshControls()
 
     m_previewLabel->setPixmap(QPixmap());
     renderMarginsPreview();
-    m_previewLabel->setPixmap(m_previewPixmap);
-    if (m_previewPixmap.isNull()) {
-        m_previewLabel->hide();
-    } else {
-        m_previewLabel->setFixedSize(m_previewPixmap.size());
-        m_previewLabel->setGeometry(fitRectInt(QRect(QPoint(0, 0), m_previewPixmap.size()),
-                                               m_previewWidget->rect().adjusted(5, 5, -5, -5), 1, true));
-        m_previewLabel->show();
-    }
+    showPreviewPixmap(m_previewLabel, m_previewPixmap, m_previewWidget);
 }
 
 void VyPDFPrintMarginsEditWidget::renderMarginsPreview()
@@ -286,11 +279,11 @@ void VyPDFPrintMarginsEditWidget::on_bottomMarginDoubleSpinBox_valueChanged(doub
 void VyPDFPrintMarginsEditWidget::on_applyButton_clicked()
 {
     m_canceled = false;
-    closeHostPrintWindow(this);
+    closeHostTitlebarWindow(this);
 }
 
 void VyPDFPrintMarginsEditWidget::on_cancelButton_clicked()
 {
     m_canceled = true;
-    closeHostPrintWindow(this);
+    closeHostTitlebarWindow(this);
 }

@@ -736,10 +736,10 @@ void VyPDFPrintSettingsWidget::on_configPageMarginsHyperlinkLabel_linkActivated(
     VyPDFPlatformPumpBlocker pumpBlocker;
     const bool landscape = previewIndexValid() ? m_settingsRecord.isLandscape(m_document, m_pageList.at(m_previewIndex))
                                                : m_settingsRecord.isLandscape(nullptr);
-    VyCustomTitlebarWindow *window = createPrintWindow(this->window());
+    VyCustomTitlebarWindow *window = createModalTitlebarWindow(this->window());
     auto *editor = new VyPDFPrintMarginsEditWidget(window, m_printer.data(), m_settingsRecord, landscape);
     QPointer<VyPDFPrintMarginsEditWidget> guard(editor);
-    execPrintWindow(window, editor, tr("Configure page margins"));
+    execModalTitlebarWindow(window, editor, tr("Configure page margins"));
     if (guard && !guard->wasCanceled()) {
         m_settingsRecord.setMargins(guard->printSettings().margins());
         m_settingsRecord.setArea(guard->printSettings().area());
@@ -831,13 +831,13 @@ void VyPDFPrintSettingsWidget::on_printButton_clicked()
         settings->setValue(s_keyColorMode, int(m_printer->colorMode()));
     }
     m_canceled = false;
-    closeHostPrintWindow(this);
+    closeHostTitlebarWindow(this);
 }
 
 void VyPDFPrintSettingsWidget::on_cancelButton_clicked()
 {
     m_canceled = true;
-    closeHostPrintWindow(this);
+    closeHostTitlebarWindow(this);
 }
 
 void VyPDFPrintSettingsWidget::showEvent(QShowEvent *p_event)

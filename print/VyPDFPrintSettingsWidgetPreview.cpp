@@ -58,15 +58,7 @@ void VyPDFPrintSettingsWidget::updatePreview()
 
     m_previewContainerLabel->setPixmap(QPixmap());
     renderPreview();
-    m_previewContainerLabel->setPixmap(m_previewPixmap);
-    if (m_previewPixmap.isNull()) {
-        m_previewContainerLabel->hide();
-    } else {
-        m_previewContainerLabel->setFixedSize(m_previewPixmap.size());
-        m_previewContainerLabel->setGeometry(fitRectInt(QRect(QPoint(0, 0), m_previewPixmap.size()),
-                                                        m_previewWidget->rect().adjusted(5, 5, -5, -5), 1, true));
-        m_previewContainerLabel->show();
-    }
+    showPreviewPixmap(m_previewContainerLabel, m_previewPixmap, m_previewWidget);
 }
 
 void VyPDFPrintSettingsWidget::renderPreview()

@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -458,6 +460,49 @@ void centerOnScreen(QWidget *widget)
     if (!s)
         return;
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
+}
+
+VyCustomTitlebarWindow *createModalTitlebarWindow(QWidget *parent)
+{
+    auto *window = new VyCustomTitlebarWindow(parent);
+    window->titlebar()->setMaximizeButtonVisible(false);
+    window->titlebar()->setIconMenuButtonVisible(false);
+    window->titlebar()->setFullscreenButtonVisible(false);
+    window->setResizeable(false);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const QString &title,
+                             const std::function<void()> &afterShow)
+{
+    QPointer<VyCustomTitlebarWindow> guard(window);
+    window->setCentralWidget(content);
+    window->setWindowTitle(title);
+    QEventLoop loop;
+    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&loop, guard](bool &preventClose) {
+        if (!preventClose && guard && guard->canClose())
+            loop.quit();
+    });
+    window->show();
+    centerOnScreen(window);
+    if (afterShow)
+        afterShow();
+    loop.exec();
+}
+
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content)
+{
+    return content ? qobject_cast<VyCustomTitlebarWindow *>(content->parentWidget()) : nullptr;
+}
+
+void closeHostTitlebarWindow(QWidget *content)
+{
+    if (VyCustomTitlebarWindow *host = hostTitlebarWindow(content))
+        host->close();
+    else if (content)
+        content->close();
 }
 
 QPoint centeredTopLeft(const QSize &size, const QRect &area)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QPushButton;
 class VyAutoTextShorteningLabel;
@@ -113,5 +115,20 @@ private:
 
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
+
+// A title-bar window for a modal dialog: no maximize, icon-menu or
+// full-screen button, not resizeable, application-modal, deleted when closed.
+VyCustomTitlebarWindow *createModalTitlebarWindow(QWidget *parent);
+// Puts content into the window under the title, shows the window centred on
+// the screen, runs afterShow (when given) and waits in a local event loop
+// until the window closes. A close the window refuses (its close button is
+// disabled, or a receiver of sClosing connected earlier prevents it) does not
+// end the wait.
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const QString &title,
+                             const std::function<void()> &afterShow = nullptr);
+// The title-bar window a widget is the content of, else null.
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content);
+// Closes the widget's host title-bar window, or the widget itself without one.
+void closeHostTitlebarWindow(QWidget *content);
 // The top-left corner that centres a rectangle of the size on the area.
 QPoint centeredTopLeft(const QSize &size, const QRect &area);

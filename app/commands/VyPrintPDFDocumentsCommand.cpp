@@ -4,7 +4,6 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
-#include "VyPDFPrintHelpers.h"
 #include "VyPDFPrintJob.h"
 #include "VyPDFPrintProgressWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
@@ -61,19 +60,19 @@ int VyPrintPDFDocumentsCommand::doExecute()
     const AfterPrintGuard afterPrint(document);
 
     QWidget *parent = host->dialogParent();
-    VyCustomTitlebarWindow *dialogWindow = createPrintWindow(parent);
+    VyCustomTitlebarWindow *dialogWindow = createModalTitlebarWindow(parent);
     auto *dialog = new VyPDFPrintSettingsWidget(dialogWindow, view);
     if (arguments && arguments->useSettings)
         dialog->setPrintSettings(arguments->printSettings);
     dialog->setPrintOnShow(arguments && arguments->printOnShow);
     QPointer<VyPDFPrintSettingsWidget> dialogGuard(dialog);
-    execPrintWindow(dialogWindow, dialog, tr("Print"));
+    execModalTitlebarWindow(dialogWindow, dialog, tr("Print"));
     if (!dialogGuard || dialogGuard->wasCanceled())
         return VyCommandResultCode::Done;
 
     VyPDFPrintJob job(dialog->printer(), dialog->printerInfo(), dialog->printSettings(), view);
-    VyCustomTitlebarWindow *progressWindow = createPrintWindow(parent);
+    VyCustomTitlebarWindow *progressWindow = createModalTitlebarWindow(parent);
     auto *progress = new VyPDFPrintProgressWidget(progressWindow, &job);
-    execPrintWindow(progressWindow, progress, tr("Printing document ..."), [&job]() { job.start(); });
+    execModalTitlebarWindow(progressWindow, progress, tr("Printing document ..."), [&job]() { job.start(); });
     return VyCommandResultCode::Done;
 }

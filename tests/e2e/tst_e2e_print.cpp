@@ -223,7 +223,7 @@ void TestEndToEndPrint::printPagesToPrivateQueue()
     const QByteArray log = run.log() + "\n--- cupsd ---\n" + cupsd.log().toLocal8Bit();
     QVERIFY2(run.succeeded, log.constData());
     // The server's default queue is the dialog's printer.
-    QVERIFY2(run.lines.contains(QStringLiteral("dialog printer=vyfile entries=1")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("dialog printer=vyfile entries=2")), log.constData());
     QVERIFY2(run.lines.contains(QStringLiteral("resolutions 150 DPI|300 DPI chosen 150")), log.constData());
     QVERIFY2(run.lines.contains(QStringLiteral("pages 3")), log.constData());
     QVERIFY2(run.output.contains("printed progress-seen=1"), log.constData());

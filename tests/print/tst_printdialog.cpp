@@ -15,7 +15,6 @@
 #include "VyInputWidgets.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
-#include "VyPDFPrintHelpers.h"
 #include "VyPDFPrintMarginsEditWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
 
@@ -145,7 +144,7 @@ private slots:
     void noPrinter()
     {
         QVERIFY(QPrinterInfo::availablePrinters().isEmpty());
-        auto *window = createPrintWindow(nullptr);
+        auto *window = createModalTitlebarWindow(nullptr);
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         window->setCentralWidget(dialog);
         window->show();
@@ -273,7 +272,7 @@ private slots:
         record.setCopyCount(4);
         record.setCopiesInterleaved(true);
 
-        auto *window = createPrintWindow(nullptr);
+        auto *window = createModalTitlebarWindow(nullptr);
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         QPointer<VyCustomTitlebarWindow> guard(window);
         dialog->setPrintSettings(record);
@@ -315,7 +314,7 @@ private slots:
     void printOnShow()
     {
         keepPdfPrinter();
-        auto *window = createPrintWindow(nullptr);
+        auto *window = createModalTitlebarWindow(nullptr);
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         dialog->setPrintOnShow(true);
         window->setCentralWidget(dialog);

@@ -14,7 +14,6 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFPage.h"
-#include "VyPDFPrintHelpers.h"
 #include "VyPDFPrintJob.h"
 #include "VyPDFPrintProgressWidget.h"
 #include "VyPDFPrintSettings.h"
@@ -441,7 +440,7 @@ private slots:
     void progressWindow()
     {
         VyPDFPrintJob job(QSharedPointer<QPrinter>(), QPrinterInfo(), VyPDFPrintSettings(), nullptr);
-        auto *window = createPrintWindow(nullptr);
+        auto *window = createModalTitlebarWindow(nullptr);
         auto *widget = new VyPDFPrintProgressWidget(window, &job);
         window->setCentralWidget(widget);
         window->show();
