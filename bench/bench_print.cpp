@@ -25,9 +25,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -83,7 +85,8 @@ int main(int argc, char **argv)
     settings.setArea(0);
 
     // The GUI thread's own work: a 10 ms timer whose lateness is measured,
-    // first for a few seconds without the job (the machine's own noise).
+    // first for ten seconds beside a thread that only computes (the machine's
+    // own scheduling noise with one busy thread), then beside the job.
     QElapsedTimer tick;
     QVector<double> lateMs;
     QTimer timer;
@@ -93,15 +96,25 @@ int main(int argc, char **argv)
         tick.restart();
     });
     {
-        QEventLoop idle;
-        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        QAtomicInt stopBusy(0);
+        std::unique_ptr<QThread> busy(QThread::create([&stopBusy]() {
+            volatile double sum = 0;
+            while (!stopBusy.loadAcquire())
+                for (int i = 0; i < 100000; ++i)
+                    sum = sum + i * 0.5;
+        }));
+        busy->start();
+        QEventLoop control;
+        QTimer::singleShot(10000, &control, &QEventLoop::quit);
         tick.start();
         timer.start(10);
-        idle.exec();
+        control.exec();
         timer.stop();
+        stopBusy.storeRelease(1);
+        busy->wait();
     }
-    const double idleWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
-    const double idleP99Ms = percentile(lateMs, 0.99);
+    const double controlWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
+    const double controlP99Ms = percentile(lateMs, 0.99);
     lateMs.clear();
 
     const int early = qMin(50, pages);
@@ -136,7 +149,7 @@ int main(int argc, char **argv)
     const double worstLateMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
     out << "GUI timer while printing: " << lateMs.size() << " ticks, at worst " << worstLateMs
         << " ms late, 99 % within " << percentile(lateMs, 0.99) << " ms; without the job (5 s): at worst "
-        << idleWorstMs << " ms, 99 % within " << idleP99Ms << " ms\n";
+        << controlWorstMs << " ms, 99 % within " << controlP99Ms << " ms\n";
     out.flush();
 
     if (reference) {

@@ -81,6 +81,10 @@ void VyPDFPrintJobThread::run()
         m_painter.reset();
     }
     m_pageQueue.clear();
+    // Pages loaded for a sheet that a cancel left unprinted go back too.
+    for (int page : qAsConst(m_jobPages))
+        if (!m_pagesLoadedBefore.contains(page))
+            m_document->releasePage(page);
     emit sJobDone(m_jobState, m_pagesDone, m_pagesTotal);
 }
 
@@ -119,9 +123,11 @@ void VyPDFPrintJobThread::initialize()
         m_jobState = VyPDFPrintJobDone;
         return;
     }
-    for (int page : qAsConst(pages))
+    for (int page : qAsConst(pages)) {
+        m_jobPages.insert(page);
         if (m_document->isPageLoaded(page))
             m_pagesLoadedBefore.insert(page);
+    }
     switch (m_settings.pageOrientationMode()) {
     case 0:
         setOrientationFor(m_pageQueue.first());

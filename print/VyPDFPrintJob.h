@@ -77,6 +77,7 @@ private:
     // Pages that were loaded before the job began; the others are given
     // back after each sheet, so that memory does not grow with the pages.
     QSet<int> m_pagesLoadedBefore;
+    QSet<int> m_jobPages; // every page of the queue
     bool m_firstPage = true;
     std::unique_ptr<QPainter> m_painter;
     int m_jobState = VyPDFPrintJobInitializing;

@@ -319,6 +319,9 @@ private slots:
     // progress.
     void cancelAfterFirstSheet()
     {
+        VyPDFDocument *document = m_view->pdfDocument();
+        for (int i = 0; i < 3; ++i)
+            document->releasePage(i);
         const QString file = output(QStringLiteral("cancel.pdf"));
         auto *printer = new HookedPrinter;
         const QSharedPointer<QPrinter> shared(printer);
@@ -338,6 +341,8 @@ private slots:
         QCOMPARE(r.done, 2);
         QCOMPARE(r.total, 6);
         QVERIFY(vyPdfPageSizes(file).size() < 6);
+        // The pages loaded for sheets that did not print went back as well.
+        QVERIFY(!document->isPageLoaded(0) && !document->isPageLoaded(1));
     }
 
     void cancelBeforeStart()
