@@ -736,10 +736,10 @@ void VyPDFPrintSettingsWidget::on_configPageMarginsHyperlinkLabel_linkActivated(
     VyPDFPlatformPumpBlocker pumpBlocker;
     const bool landscape = previewIndexValid() ? m_settingsRecord.isLandscape(m_document, m_pageList.at(m_previewIndex))
                                                : m_settingsRecord.isLandscape(nullptr);
-    VyCustomTitlebarWindow *window = createModalTitlebarWindow(this->window());
+    VyCustomTitlebarWindow *window = newModalToolWindow(this, tr("Configure page margins"));
     auto *editor = new VyPDFPrintMarginsEditWidget(window, m_printer.data(), m_settingsRecord, landscape);
     QPointer<VyPDFPrintMarginsEditWidget> guard(editor);
-    execModalTitlebarWindow(window, editor, tr("Configure page margins"));
+    execModalTitlebarWindow(window, editor);
     if (guard && !guard->wasCanceled()) {
         m_settingsRecord.setMargins(guard->printSettings().margins());
         m_settingsRecord.setArea(guard->printSettings().area());

@@ -131,7 +131,7 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    VyCustomTitlebarWindow *window = createModalTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
     VyPDFPlannedSecurity result = p_current;
     QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, widget,
@@ -142,7 +142,7 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
                          }
                          result = widget->resultPlan();
                      });
-    execModalTitlebarWindow(window, widget, tr("Edit document security settings"));
+    execModalTitlebarWindow(window, widget);
     return result;
 }
 

@@ -462,24 +462,10 @@ void centerOnScreen(QWidget *widget)
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
 }
 
-VyCustomTitlebarWindow *createModalTitlebarWindow(QWidget *parent)
-{
-    auto *window = new VyCustomTitlebarWindow(parent);
-    window->titlebar()->setMaximizeButtonVisible(false);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return window;
-}
-
-void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const QString &title,
-                             const std::function<void()> &afterShow)
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const std::function<void()> &afterShow)
 {
     QPointer<VyCustomTitlebarWindow> guard(window);
     window->setCentralWidget(content);
-    window->setWindowTitle(title);
     QEventLoop loop;
     QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&loop, guard](bool &preventClose) {
         if (!preventClose && guard && guard->canClose())
@@ -520,4 +506,17 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
         return;
     window->updateSystemMenu();
     window->systemMenu()->popup(globalPos);
+}
+
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title)
+{
+    auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
+    window->setWindowTitle(title);
+    window->titlebar()->setMaximizeButtonVisible(false);
+    window->titlebar()->setIconMenuButtonVisible(false);
+    window->titlebar()->setFullscreenButtonVisible(false);
+    window->setResizeable(false);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
 }

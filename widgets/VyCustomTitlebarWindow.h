@@ -113,18 +113,20 @@ private:
     QWidget *m_centralWidget = nullptr;
 };
 
+// A titled window for a tool or settings widget over the parent's top-level
+// window: application modal, not resizeable, without maximize, icon-menu
+// and fullscreen buttons, deleted when closed. The caller sets its central
+// widget and shows it.
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title);
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
 
-// A title-bar window for a modal dialog: no maximize, icon-menu or
-// full-screen button, not resizeable, application-modal, deleted when closed.
-VyCustomTitlebarWindow *createModalTitlebarWindow(QWidget *parent);
-// Puts content into the window under the title, shows the window centred on
+// Puts content into the window (a new modal tool window), shows it centred on
 // the screen, runs afterShow (when given) and waits in a local event loop
 // until the window closes. A close the window refuses (its close button is
 // disabled, or a receiver of sClosing connected earlier prevents it) does not
 // end the wait.
-void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const QString &title,
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content,
                              const std::function<void()> &afterShow = nullptr);
 // The title-bar window a widget is the content of, else null.
 VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content);

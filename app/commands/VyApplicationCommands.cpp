@@ -3,6 +3,7 @@
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
 #include "VyMainWidgetCommandHost.h"
+#include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
@@ -26,6 +27,9 @@ void install()
     });
     VyCommandRegistry::setFactory("VyPrintPDFDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyPrintPDFDocumentsCommand(p_context, p_id - 700);
+    });
+    VyCommandRegistry::setFactory("VyOpenFTFontInspector", [](VyCommandContext *p_context, int) {
+        return new VyOpenFTFontInspector(p_context);
     });
     VyCommandRegistry::setFactory("VyQuitCommand",
                                   [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });

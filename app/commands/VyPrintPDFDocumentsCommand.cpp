@@ -60,19 +60,19 @@ int VyPrintPDFDocumentsCommand::doExecute()
     const AfterPrintGuard afterPrint(document);
 
     QWidget *parent = host->dialogParent();
-    VyCustomTitlebarWindow *dialogWindow = createModalTitlebarWindow(parent);
+    VyCustomTitlebarWindow *dialogWindow = newModalToolWindow(parent, tr("Print"));
     auto *dialog = new VyPDFPrintSettingsWidget(dialogWindow, view);
     if (arguments && arguments->useSettings)
         dialog->setPrintSettings(arguments->printSettings);
     dialog->setPrintOnShow(arguments && arguments->printOnShow);
     QPointer<VyPDFPrintSettingsWidget> dialogGuard(dialog);
-    execModalTitlebarWindow(dialogWindow, dialog, tr("Print"));
+    execModalTitlebarWindow(dialogWindow, dialog);
     if (!dialogGuard || dialogGuard->wasCanceled())
         return VyCommandResultCode::Done;
 
     VyPDFPrintJob job(dialog->printer(), dialog->printerInfo(), dialog->printSettings(), view);
-    VyCustomTitlebarWindow *progressWindow = createModalTitlebarWindow(parent);
+    VyCustomTitlebarWindow *progressWindow = newModalToolWindow(parent, tr("Printing document ..."));
     auto *progress = new VyPDFPrintProgressWidget(progressWindow, &job);
-    execModalTitlebarWindow(progressWindow, progress, tr("Printing document ..."), [&job]() { job.start(); });
+    execModalTitlebarWindow(progressWindow, progress, [&job]() { job.start(); });
     return VyCommandResultCode::Done;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 // Wiring of the program entry: the libraries started behind the splash
-// screen and the widget kit's title-bar window. Only the program (and tests that run it) include this
-// header; it needs the document and widget libraries, which sit beside and
-// above the application library.
+// screen (engine, then fonts) and the widget kit's title-bar window. Only the program (and tests that run it) include
+// this header; it needs the document and widget libraries, which sit beside and above the application library.
 
 #include "VyCustomTitlebarWindow.h"
+#include "VyFTLibrary.h"
 #include "VyPDFLibrary.h"
 #include "startup/VyMain.h"
 #include "startup/VyStartup.h"
@@ -19,9 +19,13 @@ inline VyCustomTitlebarWindow *titlebarWindow(QWidget *p_window)
 
 inline void installHooks()
 {
-    // The font and scanner libraries join here once they exist.
+    // The scanner library joins here once it exists.
     VyStartup::libraryHooks().startEngine = []() { return VyPDFLibrary::instance()->initialize(); };
     VyStartup::libraryHooks().stopEngine = []() { VyPDFLibrary::instance()->shutdown(); };
+    VyStartup::libraryHooks().startFonts = [](VyProgressReportInterface *p_progress) {
+        VyFTLibrary::instance()->init(p_progress);
+    };
+    VyStartup::libraryHooks().stopFonts = []() { VyFTLibrary::instance()->shutdown(); };
 
     VyMain::WindowHooks &hooks = VyMain::windowHooks();
     hooks.createWindow = []() -> QWidget * { return new VyCustomTitlebarWindow(); };

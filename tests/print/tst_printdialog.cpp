@@ -144,7 +144,7 @@ private slots:
     void noPrinter()
     {
         QVERIFY(QPrinterInfo::availablePrinters().isEmpty());
-        auto *window = createModalTitlebarWindow(nullptr);
+        auto *window = newModalToolWindow(nullptr, QString());
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         window->setCentralWidget(dialog);
         window->show();
@@ -272,7 +272,7 @@ private slots:
         record.setCopyCount(4);
         record.setCopiesInterleaved(true);
 
-        auto *window = createModalTitlebarWindow(nullptr);
+        auto *window = newModalToolWindow(nullptr, QString());
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         QPointer<VyCustomTitlebarWindow> guard(window);
         dialog->setPrintSettings(record);
@@ -314,7 +314,7 @@ private slots:
     void printOnShow()
     {
         keepPdfPrinter();
-        auto *window = createModalTitlebarWindow(nullptr);
+        auto *window = newModalToolWindow(nullptr, QString());
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         dialog->setPrintOnShow(true);
         window->setCentralWidget(dialog);

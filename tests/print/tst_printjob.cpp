@@ -445,7 +445,7 @@ private slots:
     void progressWindow()
     {
         VyPDFPrintJob job(QSharedPointer<QPrinter>(), QPrinterInfo(), VyPDFPrintSettings(), nullptr);
-        auto *window = createModalTitlebarWindow(nullptr);
+        auto *window = newModalToolWindow(nullptr, QString());
         auto *widget = new VyPDFPrintProgressWidget(window, &job);
         window->setCentralWidget(widget);
         window->show();
