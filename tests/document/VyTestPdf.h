@@ -1,9 +1,8 @@
 #pragma once
 
 // Builds small PDF files for the document-model tests: pages with their
-// boxes, rotation, content, resources and further entries (annotations),
-// further objects, optional standard RC4 encryption with a user password,
-// and padding to an exact file size.
+// boxes, rotation and content, optional standard RC4 encryption with a user
+// password, and padding to an exact file size.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -18,8 +17,6 @@ struct VyTestPage
     QRectF cropBox; // none when null
     int rotate = 0; // the page's Rotate entry, as written
     QByteArray content; // content stream; none when empty
-    QByteArray resources = "<< >>"; // the Resources dictionary, as written
-    QByteArray entries; // written into the page dictionary as they are (e.g. "/Annots [7 0 R]")
 };
 
 class VyTestPdf
@@ -29,42 +26,6 @@ public:
     QByteArray userPassword; // encrypted (RC4, 40-bit) when not empty; Latin-1 bytes
     qint64 exactSize = -1; // pads the file with a comment to this size
     QByteArray catalogEntries; // written into the catalog dictionary as they are
-    // Objects written after the pages, numbered from objectNumberOfExtra(0)
-    // on (so add the pages first); complete bodies (see stream()), never
-    // encrypted.
-    QVector<QByteArray> extraObjects;
-
-    int objectNumberOfExtra(int p_index) const
-    {
-        return 3 + 2 * int(pages.size()) + (userPassword.isEmpty() ? 0 : 1) + p_index;
-    }
-
-    // Appends an extra object and returns its reference ("n 0 R").
-    QByteArray addExtra(const QByteArray &p_body)
-    {
-        extraObjects.append(p_body);
-        return QByteArray::number(objectNumberOfExtra(int(extraObjects.size()) - 1)) + " 0 R";
-    }
-
-    // The body of a stream object with the dictionary entries and data.
-    static QByteArray stream(const QByteArray &p_entries, const QByteArray &p_data)
-    {
-        return "<< " + p_entries + " /Length " + QByteArray::number(p_data.size()) + " >>\nstream\n" + p_data
-               + "\nendstream";
-    }
-
-    // Resources with the standard font Helvetica as /F1, for text().
-    static QByteArray helveticaResources()
-    {
-        return "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
-    }
-
-    // A line of text in /F1 (see helveticaResources()) at (x, y) in PDF user space.
-    static QByteArray text(double x, double y, double size, const QByteArray &p_text)
-    {
-        return "BT /F1 " + QByteArray::number(size) + " Tf " + QByteArray::number(x) + ' ' + QByteArray::number(y)
-               + " Td (" + p_text + ") Tj ET\n";
-    }
 
     QByteArray build() const
     {
@@ -148,7 +109,7 @@ private:
         // stream, then the encryption dictionary.
         const int firstPage = 3;
         const int encryptObj = firstPage + 2 * n;
-        const int objectCount = (userPassword.isEmpty() ? encryptObj - 1 : encryptObj) + int(extraObjects.size());
+        const int objectCount = userPassword.isEmpty() ? encryptObj - 1 : encryptObj;
 
         const QByteArray fileId = md5("vy-test-document");
         const int permissions = -4;
@@ -202,8 +163,7 @@ private:
                 dict += " /CropBox [" + rect(page.cropBox) + "]";
             if (page.rotate != 0)
                 dict += " /Rotate " + QByteArray::number(page.rotate);
-            dict += " /Resources " + page.resources + ' ' + page.entries + " /Contents "
-                    + QByteArray::number(pageObj + 1) + " 0 R >>";
+            dict += " /Resources << >> /Contents " + QByteArray::number(pageObj + 1) + " 0 R >>";
             object(pageObj, dict);
             const QByteArray data = encrypt(pageObj + 1, page.content);
             object(pageObj + 1,
@@ -213,8 +173,6 @@ private:
             object(encryptObj, "<< /Filter /Standard /V 1 /R 2 /Length 40 /O " + hex(ownerEntry) + " /U "
                                        + hex(userEntry) + " /P " + QByteArray::number(permissions) + " >>");
         }
-        for (int i = 0; i < extraObjects.size(); ++i)
-            object(objectNumberOfExtra(i), extraObjects.at(i));
 
         const qint64 xref = out.size();
         out += "xref\n0 " + QByteArray::number(objectCount + 1) + "\n0000000000 65535 f \n";

@@ -4,6 +4,8 @@
 #include "VyPDFPage.h"
 #include "VyTestPdf.h"
 
+#include "../common/VyTestPdfWriter.h"
+
 #include <fpdf_save.h>
 
 #include <QDirIterator>
@@ -477,17 +479,15 @@ private slots:
         QFETCH(bool, printing);
         QFETCH(bool, fieldShown);
         QFETCH(bool, squareShown);
-        VyTestPdf pdf;
-        pdf.pages.resize(1);
-        const QByteArray red = pdf.addExtra(
-                VyTestPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 40 40]", "1 0 0 rg 0 0 40 40 re f"));
-        const QByteArray field = pdf.addExtra("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /F 4 /Rect [10 10 50 "
-                                              "50] /AP << /N "
-                                              + red + " >> >>");
-        const QByteArray square =
-                pdf.addExtra("<< /Type /Annot /Subtype /Square /F 4 /Rect [100 10 140 50] /AP << /N " + red + " >> >>");
-        pdf.pages[0].entries = "/Annots [" + field + ' ' + square + "]";
-        VyPDFDocument document(write(pdf, QStringLiteral("fields.pdf")), QString(), nullptr);
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage(VyTestPdfPage());
+        const QByteArray red = VyTestPdfWriter::ref(
+                pdf.addStream("1 0 0 rg 0 0 40 40 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 40]"));
+        pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (f) /F 4 /Rect [10 10 50 50] /AP << /N " + red + " >>");
+        pdf.addAnnotation(page, "/Subtype /Square /F 4 /Rect [100 10 140 50] /AP << /N " + red + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("fields.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
         const QImage image = loaded->render(1.0, 0, nullptr, annotations, printing, false, nullptr);
         QCOMPARE(isRed(image.pixelColor(30, 270)), fieldShown);

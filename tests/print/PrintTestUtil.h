@@ -9,6 +9,8 @@
 #include "VyPDFPrintPagePlacement.h"
 #include "VySettings.h"
 
+#include "../common/VyTestPdfWriter.h"
+
 #include <QDir>
 #include <QImage>
 #include <QVector>

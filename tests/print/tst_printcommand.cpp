@@ -3,7 +3,6 @@
 // print on show that runs the job to a PDF-format printer.
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "../common/VyTestModalAnswers.h"
 #include "../save/CommandTestHost.h"
@@ -54,10 +53,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VyTestPdf pdf;
-        pdf.pages.resize(3);
-        for (int i = 0; i < 3; ++i)
-            pdf.pages[i].content = VyTestPdf::fillRect(10, 10, 100, 100, 0, 0.5, 0);
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.content = VyTestPdfWriter::fillRect(10, 10, 100, 100, 0, 0.5, 0);
+        pdf.addPages(QList<VyTestPdfPage> {page, page, page});
         const QString path = m_dir.filePath(QStringLiteral("command.pdf"));
         QVERIFY(pdf.write(path));
         m_view =

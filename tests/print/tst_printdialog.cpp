@@ -6,7 +6,6 @@
 // so the system offers no printer at all.
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "../common/VyTestModalAnswers.h"
 
@@ -113,20 +112,20 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VyTestPdf pdf;
-        pdf.pages.resize(3);
-        pdf.pages[0].mediaBox = QRectF(0, 0, 300, 400);
-        pdf.pages[0].content = VyTestPdf::fillRect(0, 0, 300, 400, 0, 0.8, 0);
-        pdf.pages[1].mediaBox = QRectF(0, 0, 400, 300);
-        pdf.pages[1].content = VyTestPdf::fillRect(0, 0, 400, 300, 0.8, 0, 0.8);
-        pdf.pages[2].mediaBox = QRectF(0, 0, 595, 842);
-        const QByteArray red = pdf.addExtra(VyTestPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
-                                                              VyTestPdf::fillRect(0, 0, 100, 100, 1, 0, 0)));
-        pdf.pages[2].entries = "/Annots ["
-                               + pdf.addExtra("<< /Type /Annot /Subtype /Square /F 4 /Rect [250 371 350 "
-                                              "471] /AP << /N "
-                                              + red + " >> >>")
-                               + "]";
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 300, 400);
+        page.content = VyTestPdfWriter::fillRect(0, 0, 300, 400, 0, 0.8, 0);
+        pdf.addPage(page);
+        page.mediaBox = QRectF(0, 0, 400, 300);
+        page.content = VyTestPdfWriter::fillRect(0, 0, 400, 300, 0.8, 0, 0.8);
+        pdf.addPage(page);
+        page.mediaBox = QRectF(0, 0, 595, 842);
+        page.content.clear();
+        const int third = pdf.addPage(page);
+        const QByteArray red = VyTestPdfWriter::ref(pdf.addStream(VyTestPdfWriter::fillRect(0, 0, 100, 100, 1, 0, 0),
+                                                                  "/Type /XObject /Subtype /Form /BBox [0 0 100 100]"));
+        pdf.addAnnotation(third, "/Subtype /Square /F 4 /Rect [250 371 350 471] /AP << /N " + red + " >>");
         const QString path = m_dir.filePath(QStringLiteral("dialog.pdf"));
         QVERIFY(pdf.write(path));
         m_view = std::make_unique<VyPDFDocumentView>(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);

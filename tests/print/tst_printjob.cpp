@@ -7,7 +7,6 @@
 // it apart on the sheet, and a black corner mark at its top-left corner.
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "VyCommandManager.h"
 #include "VyCustomTitlebarWindow.h"
@@ -158,26 +157,24 @@ private slots:
         QVERIFY(m_dir.isValid());
         if (!vyHasPoppler())
             QSKIP("poppler-utils (pdfinfo, pdftoppm) are not installed");
-        const auto corner = [](double p_height) { return VyTestPdf::fillRect(0, p_height - 20, 20, 20, 0, 0, 0); };
-        VyTestPdf pdf;
-        pdf.pages.resize(3);
-        pdf.pages[0].mediaBox = QRectF(0, 0, 300, 400);
-        pdf.pages[0].content = corner(400) + VyTestPdf::fillRect(100, 150, 100, 100, 0, 1, 0);
-        pdf.pages[1].mediaBox = QRectF(0, 0, 400, 300);
-        pdf.pages[1].content = corner(300) + VyTestPdf::fillRect(150, 100, 100, 100, 1, 0, 1);
-        pdf.pages[2].mediaBox = QRectF(0, 0, 300, 400);
-        pdf.pages[2].content = corner(400) + VyTestPdf::fillRect(100, 150, 100, 100, 0, 1, 1);
-        const auto appearance = [&pdf](double r, double g, double b) {
-            return pdf.addExtra(VyTestPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 60 60]",
-                                                  VyTestPdf::fillRect(0, 0, 60, 60, r, g, b)));
+        const auto page = [](double p_width, double p_height, const QByteArray &p_block) {
+            VyTestPdfPage result;
+            result.mediaBox = QRectF(0, 0, p_width, p_height);
+            // The corner mark, then the block that tells the page apart.
+            result.content = VyTestPdfWriter::fillRect(0, p_height - 20, 20, 20, 0, 0, 0) + p_block;
+            return result;
         };
-        const QByteArray red = appearance(1, 0, 0);
-        const QByteArray blue = appearance(0, 0, 1);
-        const QByteArray printed =
-                pdf.addExtra("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 20 80 80] /AP << /N " + red + " >> >>");
-        const QByteArray notPrinted = pdf.addExtra(
-                "<< /Type /Annot /Subtype /Square /F 0 /Rect [200 20 260 80] /AP << /N " + blue + " >> >>");
-        pdf.pages[2].entries = "/Annots [" + printed + ' ' + notPrinted + "]";
+        VyTestPdfWriter pdf;
+        pdf.addPage(page(300, 400, VyTestPdfWriter::fillRect(100, 150, 100, 100, 0, 1, 0)));
+        pdf.addPage(page(400, 300, VyTestPdfWriter::fillRect(150, 100, 100, 100, 1, 0, 1)));
+        const int third = pdf.addPage(page(300, 400, VyTestPdfWriter::fillRect(100, 150, 100, 100, 0, 1, 1)));
+        const auto appearance = [&pdf](double r, double g, double b) {
+            return VyTestPdfWriter::ref(pdf.addStream(VyTestPdfWriter::fillRect(0, 0, 60, 60, r, g, b),
+                                                      "/Type /XObject /Subtype /Form /BBox [0 0 60 60]"));
+        };
+        pdf.addAnnotation(third, "/Subtype /Square /F 4 /Rect [20 20 80 80] /AP << /N " + appearance(1, 0, 0) + " >>");
+        pdf.addAnnotation(third,
+                          "/Subtype /Square /F 0 /Rect [200 20 260 80] /AP << /N " + appearance(0, 0, 1) + " >>");
         const QString path = output(QStringLiteral("source.pdf"));
         QVERIFY(pdf.write(path));
         m_view = std::make_unique<VyPDFDocumentView>(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);

@@ -2,7 +2,6 @@
 // the conversion of page layout units, and the margins editor.
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "VyPDFDocument.h"
 #include "VyPDFPage.h"
@@ -38,11 +37,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VyTestPdf pdf;
+        VyTestPdfWriter pdf;
         for (const QSizeF &size : qAsConst(m_pageSizes)) {
-            VyTestPage page;
+            VyTestPdfPage page;
             page.mediaBox = QRectF(QPointF(0, 0), size);
-            pdf.pages << page;
+            pdf.addPage(page);
         }
         const QString path = m_dir.filePath(QStringLiteral("sizes.pdf"));
         QVERIFY(pdf.write(path));

@@ -4,7 +4,6 @@
 // one that refuses them. Skips without cupsd (Debian's cups-daemon).
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "../common/VyPrivateCupsd.h"
 
@@ -62,9 +61,10 @@ private slots:
         if (!s_serverProblem.isEmpty())
             QSKIP(qPrintable(s_serverProblem));
         QVERIFY(m_dir.isValid());
-        VyTestPdf pdf;
-        pdf.pages.resize(1);
-        pdf.pages[0].content = VyTestPdf::fillRect(10, 10, 100, 100, 0, 0.5, 0);
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.content = VyTestPdfWriter::fillRect(10, 10, 100, 100, 0, 0.5, 0);
+        pdf.addPage(page);
         const QString path = m_dir.filePath(QStringLiteral("queue.pdf"));
         QVERIFY(pdf.write(path));
         m_view = std::make_unique<VyPDFDocumentView>(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);

@@ -3,7 +3,6 @@
 // the settings keys.
 
 #include "PrintTestUtil.h"
-#include "VyTestPdf.h"
 
 #include "VyPDFDocument.h"
 #include "VyPDFPage.h"
@@ -158,11 +157,12 @@ private slots:
         QFETCH(int, pageIndex);
         QFETCH(bool, landscape);
         QTemporaryDir dir;
-        VyTestPdf pdf;
-        pdf.pages.resize(3);
-        pdf.pages[0].mediaBox = QRectF(0, 0, 200, 300);
-        pdf.pages[1].mediaBox = QRectF(0, 0, 300, 200);
-        pdf.pages[2].mediaBox = QRectF(0, 0, 250, 250);
+        VyTestPdfWriter pdf;
+        for (const QRectF &box : {QRectF(0, 0, 200, 300), QRectF(0, 0, 300, 200), QRectF(0, 0, 250, 250)}) {
+            VyTestPdfPage page;
+            page.mediaBox = box;
+            pdf.addPage(page);
+        }
         const QString path = dir.filePath(QStringLiteral("orientation.pdf"));
         QVERIFY(pdf.write(path));
         VyPDFDocument document(path, QString(), nullptr);
