@@ -43,6 +43,12 @@ double percentile(QVector<double> p_values, double p_fraction)
     return p_values.at(qMin(int(p_values.size() * p_fraction), int(p_values.size()) - 1));
 }
 
+int lateCount(const QVector<double> &p_values, double p_limit)
+{
+    return int(
+            std::count_if(p_values.cbegin(), p_values.cend(), [p_limit](double p_value) { return p_value > p_limit; }));
+}
+
 double peakMiB(int p_who)
 {
     rusage usage {};
@@ -85,7 +91,7 @@ int main(int argc, char **argv)
     settings.setArea(0);
 
     // The GUI thread's own work: a 10 ms timer whose lateness is measured,
-    // first for ten seconds beside a thread that only computes (the machine's
+    // first for thirty seconds beside a thread that only computes (the machine's
     // own scheduling noise with one busy thread), then beside the job.
     QElapsedTimer tick;
     QVector<double> lateMs;
@@ -105,7 +111,7 @@ int main(int argc, char **argv)
         }));
         busy->start();
         QEventLoop control;
-        QTimer::singleShot(10000, &control, &QEventLoop::quit);
+        QTimer::singleShot(30000, &control, &QEventLoop::quit);
         tick.start();
         timer.start(10);
         control.exec();
@@ -115,6 +121,7 @@ int main(int argc, char **argv)
     }
     const double controlWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
     const double controlP99Ms = percentile(lateMs, 0.99);
+    const int controlOver20 = lateCount(lateMs, 20.0);
     lateMs.clear();
 
     const int early = qMin(50, pages);
@@ -148,8 +155,10 @@ int main(int argc, char **argv)
         << (peakAtEarly > 0 ? 100.0 * (peakAtEnd - peakAtEarly) / peakAtEarly : 0.0) << " % more)\n";
     const double worstLateMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
     out << "GUI timer while printing: " << lateMs.size() << " ticks, at worst " << worstLateMs
-        << " ms late, 99 % within " << percentile(lateMs, 0.99) << " ms; without the job (5 s): at worst "
-        << controlWorstMs << " ms, 99 % within " << controlP99Ms << " ms\n";
+        << " ms late, 99 % within " << percentile(lateMs, 0.99) << " ms, " << lateCount(lateMs, 20.0)
+        << " ticks over 20 ms and " << lateCount(lateMs, 50.0) << " over 50 ms late\n";
+    out << "GUI timer beside a busy thread instead (30 s): at worst " << controlWorstMs << " ms, 99 % within "
+        << controlP99Ms << " ms, " << controlOver20 << " ticks over 20 ms late\n";
     out.flush();
 
     if (reference) {
