@@ -71,9 +71,10 @@ void VyPDFPrintJobThread::run()
             }
         }
     }
-    // The printer's job is finished (or discarded) before the end is told,
-    // so that "done" means the output is complete, and a printer that fails
-    // to take the job is reported as an error.
+    // The printer's job is finished before the end is told, so that "done"
+    // means the output is complete, and a queue that does not take the job
+    // is reported as an error. (Qt's printers cannot abort: after a cancel
+    // the sheets printed so far still go out.)
     if (m_painter) {
         const bool ended = !m_painter->isActive() || m_painter->end();
         if ((!ended || !queueTookJob()) && m_jobState == VyPDFPrintJobDone)
