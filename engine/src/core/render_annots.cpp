@@ -35,7 +35,7 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 // The appearance to draw for an annotation; null when it is not drawn.
 // The annotation's CA is not applied on top: an appearance carries its own
 // opacity (generated ones in their graphics state). Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing)
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -44,7 +44,10 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     if (printing ? !(flags & Print) : (flags & NoView))
         return nullptr;
     // Pop-ups belong to the viewer's note windows, never to the page.
-    if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+    pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+        return nullptr;
+    if (widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
         return nullptr;
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
@@ -54,7 +57,7 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
 
 // Draws the index-th entry of /Annots. Throws EngineError.
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            bool printing)
+            bool printing, bool widgetsOnly)
 {
     pdf_obj *annot = nullptr;
     checked(ctx, [&] {
@@ -74,7 +77,7 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
     BufferRef contents;
     ProcessorRef proc;
     checked(ctx, [&] {
-        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing);
+        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly);
         fz_matrix place;
         if (!ap || !placement(ctx, annot, ap, place))
             return;
@@ -98,7 +101,7 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              bool printing)
+                              bool printing, bool widgetsOnly)
 {
     pdf_obj *annots = nullptr;
     int n = 0;
@@ -108,7 +111,7 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
     });
     for (int i = 0; i < n; ++i) {
         try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, printing);
+            runOne(ctx, doc, annots, i, dev, userToDevice, printing, widgetsOnly);
         } catch (const EngineError &e) {
             // A broken appearance is skipped; running out of memory ends
             // the pass.
