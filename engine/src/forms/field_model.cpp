@@ -1,0 +1,172 @@
+// The field model shared by the field functions.
+#include "forms/field_model.h"
+
+#include "core/strings.h"
+
+#include <set>
+#include <unordered_set>
+
+namespace vy {
+namespace forms {
+
+const char *const kUIStyleKey = "VYPDF_UIStyle";
+
+bool isWidget(const Pdf &pdf, pdf_obj *dict)
+{
+    return pdf.isDict(dict) && pdf.nameIs(pdf.get(dict, "Type"), "Annot")
+           && pdf.nameIs(pdf.get(dict, "Subtype"), "Widget");
+}
+
+Node parentOf(const Pdf &pdf, pdf_obj *dict)
+{
+    return dict ? pdf.node(dict, "Parent") : Node();
+}
+
+pdf_obj *inherited(const Pdf &pdf, pdf_obj *dict, const char *key)
+{
+    pdf_obj *level = dict;
+    for (int depth = 0; level && depth <= kMaxFieldDepth; ++depth) {
+        if (pdf_obj *v = pdf.get(level, key))
+            return v;
+        level = parentOf(pdf, level).dict;
+    }
+    return nullptr;
+}
+
+unsigned fieldFlags(const Pdf &pdf, pdf_obj *dict)
+{
+    pdf_obj *ff = inherited(pdf, dict, "Ff");
+    return pdf.isInt(ff) ? unsigned(pdf.toInt(ff)) : 0u;
+}
+
+int fieldKind(const Pdf &pdf, pdf_obj *dict)
+{
+    if (!dict)
+        return VyPDFFieldType_None;
+    pdf_obj *ft = inherited(pdf, dict, "FT");
+    if (!pdf.isName(ft))
+        return VyPDFFieldType_None;
+    const std::string type = pdf.bytes(ft);
+    const unsigned flags = fieldFlags(pdf, dict);
+    if (type == "Btn") {
+        if (flags & FlagPushButton)
+            return VyPDFFieldType_PushButton;
+        return (flags & FlagRadio) ? VyPDFFieldType_RadioButton : VyPDFFieldType_CheckBox;
+    }
+    if (type == "Ch")
+        return (flags & FlagCombo) ? VyPDFFieldType_ComboBox : VyPDFFieldType_ListBox;
+    if (type == "Tx")
+        return VyPDFFieldType_TextField;
+    if (type == "Sig")
+        return VyPDFFieldType_Signature;
+    return VyPDFFieldType_None;
+}
+
+int widgetRotation(const Pdf &pdf, pdf_obj *widget)
+{
+    pdf_obj *mk = pdf.get(widget, "MK");
+    pdf_obj *r = pdf.isDict(mk) ? pdf.get(mk, "R") : nullptr;
+    const int rotation = pdf.isNumber(r) ? normalizedRotation(pdf.toInt(r)) : 0;
+    return rotation < 0 ? 0 : rotation;
+}
+
+namespace {
+
+// The holder search: the holder, and the dictionaries passed below it.
+Node searchHolder(const Pdf &pdf, const Node &start, bool fromSelf, std::vector<Node> *below)
+{
+    Node level = fromSelf ? start : parentOf(pdf, start.dict);
+    for (int depth = 0; level && depth <= kMaxFieldDepth; ++depth) {
+        if (pdf.has(level.dict, "T"))
+            return level;
+        if (below)
+            below->push_back(level);
+        level = parentOf(pdf, level.dict);
+    }
+    return Node();
+}
+
+template<typename Text>
+std::string uniqueName(const Pdf &pdf, pdf_obj *array, const std::string &base, Text text)
+{
+    std::unordered_set<std::string> taken;
+    const int n = pdf.len(array);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj *entry = pdf.at(array, i);
+        if (pdf.isDict(entry))
+            taken.insert(text(pdf.get(entry, "T")));
+    }
+    // The first of base, base1, base2, ... that no entry has: the name a
+    // scan restarted after every match would settle on.
+    std::string candidate = base;
+    for (long counter = 1; taken.count(candidate); ++counter)
+        candidate = base + std::to_string(counter);
+    return candidate;
+}
+
+} // namespace
+
+Node peekFieldHolder(const Pdf &pdf, const Node &start, bool fromSelf)
+{
+    return searchHolder(pdf, start, fromSelf, nullptr);
+}
+
+Node findFieldHolder(const Pdf &pdf, const Node &start, const char *key, bool fromSelf, bool clearBelow)
+{
+    std::vector<Node> below;
+    const Node holder = searchHolder(pdf, start, fromSelf, &below);
+    if (holder && clearBelow && key) {
+        for (const Node &n : below)
+            pdf.del(n.dict, key);
+    }
+    return holder;
+}
+
+std::string makeUniqueFieldName(const Pdf &pdf, pdf_obj *array, const std::string &base)
+{
+    return uniqueName(pdf, array, base, [&](pdf_obj *t) { return pdf.bytes(t); });
+}
+
+std::string makeUniqueFieldText(const Pdf &pdf, pdf_obj *array, const std::string &base)
+{
+    return uniqueName(pdf, array, base, [&](pdf_obj *t) { return pdf.text(t); });
+}
+
+std::string fullName(const Pdf &pdf, pdf_obj *dict)
+{
+    std::string name;
+    std::set<pdf_obj *> visited;
+    pdf_obj *level = dict;
+    for (int depth = 0; level && depth <= kMaxFieldDepth && visited.insert(level).second; ++depth) {
+        const std::string part = pdf.text(pdf.get(level, "T"));
+        if (!part.empty())
+            name = name.empty() ? part : part + "." + name;
+        level = parentOf(pdf, level).dict;
+    }
+    return name;
+}
+
+pdf_obj *holdingArray(const Pdf &pdf, pdf_obj *dict)
+{
+    const Node parent = parentOf(pdf, dict);
+    if (parent) {
+        pdf_obj *kids = pdf.get(parent.dict, "Kids");
+        return pdf.isArray(kids) ? kids : nullptr;
+    }
+    pdf_obj *form = pdf.acroForm();
+    pdf_obj *fields = form ? pdf.get(form, "Fields") : nullptr;
+    return pdf.isArray(fields) ? fields : nullptr;
+}
+
+VYPDF_ANNOTDICT handleOf(const Pdf &pdf, const Node &node)
+{
+    return annot::handleOf(pdf.document(), node.dict, node.num);
+}
+
+unsigned long textOut(const std::string &utf8, void *buffer, unsigned long buflen)
+{
+    return copyOutUtf16(utf8, buffer, buflen);
+}
+
+} // namespace forms
+} // namespace vy
