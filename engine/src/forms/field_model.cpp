@@ -115,6 +115,10 @@ Node findFieldHolder(const Pdf &pdf, const Node &start, const char *key, bool fr
 {
     std::vector<Node> below;
     const Node holder = searchHolder(pdf, start, fromSelf, &below);
+    // A search from the parent clears the dictionary itself too: its own
+    // entry would hide the value written on the holder.
+    if (!fromSelf && start.dict != holder.dict)
+        below.insert(below.begin(), start);
     if (holder && clearBelow && key) {
         for (const Node &n : below)
             pdf.del(n.dict, key);

@@ -88,8 +88,8 @@ int widgetRotation(const Pdf &pdf, pdf_obj *widget);
 
 // The field holder of a key: the first dictionary with "T" on the way up
 // from start (its parent unless fromSelf). With clearBelow, the key is
-// removed from the dictionaries passed on the way. Empty when there is
-// none.
+// removed from the dictionaries passed on the way, start itself included.
+// Empty when there is none.
 Node findFieldHolder(const Pdf &pdf, const Node &start, const char *key, bool fromSelf, bool clearBelow);
 // The holder search without clearing, to test that one exists first.
 Node peekFieldHolder(const Pdf &pdf, const Node &start, bool fromSelf);

@@ -116,12 +116,50 @@ bool isInList(const std::string &key, std::initializer_list<const char *> list)
     return false;
 }
 
+// The numbers of the streams an appearance dictionary refers to: its
+// direct streams and those of its state dictionaries.
+void collectStreams(const Pdf &pdf, pdf_obj *ap, std::set<int> &numbers)
+{
+    for (int i = 0, n = pdf.dictLen(ap); i < n; ++i) {
+        pdf_obj *raw = pdf.valueAtRaw(ap, i);
+        if (pdf.isStream(raw)) {
+            numbers.insert(pdf.numOf(raw));
+            continue;
+        }
+        pdf_obj *sub = pdf.get(ap, pdf.keyAt(ap, i).c_str());
+        for (int k = 0, m = pdf.isDict(sub) ? pdf.dictLen(sub) : 0; k < m; ++k) {
+            pdf_obj *state = pdf.valueAtRaw(sub, k);
+            if (pdf.isStream(state))
+                numbers.insert(pdf.numOf(state));
+        }
+    }
+}
+
+// Streams still shown by the widget's kept entries or by its group's
+// other kids: dropping such a stream must not delete it.
+std::set<int> streamsInUse(const Pdf &pdf, pdf_obj *widget, pdf_obj *ap)
+{
+    std::set<int> numbers;
+    collectStreams(pdf, ap, numbers);
+    const Node parent = parentOf(pdf, widget);
+    pdf_obj *kids = parent ? pdf.get(parent.dict, "Kids") : nullptr;
+    for (int i = 0, n = pdf.len(kids); i < n; ++i) {
+        const Node kid = pdf.nodeAt(kids, i);
+        pdf_obj *kidAp = kid && kid.dict != widget ? pdf.get(kid.dict, "AP") : nullptr;
+        if (pdf.isDict(kidAp))
+            collectStreams(pdf, kidAp, numbers);
+    }
+    return numbers;
+}
+
 // Removes what the new appearance does not use: every key of "AP" not in
 // keys, and under each key every entry whose name is not in states (for a
-// stream, the entries of its dictionary). Streams dropped are deleted.
-void pruneAppearanceStates(const Pdf &pdf, pdf_obj *ap, std::initializer_list<const char *> keys,
+// stream, the entries of its dictionary). Streams dropped are deleted
+// unless something kept still shows them.
+void pruneAppearanceStates(const Pdf &pdf, pdf_obj *widget, pdf_obj *ap, std::initializer_list<const char *> keys,
                            const std::set<std::string> &states)
 {
+    std::vector<int> dropped;
     std::vector<std::string> apKeys;
     for (int i = 0, n = pdf.dictLen(ap); i < n; ++i)
         apKeys.push_back(pdf.keyAt(ap, i));
@@ -136,17 +174,23 @@ void pruneAppearanceStates(const Pdf &pdf, pdf_obj *ap, std::initializer_list<co
                 if (states.count(entry))
                     continue;
                 pdf_obj *value = pdf.getRaw(sub, entry.c_str());
-                const int num = pdf.isStream(value) ? pdf.numOf(value) : 0;
+                if (pdf.isStream(value))
+                    dropped.push_back(pdf.numOf(value));
                 pdf.del(sub, entry.c_str());
-                pdf.deleteObject(num);
             }
         }
         if (!isInList(key, keys)) {
-            const int num = pdf.isStream(raw) ? pdf.numOf(raw) : 0;
+            if (pdf.isStream(raw))
+                dropped.push_back(pdf.numOf(raw));
             pdf.del(ap, key.c_str());
-            pdf.deleteObject(num);
         }
     }
+    if (dropped.empty())
+        return;
+    const std::set<int> inUse = streamsInUse(pdf, widget, ap);
+    for (int num : dropped)
+        if (!inUse.count(num))
+            pdf.deleteObject(num);
 }
 
 // Writes content as the stream under key (and state) of "AP", reusing a
@@ -378,7 +422,7 @@ void generateStates(const Pdf &pdf, const Node &widget, int kind, int defaultSta
 {
     const std::string onState = findOnStateName(pdf, widget.dict, defaultStateIndex);
     Prepared p = prepare(pdf, widget.dict);
-    pruneAppearanceStates(pdf, p.ap, {"N", "R", "D"}, {onState, "Off"});
+    pruneAppearanceStates(pdf, widget.dict, p.ap, {"N", "R", "D"}, {onState, "Off"});
     const unsigned flags = captionFlags(pdf, widget.dict);
     for (State s : {Normal, Rollover, Down}) {
         for (bool on : {false, true}) {
@@ -409,7 +453,7 @@ void setRadioButtonBorder(const Pdf &pdf, pdf_obj *widget, bool styled)
 void generatePushButtonAP(const Pdf &pdf, const Node &widget)
 {
     Prepared p = prepare(pdf, widget.dict);
-    pruneAppearanceStates(pdf, p.ap, {"N", "R", "D"}, {});
+    pruneAppearanceStates(pdf, widget.dict, p.ap, {"N", "R", "D"}, {});
     const unsigned flags = captionFlags(pdf, widget.dict);
     for (State s : {Normal, Rollover, Down}) {
         const Content content = pushButtonContent(pdf, p.box, s, p.captions[s], p.fontSize, flags);
@@ -437,7 +481,7 @@ void generateRadioButtonAP(const Pdf &pdf, const Node &widget, int defaultStateI
 void generateTextFieldAP(const Pdf &pdf, const Node &widget)
 {
     Prepared p = prepare(pdf, widget.dict);
-    pruneAppearanceStates(pdf, p.ap, {"N"}, {});
+    pruneAppearanceStates(pdf, widget.dict, p.ap, {"N"}, {});
     const std::string value = valueText(pdf, inherited(pdf, widget.dict, "V"));
     const Content content =
             textFieldContent(pdf, p.box, value, p.fontSize, valueFlags(pdf, widget.dict), maxLength(pdf, widget.dict));
