@@ -162,6 +162,17 @@ KidInField kidInField(const Pdf &pdf, const Node &widget)
     return k;
 }
 
+// The kid whose on-state the group's value under key names; null for Off.
+VYPDF_ANNOTDICT kidNamedBy(VYPDF_ANNOTDICT widget, const char *key)
+{
+    return withWidget(widget, nullptr, [&](Field &f) -> VYPDF_ANNOTDICT {
+        const Group g = groupOf(f.pdf, f.widget.dict, true);
+        const std::string value = g ? valueBytes(f.pdf, g.field.dict, key) : std::string();
+        const Node kid = isOff(value) ? Node() : kidWithState(f.pdf, g, value);
+        return kid ? handleOf(f.pdf, kid) : nullptr;
+    });
+}
+
 bool formHasFields(const Pdf &pdf)
 {
     pdf_obj *form = pdf.acroForm();
@@ -425,22 +436,12 @@ int VyPDFField_GetKidPosition(FPDF_DOCUMENT document, VYPDF_ANNOTDICT widget, in
 
 VYPDF_ANNOTDICT VyPDFField_GetSelectedWidget(VYPDF_ANNOTDICT widget)
 {
-    return withWidget(widget, nullptr, [&](Field &f) -> VYPDF_ANNOTDICT {
-        const Group g = groupOf(f.pdf, f.widget.dict, true);
-        const std::string value = g ? valueBytes(f.pdf, g.field.dict, "V") : std::string();
-        const Node kid = isOff(value) ? Node() : kidWithState(f.pdf, g, value);
-        return kid ? handleOf(f.pdf, kid) : nullptr;
-    });
+    return kidNamedBy(widget, "V");
 }
 
 VYPDF_ANNOTDICT VyPDFField_GetDefaultWidget(VYPDF_ANNOTDICT widget)
 {
-    return withWidget(widget, nullptr, [&](Field &f) -> VYPDF_ANNOTDICT {
-        const Group g = groupOf(f.pdf, f.widget.dict, true);
-        const std::string value = g ? valueBytes(f.pdf, g.field.dict, "DV") : std::string();
-        const Node kid = isOff(value) ? Node() : kidWithState(f.pdf, g, value);
-        return kid ? handleOf(f.pdf, kid) : nullptr;
-    });
+    return kidNamedBy(widget, "DV");
 }
 
 } // extern "C"

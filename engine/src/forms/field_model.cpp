@@ -2,7 +2,9 @@
 #include "forms/field_model.h"
 
 #include "core/strings.h"
+#include "nav/nav_objects.h"
 
+#include <cstring>
 #include <set>
 #include <unordered_set>
 
@@ -86,15 +88,14 @@ Node searchHolder(const Pdf &pdf, const Node &start, bool fromSelf, std::vector<
     return Node();
 }
 
-template<typename Text>
-std::string uniqueName(const Pdf &pdf, pdf_obj *array, const std::string &base, Text text)
+std::string uniqueText(const Pdf &pdf, pdf_obj *array, const std::string &base)
 {
     std::unordered_set<std::string> taken;
     const int n = pdf.len(array);
     for (int i = 0; i < n; ++i) {
         pdf_obj *entry = pdf.at(array, i);
         if (pdf.isDict(entry))
-            taken.insert(text(pdf.get(entry, "T")));
+            taken.insert(pdf.text(pdf.get(entry, "T")));
     }
     // The first of base, base1, base2, ... that no entry has: the name a
     // scan restarted after every match would settle on.
@@ -128,12 +129,46 @@ Node findFieldHolder(const Pdf &pdf, const Node &start, const char *key, bool fr
 
 std::string makeUniqueFieldName(const Pdf &pdf, pdf_obj *array, const std::string &base)
 {
-    return uniqueName(pdf, array, base, [&](pdf_obj *t) { return pdf.bytes(t); });
+    // One pass in one protected block: only names of the form base or base
+    // followed by a counter matter, and the counter chosen never exceeds
+    // the number of entries plus one, so a flag per counter will do.
+    const int n = pdf.len(array);
+    std::vector<char> taken(size_t(n) + 2, 0);
+    fz_context *ctx = pdf.ctx();
+    checked(ctx, [&] {
+        for (int i = 0; i < n; ++i) {
+            pdf_obj *entry = pdf_array_get(ctx, array, i);
+            if (!pdf_is_dict(ctx, entry))
+                continue;
+            const nav::Bytes name = nav::bytesOf(ctx, pdf_dict_get(ctx, entry, PDF_NAME(T)));
+            const char *bytes = name.found ? name.data : "";
+            const size_t len = name.found ? name.size : 0;
+            if (len < base.size() || std::memcmp(bytes, base.data(), base.size()) != 0)
+                continue;
+            // The counter after the base: decimal digits without a leading 0.
+            size_t counter = 0;
+            bool number = len > base.size() && bytes[base.size()] != '0';
+            for (size_t k = base.size(); k < len && number; ++k) {
+                number = bytes[k] >= '0' && bytes[k] <= '9' && counter < taken.size();
+                counter = counter * 10 + size_t(bytes[k] - '0');
+            }
+            if (len == base.size())
+                taken[0] = 1;
+            else if (number && counter < taken.size())
+                taken[counter] = 1;
+        }
+    });
+    if (!taken[0])
+        return base;
+    size_t counter = 1;
+    while (counter < taken.size() && taken[counter])
+        ++counter;
+    return base + std::to_string(counter);
 }
 
 std::string makeUniqueFieldText(const Pdf &pdf, pdf_obj *array, const std::string &base)
 {
-    return uniqueName(pdf, array, base, [&](pdf_obj *t) { return pdf.text(t); });
+    return uniqueText(pdf, array, base);
 }
 
 std::string fullName(const Pdf &pdf, pdf_obj *dict)
