@@ -200,6 +200,7 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
 
     vy::PixmapRef pix;
     vy::DeviceRef dev;
+    vy::DefaultColorspacesRef defaults;
     fz_matrix pageCtm = fz_identity;
     fz_matrix viewCtm = view;
     // A renderer that gives up part way leaves what it drew.
@@ -207,6 +208,8 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         pix.reset(fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
                                           bitmap->stride, bitmap->buffer));
         dev.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
+        if (flags & FPDF_ANNOT)
+            defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
         if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
         if (page->list
@@ -224,7 +227,7 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
     if (drawn && (flags & FPDF_ANNOT)) {
         try {
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         printing);
+                                         defaults.get(), printing);
         } catch (const vy::EngineError &) {
             drawn = false;
         }

@@ -14,12 +14,6 @@ const int kMaxPagesPerFile = 12;
 const qint64 kFileBudgetMs = 20000;
 const int kRenderSize = 100;
 
-struct BitmapCloser
-{
-    void operator()(fpdf_bitmap_t__ *b) const { FPDFBitmap_Destroy(b); }
-};
-using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapCloser>;
-
 QByteArray render(FPDF_PAGE page, int w, int h)
 {
     BitmapPtr bmp(FPDFBitmap_Create(w, h, 0));
