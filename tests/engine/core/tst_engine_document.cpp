@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -79,6 +81,8 @@ private slots:
     void saveFullAndIncremental_data();
     void saveFullAndIncremental();
     void saveReportsWriterFailure();
+    void saveSurvivesUnparsableObjects_data();
+    void saveSurvivesUnparsableObjects();
 
     void recordedDeletionStaysDeleted_data();
     void recordedDeletionStaysDeleted();
@@ -696,6 +700,57 @@ void TestEngineDocument::saveReportsWriterFailure()
     QVERIFY(FPDF_SaveWithVersion(doc, &w, 0, 14));
     QVERIFY(w.bytes.startsWith("%PDF-1.4"));
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::saveSurvivesUnparsableObjects_data()
+{
+    QTest::addColumn<QByteArray>("broken"); // the object's body as written
+    QTest::addColumn<bool>("referenced"); // the page's annotation list refers to it
+
+    QTest::newRow("unterminated array") << QByteArray("<< /A [1 2") << false;
+    QTest::newRow("unterminated array, referenced") << QByteArray("<< /A [1 2") << true;
+    QTest::newRow("stray keyword, referenced") << QByteArray("<< /Subtype /Square /Rect [0 endobj") << true;
+}
+
+void TestEngineDocument::saveSurvivesUnparsableObjects()
+{
+    // The document opens, renders and takes edits although one object
+    // cannot be parsed; a full save writes that object as null and
+    // succeeds, the edit survives and the file is sound.
+    QFETCH(QByteArray, broken);
+    QFETCH(bool, referenced);
+    VyTestPdfWriter pdf;
+    const int bad = pdf.add(broken);
+    pdf.addPage("/MediaBox [0 0 100 50]" + (referenced ? " /Annots [" + VyTestPdfWriter::ref(bad) + "]" : QByteArray()),
+                "0 0 1 rg 10 10 20 20 re f");
+    FPDF_DOCUMENT doc = loadBytes(pdf.build());
+    QVERIFY(doc);
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    QVERIFY(page);
+    FPDFPage_SetRotation(page, 1);
+    FPDF_ClosePage(page);
+
+    bool ok = false;
+    const QByteArray saved = saveBytes(doc, FPDF_NO_INCREMENTAL, &ok);
+    FPDF_CloseDocument(doc);
+    QVERIFY(ok);
+    FPDF_DOCUMENT again = loadBytes(saved);
+    QVERIFY(again);
+    int rot = -1;
+    QVERIFY(VyPDF_GetPageRotationByIndex(again, 0, &rot));
+    QCOMPARE(rot, 1);
+    FPDF_CloseDocument(again);
+
+    const QString qpdf = QStandardPaths::findExecutable("qpdf");
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    QProcess check;
+    check.start(qpdf, {"--check", path});
+    QVERIFY(check.waitForFinished(20000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
 }
 
 void TestEngineDocument::recordedDeletionStaysDeleted_data()
