@@ -216,8 +216,9 @@ private:
     void applyExtGState(const std::string &key);
     void paintPath(int fillMode, bool stroke, bool close);
     void showText(const unsigned char *s, size_t len);
-    void finishText(std::unique_ptr<TextObject> t);
-    void movePen(float advance);
+    void finishText(std::unique_ptr<TextObject> t, const fz_matrix &after);
+    fz_matrix penAfterString(fz_matrix m, const unsigned char *p, const unsigned char *e) const;
+    fz_matrix penAfterSpace(const fz_matrix &m, float adjust) const;
     void showTextArray(pdf_obj *arr);
     void doXObject(const std::string &key);
     void doShading(const std::string &key);
@@ -512,6 +513,7 @@ void Parser::applyExtGState(const std::string &key)
         int isDict = 0;
         guarded(ctx, [&] { isDict = pdf_is_dict(ctx, v.smask); });
         g.softMask = isDict ? ObjRef::keep(v.smask) : ObjRef();
+        g.softMaskCtm = cur.ctm;
     }
     if (v.ca)
         g.strokeAlpha = pdf_to_real(ctx, v.ca);
@@ -558,13 +560,13 @@ static void appendCodes(TextObject *t, const TextState &ts, const unsigned char 
     }
 }
 
-void Parser::finishText(std::unique_ptr<TextObject> t)
+void Parser::finishText(std::unique_ptr<TextObject> t, const fz_matrix &after)
 {
     const TextState &ts = *cur.text;
     fz_matrix trm = fz_concat(fz_make_matrix(ts.horzScale, 0, 0, 1, 0, ts.rise), tm);
     t->matrix = fz_concat(trm, cur.ctm);
+    t->ctm = cur.ctm;
     t->layout();
-    float adv = t->advance;
     if (clipOnlyDepth > 0) {
         t->clip = cur.clip;
         textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
@@ -573,14 +575,48 @@ void Parser::finishText(std::unique_ptr<TextObject> t)
             textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
         addObject(std::move(t));
     }
-    movePen(adv);
+    tm = after;
 }
 
-void Parser::movePen(float adv)
+// The pen moves glyph by glyph with the renderer's own steps and rounding,
+// so that the next text starts exactly where the renderer's pen stands
+// (summed widths drift over long chains of small moves). Codes the font
+// cannot map draw nothing and do not move the pen; without a font nothing
+// moves.
+fz_matrix Parser::penAfterString(fz_matrix m, const unsigned char *p, const unsigned char *e) const
 {
     const TextState &ts = *cur.text;
-    bool vertical = ts.font && ts.font->desc && ts.font->desc.get()->wmode;
-    tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
+    pdf_font_desc *d = ts.font && ts.font->desc ? ts.font->desc.get() : nullptr;
+    if (!d || !d->encoding)
+        return m;
+    while (p < e) {
+        unsigned int cpt = 0;
+        int n = pdf_decode_cmap(d->encoding, const_cast<unsigned char *>(p), const_cast<unsigned char *>(e), &cpt);
+        if (n <= 0)
+            n = 1;
+        p += n;
+        const int cid = pdf_lookup_cmap(d->encoding, cpt);
+        if (cid >= 0) {
+            if (d->wmode) {
+                const float w1 = pdf_lookup_vmtx(ctx, d, cid).w * 0.001f;
+                m = fz_pre_translate(m, 0, w1 * ts.size + ts.charSpace);
+            } else {
+                const float w0 = pdf_lookup_hmtx(ctx, d, cid).w * 0.001f;
+                m = fz_pre_translate(m, (w0 * ts.size + ts.charSpace) * ts.horzScale, 0);
+            }
+        }
+        if (cpt == 32 && n == 1)
+            m = penAfterSpace(m, ts.wordSpace);
+    }
+    return m;
+}
+
+fz_matrix Parser::penAfterSpace(const fz_matrix &m, float adjust) const
+{
+    const TextState &ts = *cur.text;
+    if (!ts.font || !ts.font->desc)
+        return m;
+    return ts.font->desc.get()->wmode ? fz_pre_translate(m, 0, adjust) : fz_pre_translate(m, adjust * ts.horzScale, 0);
 }
 
 void Parser::showText(const unsigned char *s, size_t len)
@@ -590,7 +626,7 @@ void Parser::showText(const unsigned char *s, size_t len)
     auto t = std::make_unique<TextObject>();
     t->text = cur.text;
     appendCodes(t.get(), *cur.text, s, s + len);
-    finishText(std::move(t));
+    finishText(std::move(t), penAfterString(tm, s, s + len));
 }
 
 void Parser::showTextArray(pdf_obj *arr)
@@ -598,26 +634,27 @@ void Parser::showTextArray(pdf_obj *arr)
     const TextState &ts = *cur.text;
     int n = pdf_array_len(ctx, arr);
     // Gather the whole array into one text object with kerning entries, as
-    // long as it holds any string; leading and trailing numbers move the pen.
+    // long as it holds any string; leading numbers move the pen before it.
     auto t = std::make_unique<TextObject>();
     t->text = cur.text;
+    fz_matrix pen = tm;
     float pendingKern = 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {
         pdf_obj *item = nullptr;
         guarded(ctx, [&] { item = pdf_array_get(ctx, arr, i); });
-        if (pdf_is_number(ctx, item)) {
-            float k = pdf_to_real(ctx, item);
+        if (!pdf_is_string(ctx, item)) {
+            const float k = pdf_to_real(ctx, item);
+            pen = penAfterSpace(pen, -k * ts.size * 0.001f);
             if (!any)
-                movePen(-k / 1000 * ts.size);
-            else
+                tm = pen;
+            else if (pdf_is_number(ctx, item))
                 pendingKern += k;
             continue;
         }
-        if (!pdf_is_string(ctx, item))
-            continue;
         const unsigned char *p = (const unsigned char *)pdf_to_str_buf(ctx, item);
         const unsigned char *e = p + pdf_to_str_len(ctx, item);
+        pen = penAfterString(pen, p, e);
         if (p == e)
             continue;
         if (any && pendingKern != 0) {
@@ -629,11 +666,11 @@ void Parser::showTextArray(pdf_obj *arr)
         any = true;
         appendCodes(t.get(), ts, p, e);
     }
-    if (!any)
+    if (!any) {
+        tm = pen;
         return;
-    finishText(std::move(t));
-    if (pendingKern != 0)
-        movePen(-pendingKern / 1000 * ts.size);
+    }
+    finishText(std::move(t), pen);
 }
 
 void Parser::endText()
