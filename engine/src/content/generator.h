@@ -79,6 +79,7 @@ private:
     bool textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm);
 
     pdf_obj *resourcesDict(bool create);
+    void ownFormResources();
     bool findResourceName(pdf_obj *obj, const char *type, std::string *name);
     std::string realizeResource(pdf_obj *obj, const char *type);
     void processDefaultGraphics(std::string &buf);

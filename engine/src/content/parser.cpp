@@ -1086,6 +1086,8 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
             t.size = num(0);
             t.fontResName = fn;
             t.font = f ? loadFont(ctx, holder, f) : nullptr;
+            if (!t.font)
+                t.font = standInFont(ctx, holder);
         } else if (is("Td")) {
             tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
             tm = tlm;

@@ -51,6 +51,8 @@ private slots:
     void cleanupTestCase() { FPDF_DestroyLibrary(); }
     void regenerationMovesNothing_data();
     void regenerationMovesNothing();
+    void sharedStreamsKeepTheirOtherUsers_data();
+    void sharedStreamsKeepTheirOtherUsers();
 };
 
 void TestContentFidelity::regenerationMovesNothing_data()
@@ -116,6 +118,24 @@ void TestContentFidelity::regenerationMovesNothing_data()
     chain += " (X) Tj ET";
     QTest::newRow("long chains of small text moves")
             << page(chain, "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+
+    // Fonts: text keeps the font the renderer used, wherever it comes from.
+    const QByteArray text = "BT /F1 24 Tf 10 100 Td (Quill) Tj ET";
+    {
+        VyTestPdfWriter pdf;
+        const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        pdf.setPagesEntries("/Resources << /Font << /F1 " + VyTestPdfWriter::ref(font) + " >> >>");
+        pdf.addPage("/MediaBox [0 0 200 200]", text);
+        QTest::newRow("font inherited from the page tree") << pdf.build();
+    }
+    QTest::newRow("null font resource") << page(text, "<< /Font << /F1 null >> >>");
+    QTest::newRow("font resource that cannot be parsed") << page(
+            text, "<< /Font << /F1 %0% 0 R >> >>", {{"<< /Type /Font /Subtype /Type1 /BaseFont [", QByteArray()}});
+    QTest::newRow("font missing from the resources")
+            << page(text, "<< /Font << /F2 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    QTest::newRow("Tf without a name") << page("BT 24 Tf 10 100 Td (Quill) Tj ET /F1 24 Tf 0 0 1 rg 0 0 20 20 re f",
+                                               "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    QTest::newRow("text without any font") << page("BT 10 100 Td (Quill) Tj ET 0 0 1 rg 0 0 20 20 re f", "<< >>");
 }
 
 void TestContentFidelity::regenerationMovesNothing()
@@ -142,6 +162,60 @@ void TestContentFidelity::regenerationMovesNothing()
     QVERIFY(ok && saved);
     PagePtr reopened(FPDF_LoadPage(saved.get(), 0));
     QVERIFY(renderPixels(reopened.get(), kPixels, kPixels) == before);
+}
+
+void TestContentFidelity::sharedStreamsKeepTheirOtherUsers_data()
+{
+    // Two pages, each with its own resources naming a half transparent
+    // graphics state GS0; the stream S draws a blue square through it.
+    // Regenerating the first page (with its forms) adds names to the
+    // resources the writer sees: the second page must not change.
+    QTest::addColumn<QByteArray>("pdf");
+    const QByteArray square = "/GS0 gs 0 0 1 rg 20 20 100 100 re f 1 0 0 rg 60 60 100 100 re f";
+    const QByteArray res = "<< /ExtGState << /GS0 << /ca 0.5 >> >> /XObject << /S %S% >> >>";
+    auto build = [&](const QByteArray &streamDict, const QByteArray &first, const QByteArray &second) {
+        VyTestPdfWriter pdf;
+        const int stream = pdf.addStream(square, streamDict);
+        auto expand = [&](QByteArray text) { return text.replace("%S%", VyTestPdfWriter::ref(stream)); };
+        for (const QByteArray &contents : {first, second}) {
+            const int content = contents == "S" ? stream : pdf.addStream(expand(contents));
+            pdf.addPage("/MediaBox [0 0 200 200] /Resources " + expand(res) + " /Contents "
+                        + VyTestPdfWriter::ref(content));
+        }
+        return pdf.build();
+    };
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200]";
+    QTest::newRow("page content that is also a form") << build(form, "S", "/S Do");
+    QTest::newRow("content stream of two pages") << build(QByteArray(), "S", "S");
+    QTest::newRow("form without resources of its own") << build(form, "/S Do", "/S Do");
+}
+
+void TestContentFidelity::sharedStreamsKeepTheirOtherUsers()
+{
+    QFETCH(QByteArray, pdf);
+    DocPtr doc = openPdf(pdf);
+    QVERIFY(doc);
+    QByteArray before[2];
+    for (int i = 0; i < 2; ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        before[i] = renderPixels(page.get(), kPixels, kPixels);
+    }
+    {
+        PagePtr first(FPDF_LoadPage(doc.get(), 0));
+        QVERIFY(FPDFPage_CountObjects(first.get()) > 0);
+        QVERIFY(regenerateAll(first.get()));
+    }
+    bool ok = false;
+    DocPtr saved = openPdf(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok));
+    QVERIFY(ok && saved);
+    for (FPDF_DOCUMENT d : {doc.get(), saved.get()})
+        for (int i = 0; i < 2; ++i) {
+            PagePtr page(FPDF_LoadPage(d, i));
+            const QByteArray after = renderPixels(page.get(), kPixels, kPixels);
+            QVERIFY2(after == before[i], qPrintable(QStringLiteral("page %1: %2 pixels changed")
+                                                            .arg(i + 1)
+                                                            .arg(differingPixels(before[i], after))));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestContentFidelity)
