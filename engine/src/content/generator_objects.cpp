@@ -265,8 +265,10 @@ void Generator::processForm(std::string &buf, FormObject *o)
     if (isDegenerate(o->matrix) || !o->form || !o->stream)
         return;
     bool regen = regenerateForms && depth < 32;
-    if (regen && !o->form->parsed)
-        parseHolder(ctx, o->form.get());
+    if (regen && !o->form->parsed && !parseHolder(ctx, o->form.get()))
+        regen = false;
+    // A form read only in part is left as it is.
+    regen = regen && !o->form->truncated;
     paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
     if (regen)
         generateFormContent(ctx, o->form.get(), true);

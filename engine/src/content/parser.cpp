@@ -8,6 +8,10 @@
 #include "content/shading_object.h"
 #include "content/text_object.h"
 #include "core/guarded.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cmath>
 #include <cstring>
@@ -37,6 +41,59 @@ struct GState
 };
 
 const int kStepLimit = 100;
+const int kCancelCheckTokens = 4096;
+
+// The decoded data of a content stream, at most bound bytes (0: no bound);
+// *cut tells whether more followed. A read error ends the data where it
+// occurs, as it ends drawing. Throws MuPDF errors (allocation, cancel).
+fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut)
+{
+    if (!bound)
+        return pdf_load_stream(ctx, stream);
+    fz_stream *stm = pdf_open_stream(ctx, stream);
+    fz_buffer *buf = nullptr;
+    fz_var(buf);
+    fz_try(ctx)
+    {
+        buf = fz_new_buffer(ctx, 4096);
+        for (;;) {
+            if (buf->len >= bound) {
+                *cut = fz_peek_byte(ctx, stm) != EOF;
+                break;
+            }
+            if (vy::cancelled())
+                fz_throw(ctx, FZ_ERROR_ABORT, "reading cancelled");
+            if (buf->cap - buf->len < 4096)
+                fz_grow_buffer(ctx, buf);
+            const size_t want = std::min(buf->cap - buf->len, bound - buf->len);
+            size_t n = 0;
+            fz_var(n);
+            fz_try(ctx)
+            {
+                n = fz_read(ctx, stm, buf->data + buf->len, want);
+            }
+            fz_catch(ctx)
+            {
+                if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+                    fz_rethrow(ctx);
+                n = 0;
+            }
+            if (n == 0)
+                break;
+            buf->len += n;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+        fz_rethrow(ctx);
+    }
+    return buf;
+}
 const size_t kMaxOperands = 64;
 
 class Parser
@@ -70,7 +127,8 @@ public:
     }
     ~Parser() { clearOps(); }
 
-    void run();
+    // False when cancelled part way.
+    bool run();
 
 private:
     fz_context *ctx;
@@ -93,6 +151,7 @@ private:
     std::set<int> pending;
     std::vector<PageObject *> newObjects;
     int createdInStep = 0;
+    bool stopped = false; // cancelled
     int gDepth = 0, tDepth = 0, mDepth = 0;
     std::vector<std::pair<int, int>> links;
     std::map<int, fz_matrix> firstCTM, lastCTM;
@@ -1152,9 +1211,13 @@ void Parser::parseStream(fz_buffer *buf)
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
     pdf_document *d = doc;
     int errors = 0;
-    for (;;) {
+    for (int tokens = 1;; ++tokens) {
         if (createdInStep >= kStepLimit)
             mergeLinks();
+        if (tokens % kCancelCheckTokens == 0 && vy::cancelled()) {
+            stopped = true;
+            break;
+        }
         pdf_token tok = PDF_TOK_EOF;
         int64_t before = 0;
         guarded(ctx, [&] { before = fz_tell(ctx, stm); });
@@ -1222,7 +1285,7 @@ done:
     pdf_lexbuf_fin(ctx, &lb);
 }
 
-void Parser::run()
+bool Parser::run()
 {
     // The streams: a page's "Contents" (one stream or an array), or the
     // form stream itself.
@@ -1244,17 +1307,23 @@ void Parser::run()
     } else {
         streams.push_back(dict);
     }
-    for (size_t i = 0; i < streams.size(); ++i) {
+    const size_t bound = size_t(std::min<std::uint64_t>(memoryLimits().contentBytes, SIZE_MAX));
+    for (size_t i = 0; i < streams.size() && !stopped; ++i) {
         streamIndex = (int)i;
         BufferRef buf;
         pdf_obj *s = streams[i];
+        bool cut = false;
         guarded(ctx, [&] {
             if (pdf_is_stream(ctx, s))
-                buf.reset(pdf_load_stream(ctx, s));
+                buf.reset(readContent(ctx, s, bound, &cut));
         });
-        if (buf)
+        holder->truncated = holder->truncated || cut;
+        stopped = stopped || vy::cancelled();
+        if (buf && !stopped)
             parseStream(buf.get());
     }
+    if (stopped)
+        return false;
     if (!streams.empty()) {
         // The end of the data belongs to the last stream.
         streamIndex = (int)streams.size() - 1;
@@ -1275,17 +1344,28 @@ void Parser::run()
         page->firstCTM = firstCTM;
         page->lastCTM = lastCTM;
     }
+    return true;
 }
 
 } // namespace
 
-void parseHolder(fz_context *ctx, Holder *holder)
+bool parseHolder(fz_context *ctx, Holder *holder)
 {
-    Parser p(ctx, holder);
-    p.run();
+    bool complete = false;
+    {
+        Parser p(ctx, holder);
+        complete = p.run();
+    }
+    if (!complete) {
+        holder->objects.clear();
+        holder->dirtyList.clear();
+        holder->invalidateStreamIndex();
+        return false;
+    }
     holder->streamIndex(); // while the objects are fresh in memory
     if (holder->isForm())
         static_cast<FormHolder *>(holder)->parsed = true;
+    return true;
 }
 
 } // namespace content

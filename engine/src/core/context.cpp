@@ -1,11 +1,13 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
 #include "core/context.h"
 #include "core/entry.h"
+#include "core/limits.h"
 #include "core/unsupported.h"
 
 #include "vypdf_engine.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -84,8 +86,10 @@ void initLibrary()
     std::lock_guard<std::mutex> g(g_libMutex);
     if (g_base)
         return;
-    // A moderate store: decoded images and fonts are cached per process.
-    g_base = fz_new_context(nullptr, &g_locksContext, 256u << 20);
+    // Decoded images and fonts are cached per process, within the store
+    // size the application set.
+    const std::uint64_t store = vy::memoryLimits().storeBytes;
+    g_base = fz_new_context(nullptr, &g_locksContext, store > SIZE_MAX ? SIZE_MAX : size_t(store));
     if (!g_base)
         return;
     fz_set_warning_callback(g_base, quietWarning, nullptr);
