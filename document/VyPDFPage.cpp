@@ -1,5 +1,6 @@
 #include "VyPDFPage.h"
 
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 
@@ -113,7 +114,7 @@ QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoo
 }
 
 QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                         bool p_grayscale, FPDF_FORMHANDLE p_form) const
+                         bool p_grayscale, FPDF_FORMHANDLE p_form, const VyPDFCancelToken *p_cancel) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
     if (library->isRenderingBlocked() || !isLoaded())
@@ -154,11 +155,19 @@ QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip
         flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
-    FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
+    {
+        const VyPDFCancelToken::Scope cancelScope(p_cancel);
+        FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
+    }
     if (p_form) {
         // Form fields are drawn over the page once the form-fill layer exists.
     }
     FPDFBitmap_Destroy(bitmap);
+    if (p_cancel && p_cancel->isCancelled())
+        return QImage();
+    unsigned long long largest = 0;
+    if (const int skipped = VyPDFPage_GetSkippedImages(m_handle, &largest))
+        emit m_document->sImagesSkipped(m_index, skipped, largest);
     // The engine wrote blue-green-red-alpha bytes.
     return image.rgbSwapped();
 }

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
+class VyPDFCancelToken;
 class VyPDFDocument;
 
 // Load states of a page.
@@ -61,9 +62,12 @@ public:
     void reloadText();
 
     // Renders the page into an image; a null image while rendering is
-    // blocked, when the page is not loaded or the size rounds to nothing.
+    // blocked, when the page is not loaded, the size rounds to nothing or
+    // p_cancel (may be null) was cancelled meanwhile. Images too large to
+    // decode are left out and reported through the document's
+    // sImagesSkipped().
     QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                  bool p_grayscale, FPDF_FORMHANDLE p_form) const;
+                  bool p_grayscale, FPDF_FORMHANDLE p_form, const VyPDFCancelToken *p_cancel = nullptr) const;
 
     // Page user space to device space of a page drawn at p_origin.
     QTransform transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const;

@@ -58,7 +58,12 @@ int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int *objnums, 
 /* A cancel token. Installed for a thread, it is checked by the engine calls
    that thread makes: renders (contents and annotations) stop part way and
    leave what they drew, and reading a page's objects stops and gives
-   nothing (the objects are read again at the next call). */
+   nothing (the objects are read again at the next call). A render stops
+   at its next drawing operation, also inside Type 3 glyphs, which the
+   renderer draws without checking any cancel flag itself; and once
+   cancelled, the engine's memory requests on that thread fail, so any
+   other engine work there (loading fonts, decoding) ends soon with its
+   failure result. */
 typedef struct vypdf_cancel_t__ *VYPDF_CANCEL;
 VYPDF_CANCEL VyPDF_CreateCancel(void);
 void VyPDF_DestroyCancel(VYPDF_CANCEL cancel);
@@ -67,6 +72,9 @@ void VyPDF_DestroyCancel(VYPDF_CANCEL cancel);
 void VyPDF_Cancel(VYPDF_CANCEL cancel);
 /* 1 once VyPDF_Cancel was called on the token. */
 int VyPDF_IsCancelled(VYPDF_CANCEL cancel);
+/* How far the work under the token has come: the number of content
+   operators read so far (it only grows). */
+int VyPDF_GetCancelProgress(VYPDF_CANCEL cancel);
 /* The token the calling thread's engine calls check from now on (null:
    none). The token must outlive its installation. */
 void VyPDF_SetThreadCancel(VYPDF_CANCEL cancel);

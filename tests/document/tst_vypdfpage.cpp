@@ -1,3 +1,5 @@
+#include "../common/VyTestPdfWriter.h"
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
@@ -5,6 +7,7 @@
 #include "VyTestPdf.h"
 
 #include <fpdf_save.h>
+#include <vypdf_engine.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -405,6 +408,41 @@ private slots:
             QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
         }
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    void renderCancelledOrOverImageBudget()
+    {
+        // A page whose left half is a 3000 x 3000 black image.
+        VyTestPdfWriter pdf;
+        const int image = pdf.addStream(QByteArray(3000 * 3000, '\0'),
+                                        "/Type /XObject /Subtype /Image /Width 3000 /Height 3000 /ColorSpace "
+                                        "/DeviceGray /BitsPerComponent 8",
+                                        VyTestPdfWriter::Flate);
+        pdf.addPage("/MediaBox [0 0 200 100] /Resources << /XObject << /Im " + VyTestPdfWriter::ref(image) + " >> >>",
+                    "q 100 0 0 100 0 0 cm /Im Do Q");
+        const QString file = m_dir.filePath(QStringLiteral("budget.pdf"));
+        QVERIFY(pdf.write(file));
+        VyPDFDocument document(file, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QSignalSpy skipped(&document, &VyPDFDocument::sImagesSkipped);
+
+        QCOMPARE(loaded->render(1.0, 0, nullptr, false, false, false, nullptr).pixel(50, 50), qRgb(0, 0, 0));
+        QCOMPARE(skipped.count(), 0);
+
+        VyPDFCancelToken cancel;
+        QVERIFY(!loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+        cancel.cancel();
+        QVERIFY(loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+
+        VyPDF_SetMemoryLimits(256ull << 20, 1000000, 0);
+        const QImage withoutImage = loaded->render(1.0, 0, nullptr, false, false, false, nullptr);
+        VyPDF_SetMemoryLimits(256ull << 20, 0, 0);
+        QCOMPARE(withoutImage.pixel(50, 50), qRgb(255, 255, 255));
+        QCOMPARE(skipped.count(), 1);
+        QCOMPARE(skipped.at(0).at(0).toInt(), 0);
+        QCOMPARE(skipped.at(0).at(1).toInt(), 1);
+        QCOMPARE(skipped.at(0).at(2).toULongLong(), 9000000ull);
     }
 
     void renderFromSeveralThreads()

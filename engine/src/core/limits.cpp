@@ -78,6 +78,12 @@ int VyPDF_IsCancelled(VYPDF_CANCEL cancel)
             0, [&] { return cancel && __atomic_load_n(&cancel->cookie.abort, __ATOMIC_RELAXED) ? 1 : 0; });
 }
 
+int VyPDF_GetCancelProgress(VYPDF_CANCEL cancel)
+{
+    return vy::entry<vy::Needs::Nothing>(
+            0, [&] { return cancel ? __atomic_load_n(&cancel->cookie.progress, __ATOMIC_RELAXED) : 0; });
+}
+
 void VyPDF_SetThreadCancel(VYPDF_CANCEL cancel)
 {
     vy::entry<vy::Needs::Nothing>([&] { t_cancel = cancel; });

@@ -35,10 +35,12 @@ struct SkippedImages
     std::uint64_t largest = 0;
 };
 
-// A device passing everything on to target, except images above the pixel
-// budget, which it counts in skipped and leaves out (a clip by such an
-// image mask clips everything). Throws MuPDF errors.
-fz_device *newImageBudgetDevice(fz_context *ctx, fz_device *target, std::uint64_t budget, SkippedImages *skipped);
+// The device a render draws through onto target: it passes everything on,
+// except that it ends the render (FZ_ERROR_ABORT) at the next drawing
+// operation once this thread's cancel token is cancelled, and leaves out
+// images above the pixel budget (0: none), counting them in skipped (a
+// clip by such an image mask clips everything). Throws MuPDF errors.
+fz_device *newRenderGuardDevice(fz_context *ctx, fz_device *target, std::uint64_t budget, SkippedImages *skipped);
 
 } // namespace vy
 

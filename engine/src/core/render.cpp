@@ -215,10 +215,9 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         pix.reset(fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
                                           bitmap->stride, bitmap->buffer));
         draw.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
-        // Images beyond the pixel budget are left out before they are
-        // decoded.
-        dev.reset(pixelBudget ? vy::newImageBudgetDevice(ctx, draw.get(), pixelBudget, &page->skippedImages)
-                              : fz_keep_device(ctx, draw.get()));
+        // Cancelling reaches every drawing operation; images beyond the
+        // pixel budget are left out before they are decoded.
+        dev.reset(vy::newRenderGuardDevice(ctx, draw.get(), pixelBudget, &page->skippedImages));
         if (flags & FPDF_ANNOT)
             defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
         if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A 200 x 100 page: a blue square drawn by many small paths, then two
@@ -63,6 +66,36 @@ struct CancelCloser
 };
 using CancelPtr = std::unique_ptr<vypdf_cancel_t__, CancelCloser>;
 
+// A page whose text is in a Type 3 font whose glyphs draw text in a second
+// Type 3 font, filled with a pattern that draws text in the first: each
+// level multiplies the work (the renderer alone takes many minutes).
+QByteArray cyclicType3Page()
+{
+    VyTestPdfWriter pdf;
+    const int fontA = pdf.reserve(), fontB = pdf.reserve(), pattern = pdf.reserve();
+    const int rect = pdf.addStream("1000 0 d0 20 w 1 0 0 RG 0 0 750 750 re s BT /FB 50 Tf (ccc) Tj");
+    const int tri = pdf.addStream("1000 0 d0 20 w 0 1 0 RG 0 0 m 375 750 l 750 0 l s");
+    const int inside = pdf.addStream("900 0 d0 2 Tr 10 w 0 0 1 RG /Pattern cs /P1 scn 0 Tf 30 0 0 30 15 15 Tm -3 Tc "
+                                     "(ab) Tj");
+    pdf.set(fontA, "<< /Type /Font /Subtype /Type3 /Widths [1000 1000] /FontBBox [0 0 750 750] /FontMatrix [.01 0 0 "
+                   ".01 0 0] /Encoding << /Type /Encoding /Differences [97 /rect /triangle] >> /Resources << /Font << "
+                   "/FB " + VyTestPdfWriter::ref(fontB)
+                           + " >> >> /CharProcs << /rect " + VyTestPdfWriter::ref(rect) + " /triangle "
+                           + VyTestPdfWriter::ref(tri) + " >> /FirstChar 97 /LastChar 98 >>");
+    // (The second font's matrix is misspelt, as found: the default applies.)
+    pdf.set(fontB, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FotnMatrix [.004 0 0 .004 0 0] /Encoding "
+                   "<< /Type /Encoding /Differences [99 /inside] >> /Widths [900] /Resources << /Pattern << /P1 "
+                           + VyTestPdfWriter::ref(pattern) + " >> >> /CharProcs << /inside "
+                           + VyTestPdfWriter::ref(inside) + " >> /FirstChar 99 /LastChar 99 >>");
+    pdf.setStream(pattern, "/Cyclic 4 Tf 10 0 0 10 1 1 Tm 1 0 1 rg (ba) Tj",
+                  "/Type /Pattern /PaintType 1 /PatternType 1 /TilingType 2 /XStep 55 /YStep 32 /BBox [0 0 60 60] "
+                  "/Resources << /Font << /Cyclic "
+                          + VyTestPdfWriter::ref(fontA) + " >> >>");
+    pdf.addPage("/MediaBox [0 0 600 840] /Resources << /Font << /FA " + VyTestPdfWriter::ref(fontA) + " >> >>",
+                "1 0 0 1 100 500 Tm 2 Tr /FA 20 Tf 20 20 Td 50 Tw (ab) Tj");
+    return pdf.build();
+}
+
 } // namespace
 
 class TestEngineLimits : public QObject
@@ -76,6 +109,7 @@ private slots:
     void cancelledRenderDrawsNothingAndCachesNothing();
     void cancelledReadingKeepsNoObjects();
     void contentBeyondTheBoundIsNeverRewritten();
+    void cancelReachesRunawayType3Glyphs();
 };
 
 void TestEngineLimits::pixelBudgetSkipsLargeImages()
@@ -153,6 +187,42 @@ void TestEngineLimits::contentBeyondTheBoundIsNeverRewritten()
     const Rendered full(p.get());
     QCOMPARE(full.at(150, 50).second, 0);
     QCOMPARE(full.at(50, 50).second, 0);
+}
+
+void TestEngineLimits::cancelReachesRunawayType3Glyphs()
+{
+    // Found by the fuzz target. The renderer checks no cancel flag while it
+    // draws Type 3 glyphs; the token still ends the render, from another
+    // thread, once it is inside them.
+    DocPtr doc = openPdf(cyclicType3Page());
+    PagePtr p(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(p);
+    CancelPtr cancel(VyPDF_CreateCancel());
+    VYPDF_CANCEL token = cancel.get();
+    std::atomic<bool> done {false};
+    std::thread worker([&] {
+        VyPDF_SetThreadCancel(token);
+        BitmapPtr bmp(FPDFBitmap_Create(60, 84, 0));
+        FPDF_RenderPageBitmap(bmp.get(), p.get(), 0, 0, 60, 84, 0, 0);
+        VyPDF_SetThreadCancel(nullptr);
+        done = true;
+    });
+    // The text operator is the page's sixth: past it, the glyphs are drawn.
+    QTRY_VERIFY_WITH_TIMEOUT(VyPDF_GetCancelProgress(token) >= 6 || done, 20000);
+    const bool finishedAlone = done;
+    VyPDF_Cancel(token);
+    worker.join();
+    QVERIFY2(!finishedAlone, "the render ended before it could be cancelled");
+    // Reading the page's objects loads the same fonts, which runs away as
+    // well: under the cancelled token it gives up at once.
+    VyPDF_SetThreadCancel(token);
+    QCOMPARE(FPDFPage_CountObjects(p.get()), -1);
+    VyPDF_SetThreadCancel(nullptr);
+    // The engine works normally afterwards.
+    DocPtr other = openPdf(page());
+    PagePtr fine(FPDF_LoadPage(other.get(), 0));
+    QCOMPARE(FPDFPage_CountObjects(fine.get()), 2002);
+    QCOMPARE(Rendered(fine.get()).at(150, 50).second, 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineLimits)
