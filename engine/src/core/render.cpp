@@ -218,7 +218,7 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         // Cancelling reaches every drawing operation; images beyond the
         // pixel budget are left out before they are decoded.
         dev.reset(vy::newRenderGuardDevice(ctx, draw.get(), pixelBudget, &page->skippedImages));
-        if (flags & FPDF_ANNOT)
+        if (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))
             defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
         if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
@@ -234,10 +234,10 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
             page->drawnTreeRevision = page->doc->treeRevision;
         }
     });
-    if (drawn && (flags & FPDF_ANNOT) && !vy::cancelled()) {
+    if (drawn && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
         try {
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         defaults.get(), printing, cookie);
+                                         defaults.get(), printing, !(flags & FPDF_ANNOT), cookie);
         } catch (const vy::EngineError &) {
             drawn = false;
         }

@@ -33,7 +33,8 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 
 // The appearance to draw for an annotation, with its group alpha; null
 // when it is not drawn. Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, float &alpha)
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly,
+                         float &alpha)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -42,7 +43,10 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     if (printing ? !(flags & Print) : (flags & NoView))
         return nullptr;
     // Pop-ups belong to the viewer's note windows, never to the page.
-    if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+    pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+        return nullptr;
+    if (widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
         return nullptr;
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
@@ -76,11 +80,12 @@ fz_matrix uprightPlacement(fz_rect rect, fz_matrix place, fz_matrix userToDevice
 // resources exactly as for any form. False when it draws nothing. Throws
 // MuPDF errors; holds no scoped wrapper.
 bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_display_list *list,
-               fz_matrix userToDevice, fz_default_colorspaces *defaults, bool printing, fz_cookie *cookie)
+               fz_matrix userToDevice, fz_default_colorspaces *defaults, bool printing, bool widgetsOnly,
+               fz_cookie *cookie)
 {
     pdf_obj *annot = pdf_array_get(ctx, annots, index);
     float alpha = 1.0f;
-    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, alpha);
+    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly, alpha);
     fz_matrix place;
     if (!ap || !placement(ctx, annot, ap, place))
         return false;
@@ -135,13 +140,13 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, f
 // has drawn nothing: it is recorded in full before it is replayed onto
 // dev. Throws EngineError.
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            fz_default_colorspaces *defaults, bool printing, fz_cookie *cookie)
+            fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
 {
     DisplayListRef list;
     bool drawn = false;
     checked(ctx, [&] {
         list.reset(fz_new_display_list(ctx, fz_infinite_rect));
-        drawn = recordOne(ctx, doc, annots, index, list.get(), userToDevice, defaults, printing, cookie);
+        drawn = recordOne(ctx, doc, annots, index, list.get(), userToDevice, defaults, printing, widgetsOnly, cookie);
     });
     if (drawn)
         checked(ctx, [&] { fz_run_display_list(ctx, list.get(), dev, fz_identity, fz_infinite_rect, cookie); });
@@ -166,7 +171,7 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              fz_default_colorspaces *defaults, bool printing, fz_cookie *cookie)
+                              fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
 {
     pdf_obj *annots = nullptr;
     int n = 0;
@@ -176,7 +181,7 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
     });
     for (int i = 0; i < n; ++i) {
         try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, cookie);
+            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, widgetsOnly, cookie);
         } catch (const EngineError &e) {
             // A broken appearance is skipped; running out of memory or a
             // cancelled render ends the pass.
