@@ -65,6 +65,9 @@ void VyPDFPage::loadGeometry()
     FS_RECTF box;
     if (FPDF_GetPageBoundingBox(m_handle, &box))
         m_boundingBox = QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top).normalized();
+    // The size is in points, the box in user space units.
+    const double boxWidth = (m_rotation % 2) ? m_boundingBox.height() : m_boundingBox.width();
+    m_userUnit = boxWidth > 0.0 && m_widthPt > 0.0 ? m_widthPt / boxWidth : 1.0;
 }
 
 double VyPDFPage::diagonal() const
@@ -204,6 +207,7 @@ QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_vi
     t.rotate(p_viewRotation * 90.0);
     t.scale(p_zoom, -p_zoom);
     t.translate(-m_widthPt / 2.0, -m_heightPt / 2.0);
+    t.scale(m_userUnit, m_userUnit);
     const QRectF &box = m_boundingBox;
     if (m_rotation != 0) {
         const bool quarter = m_rotation == 1 || m_rotation == 3;

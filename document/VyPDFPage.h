@@ -96,4 +96,6 @@ private:
     double m_heightPt = 0.0;
     QRectF m_boundingBox;
     int m_rotation = 0;
+    // Points per user space unit (the page's UserUnit).
+    double m_userUnit = 1.0;
 };

@@ -366,6 +366,27 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
+    void userUnitPage()
+    {
+        // A letter page written in inches (units of 72 points), a red inch
+        // square at its top-left corner.
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 8.5 11] /UserUnit 72 /Rotate 90", VyTestPdfWriter::fillRect(0, 10, 1, 1, 1, 0, 0));
+        const QString path = m_dir.filePath(QStringLiteral("userunit.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QCOMPARE(loaded->widthPt(), 792.0);
+        QCOMPARE(loaded->heightPt(), 612.0);
+        const QImage image = loaded->render(1.0, 0, nullptr, true, false, false, nullptr);
+        QCOMPARE(image.size(), QSize(792, 612));
+        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, 0, false).map(QPointF(0.5, 10.5));
+        QVERIFY2(qAbs(centre.x() - 756) < 1 && qAbs(centre.y() - 36) < 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(isRed(image.pixelColor(centre.toPoint())));
+    }
+
     void renderClip()
     {
         VyTestPdf pdf;
