@@ -52,7 +52,7 @@ FPDF_BOOL FPDFAnnot_AppendObject(FPDF_ANNOTATION annot, FPDF_PAGEOBJECT obj)
         vy::content::FormHolder *form = formOfAppearance(ctx, annot, a.pdf(), stream);
         form->append(std::unique_ptr<vy::content::PageObject>(o));
         vy::content::finishInsert(form, o, false);
-        vy::content::generateFormContent(ctx, form, false, false);
+        vy::content::generateFormContent(ctx, form, false);
         return 1;
     });
 }

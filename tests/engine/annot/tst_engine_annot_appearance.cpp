@@ -5,6 +5,7 @@
 
 #include "fpdf_edit.h"
 #include "fpdf_pageobj.h"
+#include "vypdf_engine.h"
 
 #include <QtTest>
 
@@ -346,6 +347,9 @@ void TestEngineAnnotAppearance::drawing()
     VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(page.doc, 0, 0);
     QVERIFY(!VyPDFAnnotDict_HasKey(a, "AP"));
     QCOMPARE(grayAt(page.page, 30, 30, 0), 255);
+    QVERIFY(!VyPDFAnnotDict_HasKey(a, "AP"));
+    // Drawing only the form fields leaves other annotations as they are.
+    QCOMPARE(grayAt(page.page, 30, 30, VYPDF_RENDER_FORM_FIELDS), 255);
     QVERIFY(!VyPDFAnnotDict_HasKey(a, "AP"));
     // Drawing generates the missing appearance and keeps it; the opacity
     // applies once (its graphics state), not again over the appearance.
