@@ -1,5 +1,6 @@
 #include "VyApplicationCommands.h"
 
+#include "VyApplicationAuthorName.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
 #include "VyMainWidgetCommandHost.h"
@@ -35,6 +36,7 @@ void install()
                                   [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
     VyAppCommandHost::setResolver(&VyMainWidgetCommandHost::forContext);
     VyQPDFSaveTools::install();
+    VyApplicationAuthorName::install();
 }
 
 } // namespace VyApplicationCommands
