@@ -448,7 +448,7 @@ void Pdf::setStreamData(pdf_obj *stream, const std::string &data) const
 
 void Pdf::deleteObject(int num) const
 {
-    if (num > 0)
+    if (num > 0 && m_document)
         deleteIndirectObject(m_ctx, m_document, num, true);
 }
 

@@ -27,11 +27,14 @@ struct Node
 class Pdf
 {
 public:
-    Pdf(fz_context *ctx, FPDF_DOCUMENT document) : m_ctx(ctx), m_document(document) { }
+    Pdf(fz_context *ctx, FPDF_DOCUMENT document) : m_ctx(ctx), m_document(document), m_doc(document->pdf) { }
+    // Without a document handle: nothing is deleted (deleteObject() does
+    // nothing) and no handles can be handed out.
+    Pdf(fz_context *ctx, pdf_document *doc) : m_ctx(ctx), m_doc(doc) { }
 
     fz_context *ctx() const { return m_ctx; }
     FPDF_DOCUMENT document() const { return m_document; }
-    pdf_document *doc() const { return m_document->pdf; }
+    pdf_document *doc() const { return m_doc; }
 
     // ---- Reading -------------------------------------------------------------
     pdf_obj *get(pdf_obj *dict, const char *key) const;
@@ -125,7 +128,8 @@ public:
 
 private:
     fz_context *m_ctx;
-    FPDF_DOCUMENT m_document;
+    FPDF_DOCUMENT m_document = nullptr;
+    pdf_document *m_doc;
 };
 
 } // namespace forms

@@ -1,6 +1,8 @@
 // Variable text layout.
 #include "forms/variable_text.h"
 
+#include "annot/ap_writer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -164,6 +166,25 @@ std::vector<uint32_t> codePoints(const std::string &s)
 }
 
 } // namespace
+
+std::string literalString(const std::string &bytes)
+{
+    std::string out = "(";
+    for (char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back(')');
+    return out;
+}
 
 Box Box::normalized() const
 {
@@ -475,11 +496,14 @@ Box VariableText::contentRect() const
     return r;
 }
 
-std::vector<VariableText::Word> VariableText::words() const
+std::vector<VariableText::LineOut> VariableText::lines() const
 {
-    std::vector<Word> out;
+    std::vector<LineOut> out;
     for (const Section &s : m_sections) {
         for (const Line &line : s.lines) {
+            LineOut l;
+            l.x = line.x + s.left + m_plate.left;
+            l.y = m_plate.top - (line.y + s.top);
             for (int w = line.begin; w >= 0 && w <= line.end && w < int(s.words.size()); ++w) {
                 const WordInfo &info = s.words[size_t(w)];
                 Word word;
@@ -487,10 +511,93 @@ std::vector<VariableText::Word> VariableText::words() const
                 word.fontIndex = info.fontIndex;
                 word.x = info.x + s.left + m_plate.left;
                 word.y = m_plate.top - (info.y + s.top);
-                out.push_back(word);
+                l.words.push_back(word);
             }
+            out.push_back(std::move(l));
         }
     }
+    return out;
+}
+
+std::vector<VariableText::Word> VariableText::words() const
+{
+    std::vector<Word> out;
+    for (const LineOut &line : lines())
+        out.insert(out.end(), line.words.begin(), line.words.end());
+    return out;
+}
+
+std::string VariableText::content(float offsetX, float offsetY, bool continuous)
+{
+    std::string out, run;
+    float oldX = 0, oldY = 0;
+    int currentFont = -1;
+    const auto number = [](std::string &to, float v) { annot::appendNumber(to, v); };
+    const auto moveTo = [&](std::string &to, float x, float y) {
+        x += offsetX;
+        y += offsetY;
+        if (x == oldX && y == oldY)
+            return;
+        number(to, x - oldX);
+        to += ' ';
+        number(to, y - oldY);
+        to += " Td\n";
+        oldX = x;
+        oldY = y;
+    };
+    const auto literal = [](const std::string &bytes) { return literalString(bytes) + " Tj\n"; };
+    const auto setFont = [&](std::string &to, int font) {
+        const std::string name = m_metrics.alias(font);
+        if (!name.empty() && m_fontSize > 0) {
+            to += "/" + name + " ";
+            number(to, m_fontSize);
+            to += " Tf\n";
+        }
+        currentFont = font;
+    };
+    const auto shown = [&](const Word &w) {
+        return m_passwordChar ? std::string(1, char(m_passwordChar)) : m_metrics.encode(w.fontIndex, w.character);
+    };
+    bool first = true;
+    for (const LineOut &line : lines()) {
+        const bool firstLine = first;
+        first = false;
+        if (!continuous) {
+            for (const Word &w : line.words) {
+                moveTo(out, w.x, w.y);
+                if (w.fontIndex != currentFont)
+                    setFont(out, w.fontIndex);
+                const std::string bytes = shown(w);
+                if (!bytes.empty())
+                    out += literal(bytes);
+            }
+            continue;
+        }
+        if (!run.empty()) {
+            out += literal(run);
+            run.clear();
+        }
+        // An empty line moves the pen too, the first one excepted (the
+        // writer starts before it).
+        if (line.words.empty()) {
+            if (!firstLine)
+                moveTo(out, line.x, line.y);
+        } else {
+            moveTo(out, line.words.front().x, line.words.front().y);
+        }
+        for (const Word &w : line.words) {
+            if (w.fontIndex != currentFont) {
+                if (!run.empty()) {
+                    out += literal(run);
+                    run.clear();
+                }
+                setFont(out, w.fontIndex);
+            }
+            run += shown(w);
+        }
+    }
+    if (!run.empty())
+        out += literal(run);
     return out;
 }
 

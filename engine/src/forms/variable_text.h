@@ -17,8 +17,9 @@
 namespace vy {
 namespace forms {
 
-// What the layout needs of its fonts: index 0 is the default font; -1
-// stands for "no font has this character".
+// The fonts of a layout: index 0 is the default font, further indices
+// stand-ins for characters it lacks; -1 stands for "no font has this
+// character".
 class TextMetrics
 {
 public:
@@ -29,6 +30,10 @@ public:
     virtual int descent(int fontIndex) = 0;
     // The font that shows a character, or -1.
     virtual int fontIndexFor(uint32_t character) = 0;
+    // The resource name of a font ("" for none).
+    virtual std::string alias(int fontIndex) = 0;
+    // The bytes that show a character in a font ("" when it cannot).
+    virtual std::string encode(int fontIndex, uint32_t character) = 0;
 };
 
 // A rectangle in PDF space (left <= right, bottom <= top when normalised).
@@ -42,6 +47,10 @@ struct Box
     Box deflated(float d) const { return Box {left + d, bottom + d, right - d, top - d}; }
     Box moved(float dx, float dy) const { return Box {left + dx, bottom + dy, right + dx, top + dy}; }
 };
+
+// A PDF literal string of bytes: "(", the bytes with ( ) \ escaped and
+// line breaks as \n and \r, ")".
+std::string literalString(const std::string &bytes);
 
 class VariableText
 {
@@ -78,6 +87,21 @@ public:
     };
     // Every placed word in reading order.
     std::vector<Word> words() const;
+    // The lines in reading order: their start and their words.
+    struct LineOut
+    {
+        float x = 0, y = 0;
+        std::vector<Word> words;
+    };
+    std::vector<LineOut> lines() const;
+
+    // The text as content operators, as the field generators write it:
+    // "dx dy Td" moves relative to the last position (the first from 0 0)
+    // shifted by the offset, "/alias size Tf" at each change of font,
+    // "(bytes) Tj" for each word, or for each run of words on a line in
+    // continuous mode. The password character, when set, is shown for
+    // every word.
+    std::string content(float offsetX, float offsetY, bool continuous);
 
 private:
     struct WordInfo

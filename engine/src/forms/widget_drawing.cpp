@@ -87,30 +87,27 @@ void writeShape(Content &out, const Box &rect, const PaintStyle &s, Path &&path)
 
 // ---- Text --------------------------------------------------------------------
 
-// The layout's fonts: the stock font as font 0, nothing else.
-class StockMetrics : public TextMetrics
+// The layout's fonts: the stock font as font 0 under its alias, nothing
+// else.
+class StockFonts : public TextMetrics
 {
 public:
-    explicit StockMetrics(const StockFont &font) : m_font(font) { }
+    StockFonts(const StockFont &font, const std::string &alias) : m_font(font), m_alias(alias) { }
     int charWidth(int fontIndex, uint32_t c) override { return fontIndex == 0 ? m_font.charWidth(c) : 0; }
     int ascent(int fontIndex) override { return fontIndex == 0 ? m_font.ascent() : 0; }
     int descent(int fontIndex) override { return fontIndex == 0 ? m_font.descent() : 0; }
     int fontIndexFor(uint32_t c) override { return m_font.charCode(c) >= 0 ? 0 : -1; }
+    std::string alias(int fontIndex) override { return fontIndex == 0 ? m_alias : std::string(); }
+    std::string encode(int fontIndex, uint32_t c) override
+    {
+        const int code = fontIndex == 0 ? m_font.charCode(c) : -1;
+        return code >= 0 ? std::string(1, char(code)) : std::string();
+    }
 
 private:
     const StockFont &m_font;
+    std::string m_alias;
 };
-
-// The bytes a word is shown with.
-std::string wordBytes(const StockFont &font, const VariableText::Word &w, uint32_t password)
-{
-    if (password)
-        return std::string(1, char(password));
-    if (w.fontIndex != 0)
-        return std::string();
-    const int code = font.charCode(w.character);
-    return code >= 0 ? std::string(1, char(code)) : std::string();
-}
 
 } // namespace
 
@@ -146,25 +143,6 @@ void writeCheckMark(Content &out, const Box &r, const Color &color)
     out << "Q\n";
 }
 
-std::string literalString(const std::string &bytes)
-{
-    std::string out = "(";
-    for (char c : bytes) {
-        if (c == '(' || c == ')' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back(')');
-    return out;
-}
-
 void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const std::string &fontAlias, float size,
                     const Color &color, const Box &rect, float offsetX, float offsetY, unsigned flags, int count)
 {
@@ -182,8 +160,8 @@ void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const
     if (!(plate.width() > 0) || !(plate.height() > 0))
         return;
 
-    StockMetrics metrics(font);
-    VariableText vt(metrics);
+    StockFonts layoutFonts(font, fontAlias);
+    VariableText vt(layoutFonts);
     vt.setPlateRect(plate);
     vt.setMultiLine(flags & TextMultiLine);
     vt.setAutoReturn(flags & TextAutoReturn);
@@ -206,31 +184,13 @@ void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const
     else if (flags & TextVCenter)
         offsetY = -(plate.height() / 2 - content.height() / 2);
 
-    Content words;
-    float oldX = 0, oldY = 0;
-    int currentFont = -1;
-    for (const VariableText::Word &w : vt.words()) {
-        const float x = w.x + offsetX, y = w.y + offsetY;
-        if (x != oldX || y != oldY) {
-            words << (x - oldX) << " " << (y - oldY) << " Td\n";
-            oldX = x;
-            oldY = y;
-        }
-        if (w.fontIndex != currentFont) {
-            if (w.fontIndex == 0 && vt.fontSize() > 0)
-                words << "/" << fontAlias << " " << vt.fontSize() << " Tf\n";
-            currentFont = w.fontIndex;
-        }
-        const std::string bytes = wordBytes(font, w, vt.passwordChar());
-        if (!bytes.empty())
-            words << literalString(bytes) << " Tj\n";
-    }
-    if (words.str().empty())
+    const std::string words = vt.content(offsetX, offsetY, false);
+    if (words.empty())
         return;
     out << "q BT "
         << "\n";
     writeColorOperator(out, color, false);
-    out << words.str() << "ET "
+    out << words << "ET "
         << "\n"
         << "Q "
         << "\n";

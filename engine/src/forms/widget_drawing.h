@@ -58,10 +58,6 @@ void writeCheckMark(Content &out, const Box &rect, const Color &color);
 void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const std::string &fontAlias, float size,
                     const Color &color, const Box &rect, float offsetX, float offsetY, unsigned flags, int count);
 
-// A PDF literal string of bytes: "(", the bytes with ( ) \ escaped and
-// line breaks as \n and \r, ")".
-std::string literalString(const std::string &bytes);
-
 } // namespace forms
 } // namespace vy
 

@@ -69,6 +69,9 @@ private slots:
     void textContents_data();
     void textContents();
     void pushButtonCaptions();
+    void formGenerator_data();
+    void formGenerator();
+    void formGeneratorOnlyWhenAsked();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -352,6 +355,105 @@ void TestEngineFieldAppearance::pushButtonCaptions()
     QCOMPARE(numbers(o.entry("pb", "MK/BG")), QVector<double>({0.84706, 0.87843, 0.90588}));
     QCOMPARE(o.entry("pb", "AP/N/Resources/Shading/VyPDF_Sh_PB_N"),
              OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_PB_N"));
+}
+
+// ---- The generator of text, combo and list widgets at drawing time ---------
+
+namespace {
+
+// Draws the first page once (the annotation pass generates what is
+// missing).
+void drawPage(FPDF_DOCUMENT doc)
+{
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    FPDF_BITMAP bitmap = FPDFBitmap_Create(50, 50, 0);
+    FPDF_RenderPageBitmap(bitmap, page, 0, 0, 50, 50, 0, FPDF_ANNOT);
+    FPDFBitmap_Destroy(bitmap);
+    FPDF_ClosePage(page);
+}
+
+} // namespace
+
+void TestEngineFieldAppearance::formGenerator_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QByteArray>("contains");
+    QTest::addColumn<QByteArray>("lacks");
+    const QByteArray black = "/MK << /BC [0 0 0] >> ";
+    QTest::newRow("dash pattern") << black + "/BS << /S /D /D [2 1 4 1] >>" << QByteArray("1 w [2 1 4 1 ] 0 d\n")
+                                  << QByteArray();
+    QTest::newRow("dashed default") << black + "/BS << /S /D >>"
+                                    << QByteArray("1 w [3 0 ] 0 d\n0.5 0.5 m\n0.5 19.5 l\n") << QByteArray();
+    QTest::newRow("rounded border") << black + "/Border [5 5 2]"
+                                    << QByteArray("0 0 0 RG\n2 w 94 19 m 96.5 19 99 16.5 99 14 c 99 6 l ")
+                                    << QByteArray("f*");
+    QTest::newRow("square border") << black + "/Border [0 0 2]"
+                                   << QByteArray("0 0 0 rg\n0 0 100 20 re\n2 2 96 16 re\nf*\n") << QByteArray(" c h ");
+    QTest::newRow("one radius") << black + "/Border [3]" << QByteArray("1 w 96.5 19.5 m 98 19.5 99.5 19.5 99.5 19.5 c")
+                                << QByteArray();
+    QTest::newRow("comb of 4") << black + "/Ff 16777216 /MaxLen 4 /V (abcd)"
+                               << QByteArray("q\n1 w\n0 0 0 RG\n 0 J 0 j\n25.5 1 m\n25.5 19 l S\n50 1 m\n50 19 l "
+                                             "S\n74.5 1 m\n74.5 19 l S\nQ\n")
+                               << QByteArray();
+    QTest::newRow("comb of 1") << black + "/Ff 16777216 /MaxLen 1 /V (a)"
+                               << QByteArray("q\n1 w\n0 0 0 RG\n 0 J 0 j\nQ\n") << QByteArray(" m\n");
+    QTest::newRow("comb with password") << black + "/Ff 16785408 /MaxLen 4 /V (abcd)" << QByteArray("(****) Tj")
+                                        << QByteArray(" J 0 j");
+    QTest::newRow("comb without MaxLen") << black + "/Ff 16777216 /V (ab)" << QByteArray("(ab) Tj")
+                                         << QByteArray(" J 0 j");
+    QTest::newRow("selected list item") << black + "/FT /Ch /Opt [(a) (b)] /I [1]"
+                                        << QByteArray("q\n0.192157 0.266667 0.439216 rg\n") << QByteArray();
+    QTest::newRow("combo button") << black + "/FT /Ch /Ff 131072 /Opt [(a)] /V (a)"
+                                  << QByteArray("0.862745 0.862745 0.862745 rg\n86 1 13 18 re f\n") << QByteArray();
+}
+
+void TestEngineFieldAppearance::formGenerator()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(QByteArray, contains);
+    QFETCH(QByteArray, lacks);
+    FieldDoc d;
+    d.object("helv", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    QByteArray widget = "/T (w) /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) " + entries;
+    if (!entries.contains("/FT"))
+        widget = "/FT /Tx " + widget;
+    d.widget("w", widget);
+    d.field("w");
+    d.setAcroFormEntries("/NeedAppearances true /DR << /Font << /Helv %helv% >> >>");
+    OpenFieldDoc o(d);
+    drawPage(o.doc());
+    const QByteArray content = streamAt(o, "w", "AP/N");
+    QVERIFY2(content.contains(contains), content.constData());
+    if (!lacks.isEmpty())
+        QVERIFY2(!content.contains(lacks), content.constData());
+    QCOMPARE(o.entry("w", "AP/N/Subtype"), QByteArray("/Form"));
+    QCOMPARE(o.entry("w", "AP/N/Resources/Font/Helv"), d.ref("helv"));
+}
+
+void TestEngineFieldAppearance::formGeneratorOnlyWhenAsked()
+{
+    // Without NeedAppearances, or with an appearance already there,
+    // nothing is generated; a missing DR font is made as Helvetica.
+    for (const char *form : {"/DR << /Font << >> >>", "/NeedAppearances true /DR << /Font << >> >>"}) {
+        FieldDoc d;
+        d.widget("plain", "/FT /Tx /T (a) /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) /V (x)");
+        d.widget("shown", "/FT /Tx /T (b) /Rect [0 30 100 50] /DA (/Helv 10 Tf 0 g) /V (x) /AP << /N %stream% >>");
+        d.widget("button", "/FT /Btn /T (c) /Rect [0 60 100 80] /DA (/Helv 10 Tf 0 g)");
+        d.field("plain");
+        d.field("shown");
+        d.field("button");
+        d.setAcroFormEntries(form);
+        OpenFieldDoc o(d);
+        drawPage(o.doc());
+        const bool asked = QByteArray(form).contains("NeedAppearances");
+        QCOMPARE(o.entry("plain", "AP") != "<none>", asked);
+        QCOMPARE(o.entry("shown", "AP/N"), d.ref("stream"));
+        QCOMPARE(o.entry("button", "AP"), QByteArray("<none>"));
+        if (asked) {
+            QVERIFY(streamAt(o, "plain", "AP/N").contains("(x) Tj"));
+            QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/Helv/BaseFont"), QByteArray("/Helvetica"));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
