@@ -248,6 +248,12 @@ int VyPDFField_BuildAppearance(FPDF_DOCUMENT document, VYPDF_ANNOTDICT widget, i
 /* Plain-look fields: the form environment rebuilds the appearance of every
    widget of the widget's field. Styled fields: 1, nothing done. */
 int VyPDFField_RefreshAppearance(FPDF_FORMHANDLE form, VYPDF_ANNOTDICT widget);
+/* The form environment writes the widget's appearance afresh from its
+   current value, whatever its look (backgrounds and borders with the
+   widget's radii; check boxes and radios in a square at the left; only "N"
+   for text, combo and list boxes). 0 for widgets of other documents and of
+   no field kind. */
+int VyPDFForm_ResetWidgetAppearance(FPDF_FORMHANDLE form, VYPDF_ANNOTDICT widget);
 /* 1 when the widget carries the engine's generated-appearance mark. */
 int VyPDFField_HasGeneratedAP(FPDF_DOCUMENT document, VYPDF_ANNOTDICT widget);
 

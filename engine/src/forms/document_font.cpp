@@ -20,6 +20,15 @@ bool DocumentFont::load(const Pdf &pdf, pdf_obj *fontDict)
     if (m_twoBytes && encoding != "Identity-H" && encoding != "Identity-V")
         return false;
     m_symbolic = baseFont == "Symbol" || baseFont == "ZapfDingbats";
+    // A two-byte font whose CIDs are its glyph numbers is read through the
+    // font program's own character map.
+    m_glyphCodes = false;
+    if (m_twoBytes) {
+        pdf_obj *descendant = pdf.at(pdf.get(fontDict, "DescendantFonts"), 0);
+        pdf_obj *map = pdf.isDict(descendant) ? pdf.get(descendant, "CIDToGIDMap") : nullptr;
+        m_glyphCodes = pdf.isDict(descendant) && pdf.nameIs(pdf.get(descendant, "Subtype"), "CIDFontType2")
+                       && (!map || pdf.nameIs(map, "Identity"));
+    }
     float ascender = 0, descender = 0;
     const bool loaded = guarded(m_ctx, [&] {
         m_desc.reset(pdf_load_font(m_ctx, pdf.doc(), nullptr, fontDict));
@@ -50,6 +59,11 @@ int DocumentFont::charCode(uint32_t unicode) const
         return -1;
     if (m_symbolic)
         return unicode < 0x100 ? int(unicode) : -1;
+    if (m_glyphCodes) {
+        int glyph = 0;
+        guarded(m_ctx, [&] { glyph = fz_encode_character(m_ctx, m_desc.get()->font, int(unicode)); });
+        return glyph > 0 ? glyph : -1;
+    }
     const auto it = m_codes.find(unicode);
     return it == m_codes.end() ? -1 : it->second;
 }

@@ -39,6 +39,7 @@ private:
     std::unordered_map<uint32_t, int> m_codes;
     bool m_twoBytes = false;
     bool m_symbolic = false;
+    bool m_glyphCodes = false;
     int m_ascent = 0;
     int m_descent = 0;
 };

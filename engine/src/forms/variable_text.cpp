@@ -132,7 +132,7 @@ bool startsWord(uint32_t prev, uint32_t cur)
 }
 
 // UTF-8 to code points; invalid bytes become U+FFFD.
-std::vector<uint32_t> codePoints(const std::string &s)
+std::vector<uint32_t> decodeUtf8(const std::string &s)
 {
     std::vector<uint32_t> out;
     out.reserve(s.size());
@@ -166,6 +166,11 @@ std::vector<uint32_t> codePoints(const std::string &s)
 }
 
 } // namespace
+
+std::vector<uint32_t> codePoints(const std::string &utf8)
+{
+    return decodeUtf8(utf8);
+}
 
 std::string literalString(const std::string &bytes)
 {
@@ -234,7 +239,7 @@ void VariableText::layout(const std::string &utf8)
     first.descent = fontDescent(0, m_fontSize);
     m_sections.front().lines.push_back(first);
 
-    const std::vector<uint32_t> text = codePoints(utf8);
+    const std::vector<uint32_t> text = decodeUtf8(utf8);
     int count = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if ((m_limitChar > 0 && count >= m_limitChar) || (m_charArray > 0 && count >= m_charArray))

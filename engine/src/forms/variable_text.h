@@ -48,6 +48,9 @@ struct Box
     Box moved(float dx, float dy) const { return Box {left + dx, bottom + dy, right + dx, top + dy}; }
 };
 
+// The code points of UTF-8 text (invalid bytes become U+FFFD).
+std::vector<uint32_t> codePoints(const std::string &utf8);
+
 // A PDF literal string of bytes: "(", the bytes with ( ) \ escaped and
 // line breaks as \n and \r, ")".
 std::string literalString(const std::string &bytes);

@@ -136,7 +136,7 @@ void writeRoundedPath(Content &out, const Box &rect, float radiusX, float radius
         << (T - gy) << " " << (L + gx) << " " << T << " " << (L + fx) << " " << T << " c h ";
 }
 
-void writeBorder(Content &out, const Box &rect, const BorderSpec &b, const Color &color)
+void writeBorder(Content &out, const Box &rect, const BorderSpec &b, const Color &color, DashSpacing spacing)
 {
     const float w = b.width;
     if (!(w > 0))
@@ -148,8 +148,7 @@ void writeBorder(Content &out, const Box &rect, const BorderSpec &b, const Color
         if (!color.type)
             return;
         out.color(color, true);
-        out << w << " w"
-            << " [";
+        out << w << (spacing == DashSpacing::Spaced ? " w [" : " w[");
         for (float d : b.dash)
             out << d << " ";
         out << "] " << 0 << " d\n";

@@ -38,11 +38,16 @@ BorderSpec generatorBorder(const Pdf &pdf, pdf_obj *widget);
 // control points half a radius from each corner, ending " c h ".
 void writeRoundedPath(Content &out, const Box &rect, float radiusX, float radiusY);
 
+// How a dash pattern is written: " w [d ] 0 d" by the page generator,
+// " w[d ] 0 d" by the form-fill generator.
+enum class DashSpacing { Spaced, Tight };
+
 // The border content (without the enclosing q/Q): nothing for a width not
 // above 0; dashed and rounded solid borders stroked inside the rectangle,
 // square solid ones as a filled frame, beveled, inset and underline as
 // filled bands and lines.
-void writeBorder(Content &out, const Box &rect, const BorderSpec &border, const Color &color);
+void writeBorder(Content &out, const Box &rect, const BorderSpec &border, const Color &color,
+                 DashSpacing spacing = DashSpacing::Spaced);
 
 // A rectangle filled with the colour (rounded with radii above 0), inside
 // "q"/"Q"; nothing for a transparent colour.
