@@ -383,32 +383,11 @@ void writeTextBlock(Content &out, VariableText &vt, const Box &rect, const Color
 void writeStream(const Pdf &pdf, pdf_obj *widget, const FillWidget &w, const char *key, const std::string &state,
                  const Content &content, const FieldFont *font)
 {
-    pdf_obj *ap = pdf.ensureDict(widget, "AP");
-    pdf_obj *parent = ap;
-    std::string entry = key;
-    if (!state.empty()) {
-        parent = pdf.get(ap, key);
-        if (!pdf.isDict(parent) || pdf.isStream(pdf.getRaw(ap, key)))
-            parent = pdf.putNewDict(ap, key);
-        entry = state;
-    }
-    if (!pdf.isStream(pdf.getRaw(parent, entry.c_str()))) {
-        pdf.putRef(parent, entry.c_str(), pdf.newIndirectStream());
-        pdf_obj *made = pdf.get(parent, entry.c_str());
-        pdf.putName(made, "Type", "XObject");
-        pdf.putName(made, "Subtype", "Form");
-        pdf.putInt(made, "FormType", 1);
-    }
-    pdf_obj *stream = pdf.get(parent, entry.c_str());
-    const StreamGeometry g =
-            appearanceMatrix(w.rotation, w.rotation == 90 || w.rotation == 270 ? w.window.height() : w.window.width(),
-                             w.rotation == 90 || w.rotation == 270 ? w.window.width() : w.window.height());
-    pdf_obj *matrix = pdf.putNewArray(stream, "Matrix");
-    for (float v : g.matrix)
-        pdf.pushReal(matrix, v);
-    pdf_obj *bbox = pdf.putNewArray(stream, "BBox");
-    for (float v : g.bbox)
-        pdf.pushReal(bbox, v);
+    pdf_obj *stream = appearanceStreamAt(pdf, pdf.ensureDict(widget, "AP"), key, state);
+    const bool turned = w.rotation == 90 || w.rotation == 270;
+    setFormGeometry(pdf, stream,
+                    appearanceMatrix(w.rotation, turned ? w.window.height() : w.window.width(),
+                                     turned ? w.window.width() : w.window.height()));
     if (font && !font->resources.empty()) {
         pdf_obj *fonts = pdf.ensureDict(pdf.ensureDict(stream, "Resources"), "Font");
         for (const auto &r : font->resources)

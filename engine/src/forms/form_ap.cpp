@@ -137,10 +137,7 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
         out << "q\n" << frame.str() << "Q\n";
     const Box body = bbox.deflated(border.width).normalized();
 
-    pdf_obj *ap = pdf.ensureDict(widget, "AP");
-    if (!pdf.isStream(pdf.getRaw(ap, "N")))
-        pdf.putRef(ap, "N", pdf.newIndirectStream());
-    pdf_obj *stream = pdf.get(ap, "N");
+    pdf_obj *stream = appearanceStreamAt(pdf, pdf.ensureDict(widget, "AP"), "N", std::string());
     pdf_obj *resources = pdf.get(stream, "Resources");
     if (pdf.isDict(resources)) {
         pdf_obj *resourceFonts = pdf.ensureDict(resources, "Font");
@@ -289,14 +286,7 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
 
     pdf.setStreamData(stream, out.str());
     // MuPDF draws a form XObject only with its type and subtype.
-    pdf.putName(stream, "Type", "XObject");
-    pdf.putName(stream, "Subtype", "Form");
-    pdf_obj *matrix = pdf.putNewArray(stream, "Matrix");
-    for (float v : geometry.matrix)
-        pdf.pushReal(matrix, v);
-    pdf_obj *box = pdf.putNewArray(stream, "BBox");
-    for (float v : geometry.bbox)
-        pdf.pushReal(box, v);
+    setFormGeometry(pdf, stream, geometry);
     return true;
 }
 

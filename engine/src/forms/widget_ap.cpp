@@ -200,32 +200,10 @@ bool writeAppearanceStream(const Pdf &pdf, pdf_obj *widget, pdf_obj *ap, const c
 {
     if (!ap || !key || !*key)
         return false;
-    pdf_obj *holder = ap;
-    std::string entry = key;
-    if (!state.empty()) {
-        holder = pdf.get(ap, key);
-        if (!pdf.isDict(holder) || pdf.isStream(pdf.getRaw(ap, key)))
-            holder = pdf.putNewDict(ap, key);
-        entry = state;
-    }
-    pdf_obj *raw = pdf.getRaw(holder, entry.c_str());
-    if (!pdf.isStream(raw)) {
-        pdf.putRef(holder, entry.c_str(), pdf.newIndirectStream());
-        raw = pdf.getRaw(holder, entry.c_str());
-    }
-    pdf_obj *stream = pdf.get(holder, entry.c_str());
+    pdf_obj *stream = appearanceStreamAt(pdf, ap, key, state);
     float w = 0, h = 0;
     rectSize(pdf, widget, w, h);
-    const StreamGeometry g = appearanceMatrix(rotation, w, h);
-    pdf.putInt(stream, "FormType", 1);
-    pdf.putName(stream, "Type", "XObject");
-    pdf.putName(stream, "Subtype", "Form");
-    pdf_obj *matrix = pdf.putNewArray(stream, "Matrix");
-    for (float v : g.matrix)
-        pdf.pushReal(matrix, v);
-    pdf_obj *bbox = pdf.putNewArray(stream, "BBox");
-    for (float v : g.bbox)
-        pdf.pushReal(bbox, v);
+    setFormGeometry(pdf, stream, appearanceMatrix(rotation, w, h));
     setAppearanceResources(pdf, pdf.ensureDict(stream, "Resources"), key, kind);
     pdf.setStreamData(stream, content.str());
     return true;

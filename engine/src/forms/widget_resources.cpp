@@ -217,6 +217,34 @@ StreamGeometry appearanceMatrix(int rotation, float width, float height)
     return g;
 }
 
+pdf_obj *appearanceStreamAt(const Pdf &pdf, pdf_obj *ap, const char *key, const std::string &state)
+{
+    pdf_obj *holder = ap;
+    std::string entry = key;
+    if (!state.empty()) {
+        holder = pdf.get(ap, key);
+        if (!pdf.isDict(holder) || pdf.isStream(pdf.getRaw(ap, key)))
+            holder = pdf.putNewDict(ap, key);
+        entry = state;
+    }
+    if (!pdf.isStream(pdf.getRaw(holder, entry.c_str())))
+        pdf.putRef(holder, entry.c_str(), pdf.newIndirectStream());
+    return pdf.get(holder, entry.c_str());
+}
+
+void setFormGeometry(const Pdf &pdf, pdf_obj *stream, const StreamGeometry &geometry)
+{
+    pdf.putInt(stream, "FormType", 1);
+    pdf.putName(stream, "Type", "XObject");
+    pdf.putName(stream, "Subtype", "Form");
+    pdf_obj *matrix = pdf.putNewArray(stream, "Matrix");
+    for (float v : geometry.matrix)
+        pdf.pushReal(matrix, v);
+    pdf_obj *bbox = pdf.putNewArray(stream, "BBox");
+    for (float v : geometry.bbox)
+        pdf.pushReal(bbox, v);
+}
+
 void fillColorArray(const Pdf &pdf, pdf_obj *array, const Color &color)
 {
     pdf.clear(array);

@@ -50,6 +50,13 @@ struct StreamGeometry
 };
 StreamGeometry appearanceMatrix(int rotation, float width, float height);
 
+// The stream under key of an "AP" dictionary, or under state in the
+// dictionary under key (made when missing); a stream already there is
+// reused, else a new one is referred to.
+pdf_obj *appearanceStreamAt(const Pdf &pdf, pdf_obj *ap, const char *key, const std::string &state);
+// A form XObject's Type, Subtype, FormType, Matrix and BBox.
+void setFormGeometry(const Pdf &pdf, pdf_obj *stream, const StreamGeometry &geometry);
+
 // Empties an array and fills it with a colour's components.
 void fillColorArray(const Pdf &pdf, pdf_obj *array, const Color &color);
 
