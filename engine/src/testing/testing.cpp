@@ -8,6 +8,7 @@
 #include "core/scoped.h"
 #include "core/strings.h"
 #include "core/xref_slots.h"
+#include "forms/filler_windows.h"
 #include "forms/widget_drawing.h"
 
 #include <cstdlib>
@@ -176,6 +177,37 @@ unsigned long VyEngineTest_RoundedRectContent(float left, float bottom, float ri
     vy::annot::Content out;
     vy::forms::writeRoundedRect(out, vy::forms::Box {left, bottom, right, top}, radius, style);
     return vy::copyOutLatin(out.str(), buffer, buflen);
+}
+
+int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, int popup, float listHeight,
+                                    float scale, void *bgra, int width, int height, int stride)
+{
+    return vy::entry(0, [&](fz_context *ctx) {
+        vy::annot::Annot a;
+        if (!document || !bgra || width <= 0 || height <= 0 || stride < width * 4
+            || !vy::annot::resolve(static_cast<VYPDF_ANNOTDICT>(const_cast<void *>(widget)), a)
+            || a.document != document)
+            return 0;
+        const vy::forms::Pdf pdf(ctx, document);
+        std::unique_ptr<vy::forms::FillerWindow> window = vy::forms::createFillerWindow(pdf, a.dict);
+        if (!window)
+            return 0;
+        if (auto *combo = dynamic_cast<vy::forms::ComboWindow *>(window.get()))
+            combo->setPopup(popup != 0, popup == 1, listHeight);
+        const float top = window->windowRect().top;
+        vy::PixmapRef pix;
+        vy::DeviceRef dev;
+        vy::checked(ctx, [&] {
+            pix.reset(fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
+                                              static_cast<unsigned char *>(bgra)));
+            fz_clear_pixmap_with_value(ctx, pix.get(), 0xFF);
+            dev.reset(fz_new_draw_device(ctx, fz_identity, pix.get()));
+            const fz_matrix ctm = fz_make_matrix(scale, 0, 0, -scale, 0, top * scale);
+            window->paint(ctx, dev.get(), ctm);
+            fz_close_device(ctx, dev.get());
+        });
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -48,6 +48,15 @@ unsigned long VyEngineTest_RoundedRectContent(float left, float bottom, float ri
                                               int stroke, float lineWidth, int fill, int shading, char *buffer,
                                               unsigned long buflen);
 
+/* Paints the filler windows of a text, list or combo widget into a BGRA
+   buffer filled white first: the window rectangle (0, 0, w, h) and, for a
+   combo box with popup 1 (below) or 2 (above), its popup list of
+   listHeight, scaled by scale, the top of the windows at the top of the
+   buffer. Only backgrounds, borders, the drop button and its arrow. 1 on
+   success. */
+int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, int popup, float listHeight,
+                                    float scale, void *bgra, int width, int height, int stride);
+
 VY_EXTERN_C_END
 
 #endif

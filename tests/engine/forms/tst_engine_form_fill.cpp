@@ -49,6 +49,8 @@ private slots:
     void checkSquare();
     void refresh();
     void substituteFont();
+    void windows_data();
+    void windows();
     void corpus_data() { addCorpusRows(); }
     void corpus();
 };
@@ -252,6 +254,101 @@ void TestEngineFormFill::corpus()
             QVERIFY(content.contains(" Tj"));
         }
     }
+}
+
+// ---- The filler's windows, painted ----------------------------------------
+
+namespace {
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// A painted canvas of the windows at 4 pixels per point.
+struct Canvas
+{
+    static constexpr float kScale = 4;
+    int width = 0, height = 0;
+    QByteArray pixels;
+    Rgb at(float x, float yFromTop) const
+    {
+        const int px = int(x * kScale), py = int(yFromTop * kScale);
+        const auto *p = reinterpret_cast<const unsigned char *>(pixels.constData()) + (py * width + px) * 4;
+        return Rgb {p[2], p[1], p[0]};
+    }
+};
+
+Canvas paintWindows(FPDF_DOCUMENT doc, VYPDF_ANNOTDICT widget, int popup, float listHeight, float w, float h)
+{
+    Canvas c;
+    c.width = int(w * Canvas::kScale);
+    c.height = int((h + (popup ? listHeight : 0)) * Canvas::kScale);
+    c.pixels.resize(c.width * c.height * 4);
+    if (!VyEngineTest_PaintFillerWindows(doc, widget, popup, listHeight, Canvas::kScale, c.pixels.data(), c.width,
+                                         c.height, c.width * 4))
+        c.pixels.clear();
+    return c;
+}
+
+bool near(const Rgb &a, const Rgb &b)
+{
+    return qAbs(a.r - b.r) <= 2 && qAbs(a.g - b.g) <= 2 && qAbs(a.b - b.b) <= 2;
+}
+
+} // namespace
+
+void TestEngineFormFill::windows_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<bool>("uiStyle");
+    QTest::newRow("plain combo") << QByteArray("/BS << /W 1 >>") << false;
+    QTest::newRow("UI style combo") << QByteArray("/BS << /W 1 >> /VYPDF_UIStyle 1") << true;
+}
+
+void TestEngineFormFill::windows()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(bool, uiStyle);
+    FieldDoc d;
+    d.widget("combo",
+             "/FT /Ch /Ff 131072 /T (c) /Rect [0 0 100 20] /DA (/Helv 0 Tf 0 g) /MK << /BC [1 0 0] /BG [0 1 0] "
+             ">> " + entries);
+    d.widget("round", "/FT /Ch /Ff 131072 /T (r) /Rect [0 30 100 50] /DA (/Helv 0 Tf 0 g) /MK << /BC [1 0 0] /BG [0 1 "
+                      "0] >> /Border [5 5 1] /VYPDF_UIStyle 1");
+    d.field("combo");
+    d.field("round");
+    OpenFieldDoc o(d);
+    const Rgb red {255, 0, 0}, white {255, 255, 255}, face {216, 224, 231}, green {0, 255, 0};
+    const Canvas c = paintWindows(o.doc(), o.widget("combo"), 0, 0, 100, 20);
+    QVERIFY(!c.pixels.isEmpty());
+    // The button covers 90 to 100; its face 92 to 98.
+    QVERIFY(near(c.at(93, 4), face));
+    QVERIFY(near(c.at(88, 10), green));
+    QVERIFY(near(c.at(99.6f, 10), red)); // the frame
+    // UI style: a white outer face inside a solid 1-wide frame; plain: a
+    // beveled 2-wide frame, dark on the right.
+    QCOMPARE(near(c.at(98.5f, 10), white), uiStyle);
+    QCOMPARE(near(c.at(91.5f, 10), white), true);
+    if (!uiStyle)
+        QVERIFY(near(c.at(98.5f, 10), Rgb {108, 112, 116}));
+    // The arrow in the combo's text colour at the centre of the button.
+    QVERIFY(near(c.at(95, 10), Rgb {0, 0, 0}));
+
+    // Border [5 5 1] with the UI style: window, button and list rounded
+    // (corners unpainted). A beveled button keeps square corners.
+    const Canvas r = paintWindows(o.doc(), o.widget("round"), 1, 30, 100, 20);
+    QVERIFY(!r.pixels.isEmpty());
+    QVERIFY(near(r.at(0.1f, 0.1f), white)); // the window's top-left corner
+    QVERIFY(near(r.at(99.9f, 0.1f), white)); // the button's top-right corner
+    QVERIFY(near(r.at(90.1f, 19.9f), white) || near(r.at(90.1f, 19.9f), green)); // the button's bottom-left corner
+    QVERIFY(near(r.at(0.1f, 49.9f), white)); // the list's bottom-left corner
+    QVERIFY(near(r.at(50, 35), green)); // the list's face
+    QVERIFY(near(r.at(50, 49.6f), red)); // the list's frame
+    // Square corners without radii.
+    const Canvas s = paintWindows(o.doc(), o.widget("combo"), 1, 30, 100, 20);
+    QVERIFY(near(s.at(0.1f, 0.1f), red));
+    QVERIFY(near(s.at(0.1f, 49.9f), red));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFormFill)
