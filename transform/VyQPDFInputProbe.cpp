@@ -111,13 +111,16 @@ QList<VyQPDFInputFile> VyQPDFInputProbe::probePasswords(QWidget *p_tool, const Q
 }
 
 QList<VyQPDFInputFile> VyQPDFInputProbe::probe(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
-                                               const QString &p_label, QStringList *p_rejected)
+                                               const QString &p_passwordLabel, const QString &p_verifyLabel,
+                                               QStringList *p_rejected)
 {
-    const QList<VyQPDFInputFile> openable = probePasswords(p_tool, p_qpdf, p_files, p_label, p_rejected);
+    const QList<VyQPDFInputFile> openable = probePasswords(p_tool, p_qpdf, p_files, p_passwordLabel, p_rejected);
+    if (openable.isEmpty())
+        return {};
     VyAsyncTaskQueue queue(1);
     for (const VyQPDFInputFile &file : openable)
         queue.addTask(probeTask(p_qpdf, VyQPDFInvocation::pageCountArguments(file.password, file.path), QSet<int>()));
-    runProbeQueue(p_tool, p_label, queue);
+    runProbeQueue(p_tool, p_verifyLabel, queue);
 
     QList<VyQPDFInputFile> usable;
     for (int i = 0; i < openable.size(); ++i) {

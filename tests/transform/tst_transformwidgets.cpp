@@ -4,6 +4,7 @@
 #include "VyPDFPlannedSecurity.h"
 #include "VyQPDFInputProbe.h"
 #include "VyQPDFInvocation.h"
+#include "QPDFToolTestUtil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 
 #include <functional>
 
+using namespace QPDFToolTest;
+
 namespace {
 
 VyPDFEditPlannedSecurityWidget *openDialog()
@@ -31,54 +34,6 @@ VyPDFEditPlannedSecurityWidget *openDialog()
                 return dialog;
     }
     return nullptr;
-}
-
-VyMessageBox *openMessageBox()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<VyMessageBox *>(top))
-            if (box->isVisible())
-                return box;
-    return nullptr;
-}
-
-// Runs p_action from the event loop once p_find gives a widget (inside the
-// modal waits of the code under test).
-template<typename W>
-void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, p_find, p_action] {
-        W *widget = p_find();
-        if (!widget)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        p_action(widget);
-    });
-    timer->start();
-}
-
-// Answers the next message box with p_button after checking its text;
-// p_next runs just before the answer (to prepare for a box that follows).
-void answerBox(const QString &p_text, VyMessageBox::Button p_button, std::function<void()> p_next = nullptr)
-{
-    whenOpen<VyMessageBox>(openMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
-        bool found = false;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            found = found || label->text() == p_text;
-        QVERIFY2(found, qPrintable(p_text));
-        if (p_next)
-            p_next();
-        QTest::mouseClick(box->button(p_button), Qt::LeftButton);
-    });
-}
-
-template<typename T>
-T *child(QWidget *p_dialog, const char *p_name)
-{
-    return p_dialog->findChild<T *>(QLatin1String(p_name));
 }
 
 int statusIcon(QWidget *p_dialog, const char *p_label)
@@ -93,20 +48,6 @@ VyPDFPlannedSecurity passwordPlan(const QString &p_password, int p_algorithm)
     plan.password = p_password;
     plan.encryptionAlgorithm = p_algorithm;
     return plan;
-}
-
-// The visible password prompt whose text contains p_part, if any.
-VyMessageInputBox *promptContaining(const QString &p_part)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<VyMessageInputBox *>(top);
-        if (!box || !box->isVisible())
-            continue;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            if (label->text().contains(p_part))
-                return box;
-    }
-    return nullptr;
 }
 
 QString makePdf(const QString &p_path, int p_pages)
@@ -344,8 +285,9 @@ void TestTransformWidgets::probeInputFiles()
     tool.resize(400, 300);
     tool.show();
     QStringList rejected;
-    const QList<VyQPDFInputFile> files = VyQPDFInputProbe::probe(&tool, qpdf, {plain, locked, broken, dropped},
-                                                                 QStringLiteral("Checking files"), &rejected);
+    const QList<VyQPDFInputFile> files =
+            VyQPDFInputProbe::probe(&tool, qpdf, {plain, locked, broken, dropped}, QStringLiteral("Checking files"),
+                                    QStringLiteral("Counting pages"), &rejected);
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).path, plain);
     QVERIFY(!files.at(0).password);
