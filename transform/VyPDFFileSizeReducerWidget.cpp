@@ -136,10 +136,11 @@ void VyPDFFileSizeReducerWidget::buildForm()
     m_removeSelectedFilesButton->setObjectName(QStringLiteral("removeSelectedFilesButton"));
     m_removeSelectedFilesButton->setText(tr("Remove"));
     m_removeSelectedFilesButton->setEnabled(false);
-    const QPair<QToolButton *, const char *> toolButtons[] = {{m_addFilesButton, "plus"},
-                                                              {m_removeSelectedFilesButton, "delete"}};
+    const QPair<QToolButton *, QString> toolButtons[] = {
+            {m_addFilesButton, QStringLiteral(":img/misc/plus.svg")},
+            {m_removeSelectedFilesButton, QStringLiteral(":img/misc/delete.svg")}};
     for (const auto &button : toolButtons) {
-        button.first->setIcon(loadIcon(QStringLiteral(":img/misc/%1.svg").arg(QLatin1String(button.second))));
+        button.first->setIcon(loadIcon(button.second));
         button.first->setIconSize(QSize(24, 24));
         button.first->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         filesRow->addWidget(button.first);

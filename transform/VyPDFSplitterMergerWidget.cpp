@@ -80,13 +80,13 @@ VyPDFSplitterMergerWidget::VyPDFSplitterMergerWidget(QWidget *p_parent)
 }
 
 QToolButton *VyPDFSplitterMergerWidget::makeToolButton(QWidget *p_parent, const char *p_name, const QString &p_text,
-                                                       const char *p_icon, int p_iconSize, bool p_withText,
+                                                       const QString &p_icon, int p_iconSize, bool p_withText,
                                                        const QString &p_whatsThis)
 {
     auto *button = new QToolButton(p_parent);
     button->setObjectName(QLatin1String(p_name));
     button->setText(p_text);
-    button->setIcon(loadIcon(QStringLiteral(":img/misc/%1").arg(QLatin1String(p_icon))));
+    button->setIcon(loadIcon(p_icon));
     button->setIconSize(QSize(p_iconSize, p_iconSize));
     button->setToolButtonStyle(p_withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     VyQPDFToolSupport::setHelp(button, p_text, p_whatsThis);
@@ -146,9 +146,11 @@ void VyPDFSplitterMergerWidget::buildForm()
     m_inputButtons->setObjectName(QStringLiteral("inputButtons"));
     auto *inputButtonsLayout = new QHBoxLayout(m_inputButtons);
     inputButtonsLayout->setContentsMargins(0, 0, 0, 0);
-    QToolButton *addInput = makeToolButton(m_inputButtons, "addInputButton", tr("Add"), "plus.svg", 24, true,
-                                           tr("Add one or multiple PDF files to the input list."));
-    m_removeInputButton = makeToolButton(m_inputButtons, "removeInputButton", tr("Remove"), "delete.svg", 24, true,
+    QToolButton *addInput =
+            makeToolButton(m_inputButtons, "addInputButton", tr("Add"), QStringLiteral(":img/misc/plus.svg"), 24, true,
+                           tr("Add one or multiple PDF files to the input list."));
+    m_removeInputButton = makeToolButton(m_inputButtons, "removeInputButton", tr("Remove"),
+                                         QStringLiteral(":img/misc/delete.svg"), 24, true,
                                          tr("Remove one or multiple selected PDF files from the input list. Note: "
                                             "This also removes all references in the output list."));
     inputButtonsLayout->addWidget(addInput);
@@ -170,11 +172,13 @@ void VyPDFSplitterMergerWidget::buildForm()
     auto *middleLayout = new QVBoxLayout(m_middleButtons);
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(5);
-    m_refInputButton = makeToolButton(m_middleButtons, "refInputButton", tr("In -> Out"), "next.svg", 32, false,
+    m_refInputButton = makeToolButton(m_middleButtons, "refInputButton", tr("In -> Out"),
+                                      QStringLiteral(":img/misc/next.svg"), 32, false,
                                       tr("Add the selected files in the input list as content of the selected "
                                          "output. If multiple outputs are selected, the input files are added to each "
                                          "one."));
-    m_splitButton = makeToolButton(m_middleButtons, "splitButton", tr("Split pages"), "split.svg", 32, false,
+    m_splitButton = makeToolButton(m_middleButtons, "splitButton", tr("Split pages"),
+                                   QStringLiteral(":img/misc/split.svg"), 32, false,
                                    tr("Split each input into single or groups of pages. Output filenames are "
                                       "generated automatically."));
     middleLayout->addStretch();
@@ -192,18 +196,22 @@ void VyPDFSplitterMergerWidget::buildForm()
     m_outputButtons->setObjectName(QStringLiteral("outputButtons"));
     auto *outputButtonsLayout = new QHBoxLayout(m_outputButtons);
     outputButtonsLayout->setContentsMargins(0, 0, 0, 0);
-    QToolButton *addOutput = makeToolButton(m_outputButtons, "addOutputButton", tr("Add"), "plus.svg", 24, true,
-                                            tr("Add a new output file to the list. This file must NOT exist."));
-    m_removeOutputButton = makeToolButton(m_outputButtons, "removeOutputButton", tr("Remove"), "delete.svg", 24, true,
-                                          tr("Remove one or multiple selected PDF files from the output list."));
+    QToolButton *addOutput =
+            makeToolButton(m_outputButtons, "addOutputButton", tr("Add"), QStringLiteral(":img/misc/plus.svg"), 24,
+                           true, tr("Add a new output file to the list. This file must NOT exist."));
+    m_removeOutputButton =
+            makeToolButton(m_outputButtons, "removeOutputButton", tr("Remove"), QStringLiteral(":img/misc/delete.svg"),
+                           24, true, tr("Remove one or multiple selected PDF files from the output list."));
     m_changeDirectoryButton = makeToolButton(m_outputButtons, "changeDirectoryButton", tr("Change output directory"),
-                                             "change_directory.svg", 24, false,
+                                             QStringLiteral(":img/misc/change_directory.svg"), 24, false,
                                              tr("Change the directory of a single selected output "
                                                 "file."));
-    QToolButton *unfold = makeToolButton(m_outputButtons, "unfoldAllButton", tr("Unfold all"), "unfold_all.svg", 24,
-                                         false, tr("Expand all output files."));
-    QToolButton *fold = makeToolButton(m_outputButtons, "foldAllButton", tr("Fold all"), "fold_all.svg", 24, false,
-                                       tr("Collapses all output files."));
+    QToolButton *unfold =
+            makeToolButton(m_outputButtons, "unfoldAllButton", tr("Unfold all"),
+                           QStringLiteral(":img/misc/unfold_all.svg"), 24, false, tr("Expand all output files."));
+    QToolButton *fold =
+            makeToolButton(m_outputButtons, "foldAllButton", tr("Fold all"), QStringLiteral(":img/misc/fold_all.svg"),
+                           24, false, tr("Collapses all output files."));
     for (QToolButton *button : {addOutput, m_removeOutputButton, m_changeDirectoryButton, unfold, fold})
         outputButtonsLayout->addWidget(button);
     outputHeader->addWidget(m_outputButtons);

@@ -97,7 +97,7 @@ protected:
 
 private:
     void buildForm();
-    QToolButton *makeToolButton(QWidget *p_parent, const char *p_name, const QString &p_text, const char *p_icon,
+    QToolButton *makeToolButton(QWidget *p_parent, const char *p_name, const QString &p_text, const QString &p_icon,
                                 int p_iconSize, bool p_withText, const QString &p_whatsThis);
     QTreeWidgetItem *addOutputEntry(const QString &p_path);
     void addLinkedEntry(QTreeWidgetItem *p_output, const QVariantList &p_input, const QString &p_selection);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -30,8 +31,18 @@ void runProbeQueue(QWidget *p_tool, const QString &p_label, VyAsyncTaskQueue &p_
         const QPoint centre = p_tool->mapToGlobal(p_tool->rect().center());
         dialog.move(centre - QPoint(dialog.width() / 2, dialog.height() / 2));
     }
-    QObject::connect(&p_queue, &VyAsyncTaskQueue::sTaskFinished, &dialog,
-                     [&dialog, &p_queue] { dialog.setValue(p_queue.finishedCount()); });
+    // A window-modal dialog repaints and runs the event loop on every new
+    // value; short probes would wait for that more than for qpdf, so the
+    // bar moves at most every 50 ms (and at the end).
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    QObject::connect(&p_queue, &VyAsyncTaskQueue::sTaskFinished, &dialog, [&dialog, &p_queue, &sinceUpdate] {
+        const int finished = p_queue.finishedCount();
+        if (finished < p_queue.size() && sinceUpdate.elapsed() < 50)
+            return;
+        sinceUpdate.restart();
+        dialog.setValue(finished);
+    });
     dialog.show();
     QCoreApplication::processEvents();
     p_queue.waitForAllFinished();

@@ -30,20 +30,20 @@ VyQPDFToolStatusBar::VyQPDFToolStatusBar(const QString &p_processHelp, QWidget *
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     layout->addWidget(m_progressBar, 1);
 
-    auto button = [this, layout](const char *p_name, const QString &p_text, const char *p_icon,
+    auto button = [this, layout](const char *p_name, const QString &p_text, const QString &p_icon,
                                  const QString &p_whatsThis) {
-        auto *pushButton =
-                new QPushButton(loadIcon(QStringLiteral(":img/misc/%1.svg").arg(QLatin1String(p_icon))), p_text, this);
+        auto *pushButton = new QPushButton(loadIcon(p_icon), p_text, this);
         pushButton->setObjectName(QLatin1String(p_name));
         pushButton->setIconSize(QSize(24, 24));
         VyQPDFToolSupport::setHelp(pushButton, p_text, p_whatsThis);
         layout->addWidget(pushButton);
         return pushButton;
     };
-    m_startButton = button("startButton", tr("Process"), "execute", p_processHelp);
-    m_restartButton = button("restartButton", tr("Reset"), "revert",
+    m_startButton = button("startButton", tr("Process"), QStringLiteral(":img/misc/execute.svg"), p_processHelp);
+    m_restartButton = button("restartButton", tr("Reset"), QStringLiteral(":img/misc/revert.svg"),
                              tr("Reset the processing to run it again or start from scratch."));
-    m_cancelButton = button("cancelButton", tr("Cancel"), "close", tr("Cancel the processing."));
+    m_cancelButton =
+            button("cancelButton", tr("Cancel"), QStringLiteral(":img/misc/close.svg"), tr("Cancel the processing."));
     showRunState(VyQPDFToolEditing);
 }
 

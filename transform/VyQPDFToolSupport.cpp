@@ -37,9 +37,12 @@ const QVector<QIcon> &VyQPDFToolSupport::stateIcons()
 {
     static const QVector<QIcon> icons = [] {
         QVector<QIcon> list {QIcon()};
-        for (const char *name :
-             {"skipped", "in_queue", "parse_file", "processing", "close", "error", "success_warning", "success"})
-            list << loadIcon(QStringLiteral(":img/misc/%1.svg").arg(QLatin1String(name)));
+        for (const QString &path :
+             {QStringLiteral(":img/misc/skipped.svg"), QStringLiteral(":img/misc/in_queue.svg"),
+              QStringLiteral(":img/misc/parse_file.svg"), QStringLiteral(":img/misc/processing.svg"),
+              QStringLiteral(":img/misc/close.svg"), QStringLiteral(":img/misc/error.svg"),
+              QStringLiteral(":img/misc/success_warning.svg"), QStringLiteral(":img/misc/success.svg")})
+            list << loadIcon(path);
         return list;
     }();
     return icons;

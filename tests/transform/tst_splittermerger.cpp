@@ -132,6 +132,7 @@ private slots:
     void cancelDuringSlowOutput();
     void passwordsOnlyInArgumentFiles();
     void missingQpdf();
+    void damagedInputWarns();
     void corpusSplitAndMerge();
 
 private:
@@ -457,6 +458,33 @@ void TestSplitterMerger::missingQpdf()
     answerBox(QStringLiteral("Unable to run 'Split & Merge Tool'. Missing dependency. (1)"), VyMessageBox::Ok);
     Tool::openModal(nullptr);
     QVERIFY(!findTool());
+}
+
+void TestSplitterMerger::damagedInputWarns()
+{
+    if (realQpdf().isEmpty())
+        QSKIP("qpdf is not installed");
+    m_path.reset(); // Debian's qpdf
+    VyTestPdf damaged = VyTestPdf::withPages(4);
+    damaged.withoutXrefTable = true;
+    const QString input = m_dir->filePath("damaged.pdf");
+    QVERIFY(damaged.write(input));
+    Tool tool;
+    tool.show();
+    addInputs(&tool, {input});
+    QCOMPARE(inputs(&tool)->count(), 1);
+    selectInputs(&tool, {0});
+    click(&tool, "refInputButton");
+    outputs(&tool)->topLevelItem(0)->child(0)->setText(1, QStringLiteral("e-2"));
+    process(&tool);
+    QCOMPARE(stateOf(&tool, 0), int(VyQPDFEntryDoneWithWarning));
+    QVERIFY(statusTip(&tool, 0).contains(QStringLiteral("WARNING")));
+    QCOMPARE(child<QLabel>(&tool, "statusIconLabel")->property("pixmapPath").toString(),
+             QStringLiteral(":img/misc/success_warning_24x24.png"));
+    const QString output = m_dir->filePath("merged.pdf");
+    QVERIFY(checksClean(output));
+    QCOMPARE(pageCount(output), 3);
+    QCOMPARE(readAll(input), damaged.build());
 }
 
 void TestSplitterMerger::corpusSplitAndMerge()
