@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -131,31 +130,17 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
     window->setCentralWidget(widget);
-    window->setWindowTitle(tr("Edit document security settings"));
-    window->titlebar()->setMaximizeButtonVisible(false);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
 
     VyPDFPlannedSecurity result = p_current;
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, widget,
-                     [widget, &result, &loop](bool &p_preventClose) {
-                         if (!widget->mayClose()) {
-                             p_preventClose = true;
-                             return;
-                         }
-                         result = widget->resultPlan();
-                         loop.quit();
-                     });
-    window->show();
-    centerOnScreen(window);
-    loop.exec();
+    execDialogWindow(window, [widget, &result]() {
+        if (!widget->mayClose())
+            return false;
+        result = widget->resultPlan();
+        return true;
+    });
     return result;
 }
 

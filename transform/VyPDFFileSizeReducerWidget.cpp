@@ -1,6 +1,7 @@
 #include "VyPDFFileSizeReducerWidget.h"
 
 #include "VyApplication.h"
+#include "VyCustomTitlebarWindow.h"
 #include "VyHelpers.h"
 #include "VyMessageBox.h"
 #include "VyPDFLibrary.h"
@@ -60,9 +61,11 @@ void VyPDFFileSizeReducerWidget::openModal(QWidget *p_parent)
 {
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
-    QPointer<VyPDFFileSizeReducerWidget> tool = new VyPDFFileSizeReducerWidget;
-    VyQPDFToolSupport::runModal(p_parent, tool, tr("File Size Reduce Tool"),
-                                [tool] { return tool && tool->runState() == Processing; });
+    auto *tool = new VyPDFFileSizeReducerWidget;
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("File Size Reduce Tool"), true);
+    window->setCentralWidget(tool);
+    // The window stays open while qpdf runs.
+    execDialogWindow(window, [tool] { return tool->runState() != Processing; });
 }
 
 VyPDFFileSizeReducerWidget::VyPDFFileSizeReducerWidget(QWidget *p_parent)

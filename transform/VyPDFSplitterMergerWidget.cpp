@@ -1,5 +1,6 @@
 #include "VyPDFSplitterMergerWidget.h"
 
+#include "VyCustomTitlebarWindow.h"
 #include "VyHelpers.h"
 #include "VyMessageBox.h"
 #include "VyPageRangeSelection.h"
@@ -67,9 +68,11 @@ QWidget *OutputTreeWidgetSpecialEditDelegate::createEditor(QWidget *p_parent, co
 
 void VyPDFSplitterMergerWidget::openModal(QWidget *p_parent)
 {
-    QPointer<VyPDFSplitterMergerWidget> tool = new VyPDFSplitterMergerWidget;
-    VyQPDFToolSupport::runModal(p_parent, tool, tr("Split & Merge Tool"),
-                                [tool] { return tool && tool->runState() == Processing; });
+    auto *tool = new VyPDFSplitterMergerWidget;
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Split & Merge Tool"), true);
+    window->setCentralWidget(tool);
+    // The window stays open while qpdf runs.
+    execDialogWindow(window, [tool] { return tool->runState() != Processing; });
 }
 
 VyPDFSplitterMergerWidget::VyPDFSplitterMergerWidget(QWidget *p_parent)

@@ -8,7 +8,6 @@
 #include "VyQPDFInvocation.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTreeWidget>
 
@@ -204,31 +203,6 @@ void VyQPDFToolSupport::setHelp(QWidget *p_widget, const QString &p_toolTip, con
     p_widget->setToolTip(p_toolTip);
     p_widget->setWhatsThis(p_whatsThis);
     applyWidgetTooltipTable(p_widget, QKeySequence());
-}
-
-void VyQPDFToolSupport::runModal(QWidget *p_parent, QWidget *p_tool, const QString &p_title,
-                                 const std::function<bool()> &p_isProcessing)
-{
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
-    window->setCentralWidget(p_tool);
-    window->setWindowTitle(p_title);
-    window->titlebar()->setMaximizeButtonVisible(true);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(true);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop,
-                     [&loop, p_isProcessing](bool &p_preventClose) {
-                         p_preventClose = p_isProcessing();
-                         if (!p_preventClose)
-                             loop.quit();
-                     });
-    window->show();
-    centerOnScreen(window);
-    loop.exec();
 }
 
 void VyQPDFToolSupport::closeTool(QWidget *p_tool)

@@ -93,11 +93,6 @@ public:
     // tooltip.
     static void setHelp(QWidget *p_widget, const QString &p_toolTip, const QString &p_whatsThis);
 
-    // Shows p_tool in a new application-modal title-bar window over
-    // p_parent's window and waits until it closes; the window cannot be
-    // closed while p_isProcessing() says so.
-    static void runModal(QWidget *p_parent, QWidget *p_tool, const QString &p_title,
-                         const std::function<bool()> &p_isProcessing);
     // Closes the window hosting p_tool (or p_tool itself without one).
     static void closeTool(QWidget *p_tool);
     // Tells the user that qpdf is missing for p_toolName.

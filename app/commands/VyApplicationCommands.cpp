@@ -3,6 +3,7 @@
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
 #include "VyMainWidgetCommandHost.h"
+#include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
@@ -22,6 +23,9 @@ void install()
     });
     VyCommandRegistry::setFactory("VyCloseDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyCloseDocumentsCommand(p_context, p_id - 300);
+    });
+    VyCommandRegistry::setFactory("VyOpenFTFontInspector", [](VyCommandContext *p_context, int) {
+        return new VyOpenFTFontInspector(p_context);
     });
     VyCommandRegistry::setFactory("VyQuitCommand",
                                   [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });

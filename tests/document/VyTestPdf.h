@@ -26,20 +26,6 @@ public:
     QByteArray userPassword; // encrypted (RC4, 40-bit) when not empty; Latin-1 bytes
     qint64 exactSize = -1; // pads the file with a comment to this size
     QByteArray catalogEntries; // written into the catalog dictionary as they are
-    bool withoutXrefTable = false; // a damaged file: "startxref" points at the trailer
-
-    // A file of p_count pages with a filled rectangle each (for tools that
-    // only need some PDF).
-    static VyTestPdf withPages(int p_count)
-    {
-        VyTestPdf pdf;
-        for (int i = 0; i < p_count; ++i) {
-            VyTestPage page;
-            page.content = fillRect(20 + i, 20, 100, 50, 0, 0, 1);
-            pdf.pages.append(page);
-        }
-        return pdf;
-    }
 
     QByteArray build() const
     {
@@ -189,11 +175,9 @@ private:
         }
 
         const qint64 xref = out.size();
-        if (!withoutXrefTable) {
-            out += "xref\n0 " + QByteArray::number(objectCount + 1) + "\n0000000000 65535 f \n";
-            for (int i = 1; i <= objectCount; ++i)
-                out += QByteArray::number(offsets.at(i)).rightJustified(10, '0') + " 00000 n \n";
-        }
+        out += "xref\n0 " + QByteArray::number(objectCount + 1) + "\n0000000000 65535 f \n";
+        for (int i = 1; i <= objectCount; ++i)
+            out += QByteArray::number(offsets.at(i)).rightJustified(10, '0') + " 00000 n \n";
         out += "trailer\n<< /Size " + QByteArray::number(objectCount + 1) + " /Root 1 0 R /ID [" + hex(fileId) + ' '
                + hex(fileId) + "]";
         if (!userPassword.isEmpty())

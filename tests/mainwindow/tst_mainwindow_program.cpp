@@ -71,6 +71,8 @@ int childMain(int p_argc, char **p_argv)
     VyMainWindowEntry::installHooks();
     VyStartup::libraryHooks().startEngine = []() { return true; };
     VyStartup::libraryHooks().stopEngine = []() {};
+    VyStartup::libraryHooks().startFonts = {};
+    VyStartup::libraryHooks().stopFonts = {};
     installRecordingCommands({"VyOpenPDFDocumentsCommand"});
     const bool stay = qEnvironmentVariableIsSet("VY_MAINWINDOW_STAY");
 

@@ -5,6 +5,7 @@
 // test chooses, and qpdf run directly to check results independently.
 
 #include "VyMessageBox.h"
+#include "VyTestPdfWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,6 +148,22 @@ void checkThenClose(T *p_tool, const std::function<void(T *)> &p_body)
         (void)QTest::qWaitFor([p_tool] { return p_tool->runState() != T::Processing; }, 20000);
     }
     p_tool->window()->close();
+}
+
+// A PDF of p_pages pages, each with a filled rectangle.
+inline VyTestPdfWriter pagesPdf(int p_pages)
+{
+    VyTestPdfWriter pdf;
+    for (int i = 0; i < p_pages; ++i)
+        pdf.addPage("/MediaBox [0 0 200 300] /Resources << >>",
+                    VyTestPdfWriter::fillRect(20 + i, 20, 100, 50, 0, 0, 1));
+    return pdf;
+}
+inline QString writePdf(const QString &p_path, int p_pages = 3)
+{
+    if (!pagesPdf(p_pages).write(p_path))
+        qFatal("cannot write %s", qPrintable(p_path));
+    return p_path;
 }
 
 // The files a folder holds, sorted.

@@ -8,7 +8,6 @@
 #include "VyPDFFileSizeReducerWidget.h"
 #include "VyQPDFSizeReduceParams.h"
 #include "VySettings.h"
-#include "VyTestPdf.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,13 +39,6 @@ void chooseMode(int p_mode, const QString &p_outputFolder = QString())
     settings()->setValue(OutDirKey, p_outputFolder);
     settings()->setValue(InAsOutDirKey, p_mode == NextToSource);
     settings()->setValue(InPlaceKey, p_mode == InPlace);
-}
-
-QString writePdf(const QString &p_path, int p_pages = 3)
-{
-    if (!VyTestPdf::withPages(p_pages).write(p_path))
-        qFatal("cannot write %s", qPrintable(p_path));
-    return p_path;
 }
 
 QTreeWidget *fileList(Reducer *p_tool)
@@ -269,7 +261,7 @@ void TestFileSizeReducer::outputNames()
         QVERIFY(fileList(&tool)->topLevelItem(i)->text(2).contains(QStringLiteral(" => ")));
     }
     for (const QString &file : existing + sources)
-        QCOMPARE(readAll(root.filePath(file)).left(8), QByteArray("%PDF-1.4"));
+        QCOMPARE(readAll(root.filePath(file)).left(7), QByteArray("%PDF-1."));
     for (const char *folder : {"src", "src2", "out"})
         QCOMPARE(leftovers(root.filePath(QLatin1String(folder))), QStringList());
     QCOMPARE(child<QLabel>(&tool, "statusTextLabel")->text(), QStringLiteral("All processing finished"));
@@ -436,8 +428,8 @@ void TestFileSizeReducer::damagedFileKeepsOriginal()
 {
     if (realQpdf().isEmpty())
         QSKIP("qpdf is not installed");
-    VyTestPdf damaged = VyTestPdf::withPages(2);
-    damaged.withoutXrefTable = true;
+    VyTestPdfWriter damaged = pagesPdf(2);
+    damaged.setWithoutXrefTable(true);
     const QString file = m_dir->filePath("damaged.pdf");
     QVERIFY(damaged.write(file));
     chooseMode(InPlace);

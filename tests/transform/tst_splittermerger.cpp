@@ -4,7 +4,6 @@
 #include "QPDFToolTestUtil.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyPDFSplitterMergerWidget.h"
-#include "VyTestPdf.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -16,13 +15,6 @@ using namespace QPDFToolTest;
 using Tool = VyPDFSplitterMergerWidget;
 
 namespace {
-
-QString writePdf(const QString &p_path, int p_pages = 3)
-{
-    if (!VyTestPdf::withPages(p_pages).write(p_path))
-        qFatal("cannot write %s", qPrintable(p_path));
-    return p_path;
-}
 
 QListWidget *inputs(Tool *p_tool)
 {
@@ -384,7 +376,7 @@ void TestSplitterMerger::processingStates()
     QCOMPARE(child<QLabel>(&tool, "statusIconLabel")->property("pixmapPath").toString(),
              QStringLiteral(":img/misc/success_warning_24x24.png"));
     QCOMPARE(readAll(m_dir->filePath("one.pdf")), QByteArray("%PDF-1.4 fake output\n"));
-    QCOMPARE(readAll(m_dir->filePath("first.pdf")).left(8), QByteArray("%PDF-1.4")); // untouched
+    QCOMPARE(readAll(m_dir->filePath("first.pdf")).left(7), QByteArray("%PDF-1.")); // untouched
     QCOMPARE(m_fake->outputRuns().size(), 2);
 
     // Reset keeping the unsuccessful ones: their status goes.
@@ -465,8 +457,8 @@ void TestSplitterMerger::damagedInputWarns()
     if (realQpdf().isEmpty())
         QSKIP("qpdf is not installed");
     m_path.reset(); // Debian's qpdf
-    VyTestPdf damaged = VyTestPdf::withPages(4);
-    damaged.withoutXrefTable = true;
+    VyTestPdfWriter damaged = pagesPdf(4);
+    damaged.setWithoutXrefTable(true);
     const QString input = m_dir->filePath("damaged.pdf");
     QVERIFY(damaged.write(input));
     Tool tool;
