@@ -62,10 +62,9 @@ void VyPDFFileSizeReducerWidget::openModal(QWidget *p_parent)
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
     auto *tool = new VyPDFFileSizeReducerWidget;
-    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("File Size Reduce Tool"), true);
-    window->setCentralWidget(tool);
     // The window stays open while qpdf runs.
-    execDialogWindow(window, [tool] { return tool->runState() != Processing; });
+    execModalTitlebarWindow(newModalToolWindow(p_parent, tr("File Size Reduce Tool"), true), tool,
+                            [tool] { return tool->runState() != Processing; });
 }
 
 VyPDFFileSizeReducerWidget::VyPDFFileSizeReducerWidget(QWidget *p_parent)

@@ -69,10 +69,9 @@ QWidget *OutputTreeWidgetSpecialEditDelegate::createEditor(QWidget *p_parent, co
 void VyPDFSplitterMergerWidget::openModal(QWidget *p_parent)
 {
     auto *tool = new VyPDFSplitterMergerWidget;
-    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Split & Merge Tool"), true);
-    window->setCentralWidget(tool);
     // The window stays open while qpdf runs.
-    execDialogWindow(window, [tool] { return tool->runState() != Processing; });
+    execModalTitlebarWindow(newModalToolWindow(p_parent, tr("Split & Merge Tool"), true), tool,
+                            [tool] { return tool->runState() != Processing; });
 }
 
 VyPDFSplitterMergerWidget::VyPDFSplitterMergerWidget(QWidget *p_parent)

@@ -1,5 +1,6 @@
 #include "VyQPDFFileToolWidget.h"
 
+#include "VyCustomTitlebarWindow.h"
 #include "VyMessageBox.h"
 #include "VyQPDFInputProbe.h"
 #include "VyQPDFInvocation.h"
@@ -38,7 +39,7 @@ void VyQPDFFileToolWidget::showEvent(QShowEvent *p_event)
     QTimer::singleShot(0, this, [this] {
         setMinimumSize(0, 0);
         if (m_qpdf.isNull())
-            VyQPDFToolSupport::closeTool(this);
+            closeHostTitlebarWindow(this);
     });
 }
 

@@ -205,15 +205,6 @@ void VyQPDFToolSupport::setHelp(QWidget *p_widget, const QString &p_toolTip, con
     applyWidgetTooltipTable(p_widget, QKeySequence());
 }
 
-void VyQPDFToolSupport::closeTool(QWidget *p_tool)
-{
-    auto *window = qobject_cast<VyCustomTitlebarWindow *>(p_tool->window());
-    if (window && window->centralWidget() == p_tool)
-        window->close();
-    else
-        p_tool->close();
-}
-
 void VyQPDFToolSupport::reportMissingQpdf(QWidget *p_tool, const QString &p_toolName)
 {
     VyMessageBox::exec(p_tool, tr("Error"), VyQPDFInvocation::missingText(p_toolName), VyMessageBox::Ok,

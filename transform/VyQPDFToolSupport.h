@@ -93,8 +93,6 @@ public:
     // tooltip.
     static void setHelp(QWidget *p_widget, const QString &p_toolTip, const QString &p_whatsThis);
 
-    // Closes the window hosting p_tool (or p_tool itself without one).
-    static void closeTool(QWidget *p_tool);
     // Tells the user that qpdf is missing for p_toolName.
     static void reportMissingQpdf(QWidget *p_tool, const QString &p_toolName);
 };

@@ -5,7 +5,9 @@
 // test chooses, and qpdf run directly to check results independently.
 
 #include "VyMessageBox.h"
-#include "VyTestPdfWriter.h"
+
+#include "../common/VyTestModalAnswers.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,11 +47,6 @@ T *child(QWidget *p_parent, const char *p_name)
     return p_parent->findChild<T *>(QLatin1String(p_name));
 }
 
-inline VyMessageBox *openMessageBox()
-{
-    return visibleTopLevel<VyMessageBox>();
-}
-
 // The texts of a window's labels.
 inline QStringList labelTexts(QWidget *p_window)
 {
@@ -57,41 +54,6 @@ inline QStringList labelTexts(QWidget *p_window)
     for (QLabel *label : p_window->findChildren<QLabel *>())
         texts << label->text();
     return texts;
-}
-
-// Runs p_action from the event loop once p_find gives a widget (inside the
-// modal waits of the code under test).
-template<typename W>
-void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, p_find, p_action] {
-        W *widget = p_find();
-        if (!widget)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        p_action(widget);
-    });
-    timer->start();
-}
-
-// Answers the next message box with p_button after checking that one of its
-// labels shows p_text (or contains it, with p_partial); p_next runs just
-// before the answer (to prepare for a box that follows).
-inline void answerBox(const QString &p_text, VyMessageBox::Button p_button, std::function<void()> p_next = nullptr,
-                      bool p_partial = false)
-{
-    whenOpen<VyMessageBox>(openMessageBox, [p_text, p_button, p_next, p_partial](VyMessageBox *box) {
-        bool found = false;
-        for (const QString &text : labelTexts(box))
-            found = found || (p_partial ? text.contains(p_text) : text == p_text);
-        QVERIFY2(found, qPrintable(p_text + QStringLiteral(" | ") + labelTexts(box).join(QStringLiteral(" | "))));
-        if (p_next)
-            p_next();
-        QTest::mouseClick(box->button(p_button), Qt::LeftButton);
-    });
 }
 
 // The visible password prompt whose text contains p_part, if any.
@@ -104,35 +66,35 @@ inline VyMessageInputBox *promptContaining(const QString &p_part)
 // Answers the next choice box with the radio button or row p_index.
 inline void answerChoice(int p_index)
 {
-    whenOpen<VyMessageChoiceBox>([] { return visibleTopLevel<VyMessageChoiceBox>(); },
-                                 [p_index](VyMessageChoiceBox *box) {
-                                     const QList<QRadioButton *> buttons = box->findChildren<QRadioButton *>();
-                                     QVERIFY(p_index < buttons.size());
-                                     buttons.at(p_index)->click();
-                                     box->okButton()->click();
-                                 });
+    vyWhenOpen<VyMessageChoiceBox>([] { return visibleTopLevel<VyMessageChoiceBox>(); },
+                                   [p_index](VyMessageChoiceBox *box) {
+                                       const QList<QRadioButton *> buttons = box->findChildren<QRadioButton *>();
+                                       QVERIFY(p_index < buttons.size());
+                                       buttons.at(p_index)->click();
+                                       box->okButton()->click();
+                                   });
 }
 
 // Answers the next file dialog with p_paths (all in one folder), typed into
 // its file name field; an empty list cancels it.
 inline void answerFileDialog(const QStringList &p_paths)
 {
-    whenOpen<QFileDialog>([] { return visibleTopLevel<QFileDialog>(); },
-                          [p_paths](QFileDialog *dialog) {
-                              if (p_paths.isEmpty()) {
-                                  dialog->reject();
-                                  return;
-                              }
-                              dialog->setDirectory(QFileInfo(p_paths.first()).absolutePath());
-                              QStringList names;
-                              for (const QString &path : p_paths)
-                                  names << (p_paths.size() > 1 ? QStringLiteral("\"%1\"") : QStringLiteral("%1"))
-                                                   .arg(QFileInfo(path).fileName());
-                              auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                              QVERIFY(edit);
-                              edit->setText(names.join(QLatin1Char(' ')));
-                              QTest::keyClick(edit, Qt::Key_Return);
-                          });
+    vyWhenOpen<QFileDialog>([] { return visibleTopLevel<QFileDialog>(); },
+                            [p_paths](QFileDialog *dialog) {
+                                if (p_paths.isEmpty()) {
+                                    dialog->reject();
+                                    return;
+                                }
+                                dialog->setDirectory(QFileInfo(p_paths.first()).absolutePath());
+                                QStringList names;
+                                for (const QString &path : p_paths)
+                                    names << (p_paths.size() > 1 ? QStringLiteral("\"%1\"") : QStringLiteral("%1"))
+                                                     .arg(QFileInfo(path).fileName());
+                                auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                QVERIFY(edit);
+                                edit->setText(names.join(QLatin1Char(' ')));
+                                QTest::keyClick(edit, Qt::Key_Return);
+                            });
 }
 
 // Runs p_body on a tool opened by openModal(), then cancels what still runs

@@ -92,13 +92,6 @@ bool partlyWritten(const QString &p_folder)
     return false;
 }
 
-Reducer *findTool()
-{
-    auto *window = visibleTopLevel<VyCustomTitlebarWindow>(
-            [](VyCustomTitlebarWindow *w) { return qobject_cast<Reducer *>(w->centralWidget()) != nullptr; });
-    return window ? static_cast<Reducer *>(window->centralWidget()) : nullptr;
-}
-
 } // namespace
 
 class TestFileSizeReducer : public QObject
@@ -270,9 +263,10 @@ void TestFileSizeReducer::outputNames()
 void TestFileSizeReducer::missingQpdf()
 {
     ScopedPath path(m_dir->path());
-    answerBox(QStringLiteral("Unable to run 'File Size Reduce Tool'. Missing dependency. (1)"), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("Unable to run 'File Size Reduce Tool'. Missing dependency. (1)"),
+                       VyMessageBox::Ok);
     Reducer::openModal(nullptr); // returns once the tool has closed itself
-    QVERIFY(!findTool());
+    QVERIFY(!vyOpenWindowContent<Reducer>());
 }
 
 void TestFileSizeReducer::cancelDuringSlowOutput()
@@ -287,7 +281,7 @@ void TestFileSizeReducer::cancelDuringSlowOutput()
     chooseMode(IntoFolder, root.filePath("out"));
 
     bool checked = false;
-    whenOpen<Reducer>(findTool, [&](Reducer *opened) {
+    vyWhenOpen<Reducer>(vyOpenWindowContent<Reducer>, [&](Reducer *opened) {
         checkThenClose<Reducer>(opened, [&](Reducer *tool) {
             QWidget *window = tool->window();
             addFiles(tool, files);
@@ -310,7 +304,7 @@ void TestFileSizeReducer::cancelDuringSlowOutput()
     });
     Reducer::openModal(nullptr);
     QVERIFY(checked);
-    QVERIFY(!findTool());
+    QVERIFY(!vyOpenWindowContent<Reducer>());
 }
 
 void TestFileSizeReducer::passwordsOnlyInArgumentFiles()
@@ -326,17 +320,17 @@ void TestFileSizeReducer::passwordsOnlyInArgumentFiles()
     Reducer tool;
     tool.show();
     // A wrong password first: the prompt comes again with the warning.
-    whenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
-                                [](VyMessageInputBox *box) {
-                                    whenOpen<VyMessageInputBox>(
-                                            [] { return promptContaining(QStringLiteral("was wrong")); },
-                                            [](VyMessageInputBox *again) {
-                                                again->lineEdit()->setText(QStringLiteral("secret"));
-                                                again->onOkButtonClicked();
-                                            });
-                                    box->lineEdit()->setText(QStringLiteral("nope"));
-                                    box->onOkButtonClicked();
-                                });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
+                                  [](VyMessageInputBox *box) {
+                                      vyWhenOpen<VyMessageInputBox>(
+                                              [] { return promptContaining(QStringLiteral("was wrong")); },
+                                              [](VyMessageInputBox *again) {
+                                                  again->lineEdit()->setText(QStringLiteral("secret"));
+                                                  again->onOkButtonClicked();
+                                              });
+                                      box->lineEdit()->setText(QStringLiteral("nope"));
+                                      box->onOkButtonClicked();
+                                  });
     addFiles(&tool, {locked, plain});
     QCOMPARE(fileList(&tool)->topLevelItemCount(), 2);
     child<QCheckBox>(&tool, "removeMetaDataCheckbox")->click();
@@ -408,11 +402,11 @@ void TestFileSizeReducer::removeMetaDataInPlaceKeepsProtection()
 
     Reducer tool;
     tool.show();
-    whenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
-                                [](VyMessageInputBox *box) {
-                                    box->lineEdit()->setText(QStringLiteral("secret"));
-                                    box->onOkButtonClicked();
-                                });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
+                                  [](VyMessageInputBox *box) {
+                                      box->lineEdit()->setText(QStringLiteral("secret"));
+                                      box->onOkButtonClicked();
+                                  });
     addFiles(&tool, {locked});
     child<QCheckBox>(&tool, "removeMetaDataCheckbox")->click();
     QCOMPARE(profileOf(&tool), int(VyQPDFSizeReduceProfileCustom));

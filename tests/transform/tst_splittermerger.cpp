@@ -94,13 +94,6 @@ void process(Tool *p_tool)
     QTRY_COMPARE_WITH_TIMEOUT(p_tool->runState(), Tool::Finished, 60000);
 }
 
-Tool *findTool()
-{
-    auto *window = visibleTopLevel<VyCustomTitlebarWindow>(
-            [](VyCustomTitlebarWindow *w) { return qobject_cast<Tool *>(w->centralWidget()) != nullptr; });
-    return window ? static_cast<Tool *>(window->centralWidget()) : nullptr;
-}
-
 const QStringList LeadingArguments {"--compress-streams=n", "--preserve-unreferenced-resources", "--progress"};
 
 } // namespace
@@ -214,22 +207,23 @@ void TestSplitterMerger::splitIntoGroups()
     addInputs(&tool, {writePdf(m_dir->filePath("report.pdf"), 7)});
     selectInputs(&tool, {0});
     // A group size that is no positive number is refused and asked again.
-    whenOpen<VyMessageInputBox>([] { return visibleTopLevel<VyMessageInputBox>(); },
-                                [](VyMessageInputBox *box) {
-                                    QCOMPARE(box->lineEdit()->text(), QStringLiteral("1"));
-                                    answerBox(QStringLiteral("Invalid group size entered. Please enter a positive "
+    vyWhenOpen<VyMessageInputBox>([] { return visibleTopLevel<VyMessageInputBox>(); },
+                                  [](VyMessageInputBox *box) {
+                                      QCOMPARE(box->lineEdit()->text(), QStringLiteral("1"));
+                                      vyAnswerMessageBox(
+                                              QStringLiteral("Invalid group size entered. Please enter a positive "
                                                              "integer, greater equals 1."),
                                               VyMessageBox::Ok, [] {
-                                                  whenOpen<VyMessageInputBox>(
+                                                  vyWhenOpen<VyMessageInputBox>(
                                                           [] { return visibleTopLevel<VyMessageInputBox>(); },
                                                           [](VyMessageInputBox *again) {
                                                               again->lineEdit()->setText(QStringLiteral("3"));
                                                               again->onOkButtonClicked();
                                                           });
                                               });
-                                    box->lineEdit()->setText(QStringLiteral("0"));
-                                    box->onOkButtonClicked();
-                                });
+                                      box->lineEdit()->setText(QStringLiteral("0"));
+                                      box->onOkButtonClicked();
+                                  });
     click(&tool, "splitButton");
     QCOMPARE(plan(&tool), (QStringList {"report_1_p1-3.pdf: report.pdf 1-3", "report_p4-6.pdf: report.pdf 4-6",
                                         "report_p7.pdf: report.pdf 7"}));
@@ -243,29 +237,29 @@ void TestSplitterMerger::addingAndRenamingOutputs()
     QCOMPARE(plan(&tool), QStringList {"a_b.c.pdf: "});
 
     const QString invalid = QStringLiteral("The choosen output filename is invalid.");
-    answerBox(invalid, VyMessageBox::Ok);
+    vyAnswerMessageBox(invalid, VyMessageBox::Ok);
     addOutput(&tool, m_dir->filePath("a-b.pdf"));
-    answerBox(QStringLiteral("The choosen output file already exist in the list."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("The choosen output file already exist in the list."), VyMessageBox::Ok);
     addOutput(&tool, m_dir->filePath("A_B.C.pdf"));
     writePdf(m_dir->filePath("there.pdf"), 1);
-    answerBox(QStringLiteral("The choosen output file already exist."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("The choosen output file already exist."), VyMessageBox::Ok);
     addOutput(&tool, m_dir->filePath("there.pdf"));
     QCOMPARE(outputs(&tool)->topLevelItemCount(), 1);
 
     // Renaming: refused names come back, an accepted one moves the path.
     for (const QString &name : {QStringLiteral("report_p1-4.pdf"), QStringLiteral("report")}) {
-        answerBox(invalid, VyMessageBox::Ok);
+        vyAnswerMessageBox(invalid, VyMessageBox::Ok);
         output->setText(0, name);
         QCOMPARE(output->text(0), QStringLiteral("a_b.c.pdf"));
     }
-    answerBox(QStringLiteral("The choosen output file already exist."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("The choosen output file already exist."), VyMessageBox::Ok);
     output->setText(0, QStringLiteral("there.pdf"));
     QCOMPARE(output->text(0), QStringLiteral("a_b.c.pdf"));
     output->setText(0, QStringLiteral("report_part1.pdf"));
     QCOMPARE(output->data(0, Tool::PathRole).toString(), m_dir->filePath("report_part1.pdf"));
     QCOMPARE(output->data(0, Tool::FileNameRole).toString(), QStringLiteral("report_part1.pdf"));
     QVERIFY(output->toolTip(0).contains(m_dir->filePath("report_part1.pdf")));
-    QVERIFY(!openMessageBox());
+    QVERIFY(!vyOpenMessageBox());
 }
 
 void TestSplitterMerger::pageSelectionsAndArguments()
@@ -274,11 +268,11 @@ void TestSplitterMerger::pageSelectionsAndArguments()
     tool.show();
     const QString a = writePdf(m_dir->filePath("a.pdf"));
     const QString locked = writePdf(m_dir->filePath("locked.pdf"));
-    whenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
-                                [](VyMessageInputBox *box) {
-                                    box->lineEdit()->setText(QStringLiteral("secret"));
-                                    box->onOkButtonClicked();
-                                });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
+                                  [](VyMessageInputBox *box) {
+                                      box->lineEdit()->setText(QStringLiteral("secret"));
+                                      box->onOkButtonClicked();
+                                  });
     addInputs(&tool, {a, locked});
     QCOMPARE(inputs(&tool)->count(), 2);
     selectInputs(&tool, {0});
@@ -293,10 +287,10 @@ void TestSplitterMerger::pageSelectionsAndArguments()
 
     // Refused selections come back; out-of-range pages are accepted and
     // contribute nothing.
-    answerBox(QStringLiteral("The entered page range for the output file is invalid."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("The entered page range for the output file is invalid."), VyMessageBox::Ok);
     output->child(0)->setText(1, QStringLiteral("0"));
     QCOMPARE(output->child(0)->text(1), QStringLiteral("2"));
-    answerBox(QStringLiteral("The entered page range selects more than 100000 pages."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("The entered page range selects more than 100000 pages."), VyMessageBox::Ok);
     output->child(0)->setText(1, QStringLiteral("1-e*2000000000"));
     QCOMPARE(output->child(0)->data(0, Tool::PageSelectionRole).toString(), QStringLiteral("2"));
     output->child(0)->setText(1, QStringLiteral("50"));
@@ -330,17 +324,19 @@ void TestSplitterMerger::duplicateInputs()
     addInputs(&tool, {a, writePdf(m_dir->filePath("A.pdf"))});
     QCOMPARE(inputs(&tool)->count(), 2);
     // Another way to the same file is the same input.
-    answerBox(QStringLiteral("All choosen input files already exist in the list and were skipped."), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("All choosen input files already exist in the list and were skipped."),
+                       VyMessageBox::Ok);
     addInputs(&tool, {m_dir->filePath("link.pdf")});
     QFile junk(m_dir->filePath("junk.pdf"));
     QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("no PDF") > 0);
     junk.close();
     ScopedEnv pages("FAKE_PAGES", "0"); // the stand-in's way of refusing a file
-    answerBox(QStringLiteral("Some choosen input files already exist in the list and were skipped.\n\n"
-                             "The following files could not be opened and verified and were not added to the input "
-                             "list:\n\n")
-                      + junk.fileName() + "\n\nThere can be different reasons",
-              VyMessageBox::Ok, nullptr, true);
+    vyAnswerMessageBox(
+            QStringLiteral("Some choosen input files already exist in the list and were skipped.\n\n"
+                           "The following files could not be opened and verified and were not added to the input "
+                           "list:\n\n")
+                    + junk.fileName() + "\n\nThere can be different reasons",
+            VyMessageBox::Ok, nullptr, true);
     addInputs(&tool, {a, junk.fileName()});
     QCOMPARE(inputs(&tool)->count(), 2);
 }
@@ -395,7 +391,7 @@ void TestSplitterMerger::cancelDuringSlowOutput()
     ScopedEnv slow("FAKE_SLOW", "slow.pdf");
     const QStringList files {writePdf(m_dir->filePath("fast.pdf")), writePdf(m_dir->filePath("slow.pdf"))};
     bool checked = false;
-    whenOpen<Tool>(findTool, [&](Tool *opened) {
+    vyWhenOpen<Tool>(vyOpenWindowContent<Tool>, [&](Tool *opened) {
         checkThenClose<Tool>(opened, [&](Tool *tool) {
             QWidget *window = tool->window();
             addInputs(tool, files);
@@ -420,7 +416,7 @@ void TestSplitterMerger::cancelDuringSlowOutput()
     });
     Tool::openModal(nullptr);
     QVERIFY(checked);
-    QVERIFY(!findTool());
+    QVERIFY(!vyOpenWindowContent<Tool>());
 }
 
 void TestSplitterMerger::passwordsOnlyInArgumentFiles()
@@ -428,11 +424,11 @@ void TestSplitterMerger::passwordsOnlyInArgumentFiles()
     Tool tool;
     tool.show();
     const QString locked = writePdf(m_dir->filePath("locked.pdf"));
-    whenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
-                                [](VyMessageInputBox *box) {
-                                    box->lineEdit()->setText(QStringLiteral("secret"));
-                                    box->onOkButtonClicked();
-                                });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining(QStringLiteral("locked.pdf")); },
+                                  [](VyMessageInputBox *box) {
+                                      box->lineEdit()->setText(QStringLiteral("secret"));
+                                      box->onOkButtonClicked();
+                                  });
     addInputs(&tool, {locked});
     selectInputs(&tool, {0});
     click(&tool, "refInputButton");
@@ -447,9 +443,9 @@ void TestSplitterMerger::passwordsOnlyInArgumentFiles()
 void TestSplitterMerger::missingQpdf()
 {
     ScopedPath path(m_dir->path());
-    answerBox(QStringLiteral("Unable to run 'Split & Merge Tool'. Missing dependency. (1)"), VyMessageBox::Ok);
+    vyAnswerMessageBox(QStringLiteral("Unable to run 'Split & Merge Tool'. Missing dependency. (1)"), VyMessageBox::Ok);
     Tool::openModal(nullptr);
-    QVERIFY(!findTool());
+    QVERIFY(!vyOpenWindowContent<Tool>());
 }
 
 void TestSplitterMerger::damagedInputWarns()
@@ -500,11 +496,11 @@ void TestSplitterMerger::corpusSplitAndMerge()
     QCOMPARE(inputs(&tool)->count(), 3);
     QCOMPARE(inputs(&tool)->item(0)->text(), QStringLiteral("tracemonkey.pdf  [14 Page(s)]"));
 
-    whenOpen<VyMessageInputBox>([] { return visibleTopLevel<VyMessageInputBox>(); },
-                                [](VyMessageInputBox *box) {
-                                    box->lineEdit()->setText(QStringLiteral("5"));
-                                    box->onOkButtonClicked();
-                                });
+    vyWhenOpen<VyMessageInputBox>([] { return visibleTopLevel<VyMessageInputBox>(); },
+                                  [](VyMessageInputBox *box) {
+                                      box->lineEdit()->setText(QStringLiteral("5"));
+                                      box->onOkButtonClicked();
+                                  });
     selectInputs(&tool, {0});
     click(&tool, "splitButton");
     outputs(&tool)->clearSelection();

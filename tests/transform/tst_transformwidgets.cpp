@@ -6,7 +6,8 @@
 #include "VyAsyncTask.h"
 #include "VyQPDFInvocation.h"
 #include "VyQPDFToolSupport.h"
-#include "QPDFToolTestUtil.h"
+
+#include "../common/VyTestModalAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,19 +24,17 @@
 
 #include <functional>
 
-using namespace QPDFToolTest;
-
 namespace {
 
 VyPDFEditPlannedSecurityWidget *openDialog()
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<VyCustomTitlebarWindow *>(top);
-        if (window && window->isVisible() && !qobject_cast<VyMessageBox *>(top))
-            if (auto *dialog = qobject_cast<VyPDFEditPlannedSecurityWidget *>(window->centralWidget()))
-                return dialog;
-    }
-    return nullptr;
+    return vyOpenWindowContent<VyPDFEditPlannedSecurityWidget>();
+}
+
+template<typename T>
+T *child(QWidget *p_dialog, const char *p_name)
+{
+    return p_dialog->findChild<T *>(QLatin1String(p_name));
 }
 
 int statusIcon(QWidget *p_dialog, const char *p_label)
@@ -50,6 +49,20 @@ VyPDFPlannedSecurity passwordPlan(const QString &p_password, int p_algorithm)
     plan.password = p_password;
     plan.encryptionAlgorithm = p_algorithm;
     return plan;
+}
+
+// The visible password prompt whose text contains p_part, if any.
+VyMessageInputBox *promptContaining(const QString &p_part)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<VyMessageInputBox *>(top);
+        if (!box || !box->isVisible())
+            continue;
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (label->text().contains(p_part))
+                return box;
+    }
+    return nullptr;
 }
 
 QString makePdf(const QString &p_path, int p_pages)
@@ -92,7 +105,7 @@ private slots:
 void TestTransformWidgets::closingWithoutChangesKeepsPlan()
 {
     const VyPDFPlannedSecurity plan = passwordPlan(QStringLiteral("secret"), 1);
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QVERIFY(child<QRadioButton>(d, "newPasswordRadioButton")->isChecked());
         QVERIFY(child<QWidget>(d, "newPasswordWidget")->isEnabled());
         QCOMPARE(child<QComboBox>(d, "encryptAlgComboBox")->currentIndex(), 1);
@@ -100,20 +113,20 @@ void TestTransformWidgets::closingWithoutChangesKeepsPlan()
         d->window()->close();
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, plan), plan);
-    QVERIFY(!openMessageBox());
+    QVERIFY(!vyOpenMessageBox());
 }
 
 void TestTransformWidgets::emptyPasswordIsRefused()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
-        answerBox(QStringLiteral("A password must be entered to apply these settings."), VyMessageBox::Ok);
+        vyAnswerMessageBox(QStringLiteral("A password must be entered to apply these settings."), VyMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
         // Still open after the warning; give up with Cancel and discard.
         QVERIFY(d->isVisible());
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::No);
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::No);
         QTest::mouseClick(child<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
@@ -121,7 +134,7 @@ void TestTransformWidgets::emptyPasswordIsRefused()
 
 void TestTransformWidgets::shortPasswordAccepted()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "abcd");
         QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "abcd");
@@ -135,11 +148,11 @@ void TestTransformWidgets::shortPasswordAccepted()
 
 void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "removeRadioButton"), Qt::LeftButton);
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::No);
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::No);
         d->window()->close();
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
@@ -147,19 +160,19 @@ void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
 
 void TestTransformWidgets::closeAnsweredYesAppliesValidChanges()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "secret1");
         QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "secret2");
         // Closing asks; "Yes" validates, the mismatch warns and the dialog
         // stays open.
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::Yes, [] {
-                      answerBox(QStringLiteral("The entered password and the repeated "
-                                               "password must match."),
-                                VyMessageBox::Ok);
-                  });
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::Yes, [] {
+                               vyAnswerMessageBox(QStringLiteral("The entered password and the repeated "
+                                                                 "password must match."),
+                                                  VyMessageBox::Ok);
+                           });
         d->window()->close();
         QVERIFY(d->isVisible());
         QLineEdit *repeat = child<QLineEdit>(d, "passwordRepeatLineEdit");
@@ -270,23 +283,23 @@ void TestTransformWidgets::probeInputFiles()
     // First the wrong password, then the right one; the second file's prompt
     // is cancelled.
     const QString wrongText = QStringLiteral("<span style=\"color: red;\">The entered password was wrong.</span>");
-    whenOpen<VyMessageInputBox>(
+    vyWhenOpen<VyMessageInputBox>(
             [] { return promptContaining(QStringLiteral("&lt;i&gt;&amp;locked.pdf")); },
             [wrongText, locked](VyMessageInputBox *box) {
                 QVERIFY(promptContaining("The following PDF file is encrypted.<br/><br/>" + locked.toHtmlEscaped()
                                          + "<br/><br/>You must enter a password in order to open it.<br/><br/>"));
                 QVERIFY(!promptContaining(wrongText));
                 QCOMPARE(box->lineEdit()->echoMode(), QLineEdit::Password);
-                whenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
-                                            [](VyMessageInputBox *again) {
-                                                again->lineEdit()->setText("pw");
-                                                again->onOkButtonClicked();
-                                            });
+                vyWhenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
+                                              [](VyMessageInputBox *again) {
+                                                  again->lineEdit()->setText("pw");
+                                                  again->onOkButtonClicked();
+                                              });
                 box->lineEdit()->setText("wrong");
                 box->onOkButtonClicked();
             });
-    whenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
-                                [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
+                                  [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
 
     QWidget tool;
     tool.resize(400, 300);
