@@ -43,6 +43,11 @@ QString VyQPDFOutputFile::progressFileName() const
     return m_mode == InPlaceByQpdf ? VyQPDFInvocation::tempFileName(m_path) : m_temporary;
 }
 
+QString VyQPDFOutputFile::keptOriginalText(const QString &p_original)
+{
+    return tr("The original file was kept as \"%1\".").arg(p_original);
+}
+
 QString VyQPDFOutputFile::existsText()
 {
     return tr("File already exists.");
@@ -69,7 +74,7 @@ bool VyQPDFOutputFile::complete(int p_exitCode, QString *p_error, QString *p_not
         if (p_exitCode == 0)
             QFile::remove(original);
         else if (QFileInfo::exists(original) && p_note)
-            *p_note = tr("The original file was kept as \"%1\".").arg(original);
+            *p_note = keptOriginalText(original);
         return true;
     }
     case NewFile:
@@ -82,10 +87,22 @@ bool VyQPDFOutputFile::complete(int p_exitCode, QString *p_error, QString *p_not
         const QFile::Permissions permissions = QFile::permissions(m_path);
         if (permissions)
             QFile::setPermissions(m_temporary, permissions);
+        // After warnings the original stays beside the result, as qpdf keeps
+        // it in its own in-place runs.
+        QString kept;
+        const QString original = VyQPDFInvocation::originalLeftoverName(m_path);
+        if (p_exitCode != 0 && !QFileInfo::exists(original)
+            && (::link(QFile::encodeName(m_path).constData(), QFile::encodeName(original).constData()) == 0
+                || QFile::copy(m_path, original)))
+            kept = original;
         if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) == 0) {
             m_temporary.clear();
+            if (!kept.isEmpty() && p_note)
+                *p_note = keptOriginalText(kept);
             return true;
         }
+        if (!kept.isEmpty())
+            QFile::remove(kept);
         if (p_error)
             *p_error = systemError(errno);
         break;

@@ -17,7 +17,8 @@
 //   and puts an original back that qpdf had already moved aside.
 // - In place by rename (for runs qpdf cannot do with "--replace-input"): as a
 //   new file in the source's folder, renamed over the source after success
-//   with the source's permissions.
+//   with the source's permissions; after warnings the original is kept as
+//   "<file>.~qpdf-orig" too.
 class VyQPDFOutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(VyQPDFOutputFile)
@@ -48,8 +49,10 @@ public:
     // After a failed or cancelled run: removes what the run left behind.
     void discard();
 
-    // The message of an output that exists already.
+    // The message of an output that exists already, and the note on an
+    // original kept beside the result.
     static QString existsText();
+    static QString keptOriginalText(const QString &p_original);
 
     // Creates a new, empty file with a unique name in p_folder
     // ("LumenorPDF.XXXXXX.tmp"), never opening an existing one; its path, or

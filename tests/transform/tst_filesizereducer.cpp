@@ -112,6 +112,8 @@ private slots:
     void exitCodes();
     void removeMetaDataInPlaceKeepsProtection();
     void damagedFileKeepsOriginal();
+    void metaDataRemovedInPlace_data();
+    void metaDataRemovedInPlace();
     void corpusProfilesInEveryMode();
 
 private:
@@ -432,7 +434,7 @@ void TestFileSizeReducer::damagedFileKeepsOriginal()
     tool.show();
     addFiles(&tool, {file});
     process(&tool);
-    QCOMPARE(stateOf(&tool, 0), int(VyQPDFEntryDoneWithWarning));
+    QVERIFY2(stateOf(&tool, 0) == VyQPDFEntryDoneWithWarning, qPrintable(statusTip(&tool, 0)));
     QCOMPARE(child<QLabel>(&tool, "statusIconLabel")->property("pixmapPath").toString(),
              QStringLiteral(":img/misc/success_warning_24x24.png"));
     // qpdf keeps the original after warnings; so does the tool, and says so.
@@ -441,6 +443,51 @@ void TestFileSizeReducer::damagedFileKeepsOriginal()
     QVERIFY(statusTip(&tool, 0).startsWith(QStringLiteral("The original file was kept as \"%1\".").arg(original)));
     QVERIFY(checksClean(file));
     QCOMPARE(pageCount(file), 2);
+}
+
+void TestFileSizeReducer::metaDataRemovedInPlace_data()
+{
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<bool>("originalKept");
+    QTest::newRow("clean") << QByteArray("0") << false;
+    QTest::newRow("warnings") << QByteArray("3") << true;
+}
+
+void TestFileSizeReducer::metaDataRemovedInPlace()
+{
+    // qpdf refuses "--empty" with "--replace-input": the tool writes a new
+    // file and puts it in place itself, like qpdf keeping the original after
+    // warnings.
+    QFETCH(QByteArray, exitCode);
+    QFETCH(bool, originalKept);
+    FakeQpdf fake;
+    ScopedPath path(fake.folder());
+    const QString file = writePdf(m_dir->filePath("a.pdf"));
+    const QByteArray before = readAll(file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QFile::Permissions permissions = QFile::permissions(file);
+    chooseMode(InPlace);
+    Reducer tool;
+    tool.show();
+    addFiles(&tool, {file});
+    child<QCheckBox>(&tool, "removeMetaDataCheckbox")->click();
+    ScopedEnv code("FAKE_EXIT", exitCode);
+    process(&tool);
+    const QStringList run = fake.outputRuns().value(0);
+    QVERIFY(run.contains("--empty"));
+    QVERIFY(!run.contains("--replace-input"));
+    QCOMPARE(readAll(file), QByteArray("%PDF-1.4 fake output\n"));
+    QCOMPARE(QFile::permissions(file), permissions);
+    const QString original = file + QStringLiteral(".~qpdf-orig");
+    if (originalKept) {
+        QCOMPARE(stateOf(&tool, 0), int(VyQPDFEntryDoneWithWarning));
+        QCOMPARE(readAll(original), before);
+        QVERIFY(statusTip(&tool, 0).startsWith(QStringLiteral("The original file was kept as \"%1\".").arg(original)));
+        QCOMPARE(filesIn(m_dir->path()), (QStringList {"a.pdf", "a.pdf.~qpdf-orig"}));
+    } else {
+        QCOMPARE(stateOf(&tool, 0), int(VyQPDFEntryDone));
+        QCOMPARE(filesIn(m_dir->path()), QStringList {"a.pdf"});
+    }
 }
 
 void TestFileSizeReducer::corpusProfilesInEveryMode()
