@@ -23,7 +23,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -138,16 +137,12 @@ QPoint cellCentre(QTreeWidget *p_tree, QTreeWidgetItem *p_item, int p_column)
 
 // Plays the user in the program's main window, one step per turn of the
 // event loop, and reports what the tools show.
-class ChildDriver : public QObject
+class ChildDriver : public VyE2EDriver
 {
 public:
     ChildDriver(QWidget *p_window, const QString &p_inputs, const QString &p_out)
-        : QObject(p_window), m_window(p_window), m_inputs(p_inputs), m_out(p_out)
-    {
-        m_clock.start();
-        connect(&m_timer, &QTimer::timeout, this, &ChildDriver::step);
-        m_timer.start(10);
-    }
+        : VyE2EDriver(p_window, 120000), m_inputs(p_inputs), m_out(p_out)
+    { }
 
 private:
     enum Stage {
@@ -171,13 +166,8 @@ private:
         Done
     };
 
-    void step()
+    void step() override
     {
-        if (m_clock.elapsed() > 120000) {
-            vyChildReport(QStringLiteral("timeout at stage %1").arg(m_stage));
-            finish(2);
-            return;
-        }
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
         if (!mainWidget)
             return;
@@ -333,6 +323,7 @@ private:
                     QStringLiteral("reduced status=%1 path=%2")
                             .arg(file->text(1), file->data(0, VyPDFFileSizeReducerWidget::OutputPathRole).toString()));
             reducer->window()->close();
+            m_stage = Done;
             finish(0);
             return;
         }
@@ -341,24 +332,8 @@ private:
         }
     }
 
-    void finish(int p_code)
-    {
-        m_stage = Done;
-        m_timer.stop();
-        if (p_code != 0) {
-            QCoreApplication::exit(p_code);
-            return;
-        }
-        // Once the tool's modal wait has returned.
-        QTimer::singleShot(0, m_window, [this]() { m_window->close(); });
-    }
-
-    QPointer<QWidget> m_window;
     const QString m_inputs;
     const QString m_out;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    int m_stage = OpenSplitMerge;
 };
 
 int childMain(int p_argc, char **p_argv)
