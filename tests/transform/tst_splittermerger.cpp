@@ -4,8 +4,12 @@
 #include "QPDFToolTestUtil.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyPDFSplitterMergerWidget.h"
+#include "VyPageRangeSelection.h"
 
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QToolButton>
@@ -112,6 +116,7 @@ private slots:
     void splitIntoGroups();
     void addingAndRenamingOutputs();
     void pageSelectionsAndArguments();
+    void outputFoldersAndEditing();
     void duplicateInputs();
     void processingStates();
     void cancelDuringSlowOutput();
@@ -312,6 +317,85 @@ void TestSplitterMerger::pageSelectionsAndArguments()
     bool tooMany = false;
     QVERIFY(tool.outputArguments(output, target, &tooMany).isEmpty());
     QVERIFY(tooMany);
+}
+
+// Answers the next folder dialog with p_folder typed into it.
+void answerFolderDialog(const QString &p_folder)
+{
+    vyWhenOpen<QFileDialog>([] { return visibleTopLevel<QFileDialog>(); },
+                            [p_folder](QFileDialog *dialog) {
+                                auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                QVERIFY(edit);
+                                edit->setText(p_folder);
+                                QTest::keyClick(edit, Qt::Key_Return);
+                            });
+}
+
+void TestSplitterMerger::outputFoldersAndEditing()
+{
+    Tool tool;
+    tool.show();
+    addInputs(&tool, {writePdf(m_dir->filePath("a.pdf"))});
+    QDir root(m_dir->path());
+    for (const char *folder : {"taken", "listed", "free"})
+        QVERIFY(root.mkpath(QLatin1String(folder)));
+    writePdf(root.filePath("taken/x.pdf"), 1);
+    QTreeWidgetItem *output = addOutput(&tool, root.filePath("x.pdf"));
+    addOutput(&tool, root.filePath("listed/x.pdf"));
+    link(&tool, output, {0});
+    QTreeWidgetItem *linked = output->child(0);
+    QTreeWidget *tree = outputs(&tool);
+
+    // Moving an output to another folder: refused where the name is taken on
+    // disk or in the list; the right click on its name does the same.
+    const QString failed = QStringLiteral("Failed to set a new output directory.\n\n");
+    answerFolderDialog(root.filePath("taken"));
+    vyAnswerMessageBox(failed + "With the new output directory the choosen output file already exist.",
+                       VyMessageBox::Ok);
+    tree->clearSelection();
+    output->setSelected(true);
+    click(&tool, "changeDirectoryButton");
+    answerFolderDialog(root.filePath("listed"));
+    vyAnswerMessageBox(failed + "With the new output directory the choosen output file already exist in the list.",
+                       VyMessageBox::Ok);
+    click(&tool, "changeDirectoryButton");
+    QCOMPARE(output->data(0, Tool::PathRole).toString(), root.filePath("x.pdf"));
+    answerFolderDialog(root.filePath("free"));
+    emit tree->customContextMenuRequested(tree->visualItemRect(output).center());
+    QTRY_COMPARE(output->data(0, Tool::PathRole).toString(), root.filePath("free/x.pdf"));
+    QCOMPARE(output->text(0), QStringLiteral("x.pdf"));
+    QVERIFY(output->toolTip(0).contains(root.filePath("free/x.pdf")));
+    QVERIFY(!vyOpenMessageBox());
+
+    // The right click on a page selection explains the syntax.
+    const int selectionX = tree->header()->sectionViewportPosition(1) + 2;
+    vyAnswerMessageBox(VyPageRangeSelection::helpText(), VyMessageBox::Ok);
+    emit tree->customContextMenuRequested(QPoint(selectionX, tree->visualItemRect(linked).center().y()));
+    QVERIFY(!vyOpenMessageBox());
+
+    // Only an output's name and a link's page selection open an editor.
+    const QList<QPair<QTreeWidgetItem *, int>> cells {{output, 0}, {output, 1}, {linked, 0}, {linked, 1}};
+    for (const auto &cell : cells) {
+        tree->editItem(cell.first, cell.second);
+        auto *editor = tree->viewport()->findChild<QLineEdit *>();
+        QCOMPARE(editor != nullptr, cell.first == output ? cell.second == 0 : cell.second == 1);
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!tree->viewport()->findChild<QLineEdit *>());
+    }
+
+    // The pencil marks the editable cell under the pointer and goes with it;
+    // a hovered link that is removed leaves nothing behind.
+    emit tree->itemEntered(linked, 1);
+    QVERIFY(!linked->icon(1).isNull());
+    emit tree->itemEntered(output, 1);
+    QVERIFY(linked->icon(1).isNull() && output->icon(1).isNull());
+    emit tree->itemEntered(linked, 1);
+    selectInputs(&tool, {0});
+    click(&tool, "removeInputButton");
+    QCOMPARE(output->childCount(), 0);
+    emit tree->itemEntered(output, 0);
+    QVERIFY(!output->icon(0).isNull());
 }
 
 void TestSplitterMerger::duplicateInputs()
