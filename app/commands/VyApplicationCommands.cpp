@@ -1,5 +1,6 @@
 #include "VyApplicationCommands.h"
 
+#include "VyApplicationAuthorName.h"
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
@@ -74,6 +75,7 @@ void install()
     });
     VyAppCommandHost::setResolver(&VyMainWidgetCommandHost::forContext);
     VyQPDFSaveTools::install();
+    VyApplicationAuthorName::install();
 }
 
 } // namespace VyApplicationCommands
