@@ -16,15 +16,13 @@
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QVector>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
+#include <utility>
 
 int vyProgramMain(int argc, char *argv[]);
 
@@ -32,33 +30,35 @@ namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 
-// Every p_intervalMs until p_look says it is done: asks p_look about the
-// open document's view (null while the document of the command line is not
-// shown yet), then closes the window. After a minute it reports "timeout"
-// and makes the program fail.
-void watch(QWidget *p_window, const QString &p_source, int p_intervalMs, std::function<bool(QWidget *)> p_look)
+// Asks p_look about the open document's view (null while the document of
+// the command line is not shown yet) at most every p_intervalMs until it
+// says it is done, then closes the window.
+class LookDriver : public VyE2EDriver
 {
-    QPointer<QWidget> window(p_window);
-    auto *timer = new QTimer(p_window);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, p_window, [window, timer, clock, p_source, p_look]() {
-        auto *mainWidget = window ? window->findChild<VyMainWidget *>() : nullptr;
+public:
+    LookDriver(QWidget *p_window, const QString &p_source, int p_intervalMs, std::function<bool(QWidget *)> p_look)
+        : VyE2EDriver(p_window, 60000), m_source(p_source), m_intervalMs(p_intervalMs), m_look(std::move(p_look))
+    { }
+
+protected:
+    void step() override
+    {
+        if (m_sinceLook.isValid() && m_sinceLook.elapsed() < m_intervalMs)
+            return;
+        m_sinceLook.start();
+        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
         QWidget *view =
-                mainWidget && mainWidget->isFileOpen(p_source, nullptr) ? mainWidget->currentDocumentView() : nullptr;
-        if (clock->elapsed() > 60000) {
-            vyChildReport(QStringLiteral("timeout"));
-            timer->stop();
-            QCoreApplication::exit(2);
-            return;
-        }
-        if (!p_look(view))
-            return;
-        timer->stop();
-        window->close();
-    });
-    timer->start(p_intervalMs);
-}
+                mainWidget && mainWidget->isFileOpen(m_source, nullptr) ? mainWidget->currentDocumentView() : nullptr;
+        if (m_look(view))
+            finish(0);
+    }
+
+private:
+    const QString m_source;
+    const int m_intervalMs;
+    const std::function<bool(QWidget *)> m_look;
+    QElapsedTimer m_sinceLook;
+};
 
 // Reports the information page's "Form fields" row.
 bool reportFormRow(QWidget *p_view)
@@ -147,9 +147,9 @@ int childMain(int p_argc, char **p_argv)
     const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
     VyMain::windowHooks().windowShown = [source, fields](QWidget *p_window) {
         if (fields)
-            watch(p_window, source, 100, reportFieldInk);
+            new LookDriver(p_window, source, 100, reportFieldInk);
         else
-            watch(p_window, source, 10, reportFormRow);
+            new LookDriver(p_window, source, 0, reportFormRow);
     };
     return vyProgramMain(p_argc, p_argv);
 }
