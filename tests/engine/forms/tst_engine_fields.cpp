@@ -205,7 +205,9 @@ void TestEngineFields::remove()
     radioAndText(wrongPage);
     {
         OpenFieldDoc o(wrongPage);
-        QVERIFY(FPDFPage_New(o.doc(), 1, 100, 100) != nullptr);
+        FPDF_PAGE added = FPDFPage_New(o.doc(), 1, 100, 100);
+        QVERIFY(added != nullptr);
+        FPDF_ClosePage(added);
         QCOMPARE(VyPDFField_Remove(o.doc(), 1, o.widget("k2")), 0);
         QCOMPARE(VyPDFField_Remove(o.doc(), -1, o.widget("k2")), 0);
         QCOMPARE(o.entry("grp", "Kids"), "[" + wrongPage.ref("k1") + " " + wrongPage.ref("k2") + "]");
