@@ -67,6 +67,8 @@ private slots:
         m_doc.reset(FPDF_LoadMemDocument64(m_bytes.constData(), size_t(m_bytes.size()), nullptr));
         QVERIFY(m_doc);
     }
+    // Closed before the library shuts down.
+    void cleanup() { m_doc.reset(); }
 
     void fieldTree();
     void widgetAt_data();
