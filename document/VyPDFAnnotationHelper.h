@@ -133,6 +133,15 @@ public:
     // p_force an appearance that came with the file is replaced too.
     static void regenerateAnnotationAppearance(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_annotation, bool p_force);
 
+    // ---- Hit testing ---------------------------------------------------------------------
+    // The topmost annotation of the page whose shape, widened by the
+    // tolerance (or by its border width when larger), holds the point (PDF
+    // user space), searched from the last annotation to the first. Pop-ups,
+    // replies, review states, group members and annotations without a
+    // usable rectangle are passed over. Null when none.
+    static VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
+                                        double p_tolerance);
+
     // ---- Pop-ups and related annotations -------------------------------------------------
     // Every pop-up of the page with its parent (or null), each once.
     static void popupsOfPage(FPDF_DOCUMENT p_document, int p_pageIndex,
