@@ -522,6 +522,9 @@ void VyPDFCommentPopup::stopTextChangedDelay()
         return;
     m_delayTimer->disconnect(this);
     m_delayTimer->stop();
+    // It may be the sender of the running timeout: deleted later, no longer
+    // a child.
+    m_delayTimer->setParent(nullptr);
     m_delayTimer->deleteLater();
     m_delayTimer = nullptr;
 }

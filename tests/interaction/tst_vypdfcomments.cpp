@@ -39,7 +39,7 @@ private:
         pdf.addAnnotations(page, {"/Subtype /Square /Rect [20 200 60 240] /C [1 0 0] /Popup %A1% /Contents (Square) "
                                   "/T (Ann) /Subj (Rectangle) /M (D:20240102030405)",
                                   "/Subtype /Popup /Rect [80 160 180 240] /Parent %A0% /Open false",
-                                  "/Subtype /Text /Rect [20 250 36 266] /IRT %A0% /Contents (Reply)",
+                                  "/Subtype /Text /Rect [20 250 36 266] /IRT %A0% /RT /R /Contents (Reply)",
                                   "/Subtype /Circle /Rect [20 100 60 140] /C [0 0 1] /Contents (Circle)",
                                   "/Subtype /Text /Rect [150 20 170 40] /Contents (<b>&amp;) /Popup %A5%",
                                   "/Subtype /Popup /Rect [100 40 180 100] /Parent %A4% /Open true",
@@ -77,6 +77,26 @@ private slots:
         writeFixture();
     }
 
+    void oneHandlePerAnnotationAcrossPageLoads()
+    {
+        // Loading a page may give MuPDF another copy of an annotation's
+        // object: handles taken before and after stay one, and edits through
+        // either reach the document.
+        VyPDFDocument doc(m_path, QString(), nullptr);
+        VyPDFEngineLocker lock;
+        VYPDF_ANNOTDICT before = VyPDFPage_GetAnnotDict(doc.handle(), 0, 0);
+        VYPDF_ANNOTDICT reply = VyPDFPage_GetAnnotDict(doc.handle(), 0, 2);
+        QCOMPARE(VyPDFAnnotDict_GetInReplyTo(reply), before);
+        FPDF_PAGE page = FPDF_LoadPage(doc.handle(), 0);
+        QVERIFY(page);
+        QCOMPARE(VyPDFPage_GetAnnotDict(doc.handle(), 0, 0), before);
+        QVERIFY(VyPDFAnnotationHelper::setAnnotationContents(before, QStringLiteral("changed")));
+        QCOMPARE(VyPDFAnnotationHelper::annotationContents(VyPDFPage_GetAnnotDict(doc.handle(), 0, 0)),
+                 QStringLiteral("changed"));
+        QCOMPARE(VyPDFPage_GetAnnotDictIndex(doc.handle(), 0, before), 0);
+        FPDF_ClosePage(page);
+    }
+
     void freshViewCommandStates()
     {
         QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(m_path, &m_root));
@@ -86,12 +106,12 @@ private slots:
             QVERIFY2(!commands->ownCommand(id)->isChecked(), qPrintable(QString::number(id)));
         QVERIFY(!commands->isCommandEnabled(203200));
         VyActivateToolCommand::Arguments on;
-        QCOMPARE(commands->executeCommand(200107, &on, nullptr), 0);
+        QCOMPARE(commands->ownCommand(200107)->execute(&on, nullptr), 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 7);
         QVERIFY(commands->ownCommand(200107)->isChecked());
         // Run unchecked (the ribbon action of the active tool clicked again).
         commands->setCommandChecked(200107, false);
-        QCOMPARE(commands->executeCommand(200107, nullptr, nullptr), 0);
+        QCOMPARE(commands->ownCommand(200107)->execute(nullptr, nullptr), 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
         QVERIFY(commands->ownCommand(200100)->isChecked());
     }
@@ -118,6 +138,7 @@ private slots:
         QVERIFY(!del.isAccepted());
         QCOMPARE(annotCount(view.data()), before);
         // The square alone, primary: Del through the view.
+        click(single, QPointF(190, 290));
         click(single, QPointF(40, 220));
         QCOMPARE(manager->selection().size(), 1);
         log.reports.clear();

@@ -2,6 +2,7 @@
 
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
+#include "VyPDFViewTools.h"
 
 #include "VyTestPdfWriter.h"
 

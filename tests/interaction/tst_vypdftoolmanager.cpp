@@ -1,3 +1,4 @@
+#include "VyPDFProperties.h"
 #include "VyPDFToolManager.h"
 
 #include "VyCursorSpec.h"
@@ -120,6 +121,20 @@ private slots:
         QVERIFY(!manager.toolFormatting(2));
         QVERIFY(manager.tool(0)->metaObject()->className() == QByteArray("VyPDFHandTool"));
         QVERIFY(manager.tool(33)->metaObject()->className() == QByteArray("VyPDFSnapshotViewToClipboardTool"));
+    }
+
+    void emptyPropertyObjectsAndTheirEditSignal()
+    {
+        VyPDFLinkProperties link;
+        QCOMPARE(link.type(), 2);
+        QVERIFY(!link.document() && !link.annotation() && !link.link());
+        QCOMPARE(link.pageIndex(), -1);
+        QCOMPARE(VyPDFBookmarkProperties().type(), 1);
+        int edits = 0;
+        connect(&link, QOverload<VyPDFPropertiesEditedInfos *>::of(&VyPDFProperties::sEdited),
+                [&edits](VyPDFPropertiesEditedInfos *p_infos) { edits += p_infos ? 10 : 1; });
+        link.emitEdited(nullptr);
+        QCOMPARE(edits, 1);
     }
 
     void cursorSpecEquality()
