@@ -47,14 +47,12 @@ const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_typed[] = "typed by the user";
 int s_saveDialogs = 0;
 
-class ChildDriver : public QObject
+class ChildDriver : public VyE2EDriver
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source) : QObject(p_window), m_window(p_window), m_source(p_source)
+    ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source)
     {
         m_clock.start();
-        connect(&m_timer, &QTimer::timeout, this, &ChildDriver::step);
-        m_timer.start(10);
     }
 
 private:
@@ -62,18 +60,8 @@ private:
                  WaitForSave, Done };
     static const int s_saveAsPdf = 202;
 
-    void fail(const QString &p_why)
+    void step() override
     {
-        vyChildReport(QStringLiteral("failed at stage %1: %2").arg(m_stage).arg(p_why));
-        m_stage = Done;
-        m_timer.stop();
-        QCoreApplication::exit(2);
-    }
-
-    void step()
-    {
-        if (m_clock.elapsed() > 60000)
-            return fail(QStringLiteral("timeout"));
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
         VyRibbonMainButton *mainButton =
                 mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
@@ -150,8 +138,7 @@ private:
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
-            m_timer.stop();
-            m_window->close();
+            finish(0);
             return;
         case Done:
             return;
@@ -163,12 +150,9 @@ private:
         QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
     }
 
-    QPointer<QWidget> m_window;
     const QString m_source;
-    QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_typedAt = 0;
-    int m_stage = WaitForDocument;
 };
 
 int childMain(int p_argc, char **p_argv)
