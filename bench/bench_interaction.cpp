@@ -35,9 +35,9 @@ namespace {
 QByteArray annotationEntries(int i, double x, double y)
 {
     const QByteArray r = QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(x + 14) + ' '
-            + QByteArray::number(y + 10);
-    const QByteArray rect = "/Rect [" + r + "] /C [0.9 0.2 0.1] /T (Bench) /Contents (Comment " +
-            QByteArray::number(i) + ")";
+                         + QByteArray::number(y + 10);
+    const QByteArray rect =
+            "/Rect [" + r + "] /C [0.9 0.2 0.1] /T (Bench) /Contents (Comment " + QByteArray::number(i) + ")";
     switch (i % 6) {
     case 0:
         return "/Subtype /Square " + rect;
@@ -45,16 +45,16 @@ QByteArray annotationEntries(int i, double x, double y)
         return "/Subtype /Circle " + rect;
     case 2:
         return "/Subtype /Line " + rect + " /L [" + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' '
-                + QByteArray::number(x + 14) + ' ' + QByteArray::number(y + 10) + "]";
+               + QByteArray::number(x + 14) + ' ' + QByteArray::number(y + 10) + "]";
     case 3:
         return "/Subtype /Ink " + rect + " /InkList [[" + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' '
-                + QByteArray::number(x + 7) + ' ' + QByteArray::number(y + 10) + ' ' + QByteArray::number(x + 14)
-                + ' ' + QByteArray::number(y) + "]]";
+               + QByteArray::number(x + 7) + ' ' + QByteArray::number(y + 10) + ' ' + QByteArray::number(x + 14) + ' '
+               + QByteArray::number(y) + "]]";
     case 4:
         return "/Subtype /Highlight " + rect + " /QuadPoints [" + QByteArray::number(x) + ' '
-                + QByteArray::number(y + 10) + ' ' + QByteArray::number(x + 14) + ' ' + QByteArray::number(y + 10)
-                + ' ' + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(x + 14) + ' '
-                + QByteArray::number(y) + "]";
+               + QByteArray::number(y + 10) + ' ' + QByteArray::number(x + 14) + ' ' + QByteArray::number(y + 10) + ' '
+               + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(x + 14) + ' '
+               + QByteArray::number(y) + "]";
     default:
         return "/Subtype /Text " + rect;
     }
@@ -105,8 +105,8 @@ int main(int argc, char **argv)
             e += " /Popup %A" + QByteArray::number(entries.size() + 1) + "%";
             entries << e;
             entries << "/Subtype /Popup /Open true /Parent %A" + QByteArray::number(entries.size() - 1) + "% /Rect ["
-                            + QByteArray::number(x + 20) + ' ' + QByteArray::number(y - 60) + ' '
-                            + QByteArray::number(x + 110) + ' ' + QByteArray::number(y) + "]";
+                               + QByteArray::number(x + 20) + ' ' + QByteArray::number(y - 60) + ' '
+                               + QByteArray::number(x + 110) + ' ' + QByteArray::number(y) + "]";
             ++popups;
         } else {
             entries << e;
@@ -141,8 +141,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < moves; ++i) {
         // A sweep over the viewport, row by row.
         const int cols = 50;
-        const QPointF pos(size.width() * ((i % cols) + 0.5) / cols,
-                          size.height() * (((i / cols) % cols) + 0.5) / cols);
+        const QPointF pos(size.width() * ((i % cols) + 0.5) / cols, size.height() * (((i / cols) % cols) + 0.5) / cols);
         QMouseEvent move(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         move.setAccepted(false);
         t.start();

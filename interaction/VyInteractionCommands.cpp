@@ -66,10 +66,20 @@ int VySaveSnapshotInClipboardToFileCommand::doExecute()
 }
 
 namespace {
-VyPDFCommentPopupManager *popupsOf(VyCommand *p_command, VyPDFDocumentView **p_view)
+// The body the pop-up text commands share: no arguments, a document view as
+// context; the change goes to its pop-up manager and the views repaint.
+template<typename Apply>
+int applyToPopups(VyCommand *p_command, Apply p_apply)
 {
-    *p_view = dynamic_cast<VyPDFDocumentView *>(p_command->context());
-    return *p_view ? vyCommentPopupManager(*p_view) : nullptr;
+    if (p_command->arguments())
+        return R::WrongArguments;
+    auto *view = dynamic_cast<VyPDFDocumentView *>(p_command->context());
+    if (!view)
+        return R::WrongContext;
+    if (VyPDFCommentPopupManager *popups = vyCommentPopupManager(view))
+        p_apply(popups);
+    view->refreshSingleViews(false, false);
+    return R::Done;
 }
 } // namespace
 
@@ -78,16 +88,8 @@ VyCommentPopupTextFontCommand::VyCommentPopupTextFontCommand(VyCommandContext *p
 
 int VyCommentPopupTextFontCommand::doExecute()
 {
-    if (arguments())
-        return R::WrongArguments;
-    VyPDFDocumentView *view = nullptr;
-    VyPDFCommentPopupManager *popups = popupsOf(this, &view);
-    if (!view)
-        return R::WrongContext;
-    if (popups)
-        popups->setPopupTextFont(customDataValue<QString>(QStringLiteral("font"), QString()));
-    view->refreshSingleViews(false, false);
-    return R::Done;
+    const QString family = customDataValue<QString>(QStringLiteral("font"), QString());
+    return applyToPopups(this, [&](VyPDFCommentPopupManager *p) { p->setPopupTextFont(family); });
 }
 
 VyCommentPopupTextSizeCommand::VyCommentPopupTextSizeCommand(VyCommandContext *p_context) : VyCommand(201200, p_context)
@@ -95,16 +97,8 @@ VyCommentPopupTextSizeCommand::VyCommentPopupTextSizeCommand(VyCommandContext *p
 
 int VyCommentPopupTextSizeCommand::doExecute()
 {
-    if (arguments())
-        return R::WrongArguments;
-    VyPDFDocumentView *view = nullptr;
-    VyPDFCommentPopupManager *popups = popupsOf(this, &view);
-    if (!view)
-        return R::WrongContext;
-    if (popups)
-        popups->setPopupTextSize(customDataValue<double>(QStringLiteral("size"), 0.0));
-    view->refreshSingleViews(false, false);
-    return R::Done;
+    const double size = customDataValue<double>(QStringLiteral("size"), 0.0);
+    return applyToPopups(this, [&](VyPDFCommentPopupManager *p) { p->setPopupTextSize(size); });
 }
 
 VyCommentPopupTextStyleCommand::VyCommentPopupTextStyleCommand(VyCommandContext *p_context, int p_style)
@@ -113,16 +107,7 @@ VyCommentPopupTextStyleCommand::VyCommentPopupTextStyleCommand(VyCommandContext 
 
 int VyCommentPopupTextStyleCommand::doExecute()
 {
-    if (arguments())
-        return R::WrongArguments;
-    VyPDFDocumentView *view = nullptr;
-    VyPDFCommentPopupManager *popups = popupsOf(this, &view);
-    if (!view)
-        return R::WrongContext;
-    if (popups)
-        popups->setPopupTextStyle(m_mode, isChecked());
-    view->refreshSingleViews(false, false);
-    return R::Done;
+    return applyToPopups(this, [&](VyPDFCommentPopupManager *p) { p->setPopupTextStyle(m_mode, isChecked()); });
 }
 
 VyCommentPopupTextColorCommand::VyCommentPopupTextColorCommand(VyCommandContext *p_context)
@@ -131,17 +116,11 @@ VyCommentPopupTextColorCommand::VyCommentPopupTextColorCommand(VyCommandContext 
 
 int VyCommentPopupTextColorCommand::doExecute()
 {
-    if (arguments())
-        return R::WrongArguments;
-    VyPDFDocumentView *view = nullptr;
-    VyPDFCommentPopupManager *popups = popupsOf(this, &view);
-    if (!view)
-        return R::WrongContext;
     const QColor color = customDataValue<QColor>(QStringLiteral("color"), QColor());
-    if (popups && color.isValid())
-        popups->setPopupTextColor(color);
-    view->refreshSingleViews(false, false);
-    return R::Done;
+    return applyToPopups(this, [&](VyPDFCommentPopupManager *p) {
+        if (color.isValid())
+            p->setPopupTextColor(color);
+    });
 }
 
 void vyRegisterInteractionCommandClasses()
@@ -149,10 +128,9 @@ void vyRegisterInteractionCommandClasses()
     VyCommandRegistry::setFactory("VyActivateToolCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyActivateToolCommand(c, id - 200100, 0);
     });
-    VyCommandRegistry::setFactory("VySaveSnapshotInClipboardToFileCommand",
-                                  [](VyCommandContext *c, int) -> VyCommand * {
-                                      return new VySaveSnapshotInClipboardToFileCommand(c);
-                                  });
+    VyCommandRegistry::setFactory(
+            "VySaveSnapshotInClipboardToFileCommand",
+            [](VyCommandContext *c, int) -> VyCommand * { return new VySaveSnapshotInClipboardToFileCommand(c); });
     VyCommandRegistry::setFactory("VyCommentPopupTextFontCommand", [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentPopupTextFontCommand(c);
     });

@@ -45,6 +45,9 @@ void VyPDFAnnotationInteractable::reportModified()
 {
     if (!documentView())
         return;
+    // The hub does not hand this manager its own objects' reports.
+    if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
+        manager->factory().invalidateHitShapes();
     VyReport report(VyReportSource(VyReportSource::Interaction, -1), VyReport::Changed, VyReport::Annotations,
                     {new VyFPDFVyAnnotationReportEntity(m_annotation, page())}, new VyAnnotationReportExtraInfos(4));
     documentView()->handleReport(&report);
@@ -65,6 +68,7 @@ void VyPDFAnnotationInteractable::onDeleteRequest()
     VyPDFAnnotationHelper::removeAnnotationWithRelated(engine, m_annotation, page(), true);
     view->refreshSingleViews(true, true);
     if (VyPDFInteractionManager *manager = vyInteractionManager(view)) {
+        manager->factory().invalidateHitShapes();
         manager->clearHovered();
         manager->clearSelection();
     }
@@ -114,7 +118,7 @@ namespace {
 bool isShapeSubtype(int subtype)
 {
     return subtype == FPDF_ANNOT_LINE || subtype == FPDF_ANNOT_SQUARE || subtype == FPDF_ANNOT_CIRCLE
-            || subtype == FPDF_ANNOT_POLYGON || subtype == FPDF_ANNOT_POLYLINE;
+           || subtype == FPDF_ANNOT_POLYGON || subtype == FPDF_ANNOT_POLYLINE;
 }
 } // namespace
 
@@ -350,8 +354,8 @@ void VyPDFCommentInteractable::setStrokeColor(int p_type, const QColor &p_color,
     {
         VyPDFEngineLocker lock;
         const QColor color = p_type == 2 && p_useDefault
-                ? VyPDFAnnotationHelper::defaultColor(VyPDFAnnotDict_GetSubtype(m_annotation))
-                : p_color;
+                                     ? VyPDFAnnotationHelper::defaultColor(VyPDFAnnotDict_GetSubtype(m_annotation))
+                                     : p_color;
         const unsigned alpha = unsigned(std::floor(opacity() * 255));
         if (!VyPDFAnnotDict_SetColorAlways(m_annotation, 0, unsigned(color.red()), unsigned(color.green()),
                                            unsigned(color.blue()), alpha))
@@ -404,9 +408,9 @@ void VyPDFCommentInteractable::setDashPattern(const QVector<float> &p_pattern)
     {
         VyPDFEngineLocker lock;
         const bool ok = p_pattern.size() > 1
-                ? VyPDFAnnotDict_SetBorderStyle(m_annotation, VyPDFBorderStyle_Dashed, p_pattern.size(),
-                                                p_pattern.constData())
-                : VyPDFAnnotDict_SetBorderStyle(m_annotation, VyPDFBorderStyle_Solid, 0, nullptr);
+                                ? VyPDFAnnotDict_SetBorderStyle(m_annotation, VyPDFBorderStyle_Dashed, p_pattern.size(),
+                                                                p_pattern.constData())
+                                : VyPDFAnnotDict_SetBorderStyle(m_annotation, VyPDFBorderStyle_Solid, 0, nullptr);
         if (!ok)
             return;
     }

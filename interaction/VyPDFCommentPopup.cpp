@@ -36,9 +36,9 @@ void loadNoteIcons()
 {
     if (!noteIcons().isEmpty())
         return;
-    static const char *names[] = {"check",     "circle",       "comment", "cross",       "crosshairs", "help",
-                                  "insert",    "key",          "newparagraph", "note",   "paragraph",  "rightarrow",
-                                  "rightpointer", "star",      "uparrow", "upleftarrow"};
+    static const char *names[] = {"check",        "circle", "comment",      "cross",      "crosshairs", "help",
+                                  "insert",       "key",    "newparagraph", "note",       "paragraph",  "rightarrow",
+                                  "rightpointer", "star",   "uparrow",      "upleftarrow"};
     for (const char *name : names)
         noteIcons().append(loadIcon(QStringLiteral(":img/text_annot/%1.svg").arg(QLatin1String(name)))
                                    .pixmap(24, 24, QIcon::Normal, QIcon::Off));
@@ -69,6 +69,9 @@ VyPDFCommentPopup::VyPDFCommentPopup(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p
     : m_document(p_document), m_popup(p_popup), m_parent(p_parent), m_page(p_page)
 {
     loadNoteIcons();
+    m_open = isOpen();
+    VyPDFEngineLocker lock;
+    m_textNote = m_parent && m_popup && VyPDFAnnotDict_GetSubtype(m_parent) == FPDF_ANNOT_TEXT;
 }
 
 VyPDFCommentPopup::~VyPDFCommentPopup()
@@ -78,7 +81,7 @@ VyPDFCommentPopup::~VyPDFCommentPopup()
 
 bool VyPDFCommentPopup::usable() const
 {
-    return m_document && m_popup && isOpen();
+    return m_document && m_popup && m_open;
 }
 
 bool VyPDFCommentPopup::isOpen() const
@@ -89,8 +92,7 @@ bool VyPDFCommentPopup::isOpen() const
 
 bool VyPDFCommentPopup::isTextNote() const
 {
-    VyPDFEngineLocker lock;
-    return m_parent && m_popup && VyPDFAnnotDict_GetSubtype(m_parent) == FPDF_ANNOT_TEXT;
+    return m_textNote;
 }
 
 bool VyPDFCommentPopup::hasPendingTextChange() const
@@ -180,6 +182,7 @@ void VyPDFCommentPopup::setOpen(bool p_open)
     VyPDFEngineLocker lock;
     if (m_popup)
         VyPDFAnnotDict_SetOpen(m_popup, p_open);
+    m_open = isOpen();
 }
 
 void VyPDFCommentPopup::setRequiredCursor(const VyCursorSpec &p_cursor)
@@ -234,8 +237,8 @@ void VyPDFCommentPopup::updateGeometry(VyPDFDocumentSingleView *p_view)
         page = m_page;
         const QPointF a = p_view->mapPoint(QPointF(parentRect.left(), parentRect.top()), PdfUserSpace, WidgetPx, &page);
         page = m_page;
-        const QPointF b = p_view->mapPoint(QPointF(parentRect.right(), parentRect.bottom()), PdfUserSpace, WidgetPx,
-                                           &page);
+        const QPointF b =
+                p_view->mapPoint(QPointF(parentRect.right(), parentRect.bottom()), PdfUserSpace, WidgetPx, &page);
         m_parentWidget = QRectF(a, b).normalized();
     }
 }
@@ -316,7 +319,8 @@ void VyPDFCommentPopup::render()
         for (int i = 0; i < 3; ++i) {
             const double f = i / 3.0;
             p.setPen(foreground);
-            p.drawLine(QPoint(G.right(), int(G.top() + G.height() * f)), QPoint(int(G.left() + G.width() * f), G.bottom()));
+            p.drawLine(QPoint(G.right(), int(G.top() + G.height() * f)),
+                       QPoint(int(G.left() + G.width() * f), G.bottom()));
             p.setPen(grip2);
             p.drawLine(QPoint(G.right(), int(G.top() + G.height() * f - 1)),
                        QPoint(int(G.left() + G.width() * f), G.bottom() - 1));
@@ -359,6 +363,7 @@ QPolygon VyPDFCommentPopup::connector(const QRect &A, const QRect &P)
 
 void VyPDFCommentPopup::paint(VyPDFDocumentSingleView *p_view, QPainter *p_painter, bool)
 {
+    m_open = isOpen();
     if (!p_view || !p_painter || !usable())
         return;
     VyPDFEngineLocker lock;
@@ -387,7 +392,7 @@ void VyPDFCommentPopup::paint(VyPDFDocumentSingleView *p_view, QPainter *p_paint
 
 void VyPDFCommentPopup::updateHighlight(VyPDFDocumentSingleView *p_view)
 {
-    if (!p_view || !isOpen())
+    if (!p_view || !m_open)
         return;
     bool highlighted = false;
     if (VyPDFInteractionManager *manager = vyInteractionManager(p_view->documentView())) {

@@ -103,6 +103,10 @@ private:
     bool m_focused = false;
     bool m_hovered = false;
     bool m_highlighted = false;
+    // /Open as last read (construction, painting, setOpen): the pointer
+    // handlers, run at every mouse move, use it.
+    bool m_open = false;
+    bool m_textNote = false; // the parent is a text note (subtypes never change)
     QRectF m_frameLocal, m_frameWidget, m_contentLocal, m_contentWidget, m_closeLocal, m_closeWidget, m_iconLocal,
             m_iconWidget, m_titleLocal, m_titleWidget, m_dateLocal, m_dateWidget, m_leftGripLocal, m_leftGripWidget,
             m_rightGripLocal, m_rightGripWidget, m_parentWidget;

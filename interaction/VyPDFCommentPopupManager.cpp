@@ -15,8 +15,7 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 
-VyPDFCommentPopupManager::VyPDFCommentPopupManager(VyPDFDocumentView *p_documentView)
-    : m_documentView(p_documentView)
+VyPDFCommentPopupManager::VyPDFCommentPopupManager(VyPDFDocumentView *p_documentView) : m_documentView(p_documentView)
 {
     m_editor = new QTextEdit;
     m_editor->setDocument(new VyPDFSafeTextDocument(m_editor));
@@ -68,8 +67,7 @@ VyPDFCommentPopup *VyPDFCommentPopupManager::createPopup(FPDF_DOCUMENT p_documen
     connect(popup, &VyPDFCommentPopup::sRequestFocus, this, &VyPDFCommentPopupManager::onPopupFocusRequested);
     connect(popup, &VyPDFCommentPopup::sRequiredCursorChanged, this,
             &VyPDFCommentPopupManager::onPopupRequiredCursorChanged);
-    connect(popup, &VyPDFCommentPopup::sTextChangedDelayed, this,
-            &VyPDFCommentPopupManager::onPopupTextChangedDelayed);
+    connect(popup, &VyPDFCommentPopup::sTextChangedDelayed, this, &VyPDFCommentPopupManager::onPopupTextChangedDelayed);
     return popup;
 }
 
@@ -157,6 +155,8 @@ void VyPDFCommentPopupManager::paint(VyPDFDocumentSingleView *p_view, QPainter *
         return;
     m_focusedShown = false;
     const bool current = p_view == m_currentSingleView;
+    // One hold of the engine lock for all windows.
+    VyPDFEngineLocker lock;
     const QList<int> pages = p_view->visiblePages();
     for (int page : pages)
         for (VyPDFCommentPopup *w : popupsOfPage(page))
@@ -284,8 +284,8 @@ void VyPDFCommentPopupManager::commitPopupText(VyPDFCommentPopup *p_popup)
         if (p_popup->popupAnnotation())
             entities << new VyFPDFVyAnnotationReportEntity(p_popup->popupAnnotation(), p_popup->page());
         if (!entities.isEmpty()) {
-            VyReport report(VyReportSource(VyReportSource::CommentPopups, -1), VyReport::Changed,
-                            VyReport::Annotations, entities, new VyAnnotationReportExtraInfos(7));
+            VyReport report(VyReportSource(VyReportSource::CommentPopups, -1), VyReport::Changed, VyReport::Annotations,
+                            entities, new VyAnnotationReportExtraInfos(7));
             m_documentView->handleReport(&report);
         }
     }

@@ -83,7 +83,7 @@ QString toXhtml(const QTextDocument *p_document)
                     out += QLatin1String("<span>") + escaped + QLatin1String("</span>");
                 else
                     out += QLatin1String("<span style=\"") + style.toHtmlEscaped() + QLatin1String("\">") + escaped
-                            + QLatin1String("</span>");
+                           + QLatin1String("</span>");
             }
             out += QLatin1String("</p>");
         }

@@ -127,8 +127,7 @@ void VyPDFInteractable::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseE
 
 void VyPDFInteractable::mouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView)
 {
-    if (!p_view || !p_event || !p_isCurrentView || p_event->button() != Qt::LeftButton || !m_handleDragging
-        || m_moving)
+    if (!p_view || !p_event || !p_isCurrentView || p_event->button() != Qt::LeftButton || !m_handleDragging || m_moving)
         return;
     if (m_draggedHandle >= 0 && m_draggedHandle < m_handles.size())
         endHandleDrag(p_view, &m_handles[m_draggedHandle], p_event->modifiers());
@@ -205,7 +204,8 @@ void VyPDFInteractable::paint(VyPDFDocumentSingleView *p_view, QPainter *p_paint
     for (const VyPDFInteractableHandle &h : qAsConst(m_handles)) {
         if (!h.visible)
             continue;
-        const QRectF box(h.widgetPosition - QPointF(h.paintSize / 2, h.paintSize / 2), QSizeF(h.paintSize, h.paintSize));
+        const QRectF box(h.widgetPosition - QPointF(h.paintSize / 2, h.paintSize / 2),
+                         QSizeF(h.paintSize, h.paintSize));
         if (h.round) {
             p_painter->setBrush(gripFill);
             p_painter->drawEllipse(box);

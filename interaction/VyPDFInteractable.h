@@ -23,8 +23,8 @@ struct VyPDFInteractableHandle
 {
     VyPDFInteractableHandle() = default;
     VyPDFInteractableHandle(const QPointF &p_position, const VyCursorSpec &p_cursor, int p_id, bool p_round,
-                            int p_connection, double p_paintSize, double p_hitSize, bool p_visible,
-                            bool p_hitTestable, bool p_confinedToPage)
+                            int p_connection, double p_paintSize, double p_hitSize, bool p_visible, bool p_hitTestable,
+                            bool p_confinedToPage)
         : position(p_position), cursor(p_cursor), id(p_id), round(p_round), connection(p_connection),
           paintSize(p_paintSize), hitSize(p_hitSize), visible(p_visible), hitTestable(p_hitTestable),
           confinedToPage(p_confinedToPage)
@@ -95,8 +95,7 @@ public:
     virtual VyCursorSpec hoverCursor(bool p_selected) const { return VyCursorSpec(QStringLiteral("interact")); }
     virtual void paint(VyPDFDocumentSingleView *p_view, QPainter *p_painter, bool p_isCurrentView);
     virtual void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
-    virtual void mouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView)
-    { }
+    virtual void mouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView) { }
     virtual void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
     virtual void mouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
     virtual void tabKeyEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event, bool p_isCurrentView) { }

@@ -54,8 +54,7 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
 }
 
-VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT,
-                                                                       int) const
+VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT, int) const
 {
     // Form-field widgets get their interactable with the form library.
     return {};
@@ -81,7 +80,23 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
 VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
                                                        double p_tolerance) const
 {
-    return VyPDFAnnotationHelper::annotationAt(p_document, p_page, p_point, p_tolerance);
+    // The shapes are read once per page and kept: the hit test runs at every
+    // mouse move.
+    if (p_document != m_hitDocument) {
+        m_hitShapes.clear();
+        m_hitDocument = p_document;
+    }
+    int count = 0;
+    {
+        VyPDFEngineLocker lock;
+        count = VyPDFPage_GetAnnotDictCount(p_document, p_page);
+    }
+    PageShapes &page = m_hitShapes[p_page];
+    if (page.count != count) {
+        page.shapes = VyPDFAnnotationHelper::hitShapesOfPage(p_document, p_page);
+        page.count = count;
+    }
+    return VyPDFAnnotationHelper::annotationAt(page.shapes, p_point, p_tolerance);
 }
 
 VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT, int, const QPointF &) const
@@ -404,7 +419,8 @@ void VyPDFInteractionManager::viewMousePressEvent(VyPDFDocumentSingleView *p_vie
                     continue;
                 o->prepareMove(p_view, m_pressPoint);
                 if (o->isConfinedToPage())
-                    m_movingBounds = m_movingBounds.isNull() ? o->boundingRect() : m_movingBounds.united(o->boundingRect());
+                    m_movingBounds =
+                            m_movingBounds.isNull() ? o->boundingRect() : m_movingBounds.united(o->boundingRect());
             }
         }
     }
@@ -575,6 +591,8 @@ void VyPDFInteractionManager::handleReport(VyReport *p_report)
 {
     if (!p_report)
         return;
+    if (p_report->type() != VyReport::Select)
+        m_factory->invalidateHitShapes();
     const QList<VyReportEntity *> entities = p_report->entities();
     bool changed = false;
     switch (p_report->type()) {

@@ -2,7 +2,12 @@
 
 #include "VyPDFInteractable.h"
 
+#include "VyPDFAnnotationHelper.h"
+
 #include <vypdf_annot.h>
+
+#include <QHash>
+#include <QVector>
 
 #include <QList>
 #include <QObject>
@@ -40,6 +45,20 @@ public:
     virtual VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
                                          double p_tolerance) const;
     virtual VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const;
+
+    // Forgets the annotation shapes kept for the hit test (after a change
+    // of annotations; a changed count of a page's annotations is noticed
+    // without it).
+    void invalidateHitShapes() const { m_hitShapes.clear(); }
+
+private:
+    struct PageShapes
+    {
+        int count = -1;
+        QVector<VyPDFAnnotationHitShape> shapes;
+    };
+    mutable FPDF_DOCUMENT m_hitDocument = nullptr;
+    mutable QHash<int, PageShapes> m_hitShapes;
 };
 
 // Lets the user point at, select, move and edit the objects of the pages

@@ -29,8 +29,7 @@ VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentVi
     return p_key == 1 ? new VyPDFTOCHeadlineToolFormatting(p_view) : nullptr;
 }
 
-VyPDFToolManager::VyPDFToolManager(VyPDFDocumentView *p_view, const Makers &p_makers)
-    : m_standByTool(-1, nullptr)
+VyPDFToolManager::VyPDFToolManager(VyPDFDocumentView *p_view, const Makers &p_makers) : m_standByTool(-1, nullptr)
 {
     const auto toolMaker = p_makers.tool ? p_makers.tool : &VyPDFToolManager::makeTool;
     const auto formattingMaker = p_makers.formatting ? p_makers.formatting : &VyPDFToolManager::makeFormatting;

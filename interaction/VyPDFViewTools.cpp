@@ -303,7 +303,7 @@ void VyPDFSnapshotViewToClipboardTool::onDeactivated()
 }
 
 void VyPDFSnapshotViewToClipboardTool::onCurrentSingleViewChanged(VyPDFDocumentSingleView *,
-                                                                 VyPDFDocumentSingleView *p_view)
+                                                                  VyPDFDocumentSingleView *p_view)
 {
     reset();
     if (!isActive())
@@ -397,9 +397,9 @@ VyPDFDocumentMagnifyView *VyPDFMagnifyWindowTool::magnifyView() const
     if (!documentView())
         return nullptr;
     VyMagnifyWindowResults results;
-    if (documentView()->commandManager()->executeCommand(402, nullptr, &results) != 0 || !results.window)
+    if (documentView()->commandManager()->executeCommand(402, nullptr, &results) != 0 || !results.magnifyWindow)
         return nullptr;
-    return results.window->magnifyView();
+    return results.magnifyWindow->magnifyView();
 }
 
 void VyPDFMagnifyWindowTool::showWindow()
@@ -424,7 +424,7 @@ void VyPDFMagnifyWindowTool::onActivated()
 }
 
 void VyPDFMagnifyWindowTool::onCurrentSingleViewChanged(VyPDFDocumentSingleView *p_previous,
-                                                       VyPDFDocumentSingleView *p_view)
+                                                        VyPDFDocumentSingleView *p_view)
 {
     if (!isActive())
         return;

@@ -82,5 +82,5 @@ private:
 class VyMagnifyWindowResults : public VyCommandResults
 {
 public:
-    VyPDFMagnifyWindow *window = nullptr;
+    VyPDFMagnifyWindow *magnifyWindow = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "VyE2EMenu.h"
 
 #include "VyMainMenu.h"
+#include "VyMenu.h"
 #include "VyMainWidget.h"
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFCommentPopup.h"
@@ -56,8 +57,17 @@ public:
     }
 
 private:
-    enum Stage { WaitForDocument, OpenPopup, Type, WaitForWrite, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf,
-                 WaitForSave, Done };
+    enum Stage {
+        WaitForDocument,
+        OpenPopup,
+        Type,
+        WaitForWrite,
+        OpenMainMenu,
+        ShowSaveAsPage,
+        ClickSaveAsPdf,
+        WaitForSave,
+        Done
+    };
     static const int s_saveAsPdf = 202;
 
     void step() override

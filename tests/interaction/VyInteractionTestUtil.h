@@ -44,9 +44,8 @@ struct VyReportLog
     QList<QPair<int, int>> reports; // type, entity count
     void attach(VyPDFDocumentView *p_view, QObject *p_owner)
     {
-        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PagesPanel, p_owner, [this](VyReport *r) {
-            reports << qMakePair(r->type(), r->entities().size());
-        });
+        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PagesPanel, p_owner,
+                                  [this](VyReport *r) { reports << qMakePair(r->type(), r->entities().size()); });
     }
 };
 

@@ -35,7 +35,7 @@ private:
         VyTestPdfWriter pdf;
         const int page = pdf.addPage(VyTestPdfPage());
         const QByteArray img = "<body xmlns=\\\"http://www.w3.org/1999/xhtml\\\"><p>pic<img src=\\\"file://"
-                + m_imagePath.toUtf8() + "\\\"/></p></body>";
+                               + m_imagePath.toUtf8() + "\\\"/></p></body>";
         pdf.addAnnotations(page, {"/Subtype /Square /Rect [20 200 60 240] /C [1 0 0] /Popup %A1% /Contents (Square) "
                                   "/T (Ann) /Subj (Rectangle) /M (D:20240102030405)",
                                   "/Subtype /Popup /Rect [80 160 180 240] /Parent %A0% /Open false",
@@ -43,8 +43,7 @@ private:
                                   "/Subtype /Circle /Rect [20 100 60 140] /C [0 0 1] /Contents (Circle)",
                                   "/Subtype /Text /Rect [150 20 170 40] /Contents (<b>&amp;) /Popup %A5%",
                                   "/Subtype /Popup /Rect [100 40 180 100] /Parent %A4% /Open true",
-                                  "/Subtype /Text /Rect [150 260 170 280] /Contents (x) /RC (" + img
-                                          + ") /Popup %A7%",
+                                  "/Subtype /Text /Rect [150 260 170 280] /Contents (x) /RC (" + img + ") /Popup %A7%",
                                   "/Subtype /Popup /Rect [100 200 190 250] /Parent %A6% /Open false"});
         QVERIFY(pdf.write(m_path));
     }

@@ -27,7 +27,10 @@ public:
     {
         g_log << QStringLiteral("formatting %1 changed %2 %3").arg(m_key).arg(p_old).arg(p_new);
     }
-    void onToolActivated(int p_id) override { g_log << QStringLiteral("formatting %1 activated %2").arg(m_key).arg(p_id); }
+    void onToolActivated(int p_id) override
+    {
+        g_log << QStringLiteral("formatting %1 activated %2").arg(m_key).arg(p_id);
+    }
 
 private:
     int m_key;
@@ -41,9 +44,8 @@ VyPDFToolManager *makeManager()
         return new RecordingFormatting(key);
     };
     auto *manager = new VyPDFToolManager(nullptr, makers);
-    QObject::connect(manager, &VyPDFToolManager::sActiveToolChanged, [](int o, int n) {
-        g_log << QStringLiteral("signal changed %1 %2").arg(o).arg(n);
-    });
+    QObject::connect(manager, &VyPDFToolManager::sActiveToolChanged,
+                     [](int o, int n) { g_log << QStringLiteral("signal changed %1 %2").arg(o).arg(n); });
     QObject::connect(manager, &VyPDFToolManager::sToolActivated,
                      [](int id) { g_log << QStringLiteral("signal activated %1").arg(id); });
     return manager;

@@ -222,7 +222,8 @@ FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index)
 
 int VyPDFPage_GetAnnotDictIndex(FPDF_DOCUMENT document, int page_index, VYPDF_ANNOTDICT dict)
 {
-    return vy::entry(-1, [&](fz_context *ctx) { return indexIn(ctx, pageAt(ctx, document, page_index), currentObjOf(dict)); });
+    return vy::entry(
+            -1, [&](fz_context *ctx) { return indexIn(ctx, pageAt(ctx, document, page_index), currentObjOf(dict)); });
 }
 
 int FPDFPage_GetAnnotIndex(FPDF_PAGE page, FPDF_ANNOTATION annot)
