@@ -41,7 +41,13 @@ private slots:
             QSKIP("no corpus files");
         int pagesVisited = 0;
         for (const QString &name : files) {
-            QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(name, &m_root));
+            // No waiting for the first renders: the pointer and the pop-ups
+            // are what is tested.
+            QScopedPointer<VyPDFDocumentView> view(
+                    new VyPDFDocumentView(nullptr, new VyPDFDocument(name, QString(), nullptr), &m_root));
+            view->resize(420, 420);
+            view->show();
+            QCoreApplication::processEvents();
             VyPDFDocument *doc = view->pdfDocument();
             if (!doc || !doc->handle())
                 continue;
