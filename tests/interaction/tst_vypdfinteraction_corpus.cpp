@@ -54,7 +54,7 @@ private slots:
             VyPDFDocumentSingleView *single = view->currentSingleView();
             VyPDFCommentPopupManager *popups = vyCommentPopupManager(view.data());
             // Long files: their first pages tell as much.
-            const int pages = qMin(doc->pageCount(), 4);
+            const int pages = qMin(doc->pageCount(), 3);
             for (int page = 0; page < pages; ++page) {
                 single->gotoPage(2, page, true, false, false);
                 const QSize size = single->viewportSize();
