@@ -36,12 +36,16 @@ void loadNoteIcons()
 {
     if (!noteIcons().isEmpty())
         return;
-    static const char *names[] = {"check",        "circle", "comment",      "cross",      "crosshairs", "help",
-                                  "insert",       "key",    "newparagraph", "note",       "paragraph",  "rightarrow",
-                                  "rightpointer", "star",   "uparrow",      "upleftarrow"};
-    for (const char *name : names)
-        noteIcons().append(loadIcon(QStringLiteral(":img/text_annot/%1.svg").arg(QLatin1String(name)))
-                                   .pixmap(24, 24, QIcon::Normal, QIcon::Off));
+    // In the order of the note icon indices.
+    static const char *paths[] = {
+            ":img/text_annot/check.svg",        ":img/text_annot/circle.svg",     ":img/text_annot/comment.svg",
+            ":img/text_annot/cross.svg",        ":img/text_annot/crosshairs.svg", ":img/text_annot/help.svg",
+            ":img/text_annot/insert.svg",       ":img/text_annot/key.svg",        ":img/text_annot/newparagraph.svg",
+            ":img/text_annot/note.svg",         ":img/text_annot/paragraph.svg",  ":img/text_annot/rightarrow.svg",
+            ":img/text_annot/rightpointer.svg", ":img/text_annot/star.svg",       ":img/text_annot/uparrow.svg",
+            ":img/text_annot/upleftarrow.svg"};
+    for (const char *path : paths)
+        noteIcons().append(loadIcon(QLatin1String(path)).pixmap(24, 24, QIcon::Normal, QIcon::Off));
 }
 
 double dpiScale()

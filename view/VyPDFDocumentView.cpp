@@ -120,6 +120,9 @@ VyPDFDocumentScrollView *VyPDFDocumentView::createScrollView()
     connect(single, &VyPDFDocumentSingleViewBase::sActualPageNrChanged, this,
             &VyPDFDocumentView::onSingleViewActualPageNrChanged);
     connect(single, &VyPDFDocumentSingleView::sGotFocus, this, &VyPDFDocumentView::onSingleViewGotFocus);
+    // A view added by a split offers the active tool's entries too.
+    if (m_interaction)
+        single->addActions(m_interaction->contextMenuActions(m_interaction->activeToolId()));
     return scrollView;
 }
 
