@@ -24,6 +24,20 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);
 /* 1 when looking the object number up gives an object. */
 int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum);
 
+/* Renames a key of a dictionary handle (outline item, link, action) as
+   the engine's key rename does: its result. */
+int VyEngineTest_RenameKey(void *dict, const char *oldKey, const char *newKey, int copy);
+/* Runs an operation on the additional actions ("AA") of a dictionary
+   handle: 0 create, 1 remove, 2 disable, 3 remove the backup of the
+   trigger's action. Its result (0 when the dictionary has no "AA"). */
+int VyEngineTest_AdditionalAction(void *dict, int operation, int trigger);
+/* The outline root (the catalog's "Outlines") as a bookmark handle, so
+   that its Count can be read; null when there is none. */
+FPDF_BOOKMARK VyEngineTest_OutlineRoot(FPDF_DOCUMENT document);
+/* A non-null form handle for the functions that only ask whether there is
+   a form-fill environment, until such environments can be made. */
+FPDF_FORMHANDLE VyEngineTest_FormHandleStandIn(void);
+
 VY_EXTERN_C_END
 
 #endif
