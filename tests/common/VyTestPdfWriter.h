@@ -132,10 +132,33 @@ public:
     int addAnnotation(int page, const QByteArray &entries)
     {
         const int num = add("<< /Type /Annot " + entries + " >>");
+        listAnnotation(page, num);
+        return num;
+    }
+    // Annotations that may refer to one another: "%A0%", "%A1%", ... in
+    // their entries stand for the references of the annotations in list
+    // order. Returns their numbers.
+    QList<int> addAnnotations(int page, const QList<QByteArray> &entries)
+    {
+        QList<int> nums;
+        for (int i = 0; i < entries.size(); ++i)
+            nums << reserve();
+        for (int i = 0; i < entries.size(); ++i) {
+            QByteArray a = entries[i];
+            for (int j = 0; j < nums.size(); ++j)
+                a.replace("%A" + QByteArray::number(j) + '%', ref(nums[j]));
+            set(nums[i], "<< /Type /Annot " + a + " >>");
+            listAnnotation(page, nums[i]);
+        }
+        return nums;
+    }
+    // Lists object num (filled with set(), maybe after other objects that
+    // refer to it) in the page's /Annots.
+    void listAnnotation(int page, int num)
+    {
         for (Page &p : m_pages)
             if (p.num == page)
                 p.annots << num;
-        return num;
     }
     int pageCount() const { return m_pages.size(); }
     // The reference of the index-th page added.

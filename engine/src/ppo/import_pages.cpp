@@ -55,26 +55,58 @@ SourcePages sourcePages(fz_context *ctx, pdf_document *doc)
     return pages;
 }
 
-// The object numbers of the source's top-level fields.
-std::unordered_set<int> sourceFields(fz_context *ctx, pdf_document *doc)
+// The source's field tree through Kids from its Fields: the top-level
+// fields, and every node with its parent (0 for top-level ones). Each node
+// is taken once and the walk is bounded, so circular Kids end.
+struct FieldTree
 {
-    std::unordered_set<int> fields;
-    pdf_obj *array = nullptr;
+    std::unordered_set<int> topLevel;
+    std::unordered_map<int, int> parents;
+};
+
+FieldTree sourceFieldTree(fz_context *ctx, pdf_document *doc)
+{
+    FieldTree tree;
+    std::vector<std::pair<int, int>> pending; // node, parent
+    pdf_obj *fields = nullptr;
     int n = 0;
     checked(ctx, [&] {
-        array = pdf_resolve_indirect(ctx, pdf_dict_getp(ctx, nav::catalogOf(ctx, doc), "AcroForm/Fields"));
-        n = pdf_is_array(ctx, array) ? pdf_array_len(ctx, array) : 0;
+        fields = pdf_resolve_indirect(ctx, pdf_dict_getp(ctx, nav::catalogOf(ctx, doc), "AcroForm/Fields"));
+        n = pdf_is_array(ctx, fields) ? pdf_array_len(ctx, fields) : 0;
     });
-    for (int i = 0; i < n; ++i) {
+    auto numberAt = [&](pdf_obj *array, int i) {
         int num = 0;
         checked(ctx, [&] {
-            pdf_obj *field = pdf_array_get(ctx, array, i);
-            num = pdf_is_indirect(ctx, field) ? pdf_to_num(ctx, field) : 0;
+            pdf_obj *element = pdf_array_get(ctx, array, i);
+            num = pdf_is_indirect(ctx, element) ? pdf_to_num(ctx, element) : 0;
         });
-        if (num > 0)
-            fields.insert(num);
+        return num;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (const int num = numberAt(fields, i)) {
+            tree.topLevel.insert(num);
+            pending.emplace_back(num, 0);
+        }
     }
-    return fields;
+    constexpr size_t kMaxNodes = 1000000;
+    while (!pending.empty() && tree.parents.size() < kMaxNodes) {
+        const auto node = pending.back();
+        pending.pop_back();
+        if (!tree.parents.emplace(node.first, node.second).second)
+            continue;
+        pdf_obj *kids = nullptr;
+        int count = 0;
+        ObjRef ref;
+        checked(ctx, [&] {
+            ref.reset(pdf_new_indirect(ctx, doc, node.first, 0));
+            kids = pdf_resolve_indirect(ctx, pdf_dict_get(ctx, ref.get(), PDF_NAME(Kids)));
+            count = pdf_is_array(ctx, kids) ? pdf_array_len(ctx, kids) : 0;
+        });
+        for (int i = 0; i < count; ++i)
+            if (const int kid = numberAt(kids, i))
+                pending.emplace_back(kid, node.first);
+    }
+    return tree;
 }
 
 // "Producer" of the target's information dictionary (created when
@@ -82,11 +114,12 @@ std::unordered_set<int> sourceFields(fz_context *ctx, pdf_document *doc)
 void markProducer(fz_context *ctx, pdf_document *doc)
 {
     checked(ctx, [&] {
-        pdf_obj *trailer = pdf_trailer(ctx, doc);
-        pdf_obj *info = nav::dictEntry(ctx, trailer, PDF_NAME(Info));
+        pdf_obj *info = nav::dictEntry(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info));
         if (!info) {
             pdf_obj *ref = pdf_add_new_dict(ctx, doc, 2);
-            pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), ref);
+            // The trailer asked for after the first change: a document from
+            // a file gets a trailer of its changes then.
+            pdf_dict_put_drop(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), ref);
             info = pdf_resolve_indirect(ctx, ref);
         }
         pdf_dict_put_string(ctx, info, PDF_NAME(Producer), kProductTitle, std::strlen(kProductTitle));
@@ -127,7 +160,9 @@ private:
     {
         const SourcePages pages = sourcePages(m_ctx, m_source);
         m_copier.setSourcePages(pages.numbers);
-        m_copier.setSourceFields(sourceFields(m_ctx, m_source));
+        FieldTree fields = sourceFieldTree(m_ctx, m_source);
+        m_copier.setSourceFields(std::move(fields.topLevel));
+        m_copier.setFieldTree(std::move(fields.parents));
         std::unordered_map<pdf_obj *, int> imports;
         for (int number : numbers) {
             pdf_obj *source = pages.dicts.at(size_t(number - 1));

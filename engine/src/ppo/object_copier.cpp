@@ -71,10 +71,10 @@ int ObjectCopier::copyOf(int generation, int sourceNum) const
 
 ObjRef ObjectCopier::translate(pdf_obj *obj, int generation)
 {
-    return translate(obj, generation, 0);
+    return translate(obj, generation, 0, false);
 }
 
-ObjRef ObjectCopier::translate(pdf_obj *obj, int generation, int depth)
+ObjRef ObjectCopier::translate(pdf_obj *obj, int generation, int depth, bool fieldNode)
 {
     if (depth > kMaxDepth)
         return ObjRef();
@@ -103,7 +103,7 @@ ObjRef ObjectCopier::translate(pdf_obj *obj, int generation, int depth)
     case Kind::Reference:
         return translateReference(obj, generation);
     case Kind::Dict:
-        return translateDict(obj, generation, depth);
+        return translateDict(obj, generation, depth, fieldNode);
     case Kind::Array:
         return translateArray(obj, generation, depth);
     case Kind::Scalar:
@@ -150,15 +150,14 @@ ObjRef ObjectCopier::translateReference(pdf_obj *ref, int generation)
     return out;
 }
 
-ObjRef ObjectCopier::translateDict(pdf_obj *dict, int generation, int depth)
+ObjRef ObjectCopier::translateDict(pdf_obj *dict, int generation, int depth, bool fieldNode)
 {
     int n = 0;
-    bool fieldNode = false;
     ObjRef out;
     checked(m_ctx, [&] {
         n = pdf_dict_len(m_ctx, dict);
         fieldNode = !isPageTreeNode(m_ctx, dict)
-                    && (pdf_dict_get(m_ctx, dict, PDF_NAME(T)) || pdf_dict_get(m_ctx, dict, PDF_NAME(FT))
+                    && (fieldNode || pdf_dict_get(m_ctx, dict, PDF_NAME(T)) || pdf_dict_get(m_ctx, dict, PDF_NAME(FT))
                         || pdf_dict_get(m_ctx, dict, PDF_NAME(Parent)));
         out.reset(pdf_new_dict(m_ctx, m_target, n));
     });
@@ -179,7 +178,7 @@ ObjRef ObjectCopier::translateDict(pdf_obj *dict, int generation, int depth)
             m_deferredKids.push_back(DeferredKids {out, kids, generation});
             continue;
         }
-        const ObjRef copy = translate(value, generation, depth + 1);
+        const ObjRef copy = translate(value, generation, depth + 1, false);
         if (copy)
             checked(m_ctx, [&] { pdf_dict_put(m_ctx, out.get(), key, copy.get()); });
     }
@@ -197,7 +196,7 @@ ObjRef ObjectCopier::translateArray(pdf_obj *array, int generation, int depth)
     for (int i = 0; i < n; ++i) {
         pdf_obj *element = nullptr;
         checked(m_ctx, [&] { element = pdf_array_get(m_ctx, array, i); });
-        const ObjRef copy = translate(element, generation, depth + 1);
+        const ObjRef copy = translate(element, generation, depth + 1, false);
         if (!copy)
             return ObjRef();
         checked(m_ctx, [&] { pdf_array_push(m_ctx, out.get(), copy.get()); });
@@ -212,9 +211,9 @@ void ObjectCopier::copyObject(const Pending &item)
     // An object that cannot be read becomes null, as a missing one reads.
     guarded(m_ctx, [&] {
         obj.reset(pdf_load_object(m_ctx, m_source, item.sourceNum));
-        stream = pdf_is_stream(m_ctx, obj.get());
+        stream = pdf_obj_num_is_stream(m_ctx, m_source, item.sourceNum);
     });
-    ObjRef copy = obj ? translate(obj.get(), item.generation) : ObjRef();
+    ObjRef copy = obj ? translate(obj.get(), item.generation, 0, m_fieldParents.count(item.sourceNum) > 0) : ObjRef();
     ObjRef ref;
     checked(m_ctx, [&] {
         pdf_update_object(m_ctx, m_target, item.targetNum, copy ? copy.get() : PDF_NULL);
@@ -236,11 +235,47 @@ void ObjectCopier::copyObject(const Pending &item)
 
 void ObjectCopier::finish()
 {
+    do
+        copyPending();
+    while (completeFieldChains());
+    fillKids();
+}
+
+void ObjectCopier::copyPending()
+{
     while (!m_pending.empty()) {
         const Pending item = m_pending.back();
         m_pending.pop_back();
         copyObject(item);
     }
+}
+
+bool ObjectCopier::completeFieldChains()
+{
+    std::vector<std::pair<int, int>> missing; // generation, source number
+    for (size_t g = 0; g < m_maps.size(); ++g) {
+        for (const auto &copied : m_maps[g]) {
+            auto up = m_fieldParents.find(copied.first);
+            // Bounded by the tree's size: the tree was built without
+            // repeating a node, so chains end.
+            for (size_t steps = 0; up != m_fieldParents.end() && up->second && steps < m_fieldParents.size(); ++steps) {
+                if (m_maps[g].count(up->second))
+                    break;
+                missing.emplace_back(int(g), up->second);
+                up = m_fieldParents.find(up->second);
+            }
+        }
+    }
+    for (const auto &m : missing) {
+        ObjRef ref;
+        checked(m_ctx, [&] { ref.reset(pdf_new_indirect(m_ctx, m_source, m.second, 0)); });
+        translateReference(ref.get(), m.first);
+    }
+    return !missing.empty();
+}
+
+void ObjectCopier::fillKids()
+{
     std::vector<DeferredKids> deferred;
     deferred.swap(m_deferredKids);
     for (const DeferredKids &d : deferred) {

@@ -16,7 +16,9 @@
 // generation 0.
 //
 // A field's "Kids" are filled last, with the kids copied in the same
-// generation only, so a field brings no widgets of pages left behind.
+// generation only, so a field brings no widgets of pages left behind. A
+// copied field or widget brings its ancestors in the source's field tree,
+// also where its "Parent" does not lead back to them.
 //
 // All functions throw EngineError (MuPDF errors end the import).
 #ifndef VY_PPO_OBJECT_COPIER_H
@@ -42,6 +44,9 @@ public:
     // The object numbers of the source's top-level fields: their copies are
     // listed by copiedFields().
     void setSourceFields(std::unordered_set<int> fields) { m_sourceFields = std::move(fields); }
+    // The source's field tree as found through Kids from its Fields: each
+    // node's number with its parent's (0 for a top-level field).
+    void setFieldTree(std::unordered_map<int, int> parents) { m_fieldParents = std::move(parents); }
     // The copy of a source page in a generation.
     void mapPage(int generation, int sourceNum, int targetNum);
 
@@ -77,9 +82,14 @@ private:
         int generation;
     };
 
-    ObjRef translate(pdf_obj *obj, int generation, int depth);
+    ObjRef translate(pdf_obj *obj, int generation, int depth, bool fieldNode);
     ObjRef translateReference(pdf_obj *ref, int generation);
-    ObjRef translateDict(pdf_obj *dict, int generation, int depth);
+    ObjRef translateDict(pdf_obj *dict, int generation, int depth, bool fieldNode);
+    // Schedules the field-tree ancestors of copied fields and widgets that
+    // have no copy in their generation yet; false when there were none.
+    bool completeFieldChains();
+    void copyPending();
+    void fillKids();
     ObjRef translateArray(pdf_obj *array, int generation, int depth);
     void copyObject(const Pending &item);
     std::unordered_map<int, int> &mapOf(int generation);
@@ -89,6 +99,7 @@ private:
     pdf_document *m_target;
     std::unordered_set<int> m_sourcePages;
     std::unordered_set<int> m_sourceFields;
+    std::unordered_map<int, int> m_fieldParents;
     std::vector<std::unordered_map<int, int>> m_maps;
     std::vector<std::unordered_map<int, int>> m_pageMaps;
     std::vector<Pending> m_pending;
