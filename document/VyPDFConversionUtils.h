@@ -52,3 +52,7 @@ int oppositeHandleOfCode(int p_handleCode);
 // everything else is -1.
 int reviewStateIndex(int p_engineState);
 int reviewStateCode(int p_index);
+
+// The upper-case Roman numeral of n ("IX" for 9); a placeholder text for n
+// of 0 or less.
+QString romanNumeral(int n);

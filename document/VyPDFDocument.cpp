@@ -1,10 +1,15 @@
 #include "VyPDFDocument.h"
 
+#include "VyPDFDocumentPrivateData.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_ppo.h>
+#include <vypdf_content.h>
 #include <vypdf_engine.h>
+
+#include <QStringList>
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +57,7 @@ VyPDFDocument::VyPDFDocument(const QString &p_title, double p_width, double p_he
 VyPDFDocument::~VyPDFDocument()
 {
     VyPDFEngineLocker locker;
+    m_privateData.reset();
     QVector<QWeakPointer<VyPDFPage>> released;
     for (int i = 0; i < m_pages.size(); ++i) {
         if (m_pages.at(i)) {
@@ -547,6 +553,10 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
     const int count = m_pages.size();
     if (p_from < 0 || p_from >= count || p_to < 0 || p_to > count)
         return false;
+    // The page leaves its slot: what it changed of its own data goes into
+    // the page first, or it would be lost.
+    if (m_pages.at(p_from))
+        m_pages.at(p_from)->writePrivateData();
     emit sBeforePageClose(p_from);
     m_pages[p_from].reset();
     if (!moveEnginePage(p_from, p_to))
@@ -560,9 +570,56 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
 
 bool VyPDFDocument::moveEnginePage(int p_from, int p_to)
 {
-    // Gap: the engine's page move is not there yet; the move is refused
-    // and the emptied slot is simply loaded again on the next access.
-    Q_UNUSED(p_from)
-    Q_UNUSED(p_to)
-    return false;
+    return VyPDFPage_MovePage(m_document, p_from, p_to) != 0;
+}
+
+bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection,
+                                const VyImportPageSelection &p_selection, int &p_importedCount, bool &p_fieldsCame)
+{
+    VyPDFEngineLocker locker;
+    p_importedCount = 0;
+    p_fieldsCame = false;
+    if (!isLoaded() || !p_source || !p_source->isLoaded() || p_source == this || p_index < 0
+        || p_index > m_pages.size())
+        return false;
+    if (p_useSelection && p_selection.isEmpty())
+        return true;
+    const int sourceCount = p_source->pageCount();
+    if (sourceCount == 0)
+        return false;
+    QString range;
+    if (p_useSelection) {
+        QVector<QPair<int, int>> intervals;
+        VyImportPageSelection::pagesFor(p_selection, sourceCount, intervals);
+        if (intervals.isEmpty())
+            return false;
+        QStringList parts;
+        for (const auto &interval : qAsConst(intervals)) {
+            parts << (interval.first == interval.second
+                              ? QString::number(interval.first + 1)
+                              : QStringLiteral("%1-%2").arg(interval.first + 1).arg(interval.second + 1));
+        }
+        range = parts.join(QLatin1Char(','));
+    }
+    const QByteArray rangeText = range.toUtf8();
+    int created = 0;
+    int merged = 0;
+    FPDF_ImportPages(m_document, p_source->handle(), rangeText.constData(), p_index, &created, &merged);
+    if (created <= 0)
+        return false;
+    m_pages.insert(p_index, created, QSharedPointer<VyPDFPage>());
+    renumberPages(p_index + created, m_pages.size() - 1);
+    m_geometryDirty = true;
+    p_importedCount = created;
+    p_fieldsCame = merged != 0;
+    return true;
+}
+
+VyPDFDocumentPrivateData *VyPDFDocument::privateData()
+{
+    if (!isLoaded())
+        return nullptr;
+    if (!m_privateData)
+        m_privateData = std::make_unique<VyPDFDocumentPrivateData>(m_document);
+    return m_privateData.get();
 }

@@ -8,7 +8,10 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <memory>
+
 class VyPDFDocument;
+class VyPDFPagePrivateData;
 
 // Load states of a page.
 enum VyPDFPageLoadState : int {
@@ -49,6 +52,13 @@ public:
     // the page is then in load state -1 and does nothing.
     void closeEnginePage();
 
+    // The page's own data (text boxes, placed signs), made on first request;
+    // null when the page is not loaded.
+    VyPDFPagePrivateData *privateData();
+    // Stores the page's own data into the page when it has any that
+    // changed (before saving, and before the page leaves its slot).
+    void writePrivateData();
+
     // Sets the page's Rotate entry (quarter turns) and reloads the geometry.
     void setRotation(int p_quarterTurns);
 
@@ -82,4 +92,5 @@ private:
     double m_heightPt = 0.0;
     QRectF m_boundingBox;
     int m_rotation = 0;
+    std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };
