@@ -243,6 +243,8 @@ private:
 
     QByteArray expand(QByteArray text) const
     {
+        if (!text.contains("%P"))
+            return text;
         for (int i = 0; i < m_pages.size(); ++i)
             text.replace("%P" + QByteArray::number(i) + '%', pageRef(i));
         return text;

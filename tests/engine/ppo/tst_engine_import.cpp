@@ -20,6 +20,14 @@
 
 namespace {
 
+// Long enough that following the chain by recursion would overflow the
+// stack; the sanitizer build's frames are larger, and it runs slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kChainLength = 8000;
+#else
+constexpr int kChainLength = 40000;
+#endif
+
 // Pages whose widths tell them apart: page i (1-based) is 100 + i wide.
 QByteArray numberedPages(int count, const QByteArray &catalog = QByteArray())
 {
@@ -316,7 +324,7 @@ private slots:
         const int first = pdf.reserve();
         pdf.addPage("/MediaBox [0 0 101 200] /VyChain " + VyTestPdfWriter::ref(first));
         int at = first;
-        for (int i = 0; i < 40000; ++i) {
+        for (int i = 0; i < kChainLength; ++i) {
             const int next = pdf.reserve();
             pdf.set(at, "[" + VyTestPdfWriter::ref(next) + "]");
             at = next;
