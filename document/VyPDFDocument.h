@@ -131,6 +131,13 @@ public:
     int pageCount() const;
     QWeakPointer<VyPDFPage> page(int p_index, bool p_load);
     bool allPagesLoaded() const;
+    // True when the page at p_index is loaded and kept in its slot.
+    bool isPageLoaded(int p_index) const;
+    // Gives back the page at p_index (sBeforePageClose first): a caller that
+    // loaded a page only for its own pass (the print job) releases it, so
+    // that memory does not grow with the pages it went through. A holder of
+    // the page keeps its object until it lets go.
+    void releasePage(int p_index);
     void loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const;
     int pageIndexOf(FPDF_PAGE p_page) const;
     bool pageRotation(int p_index, int &p_rotation) const;

@@ -132,8 +132,21 @@ QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoo
 QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
                          bool p_grayscale, FPDF_FORMHANDLE p_form) const
 {
+    return renderImage(p_zoom, p_viewRotation, p_clip, p_annotations, p_printing, p_grayscale, p_form, false);
+}
+
+QImage VyPDFPage::renderIgnoringBlock(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                                      bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const
+{
+    return renderImage(p_zoom, p_viewRotation, p_clip, p_annotations, p_printing, p_grayscale, p_form, true);
+}
+
+QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                              bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock) const
+{
     VyPDFLibrary *library = VyPDFLibrary::instance();
-    if (library->isRenderingBlocked() || !isLoaded())
+    const auto blocked = [library, p_ignoreBlock]() { return !p_ignoreBlock && library->isRenderingBlocked(); };
+    if (blocked() || !isLoaded())
         return QImage();
     if (!(p_zoom > 0.0) || !std::isfinite(p_zoom))
         return QImage();
@@ -160,24 +173,31 @@ QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip
     VyPDFEngineLocker locker;
     // Checked again under the lock: a modal loop may have started, or the
     // document may have closed the page, meanwhile.
-    if (library->isRenderingBlocked() || !isLoaded())
+    if (blocked() || !isLoaded())
         return QImage();
     FPDF_BITMAP bitmap =
             FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA, image.bits(), image.bytesPerLine());
     if (!bitmap)
         return QImage();
     int flags = p_annotations ? FPDF_ANNOT : 0;
+    // Form fields print whatever the annotation choice; with a form handle
+    // the form layer draws them, without one the engine does.
+    if (p_printing && !p_form)
+        flags |= VYPDF_RENDER_FORM_FIELDS;
     if (p_grayscale)
         flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
+    // The engine writes blue-green-red-alpha bytes; it swaps them into the
+    // image's red-green-blue-alpha order itself, so no second image is made.
+    flags |= FPDF_REVERSE_BYTE_ORDER;
     FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
     if (p_form) {
-        // Form fields are drawn over the page once the form-fill layer exists.
+        // Form fields are drawn over the page, with the same flags (the byte
+        // order included), once the form-fill layer exists.
     }
     FPDFBitmap_Destroy(bitmap);
-    // The engine wrote blue-green-red-alpha bytes.
-    return image.rgbSwapped();
+    return image;
 }
 
 QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const

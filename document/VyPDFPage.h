@@ -72,8 +72,16 @@ public:
 
     // Renders the page into an image; a null image while rendering is
     // blocked, when the page is not loaded or the size rounds to nothing.
+    // Without a form handle, a printing render with p_annotations off still
+    // draws the form fields: they always print.
     QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
                   bool p_grayscale, FPDF_FORMHANDLE p_form) const;
+    // The same render, also while rendering is blocked, for this one call.
+    // The print job and its preview draw through it while their own modal
+    // loop holds the block; the shared block count stays untouched, so no
+    // other render slips through meanwhile.
+    QImage renderIgnoringBlock(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                               bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const;
 
     // Page user space to device space of a page drawn at p_origin.
     QTransform transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const;
@@ -83,6 +91,8 @@ public:
 
 private:
     void loadGeometry();
+    QImage renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
+                       bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock) const;
 
     VyPDFDocument *m_document = nullptr;
     FPDF_PAGE m_handle = nullptr;

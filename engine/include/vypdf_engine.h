@@ -39,6 +39,13 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *ro
 int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
                             double *bottom);
 
+/* Render flag of our own for FPDF_RenderPageBitmap and
+   FPDF_RenderPageBitmapWithMatrix: with FPDF_ANNOT off, the appearances of
+   the form fields (widget annotations) are drawn all the same, as a form
+   environment draws them over the page. Together with FPDF_ANNOT it
+   changes nothing. */
+#define VYPDF_RENDER_FORM_FIELDS 0x10000000
+
 /* The option string for the script engine. */
 const char *VyPDF_GetV8Flags(void);
 

@@ -4,6 +4,8 @@
 #include "VyPDFPage.h"
 #include "VyTestPdf.h"
 
+#include "../common/VyTestPdfWriter.h"
+
 #include <fpdf_save.h>
 
 #include <QDirIterator>
@@ -405,6 +407,91 @@ private slots:
             QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
         }
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    // A released page leaves its slot (told before it goes) and loads
+    // afresh; a holder keeps its object until it lets go.
+    void releasePage()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("release.pdf")), QString(), nullptr);
+        QSignalSpy closing(&document, &VyPDFDocument::sBeforePageClose);
+        QVERIFY(!document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 0);
+        QSharedPointer<VyPDFPage> held = document.page(2, true).toStrongRef();
+        const QWeakPointer<VyPDFPage> weak = held.toWeakRef();
+        QVERIFY(document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(closing.first().first().toInt(), 2);
+        QVERIFY(!document.isPageLoaded(2));
+        QVERIFY(document.page(2, false).isNull());
+        QVERIFY(held->isLoaded());
+        QVERIFY(!held->render(1.0, 0, nullptr, false, false, false, nullptr).isNull());
+        held.reset();
+        QVERIFY(weak.isNull());
+        const QSharedPointer<VyPDFPage> again = document.page(2, true).toStrongRef();
+        QVERIFY(again && again->isLoaded());
+        QCOMPARE(again->widthPt(), 103.0);
+        QVERIFY(!document.isPageLoaded(-1) && !document.isPageLoaded(5));
+    }
+
+    // The print path draws through the block for its own call only: the
+    // image is the unblocked one and the count is left as it was.
+    void renderIgnoringBlock()
+    {
+        VyTestPdf pdf;
+        VyTestPage page;
+        page.content = VyTestPdf::fillRect(10, 10, 50, 50, 1, 0, 0);
+        pdf.pages << page;
+        VyPDFDocument document(write(pdf, QStringLiteral("ignoring.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QRectF clip(0, 200, 100, 100);
+        const QImage expected = loaded->render(2.0, 1, &clip, true, true, false, nullptr);
+        QVERIFY(!expected.isNull());
+        VyPDFLibrary *library = VyPDFLibrary::instance();
+        VyPDFRenderBlocker first;
+        VyPDFRenderBlocker second;
+        QCOMPARE(loaded->renderIgnoringBlock(2.0, 1, &clip, true, true, false, nullptr), expected);
+        QVERIFY(library->isRenderingBlocked());
+        QVERIFY(loaded->render(2.0, 1, &clip, true, true, false, nullptr).isNull());
+        library->unblockRendering();
+        QVERIFY(library->isRenderingBlocked());
+        library->blockRendering();
+    }
+
+    // Form fields always print; other annotations only with the choice. A
+    // screen render without annotations shows neither.
+    void formFieldsPrintWithoutAnnotations_data()
+    {
+        QTest::addColumn<bool>("annotations");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<bool>("fieldShown");
+        QTest::addColumn<bool>("squareShown");
+        QTest::newRow("print, annotations") << true << true << true << true;
+        QTest::newRow("print, no annotations") << false << true << true << false;
+        QTest::newRow("screen, no annotations") << false << false << false << false;
+    }
+
+    void formFieldsPrintWithoutAnnotations()
+    {
+        QFETCH(bool, annotations);
+        QFETCH(bool, printing);
+        QFETCH(bool, fieldShown);
+        QFETCH(bool, squareShown);
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage(VyTestPdfPage());
+        const QByteArray red = VyTestPdfWriter::ref(
+                pdf.addStream("1 0 0 rg 0 0 40 40 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 40]"));
+        pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (f) /F 4 /Rect [10 10 50 50] /AP << /N " + red + " >>");
+        pdf.addAnnotation(page, "/Subtype /Square /F 4 /Rect [100 10 140 50] /AP << /N " + red + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("fields.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QImage image = loaded->render(1.0, 0, nullptr, annotations, printing, false, nullptr);
+        QCOMPARE(isRed(image.pixelColor(30, 270)), fieldShown);
+        QCOMPARE(isRed(image.pixelColor(120, 270)), squareShown);
     }
 
     void renderFromSeveralThreads()

@@ -221,10 +221,10 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
             page->drawnTreeRevision = page->doc->treeRevision;
         }
     });
-    if (drawn && (flags & FPDF_ANNOT)) {
+    if (drawn && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))) {
         try {
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         printing);
+                                         printing, !(flags & FPDF_ANNOT));
         } catch (const vy::EngineError &) {
             drawn = false;
         }

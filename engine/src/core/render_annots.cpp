@@ -32,7 +32,8 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 
 // The appearance to draw for an annotation, with its group alpha; null
 // when it is not drawn. Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, float &alpha)
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly,
+                         float &alpha)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -41,7 +42,10 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     if (printing ? !(flags & Print) : (flags & NoView))
         return nullptr;
     // Pop-ups belong to the viewer's note windows, never to the page.
-    if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+    pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+        return nullptr;
+    if (widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
         return nullptr;
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
@@ -55,7 +59,7 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
 
 // Draws the index-th entry of /Annots. Throws EngineError.
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            bool printing)
+            bool printing, bool widgetsOnly)
 {
     // A two-operator content stream that paints the appearance as a form
     // XObject: MuPDF then applies its Matrix, BBox clip, group and
@@ -66,7 +70,7 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
     checked(ctx, [&] {
         pdf_obj *annot = pdf_array_get(ctx, annots, index);
         float alpha = 1.0f;
-        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, alpha);
+        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly, alpha);
         fz_matrix place;
         if (!ap || !placement(ctx, annot, ap, place))
             return;
@@ -109,7 +113,7 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              bool printing)
+                              bool printing, bool widgetsOnly)
 {
     pdf_obj *annots = nullptr;
     int n = 0;
@@ -119,7 +123,7 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
     });
     for (int i = 0; i < n; ++i) {
         try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, printing);
+            runOne(ctx, doc, annots, i, dev, userToDevice, printing, widgetsOnly);
         } catch (const EngineError &e) {
             // A broken appearance is skipped; running out of memory ends
             // the pass.

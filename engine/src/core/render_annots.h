@@ -13,11 +13,12 @@ namespace vy {
 // (widgets and links included) onto dev. userToDevice maps PDF page space
 // to the device. With printing, only annotations flagged Print are drawn
 // and optional content is judged for printing; otherwise NoView ones are
-// left out. Hidden annotations and pop-ups are never drawn. A
+// left out. Hidden annotations and pop-ups are never drawn. With
+// widgetsOnly, only form fields (widget annotations) are drawn. A
 // broken appearance is skipped; the others still draw. Throws EngineError
 // only when MuPDF cannot allocate; call it outside protected blocks.
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              bool printing);
+                              bool printing, bool widgetsOnly = false);
 
 // The appearance stream an annotation shows normally (/AP /N, chosen by
 // /AS when it is a dictionary of states), or null. Throws MuPDF errors.

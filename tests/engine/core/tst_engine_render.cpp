@@ -354,6 +354,11 @@ void TestEngineRender::annotations_data()
     QTest::newRow("no annotations") << 0 << "wwwwwwwww";
     QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwyblbwb";
     QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
+    // Form fields alone, as a form environment draws them: only the widget.
+    QTest::newRow("form fields") << int(VYPDF_RENDER_FORM_FIELDS) << "wwwywwwww";
+    QTest::newRow("form fields printing") << int(VYPDF_RENDER_FORM_FIELDS | FPDF_PRINTING) << "wwwywwwww";
+    QTest::newRow("form fields with annotations")
+            << int(VYPDF_RENDER_FORM_FIELDS | FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
 }
 
 void TestEngineRender::annotations()
