@@ -10,6 +10,7 @@
 #include "VyHelpers.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
+#include "VyPDFPrivateDataHitTest.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -476,6 +477,22 @@ void VyPDFDocumentSingleView::mouseDoubleClickEvent(QMouseEvent *event)
 void VyPDFDocumentSingleView::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
+    updatePointerShape(event->localPos());
+}
+
+void VyPDFDocumentSingleView::updatePointerShape(const QPointF &p_widgetPos)
+{
+    // Until the tools take the pointer, the view asks the document itself.
+    VyPDFDocument *document = pdfDocument();
+    int page = -1;
+    const QPointF point = document ? mapPoint(p_widgetPos, WidgetPx, PdfUserSpace, &page, true) : QPointF();
+    const bool editable = page >= 0
+                          && (VyPDFPrivateDataHitTest::textBoxAt(document, page, point)
+                              || VyPDFPrivateDataHitTest::signAt(document, page, point));
+    if (editable)
+        setCursor(Qt::SizeAllCursor);
+    else
+        unsetCursor();
 }
 
 void VyPDFDocumentSingleView::wheelEvent(QWheelEvent *event)

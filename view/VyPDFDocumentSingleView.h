@@ -137,6 +137,9 @@ private:
     void registerCommands();
     void buildTextSelectToolbar();
     void updateTextSelectToolbar();
+    // Shows the pointer over the editor's own text boxes and signs as over
+    // something that can be taken hold of.
+    void updatePointerShape(const QPointF &p_widgetPos);
     void updateJumpCommands();
     void updateScaleCommands();
     void updateConstraintCommands();
