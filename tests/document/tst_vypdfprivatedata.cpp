@@ -325,6 +325,34 @@ private slots:
         QVERIFY(texts->textDocument(DocData::Header) && texts->textDocument(DocData::Footer));
     }
 
+    // Data of other applications in PieceInfo stays as it is beside ours.
+    void otherApplicationKept()
+    {
+        const QString file = QStringLiteral(VY_CORPUS_DIR "/pdfjs/transparent.pdf");
+        if (!QFile::exists(file))
+            QSKIP("no corpus");
+        QTemporaryDir dir;
+        VyPDFDocument document(file, QString(), nullptr);
+        QVERIFY(document.isLoaded());
+        auto page = document.page(0, true).toStrongRef();
+        page->privateData()->signsItem()->createSign()->setTemplateData("ours");
+        document.prepareSave();
+        QCOMPARE(document.saveAs(dir.filePath(QStringLiteral("t.pdf")), 0, nullptr, true, false, 4), 0);
+
+        VyPDFDocument back(dir.filePath(QStringLiteral("t.pdf")), QString(), nullptr);
+        auto backPage = back.page(0, true).toStrongRef();
+        QCOMPARE(backPage->privateData()->signsItem()->signs().size(), 1);
+        VyPDFEngineLocker locker;
+        VYPDF_PRIVATEDATA other = VyPDFPrivateData_GetPageData(backPage->handle(), "Illustrator");
+        QVERIFY(other);
+        unsigned long length = 0;
+        QVERIFY(VyPDFPrivateData_GetString(other, "LastModified", nullptr, 0, &length));
+        QByteArray date(int(length), '\0');
+        VyPDFPrivateData_GetString(other, "LastModified", date.data(), length, &length);
+        QCOMPARE(date, QByteArray("D:20160503122044+01'00'"));
+        QCOMPARE(VyPDFPrivateData_GetType(other, "Private"), 9); // still a reference
+    }
+
     // A page that leaves its slot writes what it changed first.
     void moveKeepsData()
     {
