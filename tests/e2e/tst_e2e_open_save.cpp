@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -149,10 +150,13 @@ private:
                 int page = 0;
                 const QPointF user(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
                 const QPoint at = view->mapPoint(user, PdfUserSpace, WidgetPx, &page, false).toPoint();
-                QTest::mouseMove(view, at);
+                // Delivered at once, so that the shape read next is this
+                // point's.
+                QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
                 editable += view->cursor().shape() == Qt::SizeAllCursor ? 1 : 0;
             }
-            QTest::mouseMove(view, QPoint(1, 1));
             vyChildReport(QStringLiteral("crossed editable=%1").arg(editable));
             m_stage = OpenMainMenu;
             return;
