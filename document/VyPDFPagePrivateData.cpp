@@ -38,6 +38,20 @@ void readRecords(const QByteArray &p_bytes, int &p_nextId, QList<Record *> &p_re
     }
 }
 
+// Item bytes of records: their count, then each record as written by
+// p_writeRecord.
+template<typename Record, typename WriteRecord>
+QByteArray writeRecords(const QList<Record *> &p_records, WriteRecord p_writeRecord)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    VyPDFBasePrivateData::prepare(stream);
+    stream << qint32(p_records.size());
+    for (const Record *record : p_records)
+        p_writeRecord(*record, stream);
+    return bytes;
+}
+
 int takeId(int &p_nextId)
 {
     const int id = p_nextId;
@@ -129,13 +143,10 @@ void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
 
 QByteArray VyPDFPagePrivateData::TextDocumentsItem::write() const
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    prepare(stream);
-    stream << qint32(m_documents.size());
-    for (const TextDocument *document : m_documents)
-        document->write(stream, false);
-    return bytes;
+    // Not handling the id, a text box's record begins with it.
+    return writeRecords(m_documents, [](const TextDocument &p_document, QDataStream &p_stream) {
+        p_document.write(p_stream, false);
+    });
 }
 
 VyPDFPagePrivateData::TextDocument *VyPDFPagePrivateData::TextDocumentsItem::createTextDocument()
@@ -201,13 +212,7 @@ void VyPDFPagePrivateData::SignsItem::read(const QByteArray &p_bytes)
 
 QByteArray VyPDFPagePrivateData::SignsItem::write() const
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    prepare(stream);
-    stream << qint32(m_signs.size());
-    for (const Sign *sign : m_signs)
-        sign->write(stream);
-    return bytes;
+    return writeRecords(m_signs, [](const Sign &p_sign, QDataStream &p_stream) { p_sign.write(p_stream); });
 }
 
 VyPDFPagePrivateData::Sign *VyPDFPagePrivateData::SignsItem::createSign()

@@ -80,6 +80,25 @@ QMultiMap<QString, QString> qpdfFields(const QString &file)
     return fields;
 }
 
+// What qpdf makes of saved bytes: whether --check finds them clean, and the
+// fields.
+struct PeerView
+{
+    bool clean = false;
+    QByteArray report;
+    QMultiMap<QString, QString> fields;
+
+    explicit PeerView(const QByteArray &saved)
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("peer.pdf"));
+        if (!VyTestPdfWriter::writeFile(file, saved))
+            return;
+        clean = qpdfCheckClean(file, &report);
+        fields = qpdfFields(file);
+    }
+};
+
 // The saved text of the first object that contains marker.
 QString objectWith(const QByteArray &saved, const QString &marker)
 {
@@ -225,12 +244,9 @@ private slots:
         QVERIFY2(name.contains(QRegularExpression(QStringLiteral("/Kids\\s*\\[\\s*\\d+ 0 R\\s*\\]"))),
                  qPrintable(name));
 
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("fields.pdf"));
-        QVERIFY(VyTestPdfWriter::writeFile(file, saved));
-        QByteArray report;
-        QVERIFY2(qpdfCheckClean(file, &report), report.constData());
-        const auto fields = qpdfFields(file);
+        const PeerView peer(saved);
+        QVERIFY2(peer.clean, peer.report.constData());
+        const auto &fields = peer.fields;
         QCOMPARE(fields.keys(), QStringList {QStringLiteral("person.name")});
         QCOMPARE(fields.value(QStringLiteral("person.name")), QStringLiteral("[\"u:Ada\"]"));
     }
@@ -265,12 +281,9 @@ private slots:
         QCOMPARE(merged, 1);
         QByteArray saved;
         DocPtr back = reloaded(doc.get(), &saved);
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("twins.pdf"));
-        QVERIFY(VyTestPdfWriter::writeFile(file, saved));
-        QByteArray report;
-        QVERIFY2(qpdfCheckClean(file, &report), report.constData());
-        const auto fields = qpdfFields(file);
+        const PeerView peer(saved);
+        QVERIFY2(peer.clean, peer.report.constData());
+        const auto &fields = peer.fields;
         QCOMPARE(fields.value(QStringLiteral("city")), QStringLiteral("[\"u:Rome\"]"));
         QCOMPARE(fields.value(QStringLiteral("city1")), QStringLiteral("[\"u:Oslo\"]"));
         QCOMPARE(fields.value(QStringLiteral("city2")), QStringLiteral("[\"u:Oslo\"]"));
