@@ -202,7 +202,7 @@ typedef struct vypdf_annotdict_t__ *VYPDF_ANNOTDICT;
 int VyPDFAction_SetResetForm(FPDF_DOCUMENT document, FPDF_ACTION action, int useList, int exclude,
                              const VYPDF_ANNOTDICT *dicts, int count, const int *kinds);
 /* Converts into a submit-form action to url ("F", bytes of 0x80 and above
-   percent-encoded). "Flags" := flags, with useList its bit 1 replaced by
+   percent-encoded). "Flags" := flags, with useList its lowest bit set by
    exclude, and "Fields" as for VyPDFAction_SetResetForm. */
 int VyPDFAction_SetSubmitForm(FPDF_DOCUMENT document, FPDF_ACTION action, const char *url, unsigned long urlCount,
                               int flags, int useList, int exclude, const VYPDF_ANNOTDICT *dicts, int count,

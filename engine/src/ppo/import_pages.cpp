@@ -167,7 +167,7 @@ private:
         for (int number : numbers) {
             pdf_obj *source = pages.dicts.at(size_t(number - 1));
             if (!source)
-                fz_throw(m_ctx, FZ_ERROR_GENERIC, "source page cannot be read");
+                throw EngineError(FZ_ERROR_GENERIC, "source page cannot be read");
             createPage(source, imports[source]++, index + created());
         }
         // References are translated only now that every page exists.

@@ -176,6 +176,26 @@ private slots:
         QCOMPARE(pageWidths(doc.get()), (QVector<int> {101, 101}));
     }
 
+    // A source page that cannot be read ends the import: the pages made
+    // before it go again.
+    void failedImportRemovesItsPages()
+    {
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 101 200]");
+        pdf.addPage("/MediaBox [0 0 102 200]");
+        pdf.set(2, "<< /Type /Pages /Kids [%P0% 99 0 R %P1%] /Count 3 >>");
+        DocPtr source = openPdf(pdf.build());
+        DocPtr doc = openPdf(numberedPages(1));
+        int created = -1;
+        QCOMPARE(int(FPDF_ImportPages(doc.get(), source.get(), "1,2", 1, &created, nullptr)), 0);
+        QCOMPARE(created, 0);
+        QByteArray saved;
+        DocPtr back = reloaded(doc.get(), &saved);
+        QCOMPARE(pageWidths(back.get()), QVector<int> {101});
+        const PeerView peer(saved);
+        QVERIFY2(peer.clean, peer.report.constData());
+    }
+
     // Links between imported pages lead to the copies; a link to a page
     // left behind loses its destination.
     void linksToCopies()
