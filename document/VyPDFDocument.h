@@ -198,6 +198,10 @@ signals:
     void sAfterSave();
     void sBeforePrint();
     void sAfterPrint();
+    // A render of the page left out p_count images larger than the image
+    // budget (the largest of p_largestPixels pixels). Emitted by the thread
+    // that rendered.
+    void sImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels);
 
 private:
     void openFile(const QString &p_filePath);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class VyPDFCancelToken;
 class VyPDFDocument;
 class VyPDFPagePrivateData;
 
@@ -71,11 +72,13 @@ public:
     void reloadText();
 
     // Renders the page into an image; a null image while rendering is
-    // blocked, when the page is not loaded or the size rounds to nothing.
-    // Without a form handle, a printing render with p_annotations off still
-    // draws the form fields: they always print.
+    // blocked, when the page is not loaded, the size rounds to nothing or
+    // p_cancel (may be null) was cancelled meanwhile. Without a form handle,
+    // a printing render with p_annotations off still draws the form fields:
+    // they always print. Images too large to decode are left out and
+    // reported through the document's sImagesSkipped().
     QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                  bool p_grayscale, FPDF_FORMHANDLE p_form) const;
+                  bool p_grayscale, FPDF_FORMHANDLE p_form, const VyPDFCancelToken *p_cancel = nullptr) const;
     // The same render, also while rendering is blocked, for this one call.
     // The print job and its preview draw through it while their own modal
     // loop holds the block; the shared block count stays untouched, so no
@@ -92,7 +95,8 @@ public:
 private:
     void loadGeometry();
     QImage renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                       bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock) const;
+                       bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
+                       const VyPDFCancelToken *p_cancel) const;
 
     VyPDFDocument *m_document = nullptr;
     FPDF_PAGE m_handle = nullptr;
@@ -102,5 +106,7 @@ private:
     double m_heightPt = 0.0;
     QRectF m_boundingBox;
     int m_rotation = 0;
+    // Points per user space unit (the page's UserUnit).
+    double m_userUnit = 1.0;
     std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };

@@ -1,3 +1,4 @@
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
@@ -7,6 +8,7 @@
 #include "../common/VyTestPdfWriter.h"
 
 #include <fpdf_save.h>
+#include <vypdf_engine.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -364,6 +366,27 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
+    void userUnitPage()
+    {
+        // A letter page written in inches (units of 72 points), a red inch
+        // square at its top-left corner.
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 8.5 11] /UserUnit 72 /Rotate 90", VyTestPdfWriter::fillRect(0, 10, 1, 1, 1, 0, 0));
+        const QString path = m_dir.filePath(QStringLiteral("userunit.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QCOMPARE(loaded->widthPt(), 792.0);
+        QCOMPARE(loaded->heightPt(), 612.0);
+        const QImage image = loaded->render(1.0, 0, nullptr, true, false, false, nullptr);
+        QCOMPARE(image.size(), QSize(792, 612));
+        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, 0, false).map(QPointF(0.5, 10.5));
+        QVERIFY2(qAbs(centre.x() - 756) < 1 && qAbs(centre.y() - 36) < 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(isRed(image.pixelColor(centre.toPoint())));
+    }
+
     void renderClip()
     {
         VyTestPdf pdf;
@@ -407,6 +430,41 @@ private slots:
             QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
         }
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    void renderCancelledOrOverImageBudget()
+    {
+        // A page whose left half is a 3000 x 3000 black image.
+        VyTestPdfWriter pdf;
+        const int image = pdf.addStream(QByteArray(3000 * 3000, '\0'),
+                                        "/Type /XObject /Subtype /Image /Width 3000 /Height 3000 /ColorSpace "
+                                        "/DeviceGray /BitsPerComponent 8",
+                                        VyTestPdfWriter::Flate);
+        pdf.addPage("/MediaBox [0 0 200 100] /Resources << /XObject << /Im " + VyTestPdfWriter::ref(image) + " >> >>",
+                    "q 100 0 0 100 0 0 cm /Im Do Q");
+        const QString file = m_dir.filePath(QStringLiteral("budget.pdf"));
+        QVERIFY(pdf.write(file));
+        VyPDFDocument document(file, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QSignalSpy skipped(&document, &VyPDFDocument::sImagesSkipped);
+
+        QCOMPARE(loaded->render(1.0, 0, nullptr, false, false, false, nullptr).pixel(50, 50), qRgb(0, 0, 0));
+        QCOMPARE(skipped.count(), 0);
+
+        VyPDFCancelToken cancel;
+        QVERIFY(!loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+        cancel.cancel();
+        QVERIFY(loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+
+        VyPDF_SetMemoryLimits(256ull << 20, 1000000, 0);
+        const QImage withoutImage = loaded->render(1.0, 0, nullptr, false, false, false, nullptr);
+        VyPDF_SetMemoryLimits(256ull << 20, 0, 0);
+        QCOMPARE(withoutImage.pixel(50, 50), qRgb(255, 255, 255));
+        QCOMPARE(skipped.count(), 1);
+        QCOMPARE(skipped.at(0).at(0).toInt(), 0);
+        QCOMPARE(skipped.at(0).at(1).toInt(), 1);
+        QCOMPARE(skipped.at(0).at(2).toULongLong(), 9000000ull);
     }
 
     // A released page leaves its slot (told before it goes) and loads
