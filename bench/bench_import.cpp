@@ -6,8 +6,9 @@
 // memory are reported. Then 5,000 bookmarks are appended at three levels
 // and their Counts compared with a recount.
 //
-//   bench_import [pages, 2000] [rounds, 3]
+//   bench_import [pages, 2000] [rounds, 3] [folder]
 //   bench_import --import dst.pdf src.pdf out.pdf   (one engine run)
+// With a folder, the two documents and both results are left there.
 #include "VyTestPdfWriter.h"
 
 #include "fpdf_edit.h"
@@ -200,7 +201,12 @@ int main(int argc, char **argv)
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path());
+    if (argc > 3 && !dir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[3]);
+        return 1;
+    }
     const std::string dst = dir.filePath(QStringLiteral("dst.pdf")).toStdString();
     const std::string src = dir.filePath(QStringLiteral("src.pdf")).toStdString();
     const std::string out = dir.filePath(QStringLiteral("out.pdf")).toStdString();

@@ -9,8 +9,6 @@
 #include <vypdf_content.h>
 #include <vypdf_engine.h>
 
-#include <QStringList>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -591,7 +589,7 @@ bool VyPDFDocument::moveEnginePage(int p_from, int p_to)
 }
 
 bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection,
-                                const VyImportPageSelection &p_selection, int &p_importedCount, bool &p_fieldsCame)
+                                const VyPageRangeSelection &p_selection, int &p_importedCount, bool &p_fieldsCame)
 {
     VyPDFEngineLocker locker;
     p_importedCount = 0;
@@ -604,19 +602,13 @@ bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_use
     const int sourceCount = p_source->pageCount();
     if (sourceCount == 0)
         return false;
+    // The engine reads qpdf's range form: one-based pages and runs
+    // ("1-3,5,9-7"); empty for a selection of no page or beyond the limit.
     QString range;
     if (p_useSelection) {
-        QVector<QPair<int, int>> intervals;
-        VyImportPageSelection::pagesFor(p_selection, sourceCount, intervals);
-        if (intervals.isEmpty())
+        range = VyPageRangeSelection::toQPDFRange(p_selection, sourceCount);
+        if (range.isEmpty())
             return false;
-        QStringList parts;
-        for (const auto &interval : qAsConst(intervals)) {
-            parts << (interval.first == interval.second
-                              ? QString::number(interval.first + 1)
-                              : QStringLiteral("%1-%2").arg(interval.first + 1).arg(interval.second + 1));
-        }
-        range = parts.join(QLatin1Char(','));
     }
     const QByteArray rangeText = range.toUtf8();
     int created = 0;

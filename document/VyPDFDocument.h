@@ -1,9 +1,9 @@
 #pragma once
 
 #include "VyDocument.h"
-#include "VyPDFImportPageSelection.h"
 #include "VyPDFPageGeometryCache.h"
 #include "VyPDFPlannedSecurity.h"
+#include "VyPageRangeSelection.h"
 
 #include <fpdfview.h>
 
@@ -150,12 +150,13 @@ public:
     bool deletePage(int p_index);
     bool movePage(int p_from, int p_to);
     // Copies pages of p_source (all, or with p_useSelection those
-    // p_selection picks) in before p_index. p_importedCount receives the
-    // number of pages that came, p_fieldsCame whether form fields came
-    // with them (their names made unique where they clashed). False when
-    // no page came.
-    bool importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection,
-                     const VyImportPageSelection &p_selection, int &p_importedCount, bool &p_fieldsCame);
+    // p_selection picks, in its order and repetitions) in before p_index.
+    // p_importedCount receives the number of pages that came, p_fieldsCame
+    // whether form fields came with them (their names made unique where
+    // they clashed). True without importing for an empty selection; false
+    // when no page came, also for a selection beyond the page limit.
+    bool importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection, const VyPageRangeSelection &p_selection,
+                     int &p_importedCount, bool &p_fieldsCame);
 
     // The document's own data (header, footer, page numbering, watermark),
     // made on first request; null when the document is not loaded.

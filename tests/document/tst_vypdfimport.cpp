@@ -61,6 +61,10 @@ private slots:
         QTest::newRow("runs beyond the end")
                 << true << QStringLiteral("4-9") << true << QVector<int> {10, 103, 104, 11};
         QTest::newRow("empty selection") << true << QString() << true << QVector<int> {10, 11};
+        QTest::newRow("from the end, steps, repeats") << true << QStringLiteral("r1,1-5:2,2*2") << true
+                                                      << QVector<int> {10, 104, 100, 102, 104, 101, 101, 11};
+        QTest::newRow("beyond the page limit")
+                << true << QStringLiteral("1-e*1000000") << false << QVector<int> {10, 11};
     }
     void selections()
     {
@@ -71,8 +75,8 @@ private slots:
         QTemporaryDir dir;
         VyPDFDocument target(writePages(dir, QStringLiteral("t.pdf"), 2, 10), QString(), nullptr);
         VyPDFDocument source(writePages(dir, QStringLiteral("s.pdf"), 5, 100), QString(), nullptr);
-        VyImportPageSelection terms;
-        VyImportPageSelection::parse(selection, terms);
+        VyPageRangeSelection terms;
+        VyPageRangeSelection::parse(selection, terms);
         // The page after the index is loaded: it moves on with its slot.
         auto second = target.page(1, true).toStrongRef();
         int count = -1;
@@ -91,7 +95,7 @@ private slots:
         QTemporaryDir dir;
         VyPDFDocument target(writePages(dir, QStringLiteral("t.pdf"), 2, 10), QString(), nullptr);
         VyPDFDocument source(writePages(dir, QStringLiteral("s.pdf"), 2, 100), QString(), nullptr);
-        VyImportPageSelection none;
+        VyPageRangeSelection none;
         int count = 0;
         bool fields = false;
         QVERIFY(!target.importPages(&target, 0, false, none, count, fields));
@@ -107,14 +111,14 @@ private slots:
         QTemporaryDir dir;
         VyPDFDocument target(writePages(dir, QStringLiteral("t.pdf"), 1, 10), QString(), nullptr);
         VyPDFDocument source(writePages(dir, QStringLiteral("s.pdf"), 2, 100, true), QString(), nullptr);
-        VyImportPageSelection second;
-        QVERIFY(VyImportPageSelection::parse(QStringLiteral("2"), second));
+        VyPageRangeSelection second;
+        QVERIFY(VyPageRangeSelection::parse(QStringLiteral("2"), second));
         int count = 0;
         bool fields = true;
         QVERIFY(target.importPages(&source, 1, true, second, count, fields));
         QVERIFY(!fields);
-        VyImportPageSelection first;
-        QVERIFY(VyImportPageSelection::parse(QStringLiteral("1"), first));
+        VyPageRangeSelection first;
+        QVERIFY(VyPageRangeSelection::parse(QStringLiteral("1"), first));
         QVERIFY(target.importPages(&source, 0, true, first, count, fields));
         QVERIFY(fields);
         QVERIFY(target.importPages(&source, 0, true, first, count, fields));
@@ -139,8 +143,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(int, terms);
-        VyImportPageSelection selection;
-        QCOMPARE(VyImportPageSelection::parse(text, selection), valid);
+        VyPageRangeSelection selection;
+        QCOMPARE(VyPageRangeSelection::parse(text, selection), valid);
         QCOMPARE(selection.size(), terms);
     }
 };

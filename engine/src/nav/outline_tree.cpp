@@ -56,14 +56,12 @@ pdf_obj *editableRoot(fz_context *ctx, pdf_document *doc, bool create)
     return root;
 }
 
-// Runs change() between counting the container's visible descendants and
-// refreshing the counts. Throws EngineError.
-template<typename Change>
-void keepingCounts(fz_context *ctx, pdf_document *doc, pdf_obj *container, Change &&change)
+// The rows an item adds to the visible descendants of its container:
+// itself, and its own visible descendants while it is open. Throws
+// EngineError.
+int rowsOf(fz_context *ctx, pdf_obj *item)
 {
-    const int before = visibleDescendants(ctx, container);
-    change();
-    refreshCounts(ctx, doc, container, before);
+    return 1 + (readLinks(ctx, item).open() ? visibleDescendants(ctx, item) : 0);
 }
 
 } // namespace
@@ -162,31 +160,31 @@ bool resolvePlace(fz_context *ctx, pdf_document *doc, pdf_obj *parent, pdf_obj *
 
 void linkItem(fz_context *ctx, pdf_document *doc, pdf_obj *item, const OutlinePlace &place)
 {
-    keepingCounts(ctx, doc, place.container, [&] {
-        const OutlineLinks sibling = readLinks(ctx, place.sibling);
-        checked(ctx, [&] {
-            pdf_obj *container = place.container;
-            if (!place.sibling) {
-                putRef(ctx, doc, container, PDF_NAME(First), item);
-                putRef(ctx, doc, container, PDF_NAME(Last), item);
-                pdf_dict_del(ctx, item, PDF_NAME(Prev));
-                pdf_dict_del(ctx, item, PDF_NAME(Next));
-            } else if (place.after) {
-                putRef(ctx, doc, item, PDF_NAME(Next), sibling.next);
-                putRef(ctx, doc, item, PDF_NAME(Prev), place.sibling);
-                putRef(ctx, doc, place.sibling, PDF_NAME(Next), item);
-                putRef(ctx, doc, sibling.next ? sibling.next : container,
-                       sibling.next ? PDF_NAME(Prev) : PDF_NAME(Last), item);
-            } else {
-                putRef(ctx, doc, item, PDF_NAME(Prev), sibling.prev);
-                putRef(ctx, doc, item, PDF_NAME(Next), place.sibling);
-                putRef(ctx, doc, place.sibling, PDF_NAME(Prev), item);
-                putRef(ctx, doc, sibling.prev ? sibling.prev : container,
-                       sibling.prev ? PDF_NAME(Next) : PDF_NAME(First), item);
-            }
-            putRef(ctx, doc, item, PDF_NAME(Parent), container);
-        });
+    const int rows = rowsOf(ctx, item);
+    const OutlineLinks sibling = readLinks(ctx, place.sibling);
+    checked(ctx, [&] {
+        pdf_obj *container = place.container;
+        if (!place.sibling) {
+            putRef(ctx, doc, container, PDF_NAME(First), item);
+            putRef(ctx, doc, container, PDF_NAME(Last), item);
+            pdf_dict_del(ctx, item, PDF_NAME(Prev));
+            pdf_dict_del(ctx, item, PDF_NAME(Next));
+        } else if (place.after) {
+            putRef(ctx, doc, item, PDF_NAME(Next), sibling.next);
+            putRef(ctx, doc, item, PDF_NAME(Prev), place.sibling);
+            putRef(ctx, doc, place.sibling, PDF_NAME(Next), item);
+            putRef(ctx, doc, sibling.next ? sibling.next : container, sibling.next ? PDF_NAME(Prev) : PDF_NAME(Last),
+                   item);
+        } else {
+            putRef(ctx, doc, item, PDF_NAME(Prev), sibling.prev);
+            putRef(ctx, doc, item, PDF_NAME(Next), place.sibling);
+            putRef(ctx, doc, place.sibling, PDF_NAME(Prev), item);
+            putRef(ctx, doc, sibling.prev ? sibling.prev : container, sibling.prev ? PDF_NAME(Next) : PDF_NAME(First),
+                   item);
+        }
+        putRef(ctx, doc, item, PDF_NAME(Parent), container);
     });
+    refreshCounts(ctx, doc, place.container, rows);
 }
 
 bool unlinkItem(fz_context *ctx, pdf_document *doc, pdf_obj *item, OutlineSpot &spot)
@@ -195,31 +193,30 @@ bool unlinkItem(fz_context *ctx, pdf_document *doc, pdf_obj *item, OutlineSpot &
     if (!links.parent)
         return false;
     spot = OutlineSpot {links.parent, links.prev, links.next};
-    keepingCounts(ctx, doc, links.parent, [&] {
-        checked(ctx, [&] {
-            pdf_dict_del(ctx, item, PDF_NAME(Parent));
-            pdf_dict_del(ctx, item, PDF_NAME(Prev));
-            pdf_dict_del(ctx, item, PDF_NAME(Next));
-            if (!links.prev)
-                putRef(ctx, doc, links.parent, PDF_NAME(First), links.next);
-            if (!links.next)
-                putRef(ctx, doc, links.parent, PDF_NAME(Last), links.prev);
-            if (links.prev)
-                putRef(ctx, doc, links.prev, PDF_NAME(Next), links.next);
-            if (links.next)
-                putRef(ctx, doc, links.next, PDF_NAME(Prev), links.prev);
-        });
+    const int rows = rowsOf(ctx, item);
+    checked(ctx, [&] {
+        pdf_dict_del(ctx, item, PDF_NAME(Parent));
+        pdf_dict_del(ctx, item, PDF_NAME(Prev));
+        pdf_dict_del(ctx, item, PDF_NAME(Next));
+        if (!links.prev)
+            putRef(ctx, doc, links.parent, PDF_NAME(First), links.next);
+        if (!links.next)
+            putRef(ctx, doc, links.parent, PDF_NAME(Last), links.prev);
+        if (links.prev)
+            putRef(ctx, doc, links.prev, PDF_NAME(Next), links.next);
+        if (links.next)
+            putRef(ctx, doc, links.next, PDF_NAME(Prev), links.prev);
     });
+    refreshCounts(ctx, doc, links.parent, -rows);
     return true;
 }
 
-void refreshCounts(fz_context *ctx, pdf_document *doc, pdf_obj *container, int oldVisible)
+void refreshCounts(fz_context *ctx, pdf_document *doc, pdf_obj *container, int delta)
 {
     pdf_obj *root = outlineRoot(ctx, doc);
     const int visible = visibleDescendants(ctx, container);
     const OutlineLinks links = readLinks(ctx, container);
     writeCount(ctx, container, container == root, links.open(), visible);
-    const int delta = visible - oldVisible;
     // The change shows in each ancestor as long as the item below it is
     // open; a stored Count is adjusted, a missing one counted afresh.
     std::unordered_set<pdf_obj *> seen {container};
@@ -354,20 +351,15 @@ void VyPDFBookmark_SetOpen(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int o
         const OutlineLinks links = readLinks(ctx, item);
         if (links.open() == (open != 0))
             return 0;
-        pdf_obj *container = links.parent ? links.parent : outlineRoot(ctx, doc);
-        if (!container) {
-            if (links.hasCount)
-                vy::checked(ctx, [&] {
-                    pdf_dict_put_int(ctx, item, PDF_NAME(Count), open ? std::abs(links.count) : -std::abs(links.count));
-                });
+        // An item without Count stays open.
+        if (!links.hasCount)
             return 0;
-        }
-        keepingCounts(ctx, doc, container, [&] {
-            if (!links.hasCount)
-                return;
-            const int n = std::abs(links.count);
-            vy::checked(ctx, [&] { pdf_dict_put_int(ctx, item, PDF_NAME(Count), open ? n : -n); });
-        });
+        const int n = std::abs(links.count);
+        const int shown = visibleDescendants(ctx, item);
+        vy::checked(ctx, [&] { pdf_dict_put_int(ctx, item, PDF_NAME(Count), open ? n : -n); });
+        // The item's descendants show in its container while it is open.
+        if (pdf_obj *container = links.parent ? links.parent : outlineRoot(ctx, doc))
+            refreshCounts(ctx, doc, container, open ? shown : -shown);
         return 0;
     });
 }

@@ -74,10 +74,10 @@ struct OutlineSpot
 // Throws EngineError.
 bool unlinkItem(fz_context *ctx, pdf_document *doc, pdf_obj *item, OutlineSpot &spot);
 
-// Refreshes the Count of container after its children changed and passes
-// the change of its visible descendants (newVisible - oldVisible) on to
-// every ancestor through which it shows. Throws EngineError.
-void refreshCounts(fz_context *ctx, pdf_document *doc, pdf_obj *container, int oldVisible);
+// Recounts the Count of container after its children changed and passes
+// the change of its visible descendants (delta) on to every ancestor
+// through which it shows. Throws EngineError.
+void refreshCounts(fz_context *ctx, pdf_document *doc, pdf_obj *container, int delta);
 
 } // namespace nav
 } // namespace vy

@@ -28,24 +28,24 @@ struct OutlineNode
 };
 
 // Parses "A,B(C,-D)" from pos; stops at ")" or the end.
-inline QVector<std::shared_ptr<OutlineNode>> parseOutline(const QByteArray &spec, int &pos)
+inline QVector<std::shared_ptr<OutlineNode>> parseOutline(const QByteArray &shape, int &pos)
 {
     QVector<std::shared_ptr<OutlineNode>> items;
-    while (pos < spec.size() && spec[pos] != ')') {
+    while (pos < shape.size() && shape[pos] != ')') {
         auto node = std::make_shared<OutlineNode>();
-        if (spec[pos] == '-') {
+        if (shape[pos] == '-') {
             node->closed = true;
             ++pos;
         }
-        while (pos < spec.size() && spec[pos] != ',' && spec[pos] != '(' && spec[pos] != ')')
-            node->title += spec[pos++];
-        if (pos < spec.size() && spec[pos] == '(') {
+        while (pos < shape.size() && shape[pos] != ',' && shape[pos] != '(' && shape[pos] != ')')
+            node->title += shape[pos++];
+        if (pos < shape.size() && shape[pos] == '(') {
             ++pos;
-            node->children = parseOutline(spec, pos);
+            node->children = parseOutline(shape, pos);
             ++pos; // ')'
         }
         items << node;
-        if (pos < spec.size() && spec[pos] == ',')
+        if (pos < shape.size() && shape[pos] == ',')
             ++pos;
     }
     return items;
@@ -89,17 +89,17 @@ inline void writeOutline(VyTestPdfWriter &pdf, const QVector<std::shared_ptr<Out
     }
 }
 
-// A one-page document with the outline of spec (none for an empty spec);
+// A one-page document with the outline of shape (none for an empty shape);
 // extra entries go into the catalog.
-inline QByteArray outlineDocument(const QByteArray &spec, const QByteArray &catalogExtra = QByteArray())
+inline QByteArray outlineDocument(const QByteArray &shape, const QByteArray &catalogExtra = QByteArray())
 {
     VyTestPdfWriter pdf;
     pdf.addPage("/MediaBox [0 0 612 792]");
     pdf.addPage("/MediaBox [0 0 612 792]");
     QByteArray catalog = catalogExtra;
-    if (!spec.isEmpty()) {
+    if (!shape.isEmpty()) {
         int pos = 0;
-        const auto items = parseOutline(spec, pos);
+        const auto items = parseOutline(shape, pos);
         const int root = pdf.reserve();
         numberOutline(pdf, items);
         pdf.set(root, "<< /Type /Outlines /First " + VyTestPdfWriter::ref(items.first()->num) + " /Last "
@@ -119,7 +119,7 @@ inline QString bookmarkTitleOf(FPDF_BOOKMARK b)
     return fromUtf16Buffer(buf);
 }
 
-// The children of parent (null: top level) in the form of the spec.
+// The children of parent (null: top level) in the form of an outline shape.
 inline QString describeOutline(FPDF_DOCUMENT doc, FPDF_BOOKMARK parent = nullptr, int depth = 0)
 {
     QStringList items;
