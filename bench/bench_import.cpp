@@ -30,6 +30,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 extern char **environ;
@@ -41,6 +42,14 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU time of the calling thread, steadier than wall time on a busy machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // A document of pages, each with a link to the next page and five text
@@ -172,6 +181,7 @@ void bookmarks()
     };
     int items = 0;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (int t = 0; t < 50; ++t) {
         FPDF_BOOKMARK top = insert(nullptr);
         ++items;
@@ -185,9 +195,10 @@ void bookmarks()
         }
     }
     const double seconds = secondsSince(start);
+    const double cpu = threadCpuSeconds() - cpuStart;
     const bool right = countsRight(doc, nullptr);
-    std::printf("bookmarks: %d appended at three levels in %.3f s; Counts equal a recount: %s\n", items, seconds,
-                right ? "yes" : "NO");
+    std::printf("bookmarks: %d appended at three levels in %.3f s (CPU %.3f s); Counts equal a recount: %s\n", items,
+                seconds, cpu, right ? "yes" : "NO");
     FPDF_CloseDocument(doc);
     FPDF_DestroyLibrary();
 }
