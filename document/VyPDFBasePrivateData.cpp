@@ -1,8 +1,8 @@
 #include "VyPDFBasePrivateData.h"
 
+#include "VyPDFAnnotationHelper.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFLibrary.h"
-#include "VyPDFPrivateBytes.h"
 
 #include <fpdf_pageobj.h>
 
@@ -76,7 +76,7 @@ void VyPDFBasePrivateData::ItemManager::readItem(Stored &p_stored)
     const QByteArray key = p_stored.item->name().toUtf8();
     VYPDF_PRIVATEDATA data = findData();
     const bool present = data && VyPDFPrivateData_GetType(data, key.constData()) == FPDF_OBJECT_STRING;
-    p_stored.item->read(present ? VyPDFPrivateBytes::privateBytes(data, p_stored.item->name()) : QByteArray());
+    p_stored.item->read(present ? VyPDFAnnotationHelper::privateBytes(data, p_stored.item->name()) : QByteArray());
     // What the item writes as read: writing is needed only once it writes
     // something else.
     p_stored.bytes = p_stored.item->write();
@@ -106,7 +106,7 @@ void VyPDFBasePrivateData::ItemManager::writeItems()
         return;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
         Stored &stored = m_items[it.key()];
-        VyPDFPrivateBytes::setPrivateBytes(data, stored.item->name(), it.value());
+        VyPDFAnnotationHelper::setPrivateBytes(data, stored.item->name(), it.value());
         stored.bytes = it.value();
     }
 }

@@ -192,3 +192,11 @@ QString romanNumeral(int n)
     }
     return result;
 }
+
+QString trimTrailingNulls(const QString &p_text)
+{
+    int end = p_text.size();
+    while (end > 0 && p_text.at(end - 1).unicode() == 0)
+        --end;
+    return p_text.left(end);
+}

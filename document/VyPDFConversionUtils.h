@@ -5,8 +5,8 @@
 #include <QString>
 
 // Small pure helpers shared by many parts of the program: PDF date strings,
-// lengths in the six user units, and index conversions for box handles and
-// comment review states. None of them touches the engine.
+// lengths in the six user units, index conversions for box handles and
+// comment review states, and engine text. None of them touches the engine.
 
 // Reads a PDF date ("D:YYYYMMDDHHmmSS+HH'mm'", every part after the year
 // optional, the "D:" prefix too). p_dateTime is always overwritten; it is
@@ -56,3 +56,6 @@ int reviewStateCode(int p_index);
 // The upper-case Roman numeral of n ("IX" for 9); a placeholder text for n
 // of 0 or less.
 QString romanNumeral(int n);
+// The text without the NUL characters at its end (engine text buffers end
+// with a terminator).
+QString trimTrailingNulls(const QString &p_text);

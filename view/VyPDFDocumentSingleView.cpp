@@ -10,7 +10,7 @@
 #include "VyHelpers.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
-#include "VyPDFPrivateDataHitTest.h"
+#include "VyPDFAnnotationHelper.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -487,8 +487,8 @@ void VyPDFDocumentSingleView::updatePointerShape(const QPointF &p_widgetPos)
     int page = -1;
     const QPointF point = document ? mapPoint(p_widgetPos, WidgetPx, PdfUserSpace, &page, true) : QPointF();
     const bool editable = page >= 0
-                          && (VyPDFPrivateDataHitTest::textBoxAt(document, page, point)
-                              || VyPDFPrivateDataHitTest::signAt(document, page, point));
+                          && (VyPDFAnnotationHelper::textBoxAt(document, page, point)
+                              || VyPDFAnnotationHelper::signAt(document, page, point));
     if (editable)
         setCursor(Qt::SizeAllCursor);
     else

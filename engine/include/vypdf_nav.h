@@ -13,6 +13,7 @@
 #define VY_VYPDF_NAV_H
 
 #include "fpdfview.h"
+#include "vypdf_annot.h" /* VYPDF_ANNOTDICT */
 
 VY_EXTERN_C_BEGIN
 
@@ -192,7 +193,6 @@ int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void *script, unsigned l
    the annotation API (VYPDF_ANNOTDICT: a field or widget dictionary) with a
    kind each: 1 names the dictionary by its fully qualified name, 0 by
    reference. */
-typedef struct vypdf_annotdict_t__ *VYPDF_ANNOTDICT;
 
 /* Converts into a reset-form action. With useList, "Flags" := exclude ? 1
    : 0 and "Fields" := the first count dictionaries (null ones, empty names

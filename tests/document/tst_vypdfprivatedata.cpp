@@ -7,7 +7,7 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFPagePrivateData.h"
-#include "VyPDFPrivateDataHitTest.h"
+#include "VyPDFAnnotationHelper.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -376,28 +376,28 @@ private slots:
         PageData::TextDocument *box = f.pageData(0)->textDocumentsItem()->textDocumentById(0);
         QVERIFY(box);
         // The box spans x 100..300 and y 450..500 (it hangs below its corner).
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxAt(doc, 0, QPointF(150, 480)), box);
-        QVERIFY(!VyPDFPrivateDataHitTest::textBoxAt(doc, 0, QPointF(150, 520)));
-        QVERIFY(!VyPDFPrivateDataHitTest::textBoxAt(doc, -1, QPointF(150, 480)));
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxById(doc, 0, 0), box);
-        QVERIFY(VyPDFPrivateDataHitTest::textBoxContains(doc, box, 0, QPointF(299, 451)));
+        QCOMPARE(VyPDFAnnotationHelper::textBoxAt(doc, 0, QPointF(150, 480)), box);
+        QVERIFY(!VyPDFAnnotationHelper::textBoxAt(doc, 0, QPointF(150, 520)));
+        QVERIFY(!VyPDFAnnotationHelper::textBoxAt(doc, -1, QPointF(150, 480)));
+        QCOMPARE(VyPDFAnnotationHelper::textBoxById(doc, 0, 0), box);
+        QVERIFY(VyPDFAnnotationHelper::textBoxContains(doc, box, 0, QPointF(299, 451)));
 
         // A watermark in front wins over the box, one behind loses.
         DocData::WatermarkTextDocument *wm = f.shared()->createTextWatermark(QStringLiteral("WATERMARK"));
         wm->setRotation(0);
         wm->setOffset(QPointF(150 - 306, 480 - 396));
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxAt(doc, 0, QPointF(150, 480)), wm);
+        QCOMPARE(VyPDFAnnotationHelper::textBoxAt(doc, 0, QPointF(150, 480)), wm);
         wm->setArrangement(0);
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxAt(doc, 0, QPointF(150, 480)), box);
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxAt(doc, 0, QPointF(70, 480)), wm);
-        QCOMPARE(VyPDFPrivateDataHitTest::textBoxById(doc, DocData::Watermark, 0), wm);
+        QCOMPARE(VyPDFAnnotationHelper::textBoxAt(doc, 0, QPointF(150, 480)), box);
+        QCOMPARE(VyPDFAnnotationHelper::textBoxAt(doc, 0, QPointF(70, 480)), wm);
+        QCOMPARE(VyPDFAnnotationHelper::textBoxById(doc, DocData::Watermark, 0), wm);
 
         // The sign's box spans x 10..40, y -20..20.
-        PageData::Sign *sign = VyPDFPrivateDataHitTest::signAt(doc, 0, QPointF(20, 0));
+        PageData::Sign *sign = VyPDFAnnotationHelper::signAt(doc, 0, QPointF(20, 0));
         QVERIFY(sign);
         QCOMPARE(sign->id(), 5);
-        QVERIFY(!VyPDFPrivateDataHitTest::signAt(doc, 0, QPointF(50, 0)));
-        QVERIFY(!VyPDFPrivateDataHitTest::signContains(nullptr, QPointF()));
+        QVERIFY(!VyPDFAnnotationHelper::signAt(doc, 0, QPointF(50, 0)));
+        QVERIFY(!VyPDFAnnotationHelper::signContains(nullptr, QPointF()));
 
         // Reports name them, and delete only themselves.
         VyReport report(VyReportSource(VyReportSource::Command, 5));

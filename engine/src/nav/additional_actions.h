@@ -1,44 +1,39 @@
-// Additional actions ("AA") by trigger: the trigger keys, and creating,
-// removing, disabling (moving under a backup key) and dropping the backup
-// of one trigger's action. Used for outline items' and fields' actions.
+// Additional actions ("AA") by trigger, and the key rename that disables an
+// action by moving it under a private backup key.
 #ifndef VY_NAV_ADDITIONAL_ACTIONS_H
 #define VY_NAV_ADDITIONAL_ACTIONS_H
 
-#include "nav/nav_objects.h"
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
 
 namespace vy {
 namespace nav {
 
-// Triggers 0..20 (cursor enters ... document printed); 11 (page closes)
-// and 15 (calculate) share the key "C".
-constexpr int kTriggerCount = 21;
+// The prefix of backup keys: "VY_PDF_BKP_A" keeps a disabled "A",
+// "VY_PDF_BKP_" and a trigger key a disabled additional action.
+extern const char *const kBackupPrefix;
+extern const char *const kActionBackupKey;
 
-// The key of a trigger, null outside 0..20.
+// The "AA" key of a trigger (0 to 20; 11 and 15 share "C"); null outside.
 const char *triggerKey(int trigger);
 
-// An additional-actions dictionary (may be null: every operation then
-// fails). The operations throw MuPDF errors.
-class AdditionalActions
-{
-public:
-    explicit AdditionalActions(pdf_obj *aa) : m_aa(aa) { }
+// Moves (or with copy, deep-copies) the value of from under to, replacing
+// what was there. False when from is absent or both keys are equal.
+// Throws MuPDF errors.
+bool renameKey(fz_context *ctx, pdf_obj *dict, const char *from, const char *to, bool copy);
 
-    // A new empty dictionary under the trigger's key, replacing any action
-    // there.
-    bool createAction(fz_context *ctx, int trigger) const;
-    // Removes the trigger's key.
-    bool removeAction(fz_context *ctx, int trigger) const;
-    // Moves the trigger's action under its backup key (an older backup is
-    // replaced); true also when the trigger has no action.
-    bool disableAction(fz_context *ctx, int trigger) const;
-    // Removes the trigger's backup; true.
-    bool removeBackup(fz_context *ctx, int trigger) const;
-
-private:
-    bool usable(fz_context *ctx, int trigger) const;
-
-    pdf_obj *m_aa;
-};
+// The operations on an additional-actions dictionary; each is false for a
+// null dictionary or an unknown trigger. Throw MuPDF errors.
+// A new empty action dictionary under the trigger's key (replacing any).
+bool createAdditionalAction(fz_context *ctx, pdf_obj *aa, int trigger);
+// Removes the trigger's key.
+bool removeAdditionalAction(fz_context *ctx, pdf_obj *aa, int trigger);
+// Moves the trigger's action under its backup key; true when absent.
+bool disableAdditionalAction(fz_context *ctx, pdf_obj *aa, int trigger);
+// Removes the trigger's backup; true.
+bool removeAdditionalActionBackup(fz_context *ctx, pdf_obj *aa, int trigger);
 
 } // namespace nav
 } // namespace vy

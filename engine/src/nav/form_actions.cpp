@@ -4,6 +4,8 @@
 #include "nav/actions.h"
 #include "nav/field_lookup.h"
 
+#include "annot/handles.h"
+#include "core/document_registry.h"
 #include "core/entry.h"
 #include "core/strings.h"
 
@@ -26,16 +28,18 @@ struct FieldEntry
 
 // The entries of the first count dictionaries: kind 0 a reference (left
 // out for a dictionary that is not an indirect object of the document),
-// any other kind the name (left out when empty); null dictionaries are
-// skipped.
+// any other kind the name (left out when empty). Null dictionaries, and
+// handles the engine did not hand out for this document or whose
+// annotation was removed, are skipped.
 std::vector<FieldEntry> fieldEntries(fz_context *ctx, pdf_document *doc, const VYPDF_ANNOTDICT *dicts, int count,
                                      const int *kinds)
 {
     std::vector<FieldEntry> entries;
     for (int i = 0; i < count; ++i) {
-        pdf_obj *dict = objOf(dicts[i]);
-        if (!dict)
+        vy::annot::Annot known;
+        if (!vy::annot::resolve(dicts[i], known) || known.pdf() != doc)
             continue;
+        pdf_obj *dict = known.dict;
         FieldEntry entry;
         if (kinds[i] != 0) {
             entry.name = fullFieldName(ctx, dict);
@@ -101,7 +105,11 @@ struct FieldAction
     bool hasList = false;
     int flags = 0;
     std::string url;
+    // The document handle of the action's document, for the handles of
+    // the dictionaries.
+    FPDF_DOCUMENT document = nullptr;
     std::vector<pdf_obj *> dicts;
+    std::vector<int> nums;
     std::vector<int> kinds;
 };
 
@@ -134,10 +142,18 @@ FieldAction readFieldAction(fz_context *ctx, FPDF_FORMHANDLE form, pdf_obj *a, i
         formDoc = formDocumentFor(ctx, form, a);
     });
     result.url = toString(url);
+    result.document = vy::documentOf(pdf_get_bound_document(ctx, a));
     std::unordered_set<pdf_obj *> seen;
     auto take = [&](pdf_obj *dict, int kind) {
         if (dict && seen.insert(dict).second) {
+            int num = 0;
+            vy::checked(ctx, [&] {
+                pdf_obj *ref = refTo(ctx, pdf_get_bound_document(ctx, dict), dict);
+                num = ref ? pdf_to_num(ctx, ref) : 0;
+                pdf_drop_obj(ctx, ref);
+            });
             result.dicts.push_back(dict);
+            result.nums.push_back(num);
             result.kinds.push_back(kind);
         }
     };
@@ -170,7 +186,8 @@ FieldAction readFieldAction(fz_context *ctx, FPDF_FORMHANDLE form, pdf_obj *a, i
 }
 
 // Hands the field list of a reading out: has-list, exclude and count are
-// set to 0 first; the arrays are filled when given.
+// set to 0 first; the arrays are filled when given, the dictionaries as
+// handles of the annotation API. Outside protected blocks.
 int reportFieldAction(const FieldAction &read, int *hasList, int *exclude, VYPDF_ANNOTDICT *dicts, int *count,
                       int *kinds)
 {
@@ -185,7 +202,7 @@ int reportFieldAction(const FieldAction &read, int *hasList, int *exclude, VYPDF
         *exclude = read.hasList ? (read.flags & 1) : 0;
     for (size_t i = 0; i < read.dicts.size(); ++i) {
         if (dicts)
-            dicts[i] = handleOf<VYPDF_ANNOTDICT>(read.dicts[i]);
+            dicts[i] = vy::annot::handleOf(read.document, read.dicts[i], read.nums[i]);
         if (kinds)
             kinds[i] = read.kinds[i];
     }

@@ -1,7 +1,7 @@
 // Editing outline items in place: target (destination or action, which
 // can be set aside under a backup key), title, colour and style.
 #include "nav/destinations.h"
-#include "nav/dict_keys.h"
+#include "nav/additional_actions.h"
 
 #include "core/entry.h"
 #include "core/strings.h"
@@ -79,14 +79,14 @@ int VyPDFBookmark_DisableAction(FPDF_BOOKMARK bookmark)
     return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
         if (!pdf_dict_get(ctx, item, PDF_NAME(A)))
             return 1;
-        return renameKey(ctx, item, "A", BackupKey("A").c_str(), false) ? 1 : 0;
+        return renameKey(ctx, item, "A", kActionBackupKey, false) ? 1 : 0;
     });
 }
 
 int VyPDFBookmark_RemoveActionBackup(FPDF_BOOKMARK bookmark)
 {
     return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
-        pdf_dict_dels(ctx, item, BackupKey("A").c_str());
+        pdf_dict_dels(ctx, item, kActionBackupKey);
         return 1;
     });
 }

@@ -5,7 +5,6 @@
 
 #include "core/entry.h"
 #include "nav/additional_actions.h"
-#include "nav/dict_keys.h"
 #include "nav/outline_tree.h"
 
 namespace {
@@ -37,19 +36,20 @@ int VyEngineTest_AdditionalAction(void *dict, int operation, int trigger)
             return 0;
         vy::checked(ctx, [&] {
             pdf_obj *aa = pdf_resolve_indirect(ctx, pdf_dict_get(ctx, dictOf(dict), PDF_NAME(AA)));
-            const vy::nav::AdditionalActions actions(pdf_is_dict(ctx, aa) ? aa : nullptr);
+            if (!pdf_is_dict(ctx, aa))
+                aa = nullptr;
             switch (operation) {
             case 0:
-                result = actions.createAction(ctx, trigger);
+                result = vy::nav::createAdditionalAction(ctx, aa, trigger);
                 break;
             case 1:
-                result = actions.removeAction(ctx, trigger);
+                result = vy::nav::removeAdditionalAction(ctx, aa, trigger);
                 break;
             case 2:
-                result = actions.disableAction(ctx, trigger);
+                result = vy::nav::disableAdditionalAction(ctx, aa, trigger);
                 break;
             case 3:
-                result = actions.removeBackup(ctx, trigger);
+                result = vy::nav::removeAdditionalActionBackup(ctx, aa, trigger);
                 break;
             default:
                 break;

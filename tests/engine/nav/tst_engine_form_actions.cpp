@@ -3,6 +3,7 @@
 #include "EngineTestUtil.h"
 #include "NavTestDoc.h"
 
+#include "vypdf_annot.h"
 #include "vypdf_nav.h"
 #include "vypdf_testing.h"
 
@@ -174,6 +175,8 @@ private slots:
         FPDF_FORMHANDLE form = VyEngineTest_FormHandleStandIn();
         const ReadList known = readReset(form, d.action());
         QCOMPARE(known.count, 2);
+        // The dictionaries are handles of the annotation API.
+        QCOMPARE(VyPDFAnnotDict_GetSubtype(known.dicts[0]), FPDF_ANNOT_WIDGET);
         VYPDF_ANNOTDICT direct = reinterpret_cast<VYPDF_ANNOTDICT>(d.action()); // a direct dictionary
         const VYPDF_ANNOTDICT dicts[] = {known.dicts[1], nullptr, known.dicts[0], direct, direct};
         const int kinds[] = {1, 1, 0, 0, 1};
@@ -190,6 +193,11 @@ private slots:
         QCOMPARE(readReset(form, target).hasList, 0);
         const QString reset = savedDictAround(d.doc, QStringLiteral("/ResetForm"));
         QVERIFY2(!reset.contains(QRegularExpression(QStringLiteral("/Flags|/Fields"))), qPrintable(reset));
+
+        // A removed widget's handle is left out.
+        QVERIFY(VyPDFPage_RemoveAnnotDict(d.doc, 0, known.dicts[0]));
+        QCOMPARE(VyPDFAction_SetResetForm(d.doc, target, 1, 0, known.dicts.constData(), 2, kinds + 2), 1);
+        QCOMPARE(listOf(d.doc, readReset(form, target)), QStringLiteral("x:0"));
 
         // Refusals change nothing.
         QCOMPARE(VyPDFAction_SetResetForm(nullptr, target, 0, 0, nullptr, 0, nullptr), 0);

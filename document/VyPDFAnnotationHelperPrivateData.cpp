@@ -1,4 +1,7 @@
-#include "VyPDFPrivateDataHitTest.h"
+// Which of the editor's own text boxes and placed signs lies under a point
+// of a page, and which one a page object was written for (by its marks
+// XXVYPDF_TextFrag "DocId" and XXVYPDF_Sign "SignId").
+#include "VyPDFAnnotationHelper.h"
 
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentPrivateData.h"
@@ -53,7 +56,7 @@ bool markedId(FPDF_PAGEOBJECT p_object, const char *p_mark, const char *p_key, i
 
 } // namespace
 
-BaseTextDocument *VyPDFPrivateDataHitTest::textBoxAt(VyPDFDocument *p_document, int p_pageIndex, const QPointF &p_point)
+BaseTextDocument *VyPDFAnnotationHelper::textBoxAt(VyPDFDocument *p_document, int p_pageIndex, const QPointF &p_point)
 {
     VyPDFDocumentPrivateData *documentData = p_document && p_pageIndex >= 0 ? p_document->privateData() : nullptr;
     VyPDFDocumentPrivateData::TextDocumentsItem *shared = documentData ? documentData->textDocumentsItem() : nullptr;
@@ -80,8 +83,8 @@ BaseTextDocument *VyPDFPrivateDataHitTest::textBoxAt(VyPDFDocument *p_document, 
     return nullptr;
 }
 
-VyPDFPagePrivateData::Sign *VyPDFPrivateDataHitTest::signAt(VyPDFDocument *p_document, int p_pageIndex,
-                                                            const QPointF &p_point)
+VyPDFPagePrivateData::Sign *VyPDFAnnotationHelper::signAt(VyPDFDocument *p_document, int p_pageIndex,
+                                                          const QPointF &p_point)
 {
     const PageData d = pageData(p_document, p_pageIndex);
     VyPDFPagePrivateData::SignsItem *signs = d.data ? d.data->signsItem() : nullptr;
@@ -94,7 +97,7 @@ VyPDFPagePrivateData::Sign *VyPDFPrivateDataHitTest::signAt(VyPDFDocument *p_doc
     return nullptr;
 }
 
-BaseTextDocument *VyPDFPrivateDataHitTest::textBoxById(VyPDFDocument *p_document, int p_id, int p_pageIndex)
+BaseTextDocument *VyPDFAnnotationHelper::textBoxById(VyPDFDocument *p_document, int p_id, int p_pageIndex)
 {
     const PageData d = pageData(p_document, p_pageIndex);
     if (!d.page)
@@ -109,8 +112,8 @@ BaseTextDocument *VyPDFPrivateDataHitTest::textBoxById(VyPDFDocument *p_document
     return own ? own->textDocumentById(p_id) : nullptr;
 }
 
-BaseTextDocument *VyPDFPrivateDataHitTest::textBoxOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
-                                                           int p_pageIndex)
+BaseTextDocument *VyPDFAnnotationHelper::textBoxOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                         int p_pageIndex)
 {
     int id = 0;
     if (!p_document || p_pageIndex < 0 || !markedId(p_object, "XXVYPDF_TextFrag", "DocId", id))
@@ -118,8 +121,8 @@ BaseTextDocument *VyPDFPrivateDataHitTest::textBoxOfObject(VyPDFDocument *p_docu
     return textBoxById(p_document, id, p_pageIndex);
 }
 
-VyPDFPagePrivateData::Sign *VyPDFPrivateDataHitTest::signOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
-                                                                  int p_pageIndex)
+VyPDFPagePrivateData::Sign *VyPDFAnnotationHelper::signOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                                int p_pageIndex)
 {
     int id = 0;
     if (!p_document || p_pageIndex < 0 || !markedId(p_object, "XXVYPDF_Sign", "SignId", id))
@@ -129,8 +132,8 @@ VyPDFPagePrivateData::Sign *VyPDFPrivateDataHitTest::signOfObject(VyPDFDocument 
     return signs ? signs->signById(id) : nullptr;
 }
 
-bool VyPDFPrivateDataHitTest::textBoxContains(VyPDFDocument *p_document, BaseTextDocument *p_textDocument,
-                                              int p_pageIndex, const QPointF &p_point)
+bool VyPDFAnnotationHelper::textBoxContains(VyPDFDocument *p_document, BaseTextDocument *p_textDocument,
+                                            int p_pageIndex, const QPointF &p_point)
 {
     if (!p_document || !p_textDocument || p_pageIndex < 0)
         return false;
@@ -138,7 +141,7 @@ bool VyPDFPrivateDataHitTest::textBoxContains(VyPDFDocument *p_document, BaseTex
     return d.page && d.page->isLoaded() && placedContains(p_textDocument, *d.page, p_pageIndex, p_point);
 }
 
-bool VyPDFPrivateDataHitTest::signContains(const VyPDFPagePrivateData::Sign *p_sign, const QPointF &p_point)
+bool VyPDFAnnotationHelper::signContains(const VyPDFPagePrivateData::Sign *p_sign, const QPointF &p_point)
 {
     return p_sign && p_sign->polygon().containsPoint(p_point, Qt::WindingFill);
 }
