@@ -30,6 +30,7 @@
 
 #include "PrivateDataTestUtil.h"
 #include "VyE2EChild.h"
+#include "VyE2EMenu.h"
 #include "VyPeerProgram.h"
 
 #include "fpdf_annot.h"
@@ -77,34 +78,6 @@ QString documentPath(VyMainWidget *p_mainWidget)
 {
     auto *view = qobject_cast<VyPDFDocumentView *>(p_mainWidget->currentDocumentView());
     return view && view->pdfDocument() ? view->pdfDocument()->filePath() : QString();
-}
-
-// The visible button below p_parent that carries the command p_id (the main
-// menu shows its command actions as buttons).
-QToolButton *buttonOfCommand(QWidget *p_parent, int p_id)
-{
-    for (QToolButton *button : p_parent->findChildren<QToolButton *>()) {
-        auto *action = qobject_cast<VyCommandAction *>(button->defaultAction());
-        if (action && action->commandId() == p_id && button->isVisible())
-            return button;
-    }
-    return nullptr;
-}
-
-// The main menu entry whose submenu holds the command p_id.
-QToolButton *entryWithCommand(QWidget *p_column, int p_id)
-{
-    for (QToolButton *button : p_column->findChildren<QToolButton *>()) {
-        QMenu *submenu = button->defaultAction() ? button->defaultAction()->menu() : nullptr;
-        if (!submenu || !button->isVisible())
-            continue;
-        for (QAction *action : submenu->actions()) {
-            auto *command = qobject_cast<VyCommandAction *>(action);
-            if (command && command->commandId() == p_id)
-                return button;
-        }
-    }
-    return nullptr;
 }
 
 // The pixels of p_image that show p_color laid over white with a coverage
@@ -195,22 +168,25 @@ private:
                                                             : OpenMainMenu;
             return;
         case CrossPage: {
-            // The pointer rests on each point; the view shows whether the
-            // editor's own data lies there.
+            // The pointer rests on each point (the interaction manager takes
+            // the moves), and the editor's own text boxes and signs there
+            // are asked for, as the hit test of the tools asks: their
+            // records are read before the file is saved.
             auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
             if (!view || !view->isVisible() || QApplication::activeWindow() != m_window)
                 return;
+            VyPDFDocument *document = view->pdfDocument();
             int editable = 0;
             for (const QString &pair : qEnvironmentVariable(s_crossVar).split(';')) {
                 int page = 0;
                 const QPointF user(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
                 const QPoint at = view->mapPoint(user, PdfUserSpace, WidgetPx, &page, false).toPoint();
-                // Delivered at once, so that the shape read next is this
-                // point's.
                 QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                                  Qt::NoModifier);
                 QApplication::sendEvent(view, &move);
-                editable += view->cursor().shape() == Qt::SizeAllCursor ? 1 : 0;
+                const bool own = VyPDFAnnotationHelper::textBoxAt(document, page, user)
+                                 || VyPDFAnnotationHelper::signAt(document, page, user);
+                editable += own ? 1 : 0;
             }
             vyChildReport(QStringLiteral("crossed editable=%1").arg(editable));
             m_stage = m_shownColor.isValid() ? WaitForColor : OpenMainMenu;
