@@ -22,6 +22,8 @@
 #include "VySettings.h"
 #include "VyTestPdfWriter.h"
 
+#include "BenchStats.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -41,23 +43,6 @@ class BenchAuthor : public VyPDFAuthorNameProvider
 public:
     QString authorName() const override { return QStringLiteral("Bench"); }
 };
-
-struct Stats
-{
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.empty())
-        return s;
-    s.median = v[v.size() / 2];
-    s.p95 = v[std::min(v.size() - 1, size_t(v.size() * 0.95))];
-    s.max = v.back();
-    return s;
-}
 
 double mean(const std::vector<double> &v, size_t from, size_t count)
 {
@@ -80,6 +65,25 @@ void mouse(VyPDFDocumentView &view, VyPDFDocumentSingleView *single, QEvent::Typ
     else
         view.interaction()->mouseReleaseEvent(single, &e);
 }
+
+// A shown document view of the file at zoom 1 with the tool active.
+struct BenchView
+{
+    BenchView(const QString &p_path, VyCommandManager *p_root, int p_tool)
+        : view(nullptr, new VyPDFDocument(p_path, QString(), nullptr), p_root)
+    {
+        QSignalSpy settled(view.currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
+        view.resize(1200, 1000);
+        view.show();
+        settled.wait(3000);
+        single = view.currentSingleView();
+        single->zoomBy(1, 1.0, nullptr, false);
+        QCoreApplication::processEvents();
+        vyToolManager(&view)->setActiveTool(p_tool);
+    }
+    VyPDFDocumentView view;
+    VyPDFDocumentSingleView *single = nullptr;
+};
 
 QString writePage(const QString &path, bool withInk)
 {
@@ -121,15 +125,9 @@ int main(int argc, char **argv)
     const QString penPath = writePage(dir.filePath(QStringLiteral("pen.pdf")), false);
     std::vector<double> pen;
     {
-        VyPDFDocumentView view(nullptr, new VyPDFDocument(penPath, QString(), nullptr), &root);
-        QSignalSpy settled(view.currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
-        view.resize(1200, 1000);
-        view.show();
-        settled.wait(3000);
-        VyPDFDocumentSingleView *single = view.currentSingleView();
-        single->zoomBy(1, 1.0, nullptr, false);
-        QCoreApplication::processEvents();
-        vyToolManager(&view)->setActiveTool(21);
+        BenchView bench(penPath, &root, 21);
+        VyPDFDocumentView &view = bench.view;
+        VyPDFDocumentSingleView *single = bench.single;
         int page = 0;
         const QPointF origin = single->mapPoint(QPointF(40, 960), PdfUserSpace, WidgetPx, &page);
         // Rows of 600 px, 10 px apart: ten rows make 6,000 px of travel.
@@ -151,15 +149,9 @@ int main(int argc, char **argv)
     const QString inkPath = writePage(dir.filePath(QStringLiteral("ink.pdf")), true);
     std::vector<double> eraser;
     {
-        VyPDFDocumentView view(nullptr, new VyPDFDocument(inkPath, QString(), nullptr), &root);
-        QSignalSpy settled(view.currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
-        view.resize(1200, 1000);
-        view.show();
-        settled.wait(3000);
-        VyPDFDocumentSingleView *single = view.currentSingleView();
-        single->zoomBy(1, 1.0, nullptr, false);
-        QCoreApplication::processEvents();
-        vyToolManager(&view)->setActiveTool(22);
+        BenchView bench(inkPath, &root, 22);
+        VyPDFDocumentView &view = bench.view;
+        VyPDFDocumentSingleView *single = bench.single;
         // Vertical strokes across every annotation, 2 px per pass.
         QElapsedTimer t;
         for (int column = 0; column < 5; ++column) {
@@ -178,7 +170,7 @@ int main(int argc, char **argv)
         }
     }
 
-    const Stats p = stats(pen), e = stats(eraser);
+    const bench::Stats p = bench::stats(pen), e = bench::stats(eraser);
     std::printf("pen: %zu steps of 3 px (6,000 px)\n", pen.size());
     std::printf(
             "pen step:     median %.3f ms  p95 %.3f ms  max %.3f ms  first 100 mean %.3f ms  last 100 mean %.3f ms\n",

@@ -1,5 +1,7 @@
 #include "VyPDFCommentShapeInteractables.h"
 
+#include "VyPDFCommentTools.h"
+
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
@@ -36,6 +38,14 @@ QPointF toWidget(VyPDFDocumentSingleView *p_view, const QPointF &p_point, int p_
 double sign(double p_value)
 {
     return p_value < 0 ? -1.0 : 1.0;
+}
+
+void shift(QVector<FS_POINTF> &p_points, const QPointF &p_offset)
+{
+    for (FS_POINTF &p : p_points) {
+        p.x += float(p_offset.x());
+        p.y += float(p_offset.y());
+    }
 }
 } // namespace
 
@@ -90,12 +100,7 @@ void VyPDFCommentLineInteractable::dragHandle(VyPDFDocumentSingleView *, VyPDFIn
 {
     if (!p_handle || !(p_modifiers & Qt::ShiftModifier) || handles().size() != 2)
         return;
-    const QPointF other = handles()[(p_handle->id + 1) % 2].position;
-    const QPointF d = p_handle->position - other;
-    const double length = std::hypot(d.x(), d.y());
-    const double angle = std::atan2(d.y(), d.x()) * 180.0 / M_PI;
-    const double snapped = (qRound((angle + 180.0) / 45.0) * 45.0 - 180.0) * M_PI / 180.0;
-    p_handle->position = other + QPointF(length * std::cos(snapped), length * std::sin(snapped));
+    p_handle->position = VyPDFCommentLineTool::snapTo45(handles()[(p_handle->id + 1) % 2].position, p_handle->position);
 }
 
 bool VyPDFCommentLineInteractable::writeLine(const QPointF &p_start, const QPointF &p_end)
@@ -186,10 +191,7 @@ void VyPDFCommentInkInteractable::endMove(VyPDFDocumentSingleView *p_view, const
         QVector<FS_POINTF> points(static_cast<int>(n));
         if (!VyPDFAnnotDict_GetInkStroke(m_annotation, s, points.data()))
             continue;
-        for (FS_POINTF &p : points) {
-            p.x += float(offset.x());
-            p.y += float(offset.y());
-        }
+        shift(points, offset);
         written = VyPDFAnnotDict_SetInkStrokeArray(m_annotation, s, points.constData()) || written;
     }
     if (!written)
@@ -277,10 +279,7 @@ void VyPDFCommentPolyInteractable::endMove(VyPDFDocumentSingleView *p_view, cons
     QVector<FS_POINTF> points(static_cast<int>(n));
     if (!VyPDFAnnotDict_GetVertices(m_annotation, points.data()))
         return;
-    for (FS_POINTF &p : points) {
-        p.x += float(offset.x());
-        p.y += float(offset.y());
-    }
+    shift(points, offset);
     if (VyPDFAnnotDict_SetVerticesArray(m_annotation, points.constData()))
         finishGeometryEdit();
 }

@@ -131,28 +131,13 @@ void rerender(VyPDFDocumentSingleView *p_view)
 }
 } // namespace
 
-// ---- Line -------------------------------------------------------------------
+// ---- One drag ------------------------------------------------------------------
 
-VyPDFCommentLineTool::VyPDFCommentLineTool(VyPDFDocumentView *p_documentView, int p_id, int p_startEnding,
-                                           int p_endEnding)
-    : VyPDFCommentTool(p_documentView, p_id), m_startEnding(p_startEnding), m_endEnding(p_endEnding)
-{ }
-
-QPointF VyPDFCommentLineTool::snapTo45(const QPointF &p_start, const QPointF &p_end)
-{
-    const QPointF d = p_end - p_start;
-    const double length = std::hypot(d.x(), d.y());
-    const double angle = std::atan2(d.y(), d.x()) * 180.0 / M_PI;
-    const int k = qRound((angle + 180.0) / 45.0);
-    const double snapped = (k * 45.0 - 180.0) * M_PI / 180.0;
-    return p_start + QPointF(length * std::cos(snapped), length * std::sin(snapped));
-}
-
-void VyPDFCommentLineTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+void VyPDFCommentDragTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
     if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || p_event->button() != Qt::LeftButton)
         return;
-    if (!currentFormatting().strokeVisible())
+    if (!isVisible(currentFormatting()))
         return;
     const int page = p_view->pageAtWidgetPos(p_event->localPos());
     if (page < 0)
@@ -163,18 +148,18 @@ void VyPDFCommentLineTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, 
     p_event->accept();
 }
 
-void VyPDFCommentLineTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+void VyPDFCommentDragTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
     if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing || !(p_event->buttons() & Qt::LeftButton))
         return;
     m_end = vyClampPointToPage(p_view, p_event->localPos(), m_page);
     if (p_event->modifiers() & Qt::ShiftModifier)
-        m_end = snapTo45(m_start, m_end);
+        m_end = constrainedEnd(m_start, m_end);
     p_view->requestRepaint(false, false, nullptr);
     p_event->accept();
 }
 
-void VyPDFCommentLineTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+void VyPDFCommentDragTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
     if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing)
         return;
@@ -189,11 +174,28 @@ void VyPDFCommentLineTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view
     p_event->accept();
 }
 
-void VyPDFCommentLineTool::resetDrawing()
+void VyPDFCommentDragTool::resetDrawing()
 {
     m_drawing = false;
     m_start = m_end = QPointF();
     m_page = -1;
+}
+
+// ---- Line -------------------------------------------------------------------
+
+VyPDFCommentLineTool::VyPDFCommentLineTool(VyPDFDocumentView *p_documentView, int p_id, int p_startEnding,
+                                           int p_endEnding)
+    : VyPDFCommentDragTool(p_documentView, p_id), m_startEnding(p_startEnding), m_endEnding(p_endEnding)
+{ }
+
+QPointF VyPDFCommentLineTool::snapTo45(const QPointF &p_start, const QPointF &p_end)
+{
+    const QPointF d = p_end - p_start;
+    const double length = std::hypot(d.x(), d.y());
+    const double angle = std::atan2(d.y(), d.x()) * 180.0 / M_PI;
+    const int k = qRound((angle + 180.0) / 45.0);
+    const double snapped = (k * 45.0 - 180.0) * M_PI / 180.0;
+    return p_start + QPointF(length * std::cos(snapped), length * std::sin(snapped));
 }
 
 VYPDF_ANNOTDICT VyPDFCommentLineTool::createAnnotation()
@@ -234,7 +236,7 @@ void VyPDFCommentLineTool::paintOverlay(VyPDFDocumentSingleView *p_view, QPainte
 // ---- Square and ellipse -----------------------------------------------------------
 
 VyPDFCommentSquareEllipseTool::VyPDFCommentSquareEllipseTool(VyPDFDocumentView *p_documentView, int p_id, bool p_square)
-    : VyPDFCommentTool(p_documentView, p_id), m_square(p_square)
+    : VyPDFCommentDragTool(p_documentView, p_id), m_square(p_square)
 { }
 
 QPointF VyPDFCommentSquareEllipseTool::squareEnd(const QPointF &p_start, const QPointF &p_end)
@@ -247,55 +249,6 @@ QPointF VyPDFCommentSquareEllipseTool::squareEnd(const QPointF &p_start, const Q
     else if (std::abs(dx) < std::abs(dy))
         end.setY(p_start.y() + (dy < 0 ? -1 : 1) * std::abs(dx));
     return end;
-}
-
-void VyPDFCommentSquareEllipseTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
-{
-    if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || p_event->button() != Qt::LeftButton)
-        return;
-    const VyPDFCommentToolSnapshot f = currentFormatting();
-    if (!f.strokeVisible() && !f.fillVisible())
-        return;
-    const int page = p_view->pageAtWidgetPos(p_event->localPos());
-    if (page < 0)
-        return;
-    m_drawing = true;
-    m_page = page;
-    m_start = m_end = vyClampPointToPage(p_view, p_event->localPos(), page);
-    p_event->accept();
-}
-
-void VyPDFCommentSquareEllipseTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
-{
-    if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing || !(p_event->buttons() & Qt::LeftButton))
-        return;
-    m_end = vyClampPointToPage(p_view, p_event->localPos(), m_page);
-    if (p_event->modifiers() & Qt::ShiftModifier)
-        m_end = squareEnd(m_start, m_end);
-    p_view->requestRepaint(false, false, nullptr);
-    p_event->accept();
-}
-
-void VyPDFCommentSquareEllipseTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
-{
-    if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing)
-        return;
-    const int page = m_page;
-    VYPDF_ANNOTDICT made = createAnnotation();
-    m_drawing = false;
-    m_page = -1;
-    applyCursor(p_view);
-    rerender(p_view);
-    if (made)
-        switchToHandAndSelect({{made, page}});
-    p_event->accept();
-}
-
-void VyPDFCommentSquareEllipseTool::resetDrawing()
-{
-    m_drawing = false;
-    m_start = m_end = QPointF();
-    m_page = -1;
 }
 
 VYPDF_ANNOTDICT VyPDFCommentSquareEllipseTool::createAnnotation()

@@ -66,8 +66,38 @@ protected:
     static double penWidthPx(VyPDFDocumentSingleView *p_view, int p_page, double p_width);
 };
 
+// The tools whose gesture is one drag from a start to an end point (lines,
+// rectangles, ellipses): the shape is written when the button is released.
+class VyPDFCommentDragTool : public VyPDFCommentTool
+{
+    Q_OBJECT
+
+public:
+    using VyPDFCommentTool::VyPDFCommentTool;
+
+    void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
+    void viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
+    void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
+    void resetDrawing() override;
+    void applyCursor(VyPDFDocumentSingleView *p_view) override { applyCrossCursor(p_view); }
+    QPair<VYPDF_ANNOTDICT, int> pendingAnnotation() const override { return {nullptr, -1}; }
+
+    virtual VYPDF_ANNOTDICT createAnnotation() = 0;
+
+protected:
+    // Whether the formatting makes the shape visible.
+    virtual bool isVisible(const VyPDFCommentToolSnapshot &p_formatting) const = 0;
+    // The end point as Shift constrains it.
+    virtual QPointF constrainedEnd(const QPointF &p_start, const QPointF &p_end) const = 0;
+
+    bool m_drawing = false;
+    int m_page = -1;
+    QPointF m_start;
+    QPointF m_end;
+};
+
 // Lines (tool 23) and arrows (tool 24).
-class VyPDFCommentLineTool : public VyPDFCommentTool
+class VyPDFCommentLineTool : public VyPDFCommentDragTool
 {
     Q_OBJECT
 
@@ -75,29 +105,25 @@ public:
     VyPDFCommentLineTool(VyPDFDocumentView *p_documentView, int p_id, int p_startEnding, int p_endEnding);
 
     void paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter) override;
-    void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void resetDrawing() override;
-    void applyCursor(VyPDFDocumentSingleView *p_view) override { applyCrossCursor(p_view); }
-    QPair<VYPDF_ANNOTDICT, int> pendingAnnotation() const override { return {nullptr, -1}; }
-
-    VYPDF_ANNOTDICT createAnnotation();
+    VYPDF_ANNOTDICT createAnnotation() override;
     // The end snapped to a multiple of 45 degrees around the start, keeping
     // the length.
     static QPointF snapTo45(const QPointF &p_start, const QPointF &p_end);
 
+protected:
+    bool isVisible(const VyPDFCommentToolSnapshot &p_formatting) const override { return p_formatting.strokeVisible(); }
+    QPointF constrainedEnd(const QPointF &p_start, const QPointF &p_end) const override
+    {
+        return snapTo45(p_start, p_end);
+    }
+
 private:
     int m_startEnding;
     int m_endEnding;
-    bool m_drawing = false;
-    int m_page = -1;
-    QPointF m_start;
-    QPointF m_end;
 };
 
 // Rectangles (tool 25) and ellipses (tool 26).
-class VyPDFCommentSquareEllipseTool : public VyPDFCommentTool
+class VyPDFCommentSquareEllipseTool : public VyPDFCommentDragTool
 {
     Q_OBJECT
 
@@ -105,24 +131,23 @@ public:
     VyPDFCommentSquareEllipseTool(VyPDFDocumentView *p_documentView, int p_id, bool p_square);
 
     void paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter) override;
-    void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
-    void resetDrawing() override;
-    void applyCursor(VyPDFDocumentSingleView *p_view) override { applyCrossCursor(p_view); }
-    QPair<VYPDF_ANNOTDICT, int> pendingAnnotation() const override { return {nullptr, -1}; }
-
-    VYPDF_ANNOTDICT createAnnotation();
+    VYPDF_ANNOTDICT createAnnotation() override;
     // The end moved so that the rectangle from the start is a square whose
     // side is the smaller extent, in the quadrant of the drag.
     static QPointF squareEnd(const QPointF &p_start, const QPointF &p_end);
 
+protected:
+    bool isVisible(const VyPDFCommentToolSnapshot &p_formatting) const override
+    {
+        return p_formatting.strokeVisible() || p_formatting.fillVisible();
+    }
+    QPointF constrainedEnd(const QPointF &p_start, const QPointF &p_end) const override
+    {
+        return squareEnd(p_start, p_end);
+    }
+
 private:
     bool m_square;
-    bool m_drawing = false;
-    int m_page = -1;
-    QPointF m_start;
-    QPointF m_end;
 };
 
 // Polygons (tool 27) and polylines (tool 28): a click per vertex, finished

@@ -1,5 +1,7 @@
 #include "VyPDFLinkTools.h"
 
+#include "VyPDFCommentTools.h"
+
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFToolManager.h"
 
@@ -134,13 +136,8 @@ void VyPDFAreaDrawingTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, Q
     if (!p_view || !p_event || p_view != currentSingleView() || !m_drawing || !(p_event->buttons() & Qt::LeftButton))
         return;
     m_end = clampedPagePoint(p_view, m_page, p_event->localPos());
-    if (p_event->modifiers() & Qt::ShiftModifier) {
-        const double dx = m_end.x() - m_start.x(), dy = m_end.y() - m_start.y();
-        if (std::abs(dx) > std::abs(dy))
-            m_end.setX(m_start.x() + sign(dx) * std::abs(dy));
-        else if (std::abs(dx) < std::abs(dy))
-            m_end.setY(m_start.y() + sign(dy) * std::abs(dx));
-    }
+    if (p_event->modifiers() & Qt::ShiftModifier)
+        m_end = VyPDFCommentSquareEllipseTool::squareEnd(m_start, m_end);
     p_view->requestRepaint(false, false, nullptr);
     p_event->accept();
 }
