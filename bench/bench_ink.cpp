@@ -3,7 +3,9 @@
 // 2,000 points) and reports each step's time as median and 95th percentile
 // and the mean of the first and last 100 steps (a regeneration that grows
 // with the stroke shows as a rising tail). The eraser makes passes over a
-// page of 200 Ink annotations of 500 points each. See docs/performance.md.
+// page of 200 Ink annotations of 500 points each, down two columns. Moves
+// come every 8 ms, the shortest interval between pointer events. See
+// docs/performance.md.
 //
 //     bench_ink
 
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +53,17 @@ double mean(const std::vector<double> &v, size_t from, size_t count)
         return 0;
     const size_t to = std::min(v.size(), from + count);
     return std::accumulate(v.begin() + long(from), v.begin() + long(to), 0.0) / double(to - from);
+}
+
+// Pointer events come every 8 ms: the time left after a step goes to the
+// event loop (the renders the step asked for), as in the program.
+void pace(QElapsedTimer &p_clock)
+{
+    while (p_clock.elapsed() < 8) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::usleep(200);
+    }
+    p_clock.restart();
 }
 
 void mouse(VyPDFDocumentView &view, VyPDFDocumentSingleView *single, QEvent::Type type, const QPointF &pos)
@@ -133,8 +147,10 @@ int main(int argc, char **argv)
         // Rows of 600 px, 10 px apart: ten rows make 6,000 px of travel.
         QPointF pos = origin;
         mouse(view, single, QEvent::MouseButtonPress, pos);
-        QElapsedTimer t;
+        QElapsedTimer t, clock;
+        clock.start();
         for (int step = 1; step <= 2000; ++step) {
+            pace(clock);
             const int row = (step * 3) / 600;
             const double along = (step * 3) % 600;
             pos = origin + QPointF(row % 2 ? 600 - along : along, row * 10.0);
@@ -153,8 +169,9 @@ int main(int argc, char **argv)
         VyPDFDocumentView &view = bench.view;
         VyPDFDocumentSingleView *single = bench.single;
         // Vertical strokes across every annotation, 2 px per pass.
-        QElapsedTimer t;
-        for (int column = 0; column < 5; ++column) {
+        QElapsedTimer t, clock;
+        clock.start();
+        for (int column = 0; column < 2; ++column) {
             int page = 0;
             const QPointF top = single->mapPoint(QPointF(100 + column * 140, 990), PdfUserSpace, WidgetPx, &page);
             page = 0;
@@ -162,6 +179,7 @@ int main(int argc, char **argv)
             mouse(view, single, QEvent::MouseButtonPress, top);
             const int passes = int((bottom.y() - top.y()) / 2);
             for (int i = 1; i <= passes; ++i) {
+                pace(clock);
                 t.start();
                 mouse(view, single, QEvent::MouseMove, top + QPointF(0, i * 2.0));
                 eraser.push_back(t.nsecsElapsed() / 1e6);

@@ -3,7 +3,8 @@
 // stroke and a link with the mouse and saves the file through the main menu
 // ("Save as", "PDF"). The saved file passes qpdf --check, holds one
 // annotation of each kind, and each drawn comment's area, rendered by
-// pdftoppm, is not blank.
+// pdftoppm and by mutool, is not blank and differs from our rendering in
+// under 2 % of its pixels.
 //
 // As in the other end-to-end tests the test program doubles as the program
 // (VY_E2E_CHILD): the child runs the program's own entry with a scripted
@@ -13,6 +14,7 @@
 #include "VyE2EMenu.h"
 
 #include "VyMainMenu.h"
+#include "VyMenu.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
@@ -190,6 +192,24 @@ int childMain(int p_argc, char **p_argv)
 
 } // namespace
 
+// The share of pixels of two images (same size) whose channels differ by
+// more than a quarter of the range.
+static double differingShare(const QImage &p_a, const QImage &p_b)
+{
+    if (p_a.size() != p_b.size() || p_a.isNull())
+        return 1;
+    int differing = 0;
+    for (int y = 0; y < p_a.height(); ++y)
+        for (int x = 0; x < p_a.width(); ++x) {
+            const QColor a = p_a.pixelColor(x, y), b = p_b.pixelColor(x, y);
+            differing +=
+                    qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) > 64
+                            ? 1
+                            : 0;
+        }
+    return double(differing) / (p_a.width() * p_a.height());
+}
+
 // The share of non-white pixels of an image.
 static double inkShare(const QImage &p_image)
 {
@@ -249,6 +269,15 @@ private slots:
             if (subtype != FPDF_ANNOT_POPUP && subtype != FPDF_ANNOT_LINK && VyPDFAnnotDict_GetRect(a, &r))
                 areas << QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
         }
+        // Our own rendering at 72 dpi.
+        QImage ours(600, 600, QImage::Format_ARGB32);
+        ours.fill(Qt::white);
+        FPDF_PAGE loaded = FPDF_LoadPage(saved, 0);
+        QVERIFY(loaded);
+        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(600, 600, FPDFBitmap_BGRA, ours.bits(), ours.bytesPerLine());
+        FPDF_RenderPageBitmap(bitmap, loaded, 0, 0, 600, 600, 0, FPDF_ANNOT);
+        FPDFBitmap_Destroy(bitmap);
+        FPDF_ClosePage(loaded);
         FPDF_CloseDocument(saved);
         FPDF_DestroyLibrary();
         QCOMPARE(kinds.value(FPDF_ANNOT_LINE), 2);
@@ -256,20 +285,29 @@ private slots:
                          FPDF_ANNOT_INK, FPDF_ANNOT_LINK, FPDF_ANNOT_POPUP})
             QVERIFY2(kinds.value(kind) == 1, qPrintable(QString::number(kind)));
 
-        // Another renderer draws every comment's appearance.
+        // Two other renderers draw every comment's appearance as we do.
         const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        if (pdftoppm.isEmpty())
-            QSKIP("pdftoppm is not installed");
+        const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+        if (pdftoppm.isEmpty() || mutool.isEmpty())
+            QSKIP("pdftoppm or mutool is not installed");
         QProcess render;
         render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), target, dir.filePath(QStringLiteral("peer"))});
+                                QStringLiteral("-singlefile"), target, dir.filePath(QStringLiteral("poppler"))});
         QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
-        const QImage peer(dir.filePath(QStringLiteral("peer.png")));
-        QCOMPARE(peer.size(), QSize(600, 600));
-        for (const QRectF &area : qAsConst(areas)) {
-            const QRect pixels = QRectF(area.left(), 600 - area.bottom(), area.width(), area.height()).toAlignedRect();
-            QVERIFY2(inkShare(peer.copy(pixels)) > 0.005,
-                     qPrintable(QStringLiteral("blank at %1,%2").arg(area.left()).arg(area.top())));
+        render.start(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("72"),
+                              QStringLiteral("-o"), dir.filePath(QStringLiteral("mupdf.png")), target});
+        QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        for (const QString &peerName : {QStringLiteral("poppler.png"), QStringLiteral("mupdf.png")}) {
+            const QImage peer = QImage(dir.filePath(peerName)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(peer.size(), QSize(600, 600));
+            for (const QRectF &area : qAsConst(areas)) {
+                const QRect pixels =
+                        QRectF(area.left(), 600 - area.bottom(), area.width(), area.height()).toAlignedRect();
+                const QString where = QStringLiteral("%1 at %2,%3").arg(peerName).arg(area.left()).arg(area.top());
+                QVERIFY2(inkShare(peer.copy(pixels)) > 0.005, qPrintable(where + " is blank"));
+                const double differing = differingShare(peer.copy(pixels), ours.copy(pixels));
+                QVERIFY2(differing < 0.02, qPrintable(where + QStringLiteral(" differs in %1").arg(differing)));
+            }
         }
     }
 };

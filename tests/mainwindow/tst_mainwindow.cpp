@@ -23,7 +23,9 @@
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
 
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMimeData>
 #include <QPushButton>
