@@ -261,6 +261,7 @@ private slots:
         QVERIFY(saved);
         QMap<int, int> kinds;
         QList<QRectF> areas;
+        QRectF noteArea;
         for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
             VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(saved, 0, i);
             const int subtype = VyPDFAnnotDict_GetSubtype(a);
@@ -268,6 +269,8 @@ private slots:
             FS_RECTF r;
             if (subtype != FPDF_ANNOT_POPUP && subtype != FPDF_ANNOT_LINK && VyPDFAnnotDict_GetRect(a, &r))
                 areas << QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
+            if (subtype == FPDF_ANNOT_TEXT)
+                noteArea = areas.last();
         }
         // Our own rendering at 72 dpi.
         QImage ours(600, 600, QImage::Format_ARGB32);
@@ -297,6 +300,7 @@ private slots:
         render.start(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("72"),
                               QStringLiteral("-o"), dir.filePath(QStringLiteral("mupdf.png")), target});
         QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        QStringList problems;
         for (const QString &peerName : {QStringLiteral("poppler.png"), QStringLiteral("mupdf.png")}) {
             const QImage peer = QImage(dir.filePath(peerName)).convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(peer.size(), QSize(600, 600));
@@ -304,11 +308,18 @@ private slots:
                 const QRect pixels =
                         QRectF(area.left(), 600 - area.bottom(), area.width(), area.height()).toAlignedRect();
                 const QString where = QStringLiteral("%1 at %2,%3").arg(peerName).arg(area.left()).arg(area.top());
-                QVERIFY2(inkShare(peer.copy(pixels)) > 0.005, qPrintable(where + " is blank"));
+                if (!(inkShare(peer.copy(pixels)) > 0.005))
+                    problems << where + QStringLiteral(" is blank");
+                // Poppler draws notes with its own icons, whatever their
+                // appearance says.
+                if (area == noteArea && peerName.startsWith(QLatin1String("poppler")))
+                    continue;
                 const double differing = differingShare(peer.copy(pixels), ours.copy(pixels));
-                QVERIFY2(differing < 0.02, qPrintable(where + QStringLiteral(" differs in %1").arg(differing)));
+                if (!(differing < 0.02))
+                    problems << where + QStringLiteral(" differs in %1").arg(differing);
             }
         }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 };
 
