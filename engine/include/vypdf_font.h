@@ -20,6 +20,9 @@ int VyPDFFont_IsStandardFontName(const char *name);
    8 Times-Roman, 9 Times-Bold, 10 Times-BoldItalic, 11 Times-Italic,
    12 Symbol, 13 ZapfDingbats; -1 for other names and null. */
 int VyPDFFont_GetStandardFontIndex(const char *name);
+/* The standard name of an index 0..13 ("Courier" … "ZapfDingbats"), a
+   string owned by the engine; null for other indices. */
+const char *VyPDFFont_GetStandardFontName(int index);
 
 /* The engine's built-in font program of the standard font a
    standard-font name stands for. Returns 1 and sets the outputs (either may be null):

@@ -99,6 +99,15 @@ VYPDF_OBJECTHOLDER VyPDFText_GetCharObjectHolder(FPDF_TEXTPAGE text_page, int in
    VyPDFTextObj_RemoveChars counts); -1 without text object or on failure. */
 int VyPDFText_GetCharIndexInObject(FPDF_TEXTPAGE text_page, int index);
 
+/* Glyphs the text page left out as repeats of the character (the same
+   code drawn again over it, as simulated bold does): their number, and
+   each one's text object, holder and index in object (outputs may be
+   null). 0 on failure or for a repeat index out of range. Edits that
+   remove a character's code remove its repeats with it. */
+int VyPDFText_CountCharRepeats(FPDF_TEXTPAGE text_page, int index);
+int VyPDFText_GetCharRepeat(FPDF_TEXTPAGE text_page, int index, int repeat, FPDF_PAGEOBJECT *object,
+                            VYPDF_OBJECTHOLDER *holder, int *index_in_object);
+
 VY_EXTERN_C_END
 
 #endif

@@ -42,6 +42,9 @@ struct fpdf_document_t__
     std::set<int> deletedObjects;
     // Page handles currently open on this document.
     std::vector<fpdf_page_t__ *> openPages;
+    // Edits dropped objects (content streams) that may still hold what was
+    // removed from the pages: a full save leaves out unreferenced objects.
+    bool collectGarbageOnSave = false;
     // Raised by page-tree changes; part of every page's cache key.
     std::uint64_t treeRevision = 1;
     // The page-object model's per-document data.

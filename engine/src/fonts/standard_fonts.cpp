@@ -169,6 +169,11 @@ int VyPDFFont_GetStandardFontIndex(const char *name)
     return vy::entry<vy::Needs::Nothing>(-1, [&] { return standardFontIndex(name); });
 }
 
+const char *VyPDFFont_GetStandardFontName(int index)
+{
+    return vy::entry<vy::Needs::Nothing>(nullptr, [&] { return vy::fonts::standardFontName(index); });
+}
+
 int VyPDFFont_GetStandardFontData(const char *name, const unsigned char **data, unsigned int *size)
 {
     return vy::entry(0, [&](fz_context *ctx) {

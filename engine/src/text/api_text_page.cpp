@@ -264,4 +264,26 @@ int VyPDFText_GetCharIndexInObject(FPDF_TEXTPAGE text_page, int index)
     });
 }
 
+int VyPDFText_CountCharRepeats(FPDF_TEXTPAGE text_page, int index)
+{
+    return withChar(text_page, index, 0, [](const TextPage &, const CharInfo &c) { return int(c.repeats.size()); });
+}
+
+int VyPDFText_GetCharRepeat(FPDF_TEXTPAGE text_page, int index, int repeat, FPDF_PAGEOBJECT *object,
+                            VYPDF_OBJECTHOLDER *holder, int *index_in_object)
+{
+    return withChar(text_page, index, 0, [&](const TextPage &tp, const CharInfo &c) {
+        if (repeat < 0 || size_t(repeat) >= c.repeats.size())
+            return 0;
+        const vy::text::Repeat &r = c.repeats[size_t(repeat)];
+        if (object)
+            *object = reinterpret_cast<FPDF_PAGEOBJECT>(r.object);
+        if (holder)
+            *holder = reinterpret_cast<VYPDF_OBJECTHOLDER>(tp.holderHandle(r.holder));
+        if (index_in_object)
+            *index_in_object = r.indexInObject;
+        return 1;
+    });
+}
+
 } // extern "C"

@@ -77,11 +77,14 @@ fz_rect TextPage::looseBox(int index) const
 void *TextPage::holderHandle(int index) const
 {
     const CharInfo &c = at(index);
-    if (!c.holder || c.type == Generated)
+    return c.type == Generated ? nullptr : holderHandle(c.holder);
+}
+
+void *TextPage::holderHandle(content::Holder *holder) const
+{
+    if (!holder)
         return nullptr;
-    if (c.holder == m_pageHolder)
-        return m_page;
-    return c.holder;
+    return holder == m_pageHolder ? static_cast<void *>(m_page) : holder;
 }
 
 } // namespace text

@@ -33,6 +33,15 @@ namespace text {
 
 enum CharType { Normal = 0, Generated = 1, NotUnicode = 2, Hyphen = 3, Piece = 4 };
 
+// A glyph the text page left out because it repeats a character drawn
+// at the same place (as simulated bold does).
+struct Repeat
+{
+    content::TextObject *object = nullptr;
+    content::Holder *holder = nullptr;
+    int indexInObject = -1;
+};
+
 struct CharInfo
 {
     char32_t unicode = 0;
@@ -47,6 +56,7 @@ struct CharInfo
     fz_rect box = {0, 0, 0, 0}; // bounding box of the quad
     fz_matrix matrix = fz_identity;
     float fontSize = 0; // of the text object, 0 without one
+    std::vector<Repeat> repeats;
 };
 
 class TextPage
@@ -74,6 +84,7 @@ public:
     // The holder handle of a character: the page handle for the page's
     // own objects, a form's object list otherwise; null without object.
     void *holderHandle(int index) const;
+    void *holderHandle(content::Holder *holder) const;
 
 private:
     friend class Builder;

@@ -163,6 +163,8 @@ struct ObjectText
     int realCount = 0; // items that are codes
     const Font *font = nullptr;
     float size = 0;
+    ObjectText *repeatOf = nullptr; // left out as a repeat of that object
+    std::vector<ObjectText *> repeats; // objects left out as repeats of this one
 
     const Item *realItem(int n) const
     {
@@ -411,6 +413,17 @@ void Builder::run(FPDF_PAGE page, content::PageHolder *holder)
         flushQueue();
         closeLine();
     }
+    // Characters of objects that were drawn again as a whole name the
+    // repeated glyphs.
+    for (CharInfo &c : out.m_chars) {
+        if (c.type == Generated || !c.object)
+            continue;
+        auto it = texts.find(c.object);
+        if (it == texts.end())
+            continue;
+        for (ObjectText *r : it->second->repeats)
+            c.repeats.push_back(Repeat {r->object, r->holder, c.indexInObject});
+    }
     out.m_charOfText.assign(out.m_text.size(), -1);
     for (int i = 0; i < out.count(); ++i) {
         const int t = out.m_chars[size_t(i)].textIndex;
@@ -495,8 +508,13 @@ bool Builder::sameAsEarlier(ObjectText *t, size_t position)
         if (o == t->object || o->type() != PageObject::Text)
             continue;
         ObjectText *earlier = objectText(static_cast<TextObject *>(o), h, t->formMatrix);
-        if (sameText(earlier, t))
+        if (sameText(earlier, t)) {
+            while (earlier->repeatOf)
+                earlier = earlier->repeatOf;
+            t->repeatOf = earlier;
+            earlier->repeats.push_back(t);
             return true;
+        }
         ++compared;
     }
     return false;
@@ -878,10 +896,11 @@ void Builder::process(ObjectText *t)
         const float near = transformDistance(c.matrix, 0.07f * t->size);
         const size_t n = lineChars.size();
         for (size_t k = n; k > n - std::min<size_t>(n, 7); --k) {
-            const CharInfo &o = lineChars[k - 1];
+            CharInfo &o = lineChars[k - 1];
             if (o.code == c.code && o.object && o.object->text && o.object->text->font.get() == t->font
                 && std::fabs(o.origin.x - c.origin.x) < near && std::fabs(o.origin.y - c.origin.y) < near) {
                 repeated = true;
+                o.repeats.push_back(Repeat {t->object, t->holder, item.index});
                 break;
             }
         }
