@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,19 +135,12 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
     window->setCentralWidget(widget);
 
     VyPDFPlannedSecurity result = p_current;
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, widget,
-                     [widget, &result, &loop](bool &p_preventClose) {
-                         if (!widget->mayClose()) {
-                             p_preventClose = true;
-                             return;
-                         }
-                         result = widget->resultPlan();
-                         loop.quit();
-                     });
-    window->show();
-    centerOnScreen(window);
-    loop.exec();
+    execDialogWindow(window, [widget, &result]() {
+        if (!widget->mayClose())
+            return false;
+        result = widget->resultPlan();
+        return true;
+    });
     return result;
 }
 

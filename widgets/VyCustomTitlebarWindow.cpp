@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -460,6 +461,23 @@ void centerOnScreen(QWidget *widget)
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
 }
 
+void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose)
+{
+    QEventLoop loop;
+    QObject::connect(p_window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&](bool &p_preventClose) {
+        if (!p_mayClose()) {
+            p_preventClose = true;
+            return;
+        }
+        loop.quit();
+    });
+    // A window taken down with its parent ends the wait as well.
+    QObject::connect(p_window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    p_window->show();
+    centerOnScreen(p_window);
+    loop.exec();
+}
+
 QPoint centeredTopLeft(const QSize &size, const QRect &area)
 {
     const QPoint c = area.center();
@@ -477,14 +495,14 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
     window->systemMenu()->popup(globalPos);
 }
 
-VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title)
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable)
 {
     auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
     window->setWindowTitle(title);
-    window->titlebar()->setMaximizeButtonVisible(false);
+    window->titlebar()->setMaximizeButtonVisible(resizeable);
     window->titlebar()->setIconMenuButtonVisible(false);
     window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
+    window->setResizeable(resizeable);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;

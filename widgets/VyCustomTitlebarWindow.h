@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QPushButton;
 class VyAutoTextShorteningLabel;
@@ -112,11 +114,17 @@ private:
 };
 
 // A titled window for a tool or settings widget over the parent's top-level
-// window: application modal, not resizeable, without maximize, icon-menu
-// and fullscreen buttons, deleted when closed. The caller sets its central
+// window (standing alone without one): application modal, without icon-menu
+// and fullscreen buttons, deleted when closed; a resizeable one can also be
+// maximized, other ones have no maximize button. The caller sets its central
 // widget and shows it.
-VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title);
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable = false);
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
+
+// Shows the window centred on its screen and waits in a local event loop
+// until it has closed. Every request to close it asks p_mayClose first;
+// false keeps the window open.
+void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose);
 // The top-left corner that centres a rectangle of the size on the area.
 QPoint centeredTopLeft(const QSize &size, const QRect &area);

@@ -39,9 +39,10 @@ QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
 // punctuation; a null character when the text is not such a symbol.
 QChar unshiftedCharacter(const QString &keyText);
 
-// Single running instance: a lock file in the user's runtime folder. Returns
-// true when another live instance holds it; otherwise this process keeps it.
-bool isAnotherInstanceRunning();
+// Single running instance of the program named p_name: a lock file of that
+// name in the user's runtime folder. Returns true when another live instance
+// holds it; otherwise this process keeps it until it ends.
+bool isAnotherInstanceRunning(const QString &p_name);
 QStringList commandLineArguments();
 // Shows the window menu (restore, move, size, minimize, maximize, close) of the
 // widget's top-level window at a global point.

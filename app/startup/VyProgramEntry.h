@@ -1,12 +1,13 @@
 #pragma once
 
 // Wiring of the program entry: the libraries started behind the splash
-// screen (engine, then fonts) and the widget kit's title-bar window. Only the program (and tests that run it) include
-// this header; it needs the document and widget libraries, which sit beside and above the application library.
+// screen (engine, fonts, scanner) and the widget kit's title-bar window. Only the program (and tests that run it)
+// include this header; it needs the document and widget libraries, which sit beside and above the application library.
 
 #include "VyCustomTitlebarWindow.h"
 #include "VyFTLibrary.h"
 #include "VyPDFLibrary.h"
+#include "VyTWAINLibrary.h"
 #include "startup/VyMain.h"
 #include "startup/VyStartup.h"
 
@@ -19,13 +20,16 @@ inline VyCustomTitlebarWindow *titlebarWindow(QWidget *p_window)
 
 inline void installHooks()
 {
-    // The scanner library joins here once it exists.
     VyStartup::libraryHooks().startEngine = []() { return VyPDFLibrary::instance()->initialize(); };
     VyStartup::libraryHooks().stopEngine = []() { VyPDFLibrary::instance()->shutdown(); };
     VyStartup::libraryHooks().startFonts = [](VyProgressReportInterface *p_progress) {
         VyFTLibrary::instance()->init(p_progress);
     };
     VyStartup::libraryHooks().stopFonts = []() { VyFTLibrary::instance()->shutdown(); };
+    // The scanner library opens no device when it is created; a scanner
+    // session still open at shutdown is closed.
+    VyStartup::libraryHooks().startScanner = []() { VyTWAINLibrary::instance(); };
+    VyStartup::libraryHooks().closeScanner = []() { VyTWAINLibrary::instance()->closeSession(); };
 
     VyMain::WindowHooks &hooks = VyMain::windowHooks();
     hooks.createWindow = []() -> QWidget * { return new VyCustomTitlebarWindow(); };
