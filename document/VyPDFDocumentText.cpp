@@ -3,6 +3,7 @@
 // document information, and the font cache.
 #include "VyPDFDocument.h"
 
+#include "VyPDFEngineAccess.h"
 #include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -249,16 +250,15 @@ void VyPDFDocument::resetAnnotationTextSearch()
 
 QString VyPDFDocument::metaText(int p_key) const
 {
-    static const char *const keys[] = {"Title",   "Author",   "Subject",      "Keywords",
-                                       "Creator", "Producer", "CreationDate", "ModDate"};
-    if (!isLoaded() || p_key < 0 || p_key > 7)
+    const QByteArray key = documentInfoKey(p_key).toLatin1();
+    if (!isLoaded() || key.isEmpty())
         return QString();
     VyPDFEngineLocker locker;
-    const unsigned long needed = FPDF_GetMetaText(m_document, keys[p_key], nullptr, 0);
+    const unsigned long needed = FPDF_GetMetaText(m_document, key.constData(), nullptr, 0);
     if (needed == 0)
         return QString();
     QByteArray buffer(int(needed), '\0');
-    FPDF_GetMetaText(m_document, keys[p_key], buffer.data(), needed);
+    FPDF_GetMetaText(m_document, key.constData(), buffer.data(), needed);
     QString value = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), buffer.size() / 2);
     while (value.endsWith(QChar(0)))
         value.chop(1);
