@@ -25,7 +25,9 @@
 class QFile;
 class VyPDFPage;
 class VyPDFDocumentFormField;
+class VyPDFDocumentWideTexts;
 class VyPDFFontCache;
+class VyPDFTextFragWriterInterface;
 class VyProgressReportInterface;
 
 // Results of VyPDFDocument::saveAs; VyPDFDocument::saveResultText gives their texts.
@@ -199,6 +201,17 @@ public:
     int pageCharCount(int p_index);
     int nextPageWithText(int p_index);
     int previousPageWithText(int p_index);
+
+    // Writes the document-wide texts of the item onto pages (p_remove 0),
+    // or removes what an earlier run wrote (1): the pages of the range, or
+    // the distinct pages of the list, except the skip page; only the kinds
+    // of the set when filtering. The objects a text document wrote before
+    // are removed before it is written again. Returns the pages that could
+    // not be loaded.
+    QList<int> applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item, VyPDFTextFragWriterInterface *p_writer,
+                                      VyProgressReportInterface *p_progress, int p_remove, bool p_filterByKind,
+                                      const QSet<int> *p_kinds, bool p_hasRange, int p_firstPage, int p_lastPage,
+                                      bool p_usePageList, const QVector<int> *p_pageList, int p_skipPage);
 
     // Searches and the two search states kept between search commands. A
     // locked state is not replaced by setDocumentSearchState /

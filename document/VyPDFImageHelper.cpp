@@ -28,8 +28,7 @@ QString VyPDFImageHelper::openImageFileFilter(QString *p_selected)
     const QString images = QStringLiteral("%1 (%2)").arg(tr("Image Files"), patterns.join(' '));
     if (p_selected)
         *p_selected = images;
-    return QStringLiteral("%1 (%2);;").arg(tr("All Files"), QStringLiteral("*.*")) + images + ";;"
-           + filters.join(";;");
+    return QStringLiteral("%1 (%2);;").arg(tr("All Files"), QStringLiteral("*.*")) + images + ";;" + filters.join(";;");
 }
 
 int VyPDFImageHelper::imageKind(const QImage &p_image)
@@ -244,7 +243,7 @@ int VyPDFImageHelper::setImageObjectImage(const QImage &p_image, bool p_asJpeg, 
         access.m_GetBlock = byteArrayGetBlock;
         access.m_Param = &bytes;
         return FPDFImageObj_LoadJpegFileInline(first, pages.size(), p_object, &access) ? VyPDFImageResultDone
-                                                                                     : VyPDFImageResultJpegRefused;
+                                                                                       : VyPDFImageResultJpegRefused;
     }
     FPDF_BITMAP bitmap = createBitmap(p_image);
     if (!bitmap)
