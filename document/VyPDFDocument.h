@@ -136,6 +136,10 @@ public:
     // Page slots, page access and page edits.
     int pageCount() const;
     QWeakPointer<VyPDFPage> page(int p_index, bool p_load);
+    bool isPageLoaded(int p_index) const;
+    // Empties a page slot (the page goes once nobody holds it any more);
+    // the next request loads the page again.
+    void releasePage(int p_index);
     bool allPagesLoaded() const;
     void loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const;
     int pageIndexOf(FPDF_PAGE p_page) const;

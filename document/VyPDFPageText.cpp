@@ -85,7 +85,16 @@ void VyPDFPageText::load()
     }
     m_loadState = VyPDFPageTextLoaded;
     m_count = FPDFText_CountChars(m_textPage);
-    buildSpans({VyPDFCharRange {0, m_count - 1}}, m_lineSpans);
+}
+
+const QList<VyPDFTextSpan> &VyPDFPageText::lineSpans() const
+{
+    // Made on first use: a page text made only to be searched needs none.
+    if (!m_lineSpansBuilt) {
+        m_lineSpansBuilt = true;
+        buildSpans({VyPDFCharRange {0, m_count - 1}}, m_lineSpans);
+    }
+    return m_lineSpans;
 }
 
 int VyPDFPageText::charCount() const
@@ -221,7 +230,7 @@ void VyPDFPageText::buildSpans(const QList<VyPDFCharRange> &p_ranges, QList<VyPD
 
 bool VyPDFPageText::isOnText(const QPointF &p_point) const
 {
-    for (const VyPDFTextSpan &s : m_lineSpans) {
+    for (const VyPDFTextSpan &s : lineSpans()) {
         if (s.boundingRect.contains(p_point) && polygonContains(s.quad, p_point, Qt::OddEvenFill))
             return true;
     }
@@ -230,8 +239,8 @@ bool VyPDFPageText::isOnText(const QPointF &p_point) const
 
 int VyPDFPageText::spanOfChar(int p_index) const
 {
-    for (int k = 0; k < m_lineSpans.size(); ++k) {
-        if (p_index >= m_lineSpans.at(k).first && p_index <= m_lineSpans.at(k).last)
+    for (int k = 0; k < lineSpans().size(); ++k) {
+        if (p_index >= lineSpans().at(k).first && p_index <= lineSpans().at(k).last)
             return k;
     }
     return -1;
@@ -266,7 +275,7 @@ double VyPDFPageText::charIndexAtPoint(const QPointF &p_point, bool p_nearest, b
         return -1;
     }
     VyPDFEngineLocker locker;
-    for (const VyPDFTextSpan &s : m_lineSpans) {
+    for (const VyPDFTextSpan &s : lineSpans()) {
         if (!s.boundingRect.contains(p_point) || !polygonContains(s.quad, p_point, Qt::OddEvenFill))
             continue;
         double best = NoDistance;
@@ -308,7 +317,7 @@ double VyPDFPageText::charIndexAtPoint(const QPointF &p_point, bool p_nearest, b
     double best = NoDistance;
     double result = -1;
     bool atEnd = false;
-    for (const VyPDFTextSpan &s : m_lineSpans) {
+    for (const VyPDFTextSpan &s : lineSpans()) {
         if (s.leftExtensionRect.contains(p_point) && polygonContains(s.leftExtension, p_point, Qt::OddEvenFill)) {
             const double dist = pointDistance(p_point, midpoint(s.leftExtension.at(1), s.leftExtension.at(2)));
             if (dist < best) {
@@ -463,13 +472,13 @@ double VyPDFPageText::lineMove(double p_position, bool p_down, bool *p_offPage) 
     if (span < 0)
         return -1;
     const int other = p_down ? span + 1 : span - 1;
-    if (other < 0 || other >= m_lineSpans.size()) {
+    if (other < 0 || other >= lineSpans().size()) {
         if (p_offPage)
             *p_offPage = true;
         return -1;
     }
-    const VyPDFTextSpan &cur = m_lineSpans.at(span);
-    const VyPDFTextSpan &next = m_lineSpans.at(other);
+    const VyPDFTextSpan &cur = lineSpans().at(span);
+    const VyPDFTextSpan &next = lineSpans().at(other);
     if (periodicDistance(cur.angle, next.angle) * RadiansToDegrees < 20) {
         QLineF caret;
         if (caretLine(p_position, caret)) {
@@ -543,7 +552,7 @@ void VyPDFPageText::selectInRect(const QRectF &p_rect, bool p_wholeObjects)
         return;
     VyPDFEngineLocker locker;
     const QRectF rect = p_rect.normalized();
-    for (const VyPDFTextSpan &s : m_lineSpans) {
+    for (const VyPDFTextSpan &s : lineSpans()) {
         if (!s.boundingRect.intersects(rect) || !quadIntersects(s.quad, rect))
             continue;
         int start = -1;

@@ -127,7 +127,8 @@ public:
     QRectF highlightBoundingRect() const;
 
     // Geometry and hit tests.
-    const QList<VyPDFTextSpan> &lineSpans() const { return m_lineSpans; }
+    // The spans of the whole page (made on first use).
+    const QList<VyPDFTextSpan> &lineSpans() const;
     void buildSpans(const QList<VyPDFCharRange> &p_ranges, QList<VyPDFTextSpan> &p_spans) const;
     bool charQuad(int p_index, VyPDFCharQuad &p_quad) const;
     bool isOnText(const QPointF &p_point) const;
@@ -179,7 +180,8 @@ private:
     FPDF_TEXTPAGE m_textPage = nullptr;
     VyPDFPage *m_page = nullptr;
     int m_count = 0;
-    QList<VyPDFTextSpan> m_lineSpans;
+    mutable QList<VyPDFTextSpan> m_lineSpans;
+    mutable bool m_lineSpansBuilt = false;
     QList<VyPDFCharRange> m_selectedRanges;
     bool m_selectionStale = false;
     QList<VyPDFTextSpan> m_selectionSpans;

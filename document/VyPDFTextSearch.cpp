@@ -76,7 +76,10 @@ bool VyPDFDocumentTextSearch::find(VyPDFDocumentTextSearchResult &p_state, bool 
     for (;;) {
         if (p_progress)
             p_progress->setValue(step * (pageCount * p_state.wraps + page - p_state.startPage));
-        const QSharedPointer<VyPDFPage> pdfPage = m_document->page(page, true).toStrongRef();
+        // A page loaded only to be searched is let go again unless it holds
+        // the match: a search through a long document keeps no more pages.
+        const bool wasLoaded = m_document->isPageLoaded(page);
+        QSharedPointer<VyPDFPage> pdfPage = m_document->page(page, true).toStrongRef();
         VyPDFPageText *text = pdfPage ? pdfPage->pageText() : nullptr;
         const int count = text && text->isLoaded() ? text->charCount() : 0;
         // A search that continues behind the page's last character (or
@@ -109,6 +112,10 @@ bool VyPDFDocumentTextSearch::find(VyPDFDocumentTextSearchResult &p_state, bool 
                 ++p_state.matchCount;
                 return true;
             }
+        }
+        if (!wasLoaded) {
+            pdfPage.reset();
+            m_document->releasePage(page);
         }
         firstPage = false;
         if (stepPage(page, p_state.wraps, step, pageCount, p_state.startPage)) {

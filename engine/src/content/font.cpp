@@ -122,6 +122,17 @@ float Font::width(uint32_t code) const
     pdf_font_desc *d = desc.get();
     if (!d)
         return 0;
+    // Simple fonts keep their 256 widths at hand.
+    if (!isComposite() && code < 256) {
+        if (m_simpleWidths.empty()) {
+            m_simpleWidths.resize(256);
+            fz_context *ctx = vy::ctx();
+            for (int c = 0; c < 256; ++c)
+                m_simpleWidths[size_t(c)] = float(d->wmode ? pdf_lookup_vmtx(ctx, d, cidOf(uint32_t(c))).w
+                                                           : pdf_lookup_hmtx(ctx, d, cidOf(uint32_t(c))).w);
+        }
+        return m_simpleWidths[code];
+    }
     fz_context *ctx = vy::ctx();
     const int cid = cidOf(code);
     if (d->wmode)
@@ -156,14 +167,22 @@ int Font::codeLength(uint32_t code) const
 
 std::u32string Font::unicodeOf(uint32_t code) const
 {
+    auto it = m_unicode.find(code);
+    if (it == m_unicode.end())
+        it = m_unicode.emplace(code, lookUpUnicode(code)).first;
+    return it->second;
+}
+
+std::u32string Font::lookUpUnicode(uint32_t code) const
+{
     pdf_font_desc *d = desc.get();
     if (!d)
         return std::u32string();
     const int cid = cidOf(code);
     if (d->to_unicode) {
         int buf[16];
-        int n = 0;
-        guarded(vy::ctx(), [&] { n = pdf_lookup_cmap_full(d->to_unicode, (unsigned)cid, buf); });
+        // A lookup in a loaded map: no MuPDF error can come of it.
+        const int n = pdf_lookup_cmap_full(d->to_unicode, (unsigned)cid, buf);
         if (n > 0 && !(n == 1 && (buf[0] == 0 || buf[0] == 0xFFFD)))
             return combineSurrogates(buf, std::min(n, 16));
     }
@@ -182,11 +201,7 @@ void Font::buildReverseMap() const
     if (!d)
         return;
     if (!isComposite()) {
-        for (uint32_t c = 0; c < 256; ++c) {
-            const std::u32string u = unicodeOf(c);
-            if (u.size() == 1)
-                m_codeOfUnicode.emplace(uint32_t(u[0]), c);
-        }
+        // The 256 codes of a simple font are looked up one by one (codeOf).
         return;
     }
     // Unicode -> CID from the ToUnicode map and the collection's table,
@@ -217,6 +232,20 @@ void Font::buildReverseMap() const
 
 uint32_t Font::codeOf(uint32_t unicode) const
 {
+    if (!isComposite()) {
+        if (m_simpleUnicode.empty()) {
+            m_simpleUnicode.resize(256);
+            for (uint32_t c = 0; c < 256; ++c) {
+                const std::u32string u = unicodeOf(c);
+                m_simpleUnicode[c] = u.size() == 1 ? u[0] : 0;
+            }
+        }
+        for (uint32_t c = 0; c < 256; ++c) {
+            if (m_simpleUnicode[c] == unicode && unicode != 0)
+                return c;
+        }
+        return kNoCode;
+    }
     if (!m_reverseBuilt)
         buildReverseMap();
     auto it = m_codeOfUnicode.find(unicode);
@@ -235,11 +264,41 @@ uint32_t Font::codeOf(uint32_t unicode) const
     return kNoCode;
 }
 
+uint32_t Font::spaceCode() const
+{
+    if (m_spaceKnown)
+        return m_spaceCode;
+    m_spaceKnown = true;
+    pdf_font_desc *d = desc.get();
+    if (!isComposite() || !d || (d->encoding && !isIdentityCMap(d->encoding))) {
+        m_spaceCode = codeOf(' ');
+        return m_spaceCode;
+    }
+    // A composite font with identity encoding: the CID of the space is the
+    // code, looked for in the ToUnicode map and the collection's table
+    // without building the whole reverse map.
+    m_spaceCode = kNoCode;
+    for (const pdf_cmap *cm = d->to_unicode; cm && m_spaceCode == kNoCode; cm = cm->usecmap) {
+        for (int i = 0; i < cm->rlen && m_spaceCode == kNoCode; ++i) {
+            const pdf_range &r = cm->ranges[i];
+            if (r.out <= 0x20 && 0x20 <= r.out + (r.high - r.low))
+                m_spaceCode = r.low + (0x20 - r.out);
+        }
+        for (int i = 0; i < cm->xlen && m_spaceCode == kNoCode; ++i) {
+            const pdf_xrange &r = cm->xranges[i];
+            if (r.out <= 0x20 && 0x20 <= r.out + (r.high - r.low))
+                m_spaceCode = r.low + (0x20 - r.out);
+        }
+    }
+    for (size_t cid = 0; cid < d->cid_to_ucs_len && m_spaceCode == kNoCode; ++cid) {
+        if (d->cid_to_ucs[cid] == 0x20)
+            m_spaceCode = uint32_t(cid);
+    }
+    return m_spaceCode;
+}
+
 fz_rect Font::type3GlyphBox(uint32_t code) const
 {
-    auto it = m_type3Boxes.find(code);
-    if (it != m_type3Boxes.end())
-        return it->second;
     fz_rect box = fz_empty_rect;
     pdf_font_desc *d = desc.get();
     fz_font *f = d ? d->font : nullptr;
@@ -252,14 +311,19 @@ fz_rect Font::type3GlyphBox(uint32_t code) const
         if (!fz_is_empty_rect(box))
             box = fz_make_rect(box.x0 * 1000, box.y0 * 1000, box.x1 * 1000, box.y1 * 1000);
     }
-    m_type3Boxes.emplace(code, box);
     return box;
 }
 
 fz_rect Font::glyphBox(uint32_t code) const
 {
-    if (isType3())
-        return type3GlyphBox(code);
+    auto it = m_glyphBoxes.find(code);
+    if (it == m_glyphBoxes.end())
+        it = m_glyphBoxes.emplace(code, isType3() ? type3GlyphBox(code) : programGlyphBox(code)).first;
+    return it->second;
+}
+
+fz_rect Font::programGlyphBox(uint32_t code) const
+{
     pdf_font_desc *d = desc.get();
     if (!d || !d->font)
         return fz_empty_rect;
@@ -407,12 +471,13 @@ std::shared_ptr<Font> loadFont(fz_context *ctx, Holder *holder, pdf_obj *fontRef
     guarded(ctx, [&] { key = pdf_resolve_indirect_chain(ctx, fontRef); });
     if (!key)
         return nullptr;
-    auto it = holder->fontCache.find(key);
-    if (it != holder->fontCache.end())
+    Holder::FontCache &cache = *holder->fontCache;
+    auto it = cache.find(key);
+    if (it != cache.end())
         return it->second;
     std::shared_ptr<Font> f = makeFont(ctx, holder->doc, holder->resources.get(), fontRef);
     if (f)
-        holder->fontCache[key] = f;
+        cache[key] = f;
     return f;
 }
 

@@ -60,6 +60,8 @@ struct Font
     std::u32string unicodeOf(uint32_t code) const;
     // The code that shows a Unicode code point, or kNoCode.
     uint32_t codeOf(uint32_t unicode) const;
+    // codeOf(' '), asked once.
+    uint32_t spaceCode() const;
 
     // The glyph's box of a code in thousandths of text space relative to
     // its origin (empty for glyphs without ink).
@@ -76,12 +78,19 @@ private:
     void buildReverseMap() const;
     void computeMetrics() const;
     fz_rect type3GlyphBox(uint32_t code) const;
+    fz_rect programGlyphBox(uint32_t code) const;
+    std::u32string lookUpUnicode(uint32_t code) const;
 
     mutable bool m_reverseBuilt = false;
     mutable std::unordered_map<uint32_t, uint32_t> m_codeOfUnicode;
     mutable bool m_metricsDone = false;
     mutable int m_ascent = 0, m_descent = 0;
-    mutable std::unordered_map<uint32_t, fz_rect> m_type3Boxes;
+    mutable std::unordered_map<uint32_t, fz_rect> m_glyphBoxes;
+    mutable std::unordered_map<uint32_t, std::u32string> m_unicode;
+    mutable std::vector<char32_t> m_simpleUnicode; // simple fonts: the one code point of each code, or 0
+    mutable std::vector<float> m_simpleWidths; // simple fonts: the widths of the 256 codes
+    mutable bool m_spaceKnown = false;
+    mutable uint32_t m_spaceCode = kNoCode;
 };
 
 // A font of a document read from its dictionary (no cache); a font MuPDF

@@ -36,7 +36,10 @@ public:
     bool droppedStreams = false;
     std::map<GraphicsData, std::string> graphicsMap;
     std::map<FontData, std::string> fontMap;
-    std::map<pdf_obj *, std::shared_ptr<Font>> fontCache; // parse-time cache by font dict
+    // The fonts by font dictionary, shared by every holder of the document
+    // (fonts keep what they learned of their codes from page to page).
+    using FontCache = std::map<pdf_obj *, std::shared_ptr<Font>>;
+    std::shared_ptr<FontCache> fontCache = std::make_shared<FontCache>();
 
     // Changed objects, as markDirty() reported them.
     std::vector<PageObject *> dirtyList;

@@ -698,6 +698,7 @@ void Parser::doXObject(const std::string &key)
         pdf_obj *fres = nullptr;
         guarded(ctx, [&] { fres = pdf_dict_get(ctx, x, PDF_NAME(Resources)); });
         f->form = std::make_unique<FormHolder>(doc, x, fres ? fres : res);
+        f->form->fontCache = holder->fontCache;
         addObject(std::move(f));
     }
 }

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <set>
 
@@ -148,6 +148,13 @@ struct Item
     float kerning = 0; // of a kerning entry
     fz_point origin = {0, 0}; // text space (the vertical origin taken off for vertical writing)
     int index = 0; // in the object's code list
+    // What the font tells of the code, asked once.
+    float width = 0; // advance in thousandths (the vertical one for vertical writing)
+    float charWidth = 0; // horizontal width in thousandths, else the glyph's width
+    fz_rect glyph = {0, 0, 0, 0}; // in thousandths, relative to the origin
+    std::u32string unicode;
+
+    char32_t firstUnicode() const { return code == kNoCode ? 0 : unicode.empty() ? char32_t(code) : unicode[0]; }
 };
 
 // What the builder keeps of a text object.
@@ -194,8 +201,6 @@ private:
 
     ObjectText *objectText(TextObject *o, Holder *holder, const fz_matrix &formMatrix);
     float charWidth(uint32_t code, const Font *font) const;
-    float objectCharWidth(const ObjectText &t, uint32_t code) const;
-    char32_t firstUnicode(const ObjectText &t, uint32_t code) const;
 
     Orientation pageOrientation(Holder *holder);
     Orientation writingMode(const ObjectText *t) const;
@@ -212,16 +217,18 @@ private:
     std::optional<CharInfo> generated(char32_t unicode) const;
     void appendGenerated(char32_t unicode, const fz_matrix &formMatrix);
     void closeLine();
-    void addToText(char32_t c, const CharInfo &info);
+    void addToText(char32_t c, CharInfo &&info);
     CharInfo codeChar(const ObjectText &t, const Item &item) const;
 
     fz_context *ctx;
     TextPage &out;
+    PageGeometry geometry;
     fz_matrix display = fz_identity;
     Orientation orientation = Orientation::Unknown;
-    std::map<TextObject *, std::unique_ptr<ObjectText>> texts;
+    std::unordered_map<TextObject *, std::unique_ptr<ObjectText>> texts;
     std::vector<Queued> queued;
     std::set<pdf_obj *> formPath;
+    bool anyRepeatedObject = false;
 
     ObjectText *prev = nullptr;
     fz_rect lineRect = {0, 0, 0, 0};
@@ -242,21 +249,6 @@ float Builder::charWidth(uint32_t code, const Font *font) const
     return rectEmpty(box) ? 0 : std::max(rectWidth(box), 0.f);
 }
 
-float Builder::objectCharWidth(const ObjectText &t, uint32_t code) const
-{
-    if (!t.font || code == kNoCode)
-        return 0;
-    return std::fabs(t.font->width(code)) * t.size / 1000;
-}
-
-char32_t Builder::firstUnicode(const ObjectText &t, uint32_t code) const
-{
-    if (code == kNoCode)
-        return 0;
-    const std::u32string u = t.font ? t.font->unicodeOf(code) : std::u32string();
-    return u.empty() ? char32_t(code) : u[0];
-}
-
 ObjectText *Builder::objectText(TextObject *o, Holder *holder, const fz_matrix &formMatrix)
 {
     auto it = texts.find(o);
@@ -270,6 +262,7 @@ ObjectText *Builder::objectText(TextObject *o, Holder *holder, const fz_matrix &
     t->pos = fz_transform_point(fz_make_point(o->matrix.e, o->matrix.f), formMatrix);
     t->font = o->text ? o->text->font.get() : nullptr;
     t->size = o->text ? o->text->size : 0;
+    t->items.reserve(o->codes.size());
     bool any = false;
     fz_rect r = fz_make_rect(0, 0, 0, 0);
     float minY = 0, maxY = 0;
@@ -284,6 +277,14 @@ ObjectText *Builder::objectText(TextObject *o, Holder *holder, const fz_matrix &
         }
         item.code = o->codes[i];
         item.origin = o->textOrigin(i);
+        if (t->font) {
+            item.width = t->font->width(item.code);
+            item.glyph = t->font->glyphBox(item.code);
+            item.unicode = t->font->unicodeOf(item.code);
+            item.charWidth = t->font->isVertical() ? charWidth(item.code, t->font) : item.width;
+            if (item.charWidth <= 0)
+                item.charWidth = rectEmpty(item.glyph) ? 0 : std::max(rectWidth(item.glyph), 0.f);
+        }
         if (t->font && t->font->isVertical()) {
             float vx = 0, vy = 0;
             t->font->verticalOrigin(item.code, &vx, &vy);
@@ -295,8 +296,8 @@ ObjectText *Builder::objectText(TextObject *o, Holder *holder, const fz_matrix &
         // Extent along the writing direction from origin and advance,
         // across it from the glyph's ink.
         const float scale = t->size / 1000;
-        const fz_rect g = t->font ? t->font->glyphBox(item.code) : fz_make_rect(0, 0, 0, 0);
-        const float advance = objectCharWidth(*t, item.code);
+        const fz_rect &g = item.glyph;
+        const float advance = std::fabs(item.width) * t->size / 1000;
         float x0 = item.origin.x, x1 = item.origin.x + advance;
         if (!rectEmpty(g)) {
             x0 = std::min(x0, item.origin.x + g.x0 * scale);
@@ -327,9 +328,8 @@ ObjectText *Builder::objectText(TextObject *o, Holder *holder, const fz_matrix &
 
 Orientation Builder::pageOrientation(Holder *holder)
 {
-    PageGeometry g;
-    const int width = int(geometryOfPage(ctx, out.m_page, g) ? g.width : 0);
-    const int height = int(g.height);
+    const int width = int(geometry.width);
+    const int height = int(geometry.height);
     if (width <= 0 || height <= 0)
         return Orientation::Unknown;
     std::vector<bool> across(size_t(width), false), down(size_t(height), false);
@@ -398,10 +398,17 @@ void Builder::run(FPDF_PAGE page, content::PageHolder *holder)
 {
     out.m_page = page;
     out.m_pageHolder = holder;
-    PageGeometry g;
-    if (geometryOfPage(ctx, page, g))
-        display = DisplayMatrix(g, 0, 0, int(g.width), int(g.height), 0);
+    if (geometryOfPage(ctx, page, geometry))
+        display = DisplayMatrix(geometry, 0, 0, int(geometry.width), int(geometry.height), 0);
     if (!holder->objects.empty()) {
+        size_t codes = 0;
+        for (const auto &o : holder->objects) {
+            if (o->type() == PageObject::Text)
+                codes += static_cast<TextObject *>(o.get())->codes.size();
+        }
+        out.m_chars.reserve(codes + codes / 8 + 16);
+        lineChars.reserve(256);
+        texts.reserve(holder->objects.size());
         orientation = pageOrientation(holder);
         for (size_t i = 0; i < holder->objects.size(); ++i) {
             PageObject *o = holder->objects[i].get();
@@ -416,6 +423,8 @@ void Builder::run(FPDF_PAGE page, content::PageHolder *holder)
     // Characters of objects that were drawn again as a whole name the
     // repeated glyphs.
     for (CharInfo &c : out.m_chars) {
+        if (!anyRepeatedObject)
+            break;
         if (c.type == Generated || !c.object)
             continue;
         auto it = texts.find(c.object);
@@ -469,11 +478,10 @@ void Builder::queue(ObjectText *t, size_t position)
     if (last->items.empty())
         return;
     const Item &lastItem = last->items.back();
-    const float lastWidth =
-            transformDistance(last->matrix, std::fabs(charWidth(lastItem.code, last->font) * last->size / 1000));
+    const float lastWidth = transformDistance(last->matrix, std::fabs(lastItem.charWidth * last->size / 1000));
     const Item *firstReal = t->items.empty() ? nullptr : &t->items.front();
-    const float thisWidth = transformDistance(
-            t->matrix, std::fabs(firstReal ? charWidth(firstReal->code, t->font) * t->size / 1000 : 0));
+    const float thisWidth =
+            transformDistance(t->matrix, std::fabs(firstReal ? firstReal->charWidth * t->size / 1000 : 0));
     const float threshold = std::max(lastWidth, thisWidth) / 4;
     const fz_point lastPos = fz_transform_point(last->pos, display);
     const fz_point thisPos = fz_transform_point(t->pos, display);
@@ -513,6 +521,7 @@ bool Builder::sameAsEarlier(ObjectText *t, size_t position)
                 earlier = earlier->repeatOf;
             t->repeatOf = earlier;
             earlier->repeats.push_back(t);
+            anyRepeatedObject = true;
             return true;
         }
         ++compared;
@@ -549,7 +558,7 @@ bool Builder::sameText(ObjectText *earlier, ObjectText *t) const
             return false;
     }
     const float dx = earlier->pos.x - t->pos.x, dy = earlier->pos.y - t->pos.y;
-    const float charSize = charWidth(t->items.back().code, t->font);
+    const float charSize = t->items.back().charWidth;
     const float maxSize = std::max(std::max(rectHeight(mine), rectWidth(mine)), t->size);
     return std::fabs(dx) <= 0.9f * charSize * t->size / 1000 && std::fabs(dy) <= maxSize / 8;
 }
@@ -594,9 +603,9 @@ void Builder::appendGenerated(char32_t unicode, const fz_matrix &formMatrix)
     out.m_chars.push_back(*c);
 }
 
-void Builder::addToText(char32_t c, const CharInfo &info)
+void Builder::addToText(char32_t c, CharInfo &&info)
 {
-    CharInfo ci = info;
+    CharInfo ci = std::move(info);
     if (isControl(ci)) {
         ci.textIndex = -1;
         out.m_chars.push_back(ci);
@@ -607,7 +616,7 @@ void Builder::addToText(char32_t c, const CharInfo &info)
         ci.textIndex = int(out.m_text.size());
         // A line-end hyphen shows as a hyphen in the text.
         out.m_text += ci.type == Hyphen ? char32_t('-') : c;
-        out.m_chars.push_back(ci);
+        out.m_chars.push_back(std::move(ci));
         return;
     }
     for (char32_t p : pieces) {
@@ -633,7 +642,7 @@ void Builder::closeLine()
         }
     }
     for (size_t i = 0; i < lineChars.size(); ++i)
-        addToText(lineText[i], lineChars[i]);
+        addToText(lineText[i], std::move(lineChars[i]));
     lineChars.clear();
     lineText.clear();
 }
@@ -690,7 +699,7 @@ Between Builder::between(ObjectText *t)
         return Between::Nothing;
     const Item &prevItem = prev->items.back();
     const Item &item = t->items.front();
-    const char32_t cur = firstUnicode(*t, item.code);
+    const char32_t cur = item.firstUnicode();
     if (mode == Orientation::Horizontal) {
         const fz_rect &a = t->rect, &b = prev->rect;
         if (rectHeight(a) > 4.5f && rectHeight(b) > 4.5f && std::max(a.y0, b.y0) >= std::min(a.y1, b.y1))
@@ -702,9 +711,9 @@ Between Builder::between(ObjectText *t)
             return endsWithHyphen(cur) ? Between::Hyphen : Between::LineBreak;
     }
     const float lastPos = prevItem.code == kNoCode ? prevItem.kerning : prevItem.origin.x;
-    const float lastW = charWidth(prevItem.code, prev->font);
+    const float lastW = prevItem.charWidth;
     const float lastWidth = std::fabs(lastW * prev->size / 1000);
-    const float thisW = charWidth(item.code, t->font);
+    const float thisW = item.charWidth;
     const float thisWidth = std::fabs(thisW * t->size / 1000);
     float threshold = std::max(lastWidth, thisWidth) / 4;
     const fz_matrix prevMatrix = prev->matrix;
@@ -737,8 +746,7 @@ Between Builder::between(ObjectText *t)
         return Between::Hyphen;
     if (cur == ' ')
         return Between::Nothing;
-    const std::u32string prevText =
-            prevItem.code == kNoCode || !prev->font ? std::u32string() : prev->font->unicodeOf(prevItem.code);
+    const std::u32string &prevText = prevItem.unicode;
     if (!prevText.empty() && prevText.back() == ' ')
         return Between::Nothing;
     float threshold2 = normalizeThreshold(std::max(lastW, thisW), 400, 700, 800);
@@ -774,7 +782,7 @@ CharInfo Builder::codeChar(const ObjectText &t, const Item &item) const
     c.fontSize = t.size;
     c.origin = fz_transform_point(item.origin, t.matrix);
     const float scale = t.size / 1000;
-    const fz_rect g = t.font ? t.font->glyphBox(item.code) : fz_make_rect(0, 0, 0, 0);
+    const fz_rect &g = item.glyph;
     const bool ink = !rectEmpty(g);
     float left = item.origin.x + (ink ? g.x0 * scale : 0);
     float right = item.origin.x + (ink ? g.x1 * scale : 0);
@@ -783,13 +791,14 @@ CharInfo Builder::codeChar(const ObjectText &t, const Item &item) const
     if (std::fabs(top - bottom) < kSizeEpsilon)
         top = bottom + scale;
     if (std::fabs(right - left) < kSizeEpsilon)
-        right = left + objectCharWidth(t, item.code);
+        right = left + std::fabs(item.width) * t.size / 1000;
     const fz_point corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
     for (int k = 0; k < 4; ++k)
         c.quad[k] = fz_transform_point(corners[k], t.matrix);
-    c.box = fz_make_rect(c.quad[0].x, c.quad[0].y, c.quad[0].x, c.quad[0].y);
-    for (int k = 1; k < 4; ++k)
-        c.box = unionRect(c.box, fz_make_rect(c.quad[k].x, c.quad[k].y, c.quad[k].x, c.quad[k].y));
+    c.box = fz_make_rect(std::min(std::min(c.quad[0].x, c.quad[1].x), std::min(c.quad[2].x, c.quad[3].x)),
+                         std::min(std::min(c.quad[0].y, c.quad[1].y), std::min(c.quad[2].y, c.quad[3].y)),
+                         std::max(std::max(c.quad[0].x, c.quad[1].x), std::max(c.quad[2].x, c.quad[3].x)),
+                         std::max(std::max(c.quad[0].y, c.quad[1].y), std::max(c.quad[2].y, c.quad[3].y)));
     return c;
 }
 
@@ -820,7 +829,7 @@ void Builder::process(ObjectText *t)
             }
             break;
         case Between::Hyphen:
-            if (t->realCount == 1 && isHyphenCode(firstUnicode(*t, t->realItem(0)->code)))
+            if (t->realCount == 1 && isHyphenCode(t->realItem(0)->firstUnicode()))
                 return; // the hyphen itself, drawn on its own
             while (!lineText.empty() && lineText.back() == ' ') {
                 lineText.pop_back();
@@ -839,7 +848,7 @@ void Builder::process(ObjectText *t)
     prev = t;
     const float base = baseSpace(*t);
     const float sizeH = ts.size * std::hypot(t->object->matrix.a, t->object->matrix.b);
-    const uint32_t spaceCode = t->font ? t->font->codeOf(' ') : kNoCode;
+    const uint32_t spaceCode = t->font ? t->font->spaceCode() : kNoCode;
     float spacing = 0;
     for (size_t i = 0; i < t->items.size(); ++i) {
         const Item &item = t->items[i];
@@ -861,7 +870,7 @@ void Builder::process(ObjectText *t)
                 threshold = sizeH * t->font->width(spaceCode) / 1000;
             threshold = threshold > sizeH / 3 ? 0 : threshold / 2;
             if (threshold == 0)
-                threshold = sizeH * normalizeThreshold(charWidth(item.code, t->font), 300, 500, 700) / 1000;
+                threshold = sizeH * normalizeThreshold(item.charWidth, 300, 500, 700) / 1000;
             if (threshold != 0 && spacing >= threshold) {
                 CharInfo c;
                 c.unicode = ' ';
@@ -879,7 +888,7 @@ void Builder::process(ObjectText *t)
             }
         }
         spacing = 0;
-        std::u32string unicode = t->font ? t->font->unicodeOf(item.code) : std::u32string();
+        std::u32string unicode = item.unicode;
         CharInfo c = codeChar(*t, item);
         if (unicode.empty() && item.code) {
             unicode = std::u32string(1, char32_t(item.code));
@@ -891,9 +900,12 @@ void Builder::process(ObjectText *t)
             lineText += kNoUnicodeMark;
             continue;
         }
-        // The same glyph drawn again over itself (simulated bold) counts once.
+        // The same glyph drawn again over itself (simulated bold) counts once:
+        // closer than 0.07 em, and closer than half its advance (a font whose
+        // advances are narrower than that still shows each character).
         bool repeated = false;
-        const float near = transformDistance(c.matrix, 0.07f * t->size);
+        const float advance = transformDistance(c.matrix, std::fabs(item.width) * t->size / 1000);
+        const float near = std::min(transformDistance(c.matrix, 0.07f * t->size), advance > 0 ? advance / 2 : 1e30f);
         const size_t n = lineChars.size();
         for (size_t k = n; k > n - std::min<size_t>(n, 7); --k) {
             CharInfo &o = lineChars[k - 1];
