@@ -130,9 +130,8 @@ QImage VyPDFImageEditor::editImage(QWidget *p_parent, const QImage &p_image)
 
     VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Image Editor"), true);
     auto *editor = new VyPDFImageEditor(window, p_image);
-    window->setCentralWidget(editor);
     QImage result;
-    execDialogWindow(window, [&]() {
+    execModalTitlebarWindow(window, editor, [&]() {
         if (editor->preventClose())
             return false;
         if (editor->applyChanges())

@@ -10,14 +10,13 @@ VyTWAINAcquisition::Result VyTWAINAcquisition::acquire(const QSharedPointer<VyTW
 {
     VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Scan"));
     auto *dialog = new VyScannerDialog(window, p_session);
-    window->setCentralWidget(dialog);
     QObject::connect(dialog, &VyScannerDialog::sPageScanned, dialog, [&p_store](QImage p_image) {
         if (!p_image.isNull() && p_image.width() > 0 && p_image.height() > 0)
             p_store(p_image);
     });
     VyScannerDialog::Outcome outcome = VyScannerDialog::Cancelled;
     QString failure;
-    execDialogWindow(window, [&]() {
+    execModalTitlebarWindow(window, dialog, [&]() {
         if (dialog->preventClose())
             return false;
         outcome = dialog->outcome();

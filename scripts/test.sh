@@ -14,4 +14,8 @@ if [ "${VY_SKIP_ASAN:-0}" != "1" ] && grep -q 'VY_ASAN' "$here/CMakeLists.txt"; 
         VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_ASAN_ONLY=ON" "$here/scripts/setup.sh"
     (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" -L asan --timeout 900) || status=$?
 fi
+# The engine's fuzz target, a few minutes under AddressSanitizer and UBSan.
+if [ "${VY_SKIP_FUZZ:-0}" != "1" ]; then
+    "$here/scripts/fuzz.sh" || status=$?
+fi
 exit $status

@@ -132,10 +132,8 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
 
     VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
-    window->setCentralWidget(widget);
-
     VyPDFPlannedSecurity result = p_current;
-    execDialogWindow(window, [widget, &result]() {
+    execModalTitlebarWindow(window, widget, [widget, &result]() {
         if (!widget->mayClose())
             return false;
         result = widget->resultPlan();

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -461,21 +462,42 @@ void centerOnScreen(QWidget *widget)
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
 }
 
-void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose)
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const std::function<bool()> &mayClose,
+                             const std::function<void()> &afterShow)
 {
+    QPointer<VyCustomTitlebarWindow> guard(window);
+    if (content)
+        window->setCentralWidget(content);
     QEventLoop loop;
-    QObject::connect(p_window, &VyResizeableTitlebarlessWindow::sClosing, &loop, [&](bool &p_preventClose) {
-        if (!p_mayClose()) {
-            p_preventClose = true;
-            return;
-        }
-        loop.quit();
-    });
-    // A window taken down with its parent ends the wait as well.
-    QObject::connect(p_window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    p_window->show();
-    centerOnScreen(p_window);
+    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop,
+                     [&loop, guard, &mayClose](bool &preventClose) {
+                         if (preventClose || !guard || !guard->canClose())
+                             return;
+                         if (mayClose && !mayClose()) {
+                             preventClose = true;
+                             return;
+                         }
+                         loop.quit();
+                     });
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    centerOnScreen(window);
+    if (afterShow)
+        afterShow();
     loop.exec();
+}
+
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content)
+{
+    return content ? qobject_cast<VyCustomTitlebarWindow *>(content->parentWidget()) : nullptr;
+}
+
+void closeHostTitlebarWindow(QWidget *content)
+{
+    if (VyCustomTitlebarWindow *host = hostTitlebarWindow(content))
+        host->close();
+    else if (content)
+        content->close();
 }
 
 QPoint centeredTopLeft(const QSize &size, const QRect &area)

@@ -122,9 +122,18 @@ VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
 
-// Shows the window centred on its screen and waits in a local event loop
-// until it has closed. Every request to close it asks p_mayClose first;
-// false keeps the window open.
-void execDialogWindow(VyCustomTitlebarWindow *p_window, const std::function<bool()> &p_mayClose);
+// Puts content (when given) into the window, shows it centred on its screen,
+// runs afterShow (when given) and waits in a local event loop until the window
+// has closed. Every request to close it asks mayClose (when given) first;
+// false keeps the window open. A close the window itself refuses (its close
+// button is disabled, or a receiver of sClosing connected earlier prevents it)
+// does not end the wait; a window taken down with its parent does.
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content,
+                             const std::function<bool()> &mayClose = nullptr,
+                             const std::function<void()> &afterShow = nullptr);
+// The title-bar window a widget is the content of, else null.
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content);
+// Closes the widget's host title-bar window, or the widget itself without one.
+void closeHostTitlebarWindow(QWidget *content);
 // The top-left corner that centres a rectangle of the size on the area.
 QPoint centeredTopLeft(const QSize &size, const QRect &area);

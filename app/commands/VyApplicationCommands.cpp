@@ -5,6 +5,7 @@
 #include "VyMainWidgetCommandHost.h"
 #include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
+#include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
 
@@ -23,6 +24,9 @@ void install()
     });
     VyCommandRegistry::setFactory("VyCloseDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyCloseDocumentsCommand(p_context, p_id - 300);
+    });
+    VyCommandRegistry::setFactory("VyPrintPDFDocumentsCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyPrintPDFDocumentsCommand(p_context, p_id - 700);
     });
     VyCommandRegistry::setFactory("VyOpenFTFontInspector", [](VyCommandContext *p_context, int) {
         return new VyOpenFTFontInspector(p_context);

@@ -70,7 +70,7 @@ void VyMainWidgetCommandHost::applyDestinationAction(VyDocumentView *p_view, voi
     Q_UNUSED(p_action);
 }
 
-void VyMainWidgetCommandHost::prepareViewForSave(VyDocumentView *p_view)
+void VyMainWidgetCommandHost::clearViewSelections(VyDocumentView *p_view)
 {
     if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view))
         view->refreshSingleViews(true, true);

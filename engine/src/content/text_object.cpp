@@ -13,6 +13,7 @@ std::unique_ptr<TextObject> TextObject::clone() const
     t->copyStateFrom(*this);
     t->text = text;
     t->matrix = matrix;
+    t->ctm = ctm;
     t->codes = codes;
     t->codeLen = codeLen;
     t->kerning = kerning;
@@ -42,7 +43,19 @@ void TextObject::layout()
     advance = x;
 }
 
-bool TextObject::isVertical() const
+void TextObject::transform(const fz_matrix &m)
+{
+    ctm = fz_concat(ctm, m);
+    PageObject::transform(m);
+}
+
+bool TextObject::strokes() const
+{
+    const int mode = text ? text->renderMode : 0;
+    return mode == 1 || mode == 2 || mode == 5 || mode == 6;
+}
+
+bool TextObject::vertical() const
 {
     return text && text->font && text->font->isVertical();
 }
@@ -50,7 +63,7 @@ bool TextObject::isVertical() const
 fz_point TextObject::textOrigin(size_t index) const
 {
     const float p = index < charPos.size() ? charPos[index] : 0;
-    return isVertical() ? fz_make_point(0, p) : fz_make_point(p, 0);
+    return vertical() ? fz_make_point(0, p) : fz_make_point(p, 0);
 }
 
 void TextObject::setSegments(const std::vector<std::vector<uint32_t>> &segments, const std::vector<float> &kerns)
