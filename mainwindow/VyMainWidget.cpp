@@ -26,6 +26,7 @@
 #include "VyTabClosePrompt.h"
 #include "startup/VyProductLinks.h"
 #include "commands/VyImportPDFDocumentCommand.h"
+#include "commands/VyMainSearchTextCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCommandLineParser>
@@ -93,6 +94,7 @@ VyMainWidget::VyMainWidget(QWidget *p_parent) : QWidget(p_parent), m_commandMana
         m_unsupportedFeatureBanner = viewServices().createUnsupportedFeatureBanner(this);
     m_landingPage = new VyLandingPageWidget(this);
 
+    VyMainSearchTextCommand::registerClass();
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
     setRibbonCloseDocumentButtonVisible(false);
 
@@ -863,6 +865,12 @@ void VyMainWidget::clearAndFocusMainSearch()
 
 void VyMainWidget::focusMainSearch()
 {
-    if (auto *search = findChild<VySearchTextCustomRibbonToolButton *>())
-        search->focusAndSelect();
+    auto *search = findChild<VySearchTextCustomRibbonToolButton *>();
+    if (!search)
+        return;
+    // The field sits on the start tab.
+    const VyRibbonTab *tab = m_ribbon ? m_ribbon->currentTab() : nullptr;
+    if (m_ribbon && (!tab || tab->objectName() != QLatin1String("start")))
+        m_ribbon->clickTabButton(QStringLiteral("start"));
+    search->focusAndSelect();
 }

@@ -2,7 +2,9 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VySearchTextCommand.h"
 
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 
 namespace R = VyCommandResultCode;
@@ -177,5 +179,8 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyStepViewHistoryCommand(c, id == 100300);
+    });
+    VyCommandRegistry::setFactory("VySearchTextCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VySearchTextCommand(c, id - VyCommandId::SearchText);
     });
 }

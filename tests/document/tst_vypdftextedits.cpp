@@ -39,17 +39,30 @@ int objectsOfType(FPDF_PAGE p_page, int p_type)
     return n;
 }
 
+// What an installed tool writes to its standard output; empty when it is
+// not installed.
+QByteArray toolOutput(const char *p_tool, const QStringList &p_arguments)
+{
+    const QString tool = QStandardPaths::findExecutable(QLatin1String(p_tool));
+    if (tool.isEmpty())
+        return QByteArray();
+    QProcess p;
+    p.start(tool, p_arguments);
+    p.waitForFinished(20000);
+    return p.readAllStandardOutput();
+}
+
 // Every object of the file with its streams decoded, unreferenced objects
 // included, as qpdf writes it.
 QByteArray qdfOf(const QString &p_path)
 {
-    const QString qpdf = QStandardPaths::findExecutable("qpdf");
-    if (qpdf.isEmpty())
-        return QByteArray();
-    QProcess p;
-    p.start(qpdf, {"--qdf", "--preserve-unreferenced", "--object-streams=disable", p_path, "-"});
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput();
+    return toolOutput("qpdf", {"--qdf", "--preserve-unreferenced", "--object-streams=disable", p_path, "-"});
+}
+
+// The text pdftotext reads from the file.
+QString pdftotextOf(const QString &p_path)
+{
+    return QString::fromUtf8(toolOutput("pdftotext", {"-q", "-enc", "UTF-8", p_path, "-"}));
 }
 
 } // namespace
@@ -67,6 +80,7 @@ private slots:
     void blackenCoversAndRemoves();
     void ownObjectsAreNotCut();
     void blackenedTextLeavesTheFile();
+    void blackenedWordLeavesARealFile();
     void simulatedBoldIsRemovedWithItsCharacter();
 };
 
@@ -188,6 +202,47 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     again.open(f.readAll());
     QVERIFY(!again.pageText(0).contains("Confidential"));
     QVERIFY(again.pageText(0).contains("visible"));
+}
+
+void TstVyPDFTextEdits::blackenedWordLeavesARealFile()
+{
+    // A name that stands once in the file, inside a TJ array with its
+    // neighbours on the first page.
+    QFile source(QStringLiteral(VY_CORPUS_DIR "/pdfjs/tracemonkey.pdf"));
+    if (!source.open(QIODevice::ReadOnly))
+        QSKIP("the corpus is not available");
+    const QString qpdf = QStandardPaths::findExecutable("qpdf");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (qpdf.isEmpty() || pdftotext.isEmpty())
+        QSKIP("qpdf or pdftotext is not installed");
+    VyTextTestDocument doc;
+    doc.open(source.readAll());
+    const QString word = QStringLiteral("Reitmaier");
+    QVERIFY(pdftotextOf(doc.path()).contains(word));
+    VyPDFPageText *text = doc.text(0);
+    QVERIFY(text);
+    int first = -1, count = 0;
+    {
+        VyPDFEngineLocker locker;
+        FPDF_SCHHANDLE find = FPDFText_FindStart(text->textPage(), reinterpret_cast<FPDF_WIDESTRING>(word.utf16()),
+                                                 FPDF_MATCHCASE | FPDF_MATCHWHOLEWORD, 0);
+        QVERIFY(FPDFText_FindNext(find));
+        first = FPDFText_GetSchResultIndex(find);
+        count = FPDFText_GetSchCount(find);
+        FPDFText_FindClose(find);
+    }
+    QCOMPARE(count, word.size());
+    text->setSelection(first, first + count - 1, false);
+    QVERIFY(doc.document()->blackenSelectedText());
+    const QString path = doc.saveCopy(QStringLiteral("blackened-tracemonkey.pdf"));
+    QVERIFY(!path.isEmpty());
+    const QString extracted = pdftotextOf(path);
+    QVERIFY(!extracted.contains(word));
+    QVERIFY(extracted.contains(QStringLiteral("Rick")));
+    QVERIFY(extracted.contains(QStringLiteral("Trace-based Just-in-Time")));
+    const QByteArray qdf = qdfOf(path);
+    QVERIFY(qdf.contains("(Rick)"));
+    QVERIFY(!qdf.contains(word.toLatin1()));
 }
 
 void TstVyPDFTextEdits::simulatedBoldIsRemovedWithItsCharacter()

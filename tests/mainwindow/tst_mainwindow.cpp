@@ -19,8 +19,10 @@
 #include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
 #include "VyRibbonMenu.h"
+#include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
+#include "commands/VyMainSearchTextCommand.h"
 
 #include <QCommandLineParser>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QSpacerItem>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +171,7 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
+    void mainSearchFieldCommands();
     void magnifyWindowLifecycle();
 
     void documentAndViewBaseClasses();
@@ -491,6 +495,39 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
         if (static_cast<VyCommandAction *>(button->defaultAction())->commandId() == 200)
             QVERIFY(button->isEnabled());
     }
+}
+
+void TestMainWindow::mainSearchFieldCommands()
+{
+    VyMainWidget widget;
+    widget.resize(1200, 700);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *search = widget.findChild<VySearchTextCustomRibbonToolButton *>();
+    QVERIFY(search);
+    VyCommandManager *manager = widget.commandManager();
+    search->searchLineEdit()->setText("needle");
+    // 801 reports the field's text, into its own results record only.
+    VyMainSearchTextCommand::Results results;
+    QCOMPARE(manager->executeCommand(801, nullptr, &results), 0);
+    QCOMPARE(results.text, QString("needle"));
+    QCOMPARE(manager->executeCommand(801, nullptr, nullptr), int(VyCommandResultCode::WrongResults));
+    // 800 shows the start tab first (here folded away), then focuses and
+    // selects the field.
+    auto currentTab = [&widget]() {
+        VyRibbonTab *tab = widget.ribbon()->currentTab();
+        return tab ? tab->objectName() : QString();
+    };
+    if (currentTab() == "start")
+        widget.ribbon()->clickTabButton("start");
+    QVERIFY(currentTab() != "start");
+    QCOMPARE(manager->executeCommand(800, nullptr, nullptr), 0);
+    QCOMPARE(currentTab(), QString("start"));
+    // (Without a document the field is disabled and takes no focus.)
+    QCOMPARE(search->searchLineEdit()->selectedText(), QString("needle"));
+    // 802 empties it.
+    QCOMPARE(manager->executeCommand(802, nullptr, nullptr), 0);
+    QVERIFY(search->text().isEmpty());
 }
 
 void TestMainWindow::fullscreenHidesRibbon()
