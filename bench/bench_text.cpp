@@ -41,20 +41,43 @@ double peakMiB(int p_who)
     return ru.ru_maxrss / 1024.0;
 }
 
-// The engine's text of every page of a file, pages joined by line feeds.
-QString engineText(const QString &p_path, int *p_pages)
+// Processor time (user and system) of this process or its children, in
+// seconds: on a busy machine a fairer measure than the wall clock.
+double cpuSeconds(int p_who)
 {
+    rusage ru {};
+    getrusage(p_who, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Where the engine's time goes: opening and closing documents, loading
+// pages, building their text pages, reading the text.
+struct Phases
+{
+    qint64 open = 0, page = 0, textPage = 0, text = 0, close = 0;
+};
+
+// The engine's text of every page of a file, pages joined by line feeds.
+QString engineText(const QString &p_path, int *p_pages, Phases &p_phases)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&clock](qint64 &p_phase) { p_phase += clock.nsecsElapsed(), clock.restart(); };
     FPDF_DOCUMENT doc = FPDF_LoadDocument(p_path.toUtf8().constData(), nullptr);
+    lap(p_phases.open);
     if (!doc)
         return QString();
     QString text;
     const int count = FPDF_GetPageCount(doc);
     for (int i = 0; i < count; ++i) {
+        clock.restart();
         FPDF_PAGE page = FPDF_LoadPage(doc, i);
+        lap(p_phases.page);
         if (!page)
             continue;
         FPDF_TEXTPAGE tp = FPDFText_LoadPage(page);
         const int n = FPDFText_CountChars(tp);
+        lap(p_phases.textPage);
         if (n > 0) {
             QVector<unsigned short> buffer(2 * n + 2);
             const int written = FPDFText_GetText(tp, 0, n, buffer.data());
@@ -62,11 +85,15 @@ QString engineText(const QString &p_path, int *p_pages)
                 text += QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), written - 1);
         }
         text += '\n';
+        lap(p_phases.text);
         FPDFText_ClosePage(tp);
         FPDF_ClosePage(page);
+        lap(p_phases.close);
         ++*p_pages;
     }
+    clock.restart();
     FPDF_CloseDocument(doc);
+    lap(p_phases.close);
     return text;
 }
 
@@ -120,12 +147,16 @@ int runText(const QStringList &p_files, bool p_reference)
     timer.start();
     int pages = 0;
     QStringList texts;
+    Phases phases;
     for (const QString &file : p_files)
-        texts << engineText(file, &pages);
+        texts << engineText(file, &pages, phases);
     const double engineSeconds = timer.nsecsElapsed() / 1e9;
     FPDF_DestroyLibrary();
-    std::printf("engine: %d files, %d pages in %.2f s, peak memory %.1f MB\n", int(p_files.size()), pages,
-                engineSeconds, peakMiB(RUSAGE_SELF));
+    const double engineCpu = cpuSeconds(RUSAGE_SELF);
+    std::printf("engine: %d files, %d pages in %.2f s (processor %.2f s), peak memory %.1f MB\n", int(p_files.size()),
+                pages, engineSeconds, engineCpu, peakMiB(RUSAGE_SELF));
+    std::printf("  open %.2f s, load pages %.2f s, text pages %.2f s, text %.2f s, close %.2f s\n", phases.open / 1e9,
+                phases.page / 1e9, phases.textPage / 1e9, phases.text / 1e9, phases.close / 1e9);
     if (!p_reference)
         return 0;
     timer.restart();
@@ -133,8 +164,10 @@ int runText(const QStringList &p_files, bool p_reference)
     all += p_files;
     toolOutput("mutool", all, 1200000);
     const double mutoolSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("mutool draw -F txt: %.2f s (ratio engine/mutool %.2f)\n", mutoolSeconds,
-                mutoolSeconds > 0 ? engineSeconds / mutoolSeconds : 0.0);
+    const double mutoolCpu = cpuSeconds(RUSAGE_CHILDREN);
+    std::printf("mutool draw -F txt: %.2f s (processor %.2f s); ratio engine/mutool %.2f (processor %.2f)\n",
+                mutoolSeconds, mutoolCpu, mutoolSeconds > 0 ? engineSeconds / mutoolSeconds : 0.0,
+                mutoolCpu > 0 ? engineCpu / mutoolCpu : 0.0);
 
     std::printf("\n%-44s %7s %7s %8s %8s %8s\n", "file", "words", "ptt", "ours/ptt", "ours/mu", "ptt/mu");
     QVector<double> ordinary;
@@ -181,13 +214,18 @@ int runSearch(const QString &p_word, const QString &p_file)
                     int(state.isFinished()), state.wraps);
     }
     const double searchSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("search: %.2f s, peak memory %.1f MB\n", searchSeconds, peakMiB(RUSAGE_SELF));
+    const double searchCpu = cpuSeconds(RUSAGE_SELF);
+    std::printf("search: %.2f s (processor %.2f s), peak memory %.1f MB\n", searchSeconds, searchCpu,
+                peakMiB(RUSAGE_SELF));
     VyPDFLibrary::instance()->shutdown();
     timer.restart();
     toolOutput("mutool", {"draw", "-q", "-F", "txt", "-o", "/dev/null", p_file}, 1200000);
     const double mutoolSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("mutool draw -F txt: %.2f s, peak memory %.1f MB (ratio search/mutool %.2f)\n", mutoolSeconds,
-                peakMiB(RUSAGE_CHILDREN), mutoolSeconds > 0 ? searchSeconds / mutoolSeconds : 0.0);
+    const double mutoolCpu = cpuSeconds(RUSAGE_CHILDREN);
+    std::printf("mutool draw -F txt: %.2f s (processor %.2f s), peak memory %.1f MB; ratio search/mutool %.2f "
+                "(processor %.2f)\n",
+                mutoolSeconds, mutoolCpu, peakMiB(RUSAGE_CHILDREN),
+                mutoolSeconds > 0 ? searchSeconds / mutoolSeconds : 0.0, mutoolCpu > 0 ? searchCpu / mutoolCpu : 0.0);
     return 0;
 }
 

@@ -9,12 +9,74 @@
 
 namespace vy {
 
+void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    if (!doc)
+        return;
+    if (doc->pageMap) {
+        for (int i = 0; i < doc->pageMapCount; ++i)
+            pdf_drop_obj(ctx, doc->pageMap[i]);
+        fz_free(ctx, doc->pageMap);
+    }
+    doc->pageMap = nullptr;
+    doc->pageMapCount = -1;
+}
+
+namespace {
+
+// Every page dictionary by index in one pass: MuPDF's lookup walks the tree
+// from its root for each index, which makes going through the pages of a
+// long document quadratic. The maps MuPDF builds for this are held only for
+// the pass. Without a map (the tree could not be read in one go) pages are
+// looked up one by one. Throws MuPDF errors only for the page count.
+void makePageMap(fz_context *ctx, FPDF_DOCUMENT doc, int count)
+{
+    dropPageMap(ctx, doc);
+    doc->pageMapCount = count;
+    doc->pageMapRevision = doc->treeRevision;
+    doc->pageMapAfterRepair = doc->pdf->repair_attempted != 0;
+    pdf_obj **map = nullptr;
+    fz_var(map);
+    fz_try(ctx)
+    {
+        map = static_cast<pdf_obj **>(fz_calloc(ctx, size_t(count), sizeof(pdf_obj *)));
+        pdf_load_page_tree(ctx, doc->pdf);
+        fz_try(ctx)
+        {
+            for (int i = 0; i < count; ++i)
+                map[i] = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc->pdf, i));
+        }
+        fz_always(ctx) pdf_drop_page_tree(ctx, doc->pdf);
+        fz_catch(ctx) fz_rethrow(ctx);
+    }
+    fz_catch(ctx)
+    {
+        if (map) {
+            for (int i = 0; i < count; ++i)
+                pdf_drop_obj(ctx, map[i]);
+            fz_free(ctx, map);
+        }
+        map = nullptr;
+    }
+    doc->pageMap = map;
+}
+
+} // namespace
+
 pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index)
 {
-    if (!doc || !doc->pdf || index < 0 || index >= pdf_count_pages(ctx, doc->pdf))
+    if (!doc || !doc->pdf || index < 0)
         return nullptr;
+    const int count = pdf_count_pages(ctx, doc->pdf);
+    if (index >= count)
+        return nullptr;
+    // A changed tree (the engine's page edits raise the revision, inserting
+    // and deleting change the count) or a repaired file makes it anew.
+    if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
+        || doc->pageMapAfterRepair != (doc->pdf->repair_attempted != 0))
+        makePageMap(ctx, doc, count);
     // The tree may list entries that are no page dictionaries.
-    pdf_obj *page = pdf_lookup_page_obj(ctx, doc->pdf, index);
+    pdf_obj *page = doc->pageMap ? doc->pageMap[index] : pdf_lookup_page_obj(ctx, doc->pdf, index);
     return pdf_is_dict(ctx, page) ? page : nullptr;
 }
 
