@@ -9,6 +9,9 @@
 //     of the two tools with each other; "ordinary" files are those with 50
 //     words or more on which the two tools agree at 0.98 or better.
 //
+//   bench_text --dump file.pdf
+//     Prints the engine's text of the file.
+//
 //   bench_text --search WORD file.pdf
 //     Opens the file as a document of the document model and searches it
 //     for WORD from the first page until the search finishes; reports the
@@ -237,13 +240,23 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     if (args.size() >= 3 && args.first() == "--search")
         return runSearch(args.at(1), args.at(2));
+    if (args.size() == 2 && args.first() == "--dump") {
+        // The engine's text of the file, to compare it with the tools'.
+        FPDF_InitLibrary();
+        int pages = 0;
+        Phases phases;
+        std::fputs(engineText(args.at(1), &pages, phases).toUtf8().constData(), stdout);
+        FPDF_DestroyLibrary();
+        return 0;
+    }
     bool reference = true;
     if (!args.isEmpty() && args.first() == "--no-reference") {
         reference = false;
         args.removeFirst();
     }
     if (args.isEmpty()) {
-        std::printf("usage: bench_text [--no-reference] file.pdf... | bench_text --search WORD file.pdf\n");
+        std::printf("usage: bench_text [--no-reference] file.pdf... | bench_text --search WORD file.pdf | bench_text "
+                    "--dump file.pdf\n");
         return 2;
     }
     return runText(args, reference);
