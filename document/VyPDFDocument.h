@@ -9,6 +9,7 @@
 #include <fpdfview.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QRectF>
@@ -197,6 +198,10 @@ public:
     // or failed (p_reason says why). Marks the document modified when a
     // page is loaded.
     bool blackenSelectedText(QString *p_reason = nullptr);
+    // One comment per loaded page with a selection: kinds 1 to 4 text markup
+    // (highlight, underline, squiggly underline, strike-out), 5 a link.
+    void createCommentsFromTextSelection(int p_kind, QList<QPair<VYPDF_ANNOTDICT, int>> &p_annotations,
+                                         const QColor &p_color);
     // Headline tags: the mark XXVYPDF_TextTag with "Tag" and "Group" on the
     // text objects of the selected text.
     void tagSelectedTextAsHeadline(int p_tag, int p_group);

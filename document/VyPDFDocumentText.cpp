@@ -115,6 +115,17 @@ bool VyPDFDocument::blackenSelectedText(QString *p_reason)
     return ok;
 }
 
+void VyPDFDocument::createCommentsFromTextSelection(int p_kind, QList<QPair<VYPDF_ANNOTDICT, int>> &p_annotations,
+                                                    const QColor &p_color)
+{
+    if (p_kind < 1 || p_kind > 5)
+        return;
+    for (const auto &p : qAsConst(m_pages)) {
+        if (VyPDFPageText *text = p ? p->madePageText() : nullptr)
+            text->createMarkupAnnotation(p_kind, p_annotations, p_color);
+    }
+}
+
 void VyPDFDocument::tagSelectedTextAsHeadline(int p_tag, int p_group)
 {
     VyPDFEngineLocker locker;

@@ -1,6 +1,7 @@
 #include "VyPDFPageText.h"
 
 #include "VyGeometry.h"
+#include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -858,4 +859,34 @@ bool VyPDFPageText::selectionMarkupGeometry(QRectF &p_rect, QVector<float> &p_qu
         }
     }
     return any;
+}
+
+void VyPDFPageText::createMarkupAnnotation(int p_kind, QList<QPair<VYPDF_ANNOTDICT, int>> &p_annotations,
+                                           const QColor &p_color)
+{
+    if (p_kind < 1 || p_kind > 5 || !isLoaded() || !m_page || !m_page->document() || !m_page->document()->handle()
+        || !hasSelection())
+        return;
+    QRectF rect;
+    QVector<FS_QUADPOINTSF> quads;
+    for (const VyPDFTextSpan &span : selectionSpans()) {
+        const QPolygonF &q = span.quad;
+        if (q.size() < 4)
+            continue;
+        rect = rect.isNull() ? span.boundingRect : rect.united(span.boundingRect);
+        // Upper start, upper end, lower start, lower end.
+        quads << FS_QUADPOINTSF {float(q[3].x()), float(q[3].y()), float(q[2].x()), float(q[2].y()),
+                                 float(q[0].x()), float(q[0].y()), float(q[1].x()), float(q[1].y())};
+    }
+    if (quads.isEmpty())
+        return;
+    const QRectF r = rect.normalized();
+    const FS_RECTF box {float(r.left()), float(r.bottom()), float(r.right()), float(r.top())};
+    FPDF_DOCUMENT document = m_page->document()->handle();
+    const int page = m_page->index();
+    VYPDF_ANNOTDICT annotation = p_kind == 5 ? VyPDFAnnotationHelper::createLinkAnnotation(document, page, box, quads)
+                                             : VyPDFAnnotationHelper::createTextMarkupAnnotation(
+                                                     document, page, p_kind - 1, box, quads, p_color);
+    if (annotation)
+        p_annotations << qMakePair(annotation, page);
 }

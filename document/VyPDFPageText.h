@@ -1,8 +1,10 @@
 #pragma once
 
 #include <fpdfview.h>
+#include <vypdf_annot.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QLineF>
 #include <QList>
 #include <QPair>
@@ -118,6 +120,12 @@ public:
     void selectedText(QByteArray &p_out);
     void extendSelectionToObjects();
     void mergeSelectedRanges();
+
+    // Comments over the selection: kinds 1 to 4 a text markup (highlight,
+    // underline, squiggly underline, strike-out) in the colour, 5 a link;
+    // the annotation made is appended with the page index. Nothing for
+    // another kind or without a selection.
+    void createMarkupAnnotation(int p_kind, QList<QPair<VYPDF_ANNOTDICT, int>> &p_annotations, const QColor &p_color);
 
     // Highlight (the current search hit).
     void setHighlight(int p_first, int p_last);

@@ -1,5 +1,7 @@
 #include "VyPDFTextSearch.h"
 
+#include "VyPDFAnnotationHelper.h"
+
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -134,17 +136,31 @@ VyPDFAnnotationTextSearchResult VyPDFAnnotationTextSearch::stateForPage(const QS
 
 QList<VyPDFComment> VyPDFAnnotationTextSearch::commentsOfPage(int p_page)
 {
-    // Comments are read through the annotation functions of the document
-    // model, which are not part of it yet: no page has comments.
-    Q_UNUSED(p_page)
-    return QList<VyPDFComment>();
+    QList<VyPDFComment> comments;
+    if (!m_document || !m_document->handle())
+        return comments;
+    QList<QPair<VYPDF_ANNOTDICT, VYPDF_ANNOTDICT>> popups;
+    VyPDFAnnotationHelper::popupsOfPage(m_document->handle(), p_page, popups);
+    for (const auto &pair : qAsConst(popups))
+        comments << VyPDFComment {pair.first, pair.second};
+    return comments;
 }
 
 QString VyPDFAnnotationTextSearch::commentText(const VyPDFComment &p_comment, bool *p_rich)
 {
-    Q_UNUSED(p_comment)
+    // The annotation's own text when it has one, else its pop-up's; rich
+    // text before the plain contents.
+    auto textOf = [p_rich](VYPDF_ANNOTDICT p_annotation) {
+        *p_rich = VyPDFAnnotDict_HasRichText(p_annotation);
+        return *p_rich ? VyPDFAnnotationHelper::annotationRichText(p_annotation)
+                       : VyPDFAnnotationHelper::annotationContents(p_annotation);
+    };
     *p_rich = false;
-    return QString();
+    VYPDF_ANNOTDICT annotation = p_comment.annotation;
+    if (annotation && VyPDFAnnotationHelper::isSupportedAnnotation(annotation)
+        && (VyPDFAnnotDict_HasKey(annotation, "RC") || VyPDFAnnotDict_HasKey(annotation, "Contents")))
+        return textOf(annotation);
+    return p_comment.popup ? textOf(p_comment.popup) : QString();
 }
 
 VyPDFAnnotationTextSearch::Match VyPDFAnnotationTextSearch::findInComment(const QString &p_text, int p_startPosition,

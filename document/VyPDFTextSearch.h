@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fpdfview.h>
+#include <vypdf_annot.h>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,12 +42,11 @@ struct VyPDFDocumentTextSearchResult
 };
 
 // A comment of a page as the comment search sees it: its pop-up and its
-// annotation (either may be null), identified by the engine's annotation
-// dictionaries.
+// annotation (either may be null).
 struct VyPDFComment
 {
-    void *popup = nullptr;
-    void *annotation = nullptr;
+    VYPDF_ANNOTDICT popup = nullptr;
+    VYPDF_ANNOTDICT annotation = nullptr;
     bool operator==(const VyPDFComment &o) const { return popup == o.popup && annotation == o.annotation; }
     bool isNull() const { return !popup && !annotation; }
 };
@@ -53,7 +55,7 @@ struct VyPDFComment
 struct VyPDFAnnotationTextSearchResult
 {
     VyPDFAnnotationTextSearchResult() = default;
-    VyPDFAnnotationTextSearchResult(const QString &p_text, void *p_document, const VyPDFComment &p_start,
+    VyPDFAnnotationTextSearchResult(const QString &p_text, FPDF_DOCUMENT p_document, const VyPDFComment &p_start,
                                     int p_startPage, int p_startPosition)
         : text(p_text), document(p_document), startPage(p_startPage), start(p_start), startPosition(p_startPosition)
     { }
@@ -63,7 +65,7 @@ struct VyPDFAnnotationTextSearchResult
     int matchPage = -1;
     int matchStart = -1;
     int matchEnd = -1; // position after the last matched character
-    void *document = nullptr; // the engine document searched
+    FPDF_DOCUMENT document = nullptr; // the engine document searched
     int startPage = -1;
     VyPDFComment start;
     int startPosition = 0;

@@ -26,7 +26,6 @@
 #include "VyTabClosePrompt.h"
 #include "startup/VyProductLinks.h"
 #include "commands/VyImportPDFDocumentCommand.h"
-#include "commands/VyMainSearchTextCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCommandLineParser>
@@ -94,7 +93,6 @@ VyMainWidget::VyMainWidget(QWidget *p_parent) : QWidget(p_parent), m_commandMana
         m_unsupportedFeatureBanner = viewServices().createUnsupportedFeatureBanner(this);
     m_landingPage = new VyLandingPageWidget(this);
 
-    VyMainSearchTextCommand::registerClass();
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
     setRibbonCloseDocumentButtonVisible(false);
 

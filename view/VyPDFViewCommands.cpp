@@ -2,9 +2,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
-#include "VySearchTextCommand.h"
 
-#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 
 namespace R = VyCommandResultCode;
@@ -147,6 +145,10 @@ int VyStepViewHistoryCommand::doExecute()
     return R::Done;
 }
 
+VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
+    : VyPendingCommand(100700 + p_button, p_context)
+{ }
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -180,7 +182,7 @@ void vyRegisterViewCommandClasses()
     VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyStepViewHistoryCommand(c, id == 100300);
     });
-    VyCommandRegistry::setFactory("VySearchTextCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VySearchTextCommand(c, id - VyCommandId::SearchText);
+    VyCommandRegistry::setFactory("VyTextSelectToolbarCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyTextSelectToolbarCommand(c, id - 100700);
     });
 }

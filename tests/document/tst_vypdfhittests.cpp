@@ -50,11 +50,96 @@ private slots:
     void initTestCase() { QVERIFY(VyPDFLibrary::instance()->initialize()); }
     void cleanupTestCase() { VyPDFLibrary::instance()->shutdown(); }
 
+    void annotationUnderThePoint_data();
+    void annotationUnderThePoint();
     void objectUnderThePoint_data();
     void objectUnderThePoint();
     void imageQuad();
     void walkers();
 };
+
+void TstVyPDFHitTests::annotationUnderThePoint_data()
+{
+    QTest::addColumn<QList<QByteArray>>("annotations");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<int>("expected"); // index in Annots, -1 none
+    // A red square framed 2 wide, without and with a fill.
+    const QByteArray frame = "/Subtype /Square /Rect [100 100 200 200] /C [1 0 0] /BS << /W 2 >>";
+    const QByteArray filled = frame + " /IC [0 0 1]";
+    QTest::newRow("square frame, on the border") << QList<QByteArray> {frame} << QPointF(101, 150) << 0.0 << 0;
+    QTest::newRow("square frame, within the tolerance") << QList<QByteArray> {frame} << QPointF(98.5, 150) << 6.0 << 0;
+    QTest::newRow("square frame, in the middle") << QList<QByteArray> {frame} << QPointF(150, 150) << 4.0 << -1;
+    QTest::newRow("square fill without frame colour")
+            << QList<QByteArray> {"/Subtype /Square /Rect [100 100 200 200] /IC [0 0 1]"} << QPointF(150, 150) << 4.0
+            << 0;
+    QTest::newRow("the later of two overlapping squares")
+            << QList<QByteArray> {filled, "/Subtype /Square /Rect [150 150 250 250] /IC [0 1 0]"} << QPointF(175, 175)
+            << 4.0 << 1;
+    QTest::newRow("tiny square: no frame hit")
+            << QList<QByteArray> {"/Subtype /Square /Rect [100 100 103 103] /C [1 0 0] /BS << /W 2 >>"}
+            << QPointF(101.5, 101.5) << 4.0 << -1;
+    QTest::newRow("tiny square: its fill")
+            << QList<QByteArray> {"/Subtype /Square /Rect [100 100 103 103] /C [1 0 0] /IC [1 0 0] /BS << /W 2 >>"}
+            << QPointF(101.5, 101.5) << 4.0 << 0;
+    QTest::newRow("circle ring")
+            << QList<QByteArray> {"/Subtype /Circle /Rect [100 100 200 200] /C [1 0 0] /BS << /W 2 >>"}
+            << QPointF(150, 199.5) << 2.0 << 0;
+    QTest::newRow("circle middle") << QList<QByteArray> {"/Subtype /Circle /Rect [100 100 200 200] /C [1 0 0]"}
+                                   << QPointF(150, 150) << 2.0 << -1;
+    // Lines, polygons and ink without border entries are drawn 1 wide.
+    const QByteArray triangle = "/Subtype /Polygon /Rect [0 0 300 300] /C [1 0 0] /Vertices [100 100 200 100 150 200]";
+    QTest::newRow("polygon edge") << QList<QByteArray> {triangle} << QPointF(150, 101) << 4.0 << 0;
+    QTest::newRow("polygon closing edge misses") << QList<QByteArray> {triangle} << QPointF(125, 150) << 4.0 << -1;
+    QTest::newRow("filled polygon inside")
+            << QList<QByteArray> {triangle + " /IC [0 0 1]"} << QPointF(150, 130) << 4.0 << 0;
+    QTest::newRow("line") << QList<QByteArray> {"/Subtype /Line /Rect [0 0 300 300] /C [0 0 0] /L [10 10 210 10]"}
+                          << QPointF(100, 12) << 6.0 << 0;
+    QTest::newRow("line drawn 0 wide")
+            << QList<QByteArray> {"/Subtype /Line /Rect [0 0 300 300] /C [0 0 0] /L [10 10 210 10] /Border [0 0 0]"}
+            << QPointF(100, 10) << 6.0 << -1;
+    QTest::newRow("line past its end")
+            << QList<QByteArray> {"/Subtype /Line /Rect [0 0 300 300] /C [0 0 0] /L [10 10 210 10]"} << QPointF(214, 10)
+            << 6.0 << -1;
+    QTest::newRow("ink of one point never")
+            << QList<QByteArray> {"/Subtype /Ink /Rect [0 0 300 300] /C [0 0 0] /InkList [[50 50]]"} << QPointF(50, 50)
+            << 6.0 << -1;
+    QTest::newRow("ink stroke")
+            << QList<QByteArray> {"/Subtype /Ink /Rect [0 0 300 300] /C [0 0 0] /InkList [[50 50 100 50]]"}
+            << QPointF(75, 52) << 6.0 << 0;
+    QTest::newRow("link without quadrilaterals")
+            << QList<QByteArray> {"/Subtype /Link /Rect [10 10 110 60]"} << QPointF(100, 50) << 0.0 << 0;
+    const QByteArray quadLink = "/Subtype /Link /Rect [10 10 110 60] /QuadPoints [10 60 50 60 10 40 50 40]";
+    QTest::newRow("link quadrilateral") << QList<QByteArray> {quadLink} << QPointF(30, 50) << 0.0 << 0;
+    QTest::newRow("link outside its quadrilateral") << QList<QByteArray> {quadLink} << QPointF(100, 20) << 0.0 << -1;
+    QTest::newRow("highlight") << QList<QByteArray> {"/Subtype /Highlight /Rect [10 10 110 60] /QuadPoints [10 60 "
+                                                     "110 60 10 40 110 40]"}
+                               << QPointF(60, 50) << 0.0 << 0;
+    // Over the filled square: a reply, a review state and a pop-up.
+    QTest::newRow("reply, state and pop-up are passed over")
+            << QList<QByteArray> {filled, "/Subtype /Text /Rect [100 100 200 200] /IRT %A0% /RT /R",
+                                  "/Subtype /Text /Rect [100 100 200 200] /IRT %A0% /State (Accepted) /StateModel "
+                                  "(Review)",
+                                  "/Subtype /Popup /Rect [100 100 200 200] /Parent %A0%"}
+            << QPointF(150, 150) << 4.0 << 0;
+}
+
+void TstVyPDFHitTests::annotationUnderThePoint()
+{
+    QFETCH(QList<QByteArray>, annotations);
+    QFETCH(QPointF, point);
+    QFETCH(double, tolerance);
+    QFETCH(int, expected);
+    W pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 400 400]");
+    pdf.addAnnotations(page, annotations);
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    FPDF_DOCUMENT handle = doc.document()->handle();
+    const VYPDF_ANNOTDICT found = VyPDFAnnotationHelper::annotationAt(handle, 0, point, tolerance);
+    VyPDFEngineLocker locker;
+    QCOMPARE(found, expected < 0 ? VYPDF_ANNOTDICT(nullptr) : VyPDFPage_GetAnnotDict(handle, 0, expected));
+}
 
 void TstVyPDFHitTests::objectUnderThePoint_data()
 {

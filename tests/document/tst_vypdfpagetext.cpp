@@ -1,5 +1,7 @@
 // The page text model: line spans, selection and selected text, hit tests
 // and caret moves, headline tags, and the overlays the page paints.
+#include "VyPDFAnnotationHelper.h"
+#include "VyPDFAuthorNameProvider.h"
 #include "VyTextTestDocument.h"
 
 #include <fpdf_edit.h>
@@ -34,6 +36,11 @@ QByteArray tagged(const QByteArray &p_params, const QByteArray &p_text, double p
     return "/XXVYPDF_TextTag << " + p_params + " >> BDC " + W::text(10, p_y, 12, p_text) + "EMC\n";
 }
 
+struct TestAuthor : VyPDFAuthorNameProvider
+{
+    QString authorName() const override { return QStringLiteral("Tester"); }
+};
+
 } // namespace
 
 class TstVyPDFPageText : public QObject
@@ -58,6 +65,8 @@ private slots:
     void invalidTags();
     void overlaysArePainted();
     void textComesOnFirstUse();
+    void commentsFromTheSelection_data();
+    void commentsFromTheSelection();
 };
 
 void TstVyPDFPageText::lineSpans_data()
@@ -340,6 +349,52 @@ void TstVyPDFPageText::textComesOnFirstUse()
     page->reloadText();
     QVERIFY(!page->madePageText());
     QVERIFY(page->hasText());
+}
+
+void TstVyPDFPageText::commentsFromTheSelection_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("subtype"); // 0: nothing made
+    QTest::newRow("highlight") << 1 << int(FPDF_ANNOT_HIGHLIGHT);
+    QTest::newRow("strike-out") << 4 << int(FPDF_ANNOT_STRIKEOUT);
+    QTest::newRow("link") << 5 << int(FPDF_ANNOT_LINK);
+    QTest::newRow("kind 0") << 0 << 0;
+    QTest::newRow("kind 6") << 6 << 0;
+}
+
+void TstVyPDFPageText::commentsFromTheSelection()
+{
+    QFETCH(int, kind);
+    QFETCH(int, subtype);
+    VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>());
+    // Two lines selected on the second page, none on the first.
+    VyTextTestDocument doc(
+            {W::text(10, 300, 12, "one"), W::text(100, 300, 20, "two") + W::text(100, 250, 20, "three")});
+    doc.text(0);
+    VyPDFPageText *text = doc.text(1);
+    text->setSelection(0, text->charCount() - 1, false);
+    QList<QPair<VYPDF_ANNOTDICT, int>> made;
+    doc.document()->createCommentsFromTextSelection(kind, made, QColor(255, 0, 0));
+    VyPDFAnnotationHelper::setAuthorNameProvider(nullptr);
+    if (!subtype) {
+        QVERIFY(made.isEmpty());
+        return;
+    }
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made.first().second, 1);
+    VYPDF_ANNOTDICT annotation = made.first().first;
+    VyPDFEngineLocker locker;
+    QCOMPARE(int(VyPDFAnnotDict_GetSubtype(annotation)), subtype);
+    // One quadrilateral per line, upper edge first, inside the rectangle.
+    QCOMPARE(VyPDFAnnotDict_CountQuadPoints(annotation), 2);
+    FS_RECTF rect {};
+    QVERIFY(VyPDFAnnotDict_GetRect(annotation, &rect));
+    const QRectF box = QRectF(QPointF(rect.left, rect.bottom), QPointF(rect.right, rect.top)).normalized();
+    QVERIFY(box.left() <= 100.5 && box.right() > 140 && box.top() < 250 && box.bottom() > 315);
+    FS_QUADPOINTSF first {};
+    QVERIFY(VyPDFAnnotDict_GetQuadPoints(annotation, 0, &first));
+    QVERIFY(first.y1 > first.y3 && first.x2 > first.x1);
+    QVERIFY(box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(QPointF(first.x2, first.y2)));
 }
 
 QTEST_MAIN(TstVyPDFPageText)

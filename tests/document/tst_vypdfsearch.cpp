@@ -54,7 +54,7 @@ public:
     {
         for (int p = 0; p < m_pages.size(); ++p) {
             for (int c = 0; c < m_pages.at(p).size(); ++c)
-                m_ids[p] << VyPDFComment {nullptr, reinterpret_cast<void *>(quintptr(100 * p + c + 1))};
+                m_ids[p] << VyPDFComment {nullptr, reinterpret_cast<VYPDF_ANNOTDICT>(quintptr(100 * p + c + 1))};
         }
     }
 
@@ -90,6 +90,7 @@ private slots:
     void refusals();
     void commentSearch();
     void richCommentsAreSearchedAsText();
+    void commentsOfTheDocument();
     void copyAndPagesWithText();
     void highlights();
     void searchStatesAndLocks();
@@ -183,8 +184,8 @@ void TstVyPDFSearch::commentSearch()
     VyPDFAnnotationTextSearchResult words = search.stateForPage("ab", 0);
     QVERIFY(search.find(words, true, false, true, nullptr));
     QCOMPARE(words.matchPage, 2);
-    const VyPDFAnnotationTextSearch::Match m =
-            search.findInComment("AB", 0, VyPDFComment {nullptr, reinterpret_cast<void *>(1)}, 0, false, true, true);
+    const VyPDFAnnotationTextSearch::Match m = search.findInComment(
+            "AB", 0, VyPDFComment {nullptr, reinterpret_cast<VYPDF_ANNOTDICT>(1)}, 0, false, true, true);
     QVERIFY(!m.isValid());
 }
 
@@ -195,10 +196,44 @@ void TstVyPDFSearch::richCommentsAreSearchedAsText()
     FakeComments search(doc.document(), {{"<p>bold <b>word</b><img src=\"file:///dev/zero\"/></p>", "b>word"}});
     VyPDFAnnotationTextSearchResult state = search.stateForPage("b>", 0);
     QVERIFY(search.find(state, false, false, true, nullptr));
-    QCOMPARE(state.match.annotation, reinterpret_cast<void *>(2));
+    QCOMPARE(state.match.annotation, reinterpret_cast<VYPDF_ANNOTDICT>(2));
     VyPDFAnnotationTextSearchResult word = search.stateForPage("word", 0);
     QVERIFY(search.find(word, false, false, true, nullptr));
     QCOMPARE(word.matchStart, 5);
+}
+
+void TstVyPDFSearch::commentsOfTheDocument()
+{
+    // Page 0: a note with its pop-up (Contents, plain text even when it
+    // looks like markup); page 1: a pop-up whose square has no text of its
+    // own, a markup note with rich text; page 2: an underline, no pop-up.
+    W pdf;
+    const QByteArray page = "/MediaBox [0 0 400 400]";
+    const int p0 = pdf.addPage(page);
+    const int p1 = pdf.addPage(page);
+    pdf.addPage(page);
+    pdf.addAnnotations(p0, {"/Subtype /Text /Rect [10 10 30 30] /Contents (first <b>beta</b>) /Popup %A1%",
+                            "/Subtype /Popup /Rect [40 10 140 60] /Parent %A0%"});
+    pdf.addAnnotations(p1, {"/Subtype /Square /Rect [10 10 30 30] /Popup %A1%",
+                            "/Subtype /Popup /Rect [40 10 140 60] /Parent %A0% /Contents (beta in the pop-up)",
+                            "/Subtype /FreeText /Rect [10 100 200 130] /Contents (plain) /RC (<body><p>rich "
+                            "<i>beta</i></p></body>) /Popup %A3%",
+                            "/Subtype /Popup /Rect [40 150 140 200] /Parent %A2%"});
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    VyPDFDocument *d = doc.document();
+    VyPDFAnnotationTextSearchResult state = VyPDFAnnotationTextSearch(d).stateForPage("beta", 0);
+    QStringList found;
+    for (int i = 0; i < 5; ++i) {
+        if (!d->searchAnnotations(state, false, true, true, nullptr)) {
+            found << (state.isFinished() ? "finished" : "stopped");
+            break;
+        }
+        found << QString("%1:%2").arg(state.matchPage).arg(state.matchStart);
+    }
+    // "first <b>beta</b>" as plain text: after "first <b>"; the square's
+    // pop-up; the rich text read as text: after "rich ".
+    QCOMPARE(found.join(' '), QString("0:9 1:0 1:5 finished"));
 }
 
 void TstVyPDFSearch::copyAndPagesWithText()

@@ -22,7 +22,6 @@
 #include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
-#include "commands/VyMainSearchTextCommand.h"
 
 #include <QCommandLineParser>
 #include <QTemporaryDir>
@@ -171,7 +170,7 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
-    void mainSearchFieldCommands();
+    void mainSearchFieldFocusShowsTheStartTab();
     void magnifyWindowLifecycle();
 
     void documentAndViewBaseClasses();
@@ -497,7 +496,7 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
     }
 }
 
-void TestMainWindow::mainSearchFieldCommands()
+void TestMainWindow::mainSearchFieldFocusShowsTheStartTab()
 {
     VyMainWidget widget;
     widget.resize(1200, 700);
@@ -505,15 +504,11 @@ void TestMainWindow::mainSearchFieldCommands()
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     auto *search = widget.findChild<VySearchTextCustomRibbonToolButton *>();
     QVERIFY(search);
-    VyCommandManager *manager = widget.commandManager();
     search->searchLineEdit()->setText("needle");
-    // 801 reports the field's text, into its own results record only.
-    VyMainSearchTextCommand::Results results;
-    QCOMPARE(manager->executeCommand(801, nullptr, &results), 0);
-    QCOMPARE(results.text, QString("needle"));
-    QCOMPARE(manager->executeCommand(801, nullptr, nullptr), int(VyCommandResultCode::WrongResults));
-    // 800 shows the start tab first (here folded away), then focuses and
-    // selects the field.
+    QCOMPARE(widget.mainSearchText(), QString("needle"));
+    // The field sits on the start tab: focusing it shows that tab first
+    // (here folded away), then selects the text. (Without a document the
+    // field is disabled and takes no focus.)
     auto currentTab = [&widget]() {
         VyRibbonTab *tab = widget.ribbon()->currentTab();
         return tab ? tab->objectName() : QString();
@@ -521,13 +516,11 @@ void TestMainWindow::mainSearchFieldCommands()
     if (currentTab() == "start")
         widget.ribbon()->clickTabButton("start");
     QVERIFY(currentTab() != "start");
-    QCOMPARE(manager->executeCommand(800, nullptr, nullptr), 0);
+    widget.focusMainSearch();
     QCOMPARE(currentTab(), QString("start"));
-    // (Without a document the field is disabled and takes no focus.)
     QCOMPARE(search->searchLineEdit()->selectedText(), QString("needle"));
-    // 802 empties it.
-    QCOMPARE(manager->executeCommand(802, nullptr, nullptr), 0);
-    QVERIFY(search->text().isEmpty());
+    widget.clearAndFocusMainSearch();
+    QVERIFY(widget.mainSearchText().isEmpty());
 }
 
 void TestMainWindow::fullscreenHidesRibbon()

@@ -12,7 +12,8 @@
 #include "VySettings.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
-#include "commands/VyMainSearchTextCommand.h"
+#include "VyApplicationCommands.h"
+#include "VyMainWidgetServiceCommands.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
             auto *results = resultsAs<VyMainSearchTextCommand::Results>();
             if (!results)
                 return VyCommandResultCode::WrongResults;
-            results->text = *m_text;
+            results->searchText = *m_text;
         } else if (id() == 802) {
             m_text->clear();
         }
@@ -59,6 +60,8 @@ private slots:
         vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
+        // The program's commands, as main() installs them.
+        VyApplicationCommands::install();
         for (int id : {800, 801, 802})
             m_root.addCommand(new FieldCommand(id, &m_field, &m_fieldCalls));
         VyUserPrompts::functions().message = [this](QWidget *, const QString &p_title, const QString &p_text, int, int,

@@ -56,6 +56,8 @@ struct fpdf_document_t__
     bool pageMapAfterRepair = false;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
+    // The annotation handles handed out for this document (annot/).
+    std::unique_ptr<vy::EngineExtension> annots;
 };
 
 namespace vy {
@@ -72,6 +74,9 @@ inline void bumpTreeRevision(FPDF_DOCUMENT doc)
     if (doc)
         ++doc->treeRevision;
 }
+
+// Deletes the indirect object num (see VyPDF_DeleteIndirectObject).
+void deleteIndirectObject(fz_context *ctx, FPDF_DOCUMENT document, int num, bool record);
 
 // The page dictionary at index, or null. Throws MuPDF errors.
 pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);

@@ -9,7 +9,7 @@
 #include "VyPDFDocument.h"
 #include "VyProgressPopup.h"
 #include "VyUserPrompts.h"
-#include "commands/VyMainSearchTextCommand.h"
+#include "VyMainWidgetServiceCommands.h"
 
 namespace R = VyCommandResultCode;
 
@@ -67,7 +67,7 @@ int VySearchTextCommand::search(bool p_forward)
     if (view->commandManager()->executeCommand(VyCommandId::MainSearchText + 1, nullptr, &field) != R::Done)
         return R::Failed;
     QWidget *window = view->window();
-    if (field.text.isEmpty()) {
+    if (field.searchText.isEmpty()) {
         VyUserPrompts::message(window, tr("Warning"), tr("Enter text to search first."), VyMessageBox::Ok,
                                VyMessageBox::Warning);
         return R::Failed;
@@ -94,8 +94,8 @@ int VySearchTextCommand::search(bool p_forward)
     VyPDFDocumentTextSearchResult textState;
     if (inPageText) {
         textState = *document->documentSearchState();
-        if (!textState.isValid() || textState.text != field.text)
-            textState = VyPDFDocumentTextSearchResult(field.text, currentPage, 0);
+        if (!textState.isValid() || textState.text != field.searchText)
+            textState = VyPDFDocumentTextSearchResult(field.searchText, currentPage, 0);
     } else {
         document->resetDocumentTextSearch();
         document->clearTextHighlights();
@@ -103,8 +103,8 @@ int VySearchTextCommand::search(bool p_forward)
     VyPDFAnnotationTextSearchResult commentState;
     if (inComments) {
         commentState = *document->annotationSearchState();
-        if (!commentState.isValid() || commentState.text != field.text)
-            commentState = VyPDFAnnotationTextSearch(document).stateForPage(field.text, currentPage);
+        if (!commentState.isValid() || commentState.text != field.searchText)
+            commentState = VyPDFAnnotationTextSearch(document).stateForPage(field.searchText, currentPage);
     } else {
         document->resetAnnotationTextSearch();
     }
