@@ -56,10 +56,8 @@ class TstVySearchCommand : public QObject
 private slots:
     void initTestCase()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyView2Start());
         // The program's commands, as main() installs them.
         VyApplicationCommands::install();
         for (int id : {800, 801, 802})
