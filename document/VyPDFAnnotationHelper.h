@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -25,6 +26,26 @@
 #include <optional>
 
 class VyPDFDocument;
+
+// What the hit test needs of one annotation of a page (read once, kept by
+// callers while the page's annotations do not change): its subtype and
+// normalised Rect (all zero without one), the border width it is drawn with,
+// whether it has a stroke colour with a border to draw and a fill colour,
+// and its geometry: the segments of a line, of a polygon's or polyline's
+// vertices (a polygon's closing edge is left out) and of ink strokes; the
+// polygon of the vertices; the quadrilaterals of text markup and links.
+struct VyPDFAnnotationHitShape
+{
+    VYPDF_ANNOTDICT annotation = nullptr;
+    int subtype = 0;
+    QRectF rect;
+    double borderWidth = 0;
+    bool stroke = false;
+    bool fill = false;
+    QVector<QLineF> segments;
+    QPolygonF polygon;
+    QVector<QPolygonF> quads;
+};
 
 // The review states of one comment, gathered from the state annotations
 // that point back to it (VyPDFAnnotationHelper::readReviewStates).
@@ -139,6 +160,21 @@ public:
     // p_force an appearance that came with the file is replaced too.
     static void regenerateAnnotationAppearance(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_annotation, bool p_force);
 
+    // ---- Hit testing ---------------------------------------------------------------------
+    // The topmost annotation of the page hit at the point (PDF user space)
+    // by its subtype's geometry, within the tolerance (same units) where a
+    // border is hit; searched from the last annotation to the first.
+    // Pop-ups, replies, review states and group members are passed over.
+    // Null when none.
+    static VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
+                                        double p_tolerance);
+    // The shapes of the page's annotations that the hit test considers, in
+    // page order (callers may keep them while the page's annotations do not
+    // change), and the hit test over them.
+    static QVector<VyPDFAnnotationHitShape> hitShapesOfPage(FPDF_DOCUMENT p_document, int p_pageIndex);
+    static VYPDF_ANNOTDICT annotationAt(const QVector<VyPDFAnnotationHitShape> &p_shapes, const QPointF &p_point,
+                                        double p_tolerance);
+
     // ---- Pop-ups and related annotations -------------------------------------------------
     // Every pop-up of the page with its parent (or null), each once.
     static void popupsOfPage(FPDF_DOCUMENT p_document, int p_pageIndex,
@@ -166,15 +202,6 @@ public:
     // the ones that target it (depth first, every annotation once).
     static void collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
                                         QList<VYPDF_ANNOTDICT> &p_list);
-
-    // ---- What lies under a point -------------------------------------------------
-
-    // The topmost annotation of the page hit at the point (PDF user space of
-    // the page) within the tolerance (same units), by its subtype's
-    // geometry; replies, group members, review states and pop-ups are
-    // passed over. Null when none.
-    static VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
-                                        double p_tolerance);
 
     // ---- Page objects ---------------------------------------------------------
 

@@ -6,7 +6,9 @@
 
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
+#include "VyPDFCommentPopupManager.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentViewInteraction.h"
 #include "VyProgressPopup.h"
 #include "VyUserPrompts.h"
 #include "VyMainWidgetServiceCommands.h"
@@ -144,9 +146,16 @@ int VySearchTextCommand::search(bool p_forward)
             found = document->searchAnnotations(commentState, wholeWords, matchCase, p_forward, progress.get());
         }
         if (found && !commentState.isFinished() && commentState.isValid() && commentState.hasMatch()) {
-            // Opening the comment's pop-up at the match comes with the
-            // comment pop-ups of the tools.
+            // The comment's pop-up, opened and in view, with the match
+            // selected in its text.
             document->lockAnnotationSearchState();
+            if (VyPDFCommentPopupManager *popups = vyCommentPopupManager(view)) {
+                const VyPDFComment &match = commentState.match;
+                VYPDF_ANNOTDICT popup = match.popup ? match.popup : match.annotation;
+                popups->focusPopup(popup, commentState.matchPage, true);
+                popups->showPopup(single, popup, commentState.matchPage);
+                popups->selectPopupText(commentState.matchStart, commentState.matchEnd);
+            }
             document->unlockAnnotationSearchState();
             single->requestRepaint(false, false, nullptr);
             document->setAnnotationSearchState(commentState);

@@ -1,14 +1,11 @@
-// What lies under a point of a page (VyPDFAnnotationHelper): annotations
-// by their subtype's geometry, page objects through walkers over the
-// objects of pages and form XObjects.
+// Page objects under a point (VyPDFAnnotationHelper): walkers over the
+// objects of pages and form XObjects, and the topmost image, text-box or
+// sign object hit.
 #include "VyPDFAnnotationHelper.h"
 
-#include "VyGeometry.h"
 #include "VyPDFLibrary.h"
 
 #include <fpdf_pageobj.h>
-
-#include <vector>
 
 #include <QRectF>
 #include <QTransform>
@@ -102,147 +99,7 @@ bool findHit(VYPDF_OBJECTHOLDER p_holder, int p_count, const std::function<FPDF_
     return false;
 }
 
-QPointF pointOf(const FS_POINTF &p_point)
-{
-    return QPointF(p_point.x, p_point.y);
-}
-
-// Whether the point lies on one of the segments between consecutive points
-// (the last point is not joined to the first), within the band width.
-bool nearOpenPolyline(const QPointF &p_point, const std::vector<FS_POINTF> &p_points, double p_width)
-{
-    for (size_t i = 0; i + 1 < p_points.size(); ++i) {
-        if (pointNearSegmentInterior(p_point, pointOf(p_points[i]), pointOf(p_points[i + 1]), p_width))
-            return true;
-    }
-    return false;
-}
-
-std::vector<FS_POINTF> verticesOf(VYPDF_ANNOTDICT p_annotation)
-{
-    std::vector<FS_POINTF> points(VyPDFAnnotDict_CountVertices(p_annotation));
-    if (!points.empty() && !VyPDFAnnotDict_GetVertices(p_annotation, points.data()))
-        points.clear();
-    return points;
-}
-
-// The hit test of one annotation by its subtype; p_band is the larger of
-// the border width and the caller's tolerance.
-bool annotationHit(VYPDF_ANNOTDICT p_annotation, int p_subtype, const QPointF &p_point, double p_tolerance)
-{
-    FS_RECTF r {0, 0, 0, 0};
-    if (!VyPDFAnnotDict_GetRect(p_annotation, &r))
-        r = FS_RECTF {0, 0, 0, 0};
-    const QRectF rect = QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
-    // Without border entries an annotation is drawn with a border 1 wide:
-    // its outline is there to be hit.
-    const bool noBorder = !VyPDFAnnotDict_HasKey(p_annotation, "BS") && !VyPDFAnnotDict_HasKey(p_annotation, "Border");
-    const double width = noBorder ? 1.0 : VyPDFAnnotDict_GetBorderWidth(p_annotation);
-    unsigned int cr = 0, cg = 0, cb = 0, ca = 0;
-    const bool stroke = VyPDFAnnotDict_GetColor(p_annotation, 0, &cr, &cg, &cb, &ca) && width > 0;
-    const bool fill = VyPDFAnnotDict_GetColor(p_annotation, 1, &cr, &cg, &cb, &ca);
-    const double band = qMax(width, p_tolerance);
-    const bool inside = rect.contains(p_point);
-    // The border band: from half the band outside the border's middle to
-    // half the band inside it.
-    const double grow = band / 2 - width / 2, shrink = width / 2 + band / 2;
-    const QRectF outer = rect.adjusted(-grow, -grow, grow, grow);
-    const QRectF inner = rect.adjusted(shrink, shrink, -shrink, -shrink);
-    auto inEllipse = [&p_point](const QRectF &p_rect) {
-        return pointInEllipse(p_point, p_rect.center(), p_rect.width() / 2, p_rect.height() / 2);
-    };
-    switch (p_subtype) {
-    case FPDF_ANNOT_TEXT:
-    case FPDF_ANNOT_STAMP:
-        return inside;
-    case FPDF_ANNOT_LINE: {
-        FS_POINTF start {0, 0}, end {0, 0};
-        return stroke && VyPDFAnnotDict_GetLine(p_annotation, &start, &end)
-               && pointNearSegmentInterior(p_point, pointOf(start), pointOf(end), band);
-    }
-    case FPDF_ANNOT_SQUARE:
-        if (fill && inside)
-            return true;
-        return stroke && outer.contains(p_point) && inner.isValid() && !inner.contains(p_point);
-    case FPDF_ANNOT_CIRCLE:
-        if (fill && inEllipse(rect))
-            return true;
-        return stroke && outer.isValid() && inner.isValid() && inEllipse(outer) && !inEllipse(inner);
-    case FPDF_ANNOT_POLYGON:
-    case FPDF_ANNOT_POLYLINE: {
-        const std::vector<FS_POINTF> points = verticesOf(p_annotation);
-        if (p_subtype == FPDF_ANNOT_POLYGON && fill) {
-            QPolygonF polygon;
-            for (const FS_POINTF &v : points)
-                polygon << pointOf(v);
-            if (polygon.containsPoint(p_point, Qt::WindingFill))
-                return true;
-        }
-        return stroke && nearOpenPolyline(p_point, points, band);
-    }
-    case FPDF_ANNOT_INK: {
-        if (!stroke)
-            return false;
-        for (int k = 0; k < VyPDFAnnotDict_CountInkStrokes(p_annotation); ++k) {
-            std::vector<FS_POINTF> points(VyPDFAnnotDict_GetInkStrokePointCount(p_annotation, k));
-            if (points.empty() || !VyPDFAnnotDict_GetInkStroke(p_annotation, k, points.data()))
-                continue;
-            for (size_t i = 0; i + 1 < points.size(); ++i) {
-                if (pointNearSegment(p_point, pointOf(points[i]), pointOf(points[i + 1]), band / 2))
-                    return true;
-            }
-        }
-        return false;
-    }
-    case FPDF_ANNOT_HIGHLIGHT:
-    case FPDF_ANNOT_UNDERLINE:
-    case FPDF_ANNOT_SQUIGGLY:
-    case FPDF_ANNOT_STRIKEOUT:
-    case FPDF_ANNOT_LINK: {
-        const int quads = VyPDFAnnotDict_CountQuadPoints(p_annotation);
-        if (p_subtype == FPDF_ANNOT_LINK && quads <= 0)
-            return inside;
-        for (int k = 0; k < quads; ++k) {
-            FS_QUADPOINTSF q {};
-            if (!VyPDFAnnotDict_GetQuadPoints(p_annotation, k, &q))
-                continue;
-            const QPolygonF polygon(
-                    {QPointF(q.x4, q.y4), QPointF(q.x3, q.y3), QPointF(q.x1, q.y1), QPointF(q.x2, q.y2)});
-            if (polygon.boundingRect().contains(p_point) && polygon.containsPoint(p_point, Qt::OddEvenFill))
-                return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-VYPDF_ANNOTDICT VyPDFAnnotationHelper::annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
-                                                    double p_tolerance)
-{
-    if (!p_document || p_pageIndex < 0)
-        return nullptr;
-    VyPDFEngineLocker locker;
-    for (int i = VyPDFPage_GetAnnotDictCount(p_document, p_pageIndex) - 1; i >= 0; --i) {
-        VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(p_document, p_pageIndex, i);
-        if (!annotation)
-            continue;
-        const int subtype = VyPDFAnnotDict_GetSubtype(annotation);
-        const bool supported = FPDFAnnot_IsSupportedSubtype(subtype);
-        // Replies, members of a group, review states and pop-ups belong to
-        // another annotation and are not hit themselves.
-        const bool reviewState = VyPDFAnnotDict_IsReviewState(annotation);
-        if ((supported && VyPDFAnnotDict_IsReply(annotation) && !reviewState)
-            || (supported && VyPDFAnnotDict_IsGroupMember(annotation)) || reviewState || subtype == FPDF_ANNOT_POPUP)
-            continue;
-        if (annotationHit(annotation, subtype, p_point, p_tolerance))
-            return annotation;
-    }
-    return nullptr;
-}
 
 QPolygonF imageObjectQuad(FPDF_PAGEOBJECT p_object)
 {
