@@ -75,6 +75,32 @@ int VyPDFAction_GetDestKind(FPDF_ACTION action);
    with a 2-byte terminator; 0 otherwise. */
 unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void *buffer, unsigned long buflen);
 
+/* Additional-action triggers and their "AA" keys (11 and 15 share "C":
+   page close on pages, calculate on fields). */
+typedef enum {
+    VYPDF_AACTION_CURSOR_ENTER = 0, /* E */
+    VYPDF_AACTION_CURSOR_EXIT = 1, /* X */
+    VYPDF_AACTION_BUTTON_DOWN = 2, /* D */
+    VYPDF_AACTION_BUTTON_UP = 3, /* U */
+    VYPDF_AACTION_GET_FOCUS = 4, /* Fo */
+    VYPDF_AACTION_LOSE_FOCUS = 5, /* Bl */
+    VYPDF_AACTION_PAGE_OPEN = 6, /* PO */
+    VYPDF_AACTION_PAGE_CLOSE = 7, /* PC */
+    VYPDF_AACTION_PAGE_VISIBLE = 8, /* PV */
+    VYPDF_AACTION_PAGE_INVISIBLE = 9, /* PI */
+    VYPDF_AACTION_OPEN_PAGE = 10, /* O */
+    VYPDF_AACTION_CLOSE_PAGE = 11, /* C */
+    VYPDF_AACTION_KEYSTROKE = 12, /* K */
+    VYPDF_AACTION_FORMAT = 13, /* F */
+    VYPDF_AACTION_VALIDATE = 14, /* V */
+    VYPDF_AACTION_CALCULATE = 15, /* C */
+    VYPDF_AACTION_CLOSE_DOCUMENT = 16, /* WC */
+    VYPDF_AACTION_SAVE_DOCUMENT = 17, /* WS */
+    VYPDF_AACTION_DOCUMENT_SAVED = 18, /* DS */
+    VYPDF_AACTION_PRINT_DOCUMENT = 19, /* WP */
+    VYPDF_AACTION_DOCUMENT_PRINTED = 20 /* DP */
+} VyPDFAActionTrigger;
+
 /* ---- Destinations ------------------------------------------------------ */
 
 /* Fit modes of an explicit destination. */

@@ -69,31 +69,6 @@ QString documentPath(VyMainWidget *p_mainWidget)
     return view && view->pdfDocument() ? view->pdfDocument()->filePath() : QString();
 }
 
-// The pixels of p_image that show p_color laid over white with a coverage
-// of at least 30 % (thin lines are drawn with partial coverage).
-int pixelsOfColor(const QImage &p_image, const QColor &p_color)
-{
-    const int color[3] = {p_color.red(), p_color.green(), p_color.blue()};
-    // The coverage is read from the channel farthest from white.
-    const int k = int(std::min_element(color, color + 3) - color);
-    if (color[k] > 200)
-        return 0;
-    const QImage image = p_image.convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int pixel[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
-            const double coverage = double(255 - pixel[k]) / (255 - color[k]);
-            bool shows = coverage >= 0.3;
-            for (int i = 0; i < 3 && shows; ++i)
-                shows = std::abs(pixel[i] - (coverage * color[i] + (1 - coverage) * 255)) <= 16;
-            count += shows;
-        }
-    }
-    return count;
-}
-
 // Plays the user once the main window is on screen: waits for the document
 // of the command line (and, when asked, for a colour to show in its tab),
 // opens the main menu with the main button, rests the
@@ -152,7 +127,7 @@ private:
                 return;
             m_lastLook = m_clock.elapsed();
             QWidget *view = mainWidget->currentDocumentView();
-            const int shown = view ? pixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
+            const int shown = view ? vyPixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
             if (shown < 100)
                 return;
             vyChildReport(QStringLiteral("shown %1").arg(m_shownColor.name()));

@@ -10,6 +10,7 @@ namespace fonts {
 // ("Arial,Bold", "TimesNewRomanPSMT" ...), compared without regard to
 // case; -1 for null or any other name.
 int standardFontIndex(const char *name);
+constexpr int kStandardFontCount = 14;
 // The standard name of an index 0..13; null otherwise.
 const char *standardFontName(int index);
 
