@@ -1,12 +1,16 @@
 #pragma once
 
 #include "VyPDFAuthorNameProvider.h"
+#include "VyPDFBasePrivateData.h"
+#include "VyPDFPagePrivateData.h"
 
 #include <fpdf_annot.h>
 #include <fpdfview.h>
 #include <vypdf_annot.h>
 #include <vypdf_content.h>
+#include <vypdf_private.h>
 
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -243,7 +247,8 @@ public:
     // The predicate of pageObjectAt (context: a PageItemContext). Images
     // are hit inside their quadrilateral, which ends the walk; objects of
     // the program's own text boxes and signs by the outline of the box or
-    // sign they belong to; anything else is transparent.
+    // sign they belong to (textBoxOfObject and textBoxContains, signOfObject
+    // and signContains); anything else is transparent.
     static bool isPageItemHit(FPDF_PAGEOBJECT p_object, unsigned int p_objectType, void *p_context, int p_phase,
                               bool *p_continue, bool *p_descend);
 
@@ -260,6 +265,39 @@ public:
     static void forEachFormObject(FPDF_PAGE p_page, FPDF_PAGEOBJECT p_form, bool p_descend,
                                   const PageObjectPredicate &p_predicate, void *p_context, bool p_reverse,
                                   QList<PageObjectHit> &p_hits, bool *p_continue = nullptr);
+
+    // ---- The editor's own text boxes and signs ---------------------------
+    // Points are in the page's user space; pages are loaded as needed.
+
+    // The topmost text document under the point: page numbering, header,
+    // footer and a watermark in front of the content, then the page's text
+    // boxes from the last, then a watermark behind the content.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxAt(VyPDFDocument *p_document, int p_pageIndex,
+                                                             const QPointF &p_point);
+    // The last placed sign whose box holds the point.
+    static VyPDFPagePrivateData::Sign *signAt(VyPDFDocument *p_document, int p_pageIndex, const QPointF &p_point);
+    // A negative id names a document-wide text (-1 header, -2 footer, -3
+    // page numbering, -4 watermark), another the page's text box.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxById(VyPDFDocument *p_document, int p_id, int p_pageIndex);
+    // The text document or sign a text, path or image object was written
+    // for, by its mark.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                                   int p_pageIndex);
+    static VyPDFPagePrivateData::Sign *signOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                    int p_pageIndex);
+    static bool textBoxContains(VyPDFDocument *p_document, VyPDFBasePrivateData::BaseTextDocument *p_textDocument,
+                                int p_pageIndex, const QPointF &p_point);
+    static bool signContains(const VyPDFPagePrivateData::Sign *p_sign, const QPointF &p_point);
+
+    // ---- The editor's own data --------------------------------------------
+
+    // The bytes of the string entry under p_key of a data dictionary:
+    // empty (not null) for a null dictionary or a missing entry, null when
+    // the entry is empty or cannot be read.
+    static QByteArray privateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key);
+    // Stores the bytes under p_key as a hexadecimal string, replacing an
+    // older value; nothing for a null dictionary.
+    static void setPrivateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key, const QByteArray &p_bytes);
 
 private:
     static VYPDF_ANNOTDICT createStamped(FPDF_DOCUMENT p_document, int p_pageIndex, int p_subtype);

@@ -137,11 +137,15 @@ bool VyPDFAnnotationHelper::isPageItemHit(FPDF_PAGEOBJECT p_object, unsigned int
     const auto *context = static_cast<const PageItemContext *>(p_context);
     VyPDFEngineLocker locker;
     // The objects of the program's own text boxes and signs are found by the
-    // outline of their box or sign, which the page's private data holds;
-    // until it is read no such box or sign is known and they let the point
-    // through.
-    if (hasMark(p_object, "XXVYPDF_TextFrag") || hasMark(p_object, "XXVYPDF_Sign"))
-        return false;
+    // outline of the box or sign they were written for, not by their own
+    // bounds; an object whose box or sign the private data does not know
+    // lets the point through. The walk goes on either way.
+    if (hasMark(p_object, "XXVYPDF_TextFrag")) {
+        VyPDFBasePrivateData::BaseTextDocument *box = textBoxOfObject(context->document, p_object, context->pageIndex);
+        return box && textBoxContains(context->document, box, context->pageIndex, context->point);
+    }
+    if (hasMark(p_object, "XXVYPDF_Sign"))
+        return signContains(signOfObject(context->document, p_object, context->pageIndex), context->point);
     if (p_objectType != FPDF_PAGEOBJ_IMAGE)
         return false;
     float left = 0, bottom = 0, right = 0, top = 0;

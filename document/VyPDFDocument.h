@@ -4,6 +4,7 @@
 #include "VyPDFPageGeometryCache.h"
 #include "VyPDFPlannedSecurity.h"
 #include "VyPDFTextSearch.h"
+#include "VyPageRangeSelection.h"
 #include "VyTextEditsGenerationReport.h"
 
 #include <fpdfview.h>
@@ -24,9 +25,9 @@
 #include <memory>
 
 class QFile;
+class VyPDFDocumentPrivateData;
 class VyPDFPage;
 class VyPDFDocumentFormField;
-class VyPDFDocumentWideTexts;
 class VyPDFFontCache;
 class VyPDFTextFragWriterInterface;
 class VyProgressReportInterface;
@@ -156,6 +157,18 @@ public:
     bool insertNewPage(int p_index, double p_width, double p_height);
     bool deletePage(int p_index);
     bool movePage(int p_from, int p_to);
+    // Copies pages of p_source (all, or with p_useSelection those
+    // p_selection picks, in its order and repetitions) in before p_index.
+    // p_importedCount receives the number of pages that came, p_fieldsCame
+    // whether form fields came with them (their names made unique where
+    // they clashed). True without importing for an empty selection; false
+    // when no page came, also for a selection beyond the page limit.
+    bool importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection, const VyPageRangeSelection &p_selection,
+                     int &p_importedCount, bool &p_fieldsCame);
+
+    // The document's own data (header, footer, page numbering, watermark),
+    // made on first request; null when the document is not loaded.
+    VyPDFDocumentPrivateData *privateData();
 
     // Saving. Calling order: prepareSave, save or saveAs, finishSave.
     void prepareSave();
@@ -214,16 +227,17 @@ public:
     int nextPageWithText(int p_index);
     int previousPageWithText(int p_index);
 
-    // Writes the document-wide texts of the item onto pages (p_remove 0),
-    // or removes what an earlier run wrote (1): the pages of the range, or
-    // the distinct pages of the list, except the skip page; only the kinds
-    // of the set when filtering. The objects a text document wrote before
-    // are removed before it is written again. Returns the pages that could
-    // not be loaded.
-    QList<int> applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item, VyPDFTextFragWriterInterface *p_writer,
-                                      VyProgressReportInterface *p_progress, int p_remove, bool p_filterByKind,
-                                      const QSet<int> *p_kinds, bool p_hasRange, int p_firstPage, int p_lastPage,
-                                      bool p_usePageList, const QVector<int> *p_pageList, int p_skipPage);
+    // Writes the document-wide texts of the private data (header, footer,
+    // page numbering, watermark) onto pages (p_remove 0), or removes what an
+    // earlier run wrote (1): the pages of the range, or the distinct pages
+    // of the list, except the skip page; only the kinds of the set when
+    // filtering. The objects a text document wrote before are removed
+    // before it is written again. Returns the pages that could not be
+    // loaded.
+    QList<int> applyDocumentWideTexts(VyPDFTextFragWriterInterface *p_writer, VyProgressReportInterface *p_progress,
+                                      int p_remove, bool p_filterByKind, const QSet<int> *p_kinds, bool p_hasRange,
+                                      int p_firstPage, int p_lastPage, bool p_usePageList,
+                                      const QVector<int> *p_pageList, int p_skipPage);
 
     // Searches and the two search states kept between search commands. A
     // locked state is not replaced by setDocumentSearchState /
@@ -296,6 +310,7 @@ private:
     bool m_removeLockedFile = false;
     int m_loadState = VyPDFLoadStateNotLoaded;
     QVector<QSharedPointer<VyPDFPage>> m_pages;
+    std::unique_ptr<VyPDFDocumentPrivateData> m_privateData;
     bool m_geometryDirty = true;
     VyPDFPageGeometryCache m_geometryCache;
     VyPDFDocumentFormField *m_formField = nullptr;

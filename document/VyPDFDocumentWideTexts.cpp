@@ -1,16 +1,19 @@
 #include "VyPDFDocument.h"
-#include "VyPDFDocumentWideTexts.h"
+#include "VyPDFDocumentPrivateData.h"
 #include "VyPDFPage.h"
+#include "VyPDFTextFragWriterInterface.h"
 #include "VyProgressReportInterface.h"
 
-QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item, VyPDFTextFragWriterInterface *p_writer,
+QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFTextFragWriterInterface *p_writer,
                                                  VyProgressReportInterface *p_progress, int p_remove,
                                                  bool p_filterByKind, const QSet<int> *p_kinds, bool p_hasRange,
                                                  int p_firstPage, int p_lastPage, bool p_usePageList,
                                                  const QVector<int> *p_pageList, int p_skipPage)
 {
     QList<int> unloaded;
-    if (!isLoaded() || !p_item || !p_writer)
+    VyPDFDocumentPrivateData *data = privateData();
+    VyPDFDocumentPrivateData::TextDocumentsItem *item = data ? data->textDocumentsItem() : nullptr;
+    if (!item || !p_writer)
         return unloaded;
     const int count = pageCount();
     int first = 0;
@@ -36,9 +39,9 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item,
         for (int i = first; i <= last; ++i)
             pages.append(i);
     }
-    QList<VyPDFDocumentWideText *> texts;
-    for (VyPDFDocumentWideText *text : p_item->textDocuments()) {
-        if (text && (!p_filterByKind || (p_kinds && p_kinds->contains(text->kind()))))
+    QList<VyPDFDocumentPrivateData::TextDocument *> texts;
+    for (VyPDFDocumentPrivateData::TextDocument *text : item->textDocuments()) {
+        if (text && (!p_filterByKind || (p_kinds && p_kinds->contains(text->id()))))
             texts.append(text);
     }
     if (texts.isEmpty() || pages.isEmpty())
@@ -46,10 +49,10 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item,
     if (p_progress)
         p_progress->setMaximum(pages.size() * texts.size());
     const bool applying = p_remove == 0;
-    for (VyPDFDocumentWideText *text : texts) {
-        const int id = text->kind();
+    for (VyPDFDocumentPrivateData::TextDocument *text : qAsConst(texts)) {
+        const int id = text->id();
         if (applying)
-            text->prepareWorkingDocument();
+            p_writer->prepareWorkingDocument(text);
         for (int index : qAsConst(pages)) {
             if (index == p_skipPage)
                 continue;
@@ -62,19 +65,20 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFDocumentWideTexts *p_item,
                 p_writer->removeTextObjects(page.data(), id);
                 // A watermark's picture goes with its text (and is written
                 // anew when applying).
-                if (id == -4)
+                if (id == VyPDFDocumentPrivateData::Watermark)
                     p_writer->removeImageObject(page.data(), id);
-                if (applying && !(index == 0 && text->excludesFirstPage())) {
+                if (applying && !(index == 0 && text->hideOnTitlePage)) {
                     const QRectF box = page->boundingBox();
-                    const VyPDFDocumentWideText::Placement place =
-                            text->placement(index, box.width(), box.height(), page->rotation());
-                    if (place.replaceText)
-                        text->setWorkingText(place.text);
-                    text->setWorkingSize(place.size);
-                    if (id == -4)
-                        p_writer->writeImage(page.data(), text);
+                    const VyPDFBasePrivateData::TextDocumentPlacement place =
+                            text->placement(index, box.width(), box.height(), page->rotation(),
+                                            VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+                    if (place.hasOwnText)
+                        p_writer->setWorkingText(place.text);
+                    p_writer->setWorkingSize(place.size);
+                    if (id == VyPDFDocumentPrivateData::Watermark)
+                        p_writer->writeImage(page.data(), item->watermarkTextDocument(), place);
                     const bool afterImage = p_writer->hasImageObject(page.data(), id);
-                    p_writer->writeTextDocument(page.data(), text, place.position, page->rotation() * 90, afterImage,
+                    p_writer->writeTextDocument(page.data(), id, place.position, page->rotation() * 90, afterImage,
                                                 stacking);
                 }
                 p_writer->commitPage(page.data());

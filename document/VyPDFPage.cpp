@@ -4,6 +4,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPageText.h"
+#include "VyPDFPagePrivateData.h"
 
 #include <fpdf_edit.h>
 #include <fpdf_text.h>
@@ -51,12 +52,28 @@ void VyPDFPage::closeEnginePage()
 {
     VyPDFEngineLocker locker;
     m_pageText.reset();
+    m_privateData.reset();
     if (m_handle) {
         FPDF_ClosePage(m_handle);
         m_handle = nullptr;
     }
     m_document = nullptr;
     m_loadState = VyPDFPageClosed;
+}
+
+VyPDFPagePrivateData *VyPDFPage::privateData()
+{
+    if (!isLoaded())
+        return nullptr;
+    if (!m_privateData)
+        m_privateData = std::make_unique<VyPDFPagePrivateData>(m_handle);
+    return m_privateData.get();
+}
+
+void VyPDFPage::writePrivateData()
+{
+    if (isLoaded() && m_privateData)
+        m_privateData->writeAll();
 }
 
 void VyPDFPage::loadGeometry()

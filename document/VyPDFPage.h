@@ -16,6 +16,7 @@
 class QPainter;
 class VyPDFCancelToken;
 class VyPDFDocument;
+class VyPDFPagePrivateData;
 class VyPDFPageText;
 struct VyPDFTextSpan;
 
@@ -57,6 +58,13 @@ public:
     // Closes the engine page ahead of the object (its document is closing);
     // the page is then in load state -1 and does nothing.
     void closeEnginePage();
+
+    // The page's own data (text boxes, placed signs), made on first request;
+    // null when the page is not loaded.
+    VyPDFPagePrivateData *privateData();
+    // Stores the page's own data into the page when it has any that
+    // changed (before saving, and before the page leaves its slot).
+    void writePrivateData();
 
     // Sets the page's Rotate entry (quarter turns) and reloads the geometry.
     void setRotation(int p_quarterTurns);
@@ -150,4 +158,5 @@ private:
     // Points per user space unit (the page's UserUnit).
     double m_userUnit = 1.0;
     mutable std::unique_ptr<VyPDFPageText> m_pageText;
+    std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };

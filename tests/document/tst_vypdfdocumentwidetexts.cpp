@@ -2,7 +2,8 @@
 // lists, the skip page, kinds, progress, removal before writing, the
 // first-page exclusion and the watermark's picture, with a stand-in writer
 // that writes marked paths.
-#include "VyPDFDocumentWideTexts.h"
+#include "VyPDFDocumentPrivateData.h"
+#include "VyPDFTextFragWriterInterface.h"
 #include "VyProgressReportInterface.h"
 #include "VyTextTestDocument.h"
 
@@ -14,39 +15,28 @@ namespace {
 
 const char *const kMark = "XXVYPDF_TextFrag";
 
-class StandInText : public VyPDFDocumentWideText
+// Creates the document-wide text documents of the kinds in the document's
+// private data (header first, then footer, page numbering, watermark).
+VyPDFDocumentPrivateData::TextDocumentsItem *textDocuments(VyPDFDocument *p_document, const QList<int> &p_kinds)
 {
-public:
-    StandInText(int p_kind, bool p_excludeFirst = false) : m_kind(p_kind), m_excludeFirst(p_excludeFirst) { }
-    int kind() const override { return m_kind; }
-    bool excludesFirstPage() const override { return m_excludeFirst; }
-    void prepareWorkingDocument() override { ++prepared; }
-    Placement placement(int p_pageIndex, double, double, int) override
-    {
-        Placement p;
-        p.position = QPointF(10, 20 - m_kind * 30);
-        p.size = QSizeF(40, 10);
-        p.replaceText = m_kind == -3;
-        p.text = QString::number(p_pageIndex + 1);
-        return p;
+    VyPDFDocumentPrivateData::TextDocumentsItem *item = p_document->privateData()->textDocumentsItem();
+    for (int kind : p_kinds) {
+        switch (kind) {
+        case VyPDFDocumentPrivateData::Header:
+            item->headerTextDocument();
+            break;
+        case VyPDFDocumentPrivateData::Footer:
+            item->footerTextDocument();
+            break;
+        case VyPDFDocumentPrivateData::AutoPageNumbering:
+            item->autoPageNumberingTextDocument();
+            break;
+        default:
+            item->createTextWatermark(QStringLiteral("Draft"));
+        }
     }
-    void setWorkingText(const QString &p_text) override { texts << p_text; }
-    void setWorkingSize(const QSizeF &) override { }
-
-    int prepared = 0;
-    QStringList texts;
-
-private:
-    int m_kind;
-    bool m_excludeFirst;
-};
-
-class StandInTexts : public VyPDFDocumentWideTexts
-{
-public:
-    QList<VyPDFDocumentWideText *> items;
-    QList<VyPDFDocumentWideText *> textDocuments() override { return items; }
-};
+    return item;
+}
 
 // The ids of marked objects on a page, in stacking order, images as "i-4".
 QStringList marks(VyPDFPage *p_page)
@@ -75,27 +65,34 @@ public:
     }
     void removeTextObjects(VyPDFPage *p_page, int p_docId) override { remove(p_page, p_docId, false); }
     void removeImageObject(VyPDFPage *p_page, int p_docId) override { remove(p_page, p_docId, true); }
-    void writeImage(VyPDFPage *p_page, VyPDFDocumentWideText *p_text) override
+    void prepareWorkingDocument(const VyPDFBasePrivateData::BaseTextDocument *p_text) override
+    {
+        prepared << p_text->id();
+    }
+    void setWorkingText(const QString &p_text) override { texts << p_text; }
+    void setWorkingSize(const QSizeF &) override { }
+    void writeImage(VyPDFPage *p_page, const VyPDFDocumentPrivateData::WatermarkTextDocument *p_watermark,
+                    const VyPDFBasePrivateData::TextDocumentPlacement &) override
     {
         VyPDFEngineLocker locker;
         FPDF_PAGEOBJECT image = FPDFPageObj_NewImageObj(p_page->document()->handle());
-        mark(p_page, image, p_text->kind());
+        mark(p_page, image, p_watermark->id());
         FPDFPage_InsertObject(p_page->handle(), image, 0);
     }
     bool hasImageObject(VyPDFPage *p_page, int p_docId) override
     {
         return marks(p_page).contains("i" + QString::number(p_docId));
     }
-    void writeTextDocument(VyPDFPage *p_page, VyPDFDocumentWideText *p_text, const QPointF &p_position, int,
-                           bool p_afterImage, int p_stackingIndex) override
+    void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, int, bool p_afterImage,
+                           int p_stackingIndex) override
     {
         VyPDFEngineLocker locker;
         FPDF_PAGEOBJECT path = FPDFPageObj_CreateNewRect(float(p_position.x()), float(p_position.y()), 40, 10);
         FPDFPath_SetDrawMode(path, FPDF_FILLMODE_WINDING, 0);
-        mark(p_page, path, p_text->kind());
+        mark(p_page, path, p_docId);
         int index = p_stackingIndex;
         if (p_afterImage)
-            index = marks(p_page).indexOf("i" + QString::number(p_text->kind())) + 1;
+            index = marks(p_page).indexOf("i" + QString::number(p_docId)) + 1;
         if (index < 0)
             FPDFPage_InsertObject(p_page->handle(), path, 0);
         else
@@ -109,6 +106,8 @@ public:
         ++commits;
     }
     int commits = 0;
+    QList<int> prepared;
+    QStringList texts;
 
 private:
     static void mark(VyPDFPage *p_page, FPDF_PAGEOBJECT p_object, int p_id)
@@ -192,12 +191,10 @@ void TstVyPDFDocumentWideTexts::pagesHandled()
     QFETCH(int, skip);
     QFETCH(QList<int>, handled);
     VyTextTestDocument doc(pages(10));
-    StandInText header(-1);
-    StandInTexts item;
-    item.items = {&header};
+    textDocuments(doc.document(), {VyPDFDocumentPrivateData::Header});
     StandInWriter writer;
-    doc.document()->applyDocumentWideTexts(&item, &writer, nullptr, 0, false, nullptr, hasRange, first, last,
-                                           !list.isEmpty(), list.isEmpty() ? nullptr : &list, skip);
+    doc.document()->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, hasRange, first, last, !list.isEmpty(),
+                                           list.isEmpty() ? nullptr : &list, skip);
     QList<int> written;
     for (int i = 0; i < 10; ++i) {
         if (marks(doc.page(i).data()).contains("-1"))
@@ -210,32 +207,28 @@ void TstVyPDFDocumentWideTexts::pagesHandled()
 void TstVyPDFDocumentWideTexts::applyingTwiceLeavesOneCopy()
 {
     VyTextTestDocument doc(pages(2));
-    StandInText header(-1), numbers(-3), watermark(-4);
-    StandInTexts item;
-    item.items = {&header, &numbers, &watermark};
+    textDocuments(doc.document(), {VyPDFDocumentPrivateData::Header, VyPDFDocumentPrivateData::AutoPageNumbering,
+                                   VyPDFDocumentPrivateData::Watermark});
     StandInWriter writer;
     for (int run = 0; run < 2; ++run)
-        doc.document()->applyDocumentWideTexts(&item, &writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr,
-                                               -1);
+        doc.document()->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     // The header goes where the first run's was (above the page's own
     // object), the watermark's text right after its picture.
     QCOMPARE(marks(doc.page(1).data()), QStringList({"-", "-1", "-3", "i-4", "-4"}));
-    QCOMPARE(numbers.texts, QStringList({"1", "2", "1", "2"}));
-    QCOMPARE(header.prepared, 2);
+    QCOMPARE(writer.texts, QStringList({"1", "2", "1", "2"}));
+    QCOMPARE(writer.prepared, QList<int>({-1, -3, -4, -1, -3, -4}));
 }
 
 void TstVyPDFDocumentWideTexts::firstPageExclusion()
 {
     VyTextTestDocument doc(pages(3));
-    StandInText header(-1);
-    StandInTexts item;
-    item.items = {&header};
+    VyPDFDocumentPrivateData::TextDocumentsItem *item =
+            textDocuments(doc.document(), {VyPDFDocumentPrivateData::Header});
     StandInWriter writer;
-    doc.document()->applyDocumentWideTexts(&item, &writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
+    doc.document()->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     QVERIFY(marks(doc.page(0).data()).contains("-1"));
-    StandInText excluding(-1, true);
-    item.items = {&excluding};
-    doc.document()->applyDocumentWideTexts(&item, &writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
+    item->headerTextDocument()->hideOnTitlePage = true;
+    doc.document()->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     QCOMPARE(marks(doc.page(0).data()), QStringList({"-"}));
     QCOMPARE(marks(doc.page(1).data()), QStringList({"-", "-1"}));
 }
@@ -243,35 +236,30 @@ void TstVyPDFDocumentWideTexts::firstPageExclusion()
 void TstVyPDFDocumentWideTexts::removingByKind()
 {
     VyTextTestDocument doc(pages(1));
-    StandInText header(-1), watermark(-4);
-    StandInTexts item;
-    item.items = {&header, &watermark};
-    StandInWriter writer;
     VyPDFDocument *d = doc.document();
-    d->applyDocumentWideTexts(&item, &writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
+    textDocuments(d, {VyPDFDocumentPrivateData::Header, VyPDFDocumentPrivateData::Watermark});
+    StandInWriter writer;
+    d->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     QCOMPARE(marks(doc.page(0).data()), QStringList({"-", "-1", "i-4", "-4"}));
     const QSet<int> headers {-1};
-    d->applyDocumentWideTexts(&item, &writer, nullptr, 1, true, &headers, false, 0, 0, false, nullptr, -1);
+    d->applyDocumentWideTexts(&writer, nullptr, 1, true, &headers, false, 0, 0, false, nullptr, -1);
     QCOMPARE(marks(doc.page(0).data()), QStringList({"-", "i-4", "-4"}));
-    d->applyDocumentWideTexts(&item, &writer, nullptr, 1, false, nullptr, false, 0, 0, false, nullptr, -1);
+    d->applyDocumentWideTexts(&writer, nullptr, 1, false, nullptr, false, 0, 0, false, nullptr, -1);
     QCOMPARE(marks(doc.page(0).data()), QStringList({"-"}));
 }
 
 void TstVyPDFDocumentWideTexts::progressAndUnloadedPages()
 {
     VyTextTestDocument doc(pages(5));
-    StandInText header(-1), footer(-2);
-    StandInTexts item;
-    item.items = {&header, &footer};
+    const QList<int> kinds {VyPDFDocumentPrivateData::Header, VyPDFDocumentPrivateData::Footer};
+    textDocuments(doc.document(), kinds);
     StandInWriter writer;
     Counter counter;
-    doc.document()->applyDocumentWideTexts(&item, &writer, &counter, 0, false, nullptr, false, 0, 0, false, nullptr,
-                                           -1);
+    doc.document()->applyDocumentWideTexts(&writer, &counter, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     QCOMPARE(counter.maximum(), 10);
     QCOMPARE(counter.advances, 10);
     Counter skipping;
-    doc.document()->applyDocumentWideTexts(&item, &writer, &skipping, 0, false, nullptr, false, 0, 0, false, nullptr,
-                                           3);
+    doc.document()->applyDocumentWideTexts(&writer, &skipping, 0, false, nullptr, false, 0, 0, false, nullptr, 3);
     QCOMPARE(skipping.advances, 8);
     // A page tree that counts a page it does not have: that page is
     // reported, and still counted.
@@ -282,9 +270,10 @@ void TstVyPDFDocumentWideTexts::progressAndUnloadedPages()
     broken.open(pdf.build());
     if (broken.document()->pageCount() != 2)
         QSKIP("the engine does not keep the missing page");
+    textDocuments(broken.document(), kinds);
     Counter both;
-    const QList<int> unloaded = broken.document()->applyDocumentWideTexts(&item, &writer, &both, 0, false, nullptr,
-                                                                          false, 0, 0, false, nullptr, -1);
+    const QList<int> unloaded = broken.document()->applyDocumentWideTexts(&writer, &both, 0, false, nullptr, false, 0,
+                                                                          0, false, nullptr, -1);
     QCOMPARE(unloaded, QList<int>({1}));
     QCOMPARE(both.advances, 4);
 }

@@ -57,6 +57,20 @@ unsigned long VyEngineTest_RoundedRectContent(float left, float bottom, float ri
 int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, int popup, float listHeight,
                                     float scale, void *bgra, int width, int height, int stride);
 
+/* Renames a key of a dictionary handle (outline item, link, action) as
+   the engine's key rename does: its result. */
+int VyEngineTest_RenameKey(void *dict, const char *oldKey, const char *newKey, int copy);
+/* Runs an operation on the additional actions ("AA") of a dictionary
+   handle: 0 create, 1 remove, 2 disable, 3 remove the backup of the
+   trigger's action. Its result (0 when the dictionary has no "AA"). */
+int VyEngineTest_AdditionalAction(void *dict, int operation, int trigger);
+/* The outline root (the catalog's "Outlines") as a bookmark handle, so
+   that its Count can be read; null when there is none. */
+FPDF_BOOKMARK VyEngineTest_OutlineRoot(FPDF_DOCUMENT document);
+/* A non-null form handle for the functions that only ask whether there is
+   a form-fill environment, until such environments can be made. */
+FPDF_FORMHANDLE VyEngineTest_FormHandleStandIn(void);
+
 VY_EXTERN_C_END
 
 #endif
