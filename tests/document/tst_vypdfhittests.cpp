@@ -145,28 +145,44 @@ void TstVyPDFHitTests::objectUnderThePoint_data()
 {
     QTest::addColumn<QPointF>("point");
     QTest::addColumn<bool>("descend");
+    // Whether the page's private data holds text box 1: top-left (10, 380),
+    // 120 by 100.
+    QTest::addColumn<bool>("textBox");
     // The object's index on the page (-1 none, 10 + i the form's i-th).
     QTest::addColumn<int>("expected");
-    QTest::newRow("first image only") << QPointF(40, 60) << true << 0;
-    QTest::newRow("the later of two overlapping wins") << QPointF(100, 60) << true << 1;
-    QTest::newRow("turned image, inside") << QPointF(300, 300) << true << 2;
-    QTest::newRow("turned image, corner of its bounds") << QPointF(235, 235) << true << -1;
-    QTest::newRow("form image with descend") << QPointF(230, 30) << true << 10;
-    QTest::newRow("form image without descend") << QPointF(230, 30) << false << -1;
-    QTest::newRow("form image not where it stands in the form's own space") << QPointF(15, 15) << true << -1;
-    QTest::newRow("own text box lets the point through") << QPointF(40, 320) << true << -1;
-    QTest::newRow("nothing") << QPointF(390, 390) << true << -1;
+    QTest::newRow("first image only") << QPointF(40, 60) << true << false << 0;
+    QTest::newRow("the later of two overlapping wins") << QPointF(100, 60) << true << false << 1;
+    QTest::newRow("turned image, inside") << QPointF(300, 300) << true << false << 2;
+    QTest::newRow("turned image, corner of its bounds") << QPointF(235, 235) << true << false << -1;
+    QTest::newRow("form image with descend") << QPointF(230, 30) << true << false << 10;
+    QTest::newRow("form image without descend") << QPointF(230, 30) << false << false << -1;
+    QTest::newRow("form image not where it stands in the form's own space") << QPointF(15, 15) << true << false << -1;
+    QTest::newRow("unknown text box lets the point through") << QPointF(40, 320) << true << false << -1;
+    QTest::newRow("text box object") << QPointF(40, 320) << true << true << 4;
+    QTest::newRow("text box outline beside its object") << QPointF(100, 370) << true << true << 4;
+    QTest::newRow("outside the text box") << QPointF(140, 370) << true << true << -1;
+    QTest::newRow("nothing") << QPointF(390, 390) << true << false << -1;
 }
 
 void TstVyPDFHitTests::objectUnderThePoint()
 {
     QFETCH(QPointF, point);
     QFETCH(bool, descend);
+    QFETCH(bool, textBox);
     QFETCH(int, expected);
     VyTextTestDocument doc;
     doc.open(hitPage());
     const auto page = doc.page(0);
     FPDF_PAGE handle = page->handle();
+    if (textBox) {
+        VyPDFPagePrivateData::TextDocumentsItem *boxes = page->privateData()->textDocumentsItem();
+        VyPDFPagePrivateData::TextDocument *box = boxes->createTextDocument();
+        while (box->id() < 1)
+            box = boxes->createTextDocument();
+        QCOMPARE(box->id(), 1);
+        box->setPosition(QPointF(10, 380));
+        box->setSize(QSizeF(120, 100));
+    }
     const auto found = VyPDFAnnotationHelper::pageObjectAt(doc.document(), handle, 0, point, descend);
     VyPDFEngineLocker locker;
     if (expected < 0) {
