@@ -60,8 +60,7 @@ public:
     ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
 
 private:
-    enum Stage { WaitForDocument, Draw, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
-    static const int s_saveAsPdf = 202;
+    enum Stage { WaitForDocument, Draw, Save, Done };
 
     QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
     {
@@ -130,30 +129,10 @@ private:
                 return;
             drawAll(view, single);
             vyChildReport(QStringLiteral("drawn"));
-            m_stage = OpenMainMenu;
+            m_stage = Save;
             return;
-        case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            m_stage = ShowSaveAsPage;
-            click(mainButton);
-            return;
-        case ShowSaveAsPage:
-            if (!mainButton->popup()->isVisible())
-                return;
-            if (QToolButton *entry = entryWithCommand(mainMenu->entryColumn(), s_saveAsPdf)) {
-                QTest::mouseMove(entry);
-                m_stage = ClickSaveAsPdf;
-            }
-            return;
-        case ClickSaveAsPdf:
-            if (QToolButton *button = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                m_stage = WaitForSave;
-                click(button);
-            }
-            return;
-        case WaitForSave:
-            if (mainButton->popup()->isVisible() || !s_saveDialogs || !view || view->pdfDocument()->isModified())
+        case Save:
+            if (!m_save.step(m_window, mainButton, mainMenu, view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -164,12 +143,8 @@ private:
         }
     }
 
-    static void click(QWidget *p_widget)
-    {
-        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
-    }
-
     const QString m_source;
+    VyE2ESaveAsPdf m_save;
 };
 
 int childMain(int p_argc, char **p_argv)
