@@ -42,6 +42,24 @@ inline bool renderAt(FPDF_PAGE page, double dpi)
     return true;
 }
 
+// Median, 95th percentile and maximum of a series of timings.
+struct Stats
+{
+    double median = 0, p95 = 0, max = 0;
+};
+
+inline Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    Stats s;
+    if (v.empty())
+        return s;
+    s.median = v[v.size() / 2];
+    s.p95 = v[std::min(v.size() - 1, size_t(v.size() * 0.95))];
+    s.max = v.back();
+    return s;
+}
+
 // Runs a program (looked up on PATH) with its arguments in a child process
 // and waits for it; wall seconds (a failing exit is reported on standard
 // error, output goes to /dev/null with quiet), or a negative number when it

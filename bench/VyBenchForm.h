@@ -25,7 +25,8 @@ inline QByteArray vyBenchGenerateForm(int texts, int groups)
     int placed = 0;
     const auto rect = [&](int i) {
         const double x = 20 + (i % 6) * 98, y = 20 + ((i % perPage) / 6) * 38;
-        return "/Rect [" + vyBenchNumber(x) + ' ' + vyBenchNumber(y) + ' ' + vyBenchNumber(x + 90) + ' ' + vyBenchNumber(y + 30) + "]";
+        return "/Rect [" + vyBenchNumber(x) + ' ' + vyBenchNumber(y) + ' ' + vyBenchNumber(x + 90) + ' '
+               + vyBenchNumber(y + 30) + "]";
     };
     for (int t = 0; t < texts; ++t, ++placed) {
         const int n =
@@ -50,4 +51,3 @@ inline QByteArray vyBenchGenerateForm(int texts, int groups)
     pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) >>");
     return pdf.build();
 }
-

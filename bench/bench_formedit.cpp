@@ -4,7 +4,8 @@
 // 1. dragging a grip of a selected field under the Hand (Editor) tool: each
 //    mouse move with the overlay painted (median, 95th percentile), and the
 //    release that writes the Rect and rebuilds the appearance;
-// 2. filling the field selection tree, beside
+// 2. filling the field selection tree of the reset and export dialogs,
+//    beside
 //    "qpdf --json --json-key=acroform" on the same file (whole process);
 // 3. a 20,000-line script opened highlighted in the JavaScript editor, and
 //    typing in it (each key with the editor repainted).
@@ -34,9 +35,11 @@
 #include "VySettings.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -47,23 +50,6 @@
 #include <vector>
 
 namespace {
-
-struct Stats
-{
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.empty())
-        return s;
-    s.median = v[v.size() / 2];
-    s.p95 = v[std::min(v.size() - 1, size_t(v.size() * 0.95))];
-    s.max = v.back();
-    return s;
-}
 
 QPointF widgetPos(VyPDFDocumentSingleView *single, const QPointF &pdf)
 {
@@ -90,8 +76,10 @@ QString makeScript(int p_lines)
             QStringLiteral("}"),
     };
     QString script;
-    for (int i = 0; i < p_lines; ++i)
-        script += pattern.at(i % pattern.size()).arg(i) + QLatin1Char('\n');
+    for (int i = 0; i < p_lines; ++i) {
+        const QString &line = pattern.at(i % pattern.size());
+        script += (line.contains(QLatin1String("%1")) ? line.arg(i) : line) + QLatin1Char('\n');
+    }
     return script;
 }
 
@@ -131,7 +119,7 @@ int main(int argc, char **argv)
     settled.wait(3000);
     VyPDFDocumentSingleView *single = view.currentSingleView();
     vyToolManager(&view)->setActiveTool(1);
-    std::vector<double> moves, releases;
+    std::vector<double> moves, repaints, releases;
     for (int run = 0; run < runs; ++run) {
         const QPointF centre = widgetPos(single, QPointF(65, 35));
         send(single, QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
@@ -147,19 +135,33 @@ int main(int argc, char **argv)
         send(single, QEvent::MouseButtonPress, widgetPos(single, grip), Qt::LeftButton, Qt::LeftButton);
         QElapsedTimer t;
         QPointF last;
+        QImage overlay(single->size(), QImage::Format_ARGB32_Premultiplied);
         for (int i = 0; i < 200; ++i) {
             const double d = 60.0 * (i < 100 ? i : 200 - i) / 100.0;
             last = widgetPos(single, grip + QPointF(d, d / 2));
+            // The move and the overlay it changes (the grips), as the view
+            // paints it over the rendered pages.
+            overlay.fill(Qt::transparent);
             t.start();
             send(single, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
-            single->repaint();
+            {
+                QPainter p(&overlay);
+                view.interaction()->paint(single, &p);
+            }
             moves.push_back(t.nsecsElapsed() / 1e6);
+            // The whole view painted again (pages from the renderer's cache).
+            t.start();
+            single->repaint();
+            repaints.push_back(t.nsecsElapsed() / 1e6);
         }
         last = widgetPos(single, grip + QPointF(10 + run, 5));
         send(single, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+        const QRectF before = field->boundingRect();
         t.start();
         send(single, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
         releases.push_back(t.nsecsElapsed() / 1e6);
+        if (field->boundingRect() == before)
+            std::fprintf(stderr, "run %d: the release wrote nothing\n", run);
     }
 
     // 2. The selection tree beside qpdf's form listing.
@@ -170,8 +172,8 @@ int main(int argc, char **argv)
         t.start();
         {
             VyPDFAcroFormFieldSelectionWidget chooser(nullptr, view.pdfDocument()->handle(),
-                                                      view.pdfDocument()->pageCount(), QString(), QString(),
-                                                      QString(), true, true, false, QString());
+                                                      view.pdfDocument()->pageCount(), QString(), QString(), QString(),
+                                                      true, true, false, QString());
             trees.push_back(t.nsecsElapsed() / 1e6);
             items = chooser.tree()->topLevelItem(0)->childCount();
         }
@@ -209,11 +211,13 @@ int main(int argc, char **argv)
         }
     }
 
-    const Stats m = stats(moves), r = stats(releases), tr = stats(trees), q = stats(qpdf), o = stats(opens),
-                k = stats(keys);
+    const bench::Stats m = bench::stats(moves), r = bench::stats(releases), tr = bench::stats(trees),
+                       q = bench::stats(qpdf), o = bench::stats(opens), k = bench::stats(keys);
     std::printf("form: 10,000 text fields, 500 radio groups, %d pages; %d runs\n", view.pdfDocument()->pageCount(),
                 runs);
+    const bench::Stats w = bench::stats(repaints);
     std::printf("grip drag per move:   median %.3f ms  p95 %.3f ms  max %.3f ms\n", m.median, m.p95, m.max);
+    std::printf("  whole view repaint: median %.3f ms  p95 %.3f ms  max %.3f ms\n", w.median, w.p95, w.max);
     std::printf("release (write):      median %.3f ms  max %.3f ms\n", r.median, r.max);
     std::printf("selection tree fill:  median %.1f ms (%d fields)\n", tr.median, items);
     std::printf("qpdf --json acroform: median %.1f ms\n", q.median);

@@ -7,21 +7,21 @@ namespace {
 const QSet<QString> &keywords()
 {
     static const QSet<QString> words = {
-            QStringLiteral("break"),    QStringLiteral("case"),      QStringLiteral("catch"),
-            QStringLiteral("class"),    QStringLiteral("const"),     QStringLiteral("continue"),
-            QStringLiteral("debugger"), QStringLiteral("default"),   QStringLiteral("delete"),
-            QStringLiteral("do"),       QStringLiteral("else"),      QStringLiteral("export"),
-            QStringLiteral("extends"),  QStringLiteral("false"),     QStringLiteral("finally"),
-            QStringLiteral("for"),      QStringLiteral("function"),  QStringLiteral("if"),
-            QStringLiteral("import"),   QStringLiteral("in"),        QStringLiteral("instanceof"),
-            QStringLiteral("let"),      QStringLiteral("new"),       QStringLiteral("null"),
-            QStringLiteral("return"),   QStringLiteral("super"),     QStringLiteral("switch"),
-            QStringLiteral("this"),     QStringLiteral("throw"),     QStringLiteral("true"),
-            QStringLiteral("try"),      QStringLiteral("typeof"),    QStringLiteral("undefined"),
-            QStringLiteral("var"),      QStringLiteral("void"),      QStringLiteral("while"),
-            QStringLiteral("with"),     QStringLiteral("yield"),     QStringLiteral("async"),
-            QStringLiteral("await"),    QStringLiteral("of"),        QStringLiteral("static"),
-            QStringLiteral("get"),      QStringLiteral("set"),       QStringLiteral("NaN"),
+            QStringLiteral("break"),    QStringLiteral("case"),     QStringLiteral("catch"),
+            QStringLiteral("class"),    QStringLiteral("const"),    QStringLiteral("continue"),
+            QStringLiteral("debugger"), QStringLiteral("default"),  QStringLiteral("delete"),
+            QStringLiteral("do"),       QStringLiteral("else"),     QStringLiteral("export"),
+            QStringLiteral("extends"),  QStringLiteral("false"),    QStringLiteral("finally"),
+            QStringLiteral("for"),      QStringLiteral("function"), QStringLiteral("if"),
+            QStringLiteral("import"),   QStringLiteral("in"),       QStringLiteral("instanceof"),
+            QStringLiteral("let"),      QStringLiteral("new"),      QStringLiteral("null"),
+            QStringLiteral("return"),   QStringLiteral("super"),    QStringLiteral("switch"),
+            QStringLiteral("this"),     QStringLiteral("throw"),    QStringLiteral("true"),
+            QStringLiteral("try"),      QStringLiteral("typeof"),   QStringLiteral("undefined"),
+            QStringLiteral("var"),      QStringLiteral("void"),     QStringLiteral("while"),
+            QStringLiteral("with"),     QStringLiteral("yield"),    QStringLiteral("async"),
+            QStringLiteral("await"),    QStringLiteral("of"),       QStringLiteral("static"),
+            QStringLiteral("get"),      QStringLiteral("set"),      QStringLiteral("NaN"),
             QStringLiteral("Infinity"),
     };
     return words;
@@ -30,11 +30,10 @@ const QSet<QString> &keywords()
 // Keywords after which a slash starts a regular expression.
 bool allowsRegExpAfterWord(const QString &p_word)
 {
-    return p_word == QLatin1String("return") || p_word == QLatin1String("typeof")
-           || p_word == QLatin1String("case") || p_word == QLatin1String("in") || p_word == QLatin1String("of")
-           || p_word == QLatin1String("delete") || p_word == QLatin1String("void")
-           || p_word == QLatin1String("throw") || p_word == QLatin1String("new") || p_word == QLatin1String("yield")
-           || p_word == QLatin1String("await");
+    return p_word == QLatin1String("return") || p_word == QLatin1String("typeof") || p_word == QLatin1String("case")
+           || p_word == QLatin1String("in") || p_word == QLatin1String("of") || p_word == QLatin1String("delete")
+           || p_word == QLatin1String("void") || p_word == QLatin1String("throw") || p_word == QLatin1String("new")
+           || p_word == QLatin1String("yield") || p_word == QLatin1String("await");
 }
 
 bool isIdentifierStart(QChar p_c)
@@ -174,9 +173,9 @@ void VyJavaScriptHighlighter::highlightBlock(const QString &p_text)
         }
         if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
             int j = i + 1;
-            while (j < n && (p_text[j].isLetterOrNumber() || p_text[j] == QLatin1Char('.') || p_text[j] == '_'
-                             || ((p_text[j] == '+' || p_text[j] == '-')
-                                 && (p_text[j - 1] == 'e' || p_text[j - 1] == 'E'))))
+            while (j < n
+                   && (p_text[j].isLetterOrNumber() || p_text[j] == QLatin1Char('.') || p_text[j] == '_'
+                       || ((p_text[j] == '+' || p_text[j] == '-') && (p_text[j - 1] == 'e' || p_text[j - 1] == 'E'))))
                 ++j;
             setFormat(i, j - i, m_formats[Number]);
             i = j;

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int WidgetRole = Qt::UserRole + 1;
 constexpr int PageRole = Qt::UserRole + 2;
+// The by-reference state of an item while its column is hidden (no box).
+constexpr int ByReferenceRole = Qt::UserRole + 3;
 
 QString byReferenceToolTip()
 {
@@ -65,15 +67,18 @@ Qt::CheckState combined(const QList<Qt::CheckState> &p_states)
 
 } // namespace
 
-VyPDFAcroFormFieldSelectionWidget::VyPDFAcroFormFieldSelectionWidget(
-        QWidget *p_parent, FPDF_DOCUMENT p_document, int p_pageCount, const QString &p_allText,
-        const QString &p_selectedText, const QString &p_allButSelectedText, bool p_showByReference, bool p_showLegend,
-        bool p_embedded, const QString &p_warningText)
-    : QWidget(p_parent), m_embedded(p_embedded), m_document(p_document), m_pageCount(p_pageCount)
+VyPDFAcroFormFieldSelectionWidget::VyPDFAcroFormFieldSelectionWidget(QWidget *p_parent, FPDF_DOCUMENT p_document,
+                                                                     int p_pageCount, const QString &p_allText,
+                                                                     const QString &p_selectedText,
+                                                                     const QString &p_allButSelectedText,
+                                                                     bool p_showByReference, bool p_showLegend,
+                                                                     bool p_embedded, const QString &p_warningText)
+    : QWidget(p_parent), m_embedded(p_embedded), m_showByReference(p_showByReference), m_document(p_document),
+      m_pageCount(p_pageCount)
 {
     m_panelIcon = loadIcon(QStringLiteral(":img/sidemenu/acroform.svg"));
-    const char *const typeIcons[8] = {"unknown", "pushbutton", "checkbox", "radiobutton",
-                                      "combobox", "listbox", "textfield", "signature"};
+    const char *const typeIcons[8] = {"unknown",  "pushbutton", "checkbox",  "radiobutton",
+                                      "combobox", "listbox",    "textfield", "signature"};
     for (int i = 0; i < 8; ++i)
         m_typeIcons[i] = loadIcon(QStringLiteral(":img/sidemenu/acroform/%1.svg").arg(QLatin1String(typeIcons[i])));
     if (!m_embedded)
@@ -101,6 +106,7 @@ VyPDFAcroFormFieldSelectionWidget::VyPDFAcroFormFieldSelectionWidget(
     m_tree = new QTreeWidget(this);
     m_tree->setEnabled(false);
     m_tree->setColumnCount(2);
+    m_tree->setUniformRowHeights(true);
     m_tree->setHeaderLabels({tr("Field"), tr("R")});
     m_tree->headerItem()->setToolTip(1, byReferenceToolTip());
     m_tree->header()->setStretchLastSection(false);
@@ -159,7 +165,11 @@ QTreeWidgetItem *VyPDFAcroFormFieldSelectionWidget::addItem(QTreeWidgetItem *p_p
                                                             const QString &p_toolTip, const QIcon &p_icon,
                                                             VYPDF_ANNOTDICT p_widget, int p_pageIndex)
 {
-    auto *item = p_parent ? new QTreeWidgetItem(p_parent) : new QTreeWidgetItem(m_tree);
+    // Built apart from the tree and put in at once: thousands of single
+    // insertions into a shown tree cost more than the whole form.
+    auto *item = new QTreeWidgetItem;
+    if (p_parent)
+        p_parent->addChild(item);
     item->setText(0, p_text);
     if (!p_toolTip.isEmpty())
         item->setToolTip(0, plainTextToolTip(p_toolTip));
@@ -170,15 +180,39 @@ QTreeWidgetItem *VyPDFAcroFormFieldSelectionWidget::addItem(QTreeWidgetItem *p_p
     }
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
+    item->setToolTip(1, byReferenceToolTip());
+    item->setData(1, ByReferenceRole, int(Qt::Checked));
+    return item;
+}
+
+void VyPDFAcroFormFieldSelectionWidget::addByReferenceBox(QTreeWidgetItem *p_item)
+{
     auto *box = new QCheckBox(m_tree);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->setChecked(true);
     box->setToolTip(byReferenceToolTip());
-    item->setToolTip(1, byReferenceToolTip());
-    box->setProperty("item", qulonglong(quintptr(item)));
-    connect(box, &QCheckBox::clicked, this, &VyPDFAcroFormFieldSelectionWidget::onTreeWidgetItemByRefOrNameCheckBoxClicked);
-    m_tree->setItemWidget(item, 1, box);
-    return item;
+    box->setProperty("item", qulonglong(quintptr(p_item)));
+    connect(box, &QCheckBox::clicked, this,
+            &VyPDFAcroFormFieldSelectionWidget::onTreeWidgetItemByRefOrNameCheckBoxClicked);
+    m_tree->setItemWidget(p_item, 1, box);
+}
+
+Qt::CheckState VyPDFAcroFormFieldSelectionWidget::byReferenceState(QTreeWidgetItem *p_item) const
+{
+    if (QCheckBox *box = byReferenceBox(p_item))
+        return box->checkState();
+    const QVariant kept = p_item->data(1, ByReferenceRole);
+    return kept.isValid() ? Qt::CheckState(kept.toInt()) : Qt::Unchecked;
+}
+
+void VyPDFAcroFormFieldSelectionWidget::setByReferenceState(QTreeWidgetItem *p_item, Qt::CheckState p_state)
+{
+    if (QCheckBox *box = byReferenceBox(p_item)) {
+        box->setTristate(p_state == Qt::PartiallyChecked);
+        box->setCheckState(p_state);
+    } else {
+        p_item->setData(1, ByReferenceRole, int(p_state));
+    }
 }
 
 QString VyPDFAcroFormFieldSelectionWidget::itemLabel(VYPDF_ANNOTDICT p_widget, int p_pageIndex, bool p_fieldItem) const
@@ -217,8 +251,7 @@ void VyPDFAcroFormFieldSelectionWidget::fillTree()
                 continue;
             const VyPDFAcroFormWidgetEntry &first = node->widgets.first();
             const int type = qBound(0, VyPDFField_GetType(first.widget), 7);
-            const QString tip = node->partialName == node->fullName ? QString()
-                                                                     : tr("Full name: ") + node->fullName;
+            const QString tip = node->partialName == node->fullName ? QString() : tr("Full name: ") + node->fullName;
             QTreeWidgetItem *field =
                     addItem(root, node->partialName, tip, m_typeIcons[type], first.widget, first.pageIndex);
             if (node->widgets.size() > 1 || type == VyPDFFieldType_CheckBox || type == VyPDFFieldType_RadioButton)
@@ -230,6 +263,10 @@ void VyPDFAcroFormFieldSelectionWidget::fillTree()
         }
         qDeleteAll(nodes);
     }
+    m_tree->addTopLevelItem(root);
+    // The boxes are made only where they are shown.
+    if (m_showByReference)
+        forEachItem(root, [this](QTreeWidgetItem *i) { addByReferenceBox(i); });
     m_tree->expandAll();
     m_updating = false;
 }
@@ -254,14 +291,9 @@ void VyPDFAcroFormFieldSelectionWidget::recomputeBoxes(QTreeWidgetItem *p_item)
     for (int i = 0; i < p_item->childCount(); ++i) {
         QTreeWidgetItem *child = p_item->child(i);
         recomputeBoxes(child);
-        QCheckBox *box = byReferenceBox(child);
-        states << (box ? box->checkState() : Qt::Unchecked);
+        states << byReferenceState(child);
     }
-    if (QCheckBox *box = byReferenceBox(p_item)) {
-        const Qt::CheckState state = combined(states);
-        box->setTristate(state == Qt::PartiallyChecked);
-        box->setCheckState(state);
-    }
+    setByReferenceState(p_item, combined(states));
 }
 
 void VyPDFAcroFormFieldSelectionWidget::onTreeWidgetItemChanged(QTreeWidgetItem *p_item, int p_column)
@@ -279,16 +311,13 @@ void VyPDFAcroFormFieldSelectionWidget::onTreeWidgetItemChanged(QTreeWidgetItem 
 void VyPDFAcroFormFieldSelectionWidget::onTreeWidgetItemByRefOrNameCheckBoxClicked(bool p_checked)
 {
     auto *sender = qobject_cast<QCheckBox *>(QObject::sender());
-    auto *item = sender ? reinterpret_cast<QTreeWidgetItem *>(quintptr(sender->property("item").toULongLong()))
-                        : nullptr;
+    auto *item =
+            sender ? reinterpret_cast<QTreeWidgetItem *>(quintptr(sender->property("item").toULongLong())) : nullptr;
     if (!item)
         return;
     m_updating = true;
     forEachItem(item, [this, p_checked](QTreeWidgetItem *i) {
-        if (QCheckBox *box = byReferenceBox(i)) {
-            box->setTristate(false);
-            box->setChecked(p_checked);
-        }
+        setByReferenceState(i, p_checked ? Qt::Checked : Qt::Unchecked);
     });
     recomputeBoxes(m_tree->topLevelItem(0));
     m_updating = false;
@@ -329,8 +358,7 @@ VyPDFFieldSelection VyPDFAcroFormFieldSelectionWidget::selection() const
         VYPDF_ANNOTDICT widget = widgetOf(i);
         if (!widget || pageOf(i) < 0)
             return;
-        QCheckBox *box = byReferenceBox(i);
-        result.add(widget, box && box->isChecked() ? 0 : 1);
+        result.add(widget, byReferenceState(i) == Qt::Checked ? 0 : 1);
     });
     return result;
 }
@@ -347,19 +375,14 @@ void VyPDFAcroFormFieldSelectionWidget::setSelection(const VyPDFFieldSelection &
     m_tree->setEnabled(list);
     forEachItem(m_tree->topLevelItem(0), [this, list, &p_selection](QTreeWidgetItem *i) {
         i->setCheckState(0, Qt::Unchecked);
-        QCheckBox *box = byReferenceBox(i);
-        if (box) {
-            box->setTristate(false);
-            box->setChecked(true);
-        }
+        setByReferenceState(i, Qt::Checked);
         if (!list || !i->parent() || i->childCount() > 0)
             return;
         VYPDF_ANNOTDICT widget = widgetOf(i);
         if (!widget || pageOf(i) < 0 || !p_selection.contains(widget))
             return;
         i->setCheckState(0, Qt::Checked);
-        if (box)
-            box->setChecked(p_selection.kindOf(widget) != 1);
+        setByReferenceState(i, p_selection.kindOf(widget) == 1 ? Qt::Unchecked : Qt::Checked);
     });
     recomputeChecks(m_tree->topLevelItem(0));
     recomputeBoxes(m_tree->topLevelItem(0));

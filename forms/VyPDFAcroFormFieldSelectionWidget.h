@@ -46,8 +46,12 @@ public:
     QRadioButton *allButSelectedButton() const { return m_allButSelected; }
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
-    // The by-reference box of an item (column 1), null without one.
+    // The by-reference box of an item (column 1); null without one, and
+    // while the column is hidden.
     QCheckBox *byReferenceBox(QTreeWidgetItem *p_item) const;
+    // Checked: by reference; unchecked: by name; partial for a parent of
+    // both.
+    Qt::CheckState byReferenceState(QTreeWidgetItem *p_item) const;
 
     static Result selectFields(QWidget *p_parent, const QString &p_title, FPDF_DOCUMENT p_document, int p_pageCount,
                                const QString &p_allText, const QString &p_selectedText,
@@ -79,9 +83,13 @@ private:
     // leaves up.
     void recomputeChecks(QTreeWidgetItem *p_item);
     void recomputeBoxes(QTreeWidgetItem *p_item);
+    void setByReferenceState(QTreeWidgetItem *p_item, Qt::CheckState p_state);
+    // The check box of column 1, once the item is in the tree.
+    void addByReferenceBox(QTreeWidgetItem *p_item);
 
     bool m_shownOnce = false;
     bool m_embedded;
+    bool m_showByReference;
     bool m_cancelled = true;
     FPDF_DOCUMENT m_document;
     int m_pageCount;

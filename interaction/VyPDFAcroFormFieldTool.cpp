@@ -156,8 +156,8 @@ void VyPDFAcroFormFieldTool::paintOverlay(VyPDFDocumentSingleView *p_view, QPain
     const QRectF band = QRectF(a, b).normalized();
     const QPen kept = p_painter->pen();
     p_painter->fillRect(band, QColor(100, 150, 255, 100));
-    p_painter->setPen(QPen(QBrush(QColor(100, 150, 255, 255), Qt::SolidPattern), 2, Qt::DashLine, Qt::FlatCap,
-                           Qt::MiterJoin));
+    p_painter->setPen(
+            QPen(QBrush(QColor(100, 150, 255, 255), Qt::SolidPattern), 2, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
     p_painter->setBrush(Qt::NoBrush);
     p_painter->drawRect(band);
     p_painter->setPen(kept);

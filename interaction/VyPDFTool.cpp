@@ -50,8 +50,8 @@ QPointF clampPointToPage(VyPDFTool *, VyPDFDocumentSingleView *p_view, int p_pag
     int page = p_page;
     const QPointF norm = p_view->mapPoint(p_widgetPoint, WidgetPx, PageUserNorm, &page);
     page = p_page;
-    return p_view->mapPoint(QPointF(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0)), PageUserNorm,
-                            PdfUserSpace, &page);
+    return p_view->mapPoint(QPointF(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0)), PageUserNorm, PdfUserSpace,
+                            &page);
 }
 
 VyPDFToolFormatting::~VyPDFToolFormatting() = default;

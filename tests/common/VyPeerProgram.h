@@ -4,7 +4,6 @@
 // on PATH, run with an argument list, their output collected.
 
 #include <QByteArray>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,19 +50,6 @@ inline bool qpdfCheckClean(const QString &file, QByteArray *report = nullptr)
     return run.exitCode == 0 && run.output.contains("No syntax or stream encoding errors");
 }
 
-// The bounds of the pixels in area (grown by 4 pixels) that differ from
-// white: where a peer's rendering put ink.
-inline QRect inkBounds(const QImage &image, const QRect &area)
-{
-    QRect bounds;
-    const QRect r = area.adjusted(-4, -4, 4, 4).intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 250)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
 // The form fields qpdf lists in a file (qpdf --json), each with the Rect
 // of its widget; false when qpdf is missing or fails.
 struct VyQpdfField
@@ -74,8 +60,9 @@ struct VyQpdfField
 };
 inline bool qpdfFormFields(const QString &file, QList<VyQpdfField> &fields)
 {
-    const VyPeerRun run = runPeer(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"),
-                                                          QStringLiteral("--json-key=qpdf"), file});
+    const VyPeerRun run =
+            runPeer(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"),
+                                             QStringLiteral("--json-key=qpdf"), file});
     if (run.exitCode != 0 && run.exitCode != 3)
         return false;
     const QJsonObject root = QJsonDocument::fromJson(run.output).object();

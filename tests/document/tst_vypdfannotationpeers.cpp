@@ -4,6 +4,7 @@
 // annotation where we do, and qpdf finds the file sound.
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFLibrary.h"
+#include "VyInkBounds.h"
 #include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 

@@ -8,7 +8,7 @@
 // user.
 
 #include "VyE2EChild.h"
-#include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
 
 #include "VyMainMenu.h"
 #include "VyMenu.h"
@@ -57,30 +57,16 @@ public:
     }
 
 private:
-    enum Stage {
-        WaitForDocument,
-        OpenPopup,
-        Type,
-        WaitForWrite,
-        OpenMainMenu,
-        ShowSaveAsPage,
-        ClickSaveAsPdf,
-        WaitForSave,
-        Done
-    };
-    static const int s_saveAsPdf = 202;
+    enum Stage { WaitForDocument, OpenPopup, Type, WaitForWrite, Save, Done };
 
     void step() override
     {
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        VyRibbonMainButton *mainButton =
-                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
-        if (!mainButton || !mainWidget->mainMenu())
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
         VyPDFCommentPopupManager *popups = vyCommentPopupManager(view);
-        VyMainMenu *mainMenu = mainWidget->mainMenu();
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !popups)
@@ -121,30 +107,10 @@ private:
             if (popups->focusedPopup() && popups->focusedPopup()->hasPendingTextChange())
                 return;
             vyChildReport(QStringLiteral("written after %1 ms").arg(m_clock.elapsed() - m_typedAt));
-            m_stage = OpenMainMenu;
+            m_stage = Save;
             return;
-        case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            m_stage = ShowSaveAsPage;
-            click(mainButton);
-            return;
-        case ShowSaveAsPage:
-            if (!mainButton->popup()->isVisible())
-                return;
-            if (QToolButton *entry = entryWithCommand(mainMenu->entryColumn(), s_saveAsPdf)) {
-                QTest::mouseMove(entry);
-                m_stage = ClickSaveAsPdf;
-            }
-            return;
-        case ClickSaveAsPdf:
-            if (QToolButton *button = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                m_stage = WaitForSave;
-                click(button);
-            }
-            return;
-        case WaitForSave:
-            if (mainButton->popup()->isVisible() || !s_saveDialogs || !view || view->pdfDocument()->isModified())
+        case Save:
+            if (!m_save.step(m_window, mainWidget, view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -155,14 +121,10 @@ private:
         }
     }
 
-    static void click(QWidget *p_widget)
-    {
-        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
-    }
-
     const QString m_source;
     QElapsedTimer m_clock;
     qint64 m_typedAt = 0;
+    VyE2EMainMenuSaveAs m_save;
 };
 
 int childMain(int p_argc, char **p_argv)

@@ -7,7 +7,7 @@
 // fields, the new name and the script; mutool and pdftoppm draw them.
 
 #include "VyE2EChild.h"
-#include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
 
 #include "../interaction/VyInteractionTestUtil.h"
 
@@ -22,6 +22,7 @@
 #include "VyPDFInteractionManager.h"
 #include "VyPDFJavaScriptCodeEditWidget.h"
 #include "VyPDFToolManager.h"
+#include "VyInkBounds.h"
 #include "VyPeerProgram.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
@@ -63,8 +64,7 @@ public:
     ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 90000), m_source(p_source) { }
 
 private:
-    enum Stage { WaitForDocument, ShowForms, PickTool, Draw, Edit, Script, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
-    static const int s_saveAsPdf = 202;
+    enum Stage { WaitForDocument, ShowForms, PickTool, Draw, Edit, Script, Save, Done };
 
     int widgetCount(VyPDFDocument *p_doc) const
     {
@@ -83,14 +83,11 @@ private:
     void step() override
     {
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        VyRibbonMainButton *mainButton =
-                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
-        if (!mainButton || !mainWidget->mainMenu())
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
         VyPDFToolManager *tools = vyToolManager(view);
-        VyMainMenu *mainMenu = mainWidget->mainMenu();
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !tools)
@@ -164,31 +161,11 @@ private:
             }
             vyChildReport(stored ? QStringLiteral("script stored") : QStringLiteral("script not stored"));
             view->pdfDocument()->setModified(true);
-            m_stage = OpenMainMenu;
+            m_stage = Save;
             return;
         }
-        case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            m_stage = ShowSaveAsPage;
-            click(mainButton);
-            return;
-        case ShowSaveAsPage:
-            if (!mainButton->popup()->isVisible())
-                return;
-            if (QToolButton *entry = entryWithCommand(mainMenu->entryColumn(), s_saveAsPdf)) {
-                QTest::mouseMove(entry);
-                m_stage = ClickSaveAsPdf;
-            }
-            return;
-        case ClickSaveAsPdf:
-            if (QToolButton *saveButton = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                m_stage = WaitForSave;
-                click(saveButton);
-            }
-            return;
-        case WaitForSave:
-            if (mainButton->popup()->isVisible() || !s_saveDialogs || !view || view->pdfDocument()->isModified())
+        case Save:
+            if (!m_save.step(m_window, mainWidget, view->pdfDocument(), s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -199,14 +176,10 @@ private:
         }
     }
 
-    static void click(QWidget *p_widget)
-    {
-        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
-    }
-
     const QString m_source;
     int m_kind = 0;
     VYPDF_ANNOTDICT m_text = nullptr;
+    VyE2EMainMenuSaveAs m_save;
 };
 
 int childMain(int p_argc, char **p_argv)

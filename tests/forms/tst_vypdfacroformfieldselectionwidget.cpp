@@ -90,8 +90,8 @@ private slots:
         pdf.set(person, "<< /T (person) /Kids [" + VyTestPdfWriter::ref(name) + "] >>");
         pdf.set(agree, "<< /FT /Btn /T (agree) /V /Off /Kids [" + VyTestPdfWriter::ref(a) + ' '
                                + VyTestPdfWriter::ref(b) + "] >>");
-        pdf.set(city, "<< /FT /Tx /T (city) /Kids [" + VyTestPdfWriter::ref(c1) + ' ' + VyTestPdfWriter::ref(c2)
-                              + "] >>");
+        pdf.set(city,
+                "<< /FT /Tx /T (city) /Kids [" + VyTestPdfWriter::ref(c1) + ' ' + VyTestPdfWriter::ref(c2) + "] >>");
         pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(person) + ' '
                               + VyTestPdfWriter::ref(agree) + ' ' + VyTestPdfWriter::ref(city) + "] >>");
         const QString path = m_dir.filePath(QStringLiteral("form.pdf"));
@@ -241,6 +241,9 @@ private slots:
         QCOMPARE(result.cancelled, cancelled);
         QCOMPARE(result.selection.count(), cancelled ? 0 : 2);
         QCOMPARE(result.selection.useFieldList(), !cancelled);
+        // The by-reference column is hidden: the fields go by reference.
+        if (!cancelled)
+            QCOMPARE(result.selection.kindAt(1), char(0));
     }
 
     void selectionRecord()

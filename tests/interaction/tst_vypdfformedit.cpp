@@ -12,6 +12,7 @@
 #include "VyPDFToolManager.h"
 
 #include "VyPDFAcroFormFieldHelper.h"
+#include "VyInkBounds.h"
 #include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 
@@ -153,8 +154,8 @@ private slots:
             VyTestPdfWriter pdf;
             const int first = pdf.addPage(page);
             pdf.addPage(page);
-            const int field = pdf.addAnnotation(
-                    first, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
+            const int field =
+                    pdf.addAnnotation(first, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
             pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
             m_form = m_dir.filePath(QStringLiteral("form.pdf"));
             QVERIFY(pdf.write(m_form));
@@ -211,10 +212,10 @@ private slots:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<QRectF>("expected"); // null: no field
         QTest::addColumn<int>("rotation");
-        QTest::newRow("shift makes a square") << "blank" << QPointF(100, 200) << QPointF(180, 180) << true
-                                              << QRectF(100, 180, 20, 20) << 0;
-        QTest::newRow("past the right edge") << "blank" << QPointF(350, 100) << QPointF(450, 150) << false
-                                             << QRectF(350, 100, 50, 50) << 0;
+        QTest::newRow("shift makes a square")
+                << "blank" << QPointF(100, 200) << QPointF(180, 180) << true << QRectF(100, 180, 20, 20) << 0;
+        QTest::newRow("past the right edge")
+                << "blank" << QPointF(350, 100) << QPointF(450, 150) << false << QRectF(350, 100, 50, 50) << 0;
         QTest::newRow("click") << "blank" << QPointF(100, 100) << QPointF(100, 100) << false << QRectF() << 0;
         QTest::newRow("under 1 pt high") << "blank" << QPointF(100, 100) << QPointF(180, 100.5) << false << QRectF()
                                          << 0;
@@ -269,16 +270,13 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QRectF>("expected");
         // Shift on grip 4: the larger displacement from grip 0 is cut down.
-        QTest::newRow("shift, corner") << 4 << QPointF(260, 170) << int(Qt::ShiftModifier)
-                                       << QRectF(100, 100, 70, 70);
+        QTest::newRow("shift, corner") << 4 << QPointF(260, 170) << int(Qt::ShiftModifier) << QRectF(100, 100, 70, 70);
         // Ctrl on grip 1 keeps 2:1 around the x where grip 1 started.
-        QTest::newRow("ctrl, bottom edge") << 1 << QPointF(150, 80) << int(Qt::ControlModifier)
-                                           << QRectF(80, 80, 140, 70);
-        QTest::newRow("right edge alone") << 3 << QPointF(250, 140) << int(Qt::NoModifier)
-                                          << QRectF(100, 100, 150, 50);
+        QTest::newRow("ctrl, bottom edge")
+                << 1 << QPointF(150, 80) << int(Qt::ControlModifier) << QRectF(80, 80, 140, 70);
+        QTest::newRow("right edge alone") << 3 << QPointF(250, 140) << int(Qt::NoModifier) << QRectF(100, 100, 150, 50);
         // A grip dragged onto its anchor gives no area: the Rect stays.
-        QTest::newRow("onto the anchor") << 3 << QPointF(100, 125) << int(Qt::NoModifier)
-                                         << QRectF(100, 100, 100, 50);
+        QTest::newRow("onto the anchor") << 3 << QPointF(100, 125) << int(Qt::NoModifier) << QRectF(100, 100, 100, 50);
     }
 
     void gripsResize()
@@ -310,7 +308,8 @@ private slots:
         QVERIFY(field);
         VyPDFInteractablePtr keep = f.manager->primary();
         vyDragOnPage(f.single, QPointF(130, 120), QPointF(135, 125));
-        QVERIFY2(near(rectOf(field->widget()), QRectF(105, 105, 100, 50)), qPrintable(describe(rectOf(field->widget()))));
+        QVERIFY2(near(rectOf(field->widget()), QRectF(105, 105, 100, 50)),
+                 qPrintable(describe(rectOf(field->widget()))));
         // Confined to its page: dragged far left it stops at the edge.
         vyDragOnPage(f.single, QPointF(130, 120), QPointF(-200, 120));
         QVERIFY2(near(rectOf(field->widget()), QRectF(0, 105, 100, 50), 0.5),
@@ -401,13 +400,12 @@ private slots:
         VyPDFInteractablePtr keep = f.manager->primary();
         VYPDF_ANNOTDICT widget = field->widget();
         VYPDF_ANNOTDICT reported = nullptr;
-        f.view->setReportReceiver(VyPDFDocumentView::ReportReceiver::FormFieldsPanel, &f.owner,
-                                  [&reported](VyReport *r) {
-                                      auto *e = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(
-                                              r->entities().value(0));
-                                      if (r->type() == VyReport::Select && r->source().kind == 0 && e)
-                                          reported = e->widget();
-                                  });
+        f.view->setReportReceiver(
+                VyPDFDocumentView::ReportReceiver::FormFieldsPanel, &f.owner, [&reported](VyReport *r) {
+                    auto *e = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(r->entities().value(0));
+                    if (r->type() == VyReport::Select && r->source().kind == 0 && e)
+                        reported = e->widget();
+                });
         answerNextMenu(QStringLiteral("Properties"));
         field->showContextMenu(f.single, f.single->mapToGlobal(QPoint(10, 10)));
         QCOMPARE(reported, widget);
@@ -477,10 +475,10 @@ void TstVyPDFFormEdit::peersReadWhatWasDrawn()
     QVERIFY(near(rects.first(), QRectF(40, 300, 180, 60)));
     // The combo box offers two items (its entries are edited in the fields
     // panel; here through the helpers).
-    VyPDFAcroFormFieldHelper::setChoiceEntries(
-            made.at(4), {VyPDFChoiceEntry(false, false, QStringLiteral("one"), QString()),
-                         VyPDFChoiceEntry(false, false, QStringLiteral("two"), QString())},
-            true, false, false);
+    VyPDFAcroFormFieldHelper::setChoiceEntries(made.at(4),
+                                               {VyPDFChoiceEntry(false, false, QStringLiteral("one"), QString()),
+                                                VyPDFChoiceEntry(false, false, QStringLiteral("two"), QString())},
+                                               true, false, false);
     vyRefreshFieldAfterEdit(f.view.data(), made.at(4));
     const QString saved = m_dir.filePath(QStringLiteral("six.pdf"));
     QCOMPARE(f.view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
@@ -493,8 +491,9 @@ void TstVyPDFFormEdit::peersReadWhatWasDrawn()
     QVERIFY(qpdfFormFields(saved, fields));
     QCOMPARE(fields.size(), 6);
     for (const QRectF &r : rects)
-        QVERIFY2(std::any_of(fields.begin(), fields.end(), [&r](const VyQpdfField &l) { return near(l.rect, r, 0.01); }),
-                 qPrintable(describe(r)));
+        QVERIFY2(
+                std::any_of(fields.begin(), fields.end(), [&r](const VyQpdfField &l) { return near(l.rect, r, 0.01); }),
+                qPrintable(describe(r)));
 
     // Each field drawn in the same place by us, MuPDF and poppler at 72 dpi.
     QImage ours(400, 400, QImage::Format_RGB32);
@@ -522,11 +521,10 @@ void TstVyPDFFormEdit::peersReadWhatWasDrawn()
         for (const QRectF &r : rects) {
             const QRect area = QRectF(r.left(), 400 - r.bottom(), r.width(), r.height()).toAlignedRect();
             const QRect a = inkBounds(ours, area), b = inkBounds(theirs, area);
-            QVERIFY2(!a.isEmpty() && !b.isEmpty(),
-                     qPrintable(QStringLiteral("%1: %2, ours %3, theirs %4")
-                                        .arg(png, describe(r))
-                                        .arg(a.isEmpty() ? "empty" : "inked")
-                                        .arg(b.isEmpty() ? "empty" : "inked")));
+            QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(QStringLiteral("%1: %2, ours %3, theirs %4")
+                                                                      .arg(png, describe(r))
+                                                                      .arg(a.isEmpty() ? "empty" : "inked")
+                                                                      .arg(b.isEmpty() ? "empty" : "inked")));
             const int off = qMax(qMax(qAbs(a.left() - b.left()), qAbs(a.right() - b.right())),
                                  qMax(qAbs(a.top() - b.top()), qAbs(a.bottom() - b.bottom())));
             QVERIFY2(off <= 2, qPrintable(png + ": " + describe(r)));

@@ -26,25 +26,31 @@ class TstVyPDFInteractionCorpus : public QObject
 private:
     VyCommandManager m_root;
 
+    // The corpus files below 8 MB whose bytes hold the text, sorted.
+    static QStringList corpusFiles(const QByteArray &p_needle)
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.size() < 8 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains(p_needle))
+                files << path;
+        }
+        files.sort();
+        return files;
+    }
+
 private slots:
     void initTestCase() { vyInteractionTestInit(); }
 
     void hoverAndOpenPopups()
     {
-        const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
-        if (!corpus.exists())
+        if (!QDir(QStringLiteral(VY_CORPUS_DIR)).exists())
             QSKIP("no corpus");
         // The files that name annotations (others give the hit test nothing).
-        QStringList files;
-        QDirIterator it(corpus.path(), {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (file.size() < 8 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains("/Annots"))
-                files << path;
-        }
-        files.sort();
+        const QStringList files = corpusFiles("/Annots");
         if (files.isEmpty())
             QSKIP("no corpus files");
         int pagesVisited = 0;
@@ -87,19 +93,9 @@ private slots:
     // XFA form.
     void moveEveryWidgetAndDrawOne()
     {
-        const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
-        if (!corpus.exists())
+        if (!QDir(QStringLiteral(VY_CORPUS_DIR)).exists())
             QSKIP("no corpus");
-        QStringList files;
-        QDirIterator it(corpus.path(), {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (file.size() < 8 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains("/AcroForm"))
-                files << path;
-        }
-        files.sort();
+        const QStringList files = corpusFiles("/AcroForm");
         if (files.isEmpty())
             QSKIP("no AcroForm files in the corpus");
         int moved = 0;
@@ -119,9 +115,9 @@ private slots:
             VyPDFAcroFormFieldHelper::listWidgets(doc->handle(), doc->pageCount(), widgets);
             // Long forms: their first widgets tell as much.
             for (const VyPDFAcroFormWidgetEntry &w : widgets.mid(0, 40)) {
-                VyPDFInteractablePtr field =
-                        vyInteractionManager(view.data())->factory().createFieldInteractable(view.data(), w.widget,
-                                                                                            w.pageIndex);
+                VyPDFInteractablePtr field = vyInteractionManager(view.data())
+                                                     ->factory()
+                                                     .createFieldInteractable(view.data(), w.widget, w.pageIndex);
                 QVERIFY(field);
                 const QRectF before = field->boundingRect();
                 field->endMove(single, QPointF(15, 15), QPointF(10, 10));
@@ -151,8 +147,7 @@ private slots:
                  {qMakePair(QEvent::MouseButtonPress, centre), qMakePair(QEvent::MouseMove, centre + QPointF(40, 30)),
                   qMakePair(QEvent::MouseButtonRelease, centre + QPointF(40, 30))}) {
                 QMouseEvent e(step.first, step.second, Qt::LeftButton,
-                              step.first == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
+                              step.first == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(single, &e);
             }
             QList<VyPDFAcroFormWidgetEntry> now;
