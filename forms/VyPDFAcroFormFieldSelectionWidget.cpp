@@ -77,10 +77,18 @@ VyPDFAcroFormFieldSelectionWidget::VyPDFAcroFormFieldSelectionWidget(QWidget *p_
       m_pageCount(p_pageCount)
 {
     m_panelIcon = loadIcon(QStringLiteral(":img/sidemenu/acroform.svg"));
-    const char *const typeIcons[8] = {"unknown",  "pushbutton", "checkbox",  "radiobutton",
-                                      "combobox", "listbox",    "textfield", "signature"};
+    const QString typeIcons[8] = {
+            QStringLiteral(":img/sidemenu/acroform/unknown.svg"),
+            QStringLiteral(":img/sidemenu/acroform/pushbutton.svg"),
+            QStringLiteral(":img/sidemenu/acroform/checkbox.svg"),
+            QStringLiteral(":img/sidemenu/acroform/radiobutton.svg"),
+            QStringLiteral(":img/sidemenu/acroform/combobox.svg"),
+            QStringLiteral(":img/sidemenu/acroform/listbox.svg"),
+            QStringLiteral(":img/sidemenu/acroform/textfield.svg"),
+            QStringLiteral(":img/sidemenu/acroform/signature.svg"),
+    };
     for (int i = 0; i < 8; ++i)
-        m_typeIcons[i] = loadIcon(QStringLiteral(":img/sidemenu/acroform/%1.svg").arg(QLatin1String(typeIcons[i])));
+        m_typeIcons[i] = loadIcon(typeIcons[i]);
     if (!m_embedded)
         setMinimumSize(350, 500);
 

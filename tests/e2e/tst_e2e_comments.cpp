@@ -131,16 +131,7 @@ int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [target](QWidget *, const QString &, const QString &, const QString &) {
-        ++s_saveDialogs;
-        return target;
-    };
-    prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
-                         Qt::TextFormat) {
-        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
-        return int(VyMessageBox::Ok);
-    };
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     VyMain::windowHooks().windowShown = [source](QWidget *p_window) { new ChildDriver(p_window, source); };
     return vyProgramMain(p_argc, p_argv);
 }

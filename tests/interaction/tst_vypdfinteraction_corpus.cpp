@@ -26,6 +26,16 @@ class TstVyPDFInteractionCorpus : public QObject
 private:
     VyCommandManager m_root;
 
+    // A shown view of the file; no waiting for the first renders.
+    VyPDFDocumentView *openView(const QString &p_path)
+    {
+        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(p_path, QString(), nullptr), &m_root);
+        view->resize(420, 420);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+
     // The corpus files below 8 MB whose bytes hold the text, sorted.
     static QStringList corpusFiles(const QByteArray &p_needle)
     {
@@ -57,11 +67,7 @@ private slots:
         for (const QString &name : files) {
             // No waiting for the first renders: the pointer and the pop-ups
             // are what is tested.
-            QScopedPointer<VyPDFDocumentView> view(
-                    new VyPDFDocumentView(nullptr, new VyPDFDocument(name, QString(), nullptr), &m_root));
-            view->resize(420, 420);
-            view->show();
-            QCoreApplication::processEvents();
+            QScopedPointer<VyPDFDocumentView> view(openView(name));
             VyPDFDocument *doc = view->pdfDocument();
             if (!doc || !doc->handle())
                 continue;
@@ -100,11 +106,7 @@ private slots:
             QSKIP("no AcroForm files in the corpus");
         int moved = 0;
         for (const QString &name : files) {
-            QScopedPointer<VyPDFDocumentView> view(
-                    new VyPDFDocumentView(nullptr, new VyPDFDocument(name, QString(), nullptr), &m_root));
-            view->resize(420, 420);
-            view->show();
-            QCoreApplication::processEvents();
+            QScopedPointer<VyPDFDocumentView> view(openView(name));
             VyPDFDocument *doc = view->pdfDocument();
             if (!doc || !doc->handle())
                 continue;
