@@ -1,5 +1,6 @@
 #include "VyPDFInteractionManager.h"
 
+#include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
 #include "VyPDFLinkTools.h"
@@ -7,6 +8,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyPDFAcroFormFieldHelper.h"
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
@@ -60,10 +62,12 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     }
 }
 
-VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT, int) const
+VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *p_view,
+                                                                       VYPDF_ANNOTDICT p_widget, int p_page) const
 {
-    // Form-field widgets get their interactable with the form library.
-    return {};
+    if (!p_view || !p_widget || p_page < 0)
+        return {};
+    return VyPDFInteractablePtr(new VyPDFAcroFormFieldInteractable(p_view, p_widget, p_page));
 }
 
 VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocumentView *p_view,
@@ -80,6 +84,8 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
 {
     if (auto *a = qobject_cast<VyPDFAnnotationInteractable *>(p_object.data()))
         return new VyFPDFVyAnnotationReportEntity(a->annotation(), a->page());
+    if (auto *f = qobject_cast<VyPDFAcroFormFieldInteractable *>(p_object.data()))
+        return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
     return nullptr;
 }
 
@@ -105,10 +111,9 @@ VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document,
     return VyPDFAnnotationHelper::annotationAt(page.shapes, p_point, p_tolerance);
 }
 
-VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT, int, const QPointF &) const
+VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const
 {
-    // The form-field lookup joins with the form library.
-    return nullptr;
+    return VyPDFAcroFormFieldHelper::widgetAt(p_document, p_page, p_point);
 }
 
 // ---- Manager -------------------------------------------------------------

@@ -25,7 +25,7 @@ using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
 // Makes the interactables of the objects under the pointer and of report
 // entities, and the report entities of interactables. Kinds that are not
-// built yet (form fields, text boxes, signs, images, links, page objects)
+// built yet (text boxes, signs, images, links, page objects)
 // give null.
 class VyPDFInteractableFactory
 {
