@@ -10,6 +10,11 @@
 
 #include "forms/pdf_access.h"
 #include "forms/widget_border.h"
+#include "forms/widget_resources.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vy {
 namespace forms {
@@ -32,6 +37,29 @@ Box clientRect(const FillWidget &w);
 // Resets the widget's appearance for its field kind; false for widgets of
 // no field kind the generator knows. Throws EngineError.
 bool resetWidgetAppearance(const Pdf &pdf, const Node &widget);
+
+// A text field showing text that is not (yet) its value, as the filler's
+// edit window draws it: the text content in appearance space (comb
+// dividers and text block, no frame), the font resources it names (name,
+// object number), the caret line at each position 0..n of the text's code
+// points, and the appearance geometry. Throws EngineError.
+struct TextLook
+{
+    struct Caret
+    {
+        float x = 0, bottom = 0, top = 0;
+    };
+    std::string content;
+    std::vector<std::pair<std::string, int>> fonts;
+    std::vector<Caret> carets;
+    StreamGeometry geometry;
+};
+TextLook textLook(const Pdf &pdf, pdf_obj *widget, const std::string &text);
+
+// The option rows of a choice field from top in client (appearance space),
+// the selected ones highlighted; a caret per row: x is its option index,
+// bottom and top its extent.
+TextLook listLook(const Pdf &pdf, pdf_obj *widget, const Box &client, int top, const std::vector<int> &selected);
 
 } // namespace forms
 } // namespace vy
