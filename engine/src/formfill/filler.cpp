@@ -3,6 +3,7 @@
 
 #include "core/page.h"
 #include "core/scoped.h"
+#include "core/strings.h"
 #include "formfill/actions.h"
 #include "forms/field_model.h"
 #include "forms/fill_ap.h"
@@ -507,23 +508,8 @@ void drawEditText(const Pdf &pdf, pdf_obj *widget, const Focus &f, fz_device *de
 std::string utf8Of(const std::u32string &text)
 {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char32_t c : text)
+        appendUtf8(out, unsigned(c));
     return out;
 }
 
