@@ -7,6 +7,7 @@
 #include "FieldTestUtil.h"
 
 #include "fpdf_formfill.h"
+#include "vypdf_form.h"
 
 #include <QtTest>
 
@@ -187,6 +188,7 @@ private slots:
     void tabOrder();
     void actions();
     void drawing();
+    void formOperations();
 };
 
 void TestEngineFiller::typing_data()
@@ -473,6 +475,58 @@ void TestEngineFiller::drawing()
     QCOMPARE(FPDFPage_HasFormFieldAtPoint(f.form, f.page, 60, 160), FPDF_FORMFIELD_TEXTFIELD);
     QCOMPARE(FPDFPage_HasFormFieldAtPoint(f.form, f.page, 190, 10), -1);
     QCOMPARE(FPDFPage_FormFieldZOrderAtPoint(f.form, f.page, 60, 160), 0);
+}
+
+void TestEngineFiller::formOperations()
+{
+    FieldDoc d;
+    d.object("go", "<< /S /GoTo /D [0 /Fit] >>");
+    d.widget("name", "/FT /Tx /T (name) /Ff 2 /V () /DV (dflt) /Rect [10 150 110 170] /AA << /PO %go% >>");
+    d.widget("c",
+             "/FT /Btn /T (c) /V /Yes /AS /Yes /Rect [10 100 30 120] /AP << /N << /Yes %stream% /Off %stream% >> >>");
+    d.field("name");
+    d.field("c");
+    d.setAcroFormEntries(kForm);
+    Filled f(d);
+    VYPDF_ANNOTDICT name = f.open.widget("name");
+    VYPDF_ANNOTDICT check = f.open.widget("c");
+
+    VyPDFForm_DoWidgetPageAAction(f.form, name, 4); // no such trigger
+    VyPDFForm_DoWidgetPageAAction(f.form, name, 1); // no PC action
+    QCOMPARE(f.host.goTo.size(), 0);
+    VyPDFForm_DoWidgetPageAAction(f.form, name, 0);
+    QCOMPARE(f.host.goTo.size(), 1);
+
+    // A required text field with V () fails the check; a check box never counts.
+    QCOMPARE(VyPDFForm_CheckRequiredFields(f.form), 0);
+    QCOMPARE(VyPDFForm_CheckRequiredFieldsOf(f.form, 1, 0, &check, 1), 1);
+    QCOMPARE(VyPDFForm_CheckRequiredFieldsOf(f.form, 1, 1, &check, 1), 0);
+    QCOMPARE(VyPDFForm_CheckRequiredFieldsOf(f.form, 1, 0, nullptr, 1), 0);
+
+    const auto fdf = [&](int useList, int exclude, VYPDF_ANNOTDICT *list, int count) {
+        const unsigned long n = VyPDFForm_ExportFDFFields(f.form, nullptr, 0, useList, exclude, list, count);
+        QByteArray buf(int(n), '\0');
+        VyPDFForm_ExportFDFFields(f.form, buf.data(), n, useList, exclude, list, count);
+        buf.chop(1);
+        return buf;
+    };
+    const QByteArray all = fdf(0, 0, nullptr, 0);
+    QVERIFY(all.startsWith("%FDF-1.2"));
+    QVERIFY(all.contains("/T <6E616D65> /V ()"));
+    QVERIFY(all.contains("/T <63> /V /Yes"));
+    QCOMPARE(VyPDFForm_ExportFDF(f.form, nullptr, 0), static_cast<unsigned long>(all.size() + 1));
+    const QByteArray onlyCheck = fdf(1, 0, &check, 1);
+    QVERIFY(onlyCheck.contains("/V /Yes") && !onlyCheck.contains("6E616D65"));
+
+    // Resetting one field leaves the other.
+    QCOMPARE(VyPDFForm_ResetFields(f.form, 1, 0, &name, 1), 1);
+    QCOMPARE(f.entry("name", "V"), QByteArray("(dflt)"));
+    QCOMPARE(f.entry("c", "AS"), QByteArray("/Yes"));
+    QCOMPARE(VyPDFForm_CheckRequiredFields(f.form), 1);
+    QCOMPARE(VyPDFForm_ResetAllFields(f.form), 1);
+    QCOMPARE(f.entry("c", "V"), QByteArray("<none>"));
+    QCOMPARE(f.entry("c", "AS"), QByteArray("/Off"));
+    QCOMPARE(VyPDFForm_ResetAllFields(nullptr), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineFiller)
