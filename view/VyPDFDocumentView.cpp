@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 #include "VyPDFPageLoaderProgress.h"
 #include "VySideMenu.h"
@@ -370,12 +371,43 @@ QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markRead
 
 void VyPDFDocumentView::attach()
 {
-    // Binds the document's form-fill environment to this view once that
-    // environment exists.
+    VyPDFDocument *document = pdfDocument();
+    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr)
+        form->showFormHints(this, false);
     updateFormFieldCommands();
 }
 
-void VyPDFDocumentView::detach() { }
+void VyPDFDocumentView::detach()
+{
+    VyPDFDocument *document = pdfDocument();
+    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr)
+        form->setViewActive(false);
+}
+
+bool VyPDFDocumentView::isEditorHandToolActive() const
+{
+    return m_interaction && m_interaction->activeToolId() == 1;
+}
+
+void VyPDFDocumentView::recreateFormFillEnvironment()
+{
+    VyPDFDocument *document = pdfDocument();
+    auto *old = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+    if (!old)
+        return;
+    const bool highlight = old->highlightFields();
+    const int page = old->currentPage();
+    const QSet<int> visible = old->visiblePages();
+    auto *fresh = new VyPDFDocumentViewFormField;
+    document->setDocumentFormField(fresh);
+    fresh->showFormHints(this, true);
+    fresh->setViewActive(true);
+    fresh->setHighlightFields(highlight);
+    fresh->setCurrentPage(page, true, false);
+    fresh->setVisiblePages(visible, true);
+    refreshSingleViews(true, true);
+    updateFormFieldCommands();
+}
 
 void VyPDFDocumentView::hideSideMenus(bool hide)
 {

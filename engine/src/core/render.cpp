@@ -186,6 +186,11 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
     if (!layoutFor(ctx, bitmap->format, layout))
         return;
 
+    // The form layer draws over a page rendered before: a page whose bytes
+    // were swapped into red-green-blue order goes back to the engine's
+    // order first.
+    if (form && (flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
+        forEachPixel(bitmap, clip, swapRedBlue);
     const bool printing = flags & FPDF_PRINTING;
     const bool bgra = bitmap->format == FPDFBitmap_BGRA;
     bool translucent = false;
