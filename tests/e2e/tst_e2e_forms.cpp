@@ -17,6 +17,8 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFLibrary.h"
 #include "VyTestPdfWriter.h"
 #include "startup/VyMain.h"
@@ -141,6 +143,15 @@ int inkInside(const QImage &p_image, const QRect &p_box, int p_inset)
 // reports how much ink lies inside each, left to right.
 bool reportFieldInk(QWidget *p_view)
 {
+    // The fields' highlight would tint the frames: it is switched off.
+    auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_view);
+    VyPDFDocument *document = pdfView ? pdfView->pdfDocument() : nullptr;
+    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr) {
+        if (form->highlightFields()) {
+            form->setHighlightFields(false);
+            return false;
+        }
+    }
     const QImage shown = p_view ? p_view->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
     const QVector<QRect> frames = framesOfColor(shown, Qt::red, 20, 8);
     if (frames.size() < 2)
