@@ -33,8 +33,7 @@ VyPDFHandTool::VyPDFHandTool(VyPDFDocumentView *p_view, int p_mode) : VyPDFTool(
 
 VyPDFDocumentViewFormField *VyPDFHandTool::formField() const
 {
-    VyPDFDocument *document = documentView() ? documentView()->pdfDocument() : nullptr;
-    return document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+    return documentView() ? documentView()->documentViewFormField() : nullptr;
 }
 
 void VyPDFHandTool::applyCursor(VyPDFDocumentSingleView *p_view)

@@ -371,17 +371,21 @@ QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markRead
 
 void VyPDFDocumentView::attach()
 {
-    VyPDFDocument *document = pdfDocument();
-    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr)
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
         form->showFormHints(this, false);
     updateFormFieldCommands();
 }
 
 void VyPDFDocumentView::detach()
 {
-    VyPDFDocument *document = pdfDocument();
-    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr)
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
         form->setViewActive(false);
+}
+
+VyPDFDocumentViewFormField *VyPDFDocumentView::documentViewFormField() const
+{
+    VyPDFDocument *document = pdfDocument();
+    return document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
 }
 
 bool VyPDFDocumentView::isEditorHandToolActive() const
@@ -392,8 +396,8 @@ bool VyPDFDocumentView::isEditorHandToolActive() const
 void VyPDFDocumentView::recreateFormFillEnvironment()
 {
     VyPDFDocument *document = pdfDocument();
-    auto *old = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
-    if (!old)
+    VyPDFDocumentViewFormField *old = documentViewFormField();
+    if (!document || !old)
         return;
     const bool highlight = old->highlightFields();
     const int page = old->currentPage();

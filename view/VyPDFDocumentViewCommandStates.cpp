@@ -35,8 +35,7 @@ void VyPDFDocumentView::updateFormFieldCommands()
 {
     // Without the document's environment there is nothing to highlight,
     // reset or export.
-    VyPDFDocument *document = pdfDocument();
-    auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+    VyPDFDocumentViewFormField *form = documentViewFormField();
     const bool hasEnvironment = form && form->formHandle();
     const bool highlights = form && form->highlightFields();
     const bool hasAcroForm = form && form->hasAcroForm();

@@ -145,8 +145,7 @@ bool reportFieldInk(QWidget *p_view)
 {
     // The fields' highlight would tint the frames: it is switched off.
     auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_view);
-    VyPDFDocument *document = pdfView ? pdfView->pdfDocument() : nullptr;
-    if (auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr) {
+    if (VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr) {
         if (form->highlightFields()) {
             form->setHighlightFields(false);
             return false;

@@ -16,6 +16,38 @@
 namespace vy {
 namespace forms {
 
+const char *const kSubstituteFont = "VyPDF_Fo_Sub";
+
+// The font characters missing from the DA font are shown in: a Unicode
+// font of the system, embedded once in the form's DR.
+const char *const kSubstituteFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool lacksCharacters(const DocumentFont &font, const std::string &text)
+{
+    for (uint32_t c : codePoints(text))
+        if (c >= 0x20 && c != 0xFFFD && font.charCode(c) < 0)
+            return true;
+    return false;
+}
+
+Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
+{
+    Node font = pdf.node(fonts, kSubstituteFont);
+    if (font)
+        return font;
+    FontRef program;
+    ObjRef ref;
+    const bool made = guarded(pdf.ctx(), [&] {
+        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, kSubstituteFontFile, 0, 0));
+        ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
+    });
+    const int num = made && ref ? pdf.numOf(ref.get()) : 0;
+    if (num <= 0)
+        return Node();
+    pdf.putRef(fonts, kSubstituteFont, num);
+    return pdf.node(fonts, kSubstituteFont);
+}
+
 namespace {
 
 constexpr float kEpsilon = 0.0001f;
@@ -287,29 +319,6 @@ struct FieldFont
     float size = 0;
 };
 
-// The font characters missing from the DA font are shown in: a Unicode
-// font of the system, embedded once in the form's DR.
-const char *const kSubstituteFont = "VyPDF_Fo_Sub";
-const char *const kSubstituteFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
-{
-    Node font = pdf.node(fonts, kSubstituteFont);
-    if (font)
-        return font;
-    FontRef program;
-    ObjRef ref;
-    const bool made = guarded(pdf.ctx(), [&] {
-        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, kSubstituteFontFile, 0, 0));
-        ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
-    });
-    const int num = made && ref ? pdf.numOf(ref.get()) : 0;
-    if (num <= 0)
-        return Node();
-    pdf.putRef(fonts, kSubstituteFont, num);
-    return pdf.node(fonts, kSubstituteFont);
-}
-
 FieldFont fieldFont(const Pdf &pdf, pdf_obj *widget, const std::string &text)
 {
     FieldFont f;
@@ -334,10 +343,7 @@ FieldFont fieldFont(const Pdf &pdf, pdf_obj *widget, const std::string &text)
         return f;
     f.fonts.add(main, alias);
     f.resources.emplace_back(alias, font.num);
-    bool missing = false;
-    for (uint32_t c : codePoints(text))
-        missing = missing || (c >= 0x20 && c != 0xFFFD && main.charCode(c) < 0);
-    if (!missing)
+    if (!lacksCharacters(main, text))
         return f;
     const Node sub = substituteFont(pdf, fonts);
     DocumentFont substitute;

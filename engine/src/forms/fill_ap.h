@@ -9,6 +9,7 @@
 #define VY_FORMS_FILL_AP_H
 
 #include "forms/pdf_access.h"
+#include "forms/document_font.h"
 #include "forms/widget_border.h"
 #include "forms/widget_resources.h"
 
@@ -28,6 +29,15 @@ struct FillWidget
     bool uiStyle = false;
     int rotation = 0;
 };
+// The font characters missing from a field's font are shown in (a Unicode
+// font of the system, embedded once in the form's DR under this name), and
+// getting it from fonts (the DR's Font dictionary); empty when it cannot
+// be made. Throws EngineError.
+extern const char *const kSubstituteFont;
+// Whether the text has a character (other than controls) the font lacks.
+bool lacksCharacters(const DocumentFont &font, const std::string &text);
+Node substituteFont(const Pdf &pdf, pdf_obj *fonts);
+
 // Reads them; the beveled right-bottom colour is the background halved,
 // the inset ones gray 0.5 and 0.75.
 FillWidget fillWidget(const Pdf &pdf, pdf_obj *widget);

@@ -189,6 +189,7 @@ private slots:
     void actions();
     void drawing();
     void formOperations();
+    void plainLookSubstitute();
 };
 
 void TestEngineFiller::typing_data()
@@ -527,6 +528,26 @@ void TestEngineFiller::formOperations()
     QCOMPARE(f.entry("c", "V"), QByteArray("<none>"));
     QCOMPARE(f.entry("c", "AS"), QByteArray("/Off"));
     QCOMPARE(VyPDFForm_ResetAllFields(nullptr), 0);
+}
+
+// A plain appearance made for NeedAppearances shows characters its font
+// lacks in the substitute font instead of dropping them.
+void TestEngineFiller::plainLookSubstitute()
+{
+    FieldDoc d;
+    d.widget("t", "/FT /Tx /T (t) /Rect [10 150 110 170] /V <FEFF03A903A9> /DA (/Helv 10 Tf 0 g)");
+    d.field("t");
+    d.setAcroFormEntries(kForm + " /NeedAppearances true");
+    OpenFieldDoc open(d);
+    FPDF_PAGE page = FPDF_LoadPage(open.doc(), 0);
+    const Picture drawn = render(page, nullptr);
+    FPDF_ClosePage(page);
+    QVERIFY(refNumber(open.entry("t", "AP/N/Resources/Font/VyPDF_Fo_Sub")) > 0);
+    int ink = 0;
+    for (int x = 11; x < 110; ++x)
+        for (int y = 152; y < 169; ++y)
+            ink += drawn.gray(x, y) < 100;
+    QVERIFY(ink > 20);
 }
 
 QTEST_GUILESS_MAIN(TestEngineFiller)
