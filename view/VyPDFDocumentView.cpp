@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QTimer>
 
 VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
@@ -53,6 +54,9 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     setCurrentSingleView(first->singleView());
     if (VyPDFDocument *pdf = pdfDocument())
         connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+    // The document's form-fill environment binds to the view once the view
+    // is in place: its opening actions run from the event loop.
+    QTimer::singleShot(0, this, [this] { attach(); });
 }
 
 void VyPDFDocumentView::onToolActivated(int p_id)

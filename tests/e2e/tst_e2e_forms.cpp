@@ -21,6 +21,8 @@
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFLibrary.h"
 #include "VyTestPdfWriter.h"
+#include "VyMessageBox.h"
+#include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
 #include <QApplication>
@@ -201,7 +203,12 @@ protected:
             return view->mapPoint(QPointF(x, y), PdfUserSpace, WidgetPx, &page, false).toPoint();
         };
         switch (m_stage) {
-        case 0:
+        case 0: {
+            // The form environment binds to the view from the event loop.
+            VyPDFDocumentView *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
+            if (!bound || !bound->view())
+                return;
             m_window->activateWindow();
             view->setFocus();
             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(150, 715));
@@ -210,8 +217,17 @@ protected:
             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(60, 660));
             m_stage = 1;
             return;
+        }
         case 1: {
             VyPDFDocument *document = view->pdfDocument();
+            auto *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr;
+            vyChildReport(QStringLiteral("fill-state form=%1 bound=%2 handle=%3 editor=%4 current=%5")
+                                  .arg(form ? 1 : 0)
+                                  .arg(form && form->view() ? 1 : 0)
+                                  .arg(document->formHandle() ? 1 : 0)
+                                  .arg(pdfView && pdfView->isEditorHandToolActive() ? 1 : 0)
+                                  .arg(pdfView && pdfView->currentSingleView() == view ? 1 : 0));
             const QString target = qEnvironmentVariable(s_fillTargetVar);
             document->prepareSave();
             const int saved = document->saveAs(target, 0, nullptr, true, false, 0);
@@ -235,6 +251,11 @@ int childMain(int p_argc, char **p_argv)
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
     const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
+    if (fill) {
+        // Closing the filled document does not save it again.
+        VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
+                                                bool, Qt::TextFormat) { return int(VyMessageBox::No); };
+    }
     VyMain::windowHooks().windowShown = [source, fields, fill](QWidget *p_window) {
         if (fill)
             new FillDriver(p_window, source);

@@ -579,10 +579,11 @@ void invalidate(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget)
     FPDF_DOCUMENT doc = form->document;
     const Box r = rectOf(pdf, widget);
     pdf_obj *p = pdf.get(widget, "P");
+    // Widgets are drawn on every render (never from the page's cached
+    // content), so only the host needs telling.
     for (FPDF_PAGE page : doc->openPages) {
         if (p && page->obj != p)
             continue;
-        bumpRevision(page);
         if (form->info && form->info->FFI_Invalidate)
             form->info->FFI_Invalidate(form->info, page, r.left, r.top, r.right, r.bottom);
     }

@@ -66,8 +66,8 @@ int formFieldType(const Pdf &pdf, pdf_obj *widget);
 pdf_obj *replacedWidget(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page);
 void drawOverlay(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, fz_device *dev, fz_matrix userToDevice);
 
-// Tells the host a widget's area changed (FFI_Invalidate) and marks the
-// open pages showing it for redrawing.
+// Tells the host a widget's area changed (FFI_Invalidate) on the open
+// pages showing it.
 void invalidate(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget);
 
 // UTF-8 of code points.
