@@ -2,6 +2,7 @@
 #include "VyPDFDocumentFormField.h"
 
 #include "VyPDFDocumentPrivateData.h"
+#include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
@@ -74,6 +75,8 @@ VyPDFDocument::~VyPDFDocument()
     // The environment ends before the engine document it works on.
     delete m_formField;
     m_formField = nullptr;
+    if (m_fontCache)
+        m_fontCache->clear();
     if (m_document) {
         FPDF_CloseDocument(m_document);
         m_document = nullptr;

@@ -863,6 +863,12 @@ void VyMainWidget::clearAndFocusMainSearch()
 
 void VyMainWidget::focusMainSearch()
 {
-    if (auto *search = findChild<VySearchTextCustomRibbonToolButton *>())
-        search->focusAndSelect();
+    auto *search = findChild<VySearchTextCustomRibbonToolButton *>();
+    if (!search)
+        return;
+    // The field sits on the start tab.
+    const VyRibbonTab *tab = m_ribbon ? m_ribbon->currentTab() : nullptr;
+    if (m_ribbon && (!tab || tab->objectName() != QLatin1String("start")))
+        m_ribbon->clickTabButton(QStringLiteral("start"));
+    search->focusAndSelect();
 }

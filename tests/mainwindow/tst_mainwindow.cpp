@@ -19,6 +19,7 @@
 #include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
 #include "VyRibbonMenu.h"
+#include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
 
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QSpacerItem>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +170,7 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
+    void mainSearchFieldFocusShowsTheStartTab();
     void magnifyWindowLifecycle();
 
     void documentAndViewBaseClasses();
@@ -491,6 +494,33 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
         if (static_cast<VyCommandAction *>(button->defaultAction())->commandId() == 200)
             QVERIFY(button->isEnabled());
     }
+}
+
+void TestMainWindow::mainSearchFieldFocusShowsTheStartTab()
+{
+    VyMainWidget widget;
+    widget.resize(1200, 700);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *search = widget.findChild<VySearchTextCustomRibbonToolButton *>();
+    QVERIFY(search);
+    search->searchLineEdit()->setText("needle");
+    QCOMPARE(widget.mainSearchText(), QString("needle"));
+    // The field sits on the start tab: focusing it shows that tab first
+    // (here folded away), then selects the text. (Without a document the
+    // field is disabled and takes no focus.)
+    auto currentTab = [&widget]() {
+        VyRibbonTab *tab = widget.ribbon()->currentTab();
+        return tab ? tab->objectName() : QString();
+    };
+    if (currentTab() == "start")
+        widget.ribbon()->clickTabButton("start");
+    QVERIFY(currentTab() != "start");
+    widget.focusMainSearch();
+    QCOMPARE(currentTab(), QString("start"));
+    QCOMPARE(search->searchLineEdit()->selectedText(), QString("needle"));
+    widget.clearAndFocusMainSearch();
+    QVERIFY(widget.mainSearchText().isEmpty());
 }
 
 void TestMainWindow::fullscreenHidesRibbon()
