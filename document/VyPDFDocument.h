@@ -127,6 +127,10 @@ public:
     QString name() const { return m_name; }
     QString password() const { return m_password; }
     VyPDFDocumentFormField *documentFormField() const { return m_formField; }
+    // Exchanges the environment (the old one is deleted; null: none).
+    void setDocumentFormField(VyPDFDocumentFormField *p_formField);
+    // The environment's form handle, or null.
+    FPDF_FORMHANDLE formHandle() const;
     bool hasFileLock() const;
 
     bool isOpenedDirectly() const;

@@ -1,5 +1,7 @@
 #include "VyPDFPage.h"
 
+#include <fpdf_formfill.h>
+
 #include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
@@ -7,6 +9,7 @@
 #include "VyPDFPagePrivateData.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_formfill.h>
 #include <fpdf_text.h>
 #include <vypdf_engine.h>
 
@@ -417,9 +420,10 @@ QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p
     if (!bitmap)
         return QImage();
     int flags = p_annotations ? FPDF_ANNOT : 0;
-    // Form fields print whatever the annotation choice; with a form handle
-    // the form layer draws them, without one the engine does.
-    if (p_printing && !p_form)
+    // With a form handle the form layer draws the fields (FPDF_FFLDraw);
+    // without one the engine's annotation pass does: always when printing,
+    // with the other annotations otherwise.
+    if (!p_form && (p_printing || p_annotations))
         flags |= VYPDF_RENDER_FORM_FIELDS;
     if (p_grayscale)
         flags |= FPDF_GRAYSCALE;
@@ -432,9 +436,11 @@ QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p
         const VyPDFCancelToken::Scope cancelScope(p_cancel);
         FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
     }
-    if (p_form) {
-        // Form fields are drawn over the page, with the same flags (the byte
-        // order included), once the form-fill layer exists.
+    if (p_form && !(p_cancel && p_cancel->isCancelled())) {
+        // Form fields over the page, with the same flags (the byte order
+        // included).
+        const VyPDFCancelToken::Scope cancelScope(p_cancel);
+        FPDF_FFLDraw(p_form, bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
     }
     FPDFBitmap_Destroy(bitmap);
     if (p_cancel && p_cancel->isCancelled())

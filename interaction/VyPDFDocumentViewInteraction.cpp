@@ -1,5 +1,7 @@
 #include "VyPDFDocumentViewInteraction.h"
 
+#include "VyPDFDocumentViewFormField.h"
+
 #include "VyInteractionCommands.h"
 #include "VyPDFCommentPopupManager.h"
 #include "VyPDFCommentToolFormatting.h"
@@ -44,6 +46,8 @@ void VyPDFDocumentViewInteraction::install()
     VyPDFViewInteraction::setFactory([](VyPDFDocumentView *p_view) -> std::unique_ptr<VyPDFViewInteraction> {
         return std::make_unique<VyPDFDocumentViewInteraction>(p_view);
     });
+    // Documents opened into views fill their forms through the view.
+    VyPDFDocumentFormField::setViewFactory([]() -> VyPDFDocumentFormField * { return new VyPDFDocumentViewFormField; });
 }
 
 void VyPDFDocumentViewInteraction::start()

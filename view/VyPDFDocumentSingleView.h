@@ -99,6 +99,10 @@ public:
     // when they ran or the user refused them, false with the message when
     // they failed.
     void executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin);
+    // The action alone, without its Next actions (the form environment
+    // hands them over one by one).
+    void executeSingleAction(FPDF_ACTION action);
+    void showActionWarning(const QString &message);
     bool executeGoToAction(FPDF_ACTION action, QString *message = nullptr);
     bool executeRemoteGoToAction(const QString &filePath, FPDF_ACTION action, QString *message = nullptr);
     bool executeLaunchAction(const QString &filePath, QString *message = nullptr);
@@ -144,6 +148,7 @@ protected:
     void paintOverlays(QPainter *painter) override;
 
 private:
+    void runActionSteps(FPDF_ACTION action, const VyPDFActionOrigin *origin, bool wholeChain);
     void registerCommands();
     void buildTextSelectToolbar();
     void updateTextSelectToolbar();
@@ -153,7 +158,6 @@ private:
     void updateViewModeCommands();
     void updateHistoryCommands();
     bool checkActionSecurity(int kind, const QString &detail);
-    void showActionWarning(const QString &message);
     void addHistoryEntry();
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.

@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 #include "VyPDFPageLoaderProgress.h"
 #include "VySideMenu.h"
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QTimer>
 
 VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
@@ -54,6 +56,9 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     setCurrentSingleView(first->singleView());
     if (VyPDFDocument *pdf = pdfDocument())
         connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+    // The document's form-fill environment binds to the view once the view
+    // is in place: its opening actions run from the event loop.
+    QTimer::singleShot(0, this, [this] { attach(); });
 }
 
 void VyPDFDocumentView::onToolActivated(int p_id)
@@ -382,12 +387,47 @@ QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markRead
 
 void VyPDFDocumentView::attach()
 {
-    // Binds the document's form-fill environment to this view once that
-    // environment exists.
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->showFormHints(this, false);
     updateFormFieldCommands();
 }
 
-void VyPDFDocumentView::detach() { }
+void VyPDFDocumentView::detach()
+{
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->setViewActive(false);
+}
+
+VyPDFDocumentViewFormField *VyPDFDocumentView::documentViewFormField() const
+{
+    VyPDFDocument *document = pdfDocument();
+    return document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+}
+
+bool VyPDFDocumentView::isEditorHandToolActive() const
+{
+    return m_interaction && m_interaction->activeToolId() == 1;
+}
+
+void VyPDFDocumentView::recreateFormFillEnvironment()
+{
+    VyPDFDocument *document = pdfDocument();
+    VyPDFDocumentViewFormField *old = documentViewFormField();
+    if (!document || !old)
+        return;
+    const bool highlight = old->highlightFields();
+    const int page = old->currentPage();
+    const QSet<int> visible = old->visiblePages();
+    auto *fresh = new VyPDFDocumentViewFormField;
+    document->setDocumentFormField(fresh);
+    fresh->showFormHints(this, true);
+    fresh->setViewActive(true);
+    fresh->setHighlightFields(highlight);
+    fresh->setCurrentPage(page, true, false);
+    fresh->setVisiblePages(visible, true);
+    refreshSingleViews(true, true);
+    updateFormFieldCommands();
+}
 
 void VyPDFDocumentView::hideSideMenus(bool hide)
 {

@@ -18,6 +18,7 @@ class QSplitter;
 class VyPDFDocument;
 class VyPDFDocumentScrollView;
 class VyPDFDocumentSingleView;
+class VyPDFDocumentViewFormField;
 class VyPDFDocumentViewOverlayMessageWidget;
 class VyReport;
 class VySideMenu;
@@ -95,6 +96,14 @@ public:
     // form-fill environment and the active tool; without them they are off.
     void updateTextEditCommands();
     void updateFormFieldCommands();
+    // The document's form-fill environment when it is bound to views.
+    VyPDFDocumentViewFormField *documentViewFormField() const;
+    // The editor's hand tool is active: form fields take no input.
+    bool isEditorHandToolActive() const;
+    // Installs a fresh form-fill environment for the document, taking over
+    // the old one's highlight, current page and visible pages without
+    // running their actions again.
+    void recreateFormFillEnvironment();
     // A dash pattern as the "pattern" text of the dash pattern command:
     // "|" before every number, six decimals unless they are all zero.
     static QString dashPatternText(const QVector<double> &pattern);

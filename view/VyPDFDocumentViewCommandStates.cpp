@@ -1,6 +1,8 @@
 // The states the document view pushes into its document commands.
 
 #include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFDocument.h"
 
 #include "VyCommandManager.h"
 
@@ -31,12 +33,13 @@ void VyPDFDocumentView::updateTextEditCommands()
 
 void VyPDFDocumentView::updateFormFieldCommands()
 {
-    // The form-fill environment binds to the view in its own subsystem;
-    // without it there is nothing to highlight, reset or export.
-    const bool hasEnvironment = false;
-    const bool highlights = false;
-    const bool hasAcroForm = false;
-    const bool editorToolActive = m_interaction && m_interaction->activeToolId() == 1;
+    // Without the document's environment there is nothing to highlight,
+    // reset or export.
+    VyPDFDocumentViewFormField *form = documentViewFormField();
+    const bool hasEnvironment = form && form->formHandle();
+    const bool highlights = form && form->highlightFields();
+    const bool hasAcroForm = form && form->hasAcroForm();
+    const bool editorToolActive = isEditorHandToolActive();
     commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
     for (int id : {203110, 203111, 203120, 203121})

@@ -56,6 +56,9 @@ struct fpdf_document_t__
     bool pageMapAfterRepair = false;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
+    // Form environments open on this document: while there is one, it
+    // draws the widgets and annotation renders leave them out.
+    int formHandles = 0;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
 };
