@@ -1,6 +1,7 @@
 #include "VyPDFDocument.h"
 
 #include "VyPDFDocumentPrivateData.h"
+#include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
@@ -71,6 +72,8 @@ VyPDFDocument::~VyPDFDocument()
             page->closeEnginePage();
     }
     // The form-fill environment is deleted here once that layer exists.
+    if (m_fontCache)
+        m_fontCache->clear();
     if (m_document) {
         FPDF_CloseDocument(m_document);
         m_document = nullptr;

@@ -2,6 +2,7 @@
 
 #include "VyInteractionCommands.h"
 #include "VyPDFCommentPopupManager.h"
+#include "VyPDFCommentToolFormatting.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
 
@@ -16,6 +17,7 @@ VyPDFDocumentViewInteraction::VyPDFDocumentViewInteraction(VyPDFDocumentView *p_
 {
     connect(m_tools, &VyPDFToolManager::sActiveToolChanged, this, &VyPDFViewInteraction::sActiveToolChanged);
     connect(m_tools, &VyPDFToolManager::sToolActivated, this, &VyPDFViewInteraction::sToolActivated);
+    connect(m_interaction, &VyPDFInteractionManager::sSelectionChanged, this, &VyPDFViewInteraction::sSelectionChanged);
     if (p_view) {
         p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::InteractionManager, m_interaction,
                                   [this](VyReport *r) { m_interaction->handleReport(r); });
@@ -78,6 +80,45 @@ QList<QAction *> VyPDFDocumentViewInteraction::contextMenuActions(int p_toolId) 
 {
     VyPDFTool *tool = m_tools ? m_tools->tool(p_toolId) : nullptr;
     return tool ? tool->contextMenuActions() : QList<QAction *>();
+}
+
+VyPDFCommentFormattingState VyPDFDocumentViewInteraction::commentFormattingState() const
+{
+    VyPDFCommentFormattingState s;
+    auto *f = m_tools ? dynamic_cast<VyPDFCommentToolFormatting *>(m_tools->toolFormatting(0)) : nullptr;
+    if (!f)
+        return s;
+    s.valid = true;
+    const VyPDFCommentColor stroke = f->strokeColor();
+    s.strokeColorType = stroke.type;
+    s.strokeColor = stroke.color;
+    s.strokeColorPossibleTypes = f->strokeColorPossibleTypes();
+    const VyPDFCommentColor fill = f->fillColor();
+    s.fillColorType = fill.type;
+    s.fillColor = fill.color;
+    s.fillColorPossibleTypes = f->fillColorPossibleTypes();
+    s.strokeOpacity = f->strokeOpacity();
+    s.strokeOpacityAvailable = f->strokeOpacityAvailable();
+    s.fillOpacityAvailable = f->fillOpacityAvailable();
+    s.strokeWidth = f->strokeWidth();
+    s.strokeWidthAvailable = f->strokeWidthAvailable();
+    s.eraserWidth = f->eraserWidth();
+    s.eraserWidthAvailable = f->eraserWidthAvailable();
+    s.dashPattern = f->dashPattern();
+    s.dashPatternAvailable = f->dashPatternAvailable();
+    s.lineStartStyle = f->lineStartStyle();
+    s.lineStartAvailable = f->lineStartAvailable();
+    s.lineEndStyle = f->lineEndStyle();
+    s.lineEndAvailable = f->lineEndAvailable();
+    s.icon = f->icon();
+    s.iconAvailable = f->iconAvailable();
+    return s;
+}
+
+int VyPDFDocumentViewInteraction::tocHeadlineLevel() const
+{
+    auto *f = m_tools ? dynamic_cast<VyPDFTOCHeadlineToolFormatting *>(m_tools->toolFormatting(1)) : nullptr;
+    return f ? f->level() : 1;
 }
 
 void VyPDFDocumentViewInteraction::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
@@ -172,4 +213,10 @@ VyPDFCommentPopupManager *vyCommentPopupManager(VyPDFDocumentView *p_view)
 {
     VyPDFDocumentViewInteraction *i = of(p_view);
     return i ? i->commentPopupManager() : nullptr;
+}
+
+VyPDFCommentToolFormatting *vyCommentFormatting(VyPDFDocumentView *p_view)
+{
+    VyPDFToolManager *tools = vyToolManager(p_view);
+    return tools ? dynamic_cast<VyPDFCommentToolFormatting *>(tools->toolFormatting(0)) : nullptr;
 }

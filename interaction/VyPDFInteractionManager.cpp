@@ -1,6 +1,8 @@
 #include "VyPDFInteractionManager.h"
 
 #include "VyPDFAnnotationInteractable.h"
+#include "VyPDFCommentShapeInteractables.h"
+#include "VyPDFLinkTools.h"
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -32,26 +34,30 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     case FPDF_ANNOT_TEXT:
         if (VyPDFAnnotDict_IsReviewState(p_annotation))
             return {};
-        break;
+        return VyPDFInteractablePtr(new VyPDFCommentTextNoteInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_LINE:
+        return VyPDFInteractablePtr(new VyPDFCommentLineInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_SQUARE:
     case FPDF_ANNOT_CIRCLE:
+        return VyPDFInteractablePtr(new VyPDFCommentSquareEllipseInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_POLYGON:
     case FPDF_ANNOT_POLYLINE:
+        return VyPDFInteractablePtr(new VyPDFCommentPolyInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_INK:
+        return VyPDFInteractablePtr(new VyPDFCommentInkInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_HIGHLIGHT:
     case FPDF_ANNOT_UNDERLINE:
     case FPDF_ANNOT_SQUIGGLY:
     case FPDF_ANNOT_STRIKEOUT:
+        return VyPDFInteractablePtr(new VyPDFCommentTextMarkupInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_STAMP:
-        break;
+        // Stamps get their own interactable with the stamp tools.
+        return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
+    case FPDF_ANNOT_LINK:
+        return VyPDFInteractablePtr(new VyPDFLinkInteractable(p_view, p_annotation, p_page));
     default:
-        // Links get their interactable with the link tools.
         return {};
     }
-    // The shape-specific comment interactables (moving, grips) replace this
-    // one subtype family by subtype.
-    return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
 }
 
 VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT, int) const

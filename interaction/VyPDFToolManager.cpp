@@ -1,5 +1,9 @@
 #include "VyPDFToolManager.h"
 
+#include "VyPDFCommentToolFormatting.h"
+#include "VyPDFCommentTools.h"
+#include "VyPDFLinkTools.h"
+#include "VyPDFMeasureTool.h"
 #include "VyPDFViewTools.h"
 
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
@@ -12,6 +16,27 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFZoomToAreaTool(p_view);
     case 3:
         return new VyPDFMagnifyWindowTool(p_view);
+    case 4:
+    case 5:
+    case 6:
+        return new VyPDFMeasureTool(p_view, p_id - 4);
+    case 21:
+    case 22:
+        return new VyPDFCommentInkTool(p_view, p_id == 22);
+    case 23:
+        return new VyPDFCommentLineTool(p_view, 23, 0, 0);
+    case 24:
+        return new VyPDFCommentLineTool(p_view, 24, 0, VyPDFLineEnding_OpenArrow);
+    case 25:
+    case 26:
+        return new VyPDFCommentSquareEllipseTool(p_view, p_id, p_id == 25);
+    case 27:
+    case 28:
+        return new VyPDFCommentPolyTool(p_view, p_id, p_id == 27);
+    case 29:
+        return new VyPDFCommentTextNoteTool(p_view);
+    case 34:
+        return new VyPDFLinkRectTool(p_view);
     case 31:
     case 32:
     case 33:
@@ -25,7 +50,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)
 {
-    // Key 0, the comment formatting, joins with the comment tools.
+    if (p_key == 0)
+        return new VyPDFCommentToolFormatting(p_view);
     return p_key == 1 ? new VyPDFTOCHeadlineToolFormatting(p_view) : nullptr;
 }
 

@@ -47,6 +47,8 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
         connect(m_interaction.get(), &VyPDFViewInteraction::sToolActivated, this, &VyPDFDocumentView::onToolActivated);
         connect(m_interaction.get(), &VyPDFViewInteraction::sActiveToolChanged, this,
                 &VyPDFDocumentView::onActiveToolChanged);
+        connect(m_interaction.get(), &VyPDFViewInteraction::sSelectionChanged, this,
+                &VyPDFDocumentView::onInteractionManager_SelectionChanged);
         m_interaction->start();
     }
     setCurrentSingleView(first->singleView());
@@ -60,6 +62,16 @@ void VyPDFDocumentView::onToolActivated(int p_id)
         commandManager()->setCommandChecked(200100 + id, id == p_id);
     updateToolSideMenu(p_id);
     updateFormFieldCommands();
+    syncToolFormattingCommands();
+}
+
+void VyPDFDocumentView::onInteractionManager_SelectionChanged()
+{
+    const int tool = m_interaction ? m_interaction->activeToolId() : -1;
+    if (tool == 0 || tool == 1) {
+        syncToolFormattingCommands();
+        updateTextEditCommands();
+    }
 }
 
 void VyPDFDocumentView::onActiveToolChanged(int p_oldId, int p_newId)

@@ -98,6 +98,12 @@ public:
     // A dash pattern as the "pattern" text of the dash pattern command:
     // "|" before every number, six decimals unless they are all zero.
     static QString dashPatternText(const QVector<double> &pattern);
+    // The comment formatting (or the selected comment's values under the
+    // plain hand tool) into the custom data and enabled states of commands
+    // 200500 to 201500; the headline level into 204600; both, in that order.
+    void syncCommentFormattingCommands();
+    void syncTocHeadlineTagCommand();
+    void syncToolFormattingCommands();
 
     // The change-report hub: every edit of the document, and every request
     // to select objects of it, comes here. Types 1, 2, 4 and 5 mark the
@@ -148,6 +154,9 @@ public slots:
     void onToolActivated(int p_id);
     // The context menus of the single views offer the new tool's entries.
     void onActiveToolChanged(int p_oldId, int p_newId);
+    // While a hand tool is active, the formatting commands follow the
+    // selected comment.
+    void onInteractionManager_SelectionChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -55,3 +55,47 @@ QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)
     }
     return text;
 }
+
+void VyPDFDocumentView::syncCommentFormattingCommands()
+{
+    if (!m_interaction)
+        return;
+    const VyPDFCommentFormattingState f = m_interaction->commentFormattingState();
+    if (!f.valid)
+        return;
+    VyCommandManager *commands = commandManager();
+    commands->setCommandCustomData(200500, {{QStringLiteral("color_type"), f.strokeColorType},
+                                            {QStringLiteral("color"), f.strokeColor},
+                                            {QStringLiteral("color_possible_types"), f.strokeColorPossibleTypes}});
+    commands->setCommandEnabled(200500, f.strokeColorPossibleTypes != 0);
+    commands->setCommandCustomData(200800, {{QStringLiteral("color_type"), f.fillColorType},
+                                            {QStringLiteral("color"), f.fillColor},
+                                            {QStringLiteral("color_possible_types"), f.fillColorPossibleTypes}});
+    commands->setCommandEnabled(200800, f.fillColorPossibleTypes != 0);
+    commands->setCommandCustomDataValue(200600, QStringLiteral("opacity"), f.strokeOpacity);
+    commands->setCommandEnabled(200600, f.strokeOpacityAvailable && f.fillOpacityAvailable);
+    const bool eraser = m_interaction->activeToolId() == 22;
+    commands->setCommandCustomDataValue(200700, QStringLiteral("stroke_width"), eraser ? f.eraserWidth : f.strokeWidth);
+    commands->setCommandEnabled(200700, eraser ? f.eraserWidthAvailable : f.strokeWidthAvailable);
+    commands->setCommandCustomDataValue(201000, QStringLiteral("pattern"), dashPatternText(f.dashPattern));
+    commands->setCommandEnabled(201000, f.dashPatternAvailable);
+    commands->setCommandCustomDataValue(200900, QStringLiteral("style"), f.lineStartStyle);
+    commands->setCommandEnabled(200900, f.lineStartAvailable);
+    commands->setCommandCustomDataValue(200901, QStringLiteral("style"), f.lineEndStyle);
+    commands->setCommandEnabled(200901, f.lineEndAvailable);
+    commands->setCommandCustomDataValue(201500, QStringLiteral("icon"), f.icon);
+    commands->setCommandEnabled(201500, f.iconAvailable);
+}
+
+void VyPDFDocumentView::syncTocHeadlineTagCommand()
+{
+    if (m_interaction)
+        commandManager()->setCommandCustomDataValue(204600, QStringLiteral("headline_tag"),
+                                                    m_interaction->tocHeadlineLevel());
+}
+
+void VyPDFDocumentView::syncToolFormattingCommands()
+{
+    syncCommentFormattingCommands();
+    syncTocHeadlineTagCommand();
+}

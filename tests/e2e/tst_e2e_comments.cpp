@@ -57,18 +57,7 @@ public:
     }
 
 private:
-    enum Stage {
-        WaitForDocument,
-        OpenPopup,
-        Type,
-        WaitForWrite,
-        OpenMainMenu,
-        ShowSaveAsPage,
-        ClickSaveAsPdf,
-        WaitForSave,
-        Done
-    };
-    static const int s_saveAsPdf = 202;
+    enum Stage { WaitForDocument, OpenPopup, Type, WaitForWrite, Save, Done };
 
     void step() override
     {
@@ -121,30 +110,10 @@ private:
             if (popups->focusedPopup() && popups->focusedPopup()->hasPendingTextChange())
                 return;
             vyChildReport(QStringLiteral("written after %1 ms").arg(m_clock.elapsed() - m_typedAt));
-            m_stage = OpenMainMenu;
+            m_stage = Save;
             return;
-        case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            m_stage = ShowSaveAsPage;
-            click(mainButton);
-            return;
-        case ShowSaveAsPage:
-            if (!mainButton->popup()->isVisible())
-                return;
-            if (QToolButton *entry = entryWithCommand(mainMenu->entryColumn(), s_saveAsPdf)) {
-                QTest::mouseMove(entry);
-                m_stage = ClickSaveAsPdf;
-            }
-            return;
-        case ClickSaveAsPdf:
-            if (QToolButton *button = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                m_stage = WaitForSave;
-                click(button);
-            }
-            return;
-        case WaitForSave:
-            if (mainButton->popup()->isVisible() || !s_saveDialogs || !view || view->pdfDocument()->isModified())
+        case Save:
+            if (!m_save.step(m_window, mainButton, mainMenu, view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -155,14 +124,10 @@ private:
         }
     }
 
-    static void click(QWidget *p_widget)
-    {
-        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
-    }
-
     const QString m_source;
     QElapsedTimer m_clock;
     qint64 m_typedAt = 0;
+    VyE2ESaveAsPdf m_save;
 };
 
 int childMain(int p_argc, char **p_argv)
