@@ -42,3 +42,12 @@ QPolygonF buildRotatedFrameOutlineWithMidpoints(const QPointF &p_origin, const Q
     return QPolygonF({f.origin, (f.origin + f.down) / 2.0, f.down, (f.down + f.far) / 2.0, f.far,
                       (f.far + f.across) / 2.0, f.across, f.middle, f.middle - f.y * 10.0, f.middle, f.origin});
 }
+
+QPolygonF buildFrameHandlePolygon(const QPointF &p_origin, const QPointF &p_a, const QPointF &p_b, double p_aLength,
+                                  double p_bLength)
+{
+    const QPointF u = normalised(p_a) * p_aLength;
+    const QPointF v = normalised(p_b) * p_bLength;
+    return QPolygonF({p_origin, p_origin + v / 2.0, p_origin + v, p_origin + v + u / 2.0, p_origin + u + v,
+                      p_origin + u + v / 2.0, p_origin + u, p_origin + u / 2.0});
+}

@@ -19,3 +19,10 @@ QPolygonF buildRotatedFrameOutline(const QPointF &p_origin, const QPointF &p_xAx
 // the origin again.
 QPolygonF buildRotatedFrameOutlineWithMidpoints(const QPointF &p_origin, const QPointF &p_xAxis, const QPointF &p_yAxis,
                                                 double p_width, double p_height);
+
+// The eight grips around an unturned document-wide box: the origin (top
+// left), the middle of the left edge, bottom left, the middle of the bottom
+// edge, bottom right, the middle of the right edge, top right, the middle
+// of the top edge. A and B run along the top and the left edge.
+QPolygonF buildFrameHandlePolygon(const QPointF &p_origin, const QPointF &p_a, const QPointF &p_b, double p_aLength,
+                                  double p_bLength);

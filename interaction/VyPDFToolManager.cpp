@@ -4,6 +4,7 @@
 #include "VyPDFCommentTools.h"
 #include "VyPDFLinkTools.h"
 #include "VyPDFMeasureTool.h"
+#include "VyPDFTextEditTool.h"
 #include "VyPDFViewTools.h"
 
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
@@ -41,9 +42,11 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 32:
     case 33:
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
+    case VyPDFTextEditTool::Id:
+        return new VyPDFTextEditTool(p_view);
     default:
         // The measuring, text selection, comment drawing, stamp, link,
-        // text box, image and form-field tools join with their libraries.
+        // image and form-field tools join with their libraries.
         return new VyPDFTool(p_id, p_view);
     }
 }
