@@ -7,6 +7,8 @@
 //
 //     bench_interaction [moves]
 
+#include "BenchUtil.h"
+
 #include "VyPDFDocumentViewInteraction.h"
 
 #include "VyPDFDocumentSingleView.h"

@@ -96,7 +96,7 @@ void VyPDFCommentInkTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, Q
     m_page = page;
     m_annotation = nullptr;
     m_bounds = QRectF();
-    m_lastPoint = vyClampPointToPage(p_view, p_event->localPos(), page);
+    m_lastPoint = clampPointToPage(this, p_view, page, p_event->localPos());
     int mapped = page;
     m_lastWidgetPos = p_view->mapPoint(m_lastPoint, PdfUserSpace, WidgetPx, &mapped);
     p_event->accept();
@@ -115,7 +115,7 @@ void VyPDFCommentInkTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QM
     m_pointerPage = m_drawing ? m_page : p_view->pageAtWidgetPos(p_event->localPos());
     if (m_pointerPage < 0)
         return;
-    m_currentPoint = vyClampPointToPage(p_view, p_event->localPos(), m_pointerPage);
+    m_currentPoint = clampPointToPage(this, p_view, m_pointerPage, p_event->localPos());
     int mapped = m_pointerPage;
     m_newWidgetPos = p_view->mapPoint(m_currentPoint, PdfUserSpace, WidgetPx, &mapped);
     if (!(p_event->buttons() & Qt::LeftButton) || !m_drawing || m_pointerPage != m_page)

@@ -20,15 +20,6 @@
 
 #include <cmath>
 
-QPointF vyClampPointToPage(VyPDFDocumentSingleViewBase *p_view, const QPointF &p_widgetPoint, int p_page)
-{
-    int page = p_page;
-    QPointF norm = p_view->mapPoint(p_widgetPoint, WidgetPx, PageNorm, &page);
-    norm = QPointF(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0));
-    page = p_page;
-    return p_view->mapPoint(norm, PageNorm, PdfUserSpace, &page);
-}
-
 // ---- Base -----------------------------------------------------------------
 
 VyPDFCommentTool::VyPDFCommentTool(VyPDFDocumentView *p_documentView, int p_id) : VyPDFTool(p_id, p_documentView) { }
@@ -144,7 +135,7 @@ void VyPDFCommentDragTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, 
         return;
     m_drawing = true;
     m_page = page;
-    m_start = m_end = vyClampPointToPage(p_view, p_event->localPos(), page);
+    m_start = m_end = clampPointToPage(this, p_view, page, p_event->localPos());
     p_event->accept();
 }
 
@@ -152,7 +143,7 @@ void VyPDFCommentDragTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, Q
 {
     if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing || !(p_event->buttons() & Qt::LeftButton))
         return;
-    m_end = vyClampPointToPage(p_view, p_event->localPos(), m_page);
+    m_end = clampPointToPage(this, p_view, m_page, p_event->localPos());
     if (p_event->modifiers() & Qt::ShiftModifier)
         m_end = constrainedEnd(m_start, m_end);
     p_view->requestRepaint(false, false, nullptr);
@@ -314,7 +305,7 @@ void VyPDFCommentPolyTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, 
         return;
     if (m_drawing) {
         if (p_event->button() == Qt::LeftButton) {
-            const QPointF p = vyClampPointToPage(p_view, p_event->localPos(), m_page);
+            const QPointF p = clampPointToPage(this, p_view, m_page, p_event->localPos());
             if (p != m_lastClickPoint) {
                 m_vertices << p;
                 m_lastClickPoint = p;
@@ -336,7 +327,7 @@ void VyPDFCommentPolyTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, 
         return;
     m_drawing = true;
     m_page = page;
-    m_lastClickPoint = vyClampPointToPage(p_view, p_event->localPos(), page);
+    m_lastClickPoint = clampPointToPage(this, p_view, page, p_event->localPos());
     m_vertices = {m_lastClickPoint, m_lastClickPoint};
     p_event->accept();
 }
@@ -345,7 +336,7 @@ void VyPDFCommentPolyTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, Q
 {
     if (!usableEvent(p_view, p_event) || !isCurrent(p_view) || !m_drawing || p_event->buttons() != Qt::NoButton)
         return;
-    const QPointF p = vyClampPointToPage(p_view, p_event->localPos(), m_page);
+    const QPointF p = clampPointToPage(this, p_view, m_page, p_event->localPos());
     int page = m_page;
     const QPoint a = p_view->mapPoint(p, PdfUserSpace, WidgetPx, &page).toPoint();
     page = m_page;

@@ -14,10 +14,6 @@
 
 class VyPDFDocumentSingleViewBase;
 
-// The widget point clamped to the page: mapped to the page's normalised
-// space, both coordinates clamped to 0..1, and mapped to PDF user space.
-QPointF vyClampPointToPage(VyPDFDocumentSingleViewBase *p_view, const QPointF &p_widgetPoint, int p_page);
-
 // What a comment tool takes from the comment formatting at one moment.
 struct VyPDFCommentToolSnapshot
 {

@@ -117,6 +117,10 @@ signals:
 protected:
     // The index of the first hit-testable grip under the widget point, -1.
     int handleAt(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
+    // A right-button release not taken yet, in the current view, on this
+    // primary object (its page, inside boundingRect): where its context
+    // menu opens.
+    bool isContextMenuRelease(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
 
     bool m_connectHandles = true;
     bool m_closeHandleChain = false;

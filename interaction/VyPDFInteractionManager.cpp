@@ -6,6 +6,7 @@
 #include "VyPDFTextEditInteractable.h"
 #include "VyPDFWatermarkTextEditInteractable.h"
 
+#include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
 #include "VyPDFLinkTools.h"
@@ -13,6 +14,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyPDFAcroFormFieldHelper.h"
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
@@ -66,10 +68,12 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     }
 }
 
-VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT, int) const
+VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *p_view,
+                                                                       VYPDF_ANNOTDICT p_widget, int p_page) const
 {
-    // Form-field widgets get their interactable with the form library.
-    return {};
+    if (!p_view || !p_widget || p_page < 0)
+        return {};
+    return VyPDFInteractablePtr(new VyPDFAcroFormFieldInteractable(p_view, p_widget, p_page));
 }
 
 VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocumentView *p_view,
@@ -108,6 +112,8 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
     if (auto *t = qobject_cast<VyPDFBaseTextEditInteractable *>(p_object.data()))
         return t->textDocument() ? new VyPDFBasePrivateData::BaseTextDocumentReportEntity(t->textDocument(), t->page())
                                  : nullptr;
+    if (auto *f = qobject_cast<VyPDFAcroFormFieldInteractable *>(p_object.data()))
+        return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
     return nullptr;
 }
 
@@ -133,10 +139,9 @@ VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document,
     return VyPDFAnnotationHelper::annotationAt(page.shapes, p_point, p_tolerance);
 }
 
-VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT, int, const QPointF &) const
+VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const
 {
-    // The form-field lookup joins with the form library.
-    return nullptr;
+    return VyPDFAcroFormFieldHelper::widgetAt(p_document, p_page, p_point);
 }
 
 // ---- Manager -------------------------------------------------------------

@@ -26,7 +26,7 @@ using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
 // Makes the interactables of the objects under the pointer and of report
 // entities, and the report entities of interactables. Kinds that are not
-// built yet (form fields, signs, images, links, page objects) give null.
+// built yet (signs, images, links, page objects) give null.
 class VyPDFInteractableFactory
 {
 public:

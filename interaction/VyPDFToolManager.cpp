@@ -1,5 +1,6 @@
 #include "VyPDFToolManager.h"
 
+#include "VyPDFAcroFormFieldTool.h"
 #include "VyPDFCommentToolFormatting.h"
 #include "VyPDFCommentTools.h"
 #include "VyPDFLinkTools.h"
@@ -44,9 +45,16 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
     case VyPDFTextEditTool::Id:
         return new VyPDFTextEditTool(p_view);
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+        return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
         // The measuring, text selection, comment drawing, stamp, link,
-        // image and form-field tools join with their libraries.
+        // image tools join with their libraries.
         return new VyPDFTool(p_id, p_view);
     }
 }

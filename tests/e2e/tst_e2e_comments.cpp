@@ -8,7 +8,7 @@
 // user.
 
 #include "VyE2EChild.h"
-#include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
 
 #include "VyMainMenu.h"
 #include "VyMenu.h"
@@ -62,14 +62,11 @@ private:
     void step() override
     {
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        VyRibbonMainButton *mainButton =
-                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
-        if (!mainButton || !mainWidget->mainMenu())
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
         VyPDFCommentPopupManager *popups = vyCommentPopupManager(view);
-        VyMainMenu *mainMenu = mainWidget->mainMenu();
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !popups)
@@ -113,7 +110,8 @@ private:
             m_stage = Save;
             return;
         case Save:
-            if (!m_save.step(m_window, mainButton, mainMenu, view ? view->pdfDocument() : nullptr, s_saveDialogs))
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(),
+                             view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -134,16 +132,7 @@ int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [target](QWidget *, const QString &, const QString &, const QString &) {
-        ++s_saveDialogs;
-        return target;
-    };
-    prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
-                         Qt::TextFormat) {
-        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
-        return int(VyMessageBox::Ok);
-    };
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     VyMain::windowHooks().windowShown = [source](QWidget *p_window) { new ChildDriver(p_window, source); };
     return vyProgramMain(p_argc, p_argv);
 }

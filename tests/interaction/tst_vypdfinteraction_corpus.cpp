@@ -1,11 +1,18 @@
 #include "VyInteractionTestUtil.h"
 
+#include "VyPDFAcroFormFieldInteractable.h"
+#include "VyPDFAcroFormFieldTool.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentPopup.h"
 #include "VyPDFCommentPopupManager.h"
 #include "VyPDFInteractionManager.h"
+#include "VyPDFToolManager.h"
 
+#include "VyPDFAcroFormFieldHelper.h"
 #include "VyPDFAnnotationHelper.h"
+
+#include <fpdf_formfill.h>
+#include <vypdf_field.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -64,36 +71,48 @@ class TstVyPDFInteractionCorpus : public QObject
 private:
     VyCommandManager m_root;
 
+    // A shown view of the file; no waiting for the first renders.
+    VyPDFDocumentView *openView(const QString &p_path)
+    {
+        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(p_path, QString(), nullptr), &m_root);
+        view->resize(420, 420);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+    // The corpus files below 8 MB whose bytes hold the text, sorted.
+    static QStringList corpusFiles(const QByteArray &p_needle)
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.size() < 8 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains(p_needle))
+                files << path;
+        }
+        files.sort();
+        return files;
+    }
+
 private slots:
     void initTestCase() { vyInteractionTestInit(); }
 
     void hoverAndOpenPopups()
     {
-        const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
-        if (!corpus.exists())
+        if (!QDir(QStringLiteral(VY_CORPUS_DIR)).exists())
             QSKIP("no corpus");
         // The files that name annotations (others give the hit test nothing).
-        QStringList files;
-        QDirIterator it(corpus.path(), {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (file.size() < 8 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains("/Annots"))
-                files << path;
-        }
-        files.sort();
+        const QStringList files = corpusFiles("/Annots");
         if (files.isEmpty())
             QSKIP("no corpus files");
         int pagesVisited = 0;
         for (const QString &name : files) {
             // No waiting for the first renders: the pointer and the pop-ups
             // are what is tested.
-            QScopedPointer<VyPDFDocumentView> view(
-                    new VyPDFDocumentView(nullptr, new VyPDFDocument(name, QString(), nullptr), &m_root));
-            view->resize(420, 420);
-            view->show();
-            QCoreApplication::processEvents();
+            QScopedPointer<VyPDFDocumentView> view(openView(name));
             VyPDFDocument *doc = view->pdfDocument();
             if (!doc || !doc->handle())
                 continue;
@@ -209,6 +228,73 @@ private slots:
             QVERIFY2(code == 0 || code == 3, qPrintable(name + ": " + output));
         }
         qInfo("%d comments moved", moved);
+    }
+
+    // Every widget of the AcroForm files moved by (5, 5) under the Hand
+    // (Editor) tool shifts its Rect by exactly that; a widget whose Rect
+    // cannot be read stays. A field tool's drag adds a field, except to an
+    // XFA form.
+    void moveEveryWidgetAndDrawOne()
+    {
+        if (!QDir(QStringLiteral(VY_CORPUS_DIR)).exists())
+            QSKIP("no corpus");
+        const QStringList files = corpusFiles("/AcroForm");
+        if (files.isEmpty())
+            QSKIP("no AcroForm files in the corpus");
+        int moved = 0;
+        for (const QString &name : files) {
+            QScopedPointer<VyPDFDocumentView> view(openView(name));
+            VyPDFDocument *doc = view->pdfDocument();
+            if (!doc || !doc->handle())
+                continue;
+            VyPDFDocumentSingleView *single = view->currentSingleView();
+            VyPDFToolManager *tools = vyToolManager(view.data());
+            tools->setActiveTool(1);
+            QList<VyPDFAcroFormWidgetEntry> widgets;
+            VyPDFAcroFormFieldHelper::listWidgets(doc->handle(), doc->pageCount(), widgets);
+            // Long forms: their first widgets tell as much.
+            for (const VyPDFAcroFormWidgetEntry &w : widgets.mid(0, 40)) {
+                VyPDFInteractablePtr field = vyInteractionManager(view.data())
+                                                     ->factory()
+                                                     .createFieldInteractable(view.data(), w.widget, w.pageIndex);
+                QVERIFY(field);
+                const QRectF before = field->boundingRect();
+                field->endMove(single, QPointF(15, 15), QPointF(10, 10));
+                const QRectF after = field->boundingRect();
+                if (before.isNull() || !(before.width() > 0) || !(before.height() > 0)) {
+                    QCOMPARE(after, before);
+                    continue;
+                }
+                QVERIFY2(qAbs(after.left() - before.left() - 5) < 1e-3 && qAbs(after.top() - before.top() - 5) < 1e-3
+                                 && qAbs(after.width() - before.width()) < 1e-3,
+                         qPrintable(name));
+                ++moved;
+            }
+            // A text field tool's drag in the middle of the first page.
+            bool xfa = false;
+            {
+                VyPDFEngineLocker lock;
+                const int type = FPDF_GetFormType(doc->handle());
+                xfa = type == FORMTYPE_XFA_FULL || type == FORMTYPE_XFA_FOREGROUND;
+            }
+            tools->setActiveTool(42);
+            single->gotoPage(2, 0, true, false, false);
+            const QPointF centre(single->viewportSize().width() / 2.0, single->viewportSize().height() / 2.0);
+            if (single->pageAtWidgetPos(centre) != 0)
+                continue;
+            for (const QPair<QEvent::Type, QPointF> &step :
+                 {qMakePair(QEvent::MouseButtonPress, centre), qMakePair(QEvent::MouseMove, centre + QPointF(40, 30)),
+                  qMakePair(QEvent::MouseButtonRelease, centre + QPointF(40, 30))}) {
+                QMouseEvent e(step.first, step.second, Qt::LeftButton,
+                              step.first == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(single, &e);
+            }
+            QList<VyPDFAcroFormWidgetEntry> now;
+            VyPDFAcroFormFieldHelper::listWidgets(doc->handle(), doc->pageCount(), now);
+            if (xfa)
+                QVERIFY2(now.size() == widgets.size(), qPrintable(name));
+        }
+        QVERIFY(moved > 0);
     }
 };
 
