@@ -78,8 +78,9 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFTextFragWriterInterface *p
                     if (id == VyPDFDocumentPrivateData::Watermark)
                         p_writer->writeImage(page.data(), item->watermarkTextDocument(), place);
                     const bool afterImage = p_writer->hasImageObject(page.data(), id);
-                    p_writer->writeTextDocument(page.data(), id, place.position, page->rotation() * 90, afterImage,
-                                                stacking);
+                    // The placement's rotation: the page's quarter turns, and
+                    // for a watermark its own angle besides.
+                    p_writer->writeTextDocument(page.data(), id, place.position, place.rotation, afterImage, stacking);
                 }
                 p_writer->commitPage(page.data());
             }
@@ -88,4 +89,22 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFTextFragWriterInterface *p
         }
     }
     return unloaded;
+}
+
+namespace {
+VyPDFTextFragWriterInterface::Factory &writerFactory()
+{
+    static VyPDFTextFragWriterInterface::Factory factory;
+    return factory;
+}
+} // namespace
+
+void VyPDFTextFragWriterInterface::setFactory(const Factory &p_factory)
+{
+    writerFactory() = p_factory;
+}
+
+std::unique_ptr<VyPDFTextFragWriterInterface> VyPDFTextFragWriterInterface::create()
+{
+    return writerFactory() ? writerFactory()() : nullptr;
 }

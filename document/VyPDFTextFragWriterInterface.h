@@ -6,6 +6,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class VyPDFPage;
 
 // The writer of the program's own page content, as
@@ -16,6 +19,12 @@ class VyPDFPage;
 class VyPDFTextFragWriterInterface
 {
 public:
+    // The text layer installs the writer at start-up; without one, create
+    // gives null and nothing is written.
+    using Factory = std::function<std::unique_ptr<VyPDFTextFragWriterInterface>()>;
+    static void setFactory(const Factory &p_factory);
+    static std::unique_ptr<VyPDFTextFragWriterInterface> create();
+
     virtual ~VyPDFTextFragWriterInterface() = default;
     // Index of the first text, path or image object with the id, -1 if none.
     virtual int findObjectIndex(VyPDFPage *p_page, int p_docId) = 0;
@@ -35,10 +44,10 @@ public:
     // document.
     virtual void writeImage(VyPDFPage *p_page, const VyPDFDocumentPrivateData::WatermarkTextDocument *p_watermark,
                             const VyPDFBasePrivateData::TextDocumentPlacement &p_placement) = 0;
-    // Writes the working copy at the position, turned by the page rotation
-    // (degrees): directly after the image object with the id when
-    // p_afterImage, else at the stacking index (-1: on top).
-    virtual void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, int p_rotationDegrees,
+    // Writes the working copy at the position, turned by the placement's
+    // rotation (degrees, counter-clockwise): directly after the image object
+    // with the id when p_afterImage, else at the stacking index (-1: on top).
+    virtual void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, double p_rotationDegrees,
                                    bool p_afterImage, int p_stackingIndex) = 0;
     // Regenerates the page content and reloads the page's text.
     virtual void commitPage(VyPDFPage *p_page) = 0;

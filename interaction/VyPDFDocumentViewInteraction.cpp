@@ -1,6 +1,9 @@
 #include "VyPDFDocumentViewInteraction.h"
 
 #include "VyPDFDocumentViewFormField.h"
+#include "VyPDFBaseTextEditInteractable.h"
+#include "VyDocumentWideTextCommands.h"
+#include "VyTextFormatCommands.h"
 
 #include "VyInteractionCommands.h"
 #include "VyPDFCommentPopupManager.h"
@@ -43,6 +46,8 @@ VyPDFDocumentViewInteraction::~VyPDFDocumentViewInteraction()
 void VyPDFDocumentViewInteraction::install()
 {
     vyRegisterInteractionCommandClasses();
+    vyRegisterTextFormatCommandClasses();
+    vyRegisterDocumentWideTextCommandClasses();
     VyPDFViewInteraction::setFactory([](VyPDFDocumentView *p_view) -> std::unique_ptr<VyPDFViewInteraction> {
         return std::make_unique<VyPDFDocumentViewInteraction>(p_view);
     });
@@ -223,4 +228,19 @@ VyPDFCommentToolFormatting *vyCommentFormatting(VyPDFDocumentView *p_view)
 {
     VyPDFToolManager *tools = vyToolManager(p_view);
     return tools ? dynamic_cast<VyPDFCommentToolFormatting *>(tools->toolFormatting(0)) : nullptr;
+}
+
+bool VyPDFDocumentViewInteraction::primaryTextBoxFeatures(int *p_features) const
+{
+    auto *box = qobject_cast<VyPDFBaseTextEditInteractable *>(m_interaction->primary().data());
+    if (!box)
+        return false;
+    if (p_features)
+        *p_features = box->editorFeatures();
+    return true;
+}
+
+void VyPDFDocumentViewInteraction::commitEditing()
+{
+    m_interaction->commitSelection();
 }

@@ -34,6 +34,8 @@ public:
     QList<QAction *> contextMenuActions(int p_toolId) const override;
     VyPDFCommentFormattingState commentFormattingState() const override;
     int tocHeadlineLevel() const override;
+    bool primaryTextBoxFeatures(int *p_features) const override;
+    void commitEditing() override;
 
     void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
     void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;

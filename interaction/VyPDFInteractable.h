@@ -107,6 +107,9 @@ public:
     virtual void endMove(VyPDFDocumentSingleView *p_view, const QPointF &p_point, const QPointF &p_pressPoint);
     virtual void activate(VyPDFDocumentSingleView *p_view) { }
     virtual void applyReportExtraInfos(VyReportExtraInfos *p_infos) { }
+    // Writes back what the object is editing; the manager calls it before
+    // a save and before the view closes.
+    virtual void commit() { }
 
 signals:
     void sRequiredCursorChanged(const VyCursorSpec &p_cursor);

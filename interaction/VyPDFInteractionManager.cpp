@@ -1,5 +1,11 @@
 #include "VyPDFInteractionManager.h"
 
+#include "VyPDFPagePrivateData.h"
+#include "VyPDFAutoPageNrTextEditInteractable.h"
+#include "VyPDFHeaderFooterTextEditInteractable.h"
+#include "VyPDFTextEditInteractable.h"
+#include "VyPDFWatermarkTextEditInteractable.h"
+
 #include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
@@ -77,6 +83,25 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocum
         return createAnnotationInteractable(p_view, a->annotation(), a->pageIndex());
     if (auto *f = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(p_entity))
         return createFieldInteractable(p_view, f->widget(), f->pageIndex());
+    if (auto *t = dynamic_cast<VyPDFBasePrivateData::BaseTextDocumentReportEntity *>(p_entity))
+        return createTextBoxInteractable(p_view, t->textDocument(), t->pageIndex());
+    return {};
+}
+
+VyPDFInteractablePtr VyPDFInteractableFactory::createTextBoxInteractable(VyPDFDocumentView *p_view,
+                                                                         VyPDFBasePrivateData::BaseTextDocument *p_text,
+                                                                         int p_page) const
+{
+    if (!p_view || p_page < 0)
+        return {};
+    if (auto *box = dynamic_cast<VyPDFPagePrivateData::TextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFTextEditInteractable(p_view, box, p_page));
+    if (auto *numbers = dynamic_cast<VyPDFDocumentPrivateData::AutoPageNumberingTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFAutoPageNrTextEditInteractable(p_view, numbers, p_page));
+    if (auto *headerFooter = dynamic_cast<VyPDFDocumentPrivateData::HeaderFooterTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFHeaderFooterTextEditInteractable(p_view, headerFooter, p_page));
+    if (auto *watermark = dynamic_cast<VyPDFDocumentPrivateData::WatermarkTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFWatermarkTextEditInteractable(p_view, watermark, p_page));
     return {};
 }
 
@@ -84,6 +109,9 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
 {
     if (auto *a = qobject_cast<VyPDFAnnotationInteractable *>(p_object.data()))
         return new VyFPDFVyAnnotationReportEntity(a->annotation(), a->page());
+    if (auto *t = qobject_cast<VyPDFBaseTextEditInteractable *>(p_object.data()))
+        return t->textDocument() ? new VyPDFBasePrivateData::BaseTextDocumentReportEntity(t->textDocument(), t->page())
+                                 : nullptr;
     if (auto *f = qobject_cast<VyPDFAcroFormFieldInteractable *>(p_object.data()))
         return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
     return nullptr;
@@ -200,8 +228,18 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
         if (VYPDF_ANNOTDICT widget = m_factory->widgetAt(engine, page, point))
             return m_factory->createFieldInteractable(m_documentView, widget, page);
     }
-    // Marked page objects, text boxes, signs and images join with their
-    // libraries.
+    // Text boxes of the private data (in editor mode only).
+    if (isEditorMode()) {
+        for (int page : pages) {
+            int p = page;
+            const QPointF point = p_view->mapPoint(p_widgetPoint, WidgetPx, PdfUserSpace, &p);
+            if (auto *text = VyPDFAnnotationHelper::textBoxAt(doc, page, point)) {
+                if (VyPDFInteractablePtr made = m_factory->createTextBoxInteractable(m_documentView, text, page))
+                    return made;
+            }
+        }
+    }
+    // Marked page objects, signs and images join with their libraries.
     return {};
 }
 
@@ -346,6 +384,12 @@ void VyPDFInteractionManager::clearSelection()
         emit sSelectionChanged();
         sendSelectionReport();
     }
+}
+
+void VyPDFInteractionManager::commitSelection()
+{
+    for (const VyPDFInteractablePtr &o : QList<VyPDFInteractablePtr>(m_selection))
+        o->commit();
 }
 
 void VyPDFInteractionManager::sendSelectionReport()

@@ -5,6 +5,7 @@
 #include "VyPDFCommentTools.h"
 #include "VyPDFLinkTools.h"
 #include "VyPDFMeasureTool.h"
+#include "VyPDFTextEditTool.h"
 #include "VyPDFViewTools.h"
 
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
@@ -42,6 +43,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 32:
     case 33:
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
+    case VyPDFTextEditTool::Id:
+        return new VyPDFTextEditTool(p_view);
     case 37:
     case 38:
     case 39:
@@ -51,7 +54,7 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
         // The measuring, text selection, comment drawing, stamp, link,
-        // text box and image tools join with their libraries.
+        // image tools join with their libraries.
         return new VyPDFTool(p_id, p_view);
     }
 }

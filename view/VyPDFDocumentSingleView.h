@@ -6,6 +6,7 @@
 
 #include "VyCommand.h"
 #include "VyCommandManager.h"
+#include "VyRepaintScedulable.h"
 
 #include <QImage>
 #include <QRect>
@@ -18,7 +19,7 @@ class QToolBar;
 // own command manager, the event path to the comment pop-ups and the active
 // tool, the overlays over the rendered pages, scrolling and paging, and
 // snapshots of the view.
-class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext
+class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext, public VyRepaintScedulable
 {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     VyCommandManager *commandManager() { return &m_commandManager; }
     bool isActive() const { return m_commandManager.isActive(); }
     void setActive(bool active);
+    // Text editors on the pages repaint through the renderer, not update().
+    void scheduleRepaint() override { requestRepaint(false, false, nullptr); }
 
     void setSplitPreview(const VyPDFSplitPreview &preview);
     const VyPDFSplitPreview &splitPreview() const { return m_splitPreview; }

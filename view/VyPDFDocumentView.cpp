@@ -1,5 +1,8 @@
 #include "VyPDFDocumentView.h"
 
+#include "VyPDFTextFragWriterInterface.h"
+#include "VyProgressPopup.h"
+
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentViewFormField.h"
@@ -107,8 +110,10 @@ void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_
 
 VyPDFDocumentView::~VyPDFDocumentView()
 {
-    // The tools go first: the active one is deactivated while the single
-    // views still exist.
+    // The tools go first: a text box being edited is written back and the
+    // active tool deactivated while the single views still exist.
+    if (m_interaction)
+        m_interaction->commitEditing();
     m_interaction.reset();
     if (m_currentSingleView)
         deactivateSingleView(m_currentSingleView);
@@ -456,6 +461,23 @@ void VyPDFDocumentView::showOverlayWidget(QWidget *parent, VyPDFDocumentViewOver
 void VyPDFDocumentView::loadAllPages()
 {
     VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
+}
+
+QList<int> VyPDFDocumentView::applyDocumentWideTextToAllPages(bool p_remove, bool p_filterByKind,
+                                                              const QSet<int> &p_kinds, bool p_useRange,
+                                                              int p_firstPage, int p_lastPage, bool p_usePageList,
+                                                              const QVector<int> &p_pages, int p_skipPage)
+{
+    VyPDFDocument *document = pdfDocument();
+    std::unique_ptr<VyPDFTextFragWriterInterface> writer = VyPDFTextFragWriterInterface::create();
+    if (!document || !writer)
+        return {};
+    VyPDFGeneralProgressReporter progress(currentSingleView(), QString(), -1, 500.0, 33, false,
+                                          p_remove ? tr("Remove text from all pages.")
+                                                   : tr("Apply text to all pages."));
+    progress.setThrottling(true, QTime(0, 0, 0, 40));
+    return document->applyDocumentWideTexts(writer.get(), &progress, p_remove ? 1 : 0, p_filterByKind, &p_kinds,
+                                            p_useRange, p_firstPage, p_lastPage, p_usePageList, &p_pages, p_skipPage);
 }
 
 void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler)

@@ -82,6 +82,13 @@ public:
     static void showOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel);
     // Loads every page of the document, with a progress pop-up.
     void loadAllPages();
+    // Writes (or with p_remove takes away) the document-wide texts of the
+    // private data on the pages, behind a progress pop-up: the kinds of the
+    // set when filtering, the range or the page list, except the skip page.
+    // Returns the pages that could not be loaded.
+    QList<int> applyDocumentWideTextToAllPages(bool p_remove, bool p_filterByKind, const QSet<int> &p_kinds,
+                                               bool p_useRange, int p_firstPage, int p_lastPage, bool p_usePageList,
+                                               const QVector<int> &p_pages, int p_skipPage);
 
     // The side menus: document panels on the left, quick access, tool and
     // properties panels on the right; tabs are found by key.

@@ -3,6 +3,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocument.h"
+#include "VyPDFViewInteraction.h"
 
 #include "VyCommandManager.h"
 
@@ -11,8 +12,7 @@
 void VyPDFDocumentView::updateTextEditCommands()
 {
     // Each command with the format feature bit of the selected text box that
-    // enables it. Text boxes join with the interaction manager; until then
-    // nothing is selected and every command is off.
+    // enables it; without a selected text box every command is off.
     struct Entry
     {
         int first;
@@ -24,8 +24,8 @@ void VyPDFDocumentView::updateTextEditCommands()
             {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
             {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
     };
-    const bool hasTextBox = false;
-    const int features = 0;
+    int features = 0;
+    const bool hasTextBox = interaction() && interaction()->primaryTextBoxFeatures(&features);
     for (const Entry &e : entries)
         for (int id = e.first; id <= e.last; ++id)
             commandManager()->setCommandEnabled(id, hasTextBox && (features & e.bit));

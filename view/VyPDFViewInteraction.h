@@ -79,6 +79,16 @@ public:
     // The active tool's id, -1 without one.
     virtual int activeToolId() const = 0;
     virtual void setActiveTool(int p_id) = 0;
+    // The editing features of the text box that is the primary selection
+    // (VyPDFTextEditor's mask); false without one.
+    virtual bool primaryTextBoxFeatures(int *p_features) const
+    {
+        Q_UNUSED(p_features)
+        return false;
+    }
+    // Writes back the text box being edited (before a save and before the
+    // view closes).
+    virtual void commitEditing() { }
     // The context-menu entries of a tool.
     virtual QList<QAction *> contextMenuActions(int p_toolId) const = 0;
 

@@ -83,7 +83,7 @@ public:
     {
         return marks(p_page).contains("i" + QString::number(p_docId));
     }
-    void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, int, bool p_afterImage,
+    void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, double, bool p_afterImage,
                            int p_stackingIndex) override
     {
         VyPDFEngineLocker locker;
