@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VyPDFDocumentSingleViewBase.h"
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 #include "VyPDFViewActionTypes.h"
 
 #include "VyCommand.h"

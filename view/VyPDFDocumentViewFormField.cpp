@@ -281,70 +281,54 @@ void VyPDFDocumentViewFormField::handleClipboardShortcut(QKeyEvent *p_event, int
     }
 }
 
-void VyPDFDocumentViewFormField::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+bool VyPDFDocumentViewFormField::sendPointer(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, PointerCall p_call)
 {
-    if (!p_event || !inputAllowed(p_view))
-        return;
+    if (!p_event || !p_call || !inputAllowed(p_view))
+        return false;
     VyPDFEngineLocker locker;
     int index = -1;
     const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
     FPDF_PAGE page = enginePage(index, true);
-    if (!page)
+    if (!page || !p_call(formHandle(), page, engineModifiers(p_event), point.x(), point.y()))
+        return false;
+    p_event->accept();
+    return true;
+}
+
+void VyPDFDocumentViewFormField::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+{
+    if (!p_event)
         return;
-    const int modifiers = engineModifiers(p_event);
-    bool handled = false;
     if (p_event->button() == Qt::LeftButton)
-        handled = FORM_OnLButtonDown(formHandle(), page, modifiers, point.x(), point.y());
+        sendPointer(p_view, p_event, &FORM_OnLButtonDown);
     else if (p_event->button() == Qt::RightButton)
-        handled = FORM_OnRButtonDown(formHandle(), page, modifiers, point.x(), point.y());
-    if (handled)
-        p_event->accept();
+        sendPointer(p_view, p_event, &FORM_OnRButtonDown);
 }
 
 void VyPDFDocumentViewFormField::mouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
-    if (!p_event || !inputAllowed(p_view))
+    if (!p_event)
         return;
-    VyPDFEngineLocker locker;
-    int index = -1;
-    const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
-    FPDF_PAGE page = enginePage(index, true);
-    if (!page)
-        return;
-    const int modifiers = engineModifiers(p_event);
-    bool handled = false;
-    if (p_event->button() == Qt::LeftButton)
-        handled = FORM_OnLButtonUp(formHandle(), page, modifiers, point.x(), point.y());
-    else if (p_event->button() == Qt::RightButton)
-        handled = FORM_OnRButtonUp(formHandle(), page, modifiers, point.x(), point.y());
-    if (handled) {
-        p_event->accept();
+    const PointerCall call = p_event->button() == Qt::LeftButton    ? &FORM_OnLButtonUp
+                             : p_event->button() == Qt::RightButton ? &FORM_OnRButtonUp
+                                                                    : nullptr;
+    if (sendPointer(p_view, p_event, call))
         refreshCursor(p_view);
-    }
 }
 
 void VyPDFDocumentViewFormField::mouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
-    if (!p_event || !inputAllowed(p_view) || p_event->button() != Qt::LeftButton)
-        return;
-    VyPDFEngineLocker locker;
-    int index = -1;
-    const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
-    FPDF_PAGE page = enginePage(index, true);
-    if (page && FORM_OnLButtonDoubleClick(formHandle(), page, engineModifiers(p_event), point.x(), point.y()))
-        p_event->accept();
+    if (p_event && p_event->button() == Qt::LeftButton)
+        sendPointer(p_view, p_event, &FORM_OnLButtonDoubleClick);
 }
 
 void VyPDFDocumentViewFormField::mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
-    if (!p_event || !inputAllowed(p_view))
-        return;
-    VyPDFEngineLocker locker;
-    int index = -1;
-    const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
-    FPDF_PAGE page = enginePage(index, true);
-    if (page)
-        FORM_OnMouseMove(formHandle(), page, engineModifiers(p_event), point.x(), point.y());
+    // The engine answers whether a field took the move; the event stays
+    // with the view either way.
+    const bool accepted = p_event && p_event->isAccepted();
+    if (sendPointer(p_view, p_event, &FORM_OnMouseMove))
+        p_event->setAccepted(accepted);
 }
 
 void VyPDFDocumentViewFormField::wheelEvent(VyPDFDocumentSingleView *p_view, QWheelEvent *p_event)

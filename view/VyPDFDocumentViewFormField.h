@@ -77,6 +77,11 @@ private:
     // The focused field's page when the view shows it, else -1.
     int focusedVisiblePage(VyPDFDocumentSingleView *p_view) const;
     FPDF_PAGE enginePage(int p_index, bool p_load) const;
+    // One of the engine's pointer calls (button down or up, double click,
+    // move) at the event's point on its page, under the engine lock; true,
+    // and the event accepted, when a field took it.
+    using PointerCall = FPDF_BOOL (*)(FPDF_FORMHANDLE, FPDF_PAGE, int, double, double);
+    bool sendPointer(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, PointerCall p_call);
     // Runs an action the engine handed over, once its call has returned.
     void runLater(FPDF_ACTION p_action);
 

@@ -22,6 +22,7 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
@@ -165,12 +166,8 @@ private slots:
         QVERIFY2(run.lines.contains(QStringLiteral("popup-open")), log.constData());
         QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
 
-        QProcess qpdf;
-        qpdf.setProcessChannelMode(QProcess::MergedChannels);
-        qpdf.start(QStandardPaths::findExecutable(QStringLiteral("qpdf")), {QStringLiteral("--check"), target});
-        QVERIFY(qpdf.waitForFinished(60000));
-        const QByteArray checked = qpdf.readAll();
-        QVERIFY2(qpdf.exitCode() == 0 && checked.contains("No syntax or stream encoding errors"), checked.constData());
+        QByteArray checked;
+        QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
 
         FPDF_InitLibrary();
         FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);

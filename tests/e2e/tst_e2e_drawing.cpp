@@ -12,6 +12,7 @@
 
 #include "VyE2EChild.h"
 #include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
 
 #include "VyMainMenu.h"
 #include "VyMenu.h"
@@ -23,6 +24,7 @@
 #include "VyPDFToolManager.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
@@ -151,16 +153,7 @@ int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [target](QWidget *, const QString &, const QString &, const QString &) {
-        ++s_saveDialogs;
-        return target;
-    };
-    prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
-                         Qt::TextFormat) {
-        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
-        return int(VyMessageBox::Ok);
-    };
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     VyMain::windowHooks().windowShown = [source](QWidget *p_window) { new ChildDriver(p_window, source); };
     return vyProgramMain(p_argc, p_argv);
 }
@@ -224,12 +217,8 @@ private slots:
         QVERIFY2(run.lines.contains(QStringLiteral("drawn")), log.constData());
         QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
 
-        QProcess qpdf;
-        qpdf.setProcessChannelMode(QProcess::MergedChannels);
-        qpdf.start(QStandardPaths::findExecutable(QStringLiteral("qpdf")), {QStringLiteral("--check"), target});
-        QVERIFY(qpdf.waitForFinished(60000));
-        const QByteArray checked = qpdf.readAll();
-        QVERIFY2(qpdf.exitCode() == 0 && checked.contains("No syntax or stream encoding errors"), checked.constData());
+        QByteArray checked;
+        QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
 
         FPDF_InitLibrary();
         FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
