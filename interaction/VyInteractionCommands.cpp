@@ -21,10 +21,14 @@ namespace R = VyCommandResultCode;
 
 VyActivateToolCommand::VyActivateToolCommand(VyCommandContext *p_context, int p_toolId, int p_fallbackToolId)
     : VyCommand(200100 + p_toolId, p_context), m_mode(p_toolId), m_fallbackToolId(p_fallbackToolId)
-{ }
+{
+    setEnabled(VyPDFToolManager::isToolBuilt(p_toolId));
+}
 
 int VyActivateToolCommand::doExecute()
 {
+    if (!VyPDFToolManager::isToolBuilt(m_mode))
+        return R::Failed;
     Arguments *given = nullptr;
     if (!argumentsAs(given))
         return R::WrongArguments;

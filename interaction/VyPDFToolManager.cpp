@@ -53,10 +53,17 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 42:
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The measuring, text selection, comment drawing, stamp, link,
-        // image tools join with their libraries.
+        // The text selection, stamp and image tools join with their
+        // libraries (isToolBuilt).
         return new VyPDFTool(p_id, p_view);
     }
+}
+
+bool VyPDFToolManager::isToolBuilt(int p_id)
+{
+    if (p_id < 0 || p_id >= ToolCount)
+        return false;
+    return !(p_id >= 7 && p_id <= 20) && p_id != 30 && p_id != 36;
 }
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)

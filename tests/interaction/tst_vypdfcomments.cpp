@@ -105,14 +105,19 @@ private slots:
             QVERIFY2(!commands->ownCommand(id)->isChecked(), qPrintable(QString::number(id)));
         QVERIFY(!commands->isCommandEnabled(203200));
         VyActivateToolCommand::Arguments on;
-        QCOMPARE(commands->ownCommand(200107)->execute(&on, nullptr), 0);
-        QCOMPARE(vyToolManager(view.data())->activeToolId(), 7);
-        QVERIFY(commands->ownCommand(200107)->isChecked());
+        QCOMPARE(commands->ownCommand(200102)->execute(&on, nullptr), 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 2);
+        QVERIFY(commands->ownCommand(200102)->isChecked());
         // Run unchecked (the ribbon action of the active tool clicked again).
-        commands->setCommandChecked(200107, false);
-        QCOMPARE(commands->ownCommand(200107)->execute(nullptr, nullptr), 0);
+        commands->setCommandChecked(200102, false);
+        QCOMPARE(commands->ownCommand(200102)->execute(nullptr, nullptr), 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
         QVERIFY(commands->ownCommand(200100)->isChecked());
+        // A tool that is still a plain stand-in has its command disabled and
+        // refused.
+        QVERIFY(!commands->ownCommand(200136)->isEnabled());
+        QVERIFY(commands->ownCommand(200136)->execute(&on, nullptr) != 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
     }
 
     void deleteRemovesTheCommentWithPopupAndReply()
