@@ -42,8 +42,9 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool editorToolActive = isEditorHandToolActive();
     commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
-    for (int id : {203110, 203111, 203120, 203121})
-        commandManager()->setCommandEnabled(id, hasEnvironment && hasAcroForm && !editorToolActive);
+    // Resetting chosen fields (203111) and exporting (203120, 203121) wait
+    // for the field chooser and the export writer: they stay disabled.
+    commandManager()->setCommandEnabled(203110, hasEnvironment && hasAcroForm && !editorToolActive);
 }
 
 QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)
