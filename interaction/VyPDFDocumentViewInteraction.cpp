@@ -9,6 +9,7 @@
 #include "VyPDFCommentPopupManager.h"
 #include "VyPDFCommentToolFormatting.h"
 #include "VyPDFInteractionManager.h"
+#include "VyPDFTextSelectTool.h"
 #include "VyPDFToolManager.h"
 
 #include "VyPDFDocumentSingleView.h"
@@ -128,6 +129,41 @@ int VyPDFDocumentViewInteraction::tocHeadlineLevel() const
 {
     auto *f = m_tools ? dynamic_cast<VyPDFTOCHeadlineToolFormatting *>(m_tools->toolFormatting(1)) : nullptr;
     return f ? f->level() : 1;
+}
+
+namespace {
+// The active tool when it is a text-select tool.
+VyPDFTextSelectTool *activeTextSelectTool(VyPDFToolManager *p_tools)
+{
+    return p_tools ? qobject_cast<VyPDFTextSelectTool *>(p_tools->activeTool()) : nullptr;
+}
+} // namespace
+
+bool VyPDFDocumentViewInteraction::applyTextSelectToolbarAction(int p_action)
+{
+    VyPDFTextSelectTool *tool = activeTextSelectTool(m_tools);
+    if (!tool || tool->mode() != 0)
+        return false;
+    tool->applyToolbarAction(p_action);
+    return true;
+}
+
+bool VyPDFDocumentViewInteraction::selectAllTextWithTool(bool p_select)
+{
+    VyPDFTextSelectTool *tool = activeTextSelectTool(m_tools);
+    if (!tool || tool->id() != 7)
+        return false;
+    if (p_select)
+        tool->selectAll();
+    else
+        tool->deselectAll();
+    return true;
+}
+
+bool VyPDFDocumentViewInteraction::showsHeadlineTags() const
+{
+    VyPDFTextSelectTool *tool = activeTextSelectTool(m_tools);
+    return tool && (tool->mode() == 8 || tool->mode() == 9);
 }
 
 void VyPDFDocumentViewInteraction::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)

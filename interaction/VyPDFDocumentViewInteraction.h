@@ -34,6 +34,9 @@ public:
     QList<QAction *> contextMenuActions(int p_toolId) const override;
     VyPDFCommentFormattingState commentFormattingState() const override;
     int tocHeadlineLevel() const override;
+    bool applyTextSelectToolbarAction(int p_action) override;
+    bool selectAllTextWithTool(bool p_select) override;
+    bool showsHeadlineTags() const override;
     bool primaryTextBoxFeatures(int *p_features) const override;
     void commitEditing() override;
 

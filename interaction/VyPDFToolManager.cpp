@@ -6,6 +6,7 @@
 #include "VyPDFLinkTools.h"
 #include "VyPDFMeasureTool.h"
 #include "VyPDFTextEditTool.h"
+#include "VyPDFTextSelectTool.h"
 #include "VyPDFViewTools.h"
 
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
@@ -22,6 +23,25 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 5:
     case 6:
         return new VyPDFMeasureTool(p_view, p_id - 4);
+    case 7:
+        return new VyPDFTextSelectTool(p_view, 0, false);
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        // Highlight, underline, zig-zag underline, strike out; the odd ids
+        // open a pop-up on what they made.
+        return new VyPDFTextSelectTool(p_view, (p_id - 6) / 2, p_id % 2 == 1);
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        return new VyPDFTextSelectTool(p_view, p_id - 11, false);
     case 21:
     case 22:
         return new VyPDFCommentInkTool(p_view, p_id == 22);
@@ -53,8 +73,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 42:
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The text selection, stamp and image tools join with their
-        // libraries (isToolBuilt).
+        // The stamp and image tools join with their libraries
+        // (isToolBuilt).
         return new VyPDFTool(p_id, p_view);
     }
 }
@@ -63,7 +83,7 @@ bool VyPDFToolManager::isToolBuilt(int p_id)
 {
     if (p_id < 0 || p_id >= ToolCount)
         return false;
-    return !(p_id >= 7 && p_id <= 20) && p_id != 30 && p_id != 36;
+    return p_id != 30 && p_id != 36;
 }
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)

@@ -651,9 +651,10 @@ void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
 void VyPDFDocumentSingleView::paintOverlays(QPainter *painter)
 {
     const QRect viewport(QPoint(0, 0), viewportSize());
-    // The page text marks over the pages: the current search hit. The text
-    // selection and headline tags are painted here while the text-select
-    // tool works in this view, which comes with that tool.
+    // The page text marks over the pages: the text selection, the current
+    // search hit, and the headline marks while headlines are being marked.
+    VyPDFViewInteraction *tools = interactionOf(this);
+    const bool headlines = tools && tools->showsHeadlineTags();
     if (VyPDFDocument *document = pdfDocument()) {
         const QPointF origin = viewOffset() + scrollPosition();
         const double scale = vyViewDpiScale() * zoom();
@@ -666,8 +667,12 @@ void VyPDFDocumentSingleView::paintOverlays(QPainter *painter)
             visiblePagePart(layout.pageSlots[index].rect, origin, QRectF(viewport), &part, &widgetPos);
             if (part.isNull())
                 continue;
-            if (const QSharedPointer<VyPDFPage> page = document->page(index, true).toStrongRef())
+            if (const QSharedPointer<VyPDFPage> page = document->page(index, true).toStrongRef()) {
+                if (headlines)
+                    page->paintHeadlineTags(painter, widgetPos, scale, rotation(), part);
+                page->paintTextSelection(painter, widgetPos, scale, rotation(), part);
                 page->paintSearchHighlight(painter, widgetPos, scale, rotation(), part);
+            }
         }
     }
     VyPDFDocumentView *docView = documentView();

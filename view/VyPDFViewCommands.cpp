@@ -4,6 +4,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
+#include "VyPDFViewInteraction.h"
 
 #include "VyCommandRegistry.h"
 
@@ -148,8 +149,82 @@ int VyStepViewHistoryCommand::doExecute()
 }
 
 VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
-    : VyPendingCommand(100700 + p_button, p_context)
+    : VyCommand(100700 + p_button, p_context), m_button(p_button)
+{
+    if (m_button == 8) {
+        setEnabled(false);
+        connect(this, &VyCommand::sEnabledChanged, this, [this](VyCommand *, bool p_on) {
+            if (p_on)
+                setEnabled(false);
+        });
+    }
+}
+
+int VyTextSelectToolbarCommand::doExecute()
+{
+    if (m_button == 8)
+        return R::Failed;
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentSingleView *single = contextAs<VyPDFDocumentSingleView>();
+    if (!single)
+        return R::WrongContext;
+    VyPDFDocumentView *view = single->documentView();
+    if (!view)
+        return R::WrongContext;
+    if (m_button >= 0 && m_button <= 6) {
+        VyPDFViewInteraction *interaction = view->interaction();
+        if (interaction && interaction->applyTextSelectToolbarAction(m_button + 1))
+            single->requestRepaint(true, false, nullptr);
+    } else if (m_button == 7) {
+        if (VyPDFDocument *document = view->pdfDocument())
+            document->copySelectedText();
+    }
+    single->setTextSelectToolbarShown(false);
+    return R::Done;
+}
+
+VySelectDeselectAllTextCommand::VySelectDeselectAllTextCommand(VyCommandContext *p_context, bool p_select)
+    : VyCommand(p_select ? 200400 : 200401, p_context), m_select(p_select)
 { }
+
+int VySelectDeselectAllTextCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    if (!view)
+        return R::WrongContext;
+    VyPDFViewInteraction *interaction = view->interaction();
+    if (interaction && interaction->selectAllTextWithTool(m_select))
+        return R::Done;
+    VyPDFDocument *document = view->pdfDocument();
+    if (!document || !document->isLoaded())
+        return R::Done;
+    if (m_select)
+        document->selectAllText();
+    else
+        document->closeAllPageTexts();
+    if (VyPDFDocumentSingleView *single = view->currentSingleView())
+        single->requestRepaint(false, false, nullptr);
+    return R::Done;
+}
+
+VyCopySelectedTextToClipboardCommand::VyCopySelectedTextToClipboardCommand(VyCommandContext *p_context)
+    : VyCommand(200300, p_context)
+{ }
+
+int VyCopySelectedTextToClipboardCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    if (!view)
+        return R::WrongContext;
+    if (VyPDFDocument *document = view->pdfDocument())
+        document->copySelectedText();
+    return R::Done;
+}
 
 VyFormFieldsHightlightSwitchCommand::VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context)
     : VyCommand(203100, p_context)
@@ -222,6 +297,12 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory("VyTextSelectToolbarCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyTextSelectToolbarCommand(c, id - 100700);
+    });
+    VyCommandRegistry::setFactory("VySelectDeselectAllTextCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VySelectDeselectAllTextCommand(c, id == 200400);
+    });
+    VyCommandRegistry::setFactory("VyCopySelectedTextToClipboardCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCopySelectedTextToClipboardCommand(c);
     });
     VyCommandRegistry::setFactory("VyFormFieldsHightlightSwitchCommand", [](VyCommandContext *c, int) -> VyCommand * {
         return new VyFormFieldsHightlightSwitchCommand(c);

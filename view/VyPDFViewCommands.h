@@ -134,14 +134,48 @@ private:
     bool m_back;
 };
 
-// 100700 + button: the buttons 0 to 8 of the text-selection toolbar. Their
-// work comes with text selection; until then they are registered disabled
-// and return Failed.
-class VyTextSelectToolbarCommand : public VyPendingCommand
+// 100700 + button: the buttons of the text-selection toolbar. Buttons 0 to
+// 6 hand actions 1 to 7 to the plain text-select tool (highlight, underline,
+// zig-zag underline, strike out, link, blacken, reconstruct), 7 copies the
+// selected text; every run hides the toolbar. Button 8 (a bookmark at the
+// selection) waits for the bookmarks panel: disabled and refused.
+class VyTextSelectToolbarCommand : public VyCommand
 {
     Q_OBJECT
 public:
     VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button);
+
+protected:
+    int doExecute() override;
+
+private:
+    int m_button;
+};
+
+// 200400 selects, 200401 deselects all text: through the plain text-select
+// tool while it is active, else on the document (select loads every page).
+class VySelectDeselectAllTextCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VySelectDeselectAllTextCommand(VyCommandContext *p_context, bool p_select);
+
+protected:
+    int doExecute() override;
+
+private:
+    bool m_select;
+};
+
+// 200300: the selected text of the loaded pages to the clipboard.
+class VyCopySelectedTextToClipboardCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    explicit VyCopySelectedTextToClipboardCommand(VyCommandContext *p_context);
+
+protected:
+    int doExecute() override;
 };
 
 void vyRegisterViewCommandClasses();

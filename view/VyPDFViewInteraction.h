@@ -98,6 +98,25 @@ public:
     // The headline level (1 to 6) of the contents headline tool.
     virtual int tocHeadlineLevel() const { return 1; }
 
+    // Text selection. A button of the text selection toolbar (actions 1 to
+    // 7) for the plain text-select tool; false when another tool is active.
+    virtual bool applyTextSelectToolbarAction(int p_action)
+    {
+        Q_UNUSED(p_action)
+        return false;
+    }
+    // Select or deselect all through the plain text-select tool; false
+    // when another tool is active (the document's own selection is then
+    // used).
+    virtual bool selectAllTextWithTool(bool p_select)
+    {
+        Q_UNUSED(p_select)
+        return false;
+    }
+    // Whether the views show the headline marks of the page text (while
+    // headlines are marked or unmarked).
+    virtual bool showsHeadlineTags() const { return false; }
+
     // Event path of the single views.
     virtual void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) = 0;
     virtual void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) = 0;

@@ -492,8 +492,9 @@ private slots:
         row("VyScrollViewCommand", view, {100600, 100601});
         row("VyConstrainViewCommand", view, {100500, 100501, 100502});
         row("VyStepViewHistoryCommand", view, {100300, 100301});
-        pending("VyTextSelectToolbarCommand", view,
-                {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708});
+        // Button 8 (a bookmark at the selection) waits for the bookmarks panel.
+        row("VyTextSelectToolbarCommand", view,
+            {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708}, {100708});
 
         row("VySplitViewCommand", doc, {200000, 200001, 200002});
         QVector<int> tools;
@@ -582,7 +583,9 @@ private slots:
                                                        "VyScrollViewCommand",
                                                        "VyConstrainViewCommand",
                                                        "VyStepViewHistoryCommand",
-                                                       "VyTextSelectToolbarCommand"};
+                                                       "VyTextSelectToolbarCommand",
+                                                       "VySelectDeselectAllTextCommand",
+                                                       "VyCopySelectedTextToClipboardCommand"};
         if (builtCommands.contains(className))
             QVERIFY(real);
 #endif
