@@ -782,6 +782,62 @@ void VyPDFTextSelectTool::reconstructSelection()
     }
 }
 
+QString VyPDFTextSelectTool::reconstructionWarningText(const QList<QPair<int, int>> &p_issues)
+{
+    const QString br = QStringLiteral("<br/>");
+    QString text = QStringLiteral("<strong>")
+                   + tr("The following problems can impair the result of the text reconstruction:")
+                   + QStringLiteral("</strong>") + br + br;
+    constexpr int Listed = 11;
+    for (int i = 0; i < p_issues.size() && i < Listed; ++i) {
+        switch (p_issues.at(i).first) {
+        case 1:
+            text += tr("Some characters are not decodable to human readable text.") + br;
+            break;
+        case 2:
+            text += tr("Fetching crucial information for the reconstruction failed for some characters.")
+                    + QStringLiteral(" (") + QString::number(p_issues.at(i).second) + QStringLiteral(")") + br;
+            break;
+        case 3:
+        case 4:
+            text += tr("Some characters are skipped because they belong to a text area already.") + br;
+            break;
+        case 5:
+            text += tr("Some characters are not present in the mapped font.") + br;
+            break;
+        case 6:
+            text += tr("All selected characters are not present in the mapped font.") + br;
+            break;
+        default:
+            break;
+        }
+    }
+    if (p_issues.size() > Listed)
+        text += QStringLiteral("( ") + tr("%1 more problems").arg(p_issues.size() - Listed) + QStringLiteral(" ... )")
+                + br;
+    return text + br + tr("Do you still want to continue?");
+}
+
+QString VyPDFTextSelectTool::fontMappingText(const QList<QPair<QString, QString>> &p_fonts)
+{
+    const QString br = QStringLiteral("<br/>");
+    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
+    QString text = QStringLiteral("<strong>") + tr("The following font mapping will be applied:")
+                   + QStringLiteral("</strong>") + br + QStringLiteral("(")
+                   + tr("Note: the mapping is highly dependent on the installed system fonts.") + QStringLiteral(")")
+                   + br + br;
+    text += QStringLiteral("<table><tr><th>%1</th><th>%2</th><th>%3</th></tr>")
+                    .arg(tr("PDF font"), gap, tr("Application font"));
+    constexpr int Listed = 21;
+    for (int i = 0; i < p_fonts.size() && i < Listed; ++i)
+        text += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                        .arg(p_fonts.at(i).first.toHtmlEscaped(), gap, p_fonts.at(i).second.toHtmlEscaped());
+    if (p_fonts.size() > Listed)
+        text += QStringLiteral("<tr><td>( %1 ... )</td><td></td><td></td></tr>")
+                        .arg(tr("%1 more mappings").arg(p_fonts.size() - Listed));
+    return text + QStringLiteral("</table><br/><br/>") + tr("Do you want to continue?");
+}
+
 void VyPDFTextSelectTool::showBlackeningWarning()
 {
     VySettings *settings = vyViewSettings();

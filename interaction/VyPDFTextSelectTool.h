@@ -3,6 +3,8 @@
 #include "VyPDFTool.h"
 
 #include <QLineF>
+#include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QTimer>
 
@@ -58,6 +60,12 @@ public:
     // toolbar) lends the mode for this call only.
     void applySelection(bool p_temporary, int p_mode);
     void reconstructSelection();
+    // The questions of the reconstruction, as rich text: the problems met
+    // (kind, value; at most eleven listed) and the faces that will stand in
+    // for the PDF fonts (PDF font, application font; at most 21 rows).
+    // Names are escaped.
+    static QString reconstructionWarningText(const QList<QPair<int, int>> &p_issues);
+    static QString fontMappingText(const QList<QPair<QString, QString>> &p_fonts);
     // Once per program run, unless switched off in the settings.
     void showBlackeningWarning();
 

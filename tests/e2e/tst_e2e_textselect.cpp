@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,8 +42,15 @@ const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 int s_saveDialogs = 0;
 
-// Helvetica 20 at x 20, baseline 360: "Quill marks" runs to about x 130.
+// Helvetica 20 at x 20, baseline 360: "Quill marks" runs to x 120.
 const char s_line[] = "Quill marks";
+
+void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
+{
+    const Qt::MouseButton button = p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(p_type, p_pos, button, p_buttons, Qt::NoModifier);
+    QApplication::sendEvent(p_view, &e);
+}
 
 class ChildDriver : public VyE2EDriver
 {
@@ -74,10 +82,10 @@ private:
             const QPoint from = single->mapPoint(QPointF(21, 366), PdfUserSpace, WidgetPx, &page).toPoint();
             page = 0;
             const QPoint to = single->mapPoint(QPointF(128, 366), PdfUserSpace, WidgetPx, &page).toPoint();
-            QTest::mousePress(single, Qt::LeftButton, {}, from);
-            QTest::mouseMove(single, (from + to) / 2);
-            QTest::mouseMove(single, to);
-            QTest::mouseRelease(single, Qt::LeftButton, {}, to);
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(single, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+            send(single, QEvent::MouseMove, to, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
             m_stage = Copy;
             return;
         }
@@ -114,7 +122,6 @@ private:
     }
 
     const QString m_source;
-    Stage m_stage = WaitForDocument;
     VyE2ESaveAsPdf m_save;
 };
 
@@ -180,12 +187,21 @@ private slots:
         QCOMPARE(highlights, 1);
         QCOMPARE(quads.size(), 1);
         // Upper left, upper right, lower left, lower right around the line
-        // (x 20 to about 130, baseline 360, Helvetica 20).
+        // (x 20 to 120, baseline 360, Helvetica 20).
         const FS_QUADPOINTSF &q = quads.first();
-        QVERIFY(qAbs(q.x1 - 20) < 1.5 && qAbs(q.x3 - 20) < 1.5);
-        QVERIFY(q.x2 > 120 && q.x2 < 140 && qAbs(q.x2 - q.x4) < 0.5);
-        QVERIFY(q.y1 > 370 && q.y1 < 385 && qAbs(q.y1 - q.y2) < 0.5);
-        QVERIFY(q.y3 < 360 && q.y3 > 350 && qAbs(q.y3 - q.y4) < 0.5);
+        const QString corners = QStringLiteral("%1 %2, %3 %4, %5 %6, %7 %8")
+                                        .arg(q.x1)
+                                        .arg(q.y1)
+                                        .arg(q.x2)
+                                        .arg(q.y2)
+                                        .arg(q.x3)
+                                        .arg(q.y3)
+                                        .arg(q.x4)
+                                        .arg(q.y4);
+        QVERIFY2(qAbs(q.x1 - 20) < 1.5 && qAbs(q.x3 - 20) < 1.5, qPrintable(corners));
+        QVERIFY2(qAbs(q.x2 - 120) < 1.5 && qAbs(q.x2 - q.x4) < 0.5, qPrintable(corners));
+        QVERIFY2(q.y1 > 370 && q.y1 < 385 && qAbs(q.y1 - q.y2) < 0.5, qPrintable(corners));
+        QVERIFY2(q.y3 < 360 && q.y3 > 350 && qAbs(q.y3 - q.y4) < 0.5, qPrintable(corners));
     }
 };
 
@@ -197,3 +213,5 @@ int main(int argc, char **argv)
     TestEndToEndTextSelect test;
     return QTest::qExec(&test, argc, argv);
 }
+
+#include "tst_e2e_textselect.moc"

@@ -472,6 +472,42 @@ private slots:
         QCOMPARE(runs(0), 0);
     }
 
+    // The reconstruction's questions: what is listed, the cut after eleven
+    // problems or 21 fonts, escaped names.
+    void reconstructionQuestions()
+    {
+        const QString head = "<strong>The following problems can impair the result of the text "
+                             "reconstruction:</strong><br/><br/>";
+        const QString tail = "<br/>Do you still want to continue?";
+        QCOMPARE(VyPDFTextSelectTool::reconstructionWarningText({{1, 0}, {2, 12}, {3, 0}, {9, 0}, {6, 0}}),
+                 head
+                         + "Some characters are not decodable to human readable text.<br/>"
+                           "Fetching crucial information for the reconstruction failed for some characters. (12)<br/>"
+                           "Some characters are skipped because they belong to a text area already.<br/>"
+                           "All selected characters are not present in the mapped font.<br/>"
+                         + tail);
+        QList<QPair<int, int>> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << qMakePair(5, 0);
+        const QString listed = VyPDFTextSelectTool::reconstructionWarningText(twelve);
+        QCOMPARE(listed.count(QStringLiteral("Some characters are not present in the mapped font.<br/>")), 11);
+        QVERIFY(listed.endsWith("( 1 more problems ... )<br/>" + tail));
+
+        const QString fonts = VyPDFTextSelectTool::fontMappingText({{"ABCDEF+My<Font>&1", "Liberation Serif"}});
+        QCOMPARE(fonts, QStringLiteral("<strong>The following font mapping will be applied:</strong><br/>(Note: the "
+                                       "mapping is highly dependent on the installed system fonts.)<br/><br/>"
+                                       "<table><tr><th>PDF font</th><th>&nbsp;&nbsp;&nbsp;</th><th>Application "
+                                       "font</th></tr><tr><td>ABCDEF+My&lt;Font&gt;&amp;1</td><td>&nbsp;&nbsp;&nbsp;"
+                                       "</td><td>Liberation Serif</td></tr></table><br/><br/>Do you want to "
+                                       "continue?"));
+        QList<QPair<QString, QString>> many;
+        for (int i = 0; i < 23; ++i)
+            many << qMakePair(QString("F%1").arg(i), QStringLiteral("Face"));
+        const QString cut = VyPDFTextSelectTool::fontMappingText(many);
+        QCOMPARE(cut.count(QStringLiteral("<td>Face</td>")), 21);
+        QVERIFY(cut.contains("<tr><td>( 2 more mappings ... )</td><td></td><td></td></tr></table>"));
+    }
+
     // Dragging below the view scrolls it by twice the pointer's step.
     void autoScroll()
     {

@@ -14,6 +14,11 @@
 #include "VyUserPrompts.h"
 #include "VyApplicationCommands.h"
 #include "VyMainWidgetServiceCommands.h"
+#include "VyPDFCommentPopup.h"
+#include "VyPDFCommentPopupManager.h"
+#include "VyPDFDocumentViewInteraction.h"
+
+#include <QTextEdit>
 
 namespace {
 
@@ -60,6 +65,7 @@ private slots:
         QVERIFY(vyView2Start());
         // The program's commands, as main() installs them.
         VyApplicationCommands::install();
+        VyPDFDocumentViewInteraction::install();
         for (int id : {800, 801, 802})
             m_root.addCommand(new FieldCommand(id, &m_field, &m_fieldCalls));
         VyUserPrompts::functions().message = [this](QWidget *, const QString &p_title, const QString &p_text, int, int,
@@ -70,7 +76,9 @@ private slots:
         W pdf;
         const QByteArray resources = "/MediaBox [0 0 200 300] /Resources " + W::fontResources({W::type1Font()});
         pdf.addPage(resources, W::text(10, 250, 12, "alpha beta"));
-        pdf.addPage(resources, W::text(10, 250, 12, "gamma"));
+        const int second = pdf.addPage(resources, W::text(10, 250, 12, "gamma"));
+        pdf.addAnnotations(second, {"/Subtype /Text /Rect [20 100 40 120] /Contents (one epsilon note) /Popup %A1%",
+                                    "/Subtype /Popup /Rect [50 40 190 120] /Parent %A0%"});
         pdf.addPage(resources, W::text(10, 250, 12, "beta beta"));
         m_path = m_dir.filePath(QStringLiteral("search.pdf"));
         QVERIFY(W::writeFile(m_path, pdf.build()));
@@ -100,6 +108,7 @@ private slots:
     void refusals_data();
     void refusals();
     void clearing();
+    void comments();
 
 private:
     void setOptions(bool p_pageText, bool p_comments)
@@ -235,6 +244,32 @@ void TstVySearchCommand::clearing()
     m_fieldCalls.clear();
     QCOMPARE(run(203000), 0);
     QCOMPARE(m_fieldCalls, QStringList("800"));
+}
+
+// With comments searched, a word that no page text has is found in a
+// comment: its pop-up opens focused with the match selected; the next search
+// tells that there is no more.
+void TstVySearchCommand::comments()
+{
+    setOptions(true, true);
+    m_field = QStringLiteral("epsilon");
+    QCOMPARE(run(203001), 0);
+    QCOMPARE(hit(), QStringLiteral("none"));
+    VyPDFCommentPopupManager *popups = vyCommentPopupManager(m_view);
+    QVERIFY(popups);
+    VyPDFCommentPopup *focused = popups->focusedPopup();
+    QVERIFY(focused);
+    QCOMPARE(focused->page(), 1);
+    QVERIFY(focused->isOpen());
+    QVERIFY(popups->textEditor());
+    QCOMPARE(popups->textEditor()->textCursor().selectedText(), QStringLiteral("epsilon"));
+    QCOMPARE(document()->annotationSearchState()->matchPage, 1);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(run(203001), 0);
+    QCOMPARE(m_messages, QStringList("Information: The document was searched completely. No more matches were found."));
+    // Backwards finds it again.
+    QCOMPARE(run(203002), 0);
+    QCOMPARE(document()->annotationSearchState()->matchPage, 1);
 }
 
 QTEST_MAIN(TstVySearchCommand)
