@@ -6,10 +6,10 @@
 #include "VyHelpers.h"
 #include "VyMainMenuPages.h"
 #include "VyMainWidget.h"
+#include "VyProductLinks.h"
 #include "VyRibbonCategory.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
-#include "startup/VyProductLinks.h"
 
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>

@@ -1,21 +1,22 @@
 #include "VyMainMenuPages.h"
 
 #include "VyAction.h"
+#include "VyAppCommandArguments.h"
 #include "VyApplication.h"
 #include "VyCommandManager.h"
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
 #include "VyLandingPageWidget.h"
+#include "VyLengthUnits.h"
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyMessageBox.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
-#include "fpdf_doc.h"
 #include "VySettings.h"
-#include "commands/VyImportPDFDocumentCommand.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
+
+#include <fpdf_doc.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -77,11 +78,11 @@ int VyMainMenuPages::openOrImport(VyCommandManager *p_manager, const QString &p_
         return 2;
     const int importId = importCommandId(p_path);
     if (importId >= 0) {
-        VyImportPDFDocumentCommand::Arguments arguments;
+        VyImportPDFDocumentArguments arguments;
         arguments.filePath = p_path;
         return p_manager->executeCommand(importId, &arguments, nullptr);
     }
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths = QStringList {p_path};
     return p_manager->executeCommand(100, &arguments, nullptr);
 }

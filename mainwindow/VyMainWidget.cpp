@@ -1,6 +1,7 @@
 #include "VyMainWidget.h"
 
 #include "VyAction.h"
+#include "VyAppCommandArguments.h"
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommandAction.h"
@@ -11,6 +12,11 @@
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFMagnifyWindow.h"
+#include "VyPDFUnsupportedFeatureNotificationWidget.h"
+#include "VyProductLinks.h"
 #include "VyLandingPageWidget.h"
 #include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
@@ -24,9 +30,6 @@
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
-#include "startup/VyProductLinks.h"
-#include "commands/VyImportPDFDocumentCommand.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -89,8 +92,7 @@ VyMainWidget::VyMainWidget(QWidget *p_parent) : QWidget(p_parent), m_commandMana
     m_layout->addWidget(m_splitter);
     setLayout(m_layout);
 
-    if (viewServices().createUnsupportedFeatureBanner)
-        m_unsupportedFeatureBanner = viewServices().createUnsupportedFeatureBanner(this);
+    m_unsupportedFeatureBanner = new VyPDFUnsupportedFeatureNotificationWidget(this);
     m_landingPage = new VyLandingPageWidget(this);
 
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
@@ -240,12 +242,6 @@ void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
     }
 }
 
-VyMainWidget::ViewServices &VyMainWidget::viewServices()
-{
-    static ViewServices services;
-    return services;
-}
-
 QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
 {
     static const char *const angles[4] = {"0°%1", "90°%1", "180°%1", "-90°%1"};
@@ -261,8 +257,9 @@ void VyMainWidget::updateRotationMenuTexts()
     if (!m_rotationMenu)
         return;
     // Without a document every entry shows its bare angle.
-    const auto &function = viewServices().rotation;
-    const int rotation = m_currentDocumentView && function ? function(m_currentDocumentView) : -1;
+    auto *view = qobject_cast<VyPDFDocumentView *>(m_currentDocumentView);
+    VyPDFDocumentSingleView *singleView = view ? view->currentSingleView() : nullptr;
+    const int rotation = singleView ? singleView->rotation() : -1;
     for (QAction *action : m_rotationMenu->actions()) {
         auto *commandAction = qobject_cast<VyCommandAction *>(action);
         if (!commandAction)
@@ -521,7 +518,7 @@ void VyMainWidget::closeDocuments(int p_mode)
 
 void VyMainWidget::closeMainWindow()
 {
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow()))
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow()))
         window->close();
 }
 
@@ -566,7 +563,7 @@ void VyMainWidget::onDocumentModifiedChanged(VyDocument *p_document, bool p_modi
     updateDocumentCommandsEnabled();
 }
 
-QWidget *VyMainWidget::customTitlebarWindow() const
+QWidget *VyMainWidget::mainWindow() const
 {
     return qobject_cast<VyCustomTitlebarWindow *>(parentWidget() ? parentWidget()->window() : nullptr);
 }
@@ -578,7 +575,7 @@ void VyMainWidget::updateWindowTitle()
         m_currentDocumentView->setActive(true);
         title = m_currentDocumentView->title(false, true, true) + QStringLiteral(" - ") + title;
     }
-    if (QWidget *window = customTitlebarWindow())
+    if (QWidget *window = mainWindow())
         window->setWindowTitle(title);
 }
 
@@ -604,7 +601,7 @@ void VyMainWidget::openCommandLineFiles(const QStringList &p_paths, bool p_raise
 {
     if (p_paths.isEmpty())
         return;
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths = p_paths;
     arguments.raise = p_raise;
     m_commandManager.executeCommand(100, &arguments, nullptr);
@@ -639,7 +636,7 @@ void VyMainWidget::dropEvent(QDropEvent *p_event)
             openList.append(path);
     }
     if (!openList.isEmpty()) {
-        VyOpenPDFDocumentsCommand::Arguments arguments;
+        VyOpenPDFDocumentsArguments arguments;
         arguments.filePaths = openList;
         m_commandManager.executeCommand(100, &arguments, nullptr);
     }
@@ -674,7 +671,7 @@ void VyMainWidget::onFirstShown()
         m_ribbon->clickTabButton(tabName);
     }
 
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow())) {
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow())) {
         connect(window, &VyResizeableTitlebarlessWindow::sCustomWindowStateChanged, this,
                 [this](VyCustomWindowStates p_old, VyCustomWindowStates p_new) {
                     const bool wasFull = (p_old & VyWindowFullscreen) != 0;
@@ -699,8 +696,8 @@ void VyMainWidget::resizeEvent(QResizeEvent *p_event)
 {
     QWidget::resizeEvent(p_event);
     placeLandingPage();
-    if (m_unsupportedFeatureBanner && viewServices().placeUnsupportedFeatureBanner)
-        viewServices().placeUnsupportedFeatureBanner(m_unsupportedFeatureBanner);
+    if (m_unsupportedFeatureBanner)
+        m_unsupportedFeatureBanner->placeInParent();
 }
 
 void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
@@ -713,14 +710,12 @@ void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
         m_magnifyWindow = nullptr;
         return;
     }
-    if (m_magnifyWindow || !viewServices().createMagnifyWindow)
+    if (m_magnifyWindow)
         return;
-    m_magnifyWindow = viewServices().createMagnifyWindow(this);
-    if (!m_magnifyWindow)
-        return;
-    connect(m_magnifyWindow, SIGNAL(sClosed()), this, SLOT(onMagnifyWindowClosed()));
-    connect(m_magnifyWindow, SIGNAL(sRequestDocumentViewRepaint()), this,
-            SLOT(onMagnifyWindowRequestDocumentGroupViewsRepaint()));
+    m_magnifyWindow = new VyPDFMagnifyWindow(this);
+    connect(m_magnifyWindow, &VyPDFMagnifyWindow::sClosed, this, &VyMainWidget::onMagnifyWindowClosed);
+    connect(m_magnifyWindow, &VyPDFMagnifyWindow::sRequestDocumentViewRepaint, this,
+            &VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint);
     m_magnifyWindow->setGeometry(QRect(m_splitter->mapToGlobal(QPoint(0, 0)), QSize(300, 300)));
     m_magnifyWindow->show();
 }
@@ -770,7 +765,7 @@ void VyMainWidget::addTitlebarToolButtons()
     if (m_titlebarButtonsAdded)
         return;
     m_titlebarButtonsAdded = true;
-    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow());
     if (!window || !window->titlebar())
         return;
     struct Button
@@ -811,7 +806,7 @@ void VyMainWidget::addTitlebarToolButtons()
 
 void VyMainWidget::raiseMainWindow(bool p_force)
 {
-    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow());
     if (!window)
         return;
     if (window->customWindowState() & (VyWindowMinimized | VyWindowFullscreen))

@@ -1,10 +1,10 @@
 #include "VyTabClosePrompt.h"
 
+#include "VyAppCommandArguments.h"
 #include "VyCommandManager.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
 #include "VyUserPrompts.h"
-#include "app/commands/VySavePDFDocumentCommand.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +39,7 @@ VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_r
         decision.canContinueCloseOtherTabs = false;
         return decision;
     }
-    VySavePDFDocumentCommand::Arguments arguments;
+    VySavePDFDocumentArguments arguments;
     arguments.documentView = p_view;
     const int command = document->isOpenedDirectly() ? 206 : 204;
     const int result = p_rootManager ? p_rootManager->executeCommand(command, &arguments, nullptr)

@@ -5,8 +5,8 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyHelpers.h"
-#include "VyPDFConversionUtils.h"
 #include "VyInputWidgets.h"
+#include "VyLengthUnits.h"
 #include "VyStyleSheetLoader.h"
 
 #include <QBoxLayout>

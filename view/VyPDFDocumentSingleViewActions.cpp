@@ -6,6 +6,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 
+#include "VyAppCommandArguments.h"
 #include "VyGeometry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
@@ -13,7 +14,6 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPageGeometryCache.h"
 #include "vypdf_nav.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -41,9 +41,7 @@ void setMessage(QString *message, const QString &text)
 
 VyPDFActionStep readStep(VyPDFDocument *document, FPDF_ACTION action)
 {
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain =
-            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    const QList<VyPDFActionStep> chain = vyPDFActionEngine()->readChain(document, action);
     for (const VyPDFActionStep &step : chain)
         if (step.action == action)
             return step;
@@ -92,15 +90,43 @@ QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION
     return steps;
 }
 
-VyPDFActionEngine &vyPDFActionEngine()
+VyPDFActionEngine::~VyPDFActionEngine() = default;
+
+QList<VyPDFActionStep> VyPDFActionEngine::readChain(VyPDFDocument *document, FPDF_ACTION action)
 {
-    static VyPDFActionEngine engine;
+    return vyReadPDFActionChain(document, action);
+}
+
+bool VyPDFActionEngine::resetForm(VyPDFDocument *, FPDF_ACTION)
+{
+    return false;
+}
+
+bool VyPDFActionEngine::runJavaScript(VyPDFDocument *, const VyPDFActionOrigin &, FPDF_ACTION)
+{
+    return false;
+}
+
+namespace {
+
+VyPDFActionEngine *&installedActionEngine()
+{
+    static VyPDFActionEngine *engine = nullptr;
     return engine;
 }
 
-void vyResetPDFActionEngine()
+} // namespace
+
+VyPDFActionEngine *vyPDFActionEngine()
 {
-    vyPDFActionEngine() = VyPDFActionEngine();
+    static VyPDFActionEngine base;
+    VyPDFActionEngine *engine = installedActionEngine();
+    return engine ? engine : &base;
+}
+
+void vySetPDFActionEngine(VyPDFActionEngine *engine)
+{
+    installedActionEngine() = engine;
 }
 
 bool VyPDFDocumentSingleView::checkActionSecurity(int kind, const QString &detail)
@@ -118,9 +144,8 @@ void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActio
     VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return;
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain =
-            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    VyPDFActionEngine *engine = vyPDFActionEngine();
+    const QList<VyPDFActionStep> chain = engine->readChain(document, action);
     QString chainMessage;
     for (const VyPDFActionStep &step : chain) {
         QString message;
@@ -150,12 +175,12 @@ void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActio
             ok = executeNamedAction(step.target, &message);
             break;
         case 6:
-            if (document->documentFormField() && checkActionSecurity(6, QString()) && engine.resetForm)
-                engine.resetForm(document, step.action);
+            if (document->documentFormField() && checkActionSecurity(6, QString()))
+                engine->resetForm(document, step.action);
             break;
         case 8:
-            if (engine.runJavaScript && origin && (origin->kind == 1 || origin->kind == 2))
-                engine.runJavaScript(document, *origin, step.action);
+            if (origin && (origin->kind == 1 || origin->kind == 2))
+                engine->runJavaScript(document, *origin, step.action);
             break;
         default:
             chainMessage = tr("Some actions are currently not supported and could not be executed.");
@@ -238,7 +263,7 @@ bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString &filePath, F
     }
     if (!checkActionSecurity(2, path))
         return true;
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths << path;
     arguments.gotoActions << static_cast<void *>(action);
     return m_commandManager.executeCommand(100, &arguments, nullptr) == 0;
@@ -307,8 +332,7 @@ bool VyPDFDocumentSingleView::executeResetFormAction(FPDF_ACTION action)
         return false;
     if (!checkActionSecurity(6, QString()))
         return true;
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    return engine.resetForm && engine.resetForm(document, action);
+    return vyPDFActionEngine()->resetForm(document, action);
 }
 
 void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData &d)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "fpdfview.h"
-#include "fpdf_doc.h"
 #include "VyPDFEngineAccess.h"
+
+#include <fpdf_doc.h>
+#include <fpdfview.h>
 
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 class VyPDFDocument;
 
@@ -36,18 +35,23 @@ struct VyPDFActionStep
 // with its kind, its target text and, for go-to actions, its destination.
 QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION action);
 
-// The engine services the view's actions use, replaceable as a whole (tests
-// put their own in). readChain reads the document by default; resetForm and
-// runJavaScript have no default and do nothing until set.
-struct VyPDFActionEngine
+// The services the view's actions use. The base reads chains from the
+// document (vyReadPDFActionChain) and leaves reset-form and JavaScript
+// actions undone; the forms layer above the view installs one that serves
+// them, and tests install their own.
+class VyPDFActionEngine
 {
+public:
+    virtual ~VyPDFActionEngine();
     // The action followed by its Next actions, depth first, each once.
-    std::function<QList<VyPDFActionStep>(VyPDFDocument *document, FPDF_ACTION action)> readChain = vyReadPDFActionChain;
+    virtual QList<VyPDFActionStep> readChain(VyPDFDocument *document, FPDF_ACTION action);
     // Resets the fields a ResetForm action names; false when it could not.
-    std::function<bool(VyPDFDocument *document, FPDF_ACTION action)> resetForm;
-    // Runs a JavaScript action of a link or bookmark.
-    std::function<bool(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action)> runJavaScript;
+    virtual bool resetForm(VyPDFDocument *document, FPDF_ACTION action);
+    // Runs a JavaScript action of a link or bookmark; false when it did not run.
+    virtual bool runJavaScript(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action);
 };
 
-VyPDFActionEngine &vyPDFActionEngine();
-void vyResetPDFActionEngine();
+// The installed engine, never null: the base until one is set.
+VyPDFActionEngine *vyPDFActionEngine();
+// Not owned; null restores the base.
+void vySetPDFActionEngine(VyPDFActionEngine *engine);

@@ -2,14 +2,12 @@
 // Stateless text, number, path, icon and platform helpers.
 
 #include <QIcon>
-#include <QKeySequence>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QKeyEvent;
 class QWidget;
 
 QIcon loadIcon(const QString &iconPath);
@@ -34,10 +32,6 @@ QString firstLines(const QString &text, int count);
 bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
 QString removeWhitespace(const QString &text);
 QString trimTrailingNulls(const QString &text);
-QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
-// The character the key gives without Shift, for the US layout's shifted
-// punctuation; a null character when the text is not such a symbol.
-QChar unshiftedCharacter(const QString &keyText);
 
 // Single running instance: a lock file in the user's runtime folder. Returns
 // true when another live instance holds it; otherwise this process keeps it.

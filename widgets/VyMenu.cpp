@@ -4,8 +4,8 @@
 #include "VyGeometry.h"
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"
-#include "VyPDFConversionUtils.h"
-#include "VyPDFLibrary.h"
+#include "VyLengthUnits.h"
+#include "VyModalLoop.h"
 #include "VySettings.h"
 
 #include <QColorDialog>
@@ -356,8 +356,7 @@ void VyValueChooseMenu::onCustomValueOKButtonClicked()
 
 QColor chooseColorModal(QWidget *parent, const QColor &initial)
 {
-    VyPDFRenderBlocker renderBlocker;
-    VyPDFPlatformPumpBlocker pumpBlocker;
+    VyModalLoopGuard modalLoop;
     QColorDialog dialog(initial, parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted)

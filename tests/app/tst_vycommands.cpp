@@ -3,9 +3,6 @@
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommandRegistry.h"
-#ifdef VY_HAVE_APP_COMMANDS
-#include "commands/VyApplicationCommands.h"
-#endif
 
 #include <QMenu>
 #include <QSet>
@@ -88,13 +85,6 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-#ifdef VY_HAVE_APP_COMMANDS
-        VyApplicationCommands::install();
-#endif
-    }
-
     void bodyChecksInOrder_data()
     {
         QTest::addColumn<int>("arguments"); // 0 none, 1 own, 2 foreign
@@ -544,18 +534,13 @@ private slots:
         QCOMPARE(int(registration->scope), scope);
         QCOMPARE(registration->ids, ids);
 
-        const bool real = VyCommandRegistry::hasFactory(className);
-#ifdef VY_HAVE_APP_COMMANDS
-        // The application commands of the commands library are real classes.
-        static const QSet<QByteArray> applicationCommands = {"VyNewEmptyDocumentCommand", "VyOpenPDFDocumentsCommand",
-                                                             "VySavePDFDocumentCommand", "VyCloseDocumentsCommand",
-                                                             "VyQuitCommand"};
-        if (applicationCommands.contains(className))
-            QVERIFY(real);
-#endif
+        // The command classes live above this library; their test programs
+        // check that the real classes register (tests/program).
+        const int classId = registration->classId;
+        const bool real = VyCommandRegistry::hasFactory(classId);
         if (!real) {
             VyCommandRegistry::setFactory(
-                    className, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
+                    classId, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
         }
 
         // The three managers of the tree, each registering its scope.
@@ -568,7 +553,7 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::Document, document, &documentContext);
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, &viewContext);
         if (!real)
-            VyCommandRegistry::removeFactory(className);
+            VyCommandRegistry::removeFactory(classId);
 
         VyCommandManager *owners[3] = {&root, document, view};
         VyCommandContext *contexts[3] = {&mainContext, &documentContext, &viewContext};
@@ -603,7 +588,7 @@ private slots:
         for (int id : {-1, 2, 99, 1601 + 1, 100800, 204700, 900001})
             QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
         for (const VyCommandClassRegistration &registration : VyCommandRegistry::classes()) {
-            if (VyCommandRegistry::hasFactory(registration.className))
+            if (VyCommandRegistry::hasFactory(registration.classId))
                 continue;
             for (int id : registration.ids)
                 QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFont>
 #include <QImage>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,7 +39,6 @@ private slots:
     void iconFileNames_data();
     void iconFileNames();
     void loadIconVariants();
-    void keySequences();
 };
 
 void TestHelpers::fitRectModes_data()
@@ -433,19 +431,6 @@ void TestHelpers::loadIconVariants()
     svg.close();
     const QIcon fromSvg = loadIcon(dir.filePath(QStringLiteral("only.svg")));
     QVERIFY(!fromSvg.pixmap(16, 16).isNull());
-}
-
-void TestHelpers::keySequences()
-{
-    QKeyEvent shiftOnly(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-    QVERIFY(keySequencesForKeyEvent(&shiftOnly).isEmpty());
-    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(keySequencesForKeyEvent(&ctrlS), QList<QKeySequence> {QKeySequence("Ctrl+S")});
-    QKeyEvent shiftExclam(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, "!");
-    const QList<QKeySequence> list = keySequencesForKeyEvent(&shiftExclam);
-    QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(0), QKeySequence("Shift+1"));
-    QCOMPARE(list.at(1), QKeySequence("Shift+!"));
 }
 
 QTEST_MAIN(TestHelpers)

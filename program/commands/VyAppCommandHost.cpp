@@ -1,0 +1,14 @@
+#include "VyAppCommandHost.h"
+
+#include "VyMainWidgetCommandHost.h"
+
+VyAppCommandHost::~VyAppCommandHost() = default;
+
+VyAppCommandHost *VyAppCommandHost::forContext(VyCommandContext *p_context)
+{
+    if (!p_context)
+        return nullptr;
+    if (auto *host = dynamic_cast<VyAppCommandHost *>(p_context))
+        return host;
+    return VyMainWidgetCommandHost::forContext(p_context);
+}

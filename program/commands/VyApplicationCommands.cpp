@@ -1,0 +1,32 @@
+#include "VyApplicationCommands.h"
+
+#include "VyCommandId.h"
+#include "VyCommandRegistry.h"
+#include "VyDocumentLifeCommands.h"
+#include "VyOpenPDFDocumentsCommand.h"
+#include "VyPDFDocument.h"
+#include "VyQPDFSaveTools.h"
+#include "VySavePDFDocumentCommand.h"
+
+namespace VyApplicationCommands {
+
+void install()
+{
+    using namespace VyCommandId;
+    VyCommandRegistry::setFactory(NewEmptyDocument, [](VyCommandContext *p_context, int p_id) {
+        return new VyNewEmptyDocumentCommand(p_context, p_id == NewEmptyDocument + 1);
+    });
+    VyCommandRegistry::setFactory(OpenPDFDocuments, [](VyCommandContext *p_context, int p_id) {
+        return new VyOpenPDFDocumentsCommand(p_context, p_id - OpenPDFDocuments);
+    });
+    VyCommandRegistry::setFactory(SavePDFDocument, [](VyCommandContext *p_context, int p_id) {
+        return new VySavePDFDocumentCommand(p_context, p_id - SavePDFDocument);
+    });
+    VyCommandRegistry::setFactory(CloseDocuments, [](VyCommandContext *p_context, int p_id) {
+        return new VyCloseDocumentsCommand(p_context, p_id - CloseDocuments);
+    });
+    VyCommandRegistry::setFactory(Quit, [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
+    VyPDFDocument::setSaveTools(VyQPDFSaveTools::instance());
+}
+
+} // namespace VyApplicationCommands
