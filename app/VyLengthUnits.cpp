@@ -1,5 +1,7 @@
 #include "VyLengthUnits.h"
 
+#include "VySettings.h"
+
 namespace {
 
 // Row = from unit, column = to unit.
@@ -56,4 +58,9 @@ QPair<double, int> parseLengthWithUnit(const QString &p_text)
 QString lengthUnitName(int p_unit)
 {
     return isValidUnit(p_unit) ? QString::fromLatin1(kLengthUnitNames[p_unit]) : QString();
+}
+
+int vyUserLengthUnit()
+{
+    return vySettingInt(QStringLiteral("measure/unit"));
 }

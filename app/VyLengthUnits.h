@@ -28,3 +28,6 @@ QPair<double, int> parseLengthWithUnit(const QString &p_text);
 
 // The plain name of a unit index ("m" ... "pica"); empty for an invalid one.
 QString lengthUnitName(int p_unit);
+
+// The user's unit: the setting "measure/unit".
+int vyUserLengthUnit();

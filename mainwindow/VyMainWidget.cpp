@@ -2,6 +2,7 @@
 
 #include "VyAction.h"
 #include "VyAppCommandArguments.h"
+#include "VyCommandId.h"
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommandAction.h"
@@ -181,12 +182,12 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
 VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
 {
     const QByteArray name(p_item.text);
-    if (name.startsWith("VyColorPickMenuCustomRibbonToolButton:")) {
+    if (name == "VyColorPickMenuCustomRibbonToolButton") {
         // The comment stroke and fill colours: nearly black pixels of the
         // icon take the colour, each keeping its own alpha.
-        const bool stroke = name.endsWith(":200500");
+        const bool stroke = p_item.commandId == VyCommandId::CommentStrokeColor;
         return new VyColorPickMenuCustomRibbonToolButton(
-                nullptr, 4, stroke ? 200500 : 200800, this,
+                nullptr, 4, p_item.commandId, this,
                 stroke ? QStringLiteral(":img/menu/comment_stroke_color.svg")
                        : QStringLiteral(":img/menu/comment_fill_color.svg"),
                 stroke ? QStringLiteral(":img/menu/comment_stroke_color_none.svg")
@@ -245,7 +246,7 @@ void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
 QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
 {
     static const char *const angles[4] = {"0°%1", "90°%1", "180°%1", "-90°%1"};
-    const int index = p_commandId - 100102;
+    const int index = p_commandId - VyCommandId::RotateViewTo;
     if (index < 0 || index > 3)
         return QString();
     const QString active = index == p_rotation ? QStringLiteral(" ") + tr("(active)") : QString();
@@ -278,7 +279,7 @@ void VyMainWidget::setRibbonCloseDocumentButtonVisible(bool p_visible)
 
 void VyMainWidget::onRibbonMenuDocumentCloseButtonClicked()
 {
-    m_commandManager.executeCommand(300, nullptr, nullptr);
+    m_commandManager.executeCommand(VyCommandId::CloseDocuments, nullptr, nullptr);
 }
 
 // --------------------------------------------------------------- documents
@@ -524,7 +525,7 @@ void VyMainWidget::closeMainWindow()
 
 void VyMainWidget::onCustomTitlebarWindowWindowClosing(bool &p_preventClose)
 {
-    m_commandManager.executeCommand(301, nullptr, nullptr);
+    m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
     p_preventClose = totalTabs() > 0;
 }
 
@@ -547,12 +548,12 @@ void VyMainWidget::onCountDocumentGroupViewTabsChanged(VyDocumentGroupView *p_gr
     if (m_landingPage)
         m_landingPage->setVisible(total <= 0);
     updateDocumentCommandsEnabled();
-    m_commandManager.setCommandEnabled(300, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseDocuments, total > 0);
     setRibbonCloseDocumentButtonVisible(total > 0);
-    m_commandManager.setCommandEnabled(301, total > 1);
-    m_commandManager.setCommandEnabled(302, total > 1);
-    m_commandManager.setCommandEnabled(700, total > 0);
-    m_commandManager.setCommandEnabled(701, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseAllDocuments, total > 1);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseOtherDocuments, total > 1);
+    m_commandManager.setCommandEnabled(VyCommandId::PrintPDFDocuments, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::PrintViewDocument, total > 0);
 }
 
 void VyMainWidget::onDocumentModifiedChanged(VyDocument *p_document, bool p_modified)
@@ -584,8 +585,11 @@ void VyMainWidget::updateDocumentCommandsEnabled()
     const int total = totalTabs();
     const bool modified = m_currentDocumentView && m_currentDocumentView->document()
                           && m_currentDocumentView->document()->isModified();
-    m_commandManager.setCommandEnabled(200, total > 0 && modified);
-    for (int id : {201, 202, 203, 1400, 1401, 1402, 1403, 1404, 1405})
+    m_commandManager.setCommandEnabled(VyCommandId::SavePDFDocument, total > 0 && modified);
+    for (int id :
+         {VyCommandId::SavePDFDocumentToPath, VyCommandId::SavePDFDocumentAs, VyCommandId::SavePDFDocumentAsReduced,
+          VyCommandId::ExportDOCX, VyCommandId::ExportRTF, VyCommandId::ExportTXT, VyCommandId::ExportXLS,
+          VyCommandId::ExportPageImages, VyCommandId::ExportExtractedImages})
         m_commandManager.setCommandEnabled(id, total > 0);
 }
 
@@ -604,7 +608,7 @@ void VyMainWidget::openCommandLineFiles(const QStringList &p_paths, bool p_raise
     VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths = p_paths;
     arguments.raise = p_raise;
-    m_commandManager.executeCommand(100, &arguments, nullptr);
+    m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
 }
 
 // ------------------------------------------------------------- drag & drop
@@ -638,7 +642,7 @@ void VyMainWidget::dropEvent(QDropEvent *p_event)
     if (!openList.isEmpty()) {
         VyOpenPDFDocumentsArguments arguments;
         arguments.filePaths = openList;
-        m_commandManager.executeCommand(100, &arguments, nullptr);
+        m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
     }
     for (const QString &path : importList)
         VyMainMenuPages::openOrImport(&m_commandManager, path);
@@ -729,7 +733,7 @@ void VyMainWidget::onMagnifyWindowClosed()
     // The user closed the magnifier: the current document goes back to the hand tool.
     VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
     if (VyDocumentView *view = group ? group->currentDocumentView() : nullptr)
-        view->commandManager()->executeCommand(200100, nullptr, nullptr);
+        view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::Hand, nullptr, nullptr);
 }
 
 void VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint()
@@ -778,10 +782,11 @@ void VyMainWidget::addTitlebarToolButtons()
         const char *quickAccessText;
     };
     static const Button buttons[] = {
-            {":img/mainmenu/open.svg", "Open", 101, QKeySequence::Open, "Open a single or multiple PDF files.",
-             "Open document"},
-            {":img/mainmenu/save.svg", "Save", 200, QKeySequence::Save, "Save the current document.", "Save document"},
-            {":img/mainmenu/print.svg", "Print", 700, QKeySequence::Print,
+            {":img/mainmenu/open.svg", "Open", VyCommandId::OpenPDFDocumentsAsk, QKeySequence::Open,
+             "Open a single or multiple PDF files.", "Open document"},
+            {":img/mainmenu/save.svg", "Save", VyCommandId::SavePDFDocument, QKeySequence::Save,
+             "Save the current document.", "Save document"},
+            {":img/mainmenu/print.svg", "Print", VyCommandId::PrintPDFDocuments, QKeySequence::Print,
              "Print the current document. Settings can be changed in a dialog before the final output.", ""},
     };
     for (const Button &spec : buttons) {

@@ -1,5 +1,6 @@
 #include "VyViewRibbonItems.h"
 
+#include "VyCommandId.h"
 #include "VyMainWidget.h"
 
 #include "VyAction.h"
@@ -83,12 +84,12 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Goto");
 
-    QToolButton *first = vyCreateCommandToolButton(this, manager, 100200, QStringLiteral(":img/menu/page_first.svg"),
-                                                   tr("First page"), QKeySequence(tr("Ctrl+Home")),
-                                                   tr("Show the first page of the document."), path);
-    QToolButton *previous = vyCreateCommandToolButton(this, manager, 100201, QStringLiteral(":img/menu/page_prev.svg"),
-                                                      tr("Previous page"), QKeySequence(tr("Ctrl+PgUp")),
-                                                      tr("Step back one page."), path);
+    QToolButton *first = vyCreateCommandToolButton(
+            this, manager, VyCommandId::JumpToFirstPage, QStringLiteral(":img/menu/page_first.svg"), tr("First page"),
+            QKeySequence(tr("Ctrl+Home")), tr("Show the first page of the document."), path);
+    QToolButton *previous = vyCreateCommandToolButton(this, manager, VyCommandId::JumpToPreviousPage,
+                                                      QStringLiteral(":img/menu/page_prev.svg"), tr("Previous page"),
+                                                      QKeySequence(tr("Ctrl+PgUp")), tr("Step back one page."), path);
 
     m_pageNrLineEdit = new VyLineEdit(this);
     m_pageNrLineEdit->setFrame(false);
@@ -97,7 +98,7 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     m_pageNrLineEdit->setFixedWidth(30);
     m_pageNrLineEdit->setAlignment(Qt::AlignCenter);
     m_pageNrLineEdit->setToolTip(tr("Page number"));
-    if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, 100202))
+    if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, VyCommandId::JumpToPageNr))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyPageNrCustomRibbonItem::onJumpToPageXCommandActionCustomDataApplied);
     connect(m_pageNrLineEdit, &QLineEdit::editingFinished, this,
@@ -109,12 +110,12 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     m_pageCountLabel->setFixedWidth(30);
     m_pageCountLabel->setToolTip(tr("Page count"));
 
-    QToolButton *next =
-            vyCreateCommandToolButton(this, manager, 100203, QStringLiteral(":img/menu/page_next.svg"), tr("Next page"),
-                                      QKeySequence(tr("Ctrl+PgDown")), tr("Step forward one page."), path);
-    QToolButton *last =
-            vyCreateCommandToolButton(this, manager, 100204, QStringLiteral(":img/menu/page_last.svg"), tr("Last page"),
-                                      QKeySequence(tr("Ctrl+End")), tr("Show the last page of the document."), path);
+    QToolButton *next = vyCreateCommandToolButton(this, manager, VyCommandId::JumpToNextPage,
+                                                  QStringLiteral(":img/menu/page_next.svg"), tr("Next page"),
+                                                  QKeySequence(tr("Ctrl+PgDown")), tr("Step forward one page."), path);
+    QToolButton *last = vyCreateCommandToolButton(
+            this, manager, VyCommandId::JumpToLastPage, QStringLiteral(":img/menu/page_last.svg"), tr("Last page"),
+            QKeySequence(tr("Ctrl+End")), tr("Show the last page of the document."), path);
 
     layout->addWidget(first);
     layout->addWidget(previous);
@@ -164,7 +165,7 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Zoom");
 
-    QToolButton *out = vyCreateCommandToolButton(this, manager, 100400,
+    QToolButton *out = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomOut,
                                                  QStringLiteral(":img/menu/view_scale_minus.svg"), tr("Zoom out"),
                                                  QKeySequence(QKeySequence::ZoomOut), tr("Scale down the view."), path);
 
@@ -186,16 +187,16 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     edit->setCompleter(nullptr);
     for (double factor : vyZoomFieldFactors())
         m_zoomComboBox->addItem(vyZoomFieldText(factor), factor);
-    if (VyCommandAction *action = createDataAction(m_zoomComboBox, manager, 100401))
+    if (VyCommandAction *action = createDataAction(m_zoomComboBox, manager, VyCommandId::ScaleViewTo))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyViewScaleCustomRibbonItem::onViewScaleToXCommandActionCustomDataApplied);
     connect(edit, &QLineEdit::editingFinished, this, &VyViewScaleCustomRibbonItem::onZoomLineEditEditingFinished);
     connect(m_zoomComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VyViewScaleCustomRibbonItem::onZoomComboBoxCurrentIndexChanged);
 
-    QToolButton *in = vyCreateCommandToolButton(this, manager, 100402, QStringLiteral(":img/menu/view_scale_plus.svg"),
-                                                tr("Zoom in"), QKeySequence(QKeySequence::ZoomIn),
-                                                tr("Scale up the view."), path);
+    QToolButton *in = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomIn,
+                                                QStringLiteral(":img/menu/view_scale_plus.svg"), tr("Zoom in"),
+                                                QKeySequence(QKeySequence::ZoomIn), tr("Scale up the view."), path);
     layout->addWidget(out);
     layout->addWidget(m_zoomComboBox);
     layout->addWidget(in);

@@ -7,6 +7,7 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyAppCommandArguments.h"
+#include "VyCommandId.h"
 #include "VyGeometry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
@@ -25,7 +26,7 @@ namespace {
 
 double pageGapPx()
 {
-    return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+    return vySettingInt(QStringLiteral("view/page_gap"));
 }
 
 QString withDetail(const QString &text, const QString &detail)
@@ -151,35 +152,35 @@ void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActio
         QString message;
         bool ok = true;
         switch (step.kind) {
-        case 1:
+        case VYPDF_ACTION_GOTO:
             if (!step.hasDestination) {
                 message = tr("An action could not be executed. The location within the current document is not found.");
                 ok = false;
             } else if (!step.destination.valid) {
                 message = tr("An action could not be executed. The location within the current document is not valid.");
                 ok = false;
-            } else if (checkActionSecurity(1, QString())) {
+            } else if (checkActionSecurity(VYPDF_ACTION_GOTO, QString())) {
                 gotoDestination(step.destination);
             }
             break;
-        case 2:
+        case VYPDF_ACTION_REMOTEGOTO:
             ok = executeRemoteGoToAction(step.target, step.action, &message);
             break;
-        case 3:
+        case VYPDF_ACTION_URI:
             ok = executeUriAction(step.target, &message);
             break;
-        case 4:
+        case VYPDF_ACTION_LAUNCH:
             ok = executeLaunchAction(step.target, &message);
             break;
-        case 5:
+        case VYPDF_ACTION_NAMED:
             ok = executeNamedAction(step.target, &message);
             break;
-        case 6:
-            if (document->documentFormField() && checkActionSecurity(6, QString()))
+        case VYPDF_ACTION_RESETFORM:
+            if (document->documentFormField() && checkActionSecurity(VYPDF_ACTION_RESETFORM, QString()))
                 engine->resetForm(document, step.action);
             break;
-        case 8:
-            if (origin && (origin->kind == 1 || origin->kind == 2))
+        case VYPDF_ACTION_JAVASCRIPT:
+            if (origin && (origin->kind == VyPDFActionOrigin::Bookmark || origin->kind == VyPDFActionOrigin::Link))
                 engine->runJavaScript(document, *origin, step.action);
             break;
         default:
@@ -209,7 +210,7 @@ bool VyPDFDocumentSingleView::executeGoToAction(FPDF_ACTION action, QString *mes
                    tr("An action could not be executed. The location within the current document is not valid."));
         return false;
     }
-    if (checkActionSecurity(1, QString()))
+    if (checkActionSecurity(VYPDF_ACTION_GOTO, QString()))
         gotoDestination(step.destination);
     return true;
 }
@@ -238,7 +239,7 @@ bool VyPDFDocumentSingleView::executeLaunchAction(const QString &filePath, QStri
         setMessage(message, withDetail(tr("An action could not be executed. File path is not valid:"), shown));
         return false;
     }
-    if (!checkActionSecurity(4, path))
+    if (!checkActionSecurity(VYPDF_ACTION_LAUNCH, path))
         return true;
     if (!QDesktopServices::openUrl(url)) {
         setMessage(message, withDetail(tr("Failed to open/launch file:"), path));
@@ -261,12 +262,12 @@ bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString &filePath, F
         setMessage(message, withDetail(tr("An action could not be executed. File path is not valid:"), shown));
         return false;
     }
-    if (!checkActionSecurity(2, path))
+    if (!checkActionSecurity(VYPDF_ACTION_REMOTEGOTO, path))
         return true;
     VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths << path;
     arguments.gotoActions << static_cast<void *>(action);
-    return m_commandManager.executeCommand(100, &arguments, nullptr) == 0;
+    return m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr) == 0;
 }
 
 bool VyPDFDocumentSingleView::executeUriAction(const QString &uri, QString *message)
@@ -276,7 +277,7 @@ bool VyPDFDocumentSingleView::executeUriAction(const QString &uri, QString *mess
         setMessage(message, withDetail(tr("An action could not be executed. URI of the website is not valid:"), uri));
         return false;
     }
-    if (!checkActionSecurity(3, url.toString()))
+    if (!checkActionSecurity(VYPDF_ACTION_URI, url.toString()))
         return true;
     if (!QDesktopServices::openUrl(url)) {
         setMessage(message, withDetail(tr("Failed to open website:"), uri));
@@ -307,7 +308,7 @@ bool VyPDFDocumentSingleView::executeNamedAction(const QString &name, QString *m
                 withDetail(tr("An action could not be executed. The named application task is not supported:"), name));
         return false;
     }
-    if (!checkActionSecurity(5, tr(found->detail)))
+    if (!checkActionSecurity(VYPDF_ACTION_NAMED, tr(found->detail)))
         return true;
     const int actual = actualPageNr();
     if (name == QLatin1String("NextPage"))
@@ -319,9 +320,9 @@ bool VyPDFDocumentSingleView::executeNamedAction(const QString &name, QString *m
     else if (name == QLatin1String("LastPage"))
         gotoPage(2, pageLayout().pageCount - 1, true, false, true);
     else if (name == QLatin1String("Print"))
-        m_commandManager.executeCommand(700, nullptr, nullptr);
+        m_commandManager.executeCommand(VyCommandId::PrintPDFDocuments, nullptr, nullptr);
     else
-        m_commandManager.executeCommand(202, nullptr, nullptr);
+        m_commandManager.executeCommand(VyCommandId::SavePDFDocumentAs, nullptr, nullptr);
     return true;
 }
 
@@ -330,7 +331,7 @@ bool VyPDFDocumentSingleView::executeResetFormAction(FPDF_ACTION action)
     VyPDFDocument *document = pdfDocument();
     if (!action || !document || !document->documentFormField())
         return false;
-    if (!checkActionSecurity(6, QString()))
+    if (!checkActionSecurity(VYPDF_ACTION_RESETFORM, QString()))
         return true;
     return vyPDFActionEngine()->resetForm(document, action);
 }

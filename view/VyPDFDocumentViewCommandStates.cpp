@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 
 #include <cmath>
@@ -17,10 +18,17 @@ void VyPDFDocumentView::updateTextEditCommands()
         int last;
         int bit;
     };
+    using namespace VyCommandId;
     static const Entry entries[] = {
-            {203700, 203700, 0x8},   {203800, 203800, 0x10},  {203400, 203400, 0x20},
-            {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
-            {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
+            {EditTextColor, EditTextColor, 0x8},
+            {EditTextOpacity, EditTextOpacity, 0x10},
+            {EditTextFont, EditTextFont, 0x20},
+            {EditTextSize, EditTextSize, 0x40},
+            {EditTextStyle, EditTextStyle + 5, 0x80},
+            {EditTextAlign, EditTextAlign + 2, 0x100},
+            {EditTextVAlign, EditTextVAlign + 2, 0x200},
+            {EditTextCharSpacing, EditTextCharSpacing, 0x400},
+            {EditTextLineSpacing, EditTextLineSpacing, 0x800},
     };
     const bool hasTextBox = false;
     const int features = 0;
@@ -37,9 +45,10 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool highlights = false;
     const bool hasAcroForm = false;
     const bool editorToolActive = false;
-    commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
-    commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
-    for (int id : {203110, 203111, 203120, 203121})
+    commandManager()->setCommandChecked(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && highlights);
+    commandManager()->setCommandEnabled(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && hasAcroForm);
+    for (int id : {VyCommandId::FormFieldsReset, VyCommandId::FormFieldsResetChosen, VyCommandId::FormFieldsExport,
+                   VyCommandId::FormFieldsExportChosen})
         commandManager()->setCommandEnabled(id, hasEnvironment && hasAcroForm && !editorToolActive);
 }
 

@@ -4,28 +4,29 @@
 
 #include <fpdf_doc.h>
 #include <fpdfview.h>
+#include <vypdf_nav.h>
 
 #include <QList>
 #include <QString>
 
 class VyPDFDocument;
 
-// Where an executed action comes from: kind 0 none or a form, 1 a bookmark,
-// 2 a link.
+// Where an executed action comes from.
 struct VyPDFActionOrigin
 {
-    int kind = 0;
+    enum Kind { None = 0, Bookmark = 1, Link = 2 }; // None: no origin or a form field
+    int kind = None;
     FPDF_BOOKMARK bookmark = nullptr;
     FPDF_LINK link = nullptr;
 };
 
-// One action of a chain with what the view needs of it. Kinds: 0
-// unsupported, 1 GoTo, 2 GoToR, 3 URI, 4 Launch, 5 Named, 6 ResetForm,
-// 7 SubmitForm, 8 JavaScript.
+// One action of a chain with what the view needs of it; its kind is one of
+// the engine's action kinds (VYPDF_ACTION_UNSUPPORTED to
+// VYPDF_ACTION_JAVASCRIPT).
 struct VyPDFActionStep
 {
     FPDF_ACTION action = nullptr;
-    int kind = 0;
+    int kind = VYPDF_ACTION_UNSUPPORTED;
     QString target; // the URI, the file path or the name of a named action
     bool hasDestination = false;
     VyPDFDestinationData destination;

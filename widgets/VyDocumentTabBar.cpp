@@ -2,6 +2,7 @@
 
 #include "VyAction.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyHelpers.h"
 #include "VyMenu.h"
@@ -203,8 +204,9 @@ void VyDocumentTabBar::setupContextMenu(VyCommandManager *manager)
     {
         int id;
         const char *text;
-    } commands[] = {
-            {300, QT_TR_NOOP("Close tab")}, {301, QT_TR_NOOP("Close all tabs")}, {302, QT_TR_NOOP("Close other tabs")}};
+    } commands[] = {{VyCommandId::CloseDocuments, QT_TR_NOOP("Close tab")},
+                    {VyCommandId::CloseAllDocuments, QT_TR_NOOP("Close all tabs")},
+                    {VyCommandId::CloseOtherDocuments, QT_TR_NOOP("Close other tabs")}};
     for (const auto &command : commands) {
         VyCommandAction *action = manager->createAction(command.id, QIcon(), tr(command.text), false, 0);
         if (!action)

@@ -169,18 +169,6 @@ void VyOpacityPickMenu::onOpacityLineEditEditingFinished()
 
 // ---------------------------------------------------------------- value menu
 
-int userLengthUnit()
-{
-    if (auto *app = qobject_cast<VyApplication *>(QCoreApplication::instance()))
-        if (VySettings *settings = app->settings()) {
-            bool ok = false;
-            const int unit = settings->value(QStringLiteral("measure/unit")).toInt(&ok);
-            if (ok && unit >= 0 && unit < VyLengthUnitCount)
-                return unit;
-        }
-    return VyLengthUnitCentimeter;
-}
-
 VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals, const QVector<double> &presets,
                                      bool customValueAllowed, bool limitToRange, double minimum, double maximum,
                                      bool lengthUnits, int storageUnit)
@@ -248,7 +236,7 @@ QString VyValueChooseMenu::valueText(double value) const
 {
     if (!m_lengthUnits)
         return formatNumber(value, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(','));
-    const int unit = userLengthUnit();
+    const int unit = vyUserLengthUnit();
     const double shown = convertLength(value, m_storageUnit, unit);
     return formatNumber(shown, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ')
            + lengthUnitName(unit);
@@ -339,7 +327,7 @@ void VyValueChooseMenu::onCustomValueOKButtonClicked()
         } else {
             number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
-                number = convertLength(number, userLengthUnit(), m_storageUnit);
+                number = convertLength(number, vyUserLengthUnit(), m_storageUnit);
         }
     } else {
         number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);

@@ -1,6 +1,7 @@
 #include "VyDocumentLifeCommands.h"
 
 #include "VyAppCommandHost.h"
+#include "VyCommandId.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
 
@@ -24,7 +25,7 @@ void VyNewEmptyDocumentCommand::setPagesDialog(const PagesDialog &p_dialog)
 }
 
 VyNewEmptyDocumentCommand::VyNewEmptyDocumentCommand(VyCommandContext *p_context, bool p_ask)
-    : VyAppCommand(p_ask ? 1 : 0, p_context), m_mode(p_ask)
+    : VyAppCommand(p_ask ? VyCommandId::NewEmptyDocumentAsk : VyCommandId::NewEmptyDocument, p_context), m_mode(p_ask)
 { }
 
 int VyNewEmptyDocumentCommand::doExecute()
@@ -72,7 +73,7 @@ int VyNewEmptyDocumentCommand::doExecute()
 }
 
 VyCloseDocumentsCommand::VyCloseDocumentsCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(300 + p_mode, p_context), m_mode(p_mode)
+    : VyAppCommand(VyCommandId::CloseDocuments + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VyCloseDocumentsCommand::doExecute()
@@ -86,7 +87,7 @@ int VyCloseDocumentsCommand::doExecute()
     return VyCommandResultCode::Done;
 }
 
-VyQuitCommand::VyQuitCommand(VyCommandContext *p_context) : VyAppCommand(600, p_context) { }
+VyQuitCommand::VyQuitCommand(VyCommandContext *p_context) : VyAppCommand(VyCommandId::Quit, p_context) { }
 
 int VyQuitCommand::doExecute()
 {

@@ -1,6 +1,7 @@
 #include "VyOpenPDFDocumentsCommand.h"
 
 #include "VyAppCommandHost.h"
+#include "VyCommandId.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
 #include "VyPDFGeneralProgressReporter.h"
@@ -19,7 +20,7 @@ constexpr int ErrorPathWidth = 300;
 } // namespace
 
 VyOpenPDFDocumentsCommand::VyOpenPDFDocumentsCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(100 + p_mode, p_context), m_mode(p_mode)
+    : VyAppCommand(VyCommandId::OpenPDFDocuments + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VyOpenPDFDocumentsCommand::doExecute()

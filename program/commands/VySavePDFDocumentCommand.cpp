@@ -1,6 +1,7 @@
 #include "VySavePDFDocumentCommand.h"
 
 #include "VyAppCommandHost.h"
+#include "VyCommandId.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
 #include "VyPDFGeneralProgressReporter.h"
@@ -29,7 +30,7 @@ private:
 } // namespace
 
 VySavePDFDocumentCommand::VySavePDFDocumentCommand(VyCommandContext *p_context, int p_mode)
-    : VyAppCommand(200 + p_mode, p_context), m_mode(p_mode)
+    : VyAppCommand(VyCommandId::SavePDFDocument + p_mode, p_context), m_mode(p_mode)
 { }
 
 QStringList VySavePDFDocumentCommand::sizeProfileNames()

@@ -12,6 +12,8 @@
 #include "VyMainWidget.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
+#include "VySettingsSchema.h"
+#include "VyStyleSheetLoader.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -44,8 +46,9 @@ void storeWindowGeometry(QWidget *p_window, bool p_maximized, VySettings *p_sett
 {
     p_settings->setValue(QStringLiteral("window/maximized"), p_maximized);
     if (p_maximized) {
-        p_settings->setValue(QStringLiteral("window/rel_width"), 0.7);
-        p_settings->setValue(QStringLiteral("window/rel_height"), 0.7);
+        // A maximized window keeps the default size for when it is restored.
+        for (const char *key : {"window/rel_width", "window/rel_height"})
+            p_settings->setValue(QLatin1String(key), vySettingsSchemaEntry(QLatin1String(key))->defaultValue);
         return;
     }
     const QRect geometry = p_window->geometry();
@@ -123,6 +126,8 @@ int VyMain::run(int p_argc, char **p_argv)
     int exitCode = -1;
     {
         VyApplication application(arguments.count(), arguments.data());
+        // The widget kit's loader is the application's service for every layer.
+        application.setStyleSheetLoader(std::make_shared<VyStyleSheetLoader>());
         auto splash = std::make_unique<VySplashScreen>();
         VyStartup startup(nativeArguments, m_libraries ? m_libraries : &programLibraries);
         connect(&startup, &VyStartup::sSplashShown, this, [this, &splash]() { emit sSplashShown(splash.get()); });

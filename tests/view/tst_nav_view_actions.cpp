@@ -82,8 +82,8 @@ class TestNavViewActions : public QObject
 private slots:
     void initTestCase()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");

@@ -54,8 +54,8 @@ private slots:
     void initTestCase()
     {
         // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
@@ -145,9 +145,9 @@ private slots:
         QCOMPARE(view->visiblePages(), QList<int>({3}));
 
         // The gap between pages 3 and 4 in a continuous layout.
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         docView.reset(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view = docView->currentSingleView();
         QCOMPARE(view->viewMode(), 1);
         const VyPDFPageLayout &layout = view->pageLayout();
@@ -215,9 +215,9 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(QList<int>, ids);
-        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), mask);
+        vyAppSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), mask);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
+        vyAppSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
         QList<int> actual;
         for (QAction *action : docView->currentSingleView()->textSelectToolbar()->actions())
             actual << qobject_cast<VyCommandAction *>(action)->commandId();
@@ -285,9 +285,9 @@ private slots:
 
     void snapshotOfTwoPagesTakesTheLargerPart()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         const VyPDFPageLayout &layout = view->pageLayout();
         view->scrollTo(QPointF(0, layout.pageSlots[0].rect.bottom() - 100));
@@ -302,9 +302,9 @@ private slots:
 
     void floatingLayoutNarrowerThanTheViewIsCentred()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         docView->resize(1200, 400);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         QTRY_VERIFY(view->width() > 1000);
@@ -319,9 +319,9 @@ private slots:
 
     void scrollBarWheelAndSplitHandles()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewConstraint(0); // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
@@ -361,7 +361,7 @@ private slots:
         QCoreApplication::processEvents();
         VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         scroll->updateScrollBars();
-        const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double gap = vySettingInt(QStringLiteral("view/page_gap"));
         const QRectF row = view->pageLayout().rows[0].contentRect;
         QCOMPARE(scroll->horizontalScrollBar()->minimum(), int(std::floor(row.left() - gap)));
         QCOMPARE(scroll->horizontalScrollBar()->maximum(),
@@ -405,7 +405,7 @@ private slots:
         QVERIFY(view->visiblePages().isEmpty());
         QVERIFY(view->pageToViewTransform(0, false).isIdentity());
         for (bool async : {false, true}) {
-            vyViewSettings()->setValue(QStringLiteral("view/render_async"), async);
+            vyAppSettings()->setValue(QStringLiteral("view/render_async"), async);
             const QImage image = view->grab().toImage();
             QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::gray));
         }

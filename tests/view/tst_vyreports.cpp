@@ -11,6 +11,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Entities and extra infos that write their destruction into a shared log.
@@ -77,29 +81,52 @@ class TstVyReports : public QObject
 private:
     VyCommandManager m_root;
 
+    // A receiver that runs a function; the test keeps it until the next test.
+    class FunctionReceiver : public VyPDFReportReceiver
+    {
+    public:
+        explicit FunctionReceiver(std::function<void(VyReport *)> p_function) : m_function(std::move(p_function)) { }
+        void receiveReport(VyReport *p_report) override { m_function(p_report); }
+
+    private:
+        std::function<void(VyReport *)> m_function;
+    };
+    std::vector<std::unique_ptr<FunctionReceiver>> m_receivers;
+
+    VyPDFReportReceiver *receiver(std::function<void(VyReport *)> p_function)
+    {
+        m_receivers.push_back(std::make_unique<FunctionReceiver>(std::move(p_function)));
+        return m_receivers.back().get();
+    }
+
     VyPDFDocumentView *makeView(int pages = 2)
     {
         return new VyPDFDocumentView(nullptr, new VyPDFDocument(QStringLiteral("Reports"), 200, 300, pages), &m_root);
     }
 
     // Connects every receiver to a log of "receiver:type" lines.
-    static void logReceivers(VyPDFDocumentView *view, QStringList *log)
+    void logReceivers(VyPDFDocumentView *view, QStringList *log)
     {
         for (R r : allReceivers)
-            view->setReportReceiver(r, nullptr, [r, log](VyReport *report) {
-                *log << QStringLiteral("%1:%2").arg(QLatin1String(receiverName(r))).arg(report->type());
-            });
+            view->setReportReceiver(
+                    r, receiver([r, log](VyReport *report) {
+                        *log << QStringLiteral("%1:%2").arg(QLatin1String(receiverName(r))).arg(report->type());
+                    }));
     }
 
 private slots:
     void initTestCase()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(VyPDFLibrary::instance()->initialize());
     }
 
-    void init() { g_deleted.clear(); }
+    void init()
+    {
+        g_deleted.clear();
+        m_receivers.clear();
+    }
 
     // --- the report itself ------------------------------------------------
 
@@ -325,16 +352,16 @@ private slots:
         QStringList log;
         {
             QObject panel;
-            view->setReportReceiver(R::CommentsPanel, &panel,
-                                    [&log](VyReport *) { log << QStringLiteral("comments"); });
-            view->setReportReceiver(R::CommentPopupManager, view.data(),
-                                    [&log](VyReport *) { log << QStringLiteral("popups"); });
+            view->setReportReceiver(R::CommentsPanel,
+                                    receiver([&log](VyReport *) { log << QStringLiteral("comments"); }), &panel);
+            view->setReportReceiver(R::CommentPopupManager,
+                                    receiver([&log](VyReport *) { log << QStringLiteral("popups"); }), view.data());
         }
-        view->setReportReceiver(R::LinksPanel, nullptr, [&log](VyReport *) { log << QStringLiteral("links"); });
+        view->setReportReceiver(R::LinksPanel, receiver([&log](VyReport *) { log << QStringLiteral("links"); }));
         VyReport report(VyReportSource(1, 3), VyReport::Added, VyReport::Annotations);
         view->handleReport(&report);
         QCOMPARE(log, (QStringList {QStringLiteral("links"), QStringLiteral("popups")}));
-        view->setReportReceiver(R::LinksPanel, nullptr, VyPDFDocumentView::ReportHandler());
+        view->setReportReceiver(R::LinksPanel, nullptr);
         log.clear();
         view->handleReport(&report);
         QCOMPARE(log, QStringList {QStringLiteral("popups")});
@@ -351,15 +378,15 @@ private slots:
         QStringList log;
         logReceivers(view.data(), &log);
         VyPDFDocumentView *hub = view.data();
-        view->setReportReceiver(R::InteractionManager, nullptr, [hub, &log](VyReport *report) {
-            log << QStringLiteral("interaction:%1").arg(report->type());
-            if (report->type() != VyReport::Removed)
-                return;
-            VyReport selection(VyReportSource(VyReportSource::Interaction, -1));
-            selection.addFlags(1 | 2 | 4 | 32);
-            selection.setType(VyReport::Select);
-            hub->handleReport(&selection);
-        });
+        view->setReportReceiver(R::InteractionManager, receiver([hub, &log](VyReport *report) {
+                                    log << QStringLiteral("interaction:%1").arg(report->type());
+                                    if (report->type() != VyReport::Removed)
+                                        return;
+                                    VyReport selection(VyReportSource(VyReportSource::Interaction, -1));
+                                    selection.addFlags(1 | 2 | 4 | 32);
+                                    selection.setType(VyReport::Select);
+                                    hub->handleReport(&selection);
+                                }));
         view->document()->setModified(false);
         VyReport removal(VyReportSource(2, 2), VyReport::Removed, VyReport::Annotations,
                          {new VyFPDFVyAnnotationReportEntity(fakeDict(0x30), 0)});

@@ -120,8 +120,8 @@ private slots:
     void initTestCase()
     {
         // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         for (const char *scheme : {"http", "https", "mailto", "file", "ftp"})
@@ -286,7 +286,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        VySettings *settings = vyViewSettings();
+        VySettings *settings = vyAppSettings();
         settings->setValue(QStringLiteral("security/uri_action"), 2);
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/")));
         QVERIFY(m_urls.urls.isEmpty());
@@ -308,7 +308,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         vyViewFloatAt100(view);
-        const double g = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double g = vySettingInt(QStringLiteral("view/page_gap"));
 
         VyPDFDestinationData beyond;
         beyond.valid = true;

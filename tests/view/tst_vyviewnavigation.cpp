@@ -63,8 +63,8 @@ private slots:
     void initTestCase()
     {
         // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
         QVERIFY(VyPDFLibrary::instance()->initialize());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
@@ -79,7 +79,7 @@ private slots:
         view->setViewMode(0);
         view->setViewConstraint(0);
         view->zoomBy(1, 2.0, nullptr, false);
-        const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double gap = vySettingInt(QStringLiteral("view/page_gap"));
         const double vh = view->viewportSize().height();
         view->gotoPage(2, 3, true, true, true);
         QCOMPARE(view->actualPageNr(), 3);
@@ -263,7 +263,7 @@ private slots:
         view->setViewConstraint(0);
         view->zoomBy(1, 0.1, nullptr, false);
         view->setViewConstraint(constraint);
-        const double g = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double g = vySettingInt(QStringLiteral("view/page_gap"));
         const QRectF page = view->pageLayout().pageSlots[view->actualPageNr()].rect;
         const QSize vp = view->viewportSize();
         if (constraint == 2)

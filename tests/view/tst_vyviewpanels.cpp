@@ -45,14 +45,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(VyPDFLibrary::instance()->initialize());
-        QVERIFY(vyViewSettings()->contains(HintKey));
-        QVERIFY(vyViewSettings()->contains(FeatureKey));
+        QVERIFY(vyAppSettings()->contains(HintKey));
+        QVERIFY(vyAppSettings()->contains(FeatureKey));
     }
 
     void init()
     {
-        vyViewSettings()->setValue(HintKey, true);
-        vyViewSettings()->setValue(FeatureKey, true);
+        vyAppSettings()->setValue(HintKey, true);
+        vyAppSettings()->setValue(FeatureKey, true);
     }
 
     void anchors_data()
@@ -122,7 +122,7 @@ private slots:
         QPointer<QWidget> guard(panel);
         panel->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(vyViewSettings()->value(HintKey).toBool(), true);
+        QCOMPARE(vyAppSettings()->value(HintKey).toBool(), true);
 
         panel = vyShowOverlayMessage(&host, QStringLiteral("Information"), QStringLiteral("x"), 0, HintKey);
         QVERIFY(panel);
@@ -130,7 +130,7 @@ private slots:
         guard = panel;
         panel->onCloseButtonClicked();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(vyViewSettings()->value(HintKey).toBool(), false);
+        QCOMPARE(vyAppSettings()->value(HintKey).toBool(), false);
         QVERIFY(!vyShowOverlayMessage(&host, QStringLiteral("Information"), QStringLiteral("x"), 0, HintKey));
 
         // A panel handed over with that key is deleted at once.
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(panel);
         QVERIFY(panel->doNotShowAgainCheckBox()->isHidden());
         panel->onCloseButtonClicked();
-        QVERIFY(!vyViewSettings()->contains(QStringLiteral("no/such/key")));
+        QVERIFY(!vyAppSettings()->contains(QStringLiteral("no/such/key")));
         QVERIFY(vyShowOverlayMessage(&host, QStringLiteral("T"), QStringLiteral("M"), 1, key));
     }
 
@@ -202,18 +202,18 @@ private slots:
         // Unchecked: reporting stays on, the list starts again.
         panel.closeButton()->click();
         QVERIFY(panel.isHidden());
-        QCOMPARE(vyViewSettings()->value(FeatureKey).toBool(), true);
+        QCOMPARE(vyAppSettings()->value(FeatureKey).toBool(), true);
         emit VyPDFLibrary::instance()->sUnsupportedFeatureReported(4, QStringLiteral("Attachment"), true);
         QCOMPARE(panel.featuresLabel()->text(), QStringLiteral("Attachment\n"));
 
         // Checked: reporting ends until the setting is turned on again.
         panel.doNotShowAgainCheckBox()->setChecked(true);
         panel.closeButton()->click();
-        QCOMPARE(vyViewSettings()->value(FeatureKey).toBool(), false);
+        QCOMPARE(vyAppSettings()->value(FeatureKey).toBool(), false);
         emit VyPDFLibrary::instance()->sUnsupportedFeatureReported(2, QStringLiteral("XFA"), true);
         QVERIFY(panel.isHidden());
         QVERIFY(panel.features().isEmpty());
-        vyViewSettings()->setValue(FeatureKey, true);
+        vyAppSettings()->setValue(FeatureKey, true);
         emit VyPDFLibrary::instance()->sUnsupportedFeatureReported(5, QStringLiteral("3D"), true);
         QCOMPARE(panel.featuresLabel()->text(), QStringLiteral("3D\n"));
         QVERIFY(!panel.doNotShowAgainCheckBox()->isChecked());
@@ -259,7 +259,7 @@ private slots:
         QFETCH(QString, rightTab);
         QFETCH(QString, leftOpen);
         QFETCH(QString, rightOpen);
-        VySettings *settings = vyViewSettings();
+        VySettings *settings = vyAppSettings();
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), leftVisible);
         settings->setValue(QStringLiteral("view/menu_visibility/left_side_menu_tab_name"), leftTab);
         settings->setValue(QStringLiteral("view/menu_visibility/right_side_menu_tab_name"), rightTab);
