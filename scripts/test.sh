@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite. Window tests run under a
-# private X server (xvfb-run); every other test runs on the offscreen platform.
+# What CI runs (.ci/run): installs what is needed, builds with warnings as
+# errors and runs the whole suite; then the whole suite once more under
+# AddressSanitizer and UBSan, and the render-thread and task-queue tests under
+# ThreadSanitizer, each in a build folder of its own. Window tests run under
+# a private X server (xvfb-run); every other test runs on the offscreen
+# platform. The format check is a test of the first run.
+#   VY_SKIP_ASAN=1 / VY_SKIP_TSAN=1   leave a sanitizer run out
+#   VY_JOBS=n                         parallel jobs (the number of processors)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh"
-cd "$here/build"
-jobs="$(nproc)"
+jobs="${VY_JOBS:-$(nproc)}"
+export VY_JOBS="$jobs"
+xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
-# Engine tests once more under AddressSanitizer, in a build of their own.
-if [ "${VY_SKIP_ASAN:-0}" != "1" ] && grep -q 'VY_ASAN' "$here/CMakeLists.txt"; then
+
+VY_CMAKE_ARGS="-DVY_WERROR=ON" "$here/scripts/setup.sh"
+(cd "$here/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+
+# Every test again under AddressSanitizer and UBSan; leaks inside Qt and
+# system libraries are suppressed through tests/lsan.supp (set by the tests).
+if [ "${VY_SKIP_ASAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-asan" VY_BUILD_TYPE=Debug \
-        VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_ASAN_ONLY=ON" "$here/scripts/setup.sh"
-    (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" -L asan --timeout 900) || status=$?
+        VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_WERROR=ON" "$here/scripts/setup.sh"
+    (cd "$here/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
+fi
+
+# The render thread and the task queue under ThreadSanitizer: only the
+# libraries and tests they need are configured (VY_TSAN).
+if [ "${VY_SKIP_TSAN:-0}" != "1" ]; then
+    VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-tsan" VY_BUILD_TYPE=RelWithDebInfo \
+        VY_CMAKE_ARGS="-DVY_TSAN=ON -DVY_WERROR=ON" "$here/scripts/setup.sh"
+    (cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
 fi
 exit $status

@@ -31,8 +31,9 @@ public:
         QSizeF pageSize;
         int pageCount = 0;
     };
-    // Shows the new-pages dialog (installed by the page-management panels);
-    // without one, command 1 has nothing to ask with and fails.
+    // Shows the new-pages dialog (the program sets the page panels' dialog
+    // once they exist; tests set their own); without one, command 1 has
+    // nothing to ask with and fails.
     using PagesDialog = std::function<PagesDialogAnswer(QWidget *p_parent, const QString &p_name,
                                                         const QSizeF &p_pageSize, int p_pageCount)>;
     static void setPagesDialog(const PagesDialog &p_dialog);
