@@ -49,20 +49,34 @@ function(vy_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    if(VY_TSAN)
+        # Makes the QMutex locking of our code visible to ThreadSanitizer.
+        target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/VyTsanQtMutex.cpp)
+        target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    endif()
     target_compile_definitions(${name} PRIVATE
         VY_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         VY_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
     add_test(NAME ${name} COMMAND ${name})
     set(env "VY_TEST=1")
-    if(NOT ARG_WINDOW)
+    if(ARG_WINDOW)
+        # No OpenGL for window tests: the GLX integration loads Mesa, which
+        # leaves allocations behind when it is unloaded at exit.
+        list(APPEND env "QT_XCB_GL_INTEGRATION=none")
+    else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
-    if(VY_ASAN OR VY_TSAN)
+    if(VY_ASAN)
         # Leaks inside Qt and system libraries at exit are suppressed; any
         # undefined behaviour fails the test.
         list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-                        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-                        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+                        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+    if(VY_TSAN)
+        # Qt and MuPDF are not built with ThreadSanitizer: what their own code
+        # allocates, frees and locks is left to them (with VyTsanQtMutex.cpp
+        # for the Qt mutexes our code locks).
+        list(APPEND env "TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
     endif()
     set(labels ${ARG_LABELS})
     if(ARG_WINDOW)
