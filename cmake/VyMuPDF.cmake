@@ -1,6 +1,6 @@
 # MuPDF from Debian: static archives plus the system libraries they need.
 # Debian's mupdf.pc is stale, so the link line is written out here.
-# Only engine/ and engine_ext/ may link this target.
+# Only engine/ may link this target.
 add_library(vy_mupdf INTERFACE)
 target_compile_definitions(vy_mupdf INTERFACE NDEBUG)
 target_link_libraries(vy_mupdf INTERFACE

@@ -131,16 +131,9 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
 
-    auto *window = new VyCustomTitlebarWindow(p_parent ? p_parent->window() : nullptr);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
     window->setCentralWidget(widget);
-    window->setWindowTitle(tr("Edit document security settings"));
-    window->titlebar()->setMaximizeButtonVisible(false);
-    window->titlebar()->setIconMenuButtonVisible(false);
-    window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
 
     VyPDFPlannedSecurity result = p_current;
     QEventLoop loop;

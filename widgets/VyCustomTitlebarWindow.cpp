@@ -476,3 +476,16 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
     window->updateSystemMenu();
     window->systemMenu()->popup(globalPos);
 }
+
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title)
+{
+    auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
+    window->setWindowTitle(title);
+    window->titlebar()->setMaximizeButtonVisible(false);
+    window->titlebar()->setIconMenuButtonVisible(false);
+    window->titlebar()->setFullscreenButtonVisible(false);
+    window->setResizeable(false);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}

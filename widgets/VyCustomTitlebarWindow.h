@@ -111,6 +111,11 @@ private:
     QWidget *m_centralWidget = nullptr;
 };
 
+// A titled window for a tool or settings widget over the parent's top-level
+// window: application modal, not resizeable, without maximize, icon-menu
+// and fullscreen buttons, deleted when closed. The caller sets its central
+// widget and shows it.
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title);
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
 // The top-left corner that centres a rectangle of the size on the area.

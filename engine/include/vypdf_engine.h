@@ -8,8 +8,9 @@
 VY_EXTERN_C_BEGIN
 
 /* The process-wide recursive engine lock. Every use of a document, by
-   any thread, happens while holding it. Engine functions take it again
-   themselves where they need it, which is harmless. */
+   any thread, happens while holding it. Every engine function that uses a
+   document takes it again itself, which is harmless; bitmap functions,
+   which use no document, do not take it. */
 void VyEngine_Lock(void);
 void VyEngine_Unlock(void);
 /* 1 when the lock was taken, 0 when another thread holds it. */
@@ -52,23 +53,6 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
    count; fills objnums when capacity is large enough. -1 for a null
    document. */
 int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int *objnums, int capacity);
-
-/* ---- Test support ---------------------------------------------------------
-   Draws the page contents (no annotations) straight with the underlying
-   renderer, bypassing the engine's caches and matrices, into a BGRA
-   buffer of width x height pixels filled white first, the page scaled to
-   fill it. For comparing the engine's output in tests. 1 on success, 2
-   when the renderer's own page area differs from the engine's (odd page
-   boxes), 3 when the renderer gave up part way (damaged contents), 0 on
-   failure. */
-int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int height, int stride);
-/* 1 when the indirect object is parsed and held in memory now. */
-int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
-/* Gives the page at index its own MediaBox, CropBox, Rotate and Resources
-   (as moving a page in the tree does first). 1 on success. */
-int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);
-/* 1 when looking the object number up gives an object. */
-int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum);
 
 VY_EXTERN_C_END
 

@@ -8,7 +8,7 @@
 // outline item dictionary. Text results follow the two-call convention:
 // the needed byte size (terminator included) is always returned and the
 // bytes are copied only when the buffer is given and large enough.
-// Callers hold the engine lock.
+// Callers keep the engine lock across calls that use the handles they got.
 #ifndef VY_VYPDF_NAV_H
 #define VY_VYPDF_NAV_H
 

@@ -3,6 +3,7 @@
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
+#include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyPDFDocument.h"
 #include "VyQPDFSaveTools.h"
@@ -26,6 +27,8 @@ void install()
         return new VyCloseDocumentsCommand(p_context, p_id - CloseDocuments);
     });
     VyCommandRegistry::setFactory(Quit, [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
+    VyCommandRegistry::setFactory(
+            OpenFTFontInspector, [](VyCommandContext *p_context, int) { return new VyOpenFTFontInspector(p_context); });
     VyPDFDocument::setSaveTools(VyQPDFSaveTools::instance());
 }
 

@@ -1,5 +1,6 @@
 #include "VyStartupLibraries.h"
 
+#include "VyFTLibrary.h"
 #include "VyPDFLibrary.h"
 
 VyStartupLibraries::~VyStartupLibraries() = default;
@@ -14,9 +15,15 @@ void VyStartupLibraries::stopEngine()
     VyPDFLibrary::instance()->shutdown();
 }
 
-void VyStartupLibraries::startFonts(VyProgressReportInterface *) { }
+void VyStartupLibraries::startFonts(VyProgressReportInterface *p_progress)
+{
+    VyFTLibrary::instance()->init(p_progress);
+}
 
-void VyStartupLibraries::stopFonts() { }
+void VyStartupLibraries::stopFonts()
+{
+    VyFTLibrary::instance()->shutdown();
+}
 
 void VyStartupLibraries::startScanner() { }
 

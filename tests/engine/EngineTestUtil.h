@@ -1,4 +1,5 @@
-// Small helpers shared by the engine tests.
+// Helpers shared by the engine tests: opening documents made by the tests,
+// saving them into memory and reading UTF-16LE results.
 #ifndef VY_TESTS_ENGINETESTUTIL_H
 #define VY_TESTS_ENGINETESTUTIL_H
 
@@ -7,6 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 // An FPDF_FILEWRITE collecting the bytes, optionally refusing them.
 struct MemoryWriter : FPDF_FILEWRITE
@@ -45,5 +48,38 @@ inline QString fromUtf16Buffer(const QByteArray &buf)
 {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.constData()), buf.size() / 2 - 1);
 }
+
+// Handles that close at the end of their scope, also when a check fails
+// part way.
+struct DocCloser
+{
+    void operator()(fpdf_document_t__ *d) const { FPDF_CloseDocument(d); }
+};
+struct PageCloser
+{
+    void operator()(fpdf_page_t__ *p) const { FPDF_ClosePage(p); }
+};
+using DocPtr = std::unique_ptr<fpdf_document_t__, DocCloser>;
+using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
+
+inline DocPtr openPdf(const QByteArray &bytes)
+{
+    return DocPtr(loadBytes(bytes));
+}
+
+// The first page of a document opened from (a copy of) bytes.
+class OpenPage
+{
+    DocPtr m_doc;
+    PagePtr m_page;
+
+public:
+    explicit OpenPage(const QByteArray &bytes)
+        : m_doc(openPdf(bytes)), m_page(m_doc ? FPDF_LoadPage(m_doc.get(), 0) : nullptr), doc(m_doc.get()),
+          page(m_page.get())
+    { }
+    FPDF_DOCUMENT const doc;
+    FPDF_PAGE const page;
+};
 
 #endif

@@ -1,6 +1,6 @@
 // The Qt-typed access to destinations, actions, bookmarks, links and named
 // destinations, over documents made here.
-#include "../engine_nav/NavTestDoc.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include "VyPDFEngineAccess.h"
 #include "VyPDFLibrary.h"
@@ -16,15 +16,55 @@ Q_DECLARE_METATYPE(VyPDFDestinationData)
 
 namespace {
 
-// One link annotation per entry text.
+// Three letter-size pages, the first with one link annotation per entry
+// text; the extra objects are 6, 7, ... and "%P0%" ... name the pages.
 QByteArray document(const QVector<QByteArray> &links, const QByteArray &catalogExtra = QByteArray(),
                     const QVector<QByteArray> &extras = {})
 {
-    QVector<QByteArray> annots;
+    VyTestPdfWriter pdf;
+    const QByteArray letter = "/MediaBox [0 0 612 792]";
+    const int first = pdf.addPage(letter);
+    pdf.addPage(letter);
+    pdf.addPage(letter);
+    for (const QByteArray &e : extras)
+        pdf.add(e);
     for (const QByteArray &l : links)
-        annots << navLink(l, "[0 0 50 50]");
-    return navDocument(annots, catalogExtra, extras);
+        pdf.addAnnotation(first, "/Subtype /Link /Rect [0 0 50 50] " + l);
+    pdf.setCatalogEntries(catalogExtra);
+    return pdf.build();
 }
+
+// A document opened from bytes with its first page and the links there;
+// closed at the end of the scope.
+class NavDoc
+{
+public:
+    explicit NavDoc(const QByteArray &bytes)
+        : doc(FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr)),
+          page(doc ? FPDF_LoadPage(doc, 0) : nullptr)
+    { }
+    ~NavDoc()
+    {
+        FPDF_ClosePage(page);
+        FPDF_CloseDocument(doc);
+    }
+    NavDoc(const NavDoc &) = delete;
+    NavDoc &operator=(const NavDoc &) = delete;
+
+    FPDF_LINK linkAt(int n) const
+    {
+        int pos = 0;
+        FPDF_LINK link = nullptr;
+        for (int i = 0; i <= n; ++i)
+            if (!FPDFLink_Enumerate(page, &pos, &link))
+                return nullptr;
+        return link;
+    }
+    FPDF_ACTION action(int n = 0) const { return FPDFLink_GetAction(linkAt(n)); }
+
+    FPDF_DOCUMENT const doc;
+    FPDF_PAGE const page;
+};
 
 VyPDFDestinationData dest(int page, int kind, std::initializer_list<std::pair<char, double>> values)
 {

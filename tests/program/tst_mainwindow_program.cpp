@@ -65,12 +65,15 @@ void reportState(QWidget *p_window)
     childPrint("disabled-categories " + QByteArray::number(disabled));
 }
 
-// The program's libraries without the engine: the window tests need none.
+// The program's libraries without the engine and the fonts: the window
+// tests need neither.
 class NoEngineLibraries : public VyStartupLibraries
 {
 public:
     bool startEngine() override { return true; }
     void stopEngine() override { }
+    void startFonts(VyProgressReportInterface *) override { }
+    void stopFonts() override { }
 };
 
 int childMain(int p_argc, char **p_argv)

@@ -1,7 +1,7 @@
 // Links of a real document run through the single view with the default
 // chain reader: destinations with null parameters, named destinations,
 // named actions, follow-up actions and web addresses.
-#include "../engine/PdfBuilder.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include "VyPDFActionSecurityCheck.h"
 #include "VyPDFLibrary.h"
@@ -26,25 +26,18 @@ public slots:
 
 namespace {
 
-// Five 200 x 300 pages; the first carries the links, objects 8.. are extras.
+// Five 200 x 300 pages; the first carries the links (objects 8 ...), whose
+// entries may name the pages as "%P0%" ... "%P4%".
 QByteArray linkDocument(const QVector<QByteArray> &links)
 {
-    PdfBuilder b;
-    for (int i = 0; i < 7; ++i)
-        b.reserve();
-    QByteArray refs;
-    for (const QByteArray &l : links) {
-        QByteArray body = l;
-        for (int i = 0; i < 5; ++i)
-            body.replace("%P" + QByteArray::number(i) + "%", PdfBuilder::ref(3 + i));
-        refs += PdfBuilder::ref(b.add("<< /Type /Annot /Subtype /Link /Rect [10 10 60 60] " + body + " >>")) + " ";
-    }
-    for (int i = 0; i < 5; ++i)
-        b.set(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] "
-                             + (i == 0 ? "/Annots [" + refs + "]" : QByteArray()) + " >>");
-    b.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>");
-    b.set(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(end) [7 0 R /Fit]] >> >> >>");
-    return b.build(1);
+    VyTestPdfWriter pdf;
+    const int first = pdf.addPage("/MediaBox [0 0 200 300]");
+    for (int i = 1; i < 5; ++i)
+        pdf.addPage("/MediaBox [0 0 200 300]");
+    for (const QByteArray &l : links)
+        pdf.addAnnotation(first, "/Subtype /Link /Rect [10 10 60 60] " + l);
+    pdf.setCatalogEntries("/Names << /Dests << /Names [(end) [%P4% /Fit]] >> >>");
+    return pdf.build();
 }
 
 } // namespace
@@ -63,7 +56,7 @@ class TestNavViewActions : public QObject
     VyPDFDocumentView *open(const QVector<QByteArray> &links, QList<FPDF_LINK> *found)
     {
         const QString path = m_dir.filePath(QStringLiteral("links%1.pdf").arg(++m_files));
-        if (!PdfBuilder::write(path, linkDocument(links)))
+        if (!VyTestPdfWriter::writeFile(path, linkDocument(links)))
             return nullptr;
         VyPDFDocumentView *view = vyViewMakeView(path, &m_root, QSize(420, 320));
         VyPDFDocument *document = view->currentSingleView()->pdfDocument();

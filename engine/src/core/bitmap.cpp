@@ -1,5 +1,8 @@
 // Bitmaps in the four engine formats, with palettes for 8-bit bitmaps.
-#include "engine_core.h"
+// Bitmaps belong to no document: their functions take no engine lock.
+#include "core/bitmap.h"
+
+#include "core/entry.h"
 
 #include "vypdf_engine.h"
 
@@ -7,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
-namespace {
+namespace vy {
 
 int bytesPerPixel(int format)
 {
@@ -25,16 +29,7 @@ int bytesPerPixel(int format)
     }
 }
 
-} // namespace
-
-extern "C" {
-
-FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha)
-{
-    return FPDFBitmap_CreateEx(width, height, alpha ? FPDFBitmap_BGRA : FPDFBitmap_BGRx, nullptr, 0);
-}
-
-FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_scan, int stride)
+FPDF_BITMAP createBitmap(int width, int height, int format, void *first_scan, int stride)
 {
     const int bpp = bytesPerPixel(format);
     if (!bpp || width <= 0 || height <= 0)
@@ -49,9 +44,7 @@ FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_s
     const long long total = useStride * height;
     if (total <= 0 || total > (1ll << 31) * 2)
         return nullptr;
-    FPDF_BITMAP bmp = new (std::nothrow) fpdf_bitmap_t__;
-    if (!bmp)
-        return nullptr;
+    auto bmp = std::make_unique<fpdf_bitmap_t__>();
     bmp->width = width;
     bmp->height = height;
     bmp->stride = int(useStride);
@@ -61,45 +54,19 @@ FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_s
     } else {
         bmp->buffer = static_cast<unsigned char *>(std::calloc(size_t(total), 1));
         bmp->ownsBuffer = true;
-        if (!bmp->buffer) {
-            delete bmp;
+        if (!bmp->buffer)
             return nullptr;
-        }
     }
-    return bmp;
+    return bmp.release();
 }
 
-int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap)
-{
-    return bitmap ? bitmap->format : FPDFBitmap_Unknown;
-}
-void *FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap)
-{
-    return bitmap ? bitmap->buffer : nullptr;
-}
-int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap)
-{
-    return bitmap ? bitmap->width : 0;
-}
-int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap)
-{
-    return bitmap ? bitmap->height : 0;
-}
-int FPDFBitmap_GetStride(FPDF_BITMAP bitmap)
-{
-    return bitmap ? bitmap->stride : 0;
-}
+} // namespace vy
 
-void FPDFBitmap_Destroy(FPDF_BITMAP bitmap)
-{
-    if (!bitmap)
-        return;
-    if (bitmap->ownsBuffer)
-        std::free(bitmap->buffer);
-    delete bitmap;
-}
+namespace {
 
-FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color)
+using vy::bytesPerPixel;
+
+int fillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color)
 {
     if (!bitmap || width <= 0 || height <= 0)
         return 0;
@@ -127,34 +94,102 @@ FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, 
     return 1;
 }
 
+bool hasPalette(FPDF_BITMAP bitmap)
+{
+    return bitmap && bitmap->format == FPDFBitmap_Gray && !bitmap->palette.empty() && bitmap->palette.size() <= 256;
+}
+
+// Runs a bitmap function: no lock, no context.
+template<typename D, typename F>
+auto bitmapEntry(D fallback, F &&body)
+{
+    return vy::entry<vy::Needs::Nothing>(fallback, std::forward<F>(body));
+}
+
+} // namespace
+
+extern "C" {
+
+FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha)
+{
+    return bitmapEntry(nullptr, [&] {
+        return vy::createBitmap(width, height, alpha ? FPDFBitmap_BGRA : FPDFBitmap_BGRx, nullptr, 0);
+    });
+}
+
+FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_scan, int stride)
+{
+    return bitmapEntry(nullptr, [&] { return vy::createBitmap(width, height, format, first_scan, stride); });
+}
+
+int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap)
+{
+    return bitmapEntry(FPDFBitmap_Unknown, [&] { return bitmap ? bitmap->format : FPDFBitmap_Unknown; });
+}
+void *FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap)
+{
+    return bitmapEntry(nullptr, [&]() -> void * { return bitmap ? bitmap->buffer : nullptr; });
+}
+int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap)
+{
+    return bitmapEntry(0, [&] { return bitmap ? bitmap->width : 0; });
+}
+int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap)
+{
+    return bitmapEntry(0, [&] { return bitmap ? bitmap->height : 0; });
+}
+int FPDFBitmap_GetStride(FPDF_BITMAP bitmap)
+{
+    return bitmapEntry(0, [&] { return bitmap ? bitmap->stride : 0; });
+}
+
+void FPDFBitmap_Destroy(FPDF_BITMAP bitmap)
+{
+    vy::entry<vy::Needs::Nothing>([&] {
+        if (!bitmap)
+            return;
+        if (bitmap->ownsBuffer)
+            std::free(bitmap->buffer);
+        delete bitmap;
+    });
+}
+
+FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color)
+{
+    return bitmapEntry(0, [&] { return fillRect(bitmap, left, top, width, height, color); });
+}
+
 int VyPDFBitmap_HasPalette(FPDF_BITMAP bitmap)
 {
-    return bitmap && bitmap->format == FPDFBitmap_Gray && !bitmap->palette.empty() && bitmap->palette.size() <= 256 ? 1
-                                                                                                                    : 0;
+    return bitmapEntry(0, [&] { return hasPalette(bitmap) ? 1 : 0; });
 }
 
 int VyPDFBitmap_GetPaletteSize(FPDF_BITMAP bitmap)
 {
-    return VyPDFBitmap_HasPalette(bitmap) ? int(bitmap->palette.size()) : 0;
+    return bitmapEntry(0, [&] { return hasPalette(bitmap) ? int(bitmap->palette.size()) : 0; });
 }
 
 int VyPDFBitmap_GetPalette(FPDF_BITMAP bitmap, unsigned int *argb, int capacity)
 {
-    if (!argb || capacity <= 0 || !VyPDFBitmap_HasPalette(bitmap))
-        return 0;
-    if (capacity < int(bitmap->palette.size()))
-        return 0;
-    std::copy(bitmap->palette.begin(), bitmap->palette.end(), argb);
-    return 1;
+    return bitmapEntry(0, [&] {
+        if (!argb || capacity <= 0 || !hasPalette(bitmap))
+            return 0;
+        if (capacity < int(bitmap->palette.size()))
+            return 0;
+        std::copy(bitmap->palette.begin(), bitmap->palette.end(), argb);
+        return 1;
+    });
 }
 
 int VyPDFBitmap_SetPalette(FPDF_BITMAP bitmap, const unsigned int *argb, int count)
 {
-    if (!bitmap || bitmap->format != FPDFBitmap_Gray || !argb || count < 1 || count > 256)
-        return 0;
-    bitmap->palette.assign(256, 0u);
-    std::copy(argb, argb + count, bitmap->palette.begin());
-    return 1;
+    return bitmapEntry(0, [&] {
+        if (!bitmap || bitmap->format != FPDFBitmap_Gray || !argb || count < 1 || count > 256)
+            return 0;
+        bitmap->palette.assign(256, 0u);
+        std::copy(argb, argb + count, bitmap->palette.begin());
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -1,13 +1,15 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
-#include "engine_core.h"
+#include "core/context.h"
+#include "core/entry.h"
+#include "core/unsupported.h"
 
-#include "fpdf_ext.h"
 #include "vypdf_engine.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -62,8 +64,6 @@ struct ThreadSlot
 thread_local ThreadSlot t_slot;
 thread_local unsigned long t_lastError = FPDF_ERR_SUCCESS;
 
-UNSUPPORT_INFO *g_unsupported = nullptr;
-
 void quietWarning(void *, const char *message)
 {
     // MuPDF warns about every repaired oddity; only show them when asked.
@@ -90,11 +90,7 @@ void initLibrary()
         return;
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
-    fz_try(g_base)
-    {
-        fz_register_document_handlers(g_base);
-    }
-    fz_catch(g_base) { }
+    vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
 }
 
 } // namespace
@@ -131,25 +127,13 @@ EngineLock::~EngineLock()
     engineMutex().unlock();
 }
 
-void reportUnsupported(int code)
-{
-    UNSUPPORT_INFO *info = g_unsupported;
-    if (!info || !info->FSDK_UnSupport_Handler)
-        return;
-    try {
-        info->FSDK_UnSupport_Handler(info, code);
-    } catch (...) {
-        // A handler must not unwind through the engine.
-    }
-}
-
 } // namespace vy
 
 extern "C" {
 
 void FPDF_InitLibrary(void)
 {
-    initLibrary();
+    vy::entry<vy::Needs::Nothing>([] { initLibrary(); });
 }
 
 void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG *config)
@@ -157,60 +141,54 @@ void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG *config)
     // Font paths, isolate and platform have no meaning here: fonts come
     // from the renderer's own set, and there is no V8.
     (void)config;
-    initLibrary();
+    vy::entry<vy::Needs::Nothing>([] { initLibrary(); });
 }
 
 void FPDF_DestroyLibrary(void)
 {
-    std::lock_guard<std::mutex> g(g_libMutex);
-    if (!g_base)
-        return;
-    for (ThreadSlot *s : slots()) {
-        if (s->ctx)
-            fz_drop_context(s->ctx);
-        s->ctx = nullptr;
-    }
-    slots().clear();
-    fz_drop_context(g_base);
-    g_base = nullptr;
-    ++g_generation;
-    g_unsupported = nullptr;
+    vy::entry<vy::Needs::Nothing>([] {
+        std::lock_guard<std::mutex> g(g_libMutex);
+        if (!g_base)
+            return;
+        for (ThreadSlot *s : slots()) {
+            if (s->ctx)
+                fz_drop_context(s->ctx);
+            s->ctx = nullptr;
+        }
+        slots().clear();
+        fz_drop_context(g_base);
+        g_base = nullptr;
+        ++g_generation;
+        vy::resetUnsupportedHandler();
+    });
 }
 
 void *FPDF_GetArrayBufferAllocatorSharedInstance(void)
 {
-    return nullptr;
+    return vy::entry<vy::Needs::Nothing>(nullptr, []() -> void * { return nullptr; });
 }
 
 unsigned long FPDF_GetLastError(void)
 {
-    return t_lastError;
-}
-
-FPDF_BOOL FSDK_SetUnSpObjProcessHandler(UNSUPPORT_INFO *unsp_info)
-{
-    if (unsp_info && unsp_info->version != 1)
-        return 0;
-    g_unsupported = unsp_info;
-    return 1;
+    return vy::entry<vy::Needs::Nothing>(FPDF_ERR_UNKNOWN, [] { return t_lastError; });
 }
 
 void VyEngine_Lock(void)
 {
-    engineMutex().lock();
+    vy::entry<vy::Needs::Nothing>([] { engineMutex().lock(); });
 }
 void VyEngine_Unlock(void)
 {
-    engineMutex().unlock();
+    vy::entry<vy::Needs::Nothing>([] { engineMutex().unlock(); });
 }
 int VyEngine_TryLock(void)
 {
-    return engineMutex().try_lock() ? 1 : 0;
+    return vy::entry<vy::Needs::Nothing>(0, [] { return engineMutex().try_lock() ? 1 : 0; });
 }
 
 const char *VyPDF_GetV8Flags(void)
 {
-    return "--no-expose-wasm --jitless";
+    return vy::entry<vy::Needs::Nothing>("", [] { return "--no-expose-wasm --jitless"; });
 }
 
 } // extern "C"

@@ -1,4 +1,4 @@
-#include "page_geometry.h"
+#include "core/page_geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,20 +112,6 @@ PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page)
         break;
     }
     return g;
-}
-
-void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height)
-{
-    const PageGeometry g = GetPageGeometryFromDict(ctx, page);
-    if (width)
-        *width = g.width;
-    if (height)
-        *height = g.height;
-}
-
-PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page)
-{
-    return GetPageGeometryFromDict(ctx, page).cropBox;
 }
 
 void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page)

@@ -47,8 +47,6 @@ PageRect GetPageBoxFromDict(fz_context *ctx, const char *name, pdf_obj *page);
 // Quarter turns 0..3 from the inherited Rotate.
 int GetPageRotationFromDict(fz_context *ctx, pdf_obj *page);
 PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page);
-void GetPageSizeFromDict(fz_context *ctx, pdf_obj *page, float *width, float *height);
-PageRect GetPageCropBoxFromDict(fz_context *ctx, pdf_obj *page);
 // Page space to the device rectangle (x, y, w, h) turned by rotate quarter
 // turns clockwise, as the engine's rendering and coordinate functions use.
 fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int rotate);
@@ -56,10 +54,10 @@ fz_matrix DisplayMatrix(const PageGeometry &g, int x, int y, int w, int h, int r
 // Resources, so that it no longer depends on its parents.
 void MaterializeInheritedPageAttributes(fz_context *ctx, pdf_document *doc, pdf_obj *page);
 
-// The geometry of a loaded page handle from its dictionary, under the
-// engine lock. Unlike the functions above it does not throw: false for a
-// null or closed handle, without a context, or when MuPDF fails.
-bool geometryOfPage(fpdf_page_t__ *page, PageGeometry &out);
+// The geometry of a loaded page handle from its dictionary. Unlike the
+// functions above it does not throw: false for a null or closed handle or
+// when MuPDF fails.
+bool geometryOfPage(fz_context *ctx, fpdf_page_t__ *page, PageGeometry &out);
 
 } // namespace vy
 

@@ -1,17 +1,54 @@
 // Rendering pages into engine bitmaps. Page contents are drawn by MuPDF
 // from a display list cached per page and keyed by the page's revision;
 // annotations are drawn from their appearance streams on every render.
-#include "engine_core.h"
-#include "guarded.h"
-#include "page_geometry.h"
-#include "render_annots.h"
+#include "core/render.h"
+
+#include "core/bitmap.h"
+#include "core/entry.h"
+#include "core/page.h"
+#include "core/render_annots.h"
+#include "core/scoped.h"
 
 #include "vypdf_engine.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace vy {
+
+bool mupdfMatchesGeometry(fz_context *ctx, pdf_obj *pageObj, const PageGeometry &g, fz_matrix &pageCtm)
+{
+    fz_rect mediabox;
+    pdf_page_obj_transform(ctx, pageObj, &mediabox, &pageCtm);
+    // The engine's page space (y up, rotated) flipped to y down.
+    const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
+    const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
+    const fz_matrix expect = fz_concat(pm, flip);
+    const float eps = 1e-3f;
+    return std::fabs(expect.a - pageCtm.a) < eps && std::fabs(expect.b - pageCtm.b) < eps
+           && std::fabs(expect.c - pageCtm.c) < eps && std::fabs(expect.d - pageCtm.d) < eps
+           && std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
+}
+
+void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing)
+{
+    fz_try(ctx)
+    {
+        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr);
+    }
+    fz_catch(ctx)
+    {
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+            fz_rethrow(ctx);
+    }
+}
+
+} // namespace vy
+
 namespace {
+
+using vy::mupdfMatchesGeometry;
+using vy::runContents;
 
 // Pixel formats of the bitmap as MuPDF sees them.
 struct PixelLayout
@@ -37,22 +74,6 @@ bool layoutFor(fz_context *ctx, int format, PixelLayout &out)
     default:
         return false;
     }
-}
-
-// MuPDF's own page space transform, or false when it does not describe
-// the same page area as the engine's geometry (odd boxes, UserUnit).
-bool mupdfMatchesGeometry(fz_context *ctx, pdf_obj *pageObj, const vy::PageGeometry &g, fz_matrix &pageCtm)
-{
-    fz_rect mediabox;
-    pdf_page_obj_transform(ctx, pageObj, &mediabox, &pageCtm);
-    // The engine's page space (y up, rotated) flipped to y down.
-    const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
-    const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
-    const fz_matrix expect = fz_concat(pm, flip);
-    const float eps = 1e-3f;
-    return std::fabs(expect.a - pageCtm.a) < eps && std::fabs(expect.b - pageCtm.b) < eps
-           && std::fabs(expect.c - pageCtm.c) < eps && std::fabs(expect.d - pageCtm.d) < eps
-           && std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
 }
 
 void forEachPixel(FPDF_BITMAP bmp, const fz_irect &r, void (*fn)(unsigned char *))
@@ -112,28 +133,8 @@ void swapRedBlue(unsigned char *p)
     std::swap(p[0], p[2]);
 }
 
-// Runs the page contents onto dev. Damaged contents draw what they can:
-// an error part way stops the page there, as if its contents ended.
-void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing)
-{
-    fz_try(ctx)
-    {
-        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr);
-    }
-    fz_catch(ctx)
-    {
-        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
-            fz_rethrow(ctx);
-    }
-}
-
-// Closes a device; false when the renderer gave up on what it drew.
-bool closeQuietly(fz_context *ctx, fz_device *dev)
-{
-    return vy::guarded(ctx, [&] { fz_close_device(ctx, dev); });
-}
-
-// Brings the cached display list of the page contents up to date.
+// Brings the cached display list of the page contents up to date. Throws
+// MuPDF errors; holds no scoped wrapper.
 fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing)
 {
     if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision
@@ -170,17 +171,16 @@ fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing)
 // Renders the page into the clip rectangle of the bitmap. view maps MuPDF's
 // page space to device pixels; userToDevice maps the engine's page space
 // to device pixels and is used when MuPDF's page space differs.
-void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view, fz_matrix userToDevice,
-                fz_irect clip, int flags)
+void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view,
+                fz_matrix userToDevice, fz_irect clip, int flags)
 {
     if (!bitmap || !bitmap->buffer || !page || !page->doc || !page->obj)
         return;
     clip = fz_intersect_irect(clip, fz_make_irect(0, 0, bitmap->width, bitmap->height));
     if (fz_is_empty_irect(clip))
         return;
-    fz_context *ctx = vy::ctx();
     PixelLayout layout;
-    if (!ctx || !layoutFor(ctx, bitmap->format, layout))
+    if (!layoutFor(ctx, bitmap->format, layout))
         return;
 
     const bool printing = flags & FPDF_PRINTING;
@@ -198,45 +198,43 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, f
     if (flags & FPDF_RENDER_NO_SMOOTHPATH)
         fz_set_graphics_aa_level(ctx, 0);
 
-    fz_pixmap *pix = nullptr;
-    fz_device *dev = nullptr;
-    fz_var(pix);
-    fz_var(dev);
-    fz_try(ctx)
-    {
-        pix = fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
-                                      bitmap->stride, bitmap->buffer);
-        dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pix, &clip);
-        fz_matrix pageCtm;
-        fz_matrix viewCtm;
-        if (mupdfMatchesGeometry(ctx, page->obj, g, pageCtm)) {
-            viewCtm = view;
-        } else {
+    vy::PixmapRef pix;
+    vy::DeviceRef dev;
+    fz_matrix pageCtm = fz_identity;
+    fz_matrix viewCtm = view;
+    // A renderer that gives up part way leaves what it drew.
+    bool drawn = vy::guarded(ctx, [&] {
+        pix.reset(fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
+                                          bitmap->stride, bitmap->buffer));
+        dev.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
+        if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
-        }
         if (page->list
             || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
             fz_display_list *list = contentList(ctx, page, printing);
-            fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(clip), nullptr);
+            fz_run_display_list(ctx, list, dev.get(), viewCtm, fz_rect_from_irect(clip), nullptr);
         } else {
             // First drawing of this revision: straight, without the cost of
             // recording a list that may never be used again.
-            runContents(ctx, vy::pageOf(ctx, page), dev, viewCtm, printing);
+            runContents(ctx, vy::pageOf(ctx, page), dev.get(), viewCtm, printing);
             page->drawnRevision = page->revision;
             page->drawnTreeRevision = page->doc->treeRevision;
         }
-        if (flags & FPDF_ANNOT)
-            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm), printing);
-        fz_close_device(ctx, dev);
+    });
+    if (drawn && (flags & FPDF_ANNOT)) {
+        try {
+            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
+                                         printing);
+        } catch (const vy::EngineError &) {
+            drawn = false;
+        }
     }
-    fz_always(ctx)
-    {
-        fz_drop_device(ctx, dev);
-        fz_drop_pixmap(ctx, pix);
-        fz_set_text_aa_level(ctx, textAa);
-        fz_set_graphics_aa_level(ctx, gfxAa);
-    }
-    fz_catch(ctx) { }
+    if (drawn)
+        vy::guarded(ctx, [&] { fz_close_device(ctx, dev.get()); });
+    dev.reset();
+    pix.reset();
+    fz_set_text_aa_level(ctx, textAa);
+    fz_set_graphics_aa_level(ctx, gfxAa);
 
     if (translucent)
         forEachPixel(bitmap, clip, unpremultiply);
@@ -246,6 +244,12 @@ void renderPage(FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, f
         forEachPixel(bitmap, clip, swapRedBlue);
 }
 
+// The page's geometry for rendering; false for a page that shows nothing.
+bool renderGeometry(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, vy::PageGeometry &g)
+{
+    return bitmap && page && vy::geometryOfPage(ctx, page, g) && g.width > 0 && g.height > 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -253,101 +257,53 @@ extern "C" {
 void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
                            int rotate, int flags)
 {
-    if (!bitmap || !page || size_x <= 0 || size_y <= 0)
-        return;
-    vy::EngineLock lock;
-    vy::PageGeometry g;
-    if (!vy::geometryOfPage(page, g) || g.width <= 0 || g.height <= 0)
-        return;
-    const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
-    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
-    // MuPDF's page space is the engine's rotated page space with y downwards.
-    const float x = start_x, y = start_y, w = size_x, h = size_y;
-    fz_matrix view;
-    switch (((rotate % 4) + 4) % 4) {
-    case 0:
-        view = {w / g.width, 0, 0, h / g.height, x, y};
-        break;
-    case 1:
-        view = {0, h / g.width, -w / g.height, 0, x + w, y};
-        break;
-    case 2:
-        view = {-w / g.width, 0, 0, -h / g.height, x + w, y + h};
-        break;
-    default:
-        view = {0, -h / g.width, w / g.height, 0, x, y + h};
-        break;
-    }
-    renderPage(bitmap, page, g, view, m, clip, flags);
+    vy::entry([&](fz_context *ctx) {
+        vy::PageGeometry g;
+        if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
+            return;
+        const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
+        const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
+        // MuPDF's page space is the engine's rotated page space with y downwards.
+        const float x = start_x, y = start_y, w = size_x, h = size_y;
+        fz_matrix view;
+        switch (((rotate % 4) + 4) % 4) {
+        case 0:
+            view = {w / g.width, 0, 0, h / g.height, x, y};
+            break;
+        case 1:
+            view = {0, h / g.width, -w / g.height, 0, x + w, y};
+            break;
+        case 2:
+            view = {-w / g.width, 0, 0, -h / g.height, x + w, y + h};
+            break;
+        default:
+            view = {0, -h / g.width, w / g.height, 0, x, y + h};
+            break;
+        }
+        renderPage(ctx, bitmap, page, g, view, m, clip, flags);
+    });
 }
 
 void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const FS_MATRIX *matrix,
                                      const FS_RECTF *clipping, int flags)
 {
-    if (!bitmap || !page || !matrix)
-        return;
-    vy::EngineLock lock;
-    vy::PageGeometry g;
-    if (!vy::geometryOfPage(page, g) || g.width <= 0 || g.height <= 0)
-        return;
-    const fz_matrix user = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f};
-    // The matrix starts from the page's default view, which is MuPDF's
-    // page space.
-    const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
-    const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
-    const fz_matrix m = fz_concat(fz_concat(pm, flip), user);
-    fz_irect clip = fz_make_irect(0, 0, bitmap->width, bitmap->height);
-    if (clipping) {
-        const fz_rect r = {clipping->left, clipping->top, clipping->right, clipping->bottom};
-        clip = fz_intersect_irect(clip, fz_round_rect(r));
-    }
-    renderPage(bitmap, page, g, user, m, clip, flags);
-}
-
-int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int height, int stride)
-{
-    if (!page || !page->doc || !bgra || width <= 0 || height <= 0 || stride < width * 4)
-        return 0;
-    vy::EngineLock lock;
-    fz_context *ctx = vy::ctx();
-    if (!ctx)
-        return 0;
-    int ok = 1;
-    fz_pixmap *pix = nullptr;
-    fz_device *dev = nullptr;
-    fz_page *p = nullptr;
-    fz_var(ok);
-    fz_var(pix);
-    fz_var(dev);
-    fz_var(p);
-    fz_try(ctx)
-    {
-        p = fz_keep_page(ctx, &vy::pageOf(ctx, page)->super);
-        const fz_rect bounds = pdf_bound_page(ctx, reinterpret_cast<pdf_page *>(p));
-        pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride,
-                                      static_cast<unsigned char *>(bgra));
-        fz_clear_pixmap_with_value(ctx, pix, 0xFF);
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
-        const fz_matrix scale = fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
-        runContents(ctx, reinterpret_cast<pdf_page *>(p), dev, scale, false);
-        if (!closeQuietly(ctx, dev))
-            ok = 3;
-        vy::PageGeometry g = vy::GetPageGeometryFromDict(ctx, page->obj);
-        fz_matrix pageCtm;
-        if (ok == 1 && !mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
-            ok = 2;
-    }
-    fz_always(ctx)
-    {
-        fz_drop_device(ctx, dev);
-        fz_drop_pixmap(ctx, pix);
-        fz_drop_page(ctx, p);
-    }
-    fz_catch(ctx)
-    {
-        ok = 0;
-    }
-    return ok;
+    vy::entry([&](fz_context *ctx) {
+        vy::PageGeometry g;
+        if (!matrix || !renderGeometry(ctx, bitmap, page, g))
+            return;
+        const fz_matrix user = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f};
+        // The matrix starts from the page's default view, which is MuPDF's
+        // page space.
+        const fz_matrix pm = {g.matrix.a, g.matrix.b, g.matrix.c, g.matrix.d, g.matrix.e, g.matrix.f};
+        const fz_matrix flip = {1, 0, 0, -1, 0, g.height};
+        const fz_matrix m = fz_concat(fz_concat(pm, flip), user);
+        fz_irect clip = fz_make_irect(0, 0, bitmap->width, bitmap->height);
+        if (clipping) {
+            const fz_rect r = {clipping->left, clipping->top, clipping->right, clipping->bottom};
+            clip = fz_intersect_irect(clip, fz_round_rect(r));
+        }
+        renderPage(ctx, bitmap, page, g, user, m, clip, flags);
+    });
 }
 
 } // extern "C"

@@ -1,4 +1,8 @@
-#include "render_annots.h"
+// Drawing annotation appearance streams on top of the page contents.
+#include "core/render_annots.h"
+
+#include "core/guarded.h"
+#include "core/scoped.h"
 
 #include <cstring>
 
@@ -10,7 +14,7 @@ enum AnnotFlag { Hidden = 2, Print = 4, NoView = 32 };
 
 // The matrix that places an appearance with the given BBox and Matrix
 // into the annotation rectangle (the algorithm of the PDF format: the
-// transformed box is fitted to Rect).
+// transformed box is fitted to Rect). Throws MuPDF errors.
 bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 {
     const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
@@ -26,58 +30,64 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
     return true;
 }
 
-void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, pdf_obj *ap, fz_device *dev, fz_matrix userToDevice,
-            const char *usage)
+// The appearance to draw for an annotation, with its group alpha; null
+// when it is not drawn. Throws MuPDF errors.
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, float &alpha)
 {
-    fz_matrix place;
-    if (!placement(ctx, annot, ap, place))
-        return;
-    float alpha = 1.0f;
+    const char *usage = printing ? "Print" : "View";
+    const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
+    if (!pdf_is_dict(ctx, annot) || (flags & Hidden))
+        return nullptr;
+    if (printing ? !(flags & Print) : (flags & NoView))
+        return nullptr;
+    // Pop-ups belong to the viewer's note windows, never to the page.
+    if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+        return nullptr;
+    pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
+    if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
+        return nullptr;
+    alpha = 1.0f;
     if (pdf_obj *ca = pdf_dict_get(ctx, annot, PDF_NAME(CA)))
         if (pdf_is_number(ctx, ca))
             alpha = fz_clamp(pdf_to_real(ctx, ca), 0.0f, 1.0f);
-    if (alpha <= 0.0f)
-        return;
+    return alpha > 0.0f ? normalAppearance(ctx, annot) : nullptr;
+}
 
+// Draws the index-th entry of /Annots. Throws EngineError.
+void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
+            bool printing)
+{
     // A two-operator content stream that paints the appearance as a form
     // XObject: MuPDF then applies its Matrix, BBox clip, group and
     // resources exactly as for any form.
-    pdf_obj *res = nullptr;
-    fz_buffer *contents = nullptr;
-    pdf_processor *proc = nullptr;
-    fz_var(res);
-    fz_var(contents);
-    fz_var(proc);
-    fz_try(ctx)
-    {
-        res = pdf_new_dict(ctx, doc, 2);
-        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
+    ObjRef res;
+    BufferRef contents;
+    ProcessorRef proc;
+    checked(ctx, [&] {
+        pdf_obj *annot = pdf_array_get(ctx, annots, index);
+        float alpha = 1.0f;
+        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, alpha);
+        fz_matrix place;
+        if (!ap || !placement(ctx, annot, ap, place))
+            return;
+        res.reset(pdf_new_dict(ctx, doc, 2));
+        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Ap", ap);
-        contents = fz_new_buffer(ctx, 64);
+        contents.reset(fz_new_buffer(ctx, 64));
         if (alpha < 1.0f) {
-            pdf_obj *gstates = pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1);
+            pdf_obj *gstates = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(ExtGState), 1);
             pdf_obj *gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
             pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alpha);
             pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alpha);
-            fz_append_string(ctx, contents, "q /Ca gs /Ap Do Q");
+            fz_append_string(ctx, contents.get(), "q /Ca gs /Ap Do Q");
         } else {
-            fz_append_string(ctx, contents, "q /Ap Do Q");
+            fz_append_string(ctx, contents.get(), "q /Ap Do Q");
         }
-        proc = pdf_new_run_processor(ctx, dev, fz_concat(place, userToDevice), usage, nullptr, nullptr, nullptr);
-        pdf_process_glyph(ctx, proc, doc, res, contents);
-        pdf_close_processor(ctx, proc);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_processor(ctx, proc);
-        fz_drop_buffer(ctx, contents);
-        pdf_drop_obj(ctx, res);
-    }
-    fz_catch(ctx)
-    {
-        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
-            fz_rethrow(ctx);
-    }
+        proc.reset(pdf_new_run_processor(ctx, dev, fz_concat(place, userToDevice), printing ? "Print" : "View", nullptr,
+                                         nullptr, nullptr));
+        pdf_process_glyph(ctx, proc.get(), doc, res.get(), contents.get());
+        pdf_close_processor(ctx, proc.get());
+    });
 }
 
 } // namespace
@@ -101,33 +111,20 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
                               bool printing)
 {
-    pdf_obj *annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
-    const int n = pdf_array_len(ctx, annots);
-    const char *usage = printing ? "Print" : "View";
+    pdf_obj *annots = nullptr;
+    int n = 0;
+    checked(ctx, [&] {
+        annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+        n = pdf_array_len(ctx, annots);
+    });
     for (int i = 0; i < n; ++i) {
-        fz_try(ctx)
-        {
-            pdf_obj *annot = pdf_array_get(ctx, annots, i);
-            const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
-            bool draw = pdf_is_dict(ctx, annot) && !(flags & Hidden);
-            if (printing && !(flags & Print))
-                draw = false;
-            if (!printing && (flags & NoView))
-                draw = false;
-            // Pop-ups belong to the viewer's note windows, never to the page.
-            if (draw && pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
-                draw = false;
-            pdf_obj *oc = draw ? pdf_dict_get(ctx, annot, PDF_NAME(OC)) : nullptr;
-            if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
-                draw = false;
-            pdf_obj *ap = draw ? normalAppearance(ctx, annot) : nullptr;
-            if (ap)
-                runOne(ctx, doc, annot, ap, dev, userToDevice, usage);
-        }
-        fz_catch(ctx)
-        {
-            if (fz_caught(ctx) == FZ_ERROR_MEMORY)
-                fz_rethrow(ctx);
+        try {
+            runOne(ctx, doc, annots, i, dev, userToDevice, printing);
+        } catch (const EngineError &e) {
+            // A broken appearance is skipped; running out of memory ends
+            // the pass.
+            if (e.code() == FZ_ERROR_MEMORY)
+                throw;
         }
     }
 }

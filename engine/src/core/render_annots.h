@@ -14,13 +14,13 @@ namespace vy {
 // to the device. With printing, only annotations flagged Print are drawn
 // and optional content is judged for printing; otherwise NoView ones are
 // left out. Hidden annotations and pop-ups are never drawn. A
-// broken appearance is skipped; the others still draw. Throws only when
-// MuPDF cannot allocate.
+// broken appearance is skipped; the others still draw. Throws EngineError
+// only when MuPDF cannot allocate; call it outside protected blocks.
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
                               bool printing);
 
 // The appearance stream an annotation shows normally (/AP /N, chosen by
-// /AS when it is a dictionary of states), or null.
+// /AS when it is a dictionary of states), or null. Throws MuPDF errors.
 pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot);
 
 } // namespace vy

@@ -1,6 +1,7 @@
 // Writing documents through the caller's FPDF_FILEWRITE.
-#include "engine_core.h"
-#include "guarded.h"
+#include "core/document.h"
+#include "core/entry.h"
+#include "core/scoped.h"
 
 #include "fpdf_save.h"
 
@@ -57,37 +58,31 @@ fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document)
 
 // Incremental update: MuPDF appends to a file holding the original bytes,
 // so the update is made in a private temporary file and then passed on.
+// Throws EngineError.
 void writeIncremental(fz_context *ctx, FPDF_DOCUMENT document, fz_output *out, const char *tmpPath)
 {
     pdf_document *doc = document->pdf;
     const int64_t startxref = doc->startxref;
     const int64_t fileSize = doc->file_size;
-    fz_buffer *original = nullptr;
-    fz_buffer *result = nullptr;
-    fz_var(original);
-    fz_var(result);
-    fz_try(ctx)
-    {
-        original = originalBytes(ctx, document);
-        fz_save_buffer(ctx, original, tmpPath);
+    vy::BufferRef original;
+    vy::BufferRef result;
+    const bool written = vy::guarded(ctx, [&] {
+        original.reset(originalBytes(ctx, document));
+        fz_save_buffer(ctx, original.get(), tmpPath);
         pdf_write_options opts = pdf_default_write_options;
         opts.do_incremental = 1;
         pdf_save_document(ctx, document->pdf, tmpPath, &opts);
-        result = fz_read_file(ctx, tmpPath);
+        result.reset(fz_read_file(ctx, tmpPath));
         unsigned char *bytes = nullptr;
-        const size_t len = fz_buffer_storage(ctx, result, &bytes);
+        const size_t len = fz_buffer_storage(ctx, result.get(), &bytes);
         fz_write_data(ctx, out, bytes, len);
-    }
-    fz_always(ctx)
-    {
-        // MuPDF now takes the written file as the document's base; the
-        // document still is the original, and the next save starts from it.
-        doc->startxref = startxref;
-        doc->file_size = fileSize;
-        fz_drop_buffer(ctx, original);
-        fz_drop_buffer(ctx, result);
-    }
-    fz_catch(ctx) fz_rethrow(ctx);
+    });
+    // MuPDF now takes the written file as the document's base; the
+    // document still is the original, and the next save starts from it.
+    doc->startxref = startxref;
+    doc->file_size = fileSize;
+    if (!written)
+        throw vy::EngineError(FZ_ERROR_GENERIC, "incremental update failed");
 }
 
 bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
@@ -100,74 +95,80 @@ bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
 }
 
 // Writes the document to sink; incrementally through tmpPath when given.
-int writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version,
-                  const char *tmpPath)
+// Throws EngineError.
+void writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version,
+                   const char *tmpPath)
 {
     pdf_document *doc = document->pdf;
     WriteState state {sink, 0};
-    fz_output *out = nullptr;
-    int ok = 1;
+    vy::OutputRef out;
+    vy::checked(ctx, [&] {
+        out.reset(fz_new_output(ctx, 1 << 16, &state, writeToSink, nullptr, nullptr));
+        out.get()->tell = tellSink;
+    });
+    if (tmpPath) {
+        writeIncremental(ctx, document, out.get(), tmpPath);
+        vy::checked(ctx, [&] { fz_close_output(ctx, out.get()); });
+        return;
+    }
     const int oldVersion = doc->version;
-    fz_var(out);
-    fz_var(ok);
-    fz_try(ctx)
-    {
-        out = fz_new_output(ctx, 1 << 16, &state, writeToSink, nullptr, nullptr);
-        out->tell = tellSink;
-        if (tmpPath) {
-            writeIncremental(ctx, document, out, tmpPath);
-        } else {
-            pdf_write_options opts = pdf_default_write_options;
-            if (flags == FPDF_REMOVE_SECURITY)
-                opts.do_encrypt = PDF_ENCRYPT_NONE;
-            if (version >= 10 && version <= 20)
-                doc->version = version;
-            pdf_write_document(ctx, doc, out, &opts);
-        }
-        fz_close_output(ctx, out);
-    }
-    fz_always(ctx)
-    {
-        doc->version = oldVersion;
-        fz_drop_output(ctx, out);
-    }
-    fz_catch(ctx)
-    {
-        ok = 0;
-    }
-    return ok;
+    const bool written = vy::guarded(ctx, [&] {
+        pdf_write_options opts = pdf_default_write_options;
+        if (flags == FPDF_REMOVE_SECURITY)
+            opts.do_encrypt = PDF_ENCRYPT_NONE;
+        if (version >= 10 && version <= 20)
+            doc->version = version;
+        pdf_write_document(ctx, doc, out.get(), &opts);
+        fz_close_output(ctx, out.get());
+    });
+    doc->version = oldVersion;
+    if (!written)
+        throw vy::EngineError(FZ_ERROR_GENERIC, "writing the document failed");
 }
+
+// A private temporary file for an incremental update; false when none
+// can be made.
+bool makeTempFile(char (&path)[64])
+{
+    const char *dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vyengine-XXXXXX";
+    if (pattern.size() >= sizeof path)
+        pattern = "/tmp/vyengine-XXXXXX";
+    pattern.copy(path, pattern.size());
+    path[pattern.size()] = '\0';
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// Removes the temporary file when it goes away.
+struct TempFileRemover
+{
+    const char *path;
+    ~TempFileRemover()
+    {
+        if (path)
+            std::remove(path);
+    }
+};
 
 FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version)
 {
-    if (!document || !document->pdf || !sink || !sink->WriteBlock)
-        return 0;
-    vy::EngineLock lock;
-    fz_context *ctx = vy::ctx();
-    if (!ctx)
-        return 0;
-
-    // A repaired or new document has no sound original to append to: it
-    // is written in full instead.
-    const bool incremental = flags == FPDF_INCREMENTAL && canAppend(ctx, document);
-
-    char tmpPath[64] = {0};
-    if (incremental) {
-        const char *dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vyengine-XXXXXX";
-        if (pattern.size() >= sizeof tmpPath)
-            pattern = "/tmp/vyengine-XXXXXX";
-        pattern.copy(tmpPath, pattern.size());
-        const int fd = mkstemp(tmpPath);
-        if (fd < 0)
+    return vy::entry(0, [&](fz_context *ctx) {
+        if (!document || !document->pdf || !sink || !sink->WriteBlock)
             return 0;
-        close(fd);
-    }
-
-    const int ok = writeDocument(ctx, document, sink, flags, version, incremental ? tmpPath : nullptr);
-    if (incremental)
-        std::remove(tmpPath);
-    return ok;
+        // A repaired or new document has no sound original to append to: it
+        // is written in full instead.
+        const bool incremental = flags == FPDF_INCREMENTAL && canAppend(ctx, document);
+        char tmpPath[64] = {0};
+        if (incremental && !makeTempFile(tmpPath))
+            return 0;
+        TempFileRemover remover {incremental ? tmpPath : nullptr};
+        writeDocument(ctx, document, sink, flags, version, incremental ? tmpPath : nullptr);
+        return 1;
+    });
 }
 
 } // namespace

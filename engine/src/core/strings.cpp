@@ -1,4 +1,4 @@
-#include "strings.h"
+#include "core/strings.h"
 
 #include <cstring>
 

@@ -1,0 +1,282 @@
+// Image objects: new image objects, their matrix, replacing their image
+// (from a bitmap or JPEG data), reading their pixels and mask, and the
+// image stream's filters and object numbers.
+#include "content/api_support.h"
+
+#include "content/image_object.h"
+#include "core/bitmap.h"
+#include "core/guarded.h"
+
+#include "vypdf_content.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace vy::content;
+
+// Replaces the image of an image object by a new image stream.
+bool replaceImage(fz_context *ctx, FPDF_PAGE *pages, int count, ImageObject &img, fz_image *image)
+{
+    pdf_document *doc = nullptr;
+    for (int i = 0; i < count && pages && !doc; ++i)
+        if (pages[i] && pages[i]->doc)
+            doc = pages[i]->doc->pdf;
+    if (!doc && img.owner)
+        doc = img.owner->doc;
+    if (!doc)
+        return false;
+    vy::ObjRef ref;
+    if (!vy::guarded(ctx, [&] { ref.reset(pdf_add_image(ctx, doc, image)); }) || !ref)
+        return false;
+    if (img.stream)
+        vy::guarded(ctx, [&] { pdf_remove_item(ctx, fz_drop_image_imp, img.stream.get()); });
+    img.stream = std::move(ref);
+    img.isInline = false;
+    img.inlineData.clear();
+    img.image = vy::ImageRef::keep(image);
+    img.markDirty();
+    for (int i = 0; i < count && pages; ++i)
+        vy::bumpRevision(pages[i]);
+    return true;
+}
+
+// The object's decoded image, loaded on first use; null when it has none.
+fz_image *loadImage(fz_context *ctx, ImageObject &img)
+{
+    if (img.image)
+        return img.image.get();
+    if (!img.stream || !img.owner)
+        return nullptr;
+    pdf_document *doc = img.owner->doc;
+    vy::guarded(ctx, [&] { img.image.reset(pdf_load_image(ctx, doc, img.stream.get())); });
+    return img.image.get();
+}
+
+// The pixels of an image as a new bitmap (gray ones through toBitmap's
+// choice), or null.
+FPDF_BITMAP bitmapOfImage(fz_context *ctx, fz_image *image, FPDF_BITMAP (*toBitmap)(fz_context *, fz_pixmap *))
+{
+    vy::PixmapRef pix;
+    vy::guarded(ctx, [&] { pix.reset(fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr)); });
+    return pix ? toBitmap(ctx, pix.get()) : nullptr;
+}
+
+// Replaces the image by JPEG data read from the file access.
+FPDF_BOOL loadJpeg(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object, FPDF_FILEACCESS *file_access)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *ctx, ImageObject &img) {
+        if (!file_access || !file_access->m_GetBlock || file_access->m_FileLen == 0)
+            return 0;
+        std::string data(file_access->m_FileLen, '\0');
+        if (!file_access->m_GetBlock(file_access->m_Param, 0, (unsigned char *)&data[0], file_access->m_FileLen))
+            return 0;
+        vy::BufferRef buf;
+        vy::ImageRef image;
+        vy::guarded(ctx, [&] {
+            buf.reset(fz_new_buffer_from_copied_data(ctx, (const unsigned char *)data.data(), data.size()));
+            image.reset(fz_new_image_from_buffer(ctx, buf.get()));
+        });
+        if (!image)
+            return 0;
+        fz_compressed_buffer *cb = fz_compressed_image_buffer(ctx, image.get());
+        if (!cb || cb->params.type != FZ_IMAGE_JPEG)
+            return 0;
+        return replaceImage(ctx, pages, count, img, image.get()) ? 1 : 0;
+    });
+}
+
+// The object number of a stream the image's dictionary refers to under
+// key, or -1.
+int subStreamNum(FPDF_PAGEOBJECT image_object, pdf_obj *key)
+{
+    return withObject<ImageObject>(image_object, -1, [&](fz_context *ctx, ImageObject &img) {
+        if (!img.stream)
+            return -1;
+        int num = -1;
+        vy::guarded(ctx, [&] {
+            pdf_obj *v = pdf_dict_get(ctx, img.stream.get(), key);
+            if (v && pdf_is_indirect(ctx, v) && pdf_is_stream(ctx, v))
+                num = pdf_to_num(ctx, v);
+        });
+        return num;
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document)
+{
+    return vy::entry<vy::Needs::Nothing>(nullptr, [&]() -> FPDF_PAGEOBJECT {
+        if (!document)
+            return nullptr;
+        auto img = std::make_unique<ImageObject>();
+        img->updateBounds();
+        return handleOf(img.release());
+    });
+}
+
+FPDF_BOOL FPDFImageObj_GetMatrix(FPDF_PAGEOBJECT image_object, double *a, double *b, double *c, double *d, double *e,
+                                 double *f)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *, ImageObject &img) {
+        if (!a || !b || !c || !d || !e || !f)
+            return 0;
+        const fz_matrix &m = img.matrix;
+        *a = m.a, *b = m.b, *c = m.c, *d = m.d, *e = m.e, *f = m.f;
+        return 1;
+    });
+}
+
+FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double b, double c, double d, double e,
+                                 double f)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *, ImageObject &img) {
+        img.matrix = fz_make_matrix((float)a, (float)b, (float)c, (float)d, (float)e, (float)f);
+        img.updateBounds();
+        img.markDirty();
+        return 1;
+    });
+}
+
+FPDF_BOOL FPDFImageObj_SetBitmap(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object, FPDF_BITMAP bitmap)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *ctx, ImageObject &img) {
+        if (!bitmap || !bitmap->buffer || bitmap->width <= 0 || bitmap->height <= 0)
+            return 0;
+        vy::PixmapRef pix;
+        vy::ImageRef image;
+        vy::guarded(ctx, [&] {
+            pix.reset(vy::pixmapFromBitmap(ctx, bitmap));
+            image.reset(fz_new_image_from_pixmap(ctx, pix.get(), nullptr));
+        });
+        if (!image)
+            return 0;
+        return replaceImage(ctx, pages, count, img, image.get()) ? 1 : 0;
+    });
+}
+
+FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object,
+                                          FPDF_FILEACCESS *file_access)
+{
+    return loadJpeg(pages, count, image_object, file_access);
+}
+
+FPDF_BOOL FPDFImageObj_LoadJpegFile(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object,
+                                    FPDF_FILEACCESS *file_access)
+{
+    return loadJpeg(pages, count, image_object, file_access);
+}
+
+FPDF_BITMAP FPDFImageObj_GetBitmap(FPDF_PAGEOBJECT image_object)
+{
+    return withObject<ImageObject>(image_object, nullptr, [&](fz_context *ctx, ImageObject &img) -> FPDF_BITMAP {
+        fz_image *image = loadImage(ctx, img);
+        return image ? bitmapOfImage(ctx, image, vy::bitmapFromPixmap) : nullptr;
+    });
+}
+
+int VyPDFImageObj_GetBitmaps(FPDF_PAGE page, FPDF_PAGEOBJECT image_object, FPDF_BITMAP *bitmap, FPDF_BITMAP *mask,
+                             int *interpolate)
+{
+    return vy::entry(0, [&](fz_context *ctx) {
+        ImageObject *img = objectAs<ImageObject>(image_object);
+        if (!bitmap || !page || !page->doc || !img || (!img->stream && !img->isInline))
+            return 0;
+        fz_image *image = loadImage(ctx, *img);
+        if (!image)
+            return 0;
+        // The image without its mask: MuPDF applies masks only when drawing.
+        FPDF_BITMAP out = bitmapOfImage(ctx, image, vy::bitmapFromPixmap);
+        if (!out)
+            return 0;
+        *bitmap = out;
+        if (interpolate)
+            *interpolate = 0;
+        if (mask) {
+            *mask = nullptr;
+            if (fz_image *m = image->mask) {
+                if (interpolate)
+                    *interpolate = m->interpolate ? 1 : 0;
+                *mask = bitmapOfImage(ctx, m, vy::grayBitmapFromPixmap);
+            }
+        }
+        return 1;
+    });
+}
+
+int VyPDFImageObj_HasFilter(FPDF_PAGEOBJECT image_object, FPDF_BYTESTRING filter)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *ctx, ImageObject &img) {
+        pdf_obj *dict = img.isInline ? img.inlineDict.get() : img.stream.get();
+        if (!filter || !dict)
+            return 0;
+        int match = 0;
+        vy::guarded(ctx, [&] {
+            pdf_obj *f = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+            if (!f && img.isInline)
+                f = pdf_dict_get(ctx, dict, PDF_NAME(F));
+            if (pdf_is_array(ctx, f))
+                f = pdf_array_len(ctx, f) == 1 ? pdf_array_get(ctx, f, 0) : nullptr;
+            match = f && pdf_is_name(ctx, f) && !std::strcmp(pdf_to_name(ctx, f), filter);
+        });
+        return match;
+    });
+}
+
+int VyPDFImageObj_ResetPageCaches(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object)
+{
+    return withObject<ImageObject>(image_object, 0, [&](fz_context *ctx, ImageObject &img) {
+        if (img.stream)
+            vy::guarded(ctx, [&] { pdf_remove_item(ctx, fz_drop_image_imp, img.stream.get()); });
+        img.image.reset();
+        for (int i = 0; i < count && pages; ++i)
+            vy::bumpRevision(pages[i]);
+        return 1;
+    });
+}
+
+int VyPDFImageObj_IsSameImage(FPDF_PAGEOBJECT a, FPDF_PAGEOBJECT b)
+{
+    return vy::entry(0, [&](fz_context *ctx) {
+        ImageObject *x = objectAs<ImageObject>(a);
+        ImageObject *y = objectAs<ImageObject>(b);
+        if (!x || !y || !x->stream || !y->stream)
+            return 0;
+        if (x == y)
+            return 1;
+        pdf_obj *s = x->stream.get();
+        pdf_obj *t = y->stream.get();
+        if (s == t)
+            return 1;
+        int na = pdf_is_indirect(ctx, s) ? pdf_to_num(ctx, s) : 0;
+        int nb = pdf_is_indirect(ctx, t) ? pdf_to_num(ctx, t) : 0;
+        return na > 0 && na == nb && x->owner && y->owner && x->owner->doc == y->owner->doc ? 1 : 0;
+    });
+}
+
+int VyPDFImageObj_GetStreamObjNum(FPDF_PAGEOBJECT image_object)
+{
+    return withObject<ImageObject>(image_object, -1, [](fz_context *ctx, ImageObject &img) {
+        if (img.isInline)
+            return 0;
+        if (!img.stream)
+            return -1;
+        return pdf_is_indirect(ctx, img.stream.get()) ? pdf_to_num(ctx, img.stream.get()) : -1;
+    });
+}
+
+int VyPDFImageObj_GetSMaskObjNum(FPDF_PAGEOBJECT image_object)
+{
+    return subStreamNum(image_object, PDF_NAME(SMask));
+}
+
+int VyPDFImageObj_GetMetadataObjNum(FPDF_PAGEOBJECT image_object)
+{
+    return subStreamNum(image_object, PDF_NAME(Metadata));
+}
+
+} // extern "C"

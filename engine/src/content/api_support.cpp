@@ -1,0 +1,72 @@
+#include "content/api_support.h"
+
+#include "content/form_holder.h"
+#include "content/form_object.h"
+#include "content/parser.h"
+#include "core/guarded.h"
+
+namespace vy {
+namespace content {
+
+namespace {
+
+// The page-object model's data hung on a page handle.
+struct PageContent : EngineExtension
+{
+    std::unique_ptr<PageHolder> holder;
+};
+
+bool isAcceptedPage(fz_context *ctx, FPDF_PAGE page)
+{
+    if (!page || !page->doc || !page->obj)
+        return false;
+    int ok = 0;
+    pdf_obj *o = page->obj;
+    guarded(ctx, [&] { ok = pdf_name_eq(ctx, pdf_dict_get(ctx, o, PDF_NAME(Type)), PDF_NAME(Page)); });
+    return ok != 0;
+}
+
+} // namespace
+
+PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
+{
+    if (!ctx || !isAcceptedPage(ctx, page))
+        return nullptr;
+    auto *ext = dynamic_cast<PageContent *>(page->content.get());
+    if (ext && ext->holder)
+        return ext->holder.get();
+    pdf_obj *res = nullptr;
+    pdf_obj *o = page->obj;
+    guarded(ctx, [&] { res = pdf_dict_get_inheritable(ctx, o, PDF_NAME(Resources)); });
+    auto content = std::make_unique<PageContent>();
+    content->holder = std::make_unique<PageHolder>(page->doc->pdf, page->obj, res);
+    parseHolder(ctx, content->holder.get());
+    PageHolder *out = content->holder.get();
+    page->content = std::move(content);
+    return out;
+}
+
+Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER h)
+{
+    PageHolder *ph = pageHolder(ctx, page);
+    if (!ph)
+        return nullptr;
+    if (!h || reinterpret_cast<void *>(h) == reinterpret_cast<void *>(page))
+        return ph;
+    return reinterpret_cast<Holder *>(h);
+}
+
+FormHolder *formOf(fz_context *ctx, PageObject *o)
+{
+    if (!o || o->type() != PageObject::Form)
+        return nullptr;
+    auto *f = static_cast<FormObject *>(o);
+    if (!f->form)
+        return nullptr;
+    if (!f->form->parsed)
+        parseHolder(ctx, f->form.get());
+    return f->form.get();
+}
+
+} // namespace content
+} // namespace vy

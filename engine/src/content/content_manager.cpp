@@ -1,0 +1,116 @@
+#include "content/content_manager.h"
+
+#include "core/guarded.h"
+
+namespace vy {
+namespace content {
+
+namespace {
+
+// A new buffer holding a copy of data. Throws MuPDF errors.
+fz_buffer *bufferOf(fz_context *ctx, const std::string &data)
+{
+    return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size());
+}
+
+} // namespace
+
+ContentManager::ContentManager(fz_context *ctx, Holder *holder)
+    : m_ctx(ctx), m_doc(holder->doc), m_dict(holder->dict.get())
+{ }
+
+int ContentManager::count()
+{
+    fz_context *ctx = m_ctx;
+    int n = 0;
+    guarded(ctx, [&] {
+        pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
+        n = pdf_is_array(ctx, c) ? pdf_array_len(ctx, c) : (pdf_is_stream(ctx, c) ? 1 : 0);
+    });
+    return n;
+}
+
+int ContentManager::add(const std::string &data)
+{
+    fz_context *ctx = m_ctx;
+    int index = -1;
+    BufferRef buf;
+    ObjRef ref;
+    ObjRef array;
+    guarded(ctx, [&] {
+        buf.reset(bufferOf(ctx, data));
+        ref.reset(pdf_add_stream(ctx, m_doc, buf.get(), nullptr, 0));
+        pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
+        if (pdf_is_array(ctx, c)) {
+            pdf_array_push(ctx, c, ref.get());
+            index = pdf_array_len(ctx, c) - 1;
+        } else if (pdf_is_stream(ctx, c)) {
+            array.reset(pdf_new_array(ctx, m_doc, 2));
+            pdf_array_push(ctx, array.get(), pdf_dict_get(ctx, m_dict, PDF_NAME(Contents)));
+            pdf_array_push(ctx, array.get(), ref.get());
+            pdf_dict_put(ctx, m_dict, PDF_NAME(Contents), array.get());
+            index = 1;
+        } else {
+            pdf_dict_put(ctx, m_dict, PDF_NAME(Contents), ref.get());
+            index = 0;
+        }
+    });
+    return index;
+}
+
+void ContentManager::set(int i, const std::string &data)
+{
+    fz_context *ctx = m_ctx;
+    BufferRef buf;
+    ObjRef ref;
+    guarded(ctx, [&] {
+        buf.reset(bufferOf(ctx, data));
+        pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
+        pdf_obj *s = pdf_is_array(ctx, c) ? pdf_array_get(ctx, c, i) : c;
+        if (pdf_is_stream(ctx, s) && pdf_is_indirect(ctx, s)) {
+            pdf_update_stream(ctx, m_doc, s, buf.get(), 0);
+        } else {
+            ref.reset(pdf_add_stream(ctx, m_doc, buf.get(), nullptr, 0));
+            if (pdf_is_array(ctx, c))
+                pdf_array_put(ctx, c, i, ref.get());
+            else
+                pdf_dict_put(ctx, m_dict, PDF_NAME(Contents), ref.get());
+        }
+    });
+}
+
+std::map<int, int> ContentManager::executeRemovals(bool *contentsGone)
+{
+    fz_context *ctx = m_ctx;
+    std::map<int, int> mapping;
+    *contentsGone = false;
+    if (m_removals.empty())
+        return mapping;
+    int n = 0, isArray = 0;
+    guarded(ctx, [&] {
+        pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
+        isArray = pdf_is_array(ctx, c);
+        n = isArray ? pdf_array_len(ctx, c) : 1;
+    });
+    if (!isArray) {
+        if (m_removals.count(0)) {
+            guarded(ctx, [&] { pdf_dict_del(ctx, m_dict, PDF_NAME(Contents)); });
+            *contentsGone = true;
+        }
+        return mapping;
+    }
+    for (auto it = m_removals.rbegin(); it != m_removals.rend(); ++it) {
+        int idx = *it;
+        if (idx < 0 || idx >= n)
+            continue;
+        guarded(ctx, [&] { pdf_array_delete(ctx, pdf_dict_get(ctx, m_dict, PDF_NAME(Contents)), idx); });
+    }
+    int next = 0;
+    for (int i = 0; i < n; ++i)
+        if (!m_removals.count(i))
+            mapping[i] = next++;
+    return mapping;
+}
+
+} // namespace content
+} // namespace vy

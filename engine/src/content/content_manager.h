@@ -1,0 +1,41 @@
+// The "Contents" of a page (one stream or an array of streams): counting,
+// appending, replacing and removing streams.
+#ifndef VY_CONTENT_CONTENT_MANAGER_H
+#define VY_CONTENT_CONTENT_MANAGER_H
+
+#include "content/holder.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace vy {
+namespace content {
+
+class ContentManager
+{
+public:
+    ContentManager(fz_context *ctx, Holder *holder);
+
+    int count();
+    // Appends a stream; returns its index or -1.
+    int add(const std::string &data);
+    // Replaces the data of stream i (a direct stream becomes a new one).
+    void set(int i, const std::string &data);
+    void scheduleRemoval(int i) { m_removals.insert(i); }
+    // Removes the scheduled streams; returns the old-to-new index mapping
+    // of the streams that remain (empty when nothing was removed or
+    // "Contents" was a single stream).
+    std::map<int, int> executeRemovals(bool *contentsGone);
+
+private:
+    fz_context *m_ctx;
+    pdf_document *m_doc;
+    pdf_obj *m_dict;
+    std::set<int> m_removals;
+};
+
+} // namespace content
+} // namespace vy
+
+#endif

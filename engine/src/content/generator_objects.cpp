@@ -1,0 +1,381 @@
+// The content generator's object writers: each page object written as the
+// operators that draw it with its graphics state.
+#include "content/generator.h"
+
+#include "content/font.h"
+#include "content/form_holder.h"
+#include "content/form_object.h"
+#include "content/image_object.h"
+#include "content/number_writer.h"
+#include "content/parser.h"
+#include "content/path_object.h"
+#include "content/shading_object.h"
+#include "content/text_object.h"
+#include "core/guarded.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vy {
+namespace content {
+
+void Generator::processColor(std::string &buf, PageObject *o, bool fill)
+{
+    const Color &c = fill ? o->color->fill : o->color->stroke;
+    if (c.space == Color::None)
+        return;
+    const char *cs = fill ? "cs" : "CS";
+    const char *scn = fill ? "scn" : "SCN";
+    auto comps = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            appendNumber(buf, c.comps[(size_t)i]);
+            buf += ' ';
+        }
+    };
+    if (c.space == Color::Pattern) {
+        if (c.pattern && (c.patternType == 2 || c.patternColored)) {
+            buf += "/Pattern ";
+            buf += cs;
+            buf += ' ';
+            appendName(buf, realizeResource(c.pattern.get(), "Pattern"));
+            buf += ' ';
+            buf += scn;
+            buf += ' ';
+            return;
+        }
+        if (c.pattern && c.csObj && c.n > 0 && (int)c.comps.size() >= c.n) {
+            appendName(buf, realizeResource(c.csObj.get(), "ColorSpace"));
+            buf += ' ';
+            buf += cs;
+            buf += ' ';
+            comps(c.n);
+            appendName(buf, realizeResource(c.pattern.get(), "Pattern"));
+            buf += ' ';
+            buf += scn;
+            buf += ' ';
+            return;
+        }
+    } else {
+        int n = 0;
+        const char *op = nullptr;
+        switch (c.space) {
+        case Color::RGB:
+            n = 3, op = fill ? "rg" : "RG";
+            break;
+        case Color::CMYK:
+            n = 4, op = fill ? "k" : "K";
+            break;
+        case Color::Gray:
+            n = 1, op = fill ? "g" : "G";
+            break;
+        default:
+            if (c.csObj) {
+                appendName(buf, realizeResource(c.csObj.get(), "ColorSpace"));
+                buf += ' ';
+                buf += cs;
+                buf += ' ';
+                n = c.n;
+                op = scn;
+            }
+            break;
+        }
+        if (op && n > 0 && (int)c.comps.size() >= n) {
+            comps(n);
+            buf += op;
+            buf += ' ';
+            return;
+        }
+    }
+    if (c.hasRgb) {
+        for (int i = 0; i < 3; ++i) {
+            // Values pass through 0..255 as the conversion gives them.
+            int v = (int)std::lround(std::clamp(c.rgb[i], 0.f, 1.f) * 255);
+            appendNumber(buf, v / 255.f);
+            buf += ' ';
+        }
+        buf += fill ? "rg " : "RG ";
+    }
+}
+
+void Generator::processGraphics(std::string &buf, PageObject *o)
+{
+    buf += "q ";
+    processColor(buf, o, true);
+    processColor(buf, o, false);
+    const LineState &l = *o->line;
+    if (l.width != 1) {
+        appendNumber(buf, l.width);
+        buf += " w ";
+    }
+    if (l.cap != 0) {
+        appendInt(buf, l.cap);
+        buf += " J ";
+    }
+    if (l.join != 0) {
+        appendInt(buf, l.join);
+        buf += " j ";
+    }
+    for (const ClipPath::Entry &e : o->clip->paths) {
+        processPathPoints(buf, e.path);
+        if (e.rule == 1)
+            buf += " W ";
+        else if (e.rule == 2)
+            buf += " W* ";
+        buf += "n ";
+    }
+    // Clipping text, one BT ... ET per group as it was read, invisible.
+    for (const auto &group : o->clip->texts) {
+        std::string text;
+        for (const auto &t : group) {
+            std::string one;
+            if (textBody(one, t.get(), 7))
+                text += one + ' ';
+        }
+        // The tag tells the parser that this text only clips, so reading
+        // the stream back gives no extra objects.
+        if (!text.empty())
+            buf += "/" + std::string(kTextClipTag) + " BMC BT " + text + "ET EMC ";
+    }
+}
+
+void Generator::processPathPoints(std::string &buf, const Path &path)
+{
+    const auto &pts = path.pts;
+    auto point = [&](size_t i) {
+        appendNumber(buf, pts[i].x);
+        buf += ' ';
+        appendNumber(buf, pts[i].y);
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0)
+            buf += ' ';
+        float x, y, w, h;
+        if (path.rectAt(i, &x, &y, &w, &h)) {
+            appendNumber(buf, x);
+            buf += ' ';
+            appendNumber(buf, y);
+            buf += ' ';
+            appendNumber(buf, w);
+            buf += ' ';
+            appendNumber(buf, h);
+            buf += " re";
+            i += 4;
+            continue;
+        }
+        point(i);
+        if (pts[i].kind == PathPoint::Move) {
+            buf += " m";
+        } else if (pts[i].kind == PathPoint::Line) {
+            buf += " l";
+        } else {
+            if (i + 2 >= pts.size() || pts[i + 1].kind != PathPoint::Bezier || pts[i + 2].kind != PathPoint::Bezier) {
+                buf += " h";
+                break;
+            }
+            buf += ' ';
+            point(i + 1);
+            buf += ' ';
+            point(i + 2);
+            buf += " c";
+            i += 2;
+        }
+        if (pts[i].close)
+            buf += " h";
+    }
+}
+
+void Generator::openObject(std::string &buf, PageObject *o)
+{
+    processGraphics(buf, o);
+    appendMatrix(buf, o->matrix);
+    buf += " cm ";
+    processExtGState(buf, o);
+}
+
+void Generator::paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *closing)
+{
+    openObject(buf, o);
+    appendName(buf, realizeResource(resource, type));
+    buf += closing;
+}
+
+void Generator::processPath(std::string &buf, PathObject *o)
+{
+    openObject(buf, o);
+    processPathPoints(buf, o->path);
+    if (o->fillMode == 2)
+        buf += o->stroke ? " B" : " f";
+    else if (o->fillMode == 1)
+        buf += o->stroke ? " B*" : " f*";
+    else
+        buf += o->stroke ? " S" : " n";
+    buf += " Q\n";
+}
+
+void Generator::processImage(std::string &buf, ImageObject *o)
+{
+    if (isDegenerate(o->matrix))
+        return;
+    if (o->isInline) {
+        // Inline images are written back as they were read.
+        if (o->inlineData.empty())
+            return;
+        openObject(buf, o);
+        buf += o->inlineData;
+        buf += " Q\n";
+        return;
+    }
+    if (!o->stream)
+        return;
+    if (!pdf_is_indirect(ctx, o->stream.get())) {
+        ObjRef ref;
+        guarded(ctx, [&] { ref.reset(pdf_add_object(ctx, doc, o->stream.get())); });
+        if (!ref)
+            return;
+        o->stream = std::move(ref);
+        o->image.reset();
+    }
+    paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
+}
+
+void adjustFormMatrix(fz_context *ctx, pdf_obj *stream)
+{
+    guarded(ctx, [&] {
+        pdf_obj *m = pdf_dict_get(ctx, stream, PDF_NAME(Matrix));
+        if (!pdf_is_array(ctx, m))
+            return;
+        fz_matrix mat = pdf_to_matrix(ctx, m);
+        pdf_dict_put_matrix(ctx, stream, PDF_NAME(Matrix), fz_identity);
+        pdf_obj *bb = pdf_dict_get(ctx, stream, PDF_NAME(BBox));
+        if (pdf_is_array(ctx, bb))
+            pdf_dict_put_rect(ctx, stream, PDF_NAME(BBox), fz_transform_rect(pdf_to_rect(ctx, bb), mat));
+    });
+}
+
+void Generator::processForm(std::string &buf, FormObject *o)
+{
+    if (isDegenerate(o->matrix) || !o->form || !o->stream)
+        return;
+    bool regen = regenerateForms && depth < 32;
+    if (regen && !o->form->parsed)
+        parseHolder(ctx, o->form.get());
+    if (regen)
+        adjustFormMatrix(ctx, o->stream.get());
+    paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
+    if (regen)
+        generateFormContent(ctx, o->form.get(), true, false);
+}
+
+void Generator::processShading(std::string &buf, ShadingObject *o)
+{
+    if (isDegenerate(o->matrix) || !o->shading)
+        return;
+    paintResource(buf, o, o->shading.get(), "Shading", " sh Q\n");
+}
+
+bool Generator::textBody(std::string &buf, const TextObject *o, int mode)
+{
+    std::string fname;
+    if (!fontName(o, &fname))
+        return false;
+    const TextState &ts = *o->text;
+    appendMatrix(buf, o->matrix);
+    buf += " Tm ";
+    appendName(buf, fname);
+    buf += ' ';
+    appendNumber(buf, ts.size);
+    buf += " Tf ";
+    appendNumber(buf, ts.charSpace);
+    buf += " Tc ";
+    appendNumber(buf, ts.wordSpace);
+    buf += " Tw ";
+    appendInt(buf, mode >= 0 && mode <= 7 ? mode : 0);
+    buf += " Tr ";
+    bool type0 = ts.font && ts.font->subtype == "Type0";
+    auto encode = [&](size_t i, std::string &bytes) {
+        int len = i < o->codeLen.size() && o->codeLen[i] ? o->codeLen[i] : (type0 ? 2 : 1);
+        for (int k = len - 1; k >= 0; --k)
+            bytes += (char)((o->codes[i] >> (8 * k)) & 0xFF);
+    };
+    bool kerned = false;
+    for (size_t i = 1; i < o->codes.size(); ++i) {
+        if (o->codes[i] == TextObject::kInvalid) {
+            float k = i < o->kerning.size() ? o->kerning[i] : 0;
+            if (k != 0 || std::isnan(k))
+                kerned = true;
+        }
+    }
+    std::string bytes;
+    if (kerned) {
+        buf += '[';
+        for (size_t i = 0; i < o->codes.size(); ++i) {
+            if (o->codes[i] != TextObject::kInvalid) {
+                encode(i, bytes);
+                continue;
+            }
+            float k = i < o->kerning.size() ? o->kerning[i] : 0;
+            if (i == 0 || k == 0 || std::isnan(k))
+                continue;
+            if (!bytes.empty()) {
+                buf += ' ';
+                appendHex(buf, bytes);
+                bytes.clear();
+            }
+            buf += ' ';
+            appendNumber(buf, k);
+        }
+        if (!bytes.empty()) {
+            buf += ' ';
+            appendHex(buf, bytes);
+        }
+        buf += " ] TJ";
+    } else {
+        for (size_t i = 0; i < o->codes.size(); ++i)
+            if (o->codes[i] != TextObject::kInvalid)
+                encode(i, bytes);
+        appendHex(buf, bytes);
+        buf += " Tj";
+    }
+    return true;
+}
+
+void Generator::processText(std::string &buf, TextObject *o)
+{
+    // Decided before anything is written: a text whose font can be neither
+    // named nor typed writes nothing.
+    std::string fname;
+    if (!fontName(o, &fname))
+        return;
+    processGraphics(buf, o);
+    processExtGState(buf, o);
+    buf += "BT ";
+    textBody(buf, o, o->text->renderMode);
+    buf += " ET Q\n";
+}
+
+void Generator::processPageObject(std::string &buf, PageObject *o)
+{
+    switch (o->type()) {
+    case PageObject::Image:
+        processImage(buf, static_cast<ImageObject *>(o));
+        break;
+    case PageObject::Form:
+        processForm(buf, static_cast<FormObject *>(o));
+        break;
+    case PageObject::PathObj:
+        processPath(buf, static_cast<PathObject *>(o));
+        break;
+    case PageObject::Text:
+        processText(buf, static_cast<TextObject *>(o));
+        break;
+    case PageObject::Shading:
+        processShading(buf, static_cast<ShadingObject *>(o));
+        break;
+    default:
+        break;
+    }
+    o->dirty = false;
+}
+
+} // namespace content
+} // namespace vy

@@ -1,0 +1,77 @@
+// Object holders: a page or a form XObject with the list of page objects
+// its content was parsed into, the changed objects, the stream each object
+// came from and the resources the writer made for it.
+#ifndef VY_CONTENT_HOLDER_H
+#define VY_CONTENT_HOLDER_H
+
+#include "content/font.h"
+#include "content/page_object.h"
+#include "content/resource_keys.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vy {
+namespace content {
+
+class Holder
+{
+public:
+    Holder(pdf_document *doc, pdf_obj *dict, pdf_obj *resources);
+    virtual ~Holder();
+    virtual bool isPage() const { return false; }
+    virtual bool isForm() const { return false; }
+
+    pdf_document *doc;
+    ObjRef dict; // page dictionary or form stream
+    ObjRef resources;
+    std::vector<std::unique_ptr<PageObject>> objects;
+    std::set<int> dirtyStreams;
+    std::map<GraphicsData, std::string> graphicsMap;
+    std::map<FontData, std::string> fontMap;
+    std::map<pdf_obj *, std::shared_ptr<Font>> fontCache; // parse-time cache by font dict
+
+    // Changed objects, as markDirty() reported them.
+    std::vector<PageObject *> dirtyList;
+    void noteDirty(PageObject *o)
+    {
+        if (!o->listedDirty) {
+            o->listedDirty = true;
+            dirtyList.push_back(o);
+        }
+    }
+    void clearDirtyList();
+
+    // Which stream each object is in, how many objects each stream holds,
+    // the objects spanning several streams and the form objects: kept while
+    // no object moves between streams, rebuilt otherwise.
+    struct StreamIndex
+    {
+        bool valid = false;
+        std::vector<int> streamOf; // by list position
+        std::map<int, int> count;
+        std::vector<PageObject *> spanning;
+        std::vector<PageObject *> forms;
+    };
+    const StreamIndex &streamIndex();
+    void invalidateStreamIndex() { m_index.valid = false; }
+
+    int indexOf(const PageObject *o) const;
+    void insertAt(size_t index, std::unique_ptr<PageObject> o);
+    void append(std::unique_ptr<PageObject> o) { insertAt(objects.size(), std::move(o)); }
+    std::unique_ptr<PageObject> take(PageObject *o); // PDFium's RemovePageObject
+    void assignStreamToInserted(PageObject *o, bool createNewStream);
+    bool hasModifiedContent(bool recursive) const;
+    std::vector<std::set<int>> streamGroups() const;
+
+private:
+    StreamIndex m_index;
+};
+
+} // namespace content
+} // namespace vy
+
+#endif

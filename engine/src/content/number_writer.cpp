@@ -1,0 +1,79 @@
+#include "content/number_writer.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace vy {
+namespace content {
+
+void appendNumber(std::string &out, float v)
+{
+    if (std::isnan(v) || v == 0) {
+        out += '0';
+        return;
+    }
+    if (std::isinf(v))
+        v = v > 0 ? FLT_MAX : -FLT_MAX;
+    if (v == std::trunc(v) && std::fabs(v) < 1e9f) {
+        char b[16];
+        auto r = std::to_chars(b, b + sizeof b, (long)v);
+        out.append(b, r.ptr);
+        return;
+    }
+    char b[128];
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    out.append(b, r.ptr);
+}
+
+void appendMatrix(std::string &out, const fz_matrix &m)
+{
+    appendNumber(out, m.a);
+    out += ' ';
+    appendNumber(out, m.b);
+    out += ' ';
+    appendNumber(out, m.c);
+    out += ' ';
+    appendNumber(out, m.d);
+    out += ' ';
+    appendNumber(out, m.e);
+    out += ' ';
+    appendNumber(out, m.f);
+}
+
+void appendName(std::string &out, const std::string &name)
+{
+    static const char *hex = "0123456789ABCDEF";
+    out += '/';
+    for (unsigned char c : name) {
+        if (c <= 32 || c >= 127 || strchr("#()<>[]{}/%", c)) {
+            out += '#';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += (char)c;
+        }
+    }
+}
+
+void appendHex(std::string &out, const std::string &bytes)
+{
+    static const char *hex = "0123456789ABCDEF";
+    out += '<';
+    for (unsigned char c : bytes) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    out += '>';
+}
+
+void appendInt(std::string &out, int v)
+{
+    char b[16];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, r.ptr);
+}
+
+} // namespace content
+} // namespace vy

@@ -1,0 +1,66 @@
+// The page-object model: the objects a content stream is parsed into, each
+// with its complete graphics state, owned by an object holder (a page or a
+// form XObject, holder.h). Geometry is in PDF user space (y up); a page
+// object's points are relative to its own matrix, clip paths are in the
+// holder's space. One header per object kind declares its class.
+#ifndef VY_CONTENT_PAGE_OBJECT_H
+#define VY_CONTENT_PAGE_OBJECT_H
+
+#include "content/graphics_state.h"
+
+#include <set>
+
+namespace vy {
+namespace content {
+
+class Holder;
+
+class PageObject
+{
+public:
+    enum Type { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
+    explicit PageObject(Type t);
+    virtual ~PageObject();
+    Type type() const { return m_type; }
+
+    // State parts are shared between objects and copied on write.
+    std::shared_ptr<const ColorState> color;
+    std::shared_ptr<const LineState> line;
+    std::shared_ptr<const GeneralState> general;
+    std::shared_ptr<const ClipPath> clip;
+    MarkList marks;
+
+    // Marks the object changed; its holder notes it, so that regenerating
+    // finds changed objects without visiting every object.
+    void markDirty();
+
+    ColorState &mutableColor() { return ownState(color); }
+    LineState &mutableLine() { return ownState(line); }
+    GeneralState &mutableGeneral() { return ownState(general); }
+
+    bool dirty = false; // set through markDirty()
+    bool listedDirty = false; // in the owner's list of changed objects
+    int contentStream = -1;
+    std::set<int> streamSet;
+    fz_rect bounds = fz_empty_rect;
+    Holder *owner = nullptr; // the holder whose list holds it, or null
+
+    // The object's own matrix: every kind has one (a text object's holds
+    // its text matrix with the CTM and horizontal scale, e and f being the
+    // origin).
+    fz_matrix matrix = fz_identity;
+    virtual void updateBounds() { }
+    // Concatenates m to the object's matrix.
+    virtual void transform(const fz_matrix &m);
+
+protected:
+    void copyStateFrom(const PageObject &o);
+
+private:
+    Type m_type;
+};
+
+} // namespace content
+} // namespace vy
+
+#endif

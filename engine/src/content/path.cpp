@@ -1,0 +1,61 @@
+#include "content/path.h"
+
+namespace vy {
+namespace content {
+
+void Path::appendRect(float x, float y, float w, float h)
+{
+    PathPoint p;
+    p.kind = PathPoint::Move, p.x = x, p.y = y, p.rectStart = true;
+    pts.push_back(p);
+    p.rectStart = false;
+    p.kind = PathPoint::Line, p.x = x + w;
+    pts.push_back(p);
+    p.y = y + h;
+    pts.push_back(p);
+    p.x = x;
+    pts.push_back(p);
+    p.y = y, p.close = true;
+    pts.push_back(p);
+}
+
+bool Path::rectAt(size_t i, float *x, float *y, float *w, float *h) const
+{
+    if (i + 4 >= pts.size() || !pts[i].rectStart || pts[i].close)
+        return false;
+    for (size_t k = 1; k <= 4; ++k)
+        if (pts[i + k].kind != PathPoint::Line || (k < 4 && pts[i + k].close))
+            return false;
+    if (!pts[i + 4].close)
+        return false;
+    const PathPoint &p0 = pts[i], &p1 = pts[i + 1], &p2 = pts[i + 2], &p3 = pts[i + 3], &p4 = pts[i + 4];
+    // The order "re" draws: right along the bottom edge, up, back, down.
+    if (p1.y != p0.y || p2.x != p1.x || p3.y != p2.y || p3.x != p0.x || p4.x != p0.x || p4.y != p0.y)
+        return false;
+    *x = p0.x;
+    *y = p0.y;
+    *w = p1.x - p0.x;
+    *h = p2.y - p0.y;
+    // Written back as corner plus size, the figure must come out the same.
+    return *x + *w == p1.x && *y + *h == p2.y;
+}
+
+fz_rect Path::bounds() const
+{
+    fz_rect r = fz_empty_rect;
+    for (const PathPoint &p : pts)
+        r = fz_include_point_in_rect(r, fz_make_point(p.x, p.y));
+    return r;
+}
+
+void Path::transform(const fz_matrix &m)
+{
+    for (PathPoint &p : pts) {
+        fz_point q = fz_transform_point_xy(p.x, p.y, m);
+        p.x = q.x;
+        p.y = q.y;
+    }
+}
+
+} // namespace content
+} // namespace vy

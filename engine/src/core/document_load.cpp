@@ -1,0 +1,198 @@
+// Opening and closing documents: from a file, from memory and through the
+// caller's block reader, with passwords and the load error codes.
+#include "core/document.h"
+
+#include "core/entry.h"
+#include "core/page.h"
+#include "core/scoped.h"
+#include "core/strings.h"
+#include "core/unsupported.h"
+
+#include "fpdf_ext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The load error for a MuPDF failure while opening or authenticating.
+unsigned long loadErrorFor(const char *message)
+{
+    if (message && (std::strstr(message, "crypt") || std::strstr(message, "security handler")))
+        return FPDF_ERR_SECURITY;
+    return FPDF_ERR_FORMAT;
+}
+
+// Opens a document over stm and authenticates it; data (may be null) are
+// the bytes behind stm, which the document keeps. On failure sets the
+// error code and returns null.
+FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *password)
+{
+    vy::DocumentRef doc;
+    int auth = 0;
+    unsigned long error = FPDF_ERR_SUCCESS;
+    try {
+        vy::checked(ctx, [&] {
+            doc.reset(pdf_open_document_with_stream(ctx, stm));
+            if (pdf_needs_password(ctx, doc.get())) {
+                auth = pdf_authenticate_password(ctx, doc.get(), password ? password : "");
+                if (!auth)
+                    error = FPDF_ERR_PASSWORD;
+            } else {
+                // Not encrypted, or the empty user password opened it; an
+                // owner password given by the caller still unlocks all
+                // permissions.
+                auth = (password && *password) ? pdf_authenticate_password(ctx, doc.get(), password) : 1;
+            }
+            if (!error) {
+                if (!pdf_dict_get(ctx, pdf_trailer(ctx, doc.get()), PDF_NAME(Root)))
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "no document catalog");
+                if (pdf_count_pages(ctx, doc.get()) < 0)
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "bad page tree");
+            }
+        });
+    } catch (const vy::EngineError &e) {
+        error = loadErrorFor(e.what());
+    }
+    if (error) {
+        vy::setLastError(error);
+        if (error == FPDF_ERR_SECURITY)
+            vy::reportUnsupported(FPDF_UNSP_DOC_SECURITY);
+        return nullptr;
+    }
+
+    auto handle = std::make_unique<fpdf_document_t__>();
+    handle->ownerAuthenticated = doc.get()->crypt && (auth & 4);
+    vy::guarded(ctx, [&] { handle->fileObjectCount = pdf_xref_len(ctx, doc.get()); });
+    vy::guarded(ctx, [&] { vy::detectUnsupportedDocumentFeatures(ctx, doc.get()); });
+    handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
+    handle->pdf = doc.release();
+    vy::setLastError(FPDF_ERR_SUCCESS);
+    return handle.release();
+}
+
+// Opens a copy of the bytes.
+FPDF_DOCUMENT openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, const char *password)
+{
+    if (!ctx) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    if (!bytes || !size) {
+        vy::setLastError(FPDF_ERR_FORMAT);
+        return nullptr;
+    }
+    vy::BufferRef buf;
+    vy::StreamRef stm;
+    if (!vy::guarded(ctx, [&] {
+            buf.reset(fz_new_buffer_from_copied_data(ctx, static_cast<const unsigned char *>(bytes), size));
+            stm.reset(fz_open_buffer(ctx, buf.get()));
+        })) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return nullptr;
+    }
+    return openStream(ctx, stm.get(), buf.get(), password);
+}
+
+// The file as a stream, or null.
+vy::StreamRef openFile(fz_context *ctx, const char *path)
+{
+    vy::StreamRef stm;
+    vy::guarded(ctx, [&] { stm.reset(fz_open_file(ctx, path)); });
+    return stm;
+}
+
+} // namespace
+
+extern "C" {
+
+FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
+{
+    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) -> FPDF_DOCUMENT {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        if (!ctx)
+            return nullptr;
+        if (!file_path || !*file_path) {
+            vy::setLastError(FPDF_ERR_FILE);
+            return nullptr;
+        }
+        // Paths are UTF-8; a path given as Latin-1 bytes is tried converted.
+        vy::StreamRef stm = openFile(ctx, file_path);
+        if (!stm && !vy::isValidUtf8(file_path))
+            stm = openFile(ctx, vy::latin1ToUtf8(file_path).c_str());
+        if (!stm) {
+            vy::setLastError(FPDF_ERR_FILE);
+            return nullptr;
+        }
+        return openStream(ctx, stm.get(), nullptr, password);
+    });
+}
+
+FPDF_DOCUMENT FPDF_LoadMemDocument(const void *data_buf, int size, FPDF_BYTESTRING password)
+{
+    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) -> FPDF_DOCUMENT {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        if (size < 0) {
+            vy::setLastError(FPDF_ERR_FORMAT);
+            return nullptr;
+        }
+        return openCopiedMemory(ctx, data_buf, size_t(size), password);
+    });
+}
+
+FPDF_DOCUMENT FPDF_LoadMemDocument64(const void *data_buf, size_t size, FPDF_BYTESTRING password)
+{
+    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return openCopiedMemory(ctx, data_buf, size, password);
+    });
+}
+
+FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS *access, FPDF_BYTESTRING password)
+{
+    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) -> FPDF_DOCUMENT {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        if (!access || !access->m_GetBlock) {
+            vy::setLastError(FPDF_ERR_FILE);
+            return nullptr;
+        }
+        std::string bytes(access->m_FileLen, '\0');
+        const unsigned long kChunk = 1u << 20;
+        for (unsigned long pos = 0; pos < access->m_FileLen; pos += kChunk) {
+            const unsigned long n = std::min(kChunk, access->m_FileLen - pos);
+            if (!access->m_GetBlock(access->m_Param, pos, reinterpret_cast<unsigned char *>(&bytes[pos]), n)) {
+                vy::setLastError(FPDF_ERR_FILE);
+                return nullptr;
+            }
+        }
+        return openCopiedMemory(ctx, bytes.data(), bytes.size(), password);
+    });
+}
+
+void FPDF_CloseDocument(FPDF_DOCUMENT document)
+{
+    // Closing frees the handle even when the library has ended already.
+    vy::entry<vy::Needs::Lock>([&](fz_context *ctx) {
+        if (!document)
+            return;
+        // Pages still open lose their document but stay valid handles.
+        for (FPDF_PAGE page : document->openPages) {
+            if (ctx)
+                vy::releasePageData(ctx, page);
+            page->content.reset();
+            page->doc = nullptr;
+        }
+        document->openPages.clear();
+        document->content.reset();
+        if (ctx) {
+            vy::guarded(ctx, [&] {
+                pdf_drop_document(ctx, document->pdf);
+                fz_drop_buffer(ctx, document->data);
+            });
+        }
+        delete document;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,41 @@
+// Deleting indirect objects, with or without recording the number.
+#include "core/document.h"
+
+#include "core/entry.h"
+#include "core/xref_slots.h"
+
+#include "vypdf_engine.h"
+
+extern "C" {
+
+int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int record)
+{
+    // Without a context there is nothing to delete: still 1, as for an
+    // absent number.
+    return vy::entry<vy::Needs::Lock>(1, [&](fz_context *ctx) {
+        if (!document || !document->pdf)
+            return 0;
+        if (!ctx)
+            return 1;
+        const int num = objnum > 0x7FFFFFFFu ? -1 : int(objnum);
+        bool recorded = false;
+        vy::guarded(ctx, [&] {
+            if (num > 0 && vy::isLiveObject(ctx, document->pdf, num)) {
+                if (record || !vy::canReparseObject(ctx, document, num)) {
+                    // Freed in the document's own table: lookups give null
+                    // and writers leave the number out.
+                    pdf_delete_object(ctx, document->pdf, num);
+                    recorded = record != 0;
+                } else {
+                    vy::forgetParsedObject(ctx, document, num);
+                }
+            }
+        });
+        if (recorded)
+            document->deletedObjects.insert(num);
+        vy::bumpTreeRevision(document);
+        return 1;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,47 @@
+// The built-in programs of the 14 standard fonts.
+#include "core/entry.h"
+
+#include "vypdf_font.h"
+
+#include <strings.h>
+
+namespace {
+
+// The standard names in index order; MuPDF knows its programs by these.
+const char *const kStandardNames[14] = {"Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
+                                        "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
+                                        "Times-Roman", "Times-Bold",     "Times-BoldItalic",      "Times-Italic",
+                                        "Symbol",      "ZapfDingbats"};
+
+int standardIndexOf(const char *name)
+{
+    for (int i = 0; i < 14; ++i) {
+        if (strcasecmp(name, kStandardNames[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int VyPDFFont_GetStandardFontData(const char *name, const unsigned char **data, unsigned int *size)
+{
+    if (!name)
+        return 0;
+    const int index = standardIndexOf(name);
+    if (index < 0)
+        return 0;
+    const unsigned char *program = nullptr;
+    int length = 0;
+    const bool found = vy::entry(false, [&](fz_context *ctx) {
+        vy::checked(ctx, [&] { program = fz_lookup_base14_font(ctx, kStandardNames[index], &length); });
+        return program && length > 0;
+    });
+    if (!found)
+        return 0;
+    if (data)
+        *data = program;
+    if (size)
+        *size = static_cast<unsigned int>(length);
+    return 1;
+}

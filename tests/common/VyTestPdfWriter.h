@@ -1,0 +1,364 @@
+#pragma once
+
+// The one small PDF writer of the tests: numbered objects, pages with
+// content streams and annotations, catalog, page-tree and trailer entries,
+// raw or Flate-compressed streams, a correct cross-reference table,
+// optional standard RC4 encryption with a user password and padding to an
+// exact file size. Output goes to a QByteArray or a file.
+//
+// Numbering: object 1 is the catalog and 2 the page tree; build() writes
+// them from the pages added with addPage() and the catalog and page-tree
+// entries, unless set() gave them bodies of their own. add(), addStream(),
+// reserve(), addPage() and addAnnotation() hand out 3, 4, ... in call
+// order; set() may fill any number (numbers never filled are written as
+// free entries).
+//
+// "%P0%", "%P1%", ... in dictionary text (object bodies, stream, page and
+// annotation entries, catalog, page-tree and trailer entries) stand for the
+// references of the pages in the order addPage() added them. Stream data is
+// written as given.
+//
+//     VyTestPdfWriter pdf;
+//     const int page = pdf.addPage("/MediaBox [0 0 200 100]", VyTestPdfWriter::fillRect(0, 0, 50, 50, 1, 0, 0));
+//     pdf.addAnnotation(page, "/Subtype /Link /Rect [0 0 10 10] /Dest [%P0% /Fit]");
+//     pdf.setCatalogEntries("/PageMode /UseOutlines");
+//     const QByteArray bytes = pdf.build();
+//
+//     VyTestPdfPage page;                        // or pages described as such
+//     page.mediaBox = QRectF(0, 0, 300, 200);
+//     page.rotate = 90;
+//     pdf.addPage(page);
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include <utility>
+
+// A page described by its boxes, rotation and content, for tests that think
+// in pages rather than objects (VyTestPdfWriter::addPage).
+struct VyTestPdfPage
+{
+    QRectF mediaBox {0, 0, 200, 300};
+    QRectF cropBox; // none when null
+    int rotate = 0; // the Rotate entry as written (degrees)
+    QByteArray content; // the data of its content stream (there is one, also when empty)
+    QByteArray entries; // further page entries, as written
+};
+
+class VyTestPdfWriter
+{
+public:
+    enum Compression { Raw, Flate };
+
+    // ---- Objects by number ------------------------------------------------
+
+    // A number to fill later with set() or setStream().
+    int reserve() { return m_next++; }
+    // A new object with the given body ("<< ... >>", "[ ... ]", "(text)", ...).
+    int add(const QByteArray &body)
+    {
+        const int num = reserve();
+        set(num, body);
+        return num;
+    }
+    void set(int num, const QByteArray &body) { m_objects[num] = Object {body, QByteArray(), false}; }
+    // A new stream: entries go into its dictionary, /Length (and /Filter for
+    // Flate) are added.
+    int addStream(const QByteArray &data, const QByteArray &entries = QByteArray(), Compression compression = Raw)
+    {
+        const int num = reserve();
+        setStream(num, data, entries, compression);
+        return num;
+    }
+    void setStream(int num, const QByteArray &data, const QByteArray &entries = QByteArray(),
+                   Compression compression = Raw)
+    {
+        Object o {entries, data, true};
+        if (compression == Flate) {
+            o.data = qCompress(data).mid(4); // qCompress puts the length before the zlib stream
+            o.body += " /Filter /FlateDecode";
+        }
+        m_objects[num] = o;
+    }
+    static QByteArray ref(int num) { return QByteArray::number(num) + " 0 R"; }
+
+    // ---- Pages --------------------------------------------------------------
+
+    // A page whose dictionary holds entries (boxes, Resources, Rotate ...);
+    // a content stream holding content follows it when content is not empty.
+    int addPage(const QByteArray &entries = QByteArray(), const QByteArray &content = QByteArray(),
+                Compression compression = Raw)
+    {
+        return addPage(entries, content.isEmpty() ? QList<QByteArray>() : QList<QByteArray> {content}, compression);
+    }
+    // A page with several content streams: /Contents is an array of them
+    // (one stream alone is referred to directly).
+    int addPage(const QByteArray &entries, const QList<QByteArray> &contents, Compression compression = Raw)
+    {
+        Page page;
+        page.num = reserve();
+        page.entries = entries;
+        for (const QByteArray &c : contents)
+            page.contents << addStream(c, QByteArray(), compression);
+        page.array = contents.size() > 1;
+        m_pages << page;
+        return page.num;
+    }
+    // A page as described, with empty resources; its content stream follows
+    // it.
+    int addPage(const VyTestPdfPage &page, Compression compression = Raw)
+    {
+        QByteArray entries = "/MediaBox " + box(page.mediaBox);
+        if (!page.cropBox.isNull())
+            entries += " /CropBox " + box(page.cropBox);
+        if (page.rotate != 0)
+            entries += " /Rotate " + QByteArray::number(page.rotate);
+        entries += " /Resources << >> " + page.entries;
+        return addPage(entries, QList<QByteArray> {page.content}, compression);
+    }
+    template<typename Pages>
+    void addPages(const Pages &pages)
+    {
+        for (const VyTestPdfPage &page : pages)
+            addPage(page);
+    }
+    // An annotation "<< /Type /Annot entries >>" listed in the page's /Annots.
+    int addAnnotation(int page, const QByteArray &entries)
+    {
+        const int num = add("<< /Type /Annot " + entries + " >>");
+        for (Page &p : m_pages)
+            if (p.num == page)
+                p.annots << num;
+        return num;
+    }
+    int pageCount() const { return m_pages.size(); }
+    // The reference of the index-th page added.
+    QByteArray pageRef(int index) const { return ref(m_pages.at(index).num); }
+
+    // ---- Document ------------------------------------------------------------
+
+    void setCatalogEntries(const QByteArray &entries) { m_catalogEntries = entries; }
+    // Page-tree entries, inherited by the pages (MediaBox, Resources, Rotate).
+    void setPagesEntries(const QByteArray &entries) { m_pagesEntries = entries; }
+    void setTrailerEntries(const QByteArray &entries) { m_trailerEntries = entries; }
+    // The header's version ("1.7" unless set).
+    void setVersion(const QByteArray &version) { m_version = version; }
+    // Encrypts the streams with the standard security handler (RC4, 40 bit,
+    // revision 2) under this user password; strings in dictionaries stay as
+    // written. Empty: no encryption.
+    void setUserPassword(const QByteArray &password) { m_userPassword = password; }
+    // Pads the file with a comment after the header to exactly this size
+    // (negative: no padding); build() gives an empty array when it cannot.
+    void setExactSize(qint64 bytes) { m_exactSize = bytes; }
+
+    // ---- Output ----------------------------------------------------------------
+
+    QByteArray build() const
+    {
+        if (m_exactSize < 0)
+            return buildPadded(0);
+        // The padding is one comment line "%xxx...\n" (the count plus 2
+        // bytes); the offsets grow with it, so settle the count in rounds.
+        qint64 pad = m_exactSize - buildPadded(0).size() - 2;
+        for (int round = 0; round < 8 && pad > 0; ++round) {
+            const QByteArray bytes = buildPadded(pad);
+            if (bytes.size() == m_exactSize)
+                return bytes;
+            pad += m_exactSize - bytes.size();
+        }
+        return QByteArray();
+    }
+    bool write(const QString &path) const { return writeFile(path, build()); }
+    // Writes bytes as the whole file; false when it cannot.
+    static bool writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return file.write(bytes) == bytes.size();
+    }
+
+    // ---- Content helpers ----------------------------------------------------------
+
+    // "[left top right bottom]" of a rectangle given in PDF coordinates.
+    static QByteArray box(const QRectF &r)
+    {
+        return '[' + QByteArray::number(r.left()) + ' ' + QByteArray::number(r.top()) + ' '
+               + QByteArray::number(r.right()) + ' ' + QByteArray::number(r.bottom()) + ']';
+    }
+    // A rectangle filled in r g b (0..1), in PDF user space.
+    static QByteArray fillRect(double x, double y, double w, double h, double r, double g, double b)
+    {
+        return QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + " rg "
+               + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(w) + ' '
+               + QByteArray::number(h) + " re f\n";
+    }
+
+private:
+    struct Object
+    {
+        QByteArray body; // the whole body, or a stream's extra dictionary entries
+        QByteArray data; // stream data (as stored: compressed when Flate)
+        bool stream = false;
+    };
+    struct Page
+    {
+        int num = 0;
+        QByteArray entries;
+        QList<int> contents;
+        bool array = false;
+        QList<int> annots;
+    };
+
+    QByteArray expand(QByteArray text) const
+    {
+        for (int i = 0; i < m_pages.size(); ++i)
+            text.replace("%P" + QByteArray::number(i) + '%', pageRef(i));
+        return text;
+    }
+
+    // The objects by number, with catalog, page tree and pages made.
+    QMap<int, Object> allObjects() const
+    {
+        QMap<int, Object> all = m_objects;
+        QByteArray kids;
+        for (const Page &p : m_pages) {
+            kids += ref(p.num) + ' ';
+            QByteArray dict = "<< /Type /Page /Parent 2 0 R " + p.entries;
+            if (p.array) {
+                dict += " /Contents [";
+                for (int c : p.contents)
+                    dict += ' ' + ref(c);
+                dict += " ]";
+            } else if (!p.contents.isEmpty()) {
+                dict += " /Contents " + ref(p.contents.first());
+            }
+            if (!p.annots.isEmpty()) {
+                dict += " /Annots [";
+                for (int a : p.annots)
+                    dict += ' ' + ref(a);
+                dict += " ]";
+            }
+            all[p.num] = Object {dict + " >>", QByteArray(), false};
+        }
+        if (!all.contains(1))
+            all[1] = Object {"<< /Type /Catalog /Pages 2 0 R " + m_catalogEntries + " >>", QByteArray(), false};
+        if (!all.contains(2))
+            all[2] = Object {"<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) + ' '
+                                     + m_pagesEntries + " >>",
+                             QByteArray(), false};
+        return all;
+    }
+
+    // ---- Standard security handler, revision 2 ----
+
+    static QByteArray passwordPadding()
+    {
+        static const unsigned char bytes[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                                0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                                0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+        return QByteArray(reinterpret_cast<const char *>(bytes), 32);
+    }
+    static QByteArray padded(const QByteArray &password) { return (password.left(32) + passwordPadding()).left(32); }
+    static QByteArray md5(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Md5); }
+    static QByteArray hex(const QByteArray &data) { return '<' + data.toHex() + '>'; }
+    static QByteArray rc4(const QByteArray &key, const QByteArray &data)
+    {
+        unsigned char s[256];
+        for (int i = 0; i < 256; ++i)
+            s[i] = static_cast<unsigned char>(i);
+        for (int i = 0, j = 0; i < 256; ++i) {
+            j = (j + s[i] + static_cast<unsigned char>(key.at(i % key.size()))) & 0xFF;
+            std::swap(s[i], s[j]);
+        }
+        QByteArray out(data.size(), '\0');
+        for (int n = 0, i = 0, j = 0; n < data.size(); ++n) {
+            i = (i + 1) & 0xFF;
+            j = (j + s[i]) & 0xFF;
+            std::swap(s[i], s[j]);
+            out[n] = static_cast<char>(data.at(n) ^ s[(s[i] + s[j]) & 0xFF]);
+        }
+        return out;
+    }
+
+    QByteArray buildPadded(qint64 padding) const
+    {
+        QMap<int, Object> all = allObjects();
+        const QByteArray fileId = md5("vy-test-document");
+        const int permissions = -4;
+        QByteArray fileKey;
+        int encryptNum = 0;
+        if (!m_userPassword.isEmpty()) {
+            // Revision 2 without an owner password of its own: the owner
+            // entry is derived from the user password.
+            const QByteArray owner = rc4(md5(padded(m_userPassword)).left(5), padded(m_userPassword));
+            QByteArray p(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                p[i] = static_cast<char>((permissions >> (8 * i)) & 0xFF);
+            fileKey = md5(padded(m_userPassword) + owner + p + fileId).left(5);
+            encryptNum = all.lastKey() + 1;
+            all[encryptNum] = Object {"<< /Filter /Standard /V 1 /R 2 /Length 40 /O " + hex(owner) + " /U "
+                                              + hex(rc4(fileKey, passwordPadding())) + " /P "
+                                              + QByteArray::number(permissions) + " >>",
+                                      QByteArray(), false};
+        }
+        auto encrypt = [&](int num, const QByteArray &data) {
+            if (fileKey.isEmpty())
+                return data;
+            QByteArray salt;
+            salt.append(static_cast<char>(num & 0xFF));
+            salt.append(static_cast<char>((num >> 8) & 0xFF));
+            salt.append(static_cast<char>((num >> 16) & 0xFF));
+            salt.append('\0');
+            salt.append('\0');
+            return rc4(md5(fileKey + salt).left(10), data);
+        };
+
+        QByteArray out = "%PDF-" + m_version + "\n%\xE2\xE3\xCF\xD3\n";
+        if (padding > 0)
+            out += '%' + QByteArray(int(padding), 'x') + '\n';
+        const int size = all.lastKey() + 1;
+        QVector<qint64> offsets(size, -1);
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            offsets[it.key()] = out.size();
+            out += QByteArray::number(it.key()) + " 0 obj\n";
+            if (it->stream) {
+                const QByteArray data = encrypt(it.key(), it->data);
+                out += "<< " + expand(it->body) + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
+                       + "\nendstream";
+            } else {
+                out += expand(it->body);
+            }
+            out += "\nendobj\n";
+        }
+        const qint64 xref = out.size();
+        out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+        for (int i = 1; i < size; ++i) {
+            if (offsets[i] < 0)
+                out += "0000000000 00000 f \n";
+            else
+                out += QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+        }
+        out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R ";
+        if (encryptNum)
+            out += "/ID [" + hex(fileId) + ' ' + hex(fileId) + "] /Encrypt " + ref(encryptNum) + ' ';
+        out += expand(m_trailerEntries) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+    int m_next = 3;
+    QMap<int, Object> m_objects;
+    QList<Page> m_pages;
+    QByteArray m_catalogEntries;
+    QByteArray m_pagesEntries;
+    QByteArray m_trailerEntries;
+    QByteArray m_version = "1.7";
+    QByteArray m_userPassword;
+    qint64 m_exactSize = -1;
+};

@@ -1,0 +1,411 @@
+// The page-object functions: inserting at positions and into form XObjects,
+// cloning and removing, marks, dash arrays and image objects.
+#include "ContentTestUtil.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// A page that places a form XObject holding a text and a rectangle.
+QByteArray formPdf()
+{
+    VyTestPdfWriter b;
+    int font = b.add(kFont);
+    int form = b.addStream(
+            "BT /F1 10 Tf 1 1 Td (Hi) Tj ET 0 0 5 5 re f",
+            "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] /Resources << /Font << /F1 "
+                    + QByteArray::number(font) + " 0 R >> >>");
+    addContentPage(b, {"q 1 0 0 1 50 50 cm /Fm0 Do Q", "0 0 1 1 re f"},
+                   "<< /XObject << /Fm0 " + QByteArray::number(form) + " 0 R >> >>");
+    return b.build();
+}
+
+// Image XObjects: a 1-bit 2x1 image, an 8-bit gray one with two filters in
+// its dictionary, and an inline image.
+QByteArray imagePdf()
+{
+    VyTestPdfWriter b;
+    int mono = b.addStream("80>", "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 "
+                                  "/ColorSpace /DeviceGray /Filter /ASCIIHexDecode");
+    int two = b.addStream("x", "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray /Filter [/FlateDecode /DCTDecode]");
+    addContentPage(b,
+                   {"q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im0 Do Q q 5 0 0 5 0 30 cm /Im1 Do Q "
+                    "q 4 0 0 4 40 40 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q 0 0 1 1 re f"},
+                   "<< /XObject << /Im0 " + QByteArray::number(mono) + " 0 R /Im1 " + QByteArray::number(two)
+                           + " 0 R >> >>");
+    return b.build();
+}
+
+FS_MATRIX matrixOf(FPDF_PAGEOBJECT o)
+{
+    FS_MATRIX m {};
+    FPDFPageObj_GetMatrix(o, &m);
+    return m;
+}
+
+} // namespace
+
+class TestContentObjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FPDF_InitLibrary(); }
+    void cleanupTestCase() { FPDF_DestroyLibrary(); }
+
+    void insertPositions_data();
+    void insertPositions();
+    void refusedInsertionsDestroy();
+    void formObjects();
+    void formsFollowRegenerateFlag();
+    void marks();
+    void dashArray();
+    void images();
+    void replacedImageGetsNewName();
+    void pathProperties();
+    void movePage_data();
+    void movePage();
+};
+
+void TestContentObjects::insertPositions_data()
+{
+    QTest::addColumn<QStringList>("streams");
+    QTest::addColumn<int>("index"); // -1: FPDFPage_InsertObject
+    QTest::addColumn<int>("createNewStream");
+    QTest::addColumn<int>("stream");
+    QTest::newRow("empty page, no new stream asked") << QStringList {""} << -1 << 0 << -1;
+    QTest::newRow("empty page, new stream asked") << QStringList {""} << -1 << 1 << -1;
+    QTest::newRow("appended after stream 2") << QStringList {"0 0 1 1 re f", "", "2 2 1 1 re f"} << -1 << 0 << 2;
+    QTest::newRow("appended, new stream asked") << QStringList {"0 0 1 1 re f", "", "2 2 1 1 re f"} << -1 << 1 << -1;
+    QTest::newRow("before an object of stream 1") << QStringList {"", "0 0 1 1 re f"} << 0 << 1 << 1;
+    QTest::newRow("at the end by index") << QStringList {"0 0 1 1 re f"} << 1 << 0 << 0;
+}
+
+void TestContentObjects::insertPositions()
+{
+    QFETCH(QStringList, streams);
+    QFETCH(int, index);
+    QFETCH(int, createNewStream);
+    QFETCH(int, stream);
+    VyTestPdfWriter b;
+    QList<QByteArray> s;
+    for (const QString &t : streams)
+        s << t.toLatin1();
+    addContentPage(b, s);
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    int before = FPDFPage_CountObjects(page.get());
+    FPDF_PAGEOBJECT o = FPDFPageObj_CreateNewRect(5, 5, 2, 2);
+    if (index < 0)
+        FPDFPage_InsertObject(page.get(), o, createNewStream);
+    else
+        VyPDFPage_InsertObjectAt(page.get(), o, index, createNewStream);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), before + 1);
+    QCOMPARE(VyPDFPageObj_GetContentStream(o), stream);
+    QCOMPARE(streamSet(o), QList<int> {stream});
+    QCOMPARE(VyPDFPage_GetObjectIndex(page.get(), o), index < 0 ? before : index);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QVERIFY(VyPDFPageObj_GetContentStream(o) >= 0);
+}
+
+void TestContentObjects::refusedInsertionsDestroy()
+{
+    // Under AddressSanitizer a refused object that was not destroyed is a
+    // reported leak; one destroyed twice is a reported error.
+    VyTestPdfWriter b;
+    addContentPage(b, {"0 0 1 1 re f 2 2 1 1 re f"});
+    addContentPage(b, {"0 0 1 1 re f"});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    PagePtr other(FPDF_LoadPage(doc.get(), 1));
+    QVERIFY(page && other);
+    VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), 3, 0); // past the end
+    VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), -1, 0);
+    VyPDFPage_InsertObjectAfter(page.get(), nullptr, FPDFPageObj_CreateNewRect(0, 0, 1, 1),
+                                FPDFPage_GetObject(other.get(), 0), 0);
+    FPDFPage_InsertObject(nullptr, FPDFPageObj_CreateNewRect(0, 0, 1, 1), 0);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    VyPDFPage_InsertObjectAt(page.get(), FPDFPageObj_CreateNewRect(0, 0, 1, 1), 2, 0); // equal to the count: appends
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 3);
+    // A removed object belongs to the caller.
+    FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0);
+    VyPDFPageObj_SetDirty(first); // a changed object that leaves the page is forgotten by it
+    QVERIFY(FPDFPage_RemoveObject(page.get(), first));
+    QCOMPARE(FPDFPage_RemoveObject(page.get(), first), 0);
+    FPDFPageObj_Destroy(first);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    QCOMPARE(VyPDFPageObj_Clone(FPDFPage_GetObject(page.get(), 0)), nullptr); // not a text object
+}
+
+void TestContentObjects::formObjects()
+{
+    DocPtr doc = openPdf(formPdf());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QByteArray stream0 = streamData(page.get(), 0), stream1 = streamData(page.get(), 1);
+    FPDF_PAGEOBJECT form = FPDFPage_GetObject(page.get(), 0);
+    QCOMPARE(FPDFPageObj_GetType(form), FPDF_PAGEOBJ_FORM);
+    QCOMPARE(FPDFFormObj_CountObjects(form), 2);
+    VYPDF_OBJECTHOLDER holder = VyPDFFormObj_GetHolder(form);
+    QVERIFY(holder);
+    FPDF_PAGEOBJECT text = FPDFFormObj_GetObject(form, 0);
+    FPDF_PAGEOBJECT rect = FPDFFormObj_GetObject(form, 1);
+    QCOMPARE(FPDFPageObj_GetType(text), FPDF_PAGEOBJ_TEXT);
+    QCOMPARE(streamSet(text), QList<int> {0});
+    const FS_MATRIX textMatrix = matrixOf(text);
+    QCOMPARE(textMatrix.a, 2.f); // the form's Matrix is part of its objects
+
+    FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(text);
+    QVERIFY(clone);
+    QCOMPARE(streamSet(clone), QList<int>());
+    FPDFPageObj_Transform(clone, 1, 0, 0, 1, 0, 10);
+    VyPDFPage_InsertObjectAfter(page.get(), holder, clone, text, 0);
+    QCOMPARE(FPDFFormObj_CountObjects(form), 3);
+    QCOMPARE(VyPDFPageObj_GetContentStream(clone), -1);
+    QCOMPARE(streamSet(clone), QList<int> {-1});
+
+    QCOMPARE(VyPDFPage_RemoveObjectFrom(page.get(), nullptr, rect), 0); // lives in the form
+    QCOMPARE(VyPDFPage_RemoveObjectFrom(page.get(), holder, rect), 1);
+    FPDFPageObj_Destroy(rect);
+    QCOMPARE(FPDFFormObj_CountObjects(form), 2);
+
+    QCOMPARE(VyPDFPage_GenerateHolderContent(page.get(), holder, 1), 1);
+    QCOMPARE(VyPDFPageObj_GetContentStream(clone), 0);
+    // The page's own streams are untouched.
+    QCOMPARE(streamData(page.get(), 0), stream0);
+    QCOMPARE(streamData(page.get(), 1), stream1);
+
+    // Read back: two texts where they were, no rectangle.
+    VyPDFPage_ReloadObjects(page.get());
+    form = FPDFPage_GetObject(page.get(), 0);
+    QCOMPARE(FPDFFormObj_CountObjects(form), 2);
+    FPDF_PAGEOBJECT t0 = FPDFFormObj_GetObject(form, 0), t1 = FPDFFormObj_GetObject(form, 1);
+    QCOMPARE(FPDFPageObj_GetType(t0), FPDF_PAGEOBJ_TEXT);
+    QCOMPARE(FPDFPageObj_GetType(t1), FPDF_PAGEOBJ_TEXT);
+    QCOMPARE(matrixText(matrixOf(t0)), matrixText(textMatrix));
+    FS_MATRIX moved = textMatrix;
+    moved.f += 10;
+    QCOMPARE(matrixText(matrixOf(t1)), matrixText(moved));
+}
+
+void TestContentObjects::formsFollowRegenerateFlag()
+{
+    DocPtr doc = openPdf(formPdf());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QByteArray stream0 = streamData(page.get(), 0);
+    FPDF_PAGEOBJECT form = FPDFPage_GetObject(page.get(), 0);
+    FPDF_PAGEOBJECT rect = FPDFFormObj_GetObject(form, 1);
+    QVERIFY(FPDFPageObj_SetFillColor(rect, 0, 0, 255, 255));
+    // Without regenerating forms, the clean form object keeps its stream.
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    QCOMPARE(streamData(page.get(), 0), stream0);
+    // With it, the form object's stream and the form's content are rewritten.
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QVERIFY(streamData(page.get(), 0) != stream0);
+    QVERIFY(streamData(page.get(), 0).contains("/Fm0 Do Q\n"));
+    VyPDFPage_ReloadObjects(page.get());
+    form = FPDFPage_GetObject(page.get(), 0);
+    unsigned r, g, bl, a;
+    QVERIFY(FPDFPageObj_GetFillColor(FPDFFormObj_GetObject(form, 1), &r, &g, &bl, &a));
+    QCOMPARE(bl, 255u);
+    QCOMPARE(r, 0u);
+}
+
+void TestContentObjects::marks()
+{
+    VyTestPdfWriter b;
+    addContentPage(b, {"/Span <</MCID 3>> BDC /Span BMC 0 0 1 1 re f EMC EMC"});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), 0);
+    QCOMPARE(FPDFPageObj_CountMarks(o), 2);
+    FPDF_PAGEOBJECTMARK first = VyPDFPageObj_GetMarkByName(o, "Span");
+    QCOMPARE(first, FPDFPageObj_GetMark(o, 0));
+    int v = 0;
+    QVERIFY(FPDFPageObjMark_GetParamIntValue(first, "MCID", &v));
+    QCOMPARE(v, 3);
+    QCOMPARE(VyPDFPageObj_GetMarkByName(o, "Nope"), nullptr);
+    QCOMPARE(VyPDFPageObj_GetMarkByName(nullptr, "Span"), nullptr);
+
+    FPDF_PAGEOBJECTMARK added = FPDFPageObj_AddMark(o, "VyTag");
+    QVERIFY(FPDFPageObjMark_SetIntParam(doc.get(), o, added, "Id", 42));
+    unsigned long len = 0;
+    QVERIFY(FPDFPageObjMark_GetName(added, nullptr, 0, &len));
+    QCOMPARE(len, 12ul); // "VyTag" in UTF-16LE with terminator
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QByteArray out = streamData(page.get(), 0);
+    QVERIFY2(out.contains("/Span <</MCID 3>> BDC\n/Span BMC\n/VyTag <</Id 42>> BDC\nq "), out.constData());
+    QVERIFY(out.contains("EMC\nEMC\nEMC\nQ\n"));
+    VyPDFPage_ReloadObjects(page.get());
+    o = FPDFPage_GetObject(page.get(), 0);
+    QVERIFY(FPDFPageObjMark_GetParamIntValue(VyPDFPageObj_GetMarkByName(o, "VyTag"), "Id", &v));
+    QCOMPARE(v, 42);
+}
+
+void TestContentObjects::dashArray()
+{
+    FPDF_PAGEOBJECT p = FPDFPageObj_CreateNewPath(0, 0);
+    const float dash[] = {3, 1};
+    QVERIFY(FPDFPageObj_SetDashArray(p, dash, 2, 0.5f));
+    QCOMPARE(FPDFPageObj_GetDashCount(p), 2);
+    float out[2] = {};
+    QVERIFY(FPDFPageObj_GetDashArray(p, out, 2));
+    QCOMPARE(out[1], 1.f);
+    QVERIFY(FPDFPageObj_SetDashArray(p, nullptr, 0, 0)); // count 0 clears
+    QCOMPARE(FPDFPageObj_GetDashCount(p), 0);
+    QCOMPARE(FPDFPageObj_SetDashArray(nullptr, dash, 2, 0), 0);
+    QCOMPARE(FPDFPageObj_SetDashArray(p, dash, size_t(-1), 0), 0); // a negative count
+    FPDFPageObj_Destroy(p);
+}
+
+void TestContentObjects::images()
+{
+    DocPtr doc = openPdf(imagePdf());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 5);
+    FPDF_PAGEOBJECT a = FPDFPage_GetObject(page.get(), 0), b = FPDFPage_GetObject(page.get(), 1);
+    FPDF_PAGEOBJECT two = FPDFPage_GetObject(page.get(), 2), inl = FPDFPage_GetObject(page.get(), 3);
+    FPDF_PAGEOBJECT path = FPDFPage_GetObject(page.get(), 4);
+    QCOMPARE(VyPDFImageObj_IsSameImage(a, b), 1);
+    QCOMPARE(VyPDFImageObj_IsSameImage(a, two), 0);
+    QCOMPARE(VyPDFImageObj_IsSameImage(a, path), 0);
+    QCOMPARE(VyPDFImageObj_HasFilter(a, "ASCIIHexDecode"), 1);
+    QCOMPARE(VyPDFImageObj_HasFilter(two, "FlateDecode"), 0);
+    QCOMPARE(VyPDFImageObj_HasFilter(two, "DCTDecode"), 0);
+    QCOMPARE(VyPDFImageObj_GetStreamObjNum(inl), 0);
+    QVERIFY(VyPDFImageObj_GetStreamObjNum(a) > 0);
+    QCOMPARE(VyPDFImageObj_GetStreamObjNum(path), -1);
+    QCOMPARE(VyPDFImageObj_GetSMaskObjNum(a), -1);
+    QCOMPARE(VyPDFImageObj_ResetPageCaches(nullptr, 0, path), 0);
+    FPDF_PAGE pages[] = {page.get()};
+    QCOMPARE(VyPDFImageObj_ResetPageCaches(pages, 1, a), 1);
+
+    double m[6];
+    QVERIFY(FPDFImageObj_GetMatrix(b, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]));
+    QCOMPARE(m[0], 10.0);
+    QCOMPARE(m[4], 20.0);
+
+    // The 1-bit image comes as an 8-bit bitmap, with no mask.
+    FPDF_BITMAP bmp = nullptr, mask = reinterpret_cast<FPDF_BITMAP>(1);
+    int interpolate = -1;
+    QCOMPARE(VyPDFImageObj_GetBitmaps(page.get(), a, &bmp, &mask, &interpolate), 1);
+    QVERIFY(bmp);
+    QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_Gray);
+    QCOMPARE(FPDFBitmap_GetWidth(bmp), 2);
+    const unsigned char *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp));
+    QCOMPARE(int(px[0]), 255);
+    QCOMPARE(int(px[1]), 0);
+    QCOMPARE(mask, nullptr);
+    QCOMPARE(interpolate, 0);
+    FPDFBitmap_Destroy(bmp);
+    QCOMPARE(VyPDFImageObj_GetBitmaps(page.get(), path, &bmp, nullptr, nullptr), 0);
+}
+
+void TestContentObjects::replacedImageGetsNewName()
+{
+    DocPtr doc = openPdf(imagePdf());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    FPDF_PAGEOBJECT a = FPDFPage_GetObject(page.get(), 0);
+    int oldNum = VyPDFImageObj_GetStreamObjNum(a);
+    FPDF_BITMAP bmp = FPDFBitmap_Create(2, 2, 1);
+    FPDFBitmap_FillRect(bmp, 0, 0, 2, 2, 0x80FF0000);
+    FPDF_PAGE pages[] = {page.get()};
+    QVERIFY(FPDFImageObj_SetBitmap(pages, 1, a, bmp));
+    FPDFBitmap_Destroy(bmp);
+    QVERIFY(VyPDFImageObj_GetStreamObjNum(a) != oldNum);
+    QCOMPARE(VyPDFImageObj_IsSameImage(a, FPDFPage_GetObject(page.get(), 1)), 0);
+    VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), 1));
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QByteArray out = streamData(page.get(), 0);
+    QVERIFY2(out.contains("/FXX1 Do Q\n"), out.constData()); // the new stream
+    QVERIFY(out.contains("/Im0 Do Q\n")); // the old one keeps its name
+    QVERIFY(out.contains("BI /W 1 /H 1")); // the inline image survives
+    bmp = FPDFImageObj_GetBitmap(a);
+    QVERIFY(bmp);
+    QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_BGRA);
+    QCOMPARE(int(static_cast<unsigned char *>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
+    FPDFBitmap_Destroy(bmp);
+}
+
+void TestContentObjects::pathProperties()
+{
+    FPDF_PAGEOBJECT p = FPDFPageObj_CreateNewPath(0, 0);
+    QVERIFY(FPDFPath_LineTo(p, 10, 0));
+    QVERIFY(FPDFPath_BezierTo(p, 10, 5, 5, 10, 0, 10));
+    QVERIFY(FPDFPath_Close(p));
+    QVERIFY(FPDFPath_SetDrawMode(p, FPDF_FILLMODE_ALTERNATE, 1));
+    QVERIFY(FPDFPageObj_SetStrokeColor(p, 0, 255, 0, 128));
+    QVERIFY(FPDFPageObj_SetStrokeWidth(p, 2));
+    QVERIFY(FPDFPageObj_SetLineCap(p, FPDF_LINECAP_ROUND));
+    QVERIFY(FPDFPageObj_SetLineJoin(p, FPDF_LINEJOIN_BEVEL));
+    QCOMPARE(FPDFPageObj_SetLineJoin(p, 7), 0);
+    FPDFPageObj_Transform(p, 1, 0, 0, 1, 5, 5);
+    float l, bt, r, t;
+    QVERIFY(FPDFPageObj_GetBounds(p, &l, &bt, &r, &t));
+    QCOMPARE(l, 4.f); // half the stroke width around the outline
+    QCOMPARE(t, 16.f);
+    unsigned R, G, B, A;
+    QVERIFY(FPDFPageObj_GetStrokeColor(p, &R, &G, &B, &A));
+    QCOMPARE(G, 255u);
+    QCOMPARE(A, 128u);
+
+    VyTestPdfWriter b;
+    addContentPage(b, {""});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    FPDFPage_InsertObject(page.get(), p, 0);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QByteArray out = streamData(page.get(), VyPDFPageObj_GetContentStream(p));
+    QVERIFY2(out.contains("q 0 1 0 RG 2 w 1 J 2 j 1 0 0 1 5 5 cm /FXE2 gs 0 0 m 10 0 l 10 5 5 10 0 10 c h B* Q\n"),
+             out.constData());
+}
+
+void TestContentObjects::movePage_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("order"); // contents of pages 0, 1, 2 afterwards
+    QTest::newRow("first to the end") << 0 << 3 << 1 << "bca";
+    QTest::newRow("last to the front") << 2 << 0 << 1 << "cab";
+    QTest::newRow("first before the second: no change") << 0 << 1 << 1 << "abc";
+    QTest::newRow("onto itself: no change") << 1 << 1 << 1 << "abc";
+    QTest::newRow("target past the end") << 0 << 4 << 0 << "abc";
+    QTest::newRow("negative page") << -1 << 0 << 0 << "abc";
+}
+
+void TestContentObjects::movePage()
+{
+    QFETCH(int, from);
+    QFETCH(int, target);
+    QFETCH(int, result);
+    QFETCH(QString, order);
+    VyTestPdfWriter b;
+    b.setPagesEntries(" /Rotate 90 /Resources << /ExtGState << /G0 << /CA 0.5 >> >> >>");
+    for (const char *c : {"%a", "%b", "%c"})
+        addContentPage(b, {QByteArray(c)}, QByteArray());
+    DocPtr doc = openPdf(b.build());
+    QVERIFY(doc);
+    QCOMPARE(VyPDFPage_MovePage(doc.get(), from, target), result);
+    QCOMPARE(FPDF_GetPageCount(doc.get()), 3);
+    QString got;
+    for (int i = 0; i < 3; ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        QVERIFY(page);
+        got += QString::fromLatin1(streamData(page.get(), 0).mid(1));
+        // Every page still shows what it inherited, the moved one as its own.
+        QCOMPARE(FPDFPage_GetRotation(page.get()), 1);
+    }
+    QCOMPARE(got, order);
+    QCOMPARE(VyPDFPage_MovePage(nullptr, 0, 1), 0);
+}
+
+QTEST_GUILESS_MAIN(TestContentObjects)
+#include "test_content_objects.moc"

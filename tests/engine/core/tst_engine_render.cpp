@@ -1,0 +1,527 @@
+// Bitmaps and rendering: formats, strides and palettes, page and view
+// rotation, clipping and start offsets, render flags, annotation
+// appearances, cache invalidation and rendering from several threads.
+#include "EngineTestUtil.h"
+#include "VyTestPdfWriter.h"
+
+#include "fpdf_edit.h"
+#include "fpdfview.h"
+#include "vypdf_engine.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QByteArray kContent = "1 0 0 rg 0 0 100 100 re f 0 1 0 rg 100 50 100 50 re f";
+
+// A 200 x 100 page: red left half, green top-right quadrant, bottom
+// right empty.
+QByteArray quadrantPage(const QByteArray &pageExtra = QByteArray())
+{
+    VyTestPdfWriter b;
+    b.addPage("/MediaBox [0 0 200 100] " + pageExtra, kContent);
+    return b.build();
+}
+
+// A w x h bitmap (BGRA with alpha, else BGRx) filled with argb, destroyed at
+// the end of the scope.
+struct FilledBitmap
+{
+    FPDF_BITMAP bmp;
+    FilledBitmap(int w, int h, int alpha, FPDF_DWORD argb) : bmp(FPDFBitmap_Create(w, h, alpha))
+    {
+        FPDFBitmap_FillRect(bmp, 0, 0, w, h, argb);
+    }
+    ~FilledBitmap() { FPDFBitmap_Destroy(bmp); }
+    FilledBitmap(const FilledBitmap &) = delete;
+    FilledBitmap &operator=(const FilledBitmap &) = delete;
+    operator FPDF_BITMAP() const { return bmp; }
+};
+
+struct Pixel
+{
+    int b, g, r, a;
+};
+
+Pixel pixelAt(FPDF_BITMAP bmp, int x, int y)
+{
+    const auto *p = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp)) + y * FPDFBitmap_GetStride(bmp);
+    switch (FPDFBitmap_GetFormat(bmp)) {
+    case FPDFBitmap_Gray:
+        return {p[x], p[x], p[x], 255};
+    case FPDFBitmap_BGR:
+        return {p[3 * x], p[3 * x + 1], p[3 * x + 2], 255};
+    default:
+        return {p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]};
+    }
+}
+
+bool near(const Pixel &p, int r, int g, int b, int tolerance = 3)
+{
+    return qAbs(p.r - r) <= tolerance && qAbs(p.g - g) <= tolerance && qAbs(p.b - b) <= tolerance;
+}
+
+QByteArray describe(const Pixel &p)
+{
+    return QByteArray("r=") + QByteArray::number(p.r) + " g=" + QByteArray::number(p.g)
+           + " b=" + QByteArray::number(p.b) + " a=" + QByteArray::number(p.a);
+}
+
+// Page point (y downwards, 200 x 100 page) to device for a page shown at
+// size with rotate quarter turns.
+QPoint toDevice(QPointF page, int rotate)
+{
+    const double W = 200, H = 100, u = page.x(), v = page.y();
+    switch (rotate) {
+    case 0:
+        return QPoint(int(u), int(v));
+    case 1:
+        return QPoint(int(H - v), int(u));
+    case 2:
+        return QPoint(int(W - u), int(H - v));
+    default:
+        return QPoint(int(v), int(W - u));
+    }
+}
+
+const QPointF kRed(50, 50), kGreen(150, 25), kEmpty(150, 75);
+
+} // namespace
+
+class TestEngineRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FPDF_InitLibrary(); }
+    void cleanupTestCase() { FPDF_DestroyLibrary(); }
+
+    void bitmapCreation_data();
+    void bitmapCreation();
+    void fillRect();
+    void palettes();
+
+    void rotations_data();
+    void rotations();
+    void formats_data();
+    void formats();
+    void clipAndOffset();
+    void renderWithMatrix();
+    void flags();
+    void translucentTarget();
+
+    void annotations_data();
+    void annotations();
+    void annotationsOnRotatedPage_data();
+    void annotationsOnRotatedPage();
+    void cacheFollowsChanges();
+    void coordinates_data();
+    void coordinates();
+    void severalThreads();
+};
+
+void TestEngineRender::bitmapCreation_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("stride");
+    QTest::addColumn<bool>("external");
+    QTest::addColumn<int>("expectStride");
+    QTest::newRow("gray owned") << FPDFBitmap_Gray << 0 << false << 12;
+    QTest::newRow("bgr owned") << FPDFBitmap_BGR << 0 << false << 32;
+    QTest::newRow("bgrx owned") << FPDFBitmap_BGRx << 0 << false << 40;
+    QTest::newRow("bgra owned wide stride") << FPDFBitmap_BGRA << 64 << false << 64;
+    QTest::newRow("bgr external padded") << FPDFBitmap_BGR << 40 << true << 40;
+    QTest::newRow("gray external tight") << FPDFBitmap_Gray << 10 << true << 10;
+    QTest::newRow("gray external default stride") << FPDFBitmap_Gray << 0 << true << 12;
+}
+
+void TestEngineRender::bitmapCreation()
+{
+    QFETCH(int, format);
+    QFETCH(int, stride);
+    QFETCH(bool, external);
+    QFETCH(int, expectStride);
+    QByteArray buffer(expectStride * 7, '\x55');
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(10, 7, format, external ? buffer.data() : nullptr, stride);
+    QVERIFY(bmp);
+    QCOMPARE(FPDFBitmap_GetWidth(bmp), 10);
+    QCOMPARE(FPDFBitmap_GetHeight(bmp), 7);
+    QCOMPARE(FPDFBitmap_GetStride(bmp), expectStride);
+    QCOMPARE(FPDFBitmap_GetFormat(bmp), format);
+    if (external)
+        QCOMPARE(FPDFBitmap_GetBuffer(bmp), static_cast<void *>(buffer.data()));
+    FPDFBitmap_Destroy(bmp);
+
+    QVERIFY(!FPDFBitmap_CreateEx(0, 7, format, nullptr, 0));
+    QVERIFY(!FPDFBitmap_CreateEx(10, 7, 9, nullptr, 0));
+    QVERIFY(!FPDFBitmap_CreateEx(10, 7, format, buffer.data(), 3)); // stride below a line
+    FPDF_BITMAP a = FPDFBitmap_Create(3, 3, 1), x = FPDFBitmap_Create(3, 3, 0);
+    QCOMPARE(FPDFBitmap_GetFormat(a), FPDFBitmap_BGRA);
+    QCOMPARE(FPDFBitmap_GetFormat(x), FPDFBitmap_BGRx);
+    FPDFBitmap_Destroy(a);
+    FPDFBitmap_Destroy(x);
+}
+
+void TestEngineRender::fillRect()
+{
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(8, 8, FPDFBitmap_BGRA, nullptr, 0);
+    QVERIFY(FPDFBitmap_FillRect(bmp, -2, -2, 5, 5, 0x80FF2010));
+    QVERIFY(FPDFBitmap_FillRect(bmp, 6, 6, 10, 10, 0xFF00FF00));
+    const Pixel in = pixelAt(bmp, 2, 2), out = pixelAt(bmp, 3, 3), corner = pixelAt(bmp, 7, 7);
+    QVERIFY2(in.r == 0xFF && in.g == 0x20 && in.b == 0x10 && in.a == 0x80, describe(in));
+    QCOMPARE(out.a, 0);
+    QVERIFY(corner.g == 0xFF && corner.a == 0xFF);
+    FPDFBitmap_Destroy(bmp);
+
+    FPDF_BITMAP gray = FPDFBitmap_CreateEx(4, 4, FPDFBitmap_Gray, nullptr, 0);
+    FPDFBitmap_FillRect(gray, 0, 0, 4, 4, 0xFFFF0000);
+    QCOMPARE(pixelAt(gray, 1, 1).r, 76);
+    FPDFBitmap_Destroy(gray);
+}
+
+void TestEngineRender::palettes()
+{
+    FPDF_BITMAP bgra = FPDFBitmap_Create(4, 4, 1);
+    FPDF_BITMAP gray = FPDFBitmap_CreateEx(4, 4, FPDFBitmap_Gray, nullptr, 0);
+    unsigned int entries[300] = {};
+    const unsigned int two[2] = {0xFF112233, 0xFF445566};
+
+    QCOMPARE(VyPDFBitmap_HasPalette(bgra), 0);
+    QCOMPARE(VyPDFBitmap_GetPaletteSize(bgra), 0);
+    QCOMPARE(VyPDFBitmap_SetPalette(bgra, two, 2), 0);
+    QCOMPARE(VyPDFBitmap_HasPalette(gray), 0);
+    QCOMPARE(VyPDFBitmap_SetPalette(gray, two, 0), 0);
+    QCOMPARE(VyPDFBitmap_SetPalette(gray, two, 257), 0);
+    QCOMPARE(VyPDFBitmap_SetPalette(gray, nullptr, 2), 0);
+
+    QCOMPARE(VyPDFBitmap_SetPalette(gray, two, 2), 1);
+    QCOMPARE(VyPDFBitmap_HasPalette(gray), 1);
+    QCOMPARE(VyPDFBitmap_GetPaletteSize(gray), 256);
+    std::fill(std::begin(entries), std::end(entries), 0xDEADBEEF);
+    QCOMPARE(VyPDFBitmap_GetPalette(gray, entries, 255), 0);
+    QCOMPARE(entries[0], 0xDEADBEEFu);
+    QCOMPARE(VyPDFBitmap_GetPalette(gray, entries, 300), 1);
+    QCOMPARE(entries[0], two[0]);
+    QCOMPARE(entries[1], two[1]);
+    QCOMPARE(entries[2], 0u);
+    QCOMPARE(entries[255], 0u);
+    QCOMPARE(entries[256], 0xDEADBEEFu);
+    QCOMPARE(VyPDFBitmap_GetPalette(gray, nullptr, 300), 0);
+    QCOMPARE(VyPDFBitmap_GetPalette(gray, entries, 0), 0);
+    FPDFBitmap_Destroy(bgra);
+    FPDFBitmap_Destroy(gray);
+}
+
+void TestEngineRender::rotations_data()
+{
+    QTest::addColumn<int>("pageRotate");
+    QTest::addColumn<int>("viewRotate");
+    for (int page = 0; page < 4; ++page)
+        for (int view = 0; view < 4; ++view)
+            QTest::addRow("page %d view %d", page * 90, view) << page << view;
+}
+
+void TestEngineRender::rotations()
+{
+    QFETCH(int, pageRotate);
+    QFETCH(int, viewRotate);
+    const OpenPage open(quadrantPage("/Rotate " + QByteArray::number(pageRotate * 90)));
+    QVERIFY(open.page);
+    const int total = (pageRotate + viewRotate) % 4;
+    const bool swapped = total % 2;
+    const int w = swapped ? 100 : 200, h = swapped ? 200 : 100;
+    // The view size is the displayed size: the page size swapped for a
+    // quarter turn of the view.
+    const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, viewRotate, 0);
+    const QPoint red = toDevice(kRed, total), green = toDevice(kGreen, total), empty = toDevice(kEmpty, total);
+    QVERIFY2(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0), describe(pixelAt(bmp, red.x(), red.y())));
+    QVERIFY2(near(pixelAt(bmp, green.x(), green.y()), 0, 255, 0), describe(pixelAt(bmp, green.x(), green.y())));
+    QVERIFY(near(pixelAt(bmp, empty.x(), empty.y()), 255, 255, 255));
+}
+
+void TestEngineRender::formats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("redValue"); // red channel as the format stores it
+    QTest::newRow("gray") << FPDFBitmap_Gray << 76;
+    QTest::newRow("bgr") << FPDFBitmap_BGR << 255;
+    QTest::newRow("bgrx") << FPDFBitmap_BGRx << 255;
+    QTest::newRow("bgra") << FPDFBitmap_BGRA << 255;
+}
+
+void TestEngineRender::formats()
+{
+    QFETCH(int, format);
+    QFETCH(int, redValue);
+    const OpenPage open(quadrantPage());
+    // A caller's buffer with a padded stride, garbage in the padding and
+    // in the BGRx filler byte.
+    const int stride = 4 * 200 + 16;
+    QByteArray buffer(stride * 100, '\x00');
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(200, 100, format, buffer.data(), stride);
+    QVERIFY(bmp);
+    FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0xFFFFFFFF);
+    if (format == FPDFBitmap_BGRx)
+        for (int i = 3; i < buffer.size(); i += 4)
+            buffer[i] = 0;
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, 0);
+    const Pixel red = pixelAt(bmp, 50, 50), white = pixelAt(bmp, 150, 75);
+    QVERIFY2(qAbs(red.r - redValue) <= 2, describe(red));
+    if (format != FPDFBitmap_Gray)
+        QVERIFY2(red.g == 0 && red.b == 0, describe(red));
+    QVERIFY2(near(white, 255, 255, 255), describe(white));
+    if (format == FPDFBitmap_BGRx || format == FPDFBitmap_BGRA)
+        QCOMPARE(red.a, 255);
+    QCOMPARE(buffer.at(stride - 1), '\0'); // padding untouched
+    FPDFBitmap_Destroy(bmp);
+}
+
+void TestEngineRender::clipAndOffset()
+{
+    const OpenPage open(quadrantPage());
+    const unsigned sentinel = 0xFF102030;
+    const FilledBitmap bmp(300, 200, 1, sentinel);
+    // The page drawn at (50, 40), 200 x 100: only that rectangle changes.
+    FPDF_RenderPageBitmap(bmp, open.page, 50, 40, 200, 100, 0, 0);
+    QVERIFY(near(pixelAt(bmp, 100, 90), 255, 0, 0));
+    QVERIFY(near(pixelAt(bmp, 200, 65), 0, 255, 0));
+    for (QPoint p :
+         {QPoint(49, 90), QPoint(250, 90), QPoint(100, 39), QPoint(100, 140), QPoint(0, 0), QPoint(299, 199)})
+        QVERIFY2(near(pixelAt(bmp, p.x(), p.y()), 0x10, 0x20, 0x30), describe(pixelAt(bmp, p.x(), p.y())));
+
+    // Partly outside the bitmap: the visible part is drawn, nothing else.
+    FPDFBitmap_FillRect(bmp, 0, 0, 300, 200, sentinel);
+    FPDF_RenderPageBitmap(bmp, open.page, -100, 150, 200, 100, 0, 0);
+    QVERIFY(near(pixelAt(bmp, 50, 175), 0, 255, 0)); // page (150, 25)
+    QVERIFY(near(pixelAt(bmp, 50, 149), 0x10, 0x20, 0x30));
+    QVERIFY(near(pixelAt(bmp, 150, 175), 0x10, 0x20, 0x30));
+}
+
+void TestEngineRender::renderWithMatrix()
+{
+    const OpenPage open(quadrantPage());
+    const FilledBitmap bmp(450, 250, 0, 0xFFFFFFFF);
+    const FS_MATRIX m = {2, 0, 0, 2, 10, 20};
+    const FS_RECTF clip = {0, 0, 200, 250};
+    FPDF_RenderPageBitmapWithMatrix(bmp, open.page, &m, &clip, 0);
+    QVERIFY(near(pixelAt(bmp, 10 + 2 * 50, 20 + 2 * 50), 255, 0, 0));
+    QVERIFY(near(pixelAt(bmp, 10 + 2 * 50, 19), 255, 255, 255));
+    // Green lies right of the clip rectangle: not drawn.
+    QVERIFY(near(pixelAt(bmp, 10 + 2 * 150, 20 + 2 * 25), 255, 255, 255));
+    FPDF_RenderPageBitmapWithMatrix(bmp, open.page, &m, nullptr, 0);
+    QVERIFY(near(pixelAt(bmp, 10 + 2 * 150, 20 + 2 * 25), 0, 255, 0));
+}
+
+void TestEngineRender::flags()
+{
+    const OpenPage open(quadrantPage());
+    const FilledBitmap bmp(200, 100, 1, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, FPDF_GRAYSCALE | FPDF_LCD_TEXT | FPDF_NO_CATCH);
+    const Pixel gray = pixelAt(bmp, 50, 50);
+    QVERIFY2(gray.r == gray.g && gray.g == gray.b && qAbs(gray.r - 76) <= 2, describe(gray));
+
+    FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, FPDF_REVERSE_BYTE_ORDER);
+    const Pixel rgba = pixelAt(bmp, 50, 50); // read as BGRA: red lands in "b"
+    QVERIFY2(rgba.b == 255 && rgba.r == 0, describe(rgba));
+}
+
+void TestEngineRender::translucentTarget()
+{
+    // A fully transparent target: the page paints only where it has
+    // content, and the colours stay unpremultiplied.
+    const OpenPage open(quadrantPage());
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(200, 100, FPDFBitmap_BGRA, nullptr, 0);
+    FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0x00000000);
+    FPDFBitmap_FillRect(bmp, 150, 0, 50, 100, 0x80FFFFFF); // half-transparent white strip
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 200, 100, 0, 0);
+    const Pixel red = pixelAt(bmp, 50, 50), empty = pixelAt(bmp, 120, 75), strip = pixelAt(bmp, 175, 75);
+    QVERIFY2(red.r == 255 && red.a == 255, describe(red));
+    QCOMPARE(empty.a, 0);
+    QVERIFY2(qAbs(strip.a - 0x80) <= 1 && qAbs(strip.r - 255) <= 2, describe(strip));
+    FPDFBitmap_Destroy(bmp);
+}
+
+void TestEngineRender::annotations_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("expected"); // one colour letter per probe: w white, b blue, y yellow, l light blue
+    // Probes: A plain(Print), B Hidden, C NoView+Print, D widget /AS Off, E no Print flag,
+    // F /CA 0.5, G scaled appearance, H open popup (never drawn), I Matrix-rotated appearance.
+    QTest::newRow("no annotations") << 0 << "wwwwwwwww";
+    QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwyblbwb";
+    QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
+}
+
+void TestEngineRender::annotations()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, expected);
+
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 240 100]");
+    const int blue = b.addStream("0 0 1 rg 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30]");
+    const int yellow = b.addStream("1 1 0 rg 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30]");
+    const int small = b.addStream("0 0 1 rg 0 0 10 10 re f", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]");
+    // A box drawn in 0..10 x -10..0 and turned back up by its Matrix.
+    const int turned = b.addStream("0 0 1 rg 0 -10 10 10 re f",
+                                   "/Type /XObject /Subtype /Form /BBox [0 -10 10 0] /Matrix [0 1 -1 0 0 0]");
+    auto annot = [&](const QByteArray &entries) { b.addAnnotation(page, entries); };
+    const QByteArray ap = " /AP << /N " + VyTestPdfWriter::ref(blue) + " >>";
+    annot("/Subtype /Square /F 4 /Rect [10 10 40 40]" + ap);
+    annot("/Subtype /Square /F 6 /Rect [60 10 90 40]" + ap);
+    annot("/Subtype /Square /F 36 /Rect [110 10 140 40]" + ap);
+    annot("/Subtype /Widget /FT /Btn /F 4 /AS /Off /Rect [160 10 190 40] /AP << /N << /On " + VyTestPdfWriter::ref(blue)
+          + " /Off " + VyTestPdfWriter::ref(yellow) + " >> >>");
+    annot("/Subtype /Square /Rect [160 60 190 90]" + ap);
+    annot("/Subtype /Square /F 4 /CA 0.5 /Rect [10 60 40 90]" + ap);
+    annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + VyTestPdfWriter::ref(small) + " >>");
+    annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
+    annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + VyTestPdfWriter::ref(turned) + " >>");
+    const OpenPage open(b.build());
+    QVERIFY(open.doc);
+    const FilledBitmap bmp(240, 100, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 240, 100, 0, flags);
+
+    // Probe centres in device pixels (y downwards).
+    const QPoint probes[] = {{25, 75}, {75, 75}, {125, 75}, {175, 75}, {175, 25},
+                             {25, 25}, {75, 25}, {125, 25}, {215, 75}};
+    for (int i = 0; i < expected.size(); ++i) {
+        const Pixel px = pixelAt(bmp, probes[i].x(), probes[i].y());
+        bool ok = false;
+        switch (expected.at(i).toLatin1()) {
+        case 'w':
+            ok = near(px, 255, 255, 255);
+            break;
+        case 'b':
+            ok = near(px, 0, 0, 255);
+            break;
+        case 'y':
+            ok = near(px, 255, 255, 0);
+            break;
+        case 'l':
+            ok = near(px, 127, 127, 255, 4);
+            break;
+        }
+        QVERIFY2(ok, qPrintable(QStringLiteral("probe %1 expected %2 got %3")
+                                        .arg(QChar('A' + i))
+                                        .arg(expected.at(i))
+                                        .arg(QString::fromLatin1(describe(px)))));
+    }
+}
+
+void TestEngineRender::annotationsOnRotatedPage_data()
+{
+    rotations_data();
+}
+
+void TestEngineRender::annotationsOnRotatedPage()
+{
+    // An appearance turns with the page like its contents: a blue box over
+    // the red half of the quadrant page, at page (20..40, 60..80) y-up.
+    QFETCH(int, pageRotate);
+    QFETCH(int, viewRotate);
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 200 100] /Rotate " + QByteArray::number(pageRotate * 90), kContent);
+    b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [20 60 40 80] /AP << /N 6 0 R >>");
+    b.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+    const OpenPage open(b.build());
+    const int total = (pageRotate + viewRotate) % 4;
+    const int w = total % 2 ? 100 : 200, h = total % 2 ? 200 : 100;
+    const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, viewRotate, FPDF_ANNOT);
+    const QPoint blue = toDevice(QPointF(30, 30), total), red = toDevice(kRed, total);
+    QVERIFY2(near(pixelAt(bmp, blue.x(), blue.y()), 0, 0, 255), describe(pixelAt(bmp, blue.x(), blue.y())));
+    QVERIFY(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0));
+}
+
+void TestEngineRender::cacheFollowsChanges()
+{
+    VyTestPdfWriter b;
+    // The page's content stream is the object after it.
+    const int contents = b.addPage("/MediaBox [0 0 200 100]", kContent) + 1;
+    const OpenPage open(b.build());
+    FPDF_DOCUMENT doc = open.doc;
+    FPDF_PAGE page = open.page;
+    FPDF_BITMAP bmp = FPDFBitmap_Create(200, 200, 0);
+    auto render = [&](int w, int h) {
+        FPDFBitmap_FillRect(bmp, 0, 0, 200, 200, 0xFFFFFFFF);
+        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, 0);
+    };
+    render(200, 100);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 255, 0, 0));
+    // A rotation change shows at the next render.
+    FPDFPage_SetRotation(page, 1);
+    render(100, 200);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 255, 0, 0));
+    QVERIFY(near(pixelAt(bmp, 75, 150), 0, 255, 0));
+    FPDFPage_SetRotation(page, 0);
+    // Removing the content stream shows too.
+    VyPDF_DeleteIndirectObject(doc, contents, 1);
+    render(200, 100);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 255, 255, 255));
+    VyPDFPage_Invalidate(page);
+    VyPDF_InvalidateAllPages(doc);
+    render(200, 100);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 255, 255, 255));
+    FPDFBitmap_Destroy(bmp);
+}
+
+void TestEngineRender::coordinates_data()
+{
+    QTest::addColumn<int>("rotate");
+    for (int r = 0; r < 4; ++r)
+        QTest::addRow("rotate %d", r) << r;
+}
+
+void TestEngineRender::coordinates()
+{
+    QFETCH(int, rotate);
+    const OpenPage open(quadrantPage());
+    FPDF_PAGE page = open.page;
+    const int w = rotate % 2 ? 100 : 200, h = rotate % 2 ? 200 : 100;
+    // Page point (50, 50) in PDF space is kRed in y-down terms.
+    int dx = 0, dy = 0;
+    QVERIFY(FPDF_PageToDevice(page, 10, 20, w, h, rotate, 50, 50, &dx, &dy));
+    const QPoint expect = toDevice(kRed, rotate) + QPoint(10, 20);
+    QCOMPARE(QPoint(dx, dy), expect);
+    double px = 0, py = 0;
+    QVERIFY(FPDF_DeviceToPage(page, 10, 20, w, h, rotate, dx, dy, &px, &py));
+    QVERIFY(qAbs(px - 50) < 1e-3 && qAbs(py - 50) < 1e-3);
+    QVERIFY(!FPDF_DeviceToPage(page, 0, 0, w, h, rotate, 0, 0, nullptr, &py));
+}
+
+void TestEngineRender::severalThreads()
+{
+    // Each thread renders under the engine lock with its own context.
+    const QByteArray bytes = quadrantPage();
+    FPDF_DOCUMENT doc = loadBytes(bytes);
+    std::atomic<int> good {0};
+    auto work = [&]() {
+        for (int i = 0; i < 20; ++i) {
+            VyEngine_Lock();
+            FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+            FPDF_BITMAP bmp = FPDFBitmap_Create(200, 100, 0);
+            FPDFBitmap_FillRect(bmp, 0, 0, 200, 100, 0xFFFFFFFF);
+            FPDF_RenderPageBitmap(bmp, page, 0, 0, 200, 100, 0, 0);
+            if (near(pixelAt(bmp, 50, 50), 255, 0, 0))
+                ++good;
+            FPDFBitmap_Destroy(bmp);
+            FPDF_ClosePage(page);
+            VyEngine_Unlock();
+        }
+    };
+    std::thread a(work), c(work);
+    a.join();
+    c.join();
+    QCOMPARE(good.load(), 40);
+    QCOMPARE(VyEngine_TryLock(), 1);
+    VyEngine_Unlock();
+    FPDF_CloseDocument(doc);
+}
+
+QTEST_GUILESS_MAIN(TestEngineRender)
+#include "tst_engine_render.moc"

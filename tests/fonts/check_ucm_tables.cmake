@@ -1,0 +1,13 @@
+# Regenerates the encoding tables and compares them with the committed ones.
+execute_process(COMMAND ${PYTHON} ${SOURCE}/scripts/make_ucm_tables.py ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make_ucm_tables.py failed (${rc})")
+endif()
+file(GLOB tables RELATIVE ${OUT} ${OUT}/*.ucm)
+foreach(table IN LISTS tables)
+    file(READ ${OUT}/${table} made)
+    file(READ ${SOURCE}/fonts/encodings/${table} committed)
+    if(NOT made STREQUAL committed)
+        message(FATAL_ERROR "fonts/encodings/${table} differs from what scripts/make_ucm_tables.py makes")
+    endif()
+endforeach()
