@@ -43,9 +43,9 @@ QByteArray pageContent(int index)
 
 bool writePdf(const QString &path, int pages)
 {
-    QList<VyViewTestPage> list;
+    QList<VyTestPdfPage> list;
     for (int i = 0; i < pages; ++i) {
-        VyViewTestPage page;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, 595, 842);
         page.content = pageContent(i);
         list << page;

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "VyTestPdf.h"
+#include "VyTestPdfWriter.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -99,10 +99,10 @@ private:
 inline bool writeTestPdf(const QString &p_path, int p_pages = 1, const QByteArray &p_userPassword = QByteArray(),
                          qint64 p_size = -1)
 {
-    VyTestPdf pdf;
-    pdf.pages.resize(p_pages);
-    pdf.userPassword = p_userPassword;
-    pdf.exactSize = p_size;
+    VyTestPdfWriter pdf;
+    pdf.addPages(QVector<VyTestPdfPage>(p_pages));
+    pdf.setUserPassword(p_userPassword);
+    pdf.setExactSize(p_size);
     return pdf.write(p_path);
 }
 

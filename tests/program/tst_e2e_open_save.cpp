@@ -18,7 +18,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
-#include "VyTestPdf.h"
+#include "../common/VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
@@ -263,11 +263,12 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(sourceName);
     const QString target = dir.filePath(targetName);
-    VyTestPdf pdf;
-    pdf.pages.resize(2);
-    pdf.pages[0].content = VyTestPdf::fillRect(20, 20, 100, 50, 0.9, 0.1, 0.1);
-    pdf.pages[1].mediaBox = QRectF(0, 0, 300, 200);
-    pdf.pages[1].content = VyTestPdf::fillRect(10, 10, 50, 150, 0.1, 0.2, 0.8);
+    QVector<VyTestPdfPage> pages(2);
+    pages[0].content = VyTestPdfWriter::fillRect(20, 20, 100, 50, 0.9, 0.1, 0.1);
+    pages[1].mediaBox = QRectF(0, 0, 300, 200);
+    pages[1].content = VyTestPdfWriter::fillRect(10, 10, 50, 150, 0.1, 0.2, 0.8);
+    VyTestPdfWriter pdf;
+    pdf.addPages(pages);
     QVERIFY(pdf.write(source));
     const QByteArray sourceBytes = fileBytes(source);
 

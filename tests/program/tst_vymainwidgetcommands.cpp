@@ -57,7 +57,7 @@ private slots:
     {
         const QString bad = m_dir.filePath(QStringLiteral("bad.pdf"));
         const QString good = m_dir.filePath(QStringLiteral("good.pdf"));
-        QVERIFY(VyTestPdf::writeFile(bad, "no PDF"));
+        QVERIFY(VyTestPdfWriter::writeFile(bad, "no PDF"));
         QVERIFY(writeTestPdf(good));
 
         VyMainWidget mainWidget;
@@ -113,19 +113,19 @@ private slots:
     {
         QFETCH(QByteArray, destination);
         QFETCH(int, page);
-        // Five pages; the third (object 7) is the named destination "third".
-        VyTestPdf target;
-        target.pages.resize(5);
-        target.catalogEntries = "/Dests << /third [7 0 R /Fit] >>";
+        // Five pages; the third is the named destination "third".
+        VyTestPdfWriter target;
+        target.addPages(QVector<VyTestPdfPage>(5));
+        target.setCatalogEntries("/Dests << /third [%P2% /Fit] >>");
         const QString targetPath = m_dir.filePath(QStringLiteral("target.pdf"));
         const QString otherPath = m_dir.filePath(QStringLiteral("other.pdf"));
         QVERIFY(target.write(targetPath));
         QVERIFY(target.write(otherPath));
-        VyTestPdf source;
-        source.pages.resize(1);
-        source.catalogEntries = "/Outlines << /Type /Outlines /Count 1 /First << /Title (to target) /A << /S /GoToR "
-                                "/F (target.pdf) /D "
-                                + destination + " >> >> >>";
+        VyTestPdfWriter source;
+        source.addPage(VyTestPdfPage());
+        source.setCatalogEntries("/Outlines << /Type /Outlines /Count 1 /First << /Title (to target) /A << /S /GoToR "
+                                 "/F (target.pdf) /D "
+                                 + destination + " >> >> >>");
         const QString sourcePath = m_dir.filePath(QStringLiteral("source.pdf"));
         QVERIFY(source.write(sourcePath));
         VyPDFDocument sourceDocument(sourcePath, QString(), nullptr);

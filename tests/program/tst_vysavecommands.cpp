@@ -2,7 +2,7 @@
 #include "../common/VySaveTestUtil.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFLibrary.h"
-#include "VyTestPdf.h"
+#include "../common/VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 
 #include "commands/VyApplicationCommands.h"
@@ -200,7 +200,7 @@ private slots:
     {
         const QString bad = path(QStringLiteral("<b>bad & co.pdf"));
         const QString good = path(QStringLiteral("good.pdf"));
-        QVERIFY(VyTestPdf::writeFile(bad, "this is not a PDF file"));
+        QVERIFY(VyTestPdfWriter::writeFile(bad, "this is not a PDF file"));
         QVERIFY(writeTestPdf(good));
 
         TestHost host;

@@ -3,8 +3,8 @@
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
 #include "VyQPDFSaveTools.h"
-#include "VyTestPdf.h"
-#include "VyTestUser.h"
+#include "../common/VyTestPdfWriter.h"
+#include "../common/VyTestUser.h"
 
 #include <fpdf_save.h>
 

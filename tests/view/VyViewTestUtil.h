@@ -17,9 +17,9 @@ inline QString vyViewTestPdf(const QTemporaryDir &dir, int pages)
 {
     const QString path = dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
     if (!QFile::exists(path)) {
-        QList<VyViewTestPage> list;
+        QList<VyTestPdfPage> list;
         for (int i = 0; i < pages; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.content = vyTestPageContent(i);
             list << p;
         }

@@ -63,9 +63,9 @@ private slots:
     {
         QVERIFY(VyPDFLibrary::instance()->initialize());
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
-        QList<VyViewTestPage> pages;
+        QList<VyTestPdfPage> pages;
         for (int i = 0; i < 3; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.content = vyTestPageContent(i);
             pages << p;
         }

@@ -54,9 +54,9 @@ private slots:
         QVERIFY(VyPDFLibrary::instance()->initialize());
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
-        QList<VyViewTestPage> pages;
+        QList<VyTestPdfPage> pages;
         for (int i = 0; i < 3; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.mediaBox = QRectF(0, 0, 200, 150);
             p.content = vyTestPageContent(i);
             pages << p;

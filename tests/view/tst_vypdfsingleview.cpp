@@ -32,9 +32,9 @@ private:
     {
         const QString path = m_dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
         if (!QFile::exists(path)) {
-            QList<VyViewTestPage> list;
+            QList<VyTestPdfPage> list;
             for (int i = 0; i < pages; ++i) {
-                VyViewTestPage p;
+                VyTestPdfPage p;
                 p.content = vyTestPageContent(i);
                 list << p;
             }
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(fresh.title(false, true, true), QStringLiteral("Report*"));
         QCOMPARE(fresh.title(false, false, false), QStringLiteral("Report"));
 
-        VyViewTestPage page;
+        VyTestPdfPage page;
         const QString dotted = m_dir.filePath(QStringLiteral("b.c.pdf"));
         const QString bare = m_dir.filePath(QStringLiteral("README"));
         QVERIFY(vyWriteTestPdf(dotted, {page}) && vyWriteTestPdf(bare, {page}));

@@ -314,9 +314,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("three.pdf"));
-        QList<VyViewTestPage> pages;
+        QList<VyTestPdfPage> pages;
         for (int i = 0; i < 3; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.content = vyTestPageContent(i);
             pages << p;
         }
