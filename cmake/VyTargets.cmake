@@ -66,6 +66,11 @@ function(vy_add_test name)
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
+    if(VY_ASAN OR VY_TSAN)
+        # Sanitized code runs several times slower: Qt Test's limit per test
+        # function goes up to ctest's limit of the whole program.
+        list(APPEND env "QTEST_FUNCTION_TIMEOUT=1500000")
+    endif()
     if(VY_ASAN)
         # Leaks inside Qt and system libraries at exit are suppressed; any
         # undefined behaviour fails the test.

@@ -2,7 +2,8 @@
 # What CI runs (.ci/run): installs what is needed, builds with warnings as
 # errors and runs the whole suite; then the whole suite once more under
 # AddressSanitizer and UBSan, and the render-thread and task-queue tests under
-# ThreadSanitizer, each in a build folder of its own. Window tests run under
+# ThreadSanitizer, each in a build folder of its own (warnings are the first
+# build's business). Window tests run under
 # a private X server (xvfb-run); every other test runs on the offscreen
 # platform. The format check is a test of the first run.
 #   VY_SKIP_ASAN=1 / VY_SKIP_TSAN=1   leave a sanitizer run out
@@ -21,7 +22,7 @@ VY_CMAKE_ARGS="-DVY_WERROR=ON" "$here/scripts/setup.sh"
 # system libraries are suppressed through tests/lsan.supp (set by the tests).
 if [ "${VY_SKIP_ASAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-asan" VY_BUILD_TYPE=Debug \
-        VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_WERROR=ON" "$here/scripts/setup.sh"
+        VY_CMAKE_ARGS="-DVY_ASAN=ON" "$here/scripts/setup.sh"
     (cd "$here/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
 fi
 
@@ -29,7 +30,7 @@ fi
 # libraries and tests they need are configured (VY_TSAN).
 if [ "${VY_SKIP_TSAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-tsan" VY_BUILD_TYPE=RelWithDebInfo \
-        VY_CMAKE_ARGS="-DVY_TSAN=ON -DVY_WERROR=ON" "$here/scripts/setup.sh"
+        VY_CMAKE_ARGS="-DVY_TSAN=ON" "$here/scripts/setup.sh"
     (cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
 fi
 exit $status

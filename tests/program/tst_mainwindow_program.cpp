@@ -167,7 +167,7 @@ QByteArray TestMainWindowProgram::waitForLine(QProcess *p_process, const QByteAr
             if (line.startsWith(p_prefix))
                 return line.trimmed();
         }
-        if (!p_process->waitForReadyRead(30000))
+        if (!p_process->waitForReadyRead(120000))
             return QByteArray();
     }
 }
@@ -176,7 +176,7 @@ void TestMainWindowProgram::startWithoutArguments()
 {
     QTemporaryDir dir;
     QProcess *run = startChild({}, childEnvironment(dir));
-    QVERIFY(run->waitForFinished(60000));
+    QVERIFY(run->waitForFinished(120000));
     const QByteArray output = run->readAllStandardOutput();
     QVERIFY2(run->exitCode() == 0, output + run->readAllStandardError());
 
@@ -199,7 +199,7 @@ void TestMainWindowProgram::firstStartOpensItsFiles()
     QTemporaryDir dir;
     const QString file = dir.path() + "/first.pdf";
     QProcess *run = startChild({"--some-option", file}, childEnvironment(dir));
-    QVERIFY(run->waitForFinished(60000));
+    QVERIFY(run->waitForFinished(120000));
     const QByteArray output = run->readAllStandardOutput();
     QVERIFY2(run->exitCode() == 0, output + run->readAllStandardError());
     // Options are not opened; the window is not forced to the front.
@@ -220,7 +220,7 @@ void TestMainWindowProgram::secondStartHandsFilesToFirst()
     const QString fileA = dir.path() + "/a.pdf";
     const QString fileB = dir.path() + QString::fromUtf8("/Prüfung b.pdf");
     QProcess *second = startChild({fileA, "--new-window", fileB}, env);
-    QVERIFY(second->waitForFinished(60000));
+    QVERIFY(second->waitForFinished(120000));
     const QByteArray secondOutput = second->readAllStandardOutput();
     QCOMPARE(second->exitCode(), 255); // handed over: -1
     QVERIFY2(!secondOutput.contains("window-shown"), secondOutput.constData());
@@ -228,7 +228,7 @@ void TestMainWindowProgram::secondStartHandsFilesToFirst()
     const QByteArray command = waitForLine(first, "open-command", firstOutput);
     QCOMPARE(QString::fromUtf8(command), QString("open-command 100 raise=1 %1|%2").arg(fileA, fileB));
     QCOMPARE(waitForLine(first, "window-visible", firstOutput), QByteArray("window-visible yes"));
-    QVERIFY(first->waitForFinished(60000));
+    QVERIFY(first->waitForFinished(120000));
     QCOMPARE(first->exitCode(), 0);
 }
 

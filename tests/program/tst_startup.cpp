@@ -381,7 +381,7 @@ void TestStartup::secondStartHandsOverAndExits()
     const QString fileA = dir.path() + "/a.pdf";
     const QString fileB = dir.path() + QString::fromUtf8("/Prüfung b.pdf");
     QProcess *second = startChild("main", {fileA, "--new-window", fileB}, env);
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(second->waitForFinished(120000));
     QCOMPARE(second->exitCode(), 255); // -1
     const QByteArray output = second->readAllStandardOutput();
     QVERIFY2(!output.contains("splash-shown"), output.constData());
@@ -402,16 +402,16 @@ void TestStartup::secondStartReachesRunningProgram()
     QProcess *first = startChild("main", {}, firstEnv);
     QByteArray firstOutput;
     while (!firstOutput.contains("window-shown")) {
-        QVERIFY2(first->waitForReadyRead(30000), firstOutput.constData());
+        QVERIFY2(first->waitForReadyRead(120000), firstOutput.constData());
         firstOutput += first->readAllStandardOutput();
     }
 
     // Without files the window only comes to the front, restored.
     QProcess *plain = startChild("main", {}, env);
-    QVERIFY(plain->waitForFinished(30000));
+    QVERIFY(plain->waitForFinished(120000));
     QCOMPARE(plain->exitCode(), 255);
     while (!firstOutput.contains("brought-to-front")) {
-        QVERIFY2(first->waitForReadyRead(30000), firstOutput.constData());
+        QVERIFY2(first->waitForReadyRead(120000), firstOutput.constData());
         firstOutput += first->readAllStandardOutput();
     }
     QVERIFY2(firstOutput.contains("brought-to-front\n"), firstOutput.constData());
@@ -420,12 +420,12 @@ void TestStartup::secondStartReachesRunningProgram()
     const QString fileA = dir.path() + "/a.pdf";
     const QString fileB = dir.path() + "/b.pdf";
     QProcess *second = startChild("main", {fileA, "-x", fileB}, env);
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(second->waitForFinished(120000));
     QCOMPARE(second->exitCode(), 255);
     QVERIFY(!second->readAllStandardOutput().contains("splash-shown"));
 
     // The first instance fronts its window and opens both files, forced.
-    QVERIFY(first->waitForFinished(30000));
+    QVERIFY(first->waitForFinished(120000));
     firstOutput += first->readAllStandardOutput();
     QCOMPARE(first->exitCode(), 0);
     const QList<QByteArray> lines = firstOutput.split('\n');
@@ -713,7 +713,7 @@ void TestStartup::programRun()
 
     // Dash options are dropped and do not stop a normal start.
     QProcess *run = startChild("main", {"--some-option"}, env);
-    QVERIFY(run->waitForFinished(30000));
+    QVERIFY(run->waitForFinished(120000));
     const QByteArray output = run->readAllStandardOutput();
     QVERIFY2(run->exitCode() == exitCode, output + run->readAllStandardError());
 
