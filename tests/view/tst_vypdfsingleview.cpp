@@ -3,7 +3,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
-#include "VyViewTestPdf.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandAction.h"
 #include "VyCommandManager.h"
@@ -30,34 +30,14 @@ private:
     // A document view over ten 200 × 300 pt pages, shown 400 × 300 pixels.
     VyPDFDocumentView *makeView(int pages = 10)
     {
-        const QString path = m_dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
-        if (!QFile::exists(path)) {
-            QList<VyTestPdfPage> list;
-            for (int i = 0; i < pages; ++i) {
-                VyTestPdfPage p;
-                p.content = vyTestPageContent(i);
-                list << p;
-            }
-            vyWriteTestPdf(path, list);
-        }
-        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);
-        QSignalSpy settled(view->currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
-        view->resize(420, 320);
-        view->show();
-        // The first resize reaches the listeners at the end of its turn.
-        if (!QTest::qWaitForWindowExposed(view) || !settled.wait(1000))
-            qWarning("view did not settle");
-        return view;
+        return vyViewMakeView(vyViewTestPdf(m_dir, pages), &m_root, QSize(420, 320));
     }
 
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
     }
