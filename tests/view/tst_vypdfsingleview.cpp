@@ -6,6 +6,7 @@
 #include "VyViewTestUtil.h"
 
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyInputWidgets.h"
 #include "VyPDFDocument.h"
@@ -158,27 +159,27 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         docView->setActive(true);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0); // last page
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0); // last page
         QCOMPARE(view->actualPageNr(), 9);
         QVERIFY(!view->commandManager()->isCommandEnabled(100203));
         VyJumpToPageCommand::Arguments jump;
         jump.pageIndex = 3;
-        QCOMPARE(m_root.executeCommand(100202, &jump, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &jump, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         VyCommandArguments foreign;
-        QCOMPARE(m_root.executeCommand(100202, &foreign, nullptr), 3);
-        QCOMPARE(m_root.executeCommand(200001, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &foreign, nullptr), 3);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewHorizontal, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 1);
         QCOMPARE(docView->scrollViews().size(), 2);
         // The view commands now reach the new pane only.
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         QCOMPARE(docView->currentSingleView()->actualPageNr(), 9);
-        QCOMPARE(m_root.executeCommand(200000, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewNone, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 0);
         // Without an active document view nothing is found.
         docView->setActive(false);
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 2);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 2);
     }
 
     void textSelectToolbarButtons_data()

@@ -4,6 +4,7 @@
 #include "VyViewTestUtil.h"
 
 #include "VyCommand.h"
+#include "VyCommandId.h"
 #include "VySettings.h"
 
 #include "VyInputWidgets.h"
@@ -214,7 +215,11 @@ private slots:
         QCOMPARE(view->zoomConstraint(), 0);
         QCOMPARE(commandChecked(view, 100403), expected == 1.0);
         QCOMPARE(commandEnabled(view, 100402), expected < 80);
-        QCOMPARE(view->commandManager()->ownCommand(100401)->customData().value(QStringLiteral("scale")).toDouble(),
+        QCOMPARE(view->commandManager()
+                         ->ownCommand(VyCommandId::ScaleViewTo)
+                         ->customData()
+                         .value(QStringLiteral("scale"))
+                         .toDouble(),
                  expected);
     }
 
@@ -223,7 +228,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         auto run = [view](int id) { return view->commandManager()->ownCommand(id)->execute(nullptr, nullptr); };
-        view->commandManager()->ownCommand(100401)->customData().insert(QStringLiteral("scale"), 1.5);
+        view->commandManager()->ownCommand(VyCommandId::ScaleViewTo)->customData().insert(QStringLiteral("scale"), 1.5);
         QCOMPARE(run(100401), 0);
         QCOMPARE(view->zoom(), 1.5);
         QCOMPARE(run(100502), 0);
