@@ -149,6 +149,10 @@ int VyStepViewHistoryCommand::doExecute()
     return R::Done;
 }
 
+VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
+    : VyPendingCommand(VyCommandId::TextSelectToolbar + p_button, p_context)
+{ }
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -180,5 +184,8 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory(StepViewHistory, [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyStepViewHistoryCommand(c, id == StepViewHistoryBack);
+    });
+    VyCommandRegistry::setFactory(TextSelectToolbar, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyTextSelectToolbarCommand(c, id - TextSelectToolbar);
     });
 }

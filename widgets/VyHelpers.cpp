@@ -382,14 +382,6 @@ QString removeWhitespace(const QString &text)
     return result;
 }
 
-QString trimTrailingNulls(const QString &text)
-{
-    int end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() == 0)
-        --end;
-    return text.left(end);
-}
-
 // ---------------------------------------------------------------- platform
 
 bool isAnotherInstanceRunning(const QString &p_name)

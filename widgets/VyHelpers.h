@@ -31,7 +31,6 @@ int countLines(const QString &text);
 QString firstLines(const QString &text, int count);
 bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
 QString removeWhitespace(const QString &text);
-QString trimTrailingNulls(const QString &text);
 
 // Single running instance of the program named p_name: a lock file of that
 // name in the user's runtime folder. Returns true when another live instance

@@ -1,11 +1,16 @@
 #include "VyApplicationCommands.h"
 
+#include "VyApplicationAuthorName.h"
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
+#include "VyImportPDFDocumentCommand.h"
+#include "VyMainWidgetServiceCommands.h"
 #include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
+#include "VyOpenToolCommands.h"
 #include "VyPDFDocument.h"
+#include "VyPendingApplicationCommands.h"
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
@@ -33,7 +38,39 @@ void install()
     VyCommandRegistry::setFactory(Quit, [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
     VyCommandRegistry::setFactory(
             OpenFTFontInspector, [](VyCommandContext *p_context, int) { return new VyOpenFTFontInspector(p_context); });
+    VyCommandRegistry::setFactory(ShowMagnifyWindow, [](VyCommandContext *p_context, int p_id) {
+        return new VyShowMagnifyWindowCommand(p_context, p_id == ShowMagnifyWindow);
+    });
+    VyCommandRegistry::setFactory(GetMagnifyWindow, [](VyCommandContext *p_context, int) {
+        return new VyGetMagnifyWindowCommand(p_context);
+    });
+    VyCommandRegistry::setFactory(MainSearchText, [](VyCommandContext *p_context, int p_id) {
+        return new VyMainSearchTextCommand(p_context, p_id - MainSearchText);
+    });
+    VyCommandRegistry::setFactory(
+            OpenHelpWebsite, [](VyCommandContext *p_context, int) { return new VyOpenHelpWebsiteCommand(p_context); });
+    VyCommandRegistry::setFactory(
+            OpenAboutDialog, [](VyCommandContext *p_context, int) { return new VyOpenAboutDialogCommand(p_context); });
+    VyCommandRegistry::setFactory(OpenPDFSplitMergeTool, [](VyCommandContext *p_context, int) {
+        return new VyOpenPDFSplitMergeToolCommand(p_context);
+    });
+    VyCommandRegistry::setFactory(OpenPDFFileSizeReduceTool, [](VyCommandContext *p_context, int) {
+        return new VyOpenPDFFileSizeReduceToolCommand(p_context);
+    });
+    // Registered disabled until their work is built.
+    VyCommandRegistry::setFactory(ImportPDFDocument, [](VyCommandContext *p_context, int p_id) {
+        return new VyImportPDFDocumentCommand(p_context, p_id - ImportPDFDocument);
+    });
+    VyCommandRegistry::setFactory(ExportPDFDocument, [](VyCommandContext *p_context, int p_id) {
+        return new VyExportPDFDocumentCommand(p_context, p_id - ExportPDFDocument);
+    });
+    VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
+        return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
+    });
+    VyCommandRegistry::setFactory(
+            EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
     VyPDFDocument::setSaveTools(VyQPDFSaveTools::instance());
+    VyApplicationAuthorName::install();
 }
 
 } // namespace VyApplicationCommands

@@ -109,6 +109,13 @@ private slots:
         QCOMPARE(reviewStateCode(-1), -1);
         QCOMPARE(reviewStateCode(8), -1);
     }
+
+    void trailingNulls()
+    {
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"ab\0\0", 4)), QStringLiteral("ab"));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"\0", 1)), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPDFConversionUtils)
