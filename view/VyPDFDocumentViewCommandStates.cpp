@@ -44,7 +44,7 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool hasEnvironment = false;
     const bool highlights = false;
     const bool hasAcroForm = false;
-    const bool editorToolActive = false;
+    const bool editorToolActive = m_interaction && m_interaction->activeToolId() == VyToolId::HandEdit;
     commandManager()->setCommandChecked(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && hasAcroForm);
     for (int id : {VyCommandId::FormFieldsReset, VyCommandId::FormFieldsResetChosen, VyCommandId::FormFieldsExport,

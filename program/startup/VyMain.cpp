@@ -10,6 +10,7 @@
 #include "VyApplication.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyMainWidget.h"
+#include "VyPDFDocumentViewInteraction.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
@@ -108,6 +109,8 @@ void VyMain::openDocuments(VyMainWidget *p_mainWidget, const QStringList &p_file
 int VyMain::run(int p_argc, char **p_argv)
 {
     VyApplicationCommands::install();
+    // Every document view gets its tools, interactables and comment pop-ups.
+    VyPDFDocumentViewInteraction::install();
 
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;
