@@ -17,13 +17,16 @@ xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 status=0
 started=$SECONDS
 phase_start=$SECONDS
-# phase_done <name>: the wall time since the last phase ended.
+# phase_done <name>: the wall time since the last phase ended, and the
+# processor time all programs run so far have used (user and system).
 phase_done() {
-    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s)"
+    local cpu
+    cpu=$(times | tail -n 1)
+    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s; processor time so far: $cpu)"
     phase_start=$SECONDS
 }
 
-VY_CMAKE_ARGS="-DVY_WERROR=ON" "$here/scripts/setup.sh"
+VY_CMAKE_ARGS="-DVY_WERROR=ON -DVY_LINE_TABLES=ON" "$here/scripts/setup.sh"
 phase_done "build"
 (cd "$here/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
 phase_done "tests"
