@@ -19,10 +19,12 @@ started=$SECONDS
 phase_start=$SECONDS
 # phase_done <name>: the wall time since the last phase ended, and the
 # processor time all programs run so far have used (user and system).
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
 phase_done() {
-    local cpu
-    cpu=$(times | tail -n 1)
-    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s; processor time so far: $cpu)"
+    times > "$times_file" # in this shell: its children's times are the second line
+    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s;" \
+        "processor time so far, user and system: $(tail -n 1 "$times_file"))"
     phase_start=$SECONDS
 }
 
