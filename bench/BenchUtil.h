@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -41,27 +42,47 @@ inline bool renderAt(FPDF_PAGE page, double dpi)
     return true;
 }
 
-// Runs "mutool draw -q -r dpi -o output files..." in one child process;
-// wall seconds (a failing exit is reported on standard error), or a
-// negative number when it could not be started.
-inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+// Runs a program (looked up on PATH) with its arguments in a child process
+// and waits for it; wall seconds (a failing exit is reported on standard
+// error, output goes to /dev/null with quiet), or a negative number when it
+// could not be started.
+inline double runProgram(std::vector<std::string> args, bool quiet = false)
 {
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
-    args.insert(args.end(), files.begin(), files.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto t0 = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     const auto t1 = Clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "mutool exited with status %d\n", status);
+        std::fprintf(stderr, "%s exited with status %d\n", argv[0], status);
     return seconds(t0, t1);
+}
+
+// Runs "mutool draw -q -r dpi -o output files..."; see runProgram().
+inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+{
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
+    args.insert(args.end(), files.begin(), files.end());
+    return runProgram(args);
+}
+
+// The median of the values (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace bench

@@ -24,7 +24,6 @@ QString formatNumberList(const QVector<float> &numbers, QChar separator, int pre
 bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
 bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
 bool splitTrailingInteger(const QString &text, int *number, QString *prefix = nullptr);
-QString romanNumeral(int n);
 
 QString joinStrings(const QStringList &items, const QString &separator);
 int countLines(const QString &text);

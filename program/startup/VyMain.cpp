@@ -11,6 +11,7 @@
 #include "VyCustomTitlebarWindow.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFTextLayout.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
@@ -111,6 +112,9 @@ int VyMain::run(int p_argc, char **p_argv)
     VyApplicationCommands::install();
     // Every document view gets its tools, interactables and comment pop-ups.
     VyPDFDocumentViewInteraction::install();
+    // The document model lays headers, footers, page numbers and watermarks
+    // out through the text layer.
+    VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
 
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;

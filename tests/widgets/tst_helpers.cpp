@@ -27,8 +27,6 @@ private slots:
     void formatNumber_data();
     void formatNumber();
     void numberLists();
-    void romanNumerals_data();
-    void romanNumerals();
     void paths_data();
     void paths();
     void mailAddress_data();
@@ -225,24 +223,6 @@ void TestHelpers::numberLists()
     QVERIFY(parseNumberListD(QStringLiteral("   "), dl, QLatin1Char(';')));
     QVERIFY(dl.isEmpty());
     QVERIFY(!parseNumberListD(QStringLiteral("1,5;2"), dl, QLatin1Char(';')));
-}
-
-void TestHelpers::romanNumerals_data()
-{
-    QTest::addColumn<int>("n");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("1994") << 1994 << "MCMXCIV";
-    QTest::newRow("4") << 4 << "IV";
-    QTest::newRow("4000") << 4000 << "MMMM";
-    QTest::newRow("0") << 0 << "<NON_EXISTANT_ROMAN_NUMERAL>";
-    QTest::newRow("negative") << -3 << "<NON_EXISTANT_ROMAN_NUMERAL>";
-}
-
-void TestHelpers::romanNumerals()
-{
-    QFETCH(int, n);
-    QFETCH(QString, text);
-    QCOMPARE(romanNumeral(n), text);
 }
 
 void TestHelpers::paths_data()
