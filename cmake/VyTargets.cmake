@@ -35,16 +35,17 @@ function(vy_library target)
     set_property(GLOBAL APPEND PROPERTY VY_STACK ${target})
 endfunction()
 
-# vy_add_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [TSAN] [TIMEOUT <s>] [LABELS <l...>])
+# vy_add_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [TSAN] [ASAN] [TIMEOUT <s>] [LABELS <l...>])
 # A Qt Test program registered with ctest. It links the libraries it tests
 # (LIBS) rather than compiling their sources again. Tests run on the
 # offscreen platform unless WINDOW is given (then they need the X server that
 # scripts/test.sh provides and take it one at a time). TSAN marks the tests
 # of the thread-sanitizer build (VY_TSAN), which configures only those; the
-# AddressSanitizer build (VY_ASAN) runs every test.
+# AddressSanitizer build (VY_ASAN) runs every test, and with VY_ASAN_ONLY only
+# the tests marked ASAN (label asan), which CI runs.
 function(vy_add_test name)
-    cmake_parse_arguments(ARG "WINDOW;TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-    if(VY_TSAN AND NOT ARG_TSAN)
+    cmake_parse_arguments(ARG "WINDOW;TSAN;ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if((VY_TSAN AND NOT ARG_TSAN) OR (VY_ASAN_ONLY AND NOT ARG_ASAN))
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
@@ -89,6 +90,9 @@ function(vy_add_test name)
         list(APPEND env "TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
     endif()
     set(labels ${ARG_LABELS})
+    if(ARG_ASAN)
+        list(APPEND labels asan)
+    endif()
     if(ARG_WINDOW)
         list(APPEND labels window)
     endif()
