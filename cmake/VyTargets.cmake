@@ -5,31 +5,35 @@
 # folders in stack order, and every library declares its place with
 # vy_library():
 #
-#   vy_library(vy_view
-#       SOURCES VyPDFDocumentView.cpp VyPDFDocumentView.h ...
-#       DEPS vy_widgets vy_document)
+#   vy_library(vy_view DEPS vy_widgets vy_document)
 #
-# A library exports its own folder as its only include path; everything else
-# it uses comes through DEPS. DEPS may name only libraries of the stack that
-# are already defined, that is the ones below it: naming one above stops the
+# A library is every source file of its folder and the folders under it
+# (main.cpp, "tests" folders and what EXCLUDE matches excepted). It exports
+# its own folder as its only include path; everything else it uses comes
+# through DEPS. DEPS may name only libraries of the stack that are already
+# defined, that is the ones below it: naming one above stops the
 # configuration, and including a header of a library that is not among the
 # dependencies does not compile.
 
-# vy_library(<target> SOURCES <files...> [DEPS <targets...>])
-# <files> are relative to the calling folder; headers with Q_OBJECT must be
-# listed too.
+# vy_library(<target> [DEPS <targets...>] [EXCLUDE <regex>] [SOURCES <generated files...>])
 function(vy_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    if(NOT ARG_SOURCES)
-        message(FATAL_ERROR "vy_library(${target}): no SOURCES")
-    endif()
+    cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;DEPS" ${ARGN})
     foreach(dep IN LISTS ARG_DEPS)
         if(dep MATCHES "^vy_" AND NOT TARGET ${dep})
             message(FATAL_ERROR "vy_library(${target}): ${dep} is not a library below ${target} in the stack "
                                 "(the folders are added lowest first in the top-level CMakeLists.txt)")
         endif()
     endforeach()
-    add_library(${target} STATIC ${ARG_SOURCES})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/tests/")
+    if(ARG_EXCLUDE)
+        list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
+    add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY VY_STACK ${target})

@@ -4,6 +4,7 @@
 
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFBasePrivateData.h"
 
 #include <vypdf_annot.h>
 
@@ -26,8 +27,7 @@ using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
 // Makes the interactables of the objects under the pointer and of report
 // entities, and the report entities of interactables. Kinds that are not
-// built yet (form fields, text boxes, signs, images, links, page objects)
-// give null.
+// built yet (signs, images, links, page objects) give null.
 class VyPDFInteractableFactory
 {
 public:
@@ -38,6 +38,12 @@ public:
     virtual VyPDFInteractablePtr createFieldInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_widget,
                                                          int p_page) const;
     virtual VyPDFInteractablePtr createFromReportEntity(VyPDFDocumentView *p_view, VyReportEntity *p_entity) const;
+    // The box of a text document of the private data on a page: a free
+    // text box for page text, the header, footer, page-number or watermark
+    // box for document-wide text.
+    virtual VyPDFInteractablePtr createTextBoxInteractable(VyPDFDocumentView *p_view,
+                                                           VyPDFBasePrivateData::BaseTextDocument *p_text,
+                                                           int p_page) const;
     // A new entity owned by the caller, or null.
     virtual VyReportEntity *reportEntityFor(const VyPDFInteractablePtr &p_object) const;
 
@@ -96,6 +102,8 @@ public:
     void receiveReport(VyReport *p_report) override;
     void clearSelection();
     void clearHovered() { m_hovered.reset(); }
+    // Writes back what the selected objects are editing (text boxes).
+    void commitSelection();
 
     VyPDFInteractablePtr primary() const { return m_primary; }
     VyPDFInteractablePtr hovered() const { return m_hovered; }

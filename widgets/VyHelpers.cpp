@@ -1,5 +1,7 @@
 #include "VyHelpers.h"
 
+#include <QTextDocument>
+
 #include "VyResources.h"
 
 #include <QCoreApplication>
@@ -360,6 +362,13 @@ QString removeWhitespace(const QString &text)
         if (!c.isSpace())
             result += c;
     return result;
+}
+
+QString plainTextToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // ---------------------------------------------------------------- platform

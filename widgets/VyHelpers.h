@@ -30,6 +30,9 @@ int countLines(const QString &text);
 QString firstLines(const QString &text, int count);
 bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
 QString removeWhitespace(const QString &text);
+// A tooltip that shows the text as it stands: text Qt would take for rich
+// text is escaped and wrapped so that its tags show literally.
+QString plainTextToolTip(const QString &text);
 
 // Single running instance of the program named p_name: a lock file of that
 // name in the user's runtime folder. Returns true when another live instance

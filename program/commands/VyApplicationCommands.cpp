@@ -14,6 +14,7 @@
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
+#include "VySearchTextCommand.h"
 
 namespace VyApplicationCommands {
 
@@ -46,6 +47,10 @@ void install()
     });
     VyCommandRegistry::setFactory(MainSearchText, [](VyCommandContext *p_context, int p_id) {
         return new VyMainSearchTextCommand(p_context, p_id - MainSearchText);
+    });
+    // Document commands (each document view's manager).
+    VyCommandRegistry::setFactory(SearchText, [](VyCommandContext *p_context, int p_id) {
+        return new VySearchTextCommand(p_context, p_id - SearchText);
     });
     VyCommandRegistry::setFactory(
             OpenHelpWebsite, [](VyCommandContext *p_context, int) { return new VyOpenHelpWebsiteCommand(p_context); });

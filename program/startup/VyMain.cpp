@@ -113,8 +113,8 @@ int VyMain::run(int p_argc, char **p_argv)
     // Every document view gets its tools, interactables and comment pop-ups.
     VyPDFDocumentViewInteraction::install();
     // The document model lays headers, footers, page numbers and watermarks
-    // out through the text layer.
-    VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
+    // out and writes them through the text layer.
+    VyPDFTextLayout::install();
 
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;

@@ -198,6 +198,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
         document->annots.reset();
         document->content.reset();
         if (ctx) {
+            vy::dropPageMap(ctx, document);
             vy::guarded(ctx, [&] {
                 pdf_drop_document(ctx, document->pdf);
                 fz_drop_buffer(ctx, document->data);
