@@ -10,6 +10,7 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyMessageBox.h"
 #include "VyPDFAnnotationHelper.h"
@@ -28,9 +29,9 @@
 
 namespace {
 
-constexpr int SelectAllCommand = 200400;
-constexpr int DeselectAllCommand = 200401;
-constexpr int CopyCommand = 200300;
+constexpr int SelectAllCommand = VyCommandId::SelectAllText;
+constexpr int DeselectAllCommand = VyCommandId::DeselectAllText;
+constexpr int CopyCommand = VyCommandId::CopySelectedTextToClipboard;
 const char *const BlackeningWarningKey = "warnings/show_blackening_no_undo_info";
 bool s_blackeningWarningShown = false;
 
@@ -49,11 +50,13 @@ QPen overlayPen(const QColor &p_color)
 
 int VyPDFTextSelectTool::toolIdForMode(int p_mode, bool p_withPopup)
 {
+    // Two tools (without and with pop-up) for each markup mode, then one
+    // for each other mode.
     if (p_mode >= 1 && p_mode <= 4)
-        return 6 + 2 * p_mode + (p_withPopup ? 1 : 0);
+        return VyToolId::TextHighlight + 2 * (p_mode - 1) + (p_withPopup ? 1 : 0);
     if (p_mode >= 5 && p_mode <= 9)
-        return 11 + p_mode;
-    return 7;
+        return VyToolId::TextLink + p_mode - 5;
+    return VyToolId::TextSelect;
 }
 
 VyPDFTextSelectTool::VyPDFTextSelectTool(VyPDFDocumentView *p_documentView, int p_mode, bool p_withPopup)
@@ -727,7 +730,7 @@ void VyPDFTextSelectTool::applyMarkup(bool p_temporary)
     deselectAll();
     if (mode == 5 || withPopup) {
         if (VyPDFToolManager *tools = vyToolManager(view))
-            tools->setActiveTool(0);
+            tools->setActiveTool(VyToolId::Hand);
         if (!written.isEmpty())
             report(VyReport::Select, {written.last()});
     }
@@ -778,7 +781,7 @@ void VyPDFTextSelectTool::reconstructSelection()
         if (currentSingleView())
             currentSingleView()->requestRepaint(true, false, nullptr);
         if (VyPDFToolManager *tools = vyToolManager(documentView()))
-            tools->setActiveTool(1);
+            tools->setActiveTool(VyToolId::HandEdit);
     }
 }
 
@@ -840,9 +843,9 @@ QString VyPDFTextSelectTool::fontMappingText(const QList<QPair<QString, QString>
 
 void VyPDFTextSelectTool::showBlackeningWarning()
 {
-    VySettings *settings = vyViewSettings();
+    VySettings *settings = vyAppSettings();
     const QString key = QString::fromLatin1(BlackeningWarningKey);
-    if (s_blackeningWarningShown || !vyViewSettingBool(key, true))
+    if (s_blackeningWarningShown || !vySettingBool(key))
         return;
     s_blackeningWarningShown = true;
     const QString text =

@@ -9,6 +9,8 @@
 #include "VyPDFTextSelectTool.h"
 #include "VyPDFViewTools.h"
 
+#include "VyCommandId.h"
+
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
 {
     switch (p_id) {
@@ -23,25 +25,25 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 5:
     case 6:
         return new VyPDFMeasureTool(p_view, p_id - 4);
-    case 7:
+    case VyToolId::TextSelect:
         return new VyPDFTextSelectTool(p_view, 0, false);
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        // Highlight, underline, zig-zag underline, strike out; the odd ids
-        // open a pop-up on what they made.
-        return new VyPDFTextSelectTool(p_view, (p_id - 6) / 2, p_id % 2 == 1);
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-        return new VyPDFTextSelectTool(p_view, p_id - 11, false);
+    case VyToolId::TextHighlight:
+    case VyToolId::TextHighlightComment:
+    case VyToolId::TextUnderline:
+    case VyToolId::TextUnderlineComment:
+    case VyToolId::TextSquiggly:
+    case VyToolId::TextSquigglyComment:
+    case VyToolId::TextStrikeOut:
+    case VyToolId::TextStrikeOutComment:
+        // Modes 1 to 4; the comment ids open a pop-up on what they made.
+        return new VyPDFTextSelectTool(p_view, (p_id - VyToolId::TextHighlight) / 2 + 1,
+                                       (p_id - VyToolId::TextHighlight) % 2 == 1);
+    case VyToolId::TextLink:
+    case VyToolId::TextBlacken:
+    case VyToolId::TextReconstruct:
+    case VyToolId::TOCHeadlineMark:
+    case VyToolId::TOCHeadlineErase:
+        return new VyPDFTextSelectTool(p_view, p_id - VyToolId::TextLink + 5, false);
     case 21:
     case 22:
         return new VyPDFCommentInkTool(p_view, p_id == 22);

@@ -133,7 +133,7 @@ private slots:
     {
         vyInteractionTestInit();
         VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>());
-        vyViewSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
+        vyAppSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
         W pdf;
         const QByteArray resources = "/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> >>";
         pdf.addPage(resources, Page0);
@@ -413,7 +413,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> view(makeView(0));
         VyPDFTextSelectTool::resetBlackeningWarningShown();
-        vyViewSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), true);
+        vyAppSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), true);
         bool answered = false;
         vyAnswerMessageBox(
                 QStringLiteral("Please note that blackening of text cannot be undone."), VyMessageBox::Ok,
@@ -425,7 +425,7 @@ private slots:
         vyToolManager(view.data())->setActiveTool(17); // not again this run
         QVERIFY(!vyOpenMessageBox());
         VyPDFTextSelectTool::resetBlackeningWarningShown();
-        vyViewSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
+        vyAppSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
         vyToolManager(view.data())->setActiveTool(0);
         vyToolManager(view.data())->setActiveTool(17);
         QVERIFY(!VyPDFTextSelectTool::blackeningWarningShown());
