@@ -34,6 +34,9 @@ public:
     bool highlightFields() const { return m_highlightFields; }
     void setHighlightFields(bool p_on);
     VyPDFDocumentView *view() const { return m_view; }
+    // Ends the editing of the focused field, so that its value is
+    // committed; unless p_force, not while fields are edited as objects.
+    void killFocus(bool p_force);
 
     // Input from the hand tool; an event the fields took is accepted.
     void keyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
@@ -47,6 +50,14 @@ public:
 
     static int qtKeyToEngineKey(const QKeyEvent *p_event);
     static int engineModifiers(const QInputEvent *p_event);
+
+    // The focused field is committed before the document is saved or
+    // printed; the document triggers run around both.
+    void onBeforeSave() override;
+    void onAfterSave() override;
+    void onBeforePrint() override;
+    void onAfterPrint() override;
+    void doDocumentAction(int p_kind) override;
 
     // Callbacks acting on the view.
     void ffiInvalidate(FPDF_PAGE p_page, double p_left, double p_top, double p_right, double p_bottom) override;
@@ -76,6 +87,8 @@ private:
     void handleClipboardShortcut(QKeyEvent *p_event, int p_pageIndex);
     // The focused field's page when the view shows it, else -1.
     int focusedVisiblePage(VyPDFDocumentSingleView *p_view) const;
+    // The text of the field being edited on the engine page, empty without one.
+    QString focusedText(FPDF_PAGE p_page) const;
     FPDF_PAGE enginePage(int p_index, bool p_load) const;
     // One of the engine's pointer calls (button down or up, double click,
     // move) at the event's point on its page, under the engine lock; true,

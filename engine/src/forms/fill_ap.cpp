@@ -777,7 +777,7 @@ TextBlock textBlock(const Pdf &pdf, pdf_obj *widget, const FillWidget &w, const 
             const VariableText::Word &word = words[k++];
             const uint32_t shown = vt.passwordChar() ? vt.passwordChar() : word.character;
             const float advance = b.font.fonts.charWidth(word.fontIndex, shown) * size / 1000.0f;
-            const float y = word.y - offsetY;
+            const float y = word.y + offsetY;
             if (lineStart)
                 b.carets.back() = TextLook::Caret {word.x, y + descent, y + ascent};
             lineStart = false;

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 // The host's record with counters.
@@ -30,8 +32,13 @@ struct Host : FPDF_FORMFILLINFO
         FFI_DoURIAction = [](FPDF_FORMFILLINFO *self, FPDF_BYTESTRING uri) {
             static_cast<Host *>(self)->uris << QByteArray(uri);
         };
+        FFI_OnFocusChange = [](FPDF_FORMFILLINFO *self, FPDF_ANNOTATION annot, int index) {
+            static_cast<Host *>(self)->focusChanges << qMakePair(annot != nullptr, index);
+        };
     }
     int invalidated = 0;
+    // Whether an annotation came, and the page index, per focus change.
+    QList<QPair<bool, int>> focusChanges;
     QList<FPDF_ACTION> goTo;
     QList<QByteArray> uris;
 };
@@ -179,6 +186,8 @@ private slots:
     void initTestCase() { FPDF_InitLibrary(); }
     void cleanupTestCase() { FPDF_DestroyLibrary(); }
 
+    void focusByPage_data();
+    void focusByPage();
     void typing_data();
     void typing();
     void clipboard();
@@ -233,6 +242,72 @@ void TestEngineFiller::typing_data()
                                << "same" << QByteArray("(same)");
     QTest::newRow("non latin") << QByteArray() << QString::fromUtf8("\xce\xa9") << QString::fromUtf8("\xce\xa9")
                                << QByteArray("<FEFF03A9>");
+}
+
+// A click focuses a text field whatever way its page is named: the host
+// hears of the focus with the page, gets a repaint, and the caret and the
+// typed text lie inside the field (a tall one centres them).
+void TestEngineFiller::focusByPage_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("rect");
+    QTest::newRow("no P") << QByteArray() << QByteArray("10 150 110 170");
+    QTest::newRow("P") << QByteArray("/P %P0%") << QByteArray("10 150 110 170");
+    QTest::newRow("P, tall") << QByteArray("/P %P0%") << QByteArray("10 100 110 160");
+    // A P naming no page of the tree: the page listing the widget counts.
+    QTest::newRow("P elsewhere") << QByteArray("/P << /Type /Page >>") << QByteArray("10 150 110 170");
+}
+
+void TestEngineFiller::focusByPage()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, rect);
+    FieldDoc d;
+    d.widget("t", "/FT /Tx /T (t) /F 4 /DA (/Helv 10 Tf 0 g) /MK << /BG [1] >> /Rect [" + rect + "] " + page);
+    d.field("t");
+    d.setAcroFormEntries(kForm);
+    Filled f(d);
+    const QList<double> r = [&] {
+        QList<double> v;
+        for (const QByteArray &n : rect.split(' '))
+            v << n.toDouble();
+        return v;
+    }();
+    const double midX = (r[0] + r[2]) / 2, midY = (r[1] + r[3]) / 2;
+    QVERIFY(FORM_OnLButtonDown(f.form, f.page, 0, midX, midY));
+    QVERIFY(FORM_OnLButtonUp(f.form, f.page, 0, midX, midY));
+    QCOMPARE(f.host.focusChanges, (QList<QPair<bool, int>> {qMakePair(true, 0)}));
+    QVERIFY(f.host.invalidated > 0);
+    int index = -1;
+    FPDF_ANNOTATION annot = nullptr;
+    QVERIFY(FORM_GetFocusedAnnot(f.form, &index, &annot));
+    QVERIFY(annot);
+    QCOMPARE(index, 0);
+    FPDFPage_CloseAnnot(annot);
+
+    f.type("WW");
+    QCOMPARE(f.focusedText(), QStringLiteral("WW"));
+    // Dark pixels (text and caret) only inside the field, and around its
+    // middle line.
+    const Picture typed = draw(f, true);
+    int inside = 0, outside = 0;
+    double top = 0, bottom = 200;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 1; y < 200; ++y) {
+            if (typed.gray(x + 0.5, y) >= 100)
+                continue;
+            if (x > r[0] && x < r[2] && y > r[1] && y < r[3]) {
+                ++inside;
+                top = std::max(top, double(y));
+                bottom = std::min(bottom, double(y));
+            } else {
+                ++outside;
+            }
+        }
+    }
+    QVERIFY(inside > 20);
+    QCOMPARE(outside, 0);
+    QVERIFY2(std::fabs((top + bottom) / 2 - midY) < 4, qPrintable(QStringLiteral("%1 %2").arg(bottom).arg(top)));
 }
 
 void TestEngineFiller::typing()
