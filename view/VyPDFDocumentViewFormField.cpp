@@ -9,6 +9,7 @@
 
 #include "fpdf_annot.h"
 #include "vypdf_annot.h"
+#include "vypdf_nav.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -671,22 +672,30 @@ void VyPDFDocumentViewFormField::ffiDoURIActionWithKeyboardModifier(FPDF_BYTESTR
     });
 }
 
+void VyPDFDocumentViewFormField::runActionOfType(FPDF_ACTION p_action, unsigned long p_type)
+{
+    VyPDFEngineLocker locker;
+    // Each entry takes only its own kind of action.
+    if (p_action && FPDFAction_GetType(p_action) == p_type)
+        runLater(p_action);
+}
+
 void VyPDFDocumentViewFormField::ffiVyDoGoToAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_GOTO);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoRemoteGoToAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_REMOTEGOTO);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoLaunchAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_LAUNCH);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoResetFormAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_RESETFORM);
 }

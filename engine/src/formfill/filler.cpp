@@ -252,8 +252,21 @@ void eraseSelection(EditText &e)
     e.caret = e.anchor = a;
 }
 
+// Whether the text, laid out as the field shows it, stays inside the
+// field's client area (a line not wider, lines not lower).
+bool textFits(const Pdf &pdf, pdf_obj *widget, const std::u32string &text)
+{
+    const Box client = clientRect(fillWidget(pdf, widget));
+    const TextLook look = textLook(pdf, widget, utf8Of(text));
+    const float slack = 0.01f;
+    return std::all_of(look.carets.begin(), look.carets.end(), [&](const TextLook::Caret &c) {
+        return c.x <= client.right + slack && c.bottom >= client.bottom - slack;
+    });
+}
+
 // Inserts text at the caret in place of the selection, within MaxLen and
-// on one line unless the field is multi-line. False when nothing changed.
+// on one line unless the field is multi-line; a field that does not scroll
+// takes no more than it shows. False when nothing changed.
 bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
 {
     const unsigned flags = fieldFlags(pdf, widget);
@@ -270,11 +283,16 @@ bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
     }
     if (text.empty() && !f.edit.hasSelection())
         return false;
+    EditText edited = f.edit;
+    eraseSelection(edited);
+    edited.text.insert(size_t(edited.caret), text);
+    edited.caret += int(text.size());
+    edited.anchor = edited.caret;
+    if ((flags & FlagDoNotScroll) && f.kind == VyPDFFieldType_TextField && !text.empty()
+        && !textFits(pdf, widget, edited.text))
+        return false;
     remember(f);
-    eraseSelection(f.edit);
-    f.edit.text.insert(size_t(f.edit.caret), text);
-    f.edit.caret += int(text.size());
-    f.edit.anchor = f.edit.caret;
+    f.edit = edited;
     return true;
 }
 

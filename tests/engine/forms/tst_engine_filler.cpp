@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include <QElapsedTimer>
+
 namespace {
 
 // The host's record with counters.
@@ -199,6 +201,8 @@ private slots:
     void drawing();
     void formOperations();
     void plainLookSubstitute();
+    void corpus_data() { addCorpusRows(); }
+    void corpus();
 };
 
 void TestEngineFiller::typing_data()
@@ -236,6 +240,10 @@ void TestEngineFiller::typing_data()
                                        << "ab" << QByteArray("(ab)");
     QTest::newRow("enter on many lines") << QByteArray("/Ff 4096") << "a\rb"
                                          << "a\rb" << QByteArray("(a\\rb)");
+    // 100 pt wide at 10 pt: ten W fit; without DoNotScroll the text scrolls.
+    QTest::newRow("do not scroll") << QByteArray("/Ff 8388608") << QString(12, 'W') << QString(10, 'W')
+                                   << QByteArray("(WWWWWWWWWW)");
+    QTest::newRow("scrolls") << QByteArray() << QString(12, 'W') << QString(12, 'W') << QByteArray("(WWWWWWWWWWWW)");
     QTest::newRow("password") << QByteArray("/Ff 8192") << "pw"
                               << "pw" << QByteArray("(pw)");
     QTest::newRow("unchanged") << QByteArray("/V (same)") << ""
@@ -626,4 +634,49 @@ void TestEngineFiller::plainLookSubstitute()
 }
 
 QTEST_GUILESS_MAIN(TestEngineFiller)
+// Real forms: a click, "x", Tab and Escape on each widget (of the first
+// 20 pages, 200 widgets a page) neither crash nor hang, and a file takes
+// less than 10 s.
+void TestEngineFiller::corpus()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    DocPtr doc(loadBytes(bytes));
+    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Host host;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    for (int i = 0, pages = std::min(FPDF_GetPageCount(doc.get()), 20); i < pages; ++i) {
+        FPDF_PAGE page = FPDF_LoadPage(doc.get(), i);
+        if (!page)
+            continue;
+        FORM_OnAfterLoadPage(page, form);
+        QVector<VYPDF_ANNOTDICT> widgets(std::min(VyPDFPage_GetWidgets(doc.get(), i, nullptr, 0), 200));
+        VyPDFPage_GetWidgets(doc.get(), i, widgets.data(), unsigned(widgets.size()));
+        for (VYPDF_ANNOTDICT w : widgets) {
+            FS_RECTF r {};
+            if (!VyPDFField_GetRect(w, &r))
+                continue;
+            const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            FORM_OnMouseMove(form, page, 0, x, y);
+            FORM_OnLButtonDown(form, page, 0, x, y);
+            FORM_OnLButtonUp(form, page, 0, x, y);
+            FORM_OnChar(form, page, 'x', 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Tab, 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Escape, 0);
+            FORM_OnChar(form, page, 27, 0);
+        }
+        FORM_ForceToKillFocus(form);
+        FORM_OnBeforeClosePage(page, form);
+        FPDF_ClosePage(page);
+    }
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
 #include "tst_engine_filler.moc"

@@ -117,6 +117,19 @@ void TestEngineFormFill::reset_data()
                           << QByteArray("q\n1 w\n0 0 1 RG\n 0 J 0 j\n25.5 1 m\n25.5 19 l S\n") << QByteArray() << false;
     QTest::newRow("selected row") << "/FT /Ch /Opt [(a) (b)] /I [1] /Rect [0 0 100 40] " + colours
                                   << QByteArray("0.192157 0.266667 0.439216 rg\n") << QByteArray() << false;
+    // Push buttons: the MK icon (a 10 x 10 form) drawn by TP and fitted by
+    // IF; a caption-only layout draws no icon.
+    const QByteArray button = "/FT /Btn /Ff 65536 /Rect [0 0 40 20] /BS << /W 0 >> ";
+    QTest::newRow("icon only") << button + "/MK << /I %icon% /TP 1 >>" << QByteArray("/ImgA Do\n") << QByteArray("Tj")
+                               << false;
+    QTest::newRow("icon, fit always") << button + "/MK << /I %icon% /TP 1 /IF << /S /A >> >>"
+                                      << QByteArray("4 0 0 2 0 0 cm\n") << QByteArray() << false;
+    QTest::newRow("icon, never scaled") << button + "/MK << /I %icon% /TP 1 /IF << /SW /N /A [0 0] >> >>"
+                                        << QByteArray("1 0 0 1 0 0 cm\n") << QByteArray() << false;
+    QTest::newRow("caption only") << button + "/MK << /I %icon% /CA (Go) /TP 0 >>" << QByteArray("(Go) Tj")
+                                  << QByteArray(" Do\n") << false;
+    QTest::newRow("icon above caption") << button + "/MK << /I %icon% /CA (Go) /TP 2 >>" << QByteArray("(Go) Tj")
+                                        << QByteArray() << false;
     // A DR font given as a dictionary, not a reference: the stream still
     // names it in its resources.
     QTest::newRow("DR font written directly") << QByteArray("/FT /Tx /V (x) /Rect [0 0 100 20]")
@@ -131,6 +144,7 @@ void TestEngineFormFill::reset()
     QFETCH(bool, directFont);
     FieldDoc d;
     d.object("helv", kHelv);
+    d.stream("icon", "0 g 0 0 10 10 re f", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]");
     d.widget("w", "/T (w) /DA (/Helv 0 Tf 0 g) " + entries + " /AP << /N %stream% /D %stream% /R %stream% >>");
     d.field("w");
     d.setAcroFormEntries("/DR << /Font << /Helv " + (directFont ? kHelv : QByteArray("%helv%")) + " >> >>");
@@ -141,10 +155,12 @@ void TestEngineFormFill::reset()
     QVERIFY2(content.contains(contains), content.constData());
     if (!lacks.isEmpty())
         QVERIFY2(!content.contains(lacks), content.constData());
-    // Only N remains; the stream there is reused.
-    QCOMPARE(o.entry("w", "AP/D"), QByteArray("<none>"));
-    QCOMPARE(o.entry("w", "AP/R"), QByteArray("<none>"));
-    QCOMPARE(o.entry("w", "AP/N"), d.ref("stream"));
+    // Text, combo and list boxes keep only N; the stream there is reused.
+    if (!entries.startsWith("/FT /Btn")) {
+        QCOMPARE(o.entry("w", "AP/D"), QByteArray("<none>"));
+        QCOMPARE(o.entry("w", "AP/R"), QByteArray("<none>"));
+        QCOMPARE(o.entry("w", "AP/N"), d.ref("stream"));
+    }
     if (directFont)
         QCOMPARE(o.entry("w", "AP/N/Resources/Font/Helv/BaseFont"), QByteArray("/Helvetica"));
 }
