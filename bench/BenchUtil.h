@@ -4,6 +4,7 @@
 #define VY_BENCH_UTIL_H
 
 #include "BenchStats.h"
+#include "fpdf_save.h"
 #include "fpdfview.h"
 
 #include <algorithm>
@@ -41,6 +42,26 @@ inline bool renderAt(FPDF_PAGE page, double dpi)
     FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
     FPDFBitmap_Destroy(bmp);
     return true;
+}
+
+// Saves a copy of the document to path with the save flags; false when it
+// could not be written.
+inline bool saveCopy(FPDF_DOCUMENT document, const char *path, FPDF_DWORD flags)
+{
+    struct Writer : FPDF_FILEWRITE
+    {
+        FILE *file = nullptr;
+    };
+    Writer writer;
+    writer.version = 1;
+    writer.WriteBlock = [](FPDF_FILEWRITE *self, const void *data, unsigned long size) {
+        return std::fwrite(data, 1, size, static_cast<Writer *>(self)->file) == size ? 1 : 0;
+    };
+    writer.file = std::fopen(path, "wb");
+    if (!writer.file)
+        return false;
+    const bool saved = FPDF_SaveAsCopy(document, &writer, flags);
+    return std::fclose(writer.file) == 0 && saved;
 }
 
 // Runs a program (looked up on PATH) with its arguments in a child process

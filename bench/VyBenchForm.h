@@ -11,8 +11,9 @@ inline QByteArray vyBenchNumber(double v)
     return QByteArray::number(v, 'f', 1);
 }
 
-// The form: text fields and radio groups spread over pages of 120 widgets.
-inline QByteArray vyBenchGenerateForm(int texts, int groups)
+// The form: text fields and radio groups spread over pages of 120 widgets;
+// p_formEntries go into the AcroForm dictionary.
+inline QByteArray vyBenchGenerateForm(int texts, int groups, const QByteArray &p_formEntries = QByteArray())
 {
     VyTestPdfWriter pdf;
     const int widgets = texts + 4 * groups;
@@ -48,6 +49,6 @@ inline QByteArray vyBenchGenerateForm(int texts, int groups)
         pdf.set(group, "<< /FT /Btn /Ff 49152 /T (group" + QByteArray::number(g) + ") /V /Off /Kids [" + kids + "] >>");
         fields += VyTestPdfWriter::ref(group) + ' ';
     }
-    pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) >>");
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) " + p_formEntries + " >>");
     return pdf.build();
 }

@@ -9,6 +9,7 @@
 //   bench_import [pages, 2000] [rounds, 3] [folder]
 //   bench_import --import dst.pdf src.pdf out.pdf   (one engine run)
 // With a folder, the two documents and both results are left there.
+#include "BenchUtil.h"
 #include "VyTestPdfWriter.h"
 
 #include "fpdf_edit.h"
@@ -78,16 +79,6 @@ QByteArray generate(int pages, double width)
     return pdf.build();
 }
 
-struct Writer : FPDF_FILEWRITE
-{
-    FILE *file = nullptr;
-};
-
-int writeBlock(FPDF_FILEWRITE *self, const void *data, unsigned long size)
-{
-    return std::fwrite(data, 1, size, static_cast<Writer *>(self)->file) == size ? 1 : 0;
-}
-
 // One engine run: import every page of src into dst, save as out.
 int importOnce(const char *dst, const char *src, const char *out)
 {
@@ -98,13 +89,7 @@ int importOnce(const char *dst, const char *src, const char *out)
     int merged = 0;
     const int ok =
             target && source && FPDF_ImportPages(target, source, nullptr, FPDF_GetPageCount(target), &created, &merged);
-    Writer writer;
-    writer.version = 1;
-    writer.WriteBlock = writeBlock;
-    writer.file = std::fopen(out, "wb");
-    const int saved = ok && writer.file && FPDF_SaveAsCopy(target, &writer, 0);
-    if (writer.file)
-        std::fclose(writer.file);
+    const int saved = ok && bench::saveCopy(target, out, 0);
     FPDF_CloseDocument(source);
     FPDF_CloseDocument(target);
     FPDF_DestroyLibrary();

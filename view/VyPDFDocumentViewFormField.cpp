@@ -9,6 +9,7 @@
 
 #include "fpdf_annot.h"
 #include "vypdf_annot.h"
+#include "vypdf_nav.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -203,15 +204,17 @@ void VyPDFDocumentViewFormField::keyPressEvent(VyPDFDocumentSingleView *p_view, 
     if (!p_event || !inputAllowed(p_view))
         return;
     VyPDFEngineLocker locker;
-    int target = p_view->nearestPageAtWidgetPos(p_view->mapFromGlobal(QCursor::pos()));
     const int focused = focusedVisiblePage(p_view);
-    if (focused >= 0) {
-        handleClipboardShortcut(p_event, focused);
-        target = focused;
-    }
+    const int target = focused >= 0 ? focused : p_view->nearestPageAtWidgetPos(p_view->mapFromGlobal(QCursor::pos()));
     FPDF_PAGE page = enginePage(target, true);
     if (!page)
         return;
+    // The engine reports a text change when the field is committed; the
+    // document counts as changed as soon as the typed text differs, so that
+    // saving right away keeps it.
+    const QString before = focusedText(page);
+    if (focused >= 0)
+        handleClipboardShortcut(p_event, focused);
     const int modifiers = engineModifiers(p_event);
     const int code = qtKeyToEngineKey(p_event);
     bool handled = false;
@@ -225,6 +228,56 @@ void VyPDFDocumentViewFormField::keyPressEvent(VyPDFDocumentSingleView *p_view, 
     }
     if (handled)
         p_event->accept();
+    if (focusedText(page) != before && document())
+        document()->setModified(true);
+}
+
+QString VyPDFDocumentViewFormField::focusedText(FPDF_PAGE p_page) const
+{
+    const unsigned long n = FORM_GetFocusedText(formHandle(), p_page, nullptr, 0);
+    if (!n)
+        return QString();
+    QByteArray bytes(int(n), '\0');
+    FORM_GetFocusedText(formHandle(), p_page, bytes.data(), n);
+    return utf16Text(bytes);
+}
+
+void VyPDFDocumentViewFormField::killFocus(bool p_force)
+{
+    VyPDFEngineLocker locker;
+    if ((!p_force && editorActive()) || !formHandle())
+        return;
+    FORM_ForceToKillFocus(formHandle());
+}
+
+void VyPDFDocumentViewFormField::doDocumentAction(int p_kind)
+{
+    if (!editorActive())
+        VyPDFDocumentFormField::doDocumentAction(p_kind);
+}
+
+void VyPDFDocumentViewFormField::onBeforeSave()
+{
+    killFocus(false);
+    doDocumentAction(3);
+}
+
+void VyPDFDocumentViewFormField::onAfterSave()
+{
+    VyPDFDocumentFormField::onAfterSave();
+    doDocumentAction(4);
+}
+
+void VyPDFDocumentViewFormField::onBeforePrint()
+{
+    killFocus(false);
+    doDocumentAction(5);
+}
+
+void VyPDFDocumentViewFormField::onAfterPrint()
+{
+    VyPDFDocumentFormField::onAfterPrint();
+    doDocumentAction(6);
 }
 
 void VyPDFDocumentViewFormField::keyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
@@ -619,22 +672,30 @@ void VyPDFDocumentViewFormField::ffiDoURIActionWithKeyboardModifier(FPDF_BYTESTR
     });
 }
 
+void VyPDFDocumentViewFormField::runActionOfType(FPDF_ACTION p_action, unsigned long p_type)
+{
+    VyPDFEngineLocker locker;
+    // Each entry takes only its own kind of action.
+    if (p_action && FPDFAction_GetType(p_action) == p_type)
+        runLater(p_action);
+}
+
 void VyPDFDocumentViewFormField::ffiVyDoGoToAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_GOTO);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoRemoteGoToAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_REMOTEGOTO);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoLaunchAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_LAUNCH);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoResetFormAction(FPDF_ACTION p_action)
 {
-    runLater(p_action);
+    runActionOfType(p_action, VYPDF_ACTION_RESETFORM);
 }

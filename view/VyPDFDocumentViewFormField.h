@@ -9,12 +9,14 @@
 #include "VyPDFDocumentFormField.h"
 #include "VyPDFViewTypes.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
 class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QTimerEvent;
 class QWheelEvent;
 class VyPDFDocumentView;
 class VyPDFDocumentSingleView;
@@ -34,6 +36,9 @@ public:
     bool highlightFields() const { return m_highlightFields; }
     void setHighlightFields(bool p_on);
     VyPDFDocumentView *view() const { return m_view; }
+    // Ends the editing of the focused field, so that its value is
+    // committed; unless p_force, not while fields are edited as objects.
+    void killFocus(bool p_force);
 
     // Input from the hand tool; an event the fields took is accepted.
     void keyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
@@ -47,6 +52,33 @@ public:
 
     static int qtKeyToEngineKey(const QKeyEvent *p_event);
     static int engineModifiers(const QInputEvent *p_event);
+
+    // The focused field is committed before the document is saved or
+    // printed; the document triggers run around both.
+    void onBeforeSave() override;
+    void onAfterSave() override;
+    void onBeforePrint() override;
+    void onAfterPrint() override;
+    void doDocumentAction(int p_kind) override;
+
+    // Script platform: dialogs, sounds, pages and files of the view.
+    int jsAppAlert(FPDF_WIDESTRING p_message, FPDF_WIDESTRING p_title, int p_buttonType, int p_iconType) override;
+    void jsAppBeep(int p_type) override;
+    int jsAppResponse(FPDF_WIDESTRING p_question, FPDF_WIDESTRING p_title, FPDF_WIDESTRING p_default,
+                      FPDF_WIDESTRING p_label, FPDF_BOOL p_password, void *p_buffer, int p_length) override;
+    int jsDocGetFilePath(void *p_buffer, int p_length) override;
+    void jsDocGotoPage(int p_page) override;
+    int jsFieldBrowse(void *p_buffer, int p_length) override;
+
+    // Engine timers, page lookups and navigation.
+    int ffiSetTimer(int p_interval, TimerCallback p_callback) override;
+    void ffiKillTimer(int p_id) override;
+    FPDF_SYSTEMTIME ffiGetLocalTime() override;
+    FPDF_PAGE ffiGetPage(FPDF_DOCUMENT p_document, int p_index) override;
+    FPDF_PAGE ffiGetCurrentPage(FPDF_DOCUMENT p_document) override;
+    void ffiDoGoToAction(int p_page, int p_zoomMode, float *p_parameters, int p_count) override;
+    void ffiSetCurrentPage(FPDF_DOCUMENT p_document, int p_page) override;
+    void ffiGotoURL(FPDF_DOCUMENT p_document, FPDF_WIDESTRING p_url) override;
 
     // Callbacks acting on the view.
     void ffiInvalidate(FPDF_PAGE p_page, double p_left, double p_top, double p_right, double p_bottom) override;
@@ -68,14 +100,23 @@ public slots:
     void onSingleViewActualPageNrChanged(VyPDFDocumentSingleView *p_singleView, bool p_isActive, int p_previous,
                                          int p_current);
 
+protected:
+    void timerEvent(QTimerEvent *p_event) override;
+
 private:
     bool inputAllowed(VyPDFDocumentSingleView *p_view) const;
+    // Whether p_document is the engine document of this environment's.
+    bool ownDocument(FPDF_DOCUMENT p_document) const;
+    // Hands the action to the current single view when its type is p_type.
+    void runActionOfType(FPDF_ACTION p_action, unsigned long p_type);
     bool editorActive() const;
     void applyHighlight();
     void refreshCursor(VyPDFDocumentSingleView *p_view);
     void handleClipboardShortcut(QKeyEvent *p_event, int p_pageIndex);
     // The focused field's page when the view shows it, else -1.
     int focusedVisiblePage(VyPDFDocumentSingleView *p_view) const;
+    // The text of the field being edited on the engine page, empty without one.
+    QString focusedText(FPDF_PAGE p_page) const;
     FPDF_PAGE enginePage(int p_index, bool p_load) const;
     // One of the engine's pointer calls (button down or up, double click,
     // move) at the event's point on its page, under the engine lock; true,
@@ -89,6 +130,7 @@ private:
     bool m_highlightFields = true;
     int m_currentPage = -1;
     QSet<int> m_visiblePages;
+    QHash<int, TimerCallback> m_timers;
 };
 
 #endif

@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QVector>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -167,18 +168,41 @@ const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
 
 // The form the fill test types into: text field A at (50 700)-(250 730),
 // check box C at (50 650)-(70 670) on a 612 x 792 page.
-QByteArray fillForm()
+// A page of 612 x 792 with the given widgets, all of them fields of the
+// AcroForm, which has Helvetica as /Helv.
+QByteArray formOf(const QList<QByteArray> &p_widgets)
 {
     VyTestPdfWriter pdf;
     const int page = pdf.addPage("/MediaBox [0 0 612 792]");
-    const int a = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (A) /F 4 /Rect [50 700 250 730] "
-                                          "/MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)");
-    const int c = pdf.addAnnotation(page, "/Subtype /Widget /FT /Btn /T (C) /F 4 /Rect [50 650 70 670] /AS /Off "
-                                          "/MK << /BG [1] /BC [0] >> /AP << /N << /Yes << >> /Off << >> >> >>");
-    pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(a) + ' ' + VyTestPdfWriter::ref(c)
+    QByteArray fields;
+    for (const QByteArray &widget : p_widgets)
+        fields += VyTestPdfWriter::ref(pdf.addAnnotation(page, "/Subtype /Widget /F 4 " + widget)) + ' ';
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + fields
                           + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
                             "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
     return pdf.build();
+}
+
+QByteArray fillForm()
+{
+    return formOf({"/FT /Tx /T (A) /Rect [50 700 250 730] /MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)",
+                   "/FT /Btn /T (C) /Rect [50 650 70 670] /AS /Off /MK << /BG [1] /BC [0] >> "
+                   "/AP << /N << /Yes << >> /Off << >> >> >>"});
+}
+
+// The single view showing p_source in p_window once the form environment
+// is bound to it (it binds from the event loop), else null.
+VyPDFDocumentSingleView *boundView(QWidget *p_window, const QString &p_source)
+{
+    auto *mainWidget = p_window ? p_window->findChild<VyMainWidget *>() : nullptr;
+    if (!mainWidget || !mainWidget->isFileOpen(p_source, nullptr))
+        return nullptr;
+    auto *view = p_window->findChild<VyPDFDocumentSingleView *>();
+    if (!view || !view->isVisible() || !view->pdfDocument())
+        return nullptr;
+    VyPDFDocumentView *pdfView = view->documentView();
+    VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
+    return bound && bound->view() ? view : nullptr;
 }
 
 // Clicks into A, types "25", Tab, ticks C, saves a copy and reports what
@@ -191,11 +215,8 @@ public:
 protected:
     void step() override
     {
-        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
-        if (!mainWidget || !mainWidget->isFileOpen(m_source, nullptr))
-            return;
-        auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
-        if (!view || !view->isVisible() || !view->pdfDocument())
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        if (!view)
             return;
         const auto at = [view](double x, double y) {
             int page = 0;
@@ -203,11 +224,6 @@ protected:
         };
         switch (m_stage) {
         case 0: {
-            // The form environment binds to the view from the event loop.
-            VyPDFDocumentView *pdfView = view->documentView();
-            VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
-            if (!bound || !bound->view())
-                return;
             m_window->activateWindow();
             view->setFocus();
             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(150, 715));
@@ -245,25 +261,111 @@ private:
     const QString m_source;
 };
 
+// The form the pointer test types into: text field N at (100 600)-(400 640),
+// naming its page (as nearly every producer writes it).
+QByteArray pointerForm()
+{
+    return formOf({"/FT /Tx /T (N) /P %P0% /Rect [100 600 400 640] /MK << /BG [1 1 0.8] /BC [0 0 1] >> "
+                   "/DA (/Helv 14 Tf 0 g)"});
+}
+
+// As a user with a real pointer: through the top-level window (so the
+// pointer enters, hovers and moves before the press, and keys go where the
+// window's focus is), a click into N, "42" typed, Ctrl+S; reports once the
+// document is saved.
+class PointerFillDriver : public VyE2EDriver
+{
+public:
+    PointerFillDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    void step() override
+    {
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
+        if (!view || !window)
+            return;
+        int page = 0;
+        const QPoint inView = view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint();
+        const QPoint at = view->mapTo(m_window, inView);
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            QTest::mouseMove(window, QPoint(at.x() - 40, at.y() + 60));
+            m_stage = 1;
+            return;
+        case 1:
+            if (QGuiApplication::focusWindow() != window)
+                return;
+            QTest::mouseMove(window, at);
+            m_stage = 2;
+            return;
+        case 2:
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+            m_stage = 3;
+            return;
+        case 3:
+            QTest::keyClick(window, Qt::Key_4);
+            QTest::keyClick(window, Qt::Key_2);
+            m_stage = 4;
+            return;
+        case 4:
+            vyChildReport(QStringLiteral("typed modified=%1").arg(view->pdfDocument()->isModified() ? 1 : 0));
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            m_stage = 5;
+            return;
+        case 5:
+            if (view->pdfDocument()->isModified())
+                return;
+            vyChildReport(QStringLiteral("pointer-filled saved"));
+            m_stage = 6;
+            finish(0);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+};
+
+// What qpdf says of the AcroForm of p_file, empty without qpdf.
+QByteArray acroFormJson(const QString &p_file)
+{
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        return QByteArray();
+    QProcess process;
+    process.start(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"), p_file});
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
 int childMain(int p_argc, char **p_argv)
 {
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
     const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
-    if (fill) {
+    const bool pointer = qEnvironmentVariable(s_childVar) == QLatin1String("pointer");
+    if (fill || pointer) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown, [source, fields, fill](VyCustomTitlebarWindow *p_window) {
-        if (fill)
-            new FillDriver(p_window, source);
-        else if (fields)
-            new LookDriver(p_window, source, 100, reportFieldInk);
-        else
-            new LookDriver(p_window, source, 0, reportFormRow);
-    });
+    QObject::connect(&program, &VyMain::sWindowShown,
+                     [source, fields, fill, pointer](VyCustomTitlebarWindow *p_window) {
+                         if (pointer)
+                             new PointerFillDriver(p_window, source);
+                         else if (fill)
+                             new FillDriver(p_window, source);
+                         else if (fields)
+                             new LookDriver(p_window, source, 100, reportFieldInk);
+                         else
+                             new LookDriver(p_window, source, 0, reportFormRow);
+                     });
     return program.run(p_argc, p_argv);
 }
 
@@ -278,6 +380,7 @@ private slots:
     void informationPage();
     void fieldValueShown();
     void fillForm();
+    void fillByPointer();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -356,15 +459,33 @@ void TestEndToEndForms::fillForm()
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.contains(QStringLiteral("filled saved=0 modified=1")), run.log().constData());
 
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (qpdf.isEmpty())
+    const QByteArray json = acroFormJson(target);
+    if (json.isEmpty())
         QSKIP("qpdf is not installed");
-    QProcess process;
-    process.start(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"), target});
-    QVERIFY(process.waitForFinished(60000));
-    const QByteArray json = process.readAllStandardOutput();
     QVERIFY2(json.contains("\"value\": \"u:25\""), json.constData());
     QVERIFY2(json.contains("\"value\": \"/Yes\""), json.constData());
+}
+
+// A field that names its page, filled through the window as with a real
+// pointer and keyboard and saved with Ctrl+S: the typed value is in the
+// file.
+void TestEndToEndForms::fillByPointer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("pointer.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, pointerForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("pointer"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("typed modified=1")), run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("pointer-filled saved")), run.log().constData());
+
+    const QByteArray json = acroFormJson(source);
+    if (json.isEmpty())
+        QSKIP("qpdf is not installed");
+    QVERIFY2(json.contains("\"value\": \"u:42\""), json.constData());
 }
 
 int main(int argc, char **argv)

@@ -63,13 +63,6 @@ unsigned long textResult(bool ok, const std::string &utf8, void *buffer, unsigne
     return ok ? vy::forms::textOut(utf8, buffer, buflen) : 0;
 }
 
-int pageIndexOf(const Pdf &pdf, pdf_obj *page)
-{
-    int index = -1;
-    vy::checked(pdf.ctx(), [&] { index = page ? pdf_lookup_page_number(pdf.ctx(), pdf.doc(), page) : -1; });
-    return index;
-}
-
 } // namespace
 
 extern "C" {
@@ -123,7 +116,7 @@ void FORM_OnBeforeClosePage(FPDF_PAGE page, FPDF_FORMHANDLE handle)
 {
     withFormPage(handle, page, 0, [&](Pdf &pdf) {
         pdf_obj *focused = focusedWidget(pdf, handle);
-        if (focused && pageOfWidget(pdf, focused, handle->focus.num) == page->obj)
+        if (focused && samePage(pdf, pageOfWidget(pdf, focused, handle->focus.num), page->obj))
             killFocus(handle, pdf, true);
         handle->shownPages.erase(page->obj);
         return 0;
@@ -342,10 +335,9 @@ FPDF_BOOL FORM_GetFocusedAnnot(FPDF_FORMHANDLE handle, int *page_index, FPDF_ANN
         pdf_obj *widget = focusedWidget(pdf, handle);
         if (!widget)
             return 1;
-        pdf_obj *page = pageOfWidget(pdf, widget, handle->focus.num);
-        *page_index = pageIndexOf(pdf, page);
+        pdf_obj *page = pageOfWidget(pdf, widget, handle->focus.num, page_index);
         for (FPDF_PAGE open : handle->document->openPages)
-            if (open->obj == page && !*annot)
+            if (!*annot && samePage(pdf, open->obj, page))
                 *annot = vy::annot::newContext(open, vy::annot::handleOf(handle->document, widget, handle->focus.num));
         return 1;
     });

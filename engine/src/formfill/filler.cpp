@@ -252,8 +252,21 @@ void eraseSelection(EditText &e)
     e.caret = e.anchor = a;
 }
 
+// Whether the text, laid out as the field shows it, stays inside the
+// field's client area (a line not wider, lines not lower).
+bool textFits(const Pdf &pdf, pdf_obj *widget, const std::u32string &text)
+{
+    const Box client = clientRect(fillWidget(pdf, widget));
+    const TextLook look = textLook(pdf, widget, utf8Of(text));
+    const float slack = 0.01f;
+    return std::all_of(look.carets.begin(), look.carets.end(), [&](const TextLook::Caret &c) {
+        return c.x <= client.right + slack && c.bottom >= client.bottom - slack;
+    });
+}
+
 // Inserts text at the caret in place of the selection, within MaxLen and
-// on one line unless the field is multi-line. False when nothing changed.
+// on one line unless the field is multi-line; a field that does not scroll
+// takes no more than it shows. False when nothing changed.
 bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
 {
     const unsigned flags = fieldFlags(pdf, widget);
@@ -270,11 +283,16 @@ bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
     }
     if (text.empty() && !f.edit.hasSelection())
         return false;
+    EditText edited = f.edit;
+    eraseSelection(edited);
+    edited.text.insert(size_t(edited.caret), text);
+    edited.caret += int(text.size());
+    edited.anchor = edited.caret;
+    if ((flags & FlagDoNotScroll) && f.kind == VyPDFFieldType_TextField && !text.empty()
+        && !textFits(pdf, widget, edited.text))
+        return false;
     remember(f);
-    eraseSelection(f.edit);
-    f.edit.text.insert(size_t(f.edit.caret), text);
-    f.edit.caret += int(text.size());
-    f.edit.anchor = f.edit.caret;
+    f.edit = edited;
     return true;
 }
 
@@ -554,24 +572,41 @@ pdf_obj *focusedWidget(const Pdf &pdf, FPDF_FORMHANDLE form)
     return widgetByNumber(pdf, form->focus.num).dict;
 }
 
-pdf_obj *pageOfWidget(const Pdf &pdf, pdf_obj *widget, int num)
+pdf_obj *pageOfWidget(const Pdf &pdf, pdf_obj *widget, int num, int *index)
 {
-    pdf_obj *p = pdf.get(widget, "P");
+    fz_context *ctx = pdf.ctx();
     const auto lists = [&](pdf_obj *page) {
         pdf_obj *annots = pdf.get(page, "Annots");
         return num > 0 ? pdf.findRef(annots, num) >= 0 : false;
     };
-    if (pdf.isDict(p) && lists(p))
-        return p;
+    int at = -1;
+    pdf_obj *found = nullptr;
+    // The tree finds a page by its object number, so P is looked up by
+    // its reference, not by the dictionary it leads to.
+    pdf_obj *p = pdf.get(widget, "P");
+    pdf_obj *pRef = pdf.getRaw(widget, "P");
+    if (pdf.isDict(p) && pdf.isIndirect(pRef) && lists(p)
+        && guarded(ctx, [&] { at = pdf_lookup_page_number(ctx, pdf.doc(), pRef); }) && at >= 0)
+        found = p;
     int count = 0;
-    checked(pdf.ctx(), [&] { count = pdf_count_pages(pdf.ctx(), pdf.doc()); });
-    for (int i = 0; i < count && i < 100000; ++i) {
+    if (!found)
+        checked(ctx, [&] { count = pdf_count_pages(ctx, pdf.doc()); });
+    for (int i = 0; i < count && i < 100000 && !found; ++i) {
         pdf_obj *page = nullptr;
-        checked(pdf.ctx(), [&] { page = pdf_lookup_page_obj(pdf.ctx(), pdf.doc(), i); });
-        if (lists(page))
-            return page;
+        checked(ctx, [&] { page = pdf_lookup_page_obj(ctx, pdf.doc(), i); });
+        if (lists(page)) {
+            found = pdf.resolve(page);
+            at = i;
+        }
     }
-    return nullptr;
+    if (index)
+        *index = found ? at : -1;
+    return found;
+}
+
+bool samePage(const Pdf &pdf, pdf_obj *a, pdf_obj *b)
+{
+    return a && b && pdf.resolve(a) == pdf.resolve(b);
 }
 
 void invalidate(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget)
@@ -580,9 +615,13 @@ void invalidate(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget)
     const Box r = rectOf(pdf, widget);
     pdf_obj *p = pdf.get(widget, "P");
     // Widgets are drawn on every render (never from the page's cached
-    // content), so only the host needs telling.
+    // content), so only the host needs telling: of the page P names, or of
+    // every open page when P names none of them.
+    const bool known = p && std::any_of(doc->openPages.begin(), doc->openPages.end(), [&](FPDF_PAGE page) {
+                           return samePage(pdf, page->obj, p);
+                       });
     for (FPDF_PAGE page : doc->openPages) {
-        if (p && page->obj != p)
+        if (known && !samePage(pdf, page->obj, p))
             continue;
         if (form->info && form->info->FFI_Invalidate)
             form->info->FFI_Invalidate(form->info, page, r.left, r.top, r.right, r.bottom);
@@ -637,12 +676,11 @@ bool setFocus(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, int modi
     invalidate(form, pdf, widget.dict);
     runTrigger(form, pdf, widget.dict, "Fo", modifiers);
     if (form->info && form->info->FFI_OnFocusChange) {
-        pdf_obj *page = pageOfWidget(pdf, widget.dict, widget.num);
         int index = -1;
-        checked(pdf.ctx(), [&] { index = page ? pdf_lookup_page_number(pdf.ctx(), pdf.doc(), page) : -1; });
+        pdf_obj *page = pageOfWidget(pdf, widget.dict, widget.num, &index);
         FPDF_ANNOTATION annot = nullptr;
         for (FPDF_PAGE open : form->document->openPages)
-            if (open->obj == page && !annot)
+            if (!annot && samePage(pdf, open->obj, page))
                 annot = annot::newContext(open, annot::handleOf(form->document, widget.dict, widget.num));
         form->info->FFI_OnFocusChange(form->info, annot, index);
         delete annot;
@@ -1089,7 +1127,8 @@ pdf_obj *replacedWidget(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page)
     const Node widget = widgetByNumber(pdf, form->focus.num);
     if (!widget || !editsText(form->focus, pdf, widget.dict))
         return nullptr;
-    return pdf.get(widget.dict, "P") == nullptr || pdf.get(widget.dict, "P") == page ? widget.dict : nullptr;
+    // The page that lists the widget draws its editing window instead.
+    return pdf.findRef(pdf.get(page, "Annots"), widget.num) >= 0 ? widget.dict : nullptr;
 }
 
 void drawOverlay(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, fz_device *dev, fz_matrix userToDevice)

@@ -25,9 +25,15 @@ Node widgetAt(const Pdf &pdf, pdf_obj *page, float x, float y);
 // The focused widget's dictionary, or null.
 pdf_obj *focusedWidget(const Pdf &pdf, FPDF_FORMHANDLE form);
 
-// The page dictionary a widget lies on: its P when that page lists it,
-// else the first page whose Annots hold it; null when none does.
-pdf_obj *pageOfWidget(const Pdf &pdf, pdf_obj *widget, int num);
+// The page dictionary (resolved) a widget lies on: its P when that page
+// of the page tree lists it, else the first page whose Annots hold it; null
+// when none does. Its index in the tree goes to index when given.
+pdf_obj *pageOfWidget(const Pdf &pdf, pdf_obj *widget, int num, int *index = nullptr);
+
+// Whether two page objects, references or dictionaries, are one page (a
+// loaded page keeps the tree's reference, a widget's P leads to the
+// dictionary).
+bool samePage(const Pdf &pdf, pdf_obj *a, pdf_obj *b);
 
 // Moves the focus to the widget (false when it cannot take it) or ends it,
 // committing the edited value unless commit is false.

@@ -330,6 +330,12 @@ FieldFont fieldFont(const Pdf &pdf, pdf_obj *widget, const std::string &text)
         return f;
     pdf_obj *fonts = pdf.ensureDict(pdf.ensureDict(form, "DR"), "Font");
     Node font = pdf.node(fonts, alias.c_str());
+    if (font && font.num <= 0) {
+        // A font written into DR directly becomes an object of its own, so
+        // that the appearance streams can name it in their resources.
+        font = pdf.newIndirectCopy(font.dict);
+        pdf.putRef(fonts, alias.c_str(), font.num);
+    }
     if (!font) {
         font = pdf.newIndirectDict();
         pdf.putName(font.dict, "Type", "Font");
@@ -777,7 +783,7 @@ TextBlock textBlock(const Pdf &pdf, pdf_obj *widget, const FillWidget &w, const 
             const VariableText::Word &word = words[k++];
             const uint32_t shown = vt.passwordChar() ? vt.passwordChar() : word.character;
             const float advance = b.font.fonts.charWidth(word.fontIndex, shown) * size / 1000.0f;
-            const float y = word.y - offsetY;
+            const float y = word.y + offsetY;
             if (lineStart)
                 b.carets.back() = TextLook::Caret {word.x, y + descent, y + ascent};
             lineStart = false;

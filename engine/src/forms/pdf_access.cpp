@@ -112,6 +112,13 @@ bool Pdf::isIndirect(pdf_obj *o) const
     return r != 0;
 }
 
+pdf_obj *Pdf::resolve(pdf_obj *o) const
+{
+    pdf_obj *v = nullptr;
+    checked(m_ctx, [&] { v = pdf_resolve_indirect(m_ctx, o); });
+    return v;
+}
+
 bool Pdf::nameIs(pdf_obj *o, const char *name) const
 {
     int r = 0;

@@ -56,6 +56,8 @@ public:
     bool isInt(pdf_obj *o) const;
     bool isNumber(pdf_obj *o) const;
     bool isIndirect(pdf_obj *o) const;
+    // The object a reference leads to (o itself when it is none).
+    pdf_obj *resolve(pdf_obj *o) const;
     bool nameIs(pdf_obj *o, const char *name) const;
     int toInt(pdf_obj *o) const;
     float toReal(pdf_obj *o) const;

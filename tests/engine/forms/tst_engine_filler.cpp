@@ -11,6 +11,10 @@
 
 #include <QtTest>
 
+#include <cmath>
+
+#include <QElapsedTimer>
+
 namespace {
 
 // The host's record with counters.
@@ -30,8 +34,13 @@ struct Host : FPDF_FORMFILLINFO
         FFI_DoURIAction = [](FPDF_FORMFILLINFO *self, FPDF_BYTESTRING uri) {
             static_cast<Host *>(self)->uris << QByteArray(uri);
         };
+        FFI_OnFocusChange = [](FPDF_FORMFILLINFO *self, FPDF_ANNOTATION annot, int index) {
+            static_cast<Host *>(self)->focusChanges << qMakePair(annot != nullptr, index);
+        };
     }
     int invalidated = 0;
+    // Whether an annotation came, and the page index, per focus change.
+    QList<QPair<bool, int>> focusChanges;
     QList<FPDF_ACTION> goTo;
     QList<QByteArray> uris;
 };
@@ -179,6 +188,8 @@ private slots:
     void initTestCase() { FPDF_InitLibrary(); }
     void cleanupTestCase() { FPDF_DestroyLibrary(); }
 
+    void focusByPage_data();
+    void focusByPage();
     void typing_data();
     void typing();
     void clipboard();
@@ -190,6 +201,8 @@ private slots:
     void drawing();
     void formOperations();
     void plainLookSubstitute();
+    void corpus_data() { addCorpusRows(); }
+    void corpus();
 };
 
 void TestEngineFiller::typing_data()
@@ -227,12 +240,82 @@ void TestEngineFiller::typing_data()
                                        << "ab" << QByteArray("(ab)");
     QTest::newRow("enter on many lines") << QByteArray("/Ff 4096") << "a\rb"
                                          << "a\rb" << QByteArray("(a\\rb)");
+    // 100 pt wide at 10 pt: ten W fit; without DoNotScroll the text scrolls.
+    QTest::newRow("do not scroll") << QByteArray("/Ff 8388608") << QString(12, 'W') << QString(10, 'W')
+                                   << QByteArray("(WWWWWWWWWW)");
+    QTest::newRow("scrolls") << QByteArray() << QString(12, 'W') << QString(12, 'W') << QByteArray("(WWWWWWWWWWWW)");
     QTest::newRow("password") << QByteArray("/Ff 8192") << "pw"
                               << "pw" << QByteArray("(pw)");
     QTest::newRow("unchanged") << QByteArray("/V (same)") << ""
                                << "same" << QByteArray("(same)");
     QTest::newRow("non latin") << QByteArray() << QString::fromUtf8("\xce\xa9") << QString::fromUtf8("\xce\xa9")
                                << QByteArray("<FEFF03A9>");
+}
+
+// A click focuses a text field whatever way its page is named: the host
+// hears of the focus with the page, gets a repaint, and the caret and the
+// typed text lie inside the field (a tall one centres them).
+void TestEngineFiller::focusByPage_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("rect");
+    QTest::newRow("no P") << QByteArray() << QByteArray("10 150 110 170");
+    QTest::newRow("P") << QByteArray("/P %P0%") << QByteArray("10 150 110 170");
+    QTest::newRow("P, tall") << QByteArray("/P %P0%") << QByteArray("10 100 110 160");
+    // A P naming no page of the tree: the page listing the widget counts.
+    QTest::newRow("P elsewhere") << QByteArray("/P << /Type /Page >>") << QByteArray("10 150 110 170");
+}
+
+void TestEngineFiller::focusByPage()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, rect);
+    FieldDoc d;
+    d.widget("t", "/FT /Tx /T (t) /F 4 /DA (/Helv 10 Tf 0 g) /MK << /BG [1] >> /Rect [" + rect + "] " + page);
+    d.field("t");
+    d.setAcroFormEntries(kForm);
+    Filled f(d);
+    const QList<double> r = [&] {
+        QList<double> v;
+        for (const QByteArray &n : rect.split(' '))
+            v << n.toDouble();
+        return v;
+    }();
+    const double midX = (r[0] + r[2]) / 2, midY = (r[1] + r[3]) / 2;
+    QVERIFY(FORM_OnLButtonDown(f.form, f.page, 0, midX, midY));
+    QVERIFY(FORM_OnLButtonUp(f.form, f.page, 0, midX, midY));
+    QCOMPARE(f.host.focusChanges, (QList<QPair<bool, int>> {qMakePair(true, 0)}));
+    QVERIFY(f.host.invalidated > 0);
+    int index = -1;
+    FPDF_ANNOTATION annot = nullptr;
+    QVERIFY(FORM_GetFocusedAnnot(f.form, &index, &annot));
+    QVERIFY(annot);
+    QCOMPARE(index, 0);
+    FPDFPage_CloseAnnot(annot);
+
+    f.type("WW");
+    QCOMPARE(f.focusedText(), QStringLiteral("WW"));
+    // Dark pixels (text and caret) only inside the field, and around its
+    // middle line.
+    const Picture typed = draw(f, true);
+    int inside = 0, outside = 0;
+    double top = 0, bottom = 200;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 1; y < 200; ++y) {
+            if (typed.gray(x + 0.5, y) >= 100)
+                continue;
+            if (x > r[0] && x < r[2] && y > r[1] && y < r[3]) {
+                ++inside;
+                top = std::max(top, double(y));
+                bottom = std::min(bottom, double(y));
+            } else {
+                ++outside;
+            }
+        }
+    }
+    QVERIFY(inside > 20);
+    QCOMPARE(outside, 0);
+    QVERIFY2(std::fabs((top + bottom) / 2 - midY) < 4, qPrintable(QStringLiteral("%1 %2").arg(bottom).arg(top)));
 }
 
 void TestEngineFiller::typing()
@@ -551,4 +634,49 @@ void TestEngineFiller::plainLookSubstitute()
 }
 
 QTEST_GUILESS_MAIN(TestEngineFiller)
+// Real forms: a click, "x", Tab and Escape on each widget (of the first
+// 20 pages, 200 widgets a page) neither crash nor hang, and a file takes
+// less than 10 s.
+void TestEngineFiller::corpus()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    DocPtr doc(loadBytes(bytes));
+    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Host host;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    for (int i = 0, pages = std::min(FPDF_GetPageCount(doc.get()), 20); i < pages; ++i) {
+        FPDF_PAGE page = FPDF_LoadPage(doc.get(), i);
+        if (!page)
+            continue;
+        FORM_OnAfterLoadPage(page, form);
+        QVector<VYPDF_ANNOTDICT> widgets(std::min(VyPDFPage_GetWidgets(doc.get(), i, nullptr, 0), 200));
+        VyPDFPage_GetWidgets(doc.get(), i, widgets.data(), unsigned(widgets.size()));
+        for (VYPDF_ANNOTDICT w : widgets) {
+            FS_RECTF r {};
+            if (!VyPDFField_GetRect(w, &r))
+                continue;
+            const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            FORM_OnMouseMove(form, page, 0, x, y);
+            FORM_OnLButtonDown(form, page, 0, x, y);
+            FORM_OnLButtonUp(form, page, 0, x, y);
+            FORM_OnChar(form, page, 'x', 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Tab, 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Escape, 0);
+            FORM_OnChar(form, page, 27, 0);
+        }
+        FORM_ForceToKillFocus(form);
+        FORM_OnBeforeClosePage(page, form);
+        FPDF_ClosePage(page);
+    }
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
 #include "tst_engine_filler.moc"

@@ -79,42 +79,61 @@ void TestEngineFormFill::reset_data()
     QTest::addColumn<QByteArray>("entries");
     QTest::addColumn<QByteArray>("contains");
     QTest::addColumn<QByteArray>("lacks");
+    QTest::addColumn<bool>("directFont");
     const QByteArray colours = "/MK << /BC [0 0 1] /BG [1 1 0] >> ";
     // Border [30 30 1] on 20 x 10: the fill clamps the radii to 10 and 5,
     // the stroke (inside by half the width) to 9.5 and 4.5.
     QTest::newRow("clamped radii") << "/FT /Tx /Rect [0 0 20 10] /Border [30 30 1] " + colours
-                                   << QByteArray("1 1 0 rg\n10 10 m 15 10 20 7.5 20 5 c ") << QByteArray();
+                                   << QByteArray("1 1 0 rg\n10 10 m 15 10 20 7.5 20 5 c ") << QByteArray() << false;
     QTest::newRow("clamped stroke") << "/FT /Tx /Rect [0 0 20 10] /Border [30 30 1] " + colours
                                     << QByteArray("0 0 1 RG\n1 w 10 9.5 m 14.75 9.5 19.5 7.25 19.5 5 c ")
-                                    << QByteArray();
+                                    << QByteArray() << false;
     // BS wins over Border: width 2, no rounding.
     QTest::newRow("BS over Border") << "/FT /Tx /Rect [0 0 20 10] /BS << /W 2 >> /Border [4 4 1] " + colours
-                                    << QByteArray("0 0 1 rg\n0 0 20 10 re\n2 2 16 6 re\nf*\n") << QByteArray(" c h ");
+                                    << QByteArray("0 0 1 rg\n0 0 20 10 re\n2 2 16 6 re\nf*\n") << QByteArray(" c h ")
+                                    << false;
     QTest::newRow("Border radii") << "/FT /Tx /Rect [0 0 20 10] /Border [4 4 1] " + colours
-                                  << QByteArray("1 w 15.5 9.5 m") << QByteArray("f*");
+                                  << QByteArray("1 w 15.5 9.5 m") << QByteArray("f*") << false;
     QTest::newRow("dashed") << "/FT /Tx /Rect [0 0 20 10] /BS << /S /D /W 1 >> " + colours
-                            << QByteArray("0 0 1 RG\n1 w[3 3 ] 0 d\n0.5 0.5 m\n") << QByteArray();
+                            << QByteArray("0 0 1 RG\n1 w[3 3 ] 0 d\n0.5 0.5 m\n") << QByteArray() << false;
     // The combo button: half the height wide; UI style: white outer face
     // and the inner face 2 widths in.
     QTest::newRow("combo button") << "/FT /Ch /Ff 131072 /Rect [0 0 100 20] /BS << /W 1 >> " + colours
                                   << QByteArray("q\n0.847059 0.878431 0.905882 rg\n90 0 10 20 re f\nQ\n")
-                                  << QByteArray("92 2 6 16 re f");
+                                  << QByteArray("92 2 6 16 re f") << false;
     QTest::newRow("combo UI style") << "/FT /Ch /Ff 131072 /VYPDF_UIStyle 1 /Rect [0 0 100 20] /BS << /W 1 >> "
                                                + colours
                                     << QByteArray("q\n1 1 1 rg\n90 0 10 20 re f\n0.847059 0.878431 0.905882 rg\n92 2 6 "
                                                   "16 re f\nQ\nq\nq\n0 0 1 rg\n90 0 10 20 re\n91 1 8 18 re\nf*\nQ\nQ\n")
-                                    << QByteArray();
+                                    << QByteArray() << false;
     QTest::newRow("combo UI style as real")
             << "/FT /Ch /Ff 131072 /VYPDF_UIStyle 1.0 /Rect [0 0 100 20] " + colours
-            << QByteArray("0.847059 0.878431 0.905882 rg\n90 0 10 20 re f") << QByteArray("1 1 1 rg");
+            << QByteArray("0.847059 0.878431 0.905882 rg\n90 0 10 20 re f") << QByteArray("1 1 1 rg") << false;
     QTest::newRow("combo without border") << "/FT /Ch /Ff 131072 /Rect [0 0 100 20] /BS << /W 0 >> " + colours
-                                          << QByteArray("Q\nq\nQ\nq\n0 g\n\n") << QByteArray();
+                                          << QByteArray("Q\nq\nQ\nq\n0 g\n\n") << QByteArray() << false;
     QTest::newRow("comb with password") << "/FT /Tx /Ff 16785408 /MaxLen 5 /V (abcdefg) /Rect [0 0 100 20] " + colours
-                                        << QByteArray("(*****) Tj") << QByteArray(" 0 J 0 j");
+                                        << QByteArray("(*****) Tj") << QByteArray(" 0 J 0 j") << false;
     QTest::newRow("comb") << "/FT /Tx /Ff 16777216 /MaxLen 4 /V (ab) /Rect [0 0 100 20] " + colours
-                          << QByteArray("q\n1 w\n0 0 1 RG\n 0 J 0 j\n25.5 1 m\n25.5 19 l S\n") << QByteArray();
+                          << QByteArray("q\n1 w\n0 0 1 RG\n 0 J 0 j\n25.5 1 m\n25.5 19 l S\n") << QByteArray() << false;
     QTest::newRow("selected row") << "/FT /Ch /Opt [(a) (b)] /I [1] /Rect [0 0 100 40] " + colours
-                                  << QByteArray("0.192157 0.266667 0.439216 rg\n") << QByteArray();
+                                  << QByteArray("0.192157 0.266667 0.439216 rg\n") << QByteArray() << false;
+    // Push buttons: the MK icon (a 10 x 10 form) drawn by TP and fitted by
+    // IF; a caption-only layout draws no icon.
+    const QByteArray button = "/FT /Btn /Ff 65536 /Rect [0 0 40 20] /BS << /W 0 >> ";
+    QTest::newRow("icon only") << button + "/MK << /I %icon% /TP 1 >>" << QByteArray("/ImgA Do\n") << QByteArray("Tj")
+                               << false;
+    QTest::newRow("icon, fit always") << button + "/MK << /I %icon% /TP 1 /IF << /S /A >> >>"
+                                      << QByteArray("4 0 0 2 0 0 cm\n") << QByteArray() << false;
+    QTest::newRow("icon, never scaled") << button + "/MK << /I %icon% /TP 1 /IF << /SW /N /A [0 0] >> >>"
+                                        << QByteArray("1 0 0 1 0 0 cm\n") << QByteArray() << false;
+    QTest::newRow("caption only") << button + "/MK << /I %icon% /CA (Go) /TP 0 >>" << QByteArray("(Go) Tj")
+                                  << QByteArray(" Do\n") << false;
+    QTest::newRow("icon above caption") << button + "/MK << /I %icon% /CA (Go) /TP 2 >>" << QByteArray("(Go) Tj")
+                                        << QByteArray() << false;
+    // A DR font given as a dictionary, not a reference: the stream still
+    // names it in its resources.
+    QTest::newRow("DR font written directly") << QByteArray("/FT /Tx /V (x) /Rect [0 0 100 20]")
+                                              << QByteArray("/Helv 12 Tf\n(x) Tj") << QByteArray() << true;
 }
 
 void TestEngineFormFill::reset()
@@ -122,11 +141,13 @@ void TestEngineFormFill::reset()
     QFETCH(QByteArray, entries);
     QFETCH(QByteArray, contains);
     QFETCH(QByteArray, lacks);
+    QFETCH(bool, directFont);
     FieldDoc d;
     d.object("helv", kHelv);
+    d.stream("icon", "0 g 0 0 10 10 re f", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]");
     d.widget("w", "/T (w) /DA (/Helv 0 Tf 0 g) " + entries + " /AP << /N %stream% /D %stream% /R %stream% >>");
     d.field("w");
-    d.setAcroFormEntries("/DR << /Font << /Helv %helv% >> >>");
+    d.setAcroFormEntries("/DR << /Font << /Helv " + (directFont ? kHelv : QByteArray("%helv%")) + " >> >>");
     OpenFieldDoc o(d);
     Form form(o.doc());
     QCOMPARE(VyPDFForm_ResetWidgetAppearance(form.handle, o.widget("w")), 1);
@@ -134,10 +155,14 @@ void TestEngineFormFill::reset()
     QVERIFY2(content.contains(contains), content.constData());
     if (!lacks.isEmpty())
         QVERIFY2(!content.contains(lacks), content.constData());
-    // Only N remains; the stream there is reused.
-    QCOMPARE(o.entry("w", "AP/D"), QByteArray("<none>"));
-    QCOMPARE(o.entry("w", "AP/R"), QByteArray("<none>"));
-    QCOMPARE(o.entry("w", "AP/N"), d.ref("stream"));
+    // Text, combo and list boxes keep only N; the stream there is reused.
+    if (!entries.startsWith("/FT /Btn")) {
+        QCOMPARE(o.entry("w", "AP/D"), QByteArray("<none>"));
+        QCOMPARE(o.entry("w", "AP/R"), QByteArray("<none>"));
+        QCOMPARE(o.entry("w", "AP/N"), d.ref("stream"));
+    }
+    if (directFont)
+        QCOMPARE(o.entry("w", "AP/N/Resources/Font/Helv/BaseFont"), QByteArray("/Helvetica"));
 }
 
 void TestEngineFormFill::checkSquare_data()

@@ -1,0 +1,196 @@
+// The form-fill environment of a document view serving the engine's
+// dialogs (alerts with their buttons and answers, response prompts), the
+// document's file name, and the engine's timers (ticks dropped while a modal
+// wait blocks the engine's pump).
+#include "VyViewTestUtil.h"
+
+#include "VyMessageBox.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFLibrary.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Answers the next message or input box once it shows.
+void answerNextBox(std::function<void(QWidget *)> p_answer)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, p_answer] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()
+                || (!qobject_cast<VyMessageBox *>(widget) && !qobject_cast<VyMessageInputBox *>(widget)))
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            p_answer(widget);
+            return;
+        }
+    });
+    timer->start(5);
+}
+
+QVector<ushort> wide(const QString &p_text)
+{
+    QVector<ushort> out;
+    for (QChar c : p_text)
+        out << c.unicode();
+    out << 0;
+    return out;
+}
+
+int s_ticks = 0;
+
+} // namespace
+
+class TstVyViewFormField : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    VyCommandManager m_root;
+    VyPDFDocumentView *m_view = nullptr;
+    VyPDFDocumentViewFormField *m_form = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(vyStartViewTest());
+        m_view = vyViewMakeView(vyViewTestPdf(m_dir, 2), &m_root, QSize(400, 500));
+        m_form = new VyPDFDocumentViewFormField;
+        m_view->pdfDocument()->setDocumentFormField(m_form);
+        m_form->showFormHints(m_view, true);
+        QCOMPARE(m_form->view(), m_view);
+    }
+    void cleanupTestCase() { delete m_view; }
+
+    void alert_data()
+    {
+        QTest::addColumn<int>("buttonType");
+        QTest::addColumn<int>("iconType");
+        QTest::addColumn<int>("press"); // 0: close the box
+        QTest::addColumn<QList<int>>("shown");
+        QTest::addColumn<int>("answer");
+        const QList<int> yesNoCancel {VyMessageBox::Yes, VyMessageBox::No, VyMessageBox::Cancel};
+        QTest::newRow("ok") << 0 << 0 << int(VyMessageBox::Ok) << QList<int> {VyMessageBox::Ok} << 1;
+        QTest::newRow("ok cancel: cancel")
+                << 1 << 1 << int(VyMessageBox::Cancel) << QList<int> {VyMessageBox::Ok, VyMessageBox::Cancel} << 2;
+        QTest::newRow("yes no cancel: no") << 3 << 3 << int(VyMessageBox::No) << yesNoCancel << 3;
+        QTest::newRow("yes no cancel: yes") << 3 << 7 << int(VyMessageBox::Yes) << yesNoCancel << 4;
+        QTest::newRow("closed") << 3 << 2 << 0 << yesNoCancel << 0;
+        QTest::newRow("unknown type") << 9 << 0 << int(VyMessageBox::Ok) << QList<int> {VyMessageBox::Ok} << 1;
+    }
+
+    void alert()
+    {
+        QFETCH(int, buttonType);
+        QFETCH(int, iconType);
+        QFETCH(int, press);
+        QFETCH(QList<int>, shown);
+        QFETCH(int, answer);
+        QList<int> seen;
+        answerNextBox([&](QWidget *widget) {
+            auto *box = static_cast<VyMessageBox *>(widget);
+            for (int b : {VyMessageBox::Ok, VyMessageBox::Cancel, VyMessageBox::Yes, VyMessageBox::No})
+                if (box->button(VyMessageBox::Button(b)) && box->button(VyMessageBox::Button(b))->isVisible())
+                    seen << b;
+            if (press)
+                box->button(VyMessageBox::Button(press))->click();
+            else
+                box->close();
+        });
+        const QVector<ushort> message = wide(QStringLiteral("Sure?")), title = wide(QStringLiteral("Form"));
+        QCOMPARE(m_form->jsAppAlert(message.constData(), title.constData(), buttonType, iconType), answer);
+        std::sort(seen.begin(), seen.end());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(seen, shown);
+    }
+
+    void response_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("bufferLength");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("copied");
+        const QByteArray abc("a\0b\0c\0", 6);
+        QTest::newRow("label") << "Name" << false << 16 << "Who?\n\nName:" << 6 << abc;
+        QTest::newRow("no label, short buffer") << "" << false << 3 << "Who?" << 6 << abc.left(3);
+        QTest::newRow("cancelled") << "" << true << 16 << "Who?" << 0 << QByteArray();
+    }
+
+    void response()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, cancel);
+        QFETCH(int, bufferLength);
+        QFETCH(QString, prompt);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, copied);
+        QString shownText;
+        answerNextBox([&](QWidget *widget) {
+            auto *box = static_cast<VyMessageInputBox *>(widget);
+            for (QLabel *l : box->findChildren<QLabel *>())
+                if (l->text().startsWith(QLatin1String("Who?")))
+                    shownText = l->text();
+            box->lineEdit()->setText(QStringLiteral("abc"));
+            if (cancel)
+                box->onCancelButtonClicked();
+            else
+                box->onOkButtonClicked();
+        });
+        QByteArray buffer(bufferLength, '\xAA');
+        const QVector<ushort> question = wide(QStringLiteral("Who?")), title = wide(QStringLiteral("T")),
+                              initial = wide(QString()), labelText = wide(label);
+        QCOMPARE(m_form->jsAppResponse(question.constData(), title.constData(), initial.constData(),
+                                       labelText.constData(), 0, buffer.data(), bufferLength),
+                 answer);
+        QCOMPARE(buffer.left(copied.size()), copied);
+        QVERIFY(buffer.mid(copied.size()).count('\xAA') == bufferLength - copied.size());
+        QCOMPARE(shownText, prompt);
+    }
+
+    void filePathIsTheName()
+    {
+        const int n = m_form->jsDocGetFilePath(nullptr, 0);
+        QByteArray buffer(n, '\0');
+        QCOMPARE(m_form->jsDocGetFilePath(buffer.data(), n), n);
+        QCOMPARE(buffer, QByteArray("pages2.pdf\0", 11));
+    }
+
+    void timers()
+    {
+        s_ticks = 0;
+        const int id = m_form->ffiSetTimer(60000, [](int) { ++s_ticks; });
+        QVERIFY(id > 0);
+        QTimerEvent tick(id);
+        QCoreApplication::sendEvent(m_form, &tick);
+        QCOMPARE(s_ticks, 1);
+        {
+            // A modal wait holds the engine's pump: the tick is dropped.
+            VyPDFPlatformPumpBlocker blocked;
+            QCoreApplication::sendEvent(m_form, &tick);
+            QCOMPARE(s_ticks, 1);
+        }
+        QCoreApplication::sendEvent(m_form, &tick);
+        QCOMPARE(s_ticks, 2);
+        m_form->ffiKillTimer(id);
+        QCoreApplication::sendEvent(m_form, &tick);
+        QCOMPARE(s_ticks, 2);
+    }
+};
+
+QTEST_MAIN(TstVyViewFormField)
+#include "tst_vyviewformfield.moc"
