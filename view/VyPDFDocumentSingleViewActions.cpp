@@ -16,11 +16,13 @@
 #include "VyPDFEngineAccess.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPageGeometryCache.h"
+#include "vypdf_form.h"
 #include "vypdf_nav.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QUrl>
 #include <cmath>
 
@@ -107,8 +109,17 @@ bool VyPDFActionEngine::resetForm(VyPDFDocument *document, FPDF_ACTION action)
     return form && form->doResetFormAction(action);
 }
 
-bool VyPDFActionEngine::runJavaScript(VyPDFDocument *, const VyPDFActionOrigin &, FPDF_ACTION)
+bool VyPDFActionEngine::runJavaScript(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action)
 {
+    FPDF_FORMHANDLE form = document ? document->formHandle() : nullptr;
+    if (!form || !action)
+        return false;
+    QMutexLocker locker(VyPDFLibrary::instance()->engineLock());
+    if (origin.kind == VyPDFActionOrigin::Bookmark)
+        return VyPDFForm_DoBookmarkJavaScript(form, origin.bookmark, action) != 0;
+    // The link handle is the link annotation's dictionary.
+    if (origin.kind == VyPDFActionOrigin::Link)
+        return VyPDFForm_DoLinkJavaScript(form, reinterpret_cast<VYPDF_ANNOTDICT>(origin.link), action) != 0;
     return false;
 }
 

@@ -11,13 +11,31 @@
 
 class VyPDFDocument;
 
-// Where an executed action comes from.
+// Where an executed action comes from: the action execution runs the
+// JavaScript actions of a bookmark or a link through the engine with the
+// origin's outline item or link annotation. Kept here rather than with the
+// forms layer's action model, which lies above the view that needs it.
 struct VyPDFActionOrigin
 {
     enum Kind { None = 0, Bookmark = 1, Link = 2 }; // None: no origin or a form field
     int kind = None;
     FPDF_BOOKMARK bookmark = nullptr;
     FPDF_LINK link = nullptr;
+
+    static VyPDFActionOrigin forBookmark(FPDF_BOOKMARK p_item)
+    {
+        VyPDFActionOrigin origin;
+        origin.kind = Bookmark;
+        origin.bookmark = p_item;
+        return origin;
+    }
+    static VyPDFActionOrigin forLink(FPDF_LINK p_link)
+    {
+        VyPDFActionOrigin origin;
+        origin.kind = Link;
+        origin.link = p_link;
+        return origin;
+    }
 };
 
 // One action of a chain with what the view needs of it; its kind is one of
@@ -37,8 +55,8 @@ struct VyPDFActionStep
 QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION action);
 
 // The services the view's actions use. The base reads chains from the
-// document (vyReadPDFActionChain) and leaves reset-form and JavaScript
-// actions undone; the forms layer above the view installs one that serves
+// document (vyReadPDFActionChain), resets and runs scripts through the
+// document's form-fill environment; the forms layer above the view installs one that serves
 // them, and tests install their own.
 class VyPDFActionEngine
 {
@@ -48,7 +66,9 @@ public:
     virtual QList<VyPDFActionStep> readChain(VyPDFDocument *document, FPDF_ACTION action);
     // Resets the fields a ResetForm action names; false when it could not.
     virtual bool resetForm(VyPDFDocument *document, FPDF_ACTION action);
-    // Runs a JavaScript action of a link or bookmark; false when it did not run.
+    // Runs a JavaScript action of a link or bookmark through the document's
+    // form-fill environment (and so only with the permission it gives);
+    // false when it did not run.
     virtual bool runJavaScript(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action);
 };
 

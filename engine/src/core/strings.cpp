@@ -103,6 +103,24 @@ bool isValidUtf8(const std::string &text)
     return true;
 }
 
+std::string utf8ToWideString(const std::string &utf8)
+{
+    std::string out = utf8ToUtf16le(utf8);
+    out.append(2, '\0');
+    return out;
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string utf8ToUtf16le(const std::string &utf8)
 {
     std::string out;

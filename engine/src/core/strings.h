@@ -11,6 +11,10 @@ namespace vy {
 void appendUtf8(std::string &out, unsigned cp);
 // UTF-8 -> UTF-16LE bytes (no terminator). Invalid sequences become U+FFFD.
 std::string utf8ToUtf16le(const std::string &utf8);
+// UTF-8 -> the bytes of a 0-terminated UTF-16LE string (FPDF_WIDESTRING).
+std::string utf8ToWideString(const std::string &utf8);
+// The value of a hexadecimal digit; -1 for other characters.
+int hexDigitValue(char c);
 // UTF-16LE bytes -> UTF-8; an odd last byte is ignored.
 std::string utf16leToUtf8(const void *data, size_t bytes);
 // A 0-terminated UTF-16LE string (FPDF_WIDESTRING) -> UTF-8.

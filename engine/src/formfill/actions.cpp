@@ -2,7 +2,9 @@
 #include "formfill/actions.h"
 
 #include "formfill/filler.h"
+#include "formfill/submission.h"
 #include "forms/field_model.h"
+#include "js/runtime.h"
 
 #include <set>
 #include <string>
@@ -56,7 +58,7 @@ void hide(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action)
         form->info->FFI_OnChange(form->info);
 }
 
-void runOne(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifiers)
+void runOne(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifiers, pdf_obj *target)
 {
     FPDF_FORMFILLINFO *info = form->info;
     const std::string type = pdf.bytes(pdf.get(action, "S"));
@@ -88,9 +90,21 @@ void runOne(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifiers
             info->FFI_ExecuteNamedAction(info, name.c_str());
     } else if (type == "Hide") {
         hide(form, pdf, action);
+    } else if (type == "SubmitForm") {
+        submitAction(form, pdf, action);
+    } else if (type == "JavaScript") {
+        std::string code;
+        if (js::actionScript(pdf, action, code) && !code.empty()) {
+            if (target) {
+                js::FieldEvent event;
+                event.target = target;
+                js::runScript(form, pdf, "action", code, &event);
+            } else {
+                js::runScript(form, pdf, "action", code, nullptr);
+            }
+        }
     }
-    // Scripts need the script runner; submitting needs the host's
-    // submission. Other types do nothing.
+    // Other types do nothing.
 }
 
 } // namespace
@@ -101,7 +115,7 @@ bool scriptsAllowed(FPDF_FORMHANDLE form)
            && form->info->FFI_VyIsJavaScriptAllowed(form->info) != 0;
 }
 
-void runAction(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifiers)
+void runAction(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifiers, pdf_obj *target)
 {
     if (!form || !pdf.isDict(action) || form->actionDepth > 4)
         return;
@@ -114,7 +128,7 @@ void runAction(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *action, int modifi
             pdf_obj *a = queue[i];
             if (!pdf.isDict(a) || !seen.insert(a).second)
                 continue;
-            runOne(form, pdf, a, modifiers);
+            runOne(form, pdf, a, modifiers, target);
             pdf_obj *next = pdf.get(a, "Next");
             if (pdf.isDict(next))
                 queue.push_back(next);
@@ -132,7 +146,7 @@ void runTrigger(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *dict, const char 
 {
     pdf_obj *aa = pdf.isDict(dict) ? pdf.get(dict, "AA") : nullptr;
     if (pdf.isDict(aa))
-        runAction(form, pdf, pdf.get(aa, key), modifiers);
+        runAction(form, pdf, pdf.get(aa, key), modifiers, forms::isWidget(pdf, dict) ? dict : nullptr);
 }
 
 } // namespace formfill

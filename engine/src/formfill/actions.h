@@ -2,7 +2,8 @@
 // decides (GoTo, GoToR, Launch and ResetForm go to the FFI_Vy members,
 // URI and Named to theirs), Hide is done here, and each action's Next
 // actions follow once each (loops are cut). Script actions run only when
-// the host allows scripts and a script runner exists.
+// the host allows scripts (js/runtime.h); target is the widget a field
+// action's script is about, if any.
 #ifndef VY_FORMFILL_ACTIONS_H
 #define VY_FORMFILL_ACTIONS_H
 
@@ -11,7 +12,7 @@
 namespace vy {
 namespace formfill {
 
-void runAction(FPDF_FORMHANDLE form, const forms::Pdf &pdf, pdf_obj *action, int modifiers);
+void runAction(FPDF_FORMHANDLE form, const forms::Pdf &pdf, pdf_obj *action, int modifiers, pdf_obj *target = nullptr);
 
 // The action under key of dict's additional actions ("AA"), if any.
 void runTrigger(FPDF_FORMHANDLE form, const forms::Pdf &pdf, pdf_obj *dict, const char *key, int modifiers);

@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "formfill/actions.h"
 #include "formfill/filler.h"
+#include "js/runtime.h"
 #include "forms/field_model.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void FPDFDOC_ExitFormFillEnvironment(FPDF_FORMHANDLE handle)
                 killFocus(handle, pdf, true);
             } catch (...) { }
         }
+        vy::js::endSession(handle);
         if (handle->document && handle->document->formHandles > 0)
             --handle->document->formHandles;
         delete handle;
@@ -125,9 +127,10 @@ void FORM_OnBeforeClosePage(FPDF_PAGE page, FPDF_FORMHANDLE handle)
 
 void FORM_DoDocumentJSAction(FPDF_FORMHANDLE handle)
 {
-    // Document-level scripts need the script runner and the host's
-    // permission; without a runner nothing runs.
-    withForm(handle, 0, [&](Pdf &) { return 0; });
+    withForm(handle, 0, [&](Pdf &pdf) {
+        vy::js::runDocumentScripts(handle, pdf);
+        return 0;
+    });
 }
 
 void FORM_DoDocumentOpenAction(FPDF_FORMHANDLE handle)

@@ -9,11 +9,15 @@
 
 #include "fpdf_formfill.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vy {
+namespace js {
+struct Session;
+}
 namespace formfill {
 
 // Text being edited: code points, the caret and the selection's other end.
@@ -59,6 +63,8 @@ struct fpdf_form_handle_t__
     std::set<pdf_obj *> shownPages;
     // Runs of the action handler under way (cuts re-entry loops).
     int actionDepth = 0;
+    // The state of the document's scripts for this environment.
+    std::shared_ptr<vy::js::Session> scripts;
 };
 
 #endif

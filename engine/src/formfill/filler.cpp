@@ -5,6 +5,7 @@
 #include "core/scoped.h"
 #include "core/strings.h"
 #include "formfill/actions.h"
+#include "js/runtime.h"
 #include "forms/field_model.h"
 #include "forms/fill_ap.h"
 #include "forms/filler_windows.h"
@@ -110,7 +111,8 @@ Node valueHolder(const Pdf &pdf, const Node &widget)
     return findFieldHolder(pdf, widget, "V", true, true);
 }
 
-// Rebuilds the look of every widget of the field and tells the host.
+} // namespace
+
 void refreshField(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
 {
     std::vector<Node> controls = fieldControls(pdf, widget.dict);
@@ -123,6 +125,8 @@ void refreshField(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
     if (form->info && form->info->FFI_OnChange)
         form->info->FFI_OnChange(form->info);
 }
+
+namespace {
 
 int maxLenOf(const Pdf &pdf, pdf_obj *widget)
 {
@@ -197,6 +201,7 @@ void writeSelection(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, st
         }
     }
     refreshField(form, pdf, widget);
+    js::valueChanged(form, pdf, widget.dict);
 }
 
 void toggleButton(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
@@ -227,6 +232,7 @@ void toggleButton(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
     }
     if (form->info && form->info->FFI_OnChange)
         form->info->FFI_OnChange(form->info);
+    js::valueChanged(form, pdf, widget.dict);
 }
 
 // ---- Text editing ----------------------------------------------------------------------
@@ -267,8 +273,9 @@ bool textFits(const Pdf &pdf, pdf_obj *widget, const std::u32string &text)
 // Inserts text at the caret in place of the selection, within MaxLen and
 // on one line unless the field is multi-line; a field that does not scroll
 // takes no more than it shows. False when nothing changed.
-bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
+bool insertText(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget, std::u32string text)
 {
+    Focus &f = form->focus;
     const unsigned flags = fieldFlags(pdf, widget);
     if (!(flags & FlagMultiline) || f.kind != VyPDFFieldType_TextField)
         text.erase(std::remove_if(text.begin(), text.end(), [](char32_t c) { return c == '\r' || c == '\n'; }),
@@ -283,6 +290,14 @@ bool insertText(Focus &f, const Pdf &pdf, pdf_obj *widget, std::u32string text)
     }
     if (text.empty() && !f.edit.hasSelection())
         return false;
+    // The field's keystroke script may refuse the change or replace it.
+    if (f.kind == VyPDFFieldType_TextField || f.kind == VyPDFFieldType_ComboBox) {
+        std::string change = utf8Of(text);
+        if (!js::keystroke(form, pdf, widget, utf8Of(f.edit.text), change, f.edit.selectionStart(),
+                           f.edit.selectionEnd()))
+            return false;
+        text = toU32(change);
+    }
     EditText edited = f.edit;
     eraseSelection(edited);
     edited.text.insert(size_t(edited.caret), text);
@@ -345,14 +360,24 @@ void commitText(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
                 return;
             }
     }
+    std::string value = utf8;
+    if (!js::commitAccepts(form, pdf, widget.dict, value)) {
+        // Refused by the field's scripts: the value stays as it was.
+        f.edit.text = f.original;
+        f.edit.caret = f.edit.anchor = int(f.edit.text.size());
+        return;
+    }
     const Node holder = valueHolder(pdf, widget);
     if (!holder)
         return;
-    writeValueText(pdf, holder.dict, "V", utf8);
+    writeValueText(pdf, holder.dict, "V", value);
     if (f.kind == VyPDFFieldType_ComboBox)
         pdf.del(holder.dict, "I");
+    f.edit.text = toU32(value);
+    f.edit.caret = f.edit.anchor = std::min(f.edit.caret, int(f.edit.text.size()));
     f.original = f.edit.text;
     refreshField(form, pdf, widget);
+    js::valueChanged(form, pdf, widget.dict);
 }
 
 void tellTextFocus(FPDF_FORMHANDLE form, const Focus &f, bool focus)
@@ -785,7 +810,7 @@ bool mouseUp(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, float x, float
     if (isCheckOrRadio(kind))
         toggleButton(form, pdf, widget);
     if (isButton(kind))
-        runAction(form, pdf, pdf.get(widget.dict, "A"), modifiers);
+        runAction(form, pdf, pdf.get(widget.dict, "A"), modifiers, widget.dict);
     return true;
 }
 
@@ -944,7 +969,7 @@ bool keyDown(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, int key, int m
                 return true;
             e.anchor = e.caret + 1;
         }
-        insertText(f, pdf, widget.dict, std::u32string());
+        insertText(form, pdf, widget.dict, std::u32string());
         invalidate(form, pdf, widget.dict);
         return true;
     case FWL_VKEY_A:
@@ -999,12 +1024,12 @@ bool charInput(FPDF_FORMHANDLE form, const Pdf &pdf, uint32_t c, int modifiers)
                 return true;
             e.anchor = e.caret - 1;
         }
-        insertText(f, pdf, widget.dict, std::u32string());
+        insertText(form, pdf, widget.dict, std::u32string());
         break;
     case '\r':
     case '\n':
         if (multiLine && f.kind == VyPDFFieldType_TextField) {
-            insertText(f, pdf, widget.dict, U"\r");
+            insertText(form, pdf, widget.dict, U"\r");
         } else {
             commitText(form, pdf, widget);
             e.caret = e.anchor = int(e.text.size());
@@ -1018,7 +1043,7 @@ bool charInput(FPDF_FORMHANDLE form, const Pdf &pdf, uint32_t c, int modifiers)
     default:
         if (c < 0x20 || c == 0x7F || (modifiers & (FWL_EVENTFLAG_ControlKey | FWL_EVENTFLAG_AltKey)))
             return false;
-        insertText(f, pdf, widget.dict, std::u32string(1, char32_t(c)));
+        insertText(form, pdf, widget.dict, std::u32string(1, char32_t(c)));
         break;
     }
     invalidate(form, pdf, widget.dict);
@@ -1056,7 +1081,7 @@ bool replaceSelection(FPDF_FORMHANDLE form, const Pdf &pdf, const std::u32string
     if (!widget || !editsText(f, pdf, widget.dict))
         return false;
     const int start = f.edit.selectionStart();
-    insertText(f, pdf, widget.dict, text);
+    insertText(form, pdf, widget.dict, text);
     if (keep)
         f.edit.anchor = start;
     invalidate(form, pdf, widget.dict);

@@ -72,6 +72,9 @@ int formFieldType(const Pdf &pdf, pdf_obj *widget);
 pdf_obj *replacedWidget(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page);
 void drawOverlay(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, fz_device *dev, fz_matrix userToDevice);
 
+// Rebuilds the look of every widget of the field and tells the host.
+void refreshField(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget);
+
 // Tells the host a widget's area changed (FFI_Invalidate) on the open
 // pages showing it.
 void invalidate(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget);

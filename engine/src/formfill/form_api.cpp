@@ -7,6 +7,8 @@
 #include "core/strings.h"
 #include "formfill/actions.h"
 #include "formfill/filler.h"
+#include "formfill/form_data.h"
+#include "js/runtime.h"
 #include "forms/field_model.h"
 #include "forms/fill_ap.h"
 #include "forms/form_handle.h"
@@ -19,50 +21,6 @@ namespace {
 
 using namespace vy::forms;
 using namespace vy::formfill;
-
-// A terminal field and its widgets.
-struct FormField
-{
-    Node field;
-    std::vector<Node> widgets;
-    std::string name;
-};
-
-std::vector<FormField> formFields(const Pdf &pdf)
-{
-    std::vector<FormField> out;
-    for (const Node &w : formWidgets(pdf)) {
-        const Node field = pdf.has(w.dict, "T") ? w : parentOf(pdf, w.dict);
-        if (!field)
-            continue;
-        auto it = std::find_if(out.begin(), out.end(), [&](const FormField &f) { return f.field.dict == field.dict; });
-        if (it == out.end()) {
-            out.push_back(FormField {field, {}, fullName(pdf, field.dict)});
-            it = out.end() - 1;
-        }
-        it->widgets.push_back(w);
-    }
-    return out;
-}
-
-bool namedBy(const std::string &field, const std::string &name)
-{
-    return !name.empty() && (field == name || field.compare(0, name.size() + 1, name + ".") == 0);
-}
-
-// The fields a list names (full names of the listed dictionaries or
-// strings), or, with exclude, all the others.
-std::vector<FormField> choose(const std::vector<FormField> &all, const std::vector<std::string> &names, bool exclude)
-{
-    std::vector<FormField> out;
-    for (const FormField &f : all) {
-        const bool listed =
-                std::any_of(names.begin(), names.end(), [&](const std::string &n) { return namedBy(f.name, n); });
-        if (listed != exclude)
-            out.push_back(f);
-    }
-    return out;
-}
 
 std::vector<std::string> namesOf(const Pdf &pdf, const VYPDF_ANNOTDICT *fields, int count)
 {
@@ -122,38 +80,6 @@ bool requiredFilled(const Pdf &pdf, const std::vector<FormField> &fields)
     return true;
 }
 
-// FDF text of the fields' values.
-std::string fdfOf(const Pdf &pdf, const std::vector<FormField> &fields)
-{
-    std::string fdf = "%FDF-1.2\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /FDF << /Fields [";
-    for (const FormField &f : fields) {
-        const int kind = fieldKind(pdf, f.field.dict);
-        if (kind == VyPDFFieldType_PushButton || kind == VyPDFFieldType_Signature
-            || (fieldFlags(pdf, f.field.dict) & FlagNoExport))
-            continue;
-        std::string value = "()";
-        pdf_obj *v = inherited(pdf, f.field.dict, "V");
-        if (v) {
-            vy::checked(pdf.ctx(), [&] {
-                size_t len = 0;
-                char *text = pdf_sprint_obj(pdf.ctx(), nullptr, 0, &len, v, 1, 1);
-                value.assign(text, len);
-                fz_free(pdf.ctx(), text);
-            });
-        }
-        const std::string name = vy::utf8ToPdfText(f.name);
-        std::string hex;
-        static const char digits[] = "0123456789ABCDEF";
-        for (unsigned char c : name) {
-            hex.push_back(digits[c >> 4]);
-            hex.push_back(digits[c & 15]);
-        }
-        fdf += "<< /T <" + hex + "> /V " + value + " >> ";
-    }
-    fdf += "] >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
-    return fdf;
-}
-
 unsigned long copyFdf(const std::string &fdf, void *buffer, unsigned long buflen)
 {
     return vy::copyOutLatin(fdf, buffer, buflen);
@@ -170,6 +96,22 @@ auto withFormPdf(FPDF_FORMHANDLE form, D fallback, F &&body)
         if (isXfa(pdf) || !pdf.acroForm())
             return R(fallback);
         return body(pdf);
+    });
+}
+
+// A bookmark's or link's script action: only the action itself runs (not
+// its Next actions), through the runner and so with the host's permission.
+int runItemScript(FPDF_FORMHANDLE form, bool hasItem, FPDF_ACTION action)
+{
+    if (!form || !hasItem || !action)
+        return 0;
+    return withFormPdf(form, 0, [&](Pdf &pdf) {
+        pdf_obj *a = reinterpret_cast<pdf_obj *>(action);
+        std::string code;
+        if (!form->info || !form->info->m_pJsPlatform || !vy::js::actionScript(pdf, a, code))
+            return 0;
+        vy::js::runScript(form, pdf, "item", code, nullptr);
+        return 1;
     });
 }
 
@@ -204,18 +146,7 @@ int VyPDFForm_DoResetFormAction(FPDF_FORMHANDLE form, FPDF_ACTION action)
         pdf_obj *a = reinterpret_cast<pdf_obj *>(action);
         if (!a || !pdf.isDict(a))
             return 0;
-        pdf_obj *list = pdf.get(a, "Fields");
-        const std::vector<FormField> all = formFields(pdf);
-        if (!pdf.isArray(list)) {
-            resetAll(form, pdf, all);
-            return 1;
-        }
-        std::vector<std::string> names;
-        for (int i = 0, n = pdf.len(list); i < n; ++i) {
-            pdf_obj *entry = pdf.at(list, i);
-            names.push_back(pdf.isDict(entry) ? fullName(pdf, entry) : pdf.text(entry));
-        }
-        resetAll(form, pdf, choose(all, names, pdf.toInt(pdf.get(a, "Flags")) & 1));
+        resetAll(form, pdf, actionFields(pdf, a));
         return 1;
     });
 }
@@ -266,20 +197,12 @@ unsigned long VyPDFForm_ExportFDFFields(FPDF_FORMHANDLE form, void *buffer, unsi
 
 int VyPDFForm_DoBookmarkJavaScript(FPDF_FORMHANDLE form, FPDF_BOOKMARK bookmark, FPDF_ACTION action)
 {
-    // Scripts run only through the script runner, which this engine does
-    // not have yet: nothing runs.
-    (void)form;
-    (void)bookmark;
-    (void)action;
-    return 0;
+    return runItemScript(form, bookmark != nullptr, action);
 }
 
 int VyPDFForm_DoLinkJavaScript(FPDF_FORMHANDLE form, VYPDF_ANNOTDICT link, FPDF_ACTION action)
 {
-    (void)form;
-    (void)link;
-    (void)action;
-    return 0;
+    return runItemScript(form, link != nullptr, action);
 }
 
 } // extern "C"

@@ -1,6 +1,8 @@
 // Default appearance strings and the AcroForm's DA and resources.
 #include "forms/default_appearance.h"
 
+#include "core/strings.h"
+
 #include "annot/ap_writer.h"
 #include "forms/field_model.h"
 #include "forms/widget_resources.h"
@@ -103,25 +105,15 @@ float number(const std::string &token)
     return std::strtof(token.c_str(), nullptr);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A name token's bytes: no slash, #xx decoded.
 std::string decodeName(const std::string &token)
 {
     std::string out;
     const size_t start = !token.empty() && token[0] == '/' ? 1 : 0;
     for (size_t i = start; i < token.size(); ++i) {
-        if (token[i] == '#' && i + 2 < token.size() && hexValue(token[i + 1]) >= 0 && hexValue(token[i + 2]) >= 0) {
-            out.push_back(char(hexValue(token[i + 1]) * 16 + hexValue(token[i + 2])));
+        if (token[i] == '#' && i + 2 < token.size() && vy::hexDigitValue(token[i + 1]) >= 0
+            && vy::hexDigitValue(token[i + 2]) >= 0) {
+            out.push_back(char(vy::hexDigitValue(token[i + 1]) * 16 + vy::hexDigitValue(token[i + 2])));
             i += 2;
         } else {
             out.push_back(token[i]);

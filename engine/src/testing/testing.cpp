@@ -10,6 +10,7 @@
 #include "core/xref_slots.h"
 #include "forms/filler_windows.h"
 #include "forms/widget_drawing.h"
+#include "js/runtime.h"
 
 #include <cstdlib>
 #include <string>
@@ -208,6 +209,11 @@ int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, 
         });
         return 1;
     });
+}
+
+void VyEngineTest_SetScriptTimeLimit(int ms)
+{
+    vy::entry([&](fz_context *) { vy::js::setRunLimitForTesting(ms); });
 }
 
 } // extern "C"

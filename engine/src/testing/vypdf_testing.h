@@ -70,6 +70,9 @@ FPDF_BOOKMARK VyEngineTest_OutlineRoot(FPDF_DOCUMENT document);
 /* A non-null form handle for the functions that only ask whether there is
    a form-fill environment, until such environments can be made. */
 FPDF_FORMHANDLE VyEngineTest_FormHandleStandIn(void);
+/* The time limit of one run of document scripts in milliseconds (0: the
+   normal limit), so that tests of endless scripts stay short. */
+void VyEngineTest_SetScriptTimeLimit(int ms);
 
 VY_EXTERN_C_END
 

@@ -16,7 +16,8 @@
 // A one-page document (200 x 200) whose objects a test names: "%name%" in
 // any object text stands for the reference of the object called name;
 // objects listed as widgets go into the page's Annots, those listed as
-// fields into the AcroForm's Fields.
+// fields into the AcroForm's Fields. Catalog and AcroForm entries may name
+// objects the same way.
 class FieldDoc
 {
 public:
@@ -55,9 +56,9 @@ public:
             fields += ref(f) + ' ';
         if (!m_fields.isEmpty() || !m_formEntries.isEmpty())
             pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] " + expand(m_formEntries) + " >> "
-                                  + m_catalogEntries);
+                                  + expand(m_catalogEntries));
         else
-            pdf.setCatalogEntries(m_catalogEntries);
+            pdf.setCatalogEntries(expand(m_catalogEntries));
         return pdf.build();
     }
     int num(const QByteArray &name) const { return m_numbers.value(name); }
