@@ -3,6 +3,7 @@
 #include "VyPDFAcroFormFieldTool.h"
 #include "VyPDFCommentToolFormatting.h"
 #include "VyPDFCommentTools.h"
+#include "VyPDFImageTool.h"
 #include "VyPDFLinkTools.h"
 #include "VyPDFMeasureTool.h"
 #include "VyPDFTextEditTool.h"
@@ -45,6 +46,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
     case VyPDFTextEditTool::Id:
         return new VyPDFTextEditTool(p_view);
+    case VyPDFImageTool::Id:
+        return new VyPDFImageTool(p_view);
     case 37:
     case 38:
     case 39:
@@ -53,8 +56,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 42:
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The text selection, stamp and image tools join with their
-        // libraries (isToolBuilt).
+        // The text selection and stamp tools join with their libraries
+        // (isToolBuilt).
         return new VyPDFTool(p_id, p_view);
     }
 }
@@ -63,7 +66,7 @@ bool VyPDFToolManager::isToolBuilt(int p_id)
 {
     if (p_id < 0 || p_id >= ToolCount)
         return false;
-    return !(p_id >= 7 && p_id <= 20) && p_id != 30 && p_id != 36;
+    return !(p_id >= 7 && p_id <= 20) && p_id != 30;
 }
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)

@@ -4,6 +4,8 @@
 // reports its hub hands on.
 
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFToolManager.h"
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -46,6 +48,30 @@ struct VyReportLog
     {
         p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PagesPanel, p_owner,
                                   [this](VyReport *r) { reports << qMakePair(r->type(), r->entities().size()); });
+    }
+};
+
+// A shown view over a test PDF with its tool and interaction managers and
+// the log of the reports it hands on.
+struct VyInteractionFixture
+{
+    QScopedPointer<VyPDFDocumentView> view;
+    VyPDFDocumentSingleView *single = nullptr;
+    VyPDFToolManager *tools = nullptr;
+    VyPDFInteractionManager *manager = nullptr;
+    VyReportLog log;
+    QObject owner;
+
+    bool open(const QString &p_path, VyCommandManager *p_root)
+    {
+        view.reset(vyMakeInteractionView(p_path, p_root));
+        single = view->currentSingleView();
+        tools = vyToolManager(view.data());
+        manager = vyInteractionManager(view.data());
+        if (!single || !tools || !manager)
+            return false;
+        log.attach(view.data(), &owner);
+        return true;
     }
 };
 
