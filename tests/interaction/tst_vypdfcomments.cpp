@@ -115,8 +115,8 @@ private slots:
         QVERIFY(commands->ownCommand(200100)->isChecked());
         // A tool that is still a plain stand-in has its command disabled and
         // refused.
-        QVERIFY(!commands->ownCommand(200136)->isEnabled());
-        QVERIFY(commands->ownCommand(200136)->execute(&on, nullptr) != 0);
+        QVERIFY(!commands->ownCommand(200130)->isEnabled());
+        QVERIFY(commands->ownCommand(200130)->execute(&on, nullptr) != 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
     }
 
