@@ -201,6 +201,21 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
                 tr("Set the transparency of selected or to be drawn elements."), 1.0);
     if (name == "VyCommentStrokeWidthCustomRibbonItem")
         return new VyCommentStrokeWidthCustomRibbonItem(nullptr, this);
+    if (name == "VyCommentStrokeDashPatternPickMenuRibbonToolButton")
+        return new VyCommentStrokeDashPatternPickMenuRibbonToolButton(
+                nullptr, 201000, this, QStringLiteral(":img/menu/comment_dashpattern.svg"), tr("Stroke style"),
+                tr("Choose a line style for selected or to be drawn elements."), QVector<float>());
+    if (name.startsWith("VyCommentLineEndingStylePickMenuRibbonToolButton:")) {
+        const bool start = name.endsWith(":200900");
+        return new VyCommentLineEndingStylePickMenuRibbonToolButton(
+                nullptr, 3, start ? 200900 : 200901, this, QStringLiteral(":img/menu/comment_lineend.svg"),
+                start ? tr("Line start") : tr("Line end"),
+                start ? tr("Choose a line start decoration style for selected or to be drawn elements.")
+                      : tr("Choose a line end decoration style for selected or to be drawn elements."),
+                0);
+    }
+    if (name == "VyCommentIconPickMenuRibbonToolButton")
+        return new VyCommentIconPickMenuRibbonToolButton(nullptr, 3, this, 9);
     if (name == "VySearchTextCustomRibbonToolButton")
         return new VySearchTextCustomRibbonToolButton(nullptr, this);
     if (name == "VyViewScaleCustomRibbonItem")
