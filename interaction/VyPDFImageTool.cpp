@@ -62,6 +62,14 @@ QPolygonF gripOutline(const QPolygonF &p_quad)
                                                  vyLength(p_quad[2] - p_quad[1]), vyLength(p_quad[1] - p_quad[0]));
 }
 
+// The resolution of a picture in dots per inch, 72 where it has none.
+QPointF dpiOf(const QImage &p_image)
+{
+    const double x = p_image.dotsPerMeterX() / s_inchesPerMetre;
+    const double y = p_image.dotsPerMeterY() / s_inchesPerMetre;
+    return QPointF(x > 0 ? x : 72, y > 0 ? y : 72);
+}
+
 QString imageSizeText(const QImage &p_image)
 {
     return VyPDFImageTool::tr("Invalid image size")
@@ -95,13 +103,8 @@ QString VyPDFImageTool::getOpenImageFileName(QWidget *p_parent)
 
 QSizeF VyPDFImageTool::naturalSize(const QImage &p_image)
 {
-    double dpiX = p_image.dotsPerMeterX() / s_inchesPerMetre;
-    double dpiY = p_image.dotsPerMeterY() / s_inchesPerMetre;
-    if (!(dpiX > 0))
-        dpiX = 72;
-    if (!(dpiY > 0))
-        dpiY = 72;
-    return QSizeF(p_image.width() * 72.0 / dpiX, p_image.height() * 72.0 / dpiY);
+    const QPointF dpi = dpiOf(p_image);
+    return QSizeF(p_image.width() * 72.0 / dpi.x(), p_image.height() * 72.0 / dpi.y());
 }
 
 QImage VyPDFImageTool::loadImageFile(QWidget *p_parent, const QString &p_path, const QSizeF &p_target,
@@ -124,14 +127,9 @@ QImage VyPDFImageTool::loadImageFile(QWidget *p_parent, const QString &p_path, c
     const bool svg = QImageReader::imageFormat(p_path).compare("svg", Qt::CaseInsensitive) == 0;
     if (!svg || p_target.isNull() || p_target.isEmpty())
         return picture;
-    double dpiX = picture.dotsPerMeterX() / s_inchesPerMetre;
-    double dpiY = picture.dotsPerMeterY() / s_inchesPerMetre;
-    if (!(dpiX > 0))
-        dpiX = 72;
-    if (!(dpiY > 0))
-        dpiY = 72;
+    const QPointF dpi = dpiOf(picture);
     const QRectF fitted = fitRect(QRectF(QPointF(), naturalSize(picture)), QRectF(QPointF(), p_target), 1, true);
-    const QSize needed(int(fitted.width() * dpiX / 72), int(fitted.height() * dpiY / 72));
+    const QSize needed(int(fitted.width() * dpi.x() / 72), int(fitted.height() * dpi.y() / 72));
     if (picture.width() >= needed.width() && picture.height() >= needed.height())
         return picture;
     const int answer =
@@ -143,13 +141,13 @@ QImage VyPDFImageTool::loadImageFile(QWidget *p_parent, const QString &p_path, c
         return QImage();
     }
     if (answer == VyMessageBox::Yes) {
-        const QImage larger = QIcon(p_path).pixmap(needed, QIcon::Normal, QIcon::Off).toImage();
+        QImage larger = QIcon(p_path).pixmap(needed, QIcon::Normal, QIcon::Off).toImage();
         if (!larger.isNull() && !larger.size().isEmpty()) {
-            QImage rescaled = larger;
-            // The resolution grows with the pixels: the natural size stays.
-            rescaled.setDotsPerMeterX(qRound(picture.dotsPerMeterX() * double(larger.width()) / picture.width()));
-            rescaled.setDotsPerMeterY(qRound(picture.dotsPerMeterY() * double(larger.height()) / picture.height()));
-            return rescaled;
+            // At the file's resolution, so the natural size grows with the
+            // pixels.
+            larger.setDotsPerMeterX(picture.dotsPerMeterX());
+            larger.setDotsPerMeterY(picture.dotsPerMeterY());
+            return larger;
         }
     }
     return picture;

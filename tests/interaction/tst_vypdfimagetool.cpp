@@ -18,6 +18,7 @@
 
 #include <fpdf_pageobj.h>
 
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -244,6 +245,46 @@ private slots:
         QVERIFY(!f.view->pdfDocument()->isModified());
     }
 
+    void svgAsksToIncreaseResolution_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("enlarged"); // false: natural size; no image at all after Cancel
+        QTest::newRow("Yes draws it again at the size needed") << int(VyMessageBox::Yes) << true;
+        QTest::newRow("No keeps the natural size") << int(VyMessageBox::No) << false;
+        QTest::newRow("Cancel places nothing") << int(VyMessageBox::Cancel) << false;
+    }
+
+    void svgAsksToIncreaseResolution()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, enlarged);
+        if (!QImageReader::supportedImageFormats().contains("svg"))
+            QSKIP("no SVG image reader");
+        m_answerPath = m_dir.filePath(QStringLiteral("picture.svg"));
+        QVERIFY(VyTestPdfWriter::writeFile(m_answerPath, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
+                                                         "height=\"20\"><rect width=\"40\" height=\"20\" "
+                                                         "fill=\"#c03030\"/></svg>"));
+        const QSizeF natural = VyPDFImageTool::naturalSize(QImage(m_answerPath));
+        QVERIFY(natural.width() < 200);
+        m_answerButton = answer;
+        Fixture f;
+        open(f, m_blank);
+        f.tools->setActiveTool(VyPDFImageTool::Id);
+        vyDragOnPage(f.single, QPointF(50, 50), QPointF(250, 150));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().contains(QStringLiteral("increase the resolution")));
+        QCOMPARE(f.tools->activeToolId(), 1);
+        const QList<VyPDFAnnotationHelper::PageObjectHit> images = imagesOf(f.view.data());
+        QCOMPARE(images.size(), answer == VyMessageBox::Cancel ? 0 : 1);
+        if (images.isEmpty())
+            return;
+        const QRectF expected =
+                enlarged ? QRectF(50, 50, 200, 100)
+                         : QRectF(QPointF(150, 100) - QPointF(natural.width(), natural.height()) / 2, natural);
+        QVERIFY2(near(boundsOf(images.first().object), expected, 1.0),
+                 qPrintable(describe(boundsOf(images.first().object))));
+    }
+
     // ---- Grips -------------------------------------------------------------------
 
     void gripsResizeMirrorAndTurn_data()
@@ -308,6 +349,61 @@ private slots:
         const QList<VyPDFAnnotationHelper::PageObjectHit> images = imagesOf(f.view.data());
         QCOMPARE(images.size(), 1);
         QVERIFY2(near(boundsOf(images.first().object), bounds), qPrintable(describe(boundsOf(images.first().object))));
+    }
+
+    // ---- Replacing and recompressing ----------------------------------------------
+
+    void replaceRefitsAndRecompresses()
+    {
+        QImage square(20, 20, QImage::Format_RGB32);
+        square.fill(Qt::blue);
+        square.setDotsPerMeterX(2835);
+        square.setDotsPerMeterY(2835);
+        m_answerPath = m_dir.filePath(QStringLiteral("square.png"));
+        QVERIFY(square.save(m_answerPath));
+        Fixture f;
+        open(f, m_shared);
+        f.tools->setActiveTool(1);
+        vyClickOnPage(f.single, QPointF(100, 75));
+        VyPDFInteractablePtr keep = f.manager->primary();
+        auto *image = qobject_cast<VyPDFImageInteractable *>(keep.data());
+        QVERIFY(image);
+        f.log.reports.clear();
+        image->replaceFromFile();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+        // Inside the old 100 x 50 area, centred, never beyond its natural
+        // size. The engine gives the replaced picture a stream of its own,
+        // so the other places keep the old picture and their size.
+        const QList<VyPDFAnnotationHelper::PageObjectHit> images = imagesOf(f.view.data());
+        QCOMPARE(images.size(), 3);
+        QCOMPARE(images.first().object, image->pageObject());
+        QVERIFY2(near(boundsOf(images.at(0).object), QRectF(90, 65, 20, 20)),
+                 qPrintable(describe(boundsOf(images.at(0).object))));
+        QVERIFY(near(boundsOf(images.at(1).object), QRectF(50, 50, 100, 50)));
+        QVERIFY(near(boundsOf(images.at(2).object), QRectF(0, 0, 100, 50)));
+        {
+            VyPDFEngineLocker lock;
+            QVERIFY(!VyPDFImageObj_IsSameImage(images.at(0).object, images.at(1).object));
+        }
+        QCOMPARE(f.log.reports.value(0), qMakePair(int(VyReport::Changed), 1));
+        QCOMPARE(image->fetchImage().pixelColor(10, 10), QColor(Qt::blue));
+
+        image->compressJpeg();
+        QVERIFY(m_messages.isEmpty()); // opaque: no question
+        {
+            VyPDFEngineLocker lock;
+            QVERIFY(VyPDFImageObj_HasFilter(image->pageObject(), "DCTDecode"));
+        }
+        image->compressLossless();
+        {
+            VyPDFEngineLocker lock;
+            QVERIFY(!VyPDFImageObj_HasFilter(image->pageObject(), "DCTDecode"));
+        }
+        const QString saved = m_dir.filePath(QStringLiteral("replaced.pdf"));
+        f.view->pdfDocument()->prepareSave();
+        QCOMPARE(f.view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
+        QByteArray report;
+        QVERIFY2(qpdfCheckClean(saved, &report), report.constData());
     }
 
     // ---- Deleting ----------------------------------------------------------------
