@@ -178,27 +178,27 @@ FPDF_PAGEOBJECT VyPDFImageTool::placeImage(VyPDFDocumentSingleView *p_view)
     const QString internal = tr("Failed to load image from file.") + QStringLiteral("\n") + tr("Internal error.");
     const QString where = QStringLiteral("\n\n(") + path + QStringLiteral(")");
 
+    // The object with the picture, or the number of the step that failed;
+    // the error box waits without holding the engine.
+    FPDF_PAGEOBJECT object = nullptr;
+    int failure = 0;
+    {
+        VyPDFEngineLocker lock;
+        object = FPDFPageObj_NewImageObj(document->handle());
+        FPDF_BITMAP bitmap = object ? VyPDFImageHelper::createBitmap(picture) : nullptr;
+        // The page names the document the picture is stored in; the object
+        // is not on it yet.
+        failure = !object ? 1 : !bitmap ? 2 : !FPDFImageObj_SetBitmap(&enginePage, 1, object, bitmap) ? 3 : 0;
+        if (bitmap)
+            FPDFBitmap_Destroy(bitmap);
+        if (failure && object)
+            FPDFPageObj_Destroy(object);
+    }
+    if (failure) {
+        showError(p_view, internal + QStringLiteral("(%1)").arg(failure) + where);
+        return nullptr;
+    }
     VyPDFEngineLocker lock;
-    FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document->handle());
-    if (!object) {
-        showError(p_view, internal + QStringLiteral("(1)") + where);
-        return nullptr;
-    }
-    FPDF_BITMAP bitmap = VyPDFImageHelper::createBitmap(picture);
-    if (!bitmap) {
-        FPDFPageObj_Destroy(object);
-        showError(p_view, internal + QStringLiteral("(2)") + where);
-        return nullptr;
-    }
-    // The page names the document the picture is stored in; the object is
-    // not on it yet.
-    const bool stored = FPDFImageObj_SetBitmap(&enginePage, 1, object, bitmap);
-    FPDFBitmap_Destroy(bitmap);
-    if (!stored) {
-        FPDFPageObj_Destroy(object);
-        showError(p_view, internal + QStringLiteral("(3)") + where);
-        return nullptr;
-    }
     const QSizeF natural = naturalSize(picture);
     const QRectF placed = click ? QRectF(m_start - QPointF(natural.width() / 2, natural.height() / 2), natural)
                                 : fitRect(QRectF(QPointF(), natural), dragged, 1, false);
@@ -495,20 +495,24 @@ void VyPDFImageInteractable::keyPressEvent(VyPDFDocumentSingleView *p_view, QKey
 QImage VyPDFImageInteractable::fetchImage()
 {
     const QString failed = tr("Failed to fetch image data from PDF.") + QStringLiteral("\n") + tr("Internal error.");
-    VyPDFEngineLocker lock;
-    FPDF_BITMAP bitmap = nullptr, mask = nullptr;
-    int interpolate = 0;
-    if (!VyPDFImageObj_GetBitmaps(enginePage(), m_object, &bitmap, &mask, &interpolate) || !bitmap) {
+    QImage picture;
+    bool decoded = false;
+    {
+        VyPDFEngineLocker lock;
+        FPDF_BITMAP bitmap = nullptr, mask = nullptr;
+        int interpolate = 0;
+        decoded = VyPDFImageObj_GetBitmaps(enginePage(), m_object, &bitmap, &mask, &interpolate) && bitmap;
+        if (decoded)
+            picture = VyPDFImageHelper::imageFromBitmaps(bitmap, mask, interpolate != 0);
+        if (bitmap)
+            FPDFBitmap_Destroy(bitmap);
         if (mask)
             FPDFBitmap_Destroy(mask);
-        showError(dialogParent(), failed + QStringLiteral("(1)\n"));
-        return QImage();
     }
-    const QImage picture = VyPDFImageHelper::imageFromBitmaps(bitmap, mask, interpolate != 0);
-    FPDFBitmap_Destroy(bitmap);
-    if (mask)
-        FPDFBitmap_Destroy(mask);
-    if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
+    // The boxes wait for the user without holding the engine.
+    if (!decoded)
+        showError(dialogParent(), failed + QStringLiteral("(1)\n"));
+    else if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         showError(dialogParent(), failed + QStringLiteral("(2)\n"));
     return picture;
 }
@@ -569,13 +573,16 @@ bool VyPDFImageInteractable::storeImage(const QImage &p_picture, bool p_refit, b
     VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
     if (!document)
         return false;
-    VyPDFEngineLocker lock;
-    QVector<FPDF_PAGE> loaded;
-    document->loadedPageHandles(loaded);
-    QList<FPDF_PAGE> pages;
-    for (FPDF_PAGE p : qAsConst(loaded))
-        pages << p;
-    const int result = VyPDFImageHelper::setImageObjectImage(p_picture, p_jpeg, m_object, pages);
+    int result = VyPDFImageResultDone;
+    {
+        VyPDFEngineLocker lock;
+        QVector<FPDF_PAGE> loaded;
+        document->loadedPageHandles(loaded);
+        QList<FPDF_PAGE> pages;
+        for (FPDF_PAGE p : qAsConst(loaded))
+            pages << p;
+        result = VyPDFImageHelper::setImageObjectImage(p_picture, p_jpeg, m_object, pages);
+    }
     if (result != VyPDFImageResultDone) {
         QString detail;
         switch (result) {
@@ -598,6 +605,7 @@ bool VyPDFImageInteractable::storeImage(const QImage &p_picture, bool p_refit, b
                   tr("Failed to store image in PDF.") + QStringLiteral("\n") + detail + QStringLiteral("\n"));
         return false;
     }
+    VyPDFEngineLocker lock;
     VyReport report(VyReportSource(VyReportSource::Interaction, -1), VyReport::Changed, VyReport::PageContent);
     if (!p_refit) {
         report.addEntity(new VyFPDFPageObjectReportEntity(m_object, m_holder, page()));
@@ -684,7 +692,6 @@ void VyPDFImageInteractable::replaceFromFile()
 
 void VyPDFImageInteractable::compressLossless()
 {
-    VyPDFEngineLocker lock;
     const QImage picture = fetchImage();
     if (!picture.isNull() && !picture.size().isEmpty())
         storeImage(picture, false, false);
@@ -692,7 +699,6 @@ void VyPDFImageInteractable::compressLossless()
 
 void VyPDFImageInteractable::compressJpeg()
 {
-    VyPDFEngineLocker lock;
     const QImage picture = fetchImage();
     if (picture.isNull() || picture.size().isEmpty())
         return;
