@@ -1,5 +1,7 @@
 #include "VyCommentFormatItems.h"
 
+#include "VyCommandId.h"
+
 #include "VyAction.h"
 #include "VyCommandManager.h"
 #include "VyHelpers.h"
@@ -244,7 +246,7 @@ VyCommentIconPickMenuRibbonToolButton::VyCommentIconPickMenuRibbonToolButton(QWi
     QList<Entry> entries;
     for (int i = 0; i < 16; ++i)
         entries << Entry {i, tr(names[i][0]), QStringLiteral(":img/text_annot/%1.svg").arg(QLatin1String(names[i][1]))};
-    build(p_mainWidget, 201500, QStringLiteral(":img/text_annot/note.svg"), tr("Icon"),
+    build(p_mainWidget, VyCommandId::CommentIcon, QStringLiteral(":img/text_annot/note.svg"), tr("Icon"),
           tr("Choose an icon for text notes."), entries);
 }
 
@@ -610,7 +612,8 @@ VyCommentStrokeWidthCustomRibbonItem::VyCommentStrokeWidthCustomRibbonItem(QWidg
     m_widthCombo = buildStrokeWidthControls(this, tr("Set line width for selected or to be drawn elements."));
     if (!p_mainWidget)
         return;
-    VyCommandAction *action = p_mainWidget->commandManager()->createAction(200700, QIcon(), QString(), false, 0);
+    VyCommandAction *action =
+            p_mainWidget->commandManager()->createAction(VyCommandId::CommentStrokeWidth, QIcon(), QString(), false, 0);
     action->setParent(m_widthCombo);
     connect(action, &VyCommandAction::sCustomDataApplied, this,
             &VyCommentStrokeWidthCustomRibbonItem::onCommandActionCustomDataApplied);
@@ -651,7 +654,7 @@ void VyCommentStrokeWidthCustomRibbonItem::onWidthComboBoxCurrentIndexChanged(in
 }
 
 VyCommentStrokeWidthCommandAction::VyCommentStrokeWidthCommandAction(QObject *p_parent, VyMainWidget *p_mainWidget)
-    : VyCommandAction(p_mainWidget ? p_mainWidget->commandManager() : nullptr, 200700,
+    : VyCommandAction(p_mainWidget ? p_mainWidget->commandManager() : nullptr, VyCommandId::CommentStrokeWidth,
                       QIcon(QStringLiteral(":img/menu/comment_stroke_width.svg")), tr("Stroke width"), false, 0)
 {
     auto *parentWidget = qobject_cast<QWidget *>(p_parent);
