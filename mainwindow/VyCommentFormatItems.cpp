@@ -227,25 +227,25 @@ VyCommentIconPickMenuRibbonToolButton::VyCommentIconPickMenuRibbonToolButton(QWi
                                                                              VyMainWidget *p_mainWidget, int p_icon)
     : VyIntPickMenuRibbonToolButton(p_parent, p_allowedSizes, QStringLiteral("icon"), p_icon, true)
 {
-    static const char *const names[16][2] = {{QT_TR_NOOP("Check"), "check"},
-                                             {QT_TR_NOOP("Circle"), "circle"},
-                                             {QT_TR_NOOP("Comment"), "comment"},
-                                             {QT_TR_NOOP("Cross"), "cross"},
-                                             {QT_TR_NOOP("Cross hairs"), "crosshairs"},
-                                             {QT_TR_NOOP("Help"), "help"},
-                                             {QT_TR_NOOP("Insert"), "insert"},
-                                             {QT_TR_NOOP("Key"), "key"},
-                                             {QT_TR_NOOP("New paragraph"), "newparagraph"},
-                                             {QT_TR_NOOP("Note"), "note"},
-                                             {QT_TR_NOOP("Paragraph"), "paragraph"},
-                                             {QT_TR_NOOP("Right arrow"), "rightarrow"},
-                                             {QT_TR_NOOP("Right pointer"), "rightpointer"},
-                                             {QT_TR_NOOP("Star"), "star"},
-                                             {QT_TR_NOOP("Up arrow"), "uparrow"},
-                                             {QT_TR_NOOP("Up left arrow"), "upleftarrow"}};
+    static const char *const icons[16][2] = {{QT_TR_NOOP("Check"), ":img/text_annot/check.svg"},
+                                             {QT_TR_NOOP("Circle"), ":img/text_annot/circle.svg"},
+                                             {QT_TR_NOOP("Comment"), ":img/text_annot/comment.svg"},
+                                             {QT_TR_NOOP("Cross"), ":img/text_annot/cross.svg"},
+                                             {QT_TR_NOOP("Cross hairs"), ":img/text_annot/crosshairs.svg"},
+                                             {QT_TR_NOOP("Help"), ":img/text_annot/help.svg"},
+                                             {QT_TR_NOOP("Insert"), ":img/text_annot/insert.svg"},
+                                             {QT_TR_NOOP("Key"), ":img/text_annot/key.svg"},
+                                             {QT_TR_NOOP("New paragraph"), ":img/text_annot/newparagraph.svg"},
+                                             {QT_TR_NOOP("Note"), ":img/text_annot/note.svg"},
+                                             {QT_TR_NOOP("Paragraph"), ":img/text_annot/paragraph.svg"},
+                                             {QT_TR_NOOP("Right arrow"), ":img/text_annot/rightarrow.svg"},
+                                             {QT_TR_NOOP("Right pointer"), ":img/text_annot/rightpointer.svg"},
+                                             {QT_TR_NOOP("Star"), ":img/text_annot/star.svg"},
+                                             {QT_TR_NOOP("Up arrow"), ":img/text_annot/uparrow.svg"},
+                                             {QT_TR_NOOP("Up left arrow"), ":img/text_annot/upleftarrow.svg"}};
     QList<Entry> entries;
     for (int i = 0; i < 16; ++i)
-        entries << Entry {i, tr(names[i][0]), QStringLiteral(":img/text_annot/%1.svg").arg(QLatin1String(names[i][1]))};
+        entries << Entry {i, tr(icons[i][0]), QString::fromLatin1(icons[i][1])};
     build(p_mainWidget, VyCommandId::CommentIcon, QStringLiteral(":img/text_annot/note.svg"), tr("Icon"),
           tr("Choose an icon for text notes."), entries);
 }
@@ -255,19 +255,19 @@ VyCommentLineEndingStylePickMenuRibbonToolButton::VyCommentLineEndingStylePickMe
         const QString &p_text, const QString &p_whatsThis, int p_style)
     : VyIntPickMenuRibbonToolButton(p_parent, p_allowedSizes, QStringLiteral("style"), p_style, false)
 {
-    static const char *const names[10] = {QT_TR_NOOP("None"),
-                                          QT_TR_NOOP("Square"),
-                                          QT_TR_NOOP("Circle"),
-                                          QT_TR_NOOP("Diamond"),
-                                          QT_TR_NOOP("Open arrow"),
-                                          QT_TR_NOOP("Closed arrow"),
-                                          QT_TR_NOOP("Reverse open arrow"),
-                                          QT_TR_NOOP("Reverse closed arrow"),
-                                          QT_TR_NOOP("Butt"),
-                                          QT_TR_NOOP("Slash")};
+    static const char *const styles[10][2] = {{QT_TR_NOOP("None"), ":img/menu/comment_lineend0.svg"},
+                                              {QT_TR_NOOP("Square"), ":img/menu/comment_lineend1.svg"},
+                                              {QT_TR_NOOP("Circle"), ":img/menu/comment_lineend2.svg"},
+                                              {QT_TR_NOOP("Diamond"), ":img/menu/comment_lineend3.svg"},
+                                              {QT_TR_NOOP("Open arrow"), ":img/menu/comment_lineend4.svg"},
+                                              {QT_TR_NOOP("Closed arrow"), ":img/menu/comment_lineend5.svg"},
+                                              {QT_TR_NOOP("Reverse open arrow"), ":img/menu/comment_lineend6.svg"},
+                                              {QT_TR_NOOP("Reverse closed arrow"), ":img/menu/comment_lineend7.svg"},
+                                              {QT_TR_NOOP("Butt"), ":img/menu/comment_lineend8.svg"},
+                                              {QT_TR_NOOP("Slash"), ":img/menu/comment_lineend9.svg"}};
     QList<Entry> entries;
     for (int i = 0; i < 10; ++i)
-        entries << Entry {i, tr(names[i]), QStringLiteral(":img/menu/comment_lineend%1.svg").arg(i)};
+        entries << Entry {i, tr(styles[i][0]), QString::fromLatin1(styles[i][1])};
     build(p_mainWidget, p_commandId, p_iconPath, p_text, p_whatsThis, entries);
 }
 
