@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 QPointF normalised(const QPointF &p_vector)
@@ -27,6 +29,24 @@ struct Frame
 };
 
 } // namespace
+
+QPointF vyUnit(const QPointF &p_vector)
+{
+    const double length = vyLength(p_vector);
+    return length > 0 ? p_vector / length : QPointF(1, 0);
+}
+
+double vyLength(const QPointF &p_vector)
+{
+    return std::hypot(p_vector.x(), p_vector.y());
+}
+
+QPointF vyRotated(const QPointF &p_point, double p_degrees)
+{
+    const double a = qDegreesToRadians(p_degrees);
+    return QPointF(p_point.x() * std::cos(a) - p_point.y() * std::sin(a),
+                   p_point.x() * std::sin(a) + p_point.y() * std::cos(a));
+}
 
 QPolygonF buildRotatedFrameOutline(const QPointF &p_origin, const QPointF &p_xAxis, const QPointF &p_yAxis,
                                    double p_width, double p_height)

@@ -3,6 +3,13 @@
 #include <QPointF>
 #include <QPolygonF>
 
+// A vector of length 1 along p_vector ((1, 0) for a null vector), the
+// length of a vector, and a point turned about the origin by degrees
+// (counter-clockwise in PDF user space).
+QPointF vyUnit(const QPointF &p_vector);
+double vyLength(const QPointF &p_vector);
+QPointF vyRotated(const QPointF &p_point, double p_degrees);
+
 // The grip outlines of turned boxes, in PDF user space. The axes are
 // normalised inside; the rotate grip sits 10 units outside the middle of the
 // x edge at the origin, away from the y axis.

@@ -9,6 +9,7 @@
 #include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
+#include "VyPDFImageTool.h"
 #include "VyPDFLinkTools.h"
 
 #include "VyPDFDocumentSingleView.h"
@@ -18,8 +19,11 @@
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
 #include "VyPDFPageGeometryCache.h"
 #include "VyReport.h"
+
+#include <fpdf_pageobj.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -85,7 +89,21 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocum
         return createFieldInteractable(p_view, f->widget(), f->pageIndex());
     if (auto *t = dynamic_cast<VyPDFBasePrivateData::BaseTextDocumentReportEntity *>(p_entity))
         return createTextBoxInteractable(p_view, t->textDocument(), t->pageIndex());
+    if (auto *o = dynamic_cast<VyFPDFPageObjectReportEntity *>(p_entity))
+        return createImageInteractable(p_view, o->pageObject(), o->holder(), o->pageIndex());
     return {};
+}
+
+VyPDFInteractablePtr VyPDFInteractableFactory::createImageInteractable(VyPDFDocumentView *p_view,
+                                                                       FPDF_PAGEOBJECT p_object,
+                                                                       VYPDF_OBJECTHOLDER p_holder, int p_page) const
+{
+    if (!p_view || !p_object || p_page < 0)
+        return {};
+    VyPDFEngineLocker lock;
+    if (FPDFPageObj_GetType(p_object) != FPDF_PAGEOBJ_IMAGE)
+        return {};
+    return VyPDFInteractablePtr(new VyPDFImageInteractable(p_view, p_object, p_holder, p_page));
 }
 
 VyPDFInteractablePtr VyPDFInteractableFactory::createTextBoxInteractable(VyPDFDocumentView *p_view,
@@ -114,6 +132,8 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
                                  : nullptr;
     if (auto *f = qobject_cast<VyPDFAcroFormFieldInteractable *>(p_object.data()))
         return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
+    if (auto *i = qobject_cast<VyPDFImageInteractable *>(p_object.data()))
+        return new VyFPDFPageObjectReportEntity(i->pageObject(), i->holder(), i->page());
     return nullptr;
 }
 
@@ -228,6 +248,26 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
         if (VYPDF_ANNOTDICT widget = m_factory->widgetAt(engine, page, point))
             return m_factory->createFieldInteractable(m_documentView, widget, page);
     }
+    // Page objects (in editor mode only): the topmost image or text-box
+    // object, also inside form objects, on the first loaded page with one.
+    if (isEditorMode()) {
+        for (int page : pages) {
+            const QSharedPointer<VyPDFPage> loaded = doc->page(page, false).toStrongRef();
+            if (!loaded || !loaded->isLoaded() || !loaded->handle())
+                continue;
+            int p = page;
+            const QPointF point = p_view->mapPoint(p_widgetPoint, WidgetPx, PdfUserSpace, &p);
+            const auto hit = VyPDFAnnotationHelper::pageObjectAt(doc, loaded->handle(), page, point, true);
+            if (!hit.first)
+                continue;
+            if (auto *text = VyPDFAnnotationHelper::textBoxOfObject(doc, hit.first, page))
+                return m_factory->createTextBoxInteractable(m_documentView, text, page);
+            if (VyPDFInteractablePtr made =
+                        m_factory->createImageInteractable(m_documentView, hit.first, hit.second, page))
+                return made;
+            break;
+        }
+    }
     // Text boxes of the private data (in editor mode only).
     if (isEditorMode()) {
         for (int page : pages) {
@@ -239,7 +279,7 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
             }
         }
     }
-    // Marked page objects, signs and images join with their libraries.
+    // Signs join with their library.
     return {};
 }
 

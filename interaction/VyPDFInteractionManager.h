@@ -27,7 +27,7 @@ using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
 // Makes the interactables of the objects under the pointer and of report
 // entities, and the report entities of interactables. Kinds that are not
-// built yet (signs, images, links, page objects) give null.
+// built yet (signs) give null.
 class VyPDFInteractableFactory
 {
 public:
@@ -44,6 +44,10 @@ public:
     virtual VyPDFInteractablePtr createTextBoxInteractable(VyPDFDocumentView *p_view,
                                                            VyPDFBasePrivateData::BaseTextDocument *p_text,
                                                            int p_page) const;
+    // An image of the page content (type 3) in the object list p_holder;
+    // null for other objects.
+    virtual VyPDFInteractablePtr createImageInteractable(VyPDFDocumentView *p_view, FPDF_PAGEOBJECT p_object,
+                                                         VYPDF_OBJECTHOLDER p_holder, int p_page) const;
     // A new entity owned by the caller, or null.
     virtual VyReportEntity *reportEntityFor(const VyPDFInteractablePtr &p_object) const;
 

@@ -1,6 +1,7 @@
 #include "VyPDFLinkTools.h"
 
 #include "VyPDFCommentTools.h"
+#include "VyPDFFrameOutline.h"
 
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFToolManager.h"
@@ -25,27 +26,9 @@
 #include <cmath>
 
 namespace {
-QPointF unit(const QPointF &p_vector)
-{
-    const double length = std::hypot(p_vector.x(), p_vector.y());
-    return length > 0 ? p_vector / length : QPointF(1, 0);
-}
-
-double length(const QPointF &p_vector)
-{
-    return std::hypot(p_vector.x(), p_vector.y());
-}
-
 double sign(double p_value)
 {
     return p_value < 0 ? -1.0 : 1.0;
-}
-
-QPointF rotated(const QPointF &p_point, double p_degrees)
-{
-    const double a = p_degrees * M_PI / 180.0;
-    return QPointF(p_point.x() * std::cos(a) - p_point.y() * std::sin(a),
-                   p_point.x() * std::sin(a) + p_point.y() * std::cos(a));
 }
 
 const QColor &areaColor()
@@ -54,18 +37,6 @@ const QColor &areaColor()
     return c;
 }
 } // namespace
-
-QPolygonF vyBuildRotatedFrameOutlineWithMidpoints(const QPointF &p_origin, const QPointF &p_xAxis,
-                                                  const QPointF &p_yAxis, double p_width, double p_height)
-{
-    const QPointF p0 = p_origin;
-    const QPointF p1 = p0 + unit(p_yAxis) * p_height;
-    const QPointF p3 = p0 + unit(p_xAxis) * p_width;
-    const QPointF p2 = p1 + (p3 - p0);
-    const QPointF top = (p3 + p0) / 2;
-    const QPointF away = unit(top - (p1 + p2) / 2);
-    return QPolygonF({p0, (p0 + p1) / 2, p1, (p1 + p2) / 2, p2, (p2 + p3) / 2, p3, top, top + away * 10, top, p0});
-}
 
 // ---- Area drawing -------------------------------------------------------------------
 
@@ -101,6 +72,24 @@ void VyPDFAreaDrawingTool::resetDrawing()
     m_drawing = false;
     m_start = m_end = QPointF();
     m_page = -1;
+}
+
+void VyPDFAreaDrawingTool::endDrawing(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_toEditor,
+                                      VyReportEntity *p_selected, int p_flags)
+{
+    VyReport report(VyReportSource(VyReportSource::Tool, id()), VyReport::Select, p_flags, {p_selected});
+    resetDrawing();
+    applyCursor(p_view);
+    if (p_view)
+        p_view->requestRepaint(true, false, nullptr);
+    if (p_toEditor && documentView()) {
+        if (VyPDFToolManager *tools = vyToolManager(documentView()))
+            tools->setActiveTool(1);
+        if (!report.entities().isEmpty())
+            documentView()->handleReport(&report);
+    }
+    if (p_event)
+        p_event->accept();
 }
 
 void VyPDFAreaDrawingTool::applyCursor(VyPDFDocumentSingleView *p_view)
@@ -202,18 +191,8 @@ void VyPDFLinkRectTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, Q
     if (!p_view || !p_event || p_view != currentSingleView() || !m_drawing)
         return;
     VYPDF_ANNOTDICT link = createLinkFromRect(p_view);
-    const int page = m_page;
-    resetDrawing();
-    applyCursor(p_view);
-    p_view->requestRepaint(true, false, nullptr);
-    if (link && documentView()) {
-        if (VyPDFToolManager *tools = vyToolManager(documentView()))
-            tools->setActiveTool(1);
-        VyReport report(VyReportSource(VyReportSource::Tool, id()), VyReport::Select, VyReport::Annotations,
-                        {new VyFPDFVyAnnotationReportEntity(link, page)});
-        documentView()->handleReport(&report);
-    }
-    p_event->accept();
+    endDrawing(p_view, p_event, link, link ? new VyFPDFVyAnnotationReportEntity(link, m_page) : nullptr,
+               VyReport::Annotations);
 }
 
 // ---- Link interactable ----------------------------------------------------------------
@@ -256,8 +235,8 @@ void VyPDFLinkInteractable::rebuildHandles()
     linkQuads(quads);
     for (int j = 0; j < quads.size(); ++j) {
         const QPolygonF &p = quads[j];
-        setQuadHandles(vyBuildRotatedFrameOutlineWithMidpoints(p[0], p[3] - p[0], p[1] - p[0], length(p[3] - p[0]),
-                                                               length(p[1] - p[0])),
+        setQuadHandles(buildRotatedFrameOutlineWithMidpoints(p[0], p[3] - p[0], p[1] - p[0], vyLength(p[3] - p[0]),
+                                                             vyLength(p[1] - p[0])),
                        j, true);
     }
 }
@@ -338,13 +317,13 @@ void VyPDFLinkInteractable::dragHandle(VyPDFDocumentSingleView *, VyPDFInteracta
         return;
     const QPolygonF p = quads.first();
     const QPointF c = (p[0] + p[1] + p[2] + p[3]) / 4;
-    const QPointF u = unit(p[3] - p[0]);
-    const double side = length(p[1] - p[0]);
-    double k = side > 0 ? length(p[3] - p[0]) / side : 1.0;
+    const QPointF u = vyUnit(p[3] - p[0]);
+    const double side = vyLength(p[1] - p[0]);
+    double k = side > 0 ? vyLength(p[3] - p[0]) / side : 1.0;
     const double theta = std::atan2(u.y(), u.x()) * 180.0 / M_PI;
     QPolygonF unrotated;
     for (const QPointF &q : p)
-        unrotated << rotated(q, -theta);
+        unrotated << vyRotated(q, -theta);
     QRectF r = unrotated.boundingRect();
     VyPDFEngineLocker lock;
     const bool shift = p_mods & Qt::ShiftModifier, ctrl = p_mods & Qt::ControlModifier;
@@ -353,9 +332,9 @@ void VyPDFLinkInteractable::dragHandle(VyPDFDocumentSingleView *, VyPDFInteracta
     if (!(k > 0) || !std::isfinite(k))
         k = 1;
     const bool constrained = shift || ctrl;
-    QPointF g = rotated(p_handle->position, -theta);
-    const QPointF a = rotated(m_anchor, -theta);
-    const QPointF s = rotated(p_startPosition, -theta);
+    QPointF g = vyRotated(p_handle->position, -theta);
+    const QPointF a = vyRotated(m_anchor, -theta);
+    const QPointF s = vyRotated(p_startPosition, -theta);
     double phi = 0;
     if (i == 0 || i == 2 || i == 4 || i == 6) {
         if (constrained) {
@@ -394,16 +373,16 @@ void VyPDFLinkInteractable::dragHandle(VyPDFDocumentSingleView *, VyPDFInteracta
     r = r.normalized();
     QPolygonF outline;
     if (i == 8) {
-        const QPointF origin = c + rotated(QPointF(-r.width() / 2, r.height() / 2), phi);
+        const QPointF origin = c + vyRotated(QPointF(-r.width() / 2, r.height() / 2), phi);
         const double a2 = phi * M_PI / 180;
-        outline = vyBuildRotatedFrameOutlineWithMidpoints(origin, QPointF(std::cos(a2), std::sin(a2)),
-                                                          QPointF(std::sin(a2), -std::cos(a2)), r.width(), r.height());
+        outline = buildRotatedFrameOutlineWithMidpoints(origin, QPointF(std::cos(a2), std::sin(a2)),
+                                                        QPointF(std::sin(a2), -std::cos(a2)), r.width(), r.height());
     } else {
         // y grows upwards: (left, upper) is (left, larger y).
-        const QPointF q0 = rotated(QPointF(r.left(), r.bottom()), theta);
-        const QPointF q1 = rotated(QPointF(r.left(), r.top()), theta);
-        const QPointF q3 = rotated(QPointF(r.right(), r.bottom()), theta);
-        outline = vyBuildRotatedFrameOutlineWithMidpoints(q0, q3 - q0, q1 - q0, length(q3 - q0), length(q1 - q0));
+        const QPointF q0 = vyRotated(QPointF(r.left(), r.bottom()), theta);
+        const QPointF q1 = vyRotated(QPointF(r.left(), r.top()), theta);
+        const QPointF q3 = vyRotated(QPointF(r.right(), r.bottom()), theta);
+        outline = buildRotatedFrameOutlineWithMidpoints(q0, q3 - q0, q1 - q0, vyLength(q3 - q0), vyLength(q1 - q0));
     }
     setQuadHandles(outline, j, false);
 }

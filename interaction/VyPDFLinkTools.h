@@ -5,12 +5,7 @@
 
 #include <QPolygonF>
 
-// The eleven points of a frame: the corners P0 (origin), P1 (along the y
-// axis), P2, P3 (along the x axis) with the middles of the edges between
-// them, the rotation grip 10 units beyond the middle of P3 to P0 (away from
-// P1), that middle again and P0 again.
-QPolygonF vyBuildRotatedFrameOutlineWithMidpoints(const QPointF &p_origin, const QPointF &p_xAxis,
-                                                  const QPointF &p_yAxis, double p_width, double p_height);
+class VyReportEntity;
 
 // The tools that let the user drag a rectangle on a page (links, text
 // boxes, images): press, move with Shift for a square, the overlay, the
@@ -32,6 +27,12 @@ public:
     void paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter) override;
 
     virtual void resetDrawing();
+    // Ends a drawing once the tool's release made its object: idle again,
+    // the cross cursor, a full repaint; then, with p_toEditor, the Hand
+    // (Editor) tool and, with an entity, a type 3 report (flags p_flags)
+    // that selects the new object. The event is accepted.
+    void endDrawing(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_toEditor, VyReportEntity *p_selected,
+                    int p_flags);
     void applyCursor(VyPDFDocumentSingleView *p_view);
     static QPointF clampedPagePoint(VyPDFDocumentSingleView *p_view, int p_page, const QPointF &p_widgetPoint);
 

@@ -3,6 +3,7 @@
 #include "VyPDFAcroFormFieldTool.h"
 #include "VyPDFCommentToolFormatting.h"
 #include "VyPDFCommentTools.h"
+#include "VyPDFImageTool.h"
 #include "VyPDFLinkTools.h"
 #include "VyPDFMeasureTool.h"
 #include "VyPDFTextEditTool.h"
@@ -67,6 +68,8 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
     case VyPDFTextEditTool::Id:
         return new VyPDFTextEditTool(p_view);
+    case VyPDFImageTool::Id:
+        return new VyPDFImageTool(p_view);
     case 37:
     case 38:
     case 39:
@@ -75,7 +78,7 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 42:
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The stamp and image tools join with their libraries
+        // The stamp tool joins with its library
         // (isToolBuilt).
         return new VyPDFTool(p_id, p_view);
     }
@@ -85,7 +88,7 @@ bool VyPDFToolManager::isToolBuilt(int p_id)
 {
     if (p_id < 0 || p_id >= ToolCount)
         return false;
-    return p_id != 30 && p_id != 36;
+    return p_id != 30;
 }
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)

@@ -26,7 +26,7 @@ public:
     };
     static VyPDFTool *makeTool(int p_id, VyPDFDocumentView *p_view);
     // False for the ids whose tool is a plain stand-in that does nothing yet
-    // (stamps, images): their commands stay disabled.
+    // (stamps): their commands stay disabled.
     static bool isToolBuilt(int p_id);
     static VyPDFToolFormatting *makeFormatting(int p_key, VyPDFDocumentView *p_view);
 

@@ -200,10 +200,26 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
     }
     if (name == "VyOpacityPickMenuCustomRibbonToolButton")
         return new VyOpacityPickMenuCustomRibbonToolButton(
-                nullptr, 2, 200600, this, QStringLiteral(":img/menu/comment_opacity.svg"), tr("Opacity"),
-                tr("Set the transparency of selected or to be drawn elements."), 1.0);
+                nullptr, 2, VyCommandId::CommentOpacity, this, QStringLiteral(":img/menu/comment_opacity.svg"),
+                tr("Opacity"), tr("Set the transparency of selected or to be drawn elements."), 1.0);
     if (name == "VyCommentStrokeWidthCustomRibbonItem")
         return new VyCommentStrokeWidthCustomRibbonItem(nullptr, this);
+    if (name == "VyCommentStrokeDashPatternPickMenuRibbonToolButton")
+        return new VyCommentStrokeDashPatternPickMenuRibbonToolButton(
+                nullptr, VyCommandId::CommentStrokeDashPattern, this,
+                QStringLiteral(":img/menu/comment_dashpattern.svg"), tr("Stroke style"),
+                tr("Choose a line style for selected or to be drawn elements."), QVector<float>());
+    if (name == "VyCommentLineEndingStylePickMenuRibbonToolButton") {
+        const bool start = p_item.commandId == VyCommandId::CommentLineStartStyle;
+        return new VyCommentLineEndingStylePickMenuRibbonToolButton(
+                nullptr, 3, p_item.commandId, this, QStringLiteral(":img/menu/comment_lineend.svg"),
+                start ? tr("Line start") : tr("Line end"),
+                start ? tr("Choose a line start decoration style for selected or to be drawn elements.")
+                      : tr("Choose a line end decoration style for selected or to be drawn elements."),
+                0);
+    }
+    if (name == "VyCommentIconPickMenuRibbonToolButton")
+        return new VyCommentIconPickMenuRibbonToolButton(nullptr, 3, this, 9);
     if (name == "VySearchTextCustomRibbonToolButton")
         return new VySearchTextCustomRibbonToolButton(nullptr, this);
     if (name == "VyViewScaleCustomRibbonItem")

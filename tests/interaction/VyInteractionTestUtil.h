@@ -4,6 +4,8 @@
 // reports its hub hands on.
 
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFToolManager.h"
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -49,6 +51,30 @@ struct VyReportLog : VyPDFReportReceiver
     void receiveReport(VyReport *p_report) override
     {
         reports << qMakePair(p_report->type(), p_report->entities().size());
+    }
+};
+
+// A shown view over a test PDF with its tool and interaction managers and
+// the log of the reports it hands on.
+struct VyInteractionFixture
+{
+    QScopedPointer<VyPDFDocumentView> view;
+    VyPDFDocumentSingleView *single = nullptr;
+    VyPDFToolManager *tools = nullptr;
+    VyPDFInteractionManager *manager = nullptr;
+    VyReportLog log;
+    QObject owner;
+
+    bool open(const QString &p_path, VyCommandManager *p_root)
+    {
+        view.reset(vyMakeInteractionView(p_path, p_root));
+        single = view->currentSingleView();
+        tools = vyToolManager(view.data());
+        manager = vyInteractionManager(view.data());
+        if (!single || !tools || !manager)
+            return false;
+        log.attach(view.data(), &owner);
+        return true;
     }
 };
 

@@ -116,8 +116,8 @@ private slots:
         QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Hand)->isChecked());
         // A tool that is still a plain stand-in has its command disabled and
         // refused.
-        QVERIFY(!commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Image)->isEnabled());
-        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Image)->execute(&on, nullptr) != 0);
+        QVERIFY(!commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Stamp)->isEnabled());
+        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Stamp)->execute(&on, nullptr) != 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), int(VyToolId::Hand));
     }
 

@@ -83,25 +83,9 @@ private:
     QString m_form; // a text field 100 x 50 at (100, 100) and a second page
     VyCommandManager m_root;
 
-    struct Fixture
-    {
-        QScopedPointer<VyPDFDocumentView> view;
-        VyPDFDocumentSingleView *single = nullptr;
-        VyPDFToolManager *tools = nullptr;
-        VyPDFInteractionManager *manager = nullptr;
-        VyReportLog log;
-        QObject owner;
-    };
+    using Fixture = VyInteractionFixture;
 
-    void open(Fixture &f, const QString &path)
-    {
-        f.view.reset(vyMakeInteractionView(path, &m_root));
-        f.single = f.view->currentSingleView();
-        f.tools = vyToolManager(f.view.data());
-        f.manager = vyInteractionManager(f.view.data());
-        QVERIFY(f.single && f.tools && f.manager);
-        f.log.attach(f.view.data(), &f.owner);
-    }
+    void open(Fixture &f, const QString &path) { QVERIFY(f.open(path, &m_root)); }
 
     // Selects the field under the point with the Hand (Editor) tool.
     VyPDFAcroFormFieldInteractable *select(Fixture &f, const QPointF &pdf)

@@ -27,8 +27,12 @@
 #include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
+#include "VyUserPrompts.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -194,6 +198,15 @@ private slots:
     void opacityItemReadsDoublesOnly();
     void strokeWidthItemParsesTypedWidths_data();
     void strokeWidthItemParsesTypedWidths();
+    void opacityActionAndUnboundForms();
+    void strokeWidthActionAndUnboundForms_data();
+    void strokeWidthActionAndUnboundForms();
+    void intPickButtonsSendAndFollowTheirKey_data();
+    void intPickButtonsSendAndFollowTheirKey();
+    void dashPatternCustomInput_data();
+    void dashPatternCustomInput();
+    void dashPatternListFollowsCommandQuietly();
+    void dashPatternSampleLines();
 
     void landingPageListsFifteenFiles();
     void landingPagePlacementAndFolding_data();
@@ -238,6 +251,15 @@ void TestMainWindow::ribbonHasEveryTabAndStandardTools()
          widget.ribbonCategory("comment", "style")->findChildren<VyColorPickMenuCustomRibbonToolButton *>())
         colorIds << item->commandAction()->commandId();
     QCOMPARE(colorIds, QList<int>({200500, 200800}));
+    // Then every comment formatting item, each bound to its command.
+    QList<int> formatIds;
+    for (QToolButton *button : widget.ribbonCategory("comment", "style")->findChildren<QToolButton *>())
+        if (auto *action = qobject_cast<VyCommandAction *>(button->defaultAction()))
+            if (!qobject_cast<VyColorPickMenuCustomRibbonToolButton *>(button))
+                formatIds << action->commandId();
+    std::sort(formatIds.begin(), formatIds.end());
+    QCOMPARE(formatIds, QList<int>({200600, 200900, 200901, 201000, 201500}));
+    QVERIFY(widget.ribbonCategory("comment", "style")->findChild<VyCommentStrokeWidthCustomRibbonItem *>());
 }
 
 void TestMainWindow::ribbonCategoriesFollowDocuments()
@@ -1479,6 +1501,259 @@ void TestMainWindow::strokeWidthItemParsesTypedWidths()
     // The command's answer shows with four decimals.
     widget.commandManager()->setCommandCustomData(200700, {{"stroke_width", 10 * 72 / 25.4}});
     QCOMPARE(item.widthCombo()->lineEdit()->text(), QStringLiteral("28,3465 pt"));
+}
+
+void TestMainWindow::opacityActionAndUnboundForms()
+{
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(200600, &widget));
+    VyMenu host;
+    auto &action = *new VyOpacityPickMenuCommandAction(&host, 200600, &widget, QString(), "Opacity", QString(), 1.0);
+    widget.commandManager()->addAction(&action);
+    QCOMPARE(action.parent(), &host);
+    widget.commandManager()->setCommandCustomData(200600, {{"opacity", 1}, {"other", 3}});
+    QCOMPARE(action.menu()->opacity(), 1.0);
+    widget.commandManager()->setCommandCustomData(200600, {{"opacity", 0.4}, {"other", 3}});
+    QCOMPARE(action.menu()->opacity(), 0.4);
+    RecordingCommand::calls().clear();
+    emit action.menu()->sOpacityPicked(0.75);
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().first().customData.value("opacity"), QVariant(0.75));
+    QCOMPARE(RecordingCommand::calls().first().customData.value("other"), QVariant(3));
+
+    // Bound to no command: the value is limited by the menu and setting it
+    // tells nobody; a pick is announced.
+    VyOpacityPickMenuWOCCustomRibbonToolButton unbound(nullptr, 1, QString(), "Text opacity", QString(), 1.0);
+    QSignalSpy picked(&unbound, &VyOpacityPickMenuWOCCustomRibbonToolButton::sPickedOpacityChanged);
+    unbound.setOpacity(1.5);
+    QCOMPARE(unbound.opacity(), 1.0);
+    unbound.setOpacity(0.3);
+    QCOMPARE(unbound.opacity(), 0.3);
+    QVERIFY(picked.isEmpty());
+    emit unbound.menu()->sOpacityPicked(0.6);
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.first().first().toDouble(), 0.6);
+}
+
+void TestMainWindow::strokeWidthActionAndUnboundForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("sent"); // -1: the action sends nothing
+    QTest::addColumn<double>("emitted"); // what the unbound item announces (default 1)
+    QTest::addColumn<QString>("shown"); // what the unbound item shows afterwards
+    QTest::newRow("comma") << "2,5" << 2.5 << 2.5 << "2,5000 pt";
+    QTest::newRow("limited") << "1000" << 100.0 << 100.0 << "100 pt";
+    QTest::newRow("unknown unit") << "3 px" << -1.0 << 1.0 << "1 pt";
+    QTest::newRow("zero stays") << "0" << 0.0 << 0.0 << "0 pt";
+}
+
+void TestMainWindow::strokeWidthActionAndUnboundForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, sent);
+    QFETCH(double, emitted);
+    QFETCH(QString, shown);
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(200700, &widget));
+    VyMenu host;
+    auto &action = *new VyCommentStrokeWidthCommandAction(&host, &widget);
+    widget.commandManager()->addAction(&action);
+    widget.commandManager()->setCommandCustomData(200700, {{"stroke_width", 2.0}});
+    QCOMPARE(action.widthCombo()->lineEdit()->text(), QStringLiteral("2 pt"));
+    RecordingCommand::calls().clear();
+    action.widthCombo()->lineEdit()->setText(typed);
+    emit action.widthCombo()->lineEdit()->editingFinished();
+    if (sent < 0) {
+        QVERIFY(RecordingCommand::calls().isEmpty());
+        QCOMPARE(action.widthCombo()->lineEdit()->text(), QStringLiteral("2 pt"));
+    } else {
+        QCOMPARE(RecordingCommand::calls().size(), 1);
+        QCOMPARE(RecordingCommand::calls().first().customData.value("stroke_width").toDouble(), sent);
+    }
+
+    VyStrokeWidthWOCCustomRibbonItem unbound(nullptr, 1.0);
+    QSignalSpy changed(&unbound, &VyStrokeWidthWOCCustomRibbonItem::sStrokeWidthChanged);
+    unbound.setStrokeWidth(0.3333333);
+    QCOMPARE(unbound.widthCombo()->lineEdit()->text(), QStringLiteral("0,3333 pt"));
+    QVERIFY(changed.isEmpty());
+    unbound.widthCombo()->lineEdit()->setText(typed);
+    emit unbound.widthCombo()->lineEdit()->editingFinished();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toDouble(), emitted);
+    QCOMPARE(unbound.widthCombo()->lineEdit()->text(), shown);
+}
+
+void TestMainWindow::intPickButtonsSendAndFollowTheirKey_data()
+{
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("note icon") << 201500 << "icon" << 9 << 16;
+    QTest::newRow("line start") << 200900 << "style" << 0 << 10;
+    QTest::newRow("line end") << 200901 << "style" << 0 << 10;
+}
+
+void TestMainWindow::intPickButtonsSendAndFollowTheirKey()
+{
+    QFETCH(int, commandId);
+    QFETCH(QString, key);
+    QFETCH(int, initial);
+    QFETCH(int, entries);
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(commandId, &widget));
+    QScopedPointer<VyRibbonToolButton> button;
+    if (commandId == 201500)
+        button.reset(new VyCommentIconPickMenuRibbonToolButton(nullptr, 3, &widget, initial));
+    else
+        button.reset(new VyCommentLineEndingStylePickMenuRibbonToolButton(nullptr, 3, commandId, &widget, QString(),
+                                                                          "Line", QString(), initial));
+    auto *pick = qobject_cast<VyIntPickMenuRibbonToolButton *>(button.data());
+    QVERIFY(pick && pick->menu());
+    const QList<QAction *> items = pick->menu()->actions();
+    QCOMPARE(items.size(), entries);
+    auto checked = [&items] {
+        QList<int> values;
+        for (QAction *a : items)
+            if (a->isChecked())
+                values << a->data().toInt();
+        return values;
+    };
+    QCOMPARE(checked(), QList<int> {initial});
+    VyCommandManager *manager = widget.commandManager();
+    manager->setCommandCustomData(commandId, {{key, 3}, {"other", 1}});
+    QCOMPARE(checked(), QList<int> {3});
+    // Only ints are read; a value no entry has leaves none checked.
+    manager->setCommandCustomData(commandId, {{key, QStringLiteral("5")}});
+    QCOMPARE(checked(), QList<int> {3});
+    manager->setCommandCustomData(commandId, {{key, 20}, {"other", 1}});
+    QVERIFY(checked().isEmpty());
+    RecordingCommand::calls().clear();
+    items.at(4)->trigger();
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().first().customData.value(key), QVariant(4));
+    QCOMPARE(RecordingCommand::calls().first().customData.value("other"), QVariant(1));
+}
+
+void TestMainWindow::dashPatternCustomInput_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the box is cancelled
+    QTest::addColumn<QString>("sent"); // null: nothing sent
+    QTest::newRow("decimal commas") << "6,2 7,2"
+                                    << "|6.200000|7.200000";
+    QTest::newRow("two spaces") << "5  3"
+                                << "|5|3";
+    QTest::newRow("tab") << "5\t3"
+                         << "|5|3";
+    QTest::newRow("one value is solid") << "4"
+                                        << "";
+    QTest::newRow("letter refused") << "5 a" << QString();
+    QTest::newRow("zero refused") << "5 0" << QString();
+    QTest::newRow("negative refused") << "5 -3" << QString();
+    QTest::newRow("cancelled") << QString() << QString();
+}
+
+void TestMainWindow::dashPatternCustomInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(201000, &widget));
+    VyCommentStrokeDashPatternPickMenuRibbonToolButton button(nullptr, 201000, &widget, QString(), "Stroke style",
+                                                              QString(), {});
+    VyUserPrompts::functions().input = [typed](QWidget *, const QString &, const QString &, const QString &,
+                                               Qt::TextFormat, bool) {
+        return VyMessageInputResult {typed.isNull(), typed};
+    };
+    RecordingCommand::calls().clear();
+    QPushButton *custom = button.menu()->findChild<QPushButton *>();
+    QVERIFY(custom);
+    custom->click();
+    VyUserPrompts::reset();
+    if (sent.isNull()) {
+        QVERIFY(RecordingCommand::calls().isEmpty());
+        return;
+    }
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().first().customData.value("pattern"), QVariant(sent));
+}
+
+void TestMainWindow::dashPatternListFollowsCommandQuietly()
+{
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(201000, &widget));
+    VyCommentStrokeDashPatternPickMenuRibbonToolButton button(nullptr, 201000, &widget, QString(), "Stroke style",
+                                                              QString(), {});
+    QListWidget *list = button.patternList();
+    QCOMPARE(list->count(), 8);
+    QCOMPARE(list->currentRow(), 0);
+    RecordingCommand::calls().clear();
+    VyCommandManager *manager = widget.commandManager();
+    manager->setCommandCustomData(201000, {{"pattern", QStringLiteral("|5|3|3|3")}});
+    QCOMPARE(list->currentRow(), 5);
+    manager->setCommandCustomData(201000, {{"pattern", QStringLiteral("|4|2")}});
+    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(button.dashPattern(), (QVector<float> {4, 2}));
+    // An unreadable text keeps the pattern.
+    manager->setCommandCustomData(201000, {{"pattern", QStringLiteral("3|x")}});
+    QCOMPARE(button.dashPattern(), (QVector<float> {4, 2}));
+    QVERIFY(RecordingCommand::calls().isEmpty());
+    // A pick from the list sends its text form.
+    list->setCurrentRow(1);
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().first().customData.value("pattern"), QVariant(QStringLiteral("|3|3")));
+
+    VyStrokeDashPatternPickMenuWOCRibbonToolButton unbound(nullptr, QString(), "Style", QString(), {});
+    QSignalSpy changed(&unbound, &VyStrokeDashPatternPickMenuWOCRibbonToolButton::sDashPatternChanged);
+    unbound.setDashPattern({7});
+    QCOMPARE(unbound.patternList()->currentRow(), 0);
+    unbound.setDashPattern({9, 3, 3, 3});
+    QCOMPARE(unbound.patternList()->currentRow(), 7);
+    QVERIFY(changed.isEmpty());
+    unbound.patternList()->setCurrentRow(2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(unbound.dashPattern(), (QVector<float> {5, 5}));
+}
+
+void TestMainWindow::dashPatternSampleLines()
+{
+    // Entry 1 (3, 3): dashes and gaps of 6 pixels with the 4 px pen; the
+    // solid entry one unbroken line.
+    VyCommentStrokeDashPatternItemDelegate delegate;
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), QString(), Qt::UserRole);
+    model.setData(model.index(1, 0), QStringLiteral("|3|3"), Qt::UserRole);
+    for (int row = 0; row < 2; ++row) {
+        QImage image(100, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 100, 20);
+        delegate.paint(&painter, option, model.index(row, 0));
+        painter.end();
+        QList<int> runs; // alternating lengths of dark and light pixels from the line's start
+        bool dark = true;
+        int length = 0;
+        for (int x = 10; x < 89; ++x) {
+            const bool d = qGray(image.pixel(x, 9)) < 128;
+            if (d == dark) {
+                ++length;
+                continue;
+            }
+            runs << length;
+            dark = d;
+            length = 1;
+        }
+        runs << length;
+        if (row == 0) {
+            QCOMPARE(runs, QList<int> {79});
+            continue;
+        }
+        QVERIFY2(runs.size() > 6, qPrintable(QString::number(runs.size())));
+        // The last run may be cut by the line's end.
+        for (int i = 0; i + 1 < runs.size(); ++i)
+            QVERIFY2(runs.at(i) == 6, qPrintable(QStringLiteral("run %1 is %2").arg(i).arg(runs.at(i))));
+    }
 }
 
 int main(int argc, char **argv)

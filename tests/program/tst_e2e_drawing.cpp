@@ -1,8 +1,9 @@
 // End to end: the program opens a blank PDF; the user draws a line, an
 // arrow, a rectangle, an ellipse, a polygon, a polyline, a note, an ink
-// stroke and a link with the mouse and saves the file through the main menu
-// ("Save as", "PDF"). The saved file passes qpdf --check, holds one
-// annotation of each kind, and each drawn comment's area, rendered by
+// stroke and a link with the mouse, places an image file with a click and
+// saves the file through the main menu ("Save as", "PDF"). The saved file
+// passes qpdf --check, holds one annotation of each kind and one image
+// object, and each drawn comment's and the image's area, rendered by
 // pdftoppm and by mutool, is not blank and differs from our rendering in
 // under 2 % of its pixels.
 //
@@ -30,6 +31,7 @@
 #include "VyCustomTitlebarWindow.h"
 #include "startup/VyMain.h"
 
+#include "fpdf_pageobj.h"
 #include "fpdfview.h"
 #include "vypdf_annot.h"
 
@@ -46,6 +48,7 @@ namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+const char s_imageVar[] = "VY_E2E_IMAGE";
 int s_saveDialogs = 0;
 
 void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
@@ -105,6 +108,10 @@ private:
         drag(s, at(s, 240, 160), at(s, 360, 60));
         tools->setActiveTool(34);
         drag(s, at(s, 440, 160), at(s, 560, 60));
+        // The image file comes from the open dialog; the Hand (Editor)
+        // takes over after the click.
+        tools->setActiveTool(36);
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 100, 60));
         tools->setActiveTool(0);
     }
 
@@ -153,6 +160,9 @@ int childMain(int p_argc, char **p_argv)
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    const QString image = qEnvironmentVariable(s_imageVar);
+    VyUserPrompts::functions().openFileName = [image](QWidget *, const QString &, const QString &, const QString &,
+                                                      QString *) { return image; };
     VyMain program;
     QObject::connect(&program, &VyMain::sWindowShown,
                      [source](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source); });
@@ -208,10 +218,18 @@ private slots:
         page.mediaBox = QRectF(0, 0, 600, 600);
         pdf.addPage(page);
         QVERIFY(pdf.write(source));
+        // 40 x 20 points at 72 dpi.
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(QColor(200, 30, 30));
+        picture.setDotsPerMeterX(2835);
+        picture.setDotsPerMeterY(2835);
+        const QString image = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(picture.save(image));
 
         QProcessEnvironment variables;
         variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
         variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        variables.insert(QString::fromLatin1(s_imageVar), image);
         const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
         const QByteArray log = run.log();
         QVERIFY2(run.finished && run.succeeded, log.constData());
@@ -237,6 +255,30 @@ private slots:
             if (subtype == FPDF_ANNOT_TEXT)
                 noteArea = areas.last();
         }
+        // The placed image: one image object of the page content, 40 x 20
+        // points centred on the click.
+        QList<QRectF> images;
+        {
+            FPDF_PAGE content = FPDF_LoadPage(saved, 0);
+            QVERIFY(content);
+            for (int i = 0; i < FPDFPage_CountObjects(content); ++i) {
+                FPDF_PAGEOBJECT object = FPDFPage_GetObject(content, i);
+                float l = 0, b = 0, r = 0, t = 0;
+                if (FPDFPageObj_GetType(object) == FPDF_PAGEOBJ_IMAGE && FPDFPageObj_GetBounds(object, &l, &b, &r, &t))
+                    images << QRectF(QPointF(l, b), QPointF(r, t)).normalized();
+            }
+            FPDF_ClosePage(content);
+        }
+        QCOMPARE(images.size(), 1);
+        QVERIFY2(qAbs(images.first().center().x() - 100) < 1.5 && qAbs(images.first().center().y() - 60) < 1.5
+                         && qAbs(images.first().width() - 40) < 0.1 && qAbs(images.first().height() - 20) < 0.1,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(images.first().left())
+                                    .arg(images.first().top())
+                                    .arg(images.first().width())
+                                    .arg(images.first().height())));
+        // Inside the picture, away from its edges.
+        areas << images.first().adjusted(2, 2, -2, -2);
         // Our own rendering at 72 dpi.
         QImage ours(600, 600, QImage::Format_ARGB32);
         ours.fill(Qt::white);

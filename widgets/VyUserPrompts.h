@@ -32,6 +32,11 @@ struct Functions
     std::function<QStringList(QWidget *p_parent, const QString &p_caption, const QString &p_dir,
                               const QString &p_filter)>
             openFileNames;
+    // One file; p_selectedFilter (may be null) preselects a filter and gets
+    // the chosen one. Empty when the dialog was cancelled.
+    std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                          QString *p_selectedFilter)>
+            openFileName;
     std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter)>
             saveFileName;
 };
@@ -51,6 +56,8 @@ VyMessageChoiceResult choice(QWidget *p_parent, const QString &p_title, const QS
 VyMessageInputResult input(QWidget *p_parent, const QString &p_title, const QString &p_text,
                            const QString &p_initialText, Qt::TextFormat p_format, bool p_password);
 QStringList openFileNames(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter);
+QString openFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                     QString *p_selectedFilter = nullptr);
 QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter);
 
 } // namespace VyUserPrompts

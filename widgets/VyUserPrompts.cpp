@@ -24,6 +24,10 @@ VyUserPrompts::Functions defaultFunctions()
     f.openFileNames = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
         return QFileDialog::getOpenFileNames(p_parent, p_caption, p_dir, p_filter);
     };
+    f.openFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                        QString *p_selectedFilter) {
+        return QFileDialog::getOpenFileName(p_parent, p_caption, p_dir, p_filter, p_selectedFilter);
+    };
     f.saveFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
         return QFileDialog::getSaveFileName(p_parent, p_caption, p_dir, p_filter);
     };
@@ -82,6 +86,13 @@ QStringList openFileNames(QWidget *p_parent, const QString &p_caption, const QSt
 {
     const auto &f = functions().openFileNames;
     return f ? f(p_parent, p_caption, p_dir, p_filter) : QStringList();
+}
+
+QString openFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                     QString *p_selectedFilter)
+{
+    const auto &f = functions().openFileName;
+    return f ? f(p_parent, p_caption, p_dir, p_filter, p_selectedFilter) : QString();
 }
 
 QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter)
