@@ -116,6 +116,17 @@ QVector<VyCommandClassRegistration> buildClasses()
     };
 }
 
+// Stands in for a command whose class has no factory yet: registered
+// unavailable, so its actions show it disabled; run anyway, it does nothing.
+class VyUnbuiltCommand : public VyCommand
+{
+public:
+    using VyCommand::VyCommand;
+
+protected:
+    int doExecute() override { return VyCommandResultCode::NoSuchCommand; }
+};
+
 QHash<int, VyCommandRegistry::Factory> &factories()
 {
     static QHash<int, VyCommandRegistry::Factory> table;
@@ -189,9 +200,13 @@ int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyComm
         if (registration.scope != p_scope)
             continue;
         const Factory factory = factories().value(registration.classId);
-        if (!factory)
-            continue;
         for (int id : registration.ids) {
+            if (!factory) {
+                auto *standIn = new VyUnbuiltCommand(id, p_context);
+                if (p_manager->addCommand(standIn))
+                    standIn->setUnavailable();
+                continue;
+            }
             VyCommand *command = factory(p_context, id);
             if (command && p_manager->addCommand(command))
                 ++added;

@@ -13,3 +13,6 @@ QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
 // The character the key gives without Shift, for the US layout's shifted
 // punctuation; a null character when the text is not such a symbol.
 QChar unshiftedCharacter(const QString &keyText);
+// The character the key gives with Shift on the US layout, for its unshifted
+// punctuation and digits; a null character otherwise.
+QChar shiftedCharacter(const QString &keyText);

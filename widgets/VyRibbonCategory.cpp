@@ -3,7 +3,10 @@
 #include "VyMenu.h"
 #include "VyStyleSheetLoader.h"
 
+#include <QActionEvent>
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -99,12 +102,84 @@ void VyRibbonToolButton::applySize()
         break;
     case Large:
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        setIconSize(QSize(48, 48));
-        setFixedSize(78, 78);
+        // The width follows the label (sizeHint); the height is the row's.
+        setMinimumWidth(LargeExtent);
+        setMaximumWidth(16777215);
+        setFixedHeight(LargeExtent);
+        fitLargeIcon();
         break;
     default:
         break;
     }
+    updateGeometry();
+}
+
+void VyRibbonToolButton::fitLargeIcon()
+{
+    int icon = LargeIconExtent;
+    textUnderIconSize(this, LargeExtent, LargeExtent, LargeIconExtent, &icon);
+    if (iconSize() != QSize(icon, icon))
+        setIconSize(QSize(icon, icon));
+}
+
+QSize VyRibbonToolButton::sizeHint() const
+{
+    if (VyRibbonItem::size() != Large)
+        return QToolButton::sizeHint();
+    return textUnderIconSize(this, LargeExtent, LargeExtent, LargeIconExtent, nullptr);
+}
+
+QSize VyRibbonToolButton::minimumSizeHint() const
+{
+    return VyRibbonItem::size() == Large ? sizeHint() : QToolButton::minimumSizeHint();
+}
+
+void VyRibbonToolButton::actionEvent(QActionEvent *event)
+{
+    QToolButton::actionEvent(event);
+    if (VyRibbonItem::size() == Large)
+        fitLargeIcon();
+}
+
+void VyRibbonToolButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (VyRibbonItem::size() == Large && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitLargeIcon();
+}
+
+QSize VyRibbonToolButton::textUnderIconSize(const QToolButton *p_button, int p_minimumWidth, int p_height,
+                                            int p_iconExtent, int *p_fittedIconExtent)
+{
+    // The style draws the label inside the frame, the icon with 4 pixels
+    // below it, and the text lines in what remains (QCommonStyle).
+    QStyleOptionToolButton option;
+    option.initFrom(p_button);
+    const int frame = p_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, p_button);
+    const QFontMetrics metrics(p_button->font());
+    const QStringList lines = p_button->text().split(QLatin1Char('\n'));
+    int textWidth = 0;
+    for (QString line : lines) {
+        // "&&" shows an ampersand, a single "&" marks the mnemonic.
+        line.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(line.replace(QChar(1), QLatin1Char('&'))));
+    }
+    // A blank's width on either side, as the button's own size hint keeps.
+    const int width = qMax(p_minimumWidth, textWidth + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 2 * frame);
+    const int textHeight = p_button->text().isEmpty() ? 0 : lines.size() * metrics.lineSpacing();
+    const int icon = qBound(16, p_height - 2 * frame - 4 - textHeight, p_iconExtent);
+    if (p_fittedIconExtent)
+        *p_fittedIconExtent = icon;
+    return QSize(width, p_height);
+}
+
+void VyRibbonToolButton::fitTextUnderIcon(QToolButton *p_button, int p_minimumWidth, int p_height, int p_iconExtent)
+{
+    int icon = p_iconExtent;
+    const QSize size = textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, &icon);
+    p_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    p_button->setIconSize(QSize(icon, icon));
+    p_button->setFixedSize(size);
 }
 
 // ---------------------------------------------------------------- separator

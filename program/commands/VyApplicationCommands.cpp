@@ -3,9 +3,11 @@
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
+#include "VyOpenAboutDialogCommand.h"
 #include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyPDFDocument.h"
+#include "VyPDFNewDocumentPagesDialog.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
 
@@ -28,7 +30,20 @@ void install()
     });
     VyCommandRegistry::setFactory(Quit, [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
     VyCommandRegistry::setFactory(
+            OpenAboutDialog, [](VyCommandContext *p_context, int) { return new VyOpenAboutDialogCommand(p_context); });
+    VyCommandRegistry::setFactory(
             OpenFTFontInspector, [](VyCommandContext *p_context, int) { return new VyOpenFTFontInspector(p_context); });
+    VyNewEmptyDocumentCommand::setPagesDialog(
+            [](QWidget *p_parent, const QString &p_name, const QSizeF &p_pageSize, int p_pageCount) {
+                const VyPDFNewDocumentPagesDialog::Result result = VyPDFNewDocumentPagesDialog::exec(
+                        p_parent, VyPDFNewDocumentPagesDialog::NewDocument, p_pageSize, p_pageCount, p_name);
+                VyNewEmptyDocumentCommand::PagesDialogAnswer answer;
+                answer.accepted = !result.cancelled;
+                answer.name = result.title;
+                answer.pageSize = result.pageSize;
+                answer.pageCount = result.pageCount;
+                return answer;
+            });
     VyPDFDocument::setSaveTools(VyQPDFSaveTools::instance());
 }
 
