@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWidget>
 
 class TestContext : public VyCommandContext
 {
@@ -573,6 +574,42 @@ private slots:
                     QCOMPARE(QByteArray(command->metaObject()->className()), className);
             }
         }
+    }
+
+    // A class without a factory is registered through a stand-in that no
+    // one can enable, so its actions show it disabled; the real command
+    // replaces it and its actions follow the real command.
+    void unbuiltCommandsStayDisabledUntilBuilt()
+    {
+        const int classId = VyCommandId::EditSettings;
+        QVERIFY(!VyCommandRegistry::hasFactory(classId));
+        VyCommandManager root;
+        QWidget owner;
+        VyCommandAction *action = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        action->setParent(&owner);
+        QVERIFY(action->isEnabled());
+        VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, nullptr);
+
+        VyCommand *standIn = root.ownCommand(classId);
+        QVERIFY(standIn);
+        QVERIFY(!standIn->isAvailable());
+        QVERIFY(!standIn->isEnabled());
+        QVERIFY(!action->isEnabled());
+        root.setCommandEnabled(classId, true);
+        QVERIFY(!standIn->isEnabled());
+        root.syncActions(true);
+        QVERIFY(!action->isEnabled());
+        QCOMPARE(root.executeCommand(classId, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+
+        auto *real = new StubCommand(classId, nullptr);
+        QVERIFY(root.addCommand(real));
+        QCOMPARE(root.ownCommand(classId), real);
+        QVERIFY(action->isEnabled());
+        root.setCommandEnabled(classId, false);
+        QVERIFY(!action->isEnabled());
+        // A second stand-in does not push the real command out.
+        QVERIFY(!root.addCommand(new StubCommand(classId, nullptr)));
+        QCOMPARE(root.ownCommand(classId), real);
     }
 
     void unregisteredIdsAreNoSuchCommand()
