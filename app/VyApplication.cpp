@@ -405,8 +405,9 @@ bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
     if (!main.first || !main.second || !main.first->windowHandle())
         return false;
     // The event reaches the native window or, on this platform, the focus
-    // widget inside it.
-    const bool fromMainWindow = p_watched == main.first->windowHandle()
+    // widget inside it, or the window itself while nothing in it has the
+    // focus (right after start-up, say).
+    const bool fromMainWindow = p_watched == main.first->windowHandle() || p_watched == main.first
                                 || (p_watched->isWidgetType() && p_watched == focusWidget()
                                     && static_cast<QWidget *>(p_watched)->window() == main.first);
     if (!fromMainWindow)

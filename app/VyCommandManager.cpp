@@ -66,6 +66,9 @@ VyCommandAction *VyCommandManager::createAction(int p_commandId, const QIcon &p_
                                                 bool p_checkable, int p_propagationFlags)
 {
     auto *action = new VyCommandAction(this, p_commandId, p_icon, p_text, p_checkable, p_propagationFlags);
+    // An action made after its command shows whether it can run from the start.
+    if (VyCommand *command = findCommandFromRoot(p_commandId))
+        action->setEnabled(command->isEnabled());
     addAction(action);
     return action;
 }

@@ -36,7 +36,8 @@ public:
     bool addCommand(VyCommand *p_command);
 
     // An action bound to p_commandId, tracked by this manager until it is
-    // destroyed. The caller owns it (gives it a parent or deletes it).
+    // destroyed, enabled as the command found from the root is. The caller
+    // owns it (gives it a parent or deletes it).
     VyCommandAction *createAction(int p_commandId, const QIcon &p_icon, const QString &p_text, bool p_checkable = false,
                                   int p_propagationFlags = 0);
     // Tracks an action created elsewhere; null is ignored.

@@ -20,6 +20,21 @@ const QString &shiftedCharacters()
 
 } // namespace
 
+QKeySequence standardKeySequence(QKeySequence::StandardKey key)
+{
+    const QKeySequence platform(key);
+    if (!platform.isEmpty())
+        return platform;
+    switch (key) {
+    case QKeySequence::SaveAs:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    case QKeySequence::Preferences:
+        return QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    default:
+        return platform;
+    }
+}
+
 QChar unshiftedCharacter(const QString &keyText)
 {
     if (keyText.size() != 1)

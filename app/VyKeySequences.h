@@ -7,6 +7,12 @@
 
 class QKeyEvent;
 
+// The shortcut of a standard action: the platform's binding, or where the
+// platform's key table has none (Save As and Preferences on Linux desktops
+// other than GNOME) the one GNOME and macOS use, so the menus name the same
+// keys on every desktop.
+QKeySequence standardKeySequence(QKeySequence::StandardKey key);
+
 // The key sequences a key event stands for, most specific first: the
 // application object matches them against the main widget's shortcuts.
 QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);

@@ -13,7 +13,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
-#include "../tests/view/VyViewTestPdf.h"
+#include "VyBenchPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,32 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// A page of vector drawing: a few hundred filled and stroked shapes.
-QByteArray pageContent(int index)
-{
-    QByteArray c;
-    for (int i = 0; i < 300; ++i) {
-        const int x = (i * 37 + index * 11) % 540, y = (i * 53 + index * 7) % 780;
-        c += QByteArray::number((i % 7) / 7.0) + " " + QByteArray::number((i % 5) / 5.0) + " 0.5 rg "
-             + QByteArray::number(x) + " " + QByteArray::number(y) + " 40 20 re f 0 0 0 RG 0.5 w "
-             + QByteArray::number(x) + " " + QByteArray::number(y) + " m " + QByteArray::number(x + 60) + " "
-             + QByteArray::number(y + 30) + " l S\n";
-    }
-    return c;
-}
-
-bool writePdf(const QString &path, int pages)
-{
-    QList<VyTestPdfPage> list;
-    for (int i = 0; i < pages; ++i) {
-        VyTestPdfPage page;
-        page.mediaBox = QRectF(0, 0, 595, 842);
-        page.content = pageContent(i);
-        list << page;
-    }
-    return vyWriteTestPdf(path, list);
-}
 
 // Times every paint event delivered to one widget.
 class TimingApplication : public QApplication
@@ -89,7 +63,7 @@ int main(int argc, char **argv)
     const int pages = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scroll.pdf"));
-    if (!VyPDFLibrary::instance()->initialize() || !writePdf(path, pages)) {
+    if (!VyPDFLibrary::instance()->initialize() || !vyBenchWritePdf(path, pages)) {
         std::fprintf(stderr, "cannot set up the engine or the test file\n");
         return 1;
     }

@@ -40,10 +40,10 @@ endfunction()
 # (LIBS) rather than compiling their sources again. Tests run on the
 # offscreen platform unless WINDOW is given (then they need the X server that
 # scripts/test.sh provides and take it one at a time). TSAN marks the tests
-# of the thread-sanitizer build (VY_TSAN), which configures only those.
-# (ASAN is accepted and ignored: the sanitizer build runs every test.)
+# of the thread-sanitizer build (VY_TSAN), which configures only those; the
+# AddressSanitizer build (VY_ASAN) runs every test.
 function(vy_add_test name)
-    cmake_parse_arguments(ARG "WINDOW;ASAN;TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW;TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(VY_TSAN AND NOT ARG_TSAN)
         return()
     endif()

@@ -388,6 +388,23 @@ bool VyPDFDocument::allPagesLoaded() const
     return true;
 }
 
+bool VyPDFDocument::isPageLoaded(int p_index) const
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    return p_index >= 0 && p_index < m_pages.size() && m_pages.at(p_index);
+}
+
+void VyPDFDocument::releasePage(int p_index)
+{
+    if (!isPageLoaded(p_index))
+        return;
+    VyPDFEngineLocker locker;
+    emit sBeforePageClose(p_index);
+    m_pages[p_index].reset();
+}
+
 void VyPDFDocument::loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const
 {
     p_handles.clear();

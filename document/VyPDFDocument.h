@@ -128,6 +128,13 @@ public:
     int pageCount() const;
     QWeakPointer<VyPDFPage> page(int p_index, bool p_load);
     bool allPagesLoaded() const;
+    // True when the page at p_index is loaded and kept in its slot.
+    bool isPageLoaded(int p_index) const;
+    // Gives back the page at p_index (sBeforePageClose first): a caller that
+    // loaded a page only for its own pass (the print job) releases it, so
+    // that memory does not grow with the pages it went through. A holder of
+    // the page keeps its object until it lets go.
+    void releasePage(int p_index);
     void loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const;
     int pageIndexOf(FPDF_PAGE p_page) const;
     bool pageRotation(int p_index, int &p_rotation) const;
@@ -179,6 +186,10 @@ signals:
     void sAfterSave();
     void sBeforePrint();
     void sAfterPrint();
+    // A render of the page left out p_count images larger than the image
+    // budget (the largest of p_largestPixels pixels). Emitted by the thread
+    // that rendered.
+    void sImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels);
 
 private:
     void openFile(const QString &p_filePath);

@@ -58,6 +58,11 @@ bool VyPDFLibrary::initialize()
     config.m_pPlatform = nullptr;
     {
         VyPDFEngineLocker engineLocker;
+        // The memory one page may take: the engine's cache of decoded images
+        // and fonts, the largest image decoded for drawing (a 16000 x 16000
+        // scan; beyond it an image is left out and reported, not decoded)
+        // and the content read into a page's objects.
+        VyPDF_SetMemoryLimits(256ull << 20, 256ull * 1000 * 1000, 512ull << 20);
         FPDF_InitLibraryWithConfig(&config);
         FSDK_SetUnSpObjProcessHandler(&m_unsupportedInfo);
     }

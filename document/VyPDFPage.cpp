@@ -1,5 +1,6 @@
 #include "VyPDFPage.h"
 
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 
@@ -64,6 +65,9 @@ void VyPDFPage::loadGeometry()
     FS_RECTF box;
     if (FPDF_GetPageBoundingBox(m_handle, &box))
         m_boundingBox = QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top).normalized();
+    // The size is in points, the box in user space units.
+    const double boxWidth = (m_rotation % 2) ? m_boundingBox.height() : m_boundingBox.width();
+    m_userUnit = boxWidth > 0.0 && m_widthPt > 0.0 ? m_widthPt / boxWidth : 1.0;
 }
 
 double VyPDFPage::diagonal() const
@@ -113,10 +117,24 @@ QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoo
 }
 
 QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                         bool p_grayscale, FPDF_FORMHANDLE p_form) const
+                         bool p_grayscale, FPDF_FORMHANDLE p_form, const VyPDFCancelToken *p_cancel) const
+{
+    return renderImage(p_zoom, p_viewRotation, p_clip, p_annotations, p_printing, p_grayscale, p_form, false, p_cancel);
+}
+
+QImage VyPDFPage::renderIgnoringBlock(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                                      bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const
+{
+    return renderImage(p_zoom, p_viewRotation, p_clip, p_annotations, p_printing, p_grayscale, p_form, true, nullptr);
+}
+
+QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                              bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
+                              const VyPDFCancelToken *p_cancel) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
-    if (library->isRenderingBlocked() || !isLoaded())
+    const auto blocked = [library, p_ignoreBlock]() { return !p_ignoreBlock && library->isRenderingBlocked(); };
+    if (blocked() || !isLoaded())
         return QImage();
     if (!(p_zoom > 0.0) || !std::isfinite(p_zoom))
         return QImage();
@@ -143,24 +161,39 @@ QImage VyPDFPage::render(double p_zoom, int p_viewRotation, const QRectF *p_clip
     VyPDFEngineLocker locker;
     // Checked again under the lock: a modal loop may have started, or the
     // document may have closed the page, meanwhile.
-    if (library->isRenderingBlocked() || !isLoaded())
+    if (blocked() || !isLoaded())
         return QImage();
     FPDF_BITMAP bitmap =
             FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA, image.bits(), image.bytesPerLine());
     if (!bitmap)
         return QImage();
     int flags = p_annotations ? FPDF_ANNOT : 0;
+    // Form fields print whatever the annotation choice; with a form handle
+    // the form layer draws them, without one the engine does.
+    if (p_printing && !p_form)
+        flags |= VYPDF_RENDER_FORM_FIELDS;
     if (p_grayscale)
         flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
-    FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
+    // The engine writes blue-green-red-alpha bytes; it swaps them into the
+    // image's red-green-blue-alpha order itself, so no second image is made.
+    flags |= FPDF_REVERSE_BYTE_ORDER;
+    {
+        const VyPDFCancelToken::Scope cancelScope(p_cancel);
+        FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
+    }
     if (p_form) {
-        // Form fields are drawn over the page once the form-fill layer exists.
+        // Form fields are drawn over the page, with the same flags (the byte
+        // order included), once the form-fill layer exists.
     }
     FPDFBitmap_Destroy(bitmap);
-    // The engine wrote blue-green-red-alpha bytes.
-    return image.rgbSwapped();
+    if (p_cancel && p_cancel->isCancelled())
+        return QImage();
+    unsigned long long largest = 0;
+    if (const int skipped = VyPDFPage_GetSkippedImages(m_handle, &largest))
+        emit m_document->sImagesSkipped(m_index, skipped, largest);
+    return image;
 }
 
 QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const
@@ -174,6 +207,7 @@ QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_vi
     t.rotate(p_viewRotation * 90.0);
     t.scale(p_zoom, -p_zoom);
     t.translate(-m_widthPt / 2.0, -m_heightPt / 2.0);
+    t.scale(m_userUnit, m_userUnit);
     const QRectF &box = m_boundingBox;
     if (m_rotation != 0) {
         const bool quarter = m_rotation == 1 || m_rotation == 3;

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
+class VyPDFCancelToken;
 class VyPDFDocument;
 
 // Load states of a page.
@@ -61,9 +62,19 @@ public:
     void reloadText();
 
     // Renders the page into an image; a null image while rendering is
-    // blocked, when the page is not loaded or the size rounds to nothing.
+    // blocked, when the page is not loaded, the size rounds to nothing or
+    // p_cancel (may be null) was cancelled meanwhile. Without a form handle,
+    // a printing render with p_annotations off still draws the form fields:
+    // they always print. Images too large to decode are left out and
+    // reported through the document's sImagesSkipped().
     QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
-                  bool p_grayscale, FPDF_FORMHANDLE p_form) const;
+                  bool p_grayscale, FPDF_FORMHANDLE p_form, const VyPDFCancelToken *p_cancel = nullptr) const;
+    // The same render, also while rendering is blocked, for this one call.
+    // The print job and its preview draw through it while their own modal
+    // loop holds the block; the shared block count stays untouched, so no
+    // other render slips through meanwhile.
+    QImage renderIgnoringBlock(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                               bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const;
 
     // Page user space to device space of a page drawn at p_origin.
     QTransform transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const;
@@ -73,6 +84,9 @@ public:
 
 private:
     void loadGeometry();
+    QImage renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
+                       bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
+                       const VyPDFCancelToken *p_cancel) const;
 
     VyPDFDocument *m_document = nullptr;
     FPDF_PAGE m_handle = nullptr;
@@ -82,4 +96,6 @@ private:
     double m_heightPt = 0.0;
     QRectF m_boundingBox;
     int m_rotation = 0;
+    // Points per user space unit (the page's UserUnit).
+    double m_userUnit = 1.0;
 };

@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-const FT_Int32 UnscaledLoad = FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
-
-} // namespace
-
 VyFTFontMetrics::VyFTFontMetrics(const VyFTFaceHandle *p_faceHandle, double p_sizePt)
     : m_faceHandle(p_faceHandle), m_sizePt(p_sizePt), m_size26d6(qRound(p_sizePt * 64.0))
 {
@@ -33,17 +27,7 @@ VyFTFontMetrics::VyFTFontMetrics(const VyFTFaceHandle *p_faceHandle, double p_si
 bool VyFTFontMetrics::unscaledAdvance(FT_UInt p_glyphIndex, long &p_x, long &p_y) const
 {
     p_x = p_y = 0;
-    if (!m_faceHandle)
-        return false;
-    VyPDFEngineLocker locker;
-    VyFTGlyphImageRef image = m_faceHandle->glyphImage(p_glyphIndex, UnscaledLoad, m_size26d6, 0, 72, 72);
-    if (!image.isValid())
-        return false;
-    // An unscaled load keeps font units, shifted to 16.16.
-    p_x = image.glyph->advance.x / 1024;
-    p_y = image.glyph->advance.y / 1024;
-    image.release();
-    return true;
+    return m_faceHandle && m_faceHandle->unscaledAdvance(p_glyphIndex, p_x, p_y);
 }
 
 double VyFTFontMetrics::roundedToThousandth(long p_units) const
@@ -79,13 +63,10 @@ QRectF VyFTFontMetrics::glyphBounds(FT_UInt p_glyphIndex) const
             return QRectF();
         FT_Glyph_Get_CBox(image.glyph, FT_GLYPH_BBOX_PIXELS, &box);
         k = m_unitsPerEm ? m_sizePt / m_unitsPerEm : 1.0;
-    } else {
-        image = m_faceHandle->glyphImage(p_glyphIndex, UnscaledLoad, m_size26d6, 0, 72, 72);
-        if (!image.isValid())
-            return QRectF();
-        FT_Glyph_Get_CBox(image.glyph, FT_GLYPH_BBOX_UNSCALED, &box);
+        image.release();
+    } else if (!m_faceHandle->unscaledBox(p_glyphIndex, box)) {
+        return QRectF();
     }
-    image.release();
     return QRectF(QPointF(box.xMin * k, -box.yMax * k), QPointF(box.xMax * k, -box.yMin * k));
 }
 

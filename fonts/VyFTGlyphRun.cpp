@@ -1,5 +1,6 @@
 #include "VyFTGlyphRun.h"
 #include "VyFTFontMetrics.h"
+#include "VyFTGlyphBitmapCache.h"
 
 #include "VyPDFLibrary.h"
 
@@ -166,6 +167,17 @@ void VyFTGlyphRun::hideGlyphsOutside(const QRectF &p_rect)
     }
 }
 
+void VyFTGlyphRun::setGlyphAdvance(int p_index, double p_advanceX)
+{
+    if (p_index < 0 || p_index >= m_glyphs.size())
+        return;
+    VyFTPositionedGlyph &glyph = m_glyphs[p_index];
+    glyph.advance.setX(p_advanceX);
+    glyph.box.setRight(glyph.box.left() + p_advanceX);
+    if (!glyph.placedBox.isNull())
+        glyph.placedBox.setRight(glyph.placedBox.left() + p_advanceX);
+}
+
 VyFTDecorationLine VyFTGlyphRun::decorationLine(int p_kind, const VyFTFontMetrics *p_metrics) const
 {
     VyFTDecorationLine line;
@@ -232,6 +244,18 @@ void VyFTGlyphRun::paint(QVector<QRgb> *p_colorTable, QPainter *p_painter, const
     const double penWidth = placement.mapRect(QRectF(0, 0, m_size * 0.05, m_size * 0.05)).width();
     p_painter->setPen(QPen(p_color, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
 
+    // Rendered glyphs are kept: the same glyph under the same transform in
+    // the same colour is rendered once.
+    VyFTGlyphBitmapCache *cache = VyFTLibrary::instance()->glyphBitmapCache();
+    VyFTGlyphBitmapCache::Key key;
+    key.face = m_faceHandle;
+    key.size26d6 = m.size26d6();
+    key.vertical = m_vertical;
+    key.xx = matrix.xx;
+    key.xy = matrix.xy;
+    key.yx = matrix.yx;
+    key.yy = matrix.yy;
+    key.color = wanted;
     for (const VyFTPositionedGlyph &glyph : m_glyphs) {
         if (!glyph.visible || (p_skipHidden && glyph.hidden))
             continue;
@@ -239,21 +263,37 @@ void VyFTGlyphRun::paint(QVector<QRgb> *p_colorTable, QPainter *p_painter, const
             p_painter->drawPolygon(placement.map(QPolygonF(glyph.box.translated(glyph.position))));
             continue;
         }
-        FT_Glyph copy = nullptr;
-        if (FT_Glyph_Copy(glyph.image.glyph, &copy) != 0 || !copy)
-            continue;
-        FT_Glyph_Transform(copy, &matrix, nullptr);
-        if (FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-            const auto *bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(copy);
-            const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
-            if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                QImage image(bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch, QImage::Format_Indexed8);
-                image.setColorTable(*p_colorTable);
-                const QPointF origin = placement.map(glyph.position);
-                p_painter->drawImage(QPointF(bitmapGlyph->left + origin.x(), origin.y() - bitmapGlyph->top), image);
+        key.glyphIndex = glyph.info.glyphIndex;
+        const VyFTGlyphBitmapCache::Bitmap *cached = cache ? cache->find(key) : nullptr;
+        VyFTGlyphBitmapCache::Bitmap rendered;
+        if (!cached) {
+            FT_Glyph copy = nullptr;
+            if (FT_Glyph_Copy(glyph.image.glyph, &copy) != 0 || !copy)
+                continue;
+            FT_Glyph_Transform(copy, &matrix, nullptr);
+            const bool ok = FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
+            if (ok) {
+                const auto *bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(copy);
+                const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
+                if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    QImage image(bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch,
+                                 QImage::Format_Indexed8);
+                    image.setColorTable(*p_colorTable);
+                    rendered.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    rendered.offset = QPoint(bitmapGlyph->left, bitmapGlyph->top);
+                }
             }
+            FT_Done_Glyph(copy);
+            if (!ok)
+                continue;
+            cached = cache ? cache->insert(key, rendered) : nullptr;
+            if (!cached)
+                cached = &rendered;
         }
-        FT_Done_Glyph(copy);
+        if (cached->image.isNull())
+            continue;
+        const QPointF origin = placement.map(glyph.position);
+        p_painter->drawImage(QPointF(cached->offset.x() + origin.x(), origin.y() - cached->offset.y()), cached->image);
     }
 
     const VyFTPositionedGlyph &first = m_glyphs.first();

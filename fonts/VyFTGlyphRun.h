@@ -81,6 +81,10 @@ public:
     // Places the glyph boxes so that the run's bounds start at p_point.
     void moveTo(const QPointF &p_point);
     void hideGlyphsOutside(const QRectF &p_rect);
+    // Gives one glyph a new horizontal advance and stretches its box (and its
+    // placed box, when it has one) to that width: the text layout widens a
+    // tab to its stop this way. Call updateMetrics afterwards.
+    void setGlyphAdvance(int p_index, double p_advanceX);
     // p_metrics may be null: the run's face and size are measured then.
     VyFTDecorationLine decorationLine(int p_kind, const VyFTFontMetrics *p_metrics) const;
     // Draws the run with its bounds' top-left at p_position, through

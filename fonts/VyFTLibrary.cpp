@@ -1,10 +1,15 @@
 #include "VyFTLibrary.h"
 #include "VyFTCharEncoding.h"
 #include "VyFTFontDatabase.h"
+#include "VyFTGlyphBitmapCache.h"
 
 #include "VyPDFLibrary.h"
 
 #include <QChar>
+
+#include FT_MODULE_H
+
+#include <cstdlib>
 
 namespace {
 
@@ -14,10 +19,29 @@ const int ErrInvalidLibraryHandle = 33;
 const FT_UInt MaxFaces = 16;
 const FT_UInt MaxSizes = 32;
 const FT_ULong MaxBytes = 4 * 1024 * 1024;
+// Rendered glyphs kept for painting.
+const int MaxGlyphBitmapBytes = 16 * 1024 * 1024;
 
 const FT_Encoding UsableEncodings[] = {FT_ENCODING_UNICODE,        FT_ENCODING_MS_SYMBOL,    FT_ENCODING_APPLE_ROMAN,
                                        FT_ENCODING_ADOBE_STANDARD, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_LATIN_1,
                                        FT_ENCODING_ADOBE_EXPERT};
+
+void *zeroedAlloc(FT_Memory, long p_size)
+{
+    return p_size > 0 ? calloc(1, size_t(p_size)) : nullptr;
+}
+
+void memoryFree(FT_Memory, void *p_block)
+{
+    free(p_block);
+}
+
+void *memoryRealloc(FT_Memory, long, long p_newSize, void *p_block)
+{
+    return realloc(p_block, size_t(p_newSize));
+}
+
+FT_MemoryRec_ ZeroedMemory = {nullptr, zeroedAlloc, memoryFree, memoryRealloc};
 
 } // namespace
 
@@ -62,6 +86,41 @@ VyFTGlyphImageRef VyFTFaceHandle::glyphImage(FT_UInt p_glyphIndex, FT_Int32 p_lo
         return VyFTGlyphImageRef();
     return m_cache->lookupGlyphImage(this, p_glyphIndex, p_loadFlags, p_size26d6, p_pixelSize, p_horizontalDpi,
                                      p_verticalDpi);
+}
+
+const VyFTFaceHandle::GlyphUnits &VyFTFaceHandle::glyphUnits(FT_UInt p_glyphIndex) const
+{
+    VyPDFEngineLocker locker;
+    auto it = m_glyphUnits.find(p_glyphIndex);
+    if (it != m_glyphUnits.end())
+        return it.value();
+    GlyphUnits units;
+    // An unscaled load keeps font units (advances shifted to 16.16).
+    VyFTGlyphImageRef image =
+            glyphImage(p_glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH, 64, 0, 72, 72);
+    if (image.isValid()) {
+        units.loaded = true;
+        units.advanceX = image.glyph->advance.x / 1024;
+        units.advanceY = image.glyph->advance.y / 1024;
+        FT_Glyph_Get_CBox(image.glyph, FT_GLYPH_BBOX_UNSCALED, &units.box);
+        image.release();
+    }
+    return m_glyphUnits.insert(p_glyphIndex, units).value();
+}
+
+bool VyFTFaceHandle::unscaledAdvance(FT_UInt p_glyphIndex, long &p_x, long &p_y) const
+{
+    const GlyphUnits &units = glyphUnits(p_glyphIndex);
+    p_x = units.advanceX;
+    p_y = units.advanceY;
+    return units.loaded;
+}
+
+bool VyFTFaceHandle::unscaledBox(FT_UInt p_glyphIndex, FT_BBox &p_box) const
+{
+    const GlyphUnits &units = glyphUnits(p_glyphIndex);
+    p_box = units.box;
+    return units.loaded;
 }
 
 bool VyFTFaceHandle::selectUsableCharmap(FT_Face p_face)
@@ -321,13 +380,13 @@ void VyFTLibrary::init(VyProgressReportInterface *p_progress, const VyFTFontScan
     VyPDFEngineLocker locker;
     if (m_library)
         return;
-    if (FT_Init_FreeType(&m_library) != 0 || !m_library) {
-        m_library = nullptr;
+    m_library = newFreeTypeLibrary();
+    if (!m_library)
         return;
-    }
     m_database = new VyFTFontDatabase(m_library, p_progress, p_sources);
     m_cache = new VyFTCache(m_library);
     m_glyphColorTable = new QVector<QRgb>();
+    m_glyphBitmapCache = new VyFTGlyphBitmapCache(MaxGlyphBitmapBytes);
 }
 
 void VyFTLibrary::shutdown()
@@ -335,11 +394,23 @@ void VyFTLibrary::shutdown()
     VyPDFEngineLocker locker;
     delete m_glyphColorTable;
     m_glyphColorTable = nullptr;
+    delete m_glyphBitmapCache;
+    m_glyphBitmapCache = nullptr;
     delete m_cache;
     m_cache = nullptr;
     delete m_database;
     m_database = nullptr;
     if (m_library)
-        FT_Done_FreeType(m_library);
+        FT_Done_Library(m_library);
     m_library = nullptr;
+}
+
+FT_Library VyFTLibrary::newFreeTypeLibrary()
+{
+    FT_Library library = nullptr;
+    if (FT_New_Library(&ZeroedMemory, &library) != 0 || !library)
+        return nullptr;
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    return library;
 }

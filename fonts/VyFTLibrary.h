@@ -3,6 +3,7 @@
 #include "VyFTGlyphInfo.h"
 #include "VyPDFFontFaceInterface.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QRgb>
@@ -16,6 +17,7 @@
 class VyFTCache;
 class VyFTFontDatabase;
 class VyFTFontDBFace;
+class VyFTGlyphBitmapCache;
 class VyProgressReportInterface;
 struct VyFTFontScanSources;
 
@@ -51,6 +53,10 @@ public:
     bool isSfnt() const override;
     VyFTGlyphImageRef glyphImage(FT_UInt p_glyphIndex, FT_Int32 p_loadFlags, int p_size26d6, int p_pixelSize,
                                  int p_horizontalDpi, int p_verticalDpi) const;
+    // A glyph's advance and outline box in font units, from an unscaled
+    // load made once per glyph; false when the glyph has no image.
+    bool unscaledAdvance(FT_UInt p_glyphIndex, long &p_x, long &p_y) const;
+    bool unscaledBox(FT_UInt p_glyphIndex, FT_BBox &p_box) const;
 
     // Maps code points to glyphs through the face's selected character map
     // (one of the usable maps is selected first when none is). The vector
@@ -74,8 +80,19 @@ public:
     int largestCharCode() const override;
 
 private:
+    // What an unscaled load of a glyph gave; loaded false without image.
+    struct GlyphUnits
+    {
+        bool loaded = false;
+        long advanceX = 0;
+        long advanceY = 0;
+        FT_BBox box = {0, 0, 0, 0};
+    };
+    const GlyphUnits &glyphUnits(FT_UInt p_glyphIndex) const;
+
     VyFTCache *m_cache;
     VyFTFontDBFace *m_face;
+    mutable QHash<FT_UInt, GlyphUnits> m_glyphUnits;
 };
 
 // The FreeType cache through which every face, character-map lookup and glyph
@@ -125,10 +142,17 @@ public:
     void init(VyProgressReportInterface *p_progress, const VyFTFontScanSources &p_sources);
     void shutdown();
 
+    // A FreeType library whose allocations are zeroed; freed with
+    // FT_Done_Library. FreeType 2.12's cache manager leaves its weight count
+    // uninitialised, and a garbage count makes every cache lookup a miss.
+    static FT_Library newFreeTypeLibrary();
+
     FT_Library library() const { return m_library; }
     VyFTFontDatabase *database() const { return m_database; }
     VyFTCache *cache() const { return m_cache; }
     QVector<QRgb> *glyphColorTable() const { return m_glyphColorTable; }
+    // Glyphs as painting rendered them; null before init.
+    VyFTGlyphBitmapCache *glyphBitmapCache() const { return m_glyphBitmapCache; }
 
 private:
     VyFTLibrary() = default;
@@ -138,4 +162,5 @@ private:
     VyFTFontDatabase *m_database = nullptr;
     VyFTCache *m_cache = nullptr;
     QVector<QRgb> *m_glyphColorTable = nullptr;
+    VyFTGlyphBitmapCache *m_glyphBitmapCache = nullptr;
 };

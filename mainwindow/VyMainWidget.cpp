@@ -1,5 +1,6 @@
 #include "VyMainWidget.h"
 
+#include "VyKeySequences.h"
 #include "VyAction.h"
 #include "VyAppCommandArguments.h"
 #include "VyCommandId.h"
@@ -807,7 +808,7 @@ void VyMainWidget::addTitlebarToolButtons()
         button->setFixedSize(24, 24);
         VyCommandAction *action = m_commandManager.createAction(spec.id, loadIcon(QString::fromLatin1(spec.icon)),
                                                                 tr(spec.text), false, 0);
-        action->setShortcut(QKeySequence(spec.key));
+        action->setShortcut(standardKeySequence(spec.key));
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setDispatchShortcut(true);
         action->setWhatsThis(tr(spec.whatsThis));

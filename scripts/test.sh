@@ -33,4 +33,9 @@ if [ "${VY_SKIP_TSAN:-0}" != "1" ]; then
         VY_CMAKE_ARGS="-DVY_TSAN=ON" "$here/scripts/setup.sh"
     (cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
 fi
+# The engine's fuzz target under AddressSanitizer and UBSan: a repeatable run
+# of a fixed number of inputs from a fixed seed.
+if [ "${VY_SKIP_FUZZ:-0}" != "1" ]; then
+    VY_FUZZ_RUNS="${VY_FUZZ_RUNS:-4000}" "$here/scripts/fuzz.sh" || status=$?
+fi
 exit $status

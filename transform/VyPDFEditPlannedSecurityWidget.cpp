@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,22 +132,13 @@ VyPDFPlannedSecurity VyPDFEditPlannedSecurityWidget::edit(QWidget *p_parent, con
 
     VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Edit document security settings"));
     auto *widget = new VyPDFEditPlannedSecurityWidget(window, p_current);
-    window->setCentralWidget(widget);
-
     VyPDFPlannedSecurity result = p_current;
-    QEventLoop loop;
-    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, widget,
-                     [widget, &result, &loop](bool &p_preventClose) {
-                         if (!widget->mayClose()) {
-                             p_preventClose = true;
-                             return;
-                         }
-                         result = widget->resultPlan();
-                         loop.quit();
-                     });
-    window->show();
-    centerOnScreen(window);
-    loop.exec();
+    execModalTitlebarWindow(window, widget, [widget, &result]() {
+        if (!widget->mayClose())
+            return false;
+        result = widget->resultPlan();
+        return true;
+    });
     return result;
 }
 

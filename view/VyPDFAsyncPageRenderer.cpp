@@ -2,6 +2,7 @@
 
 #include "VyPDFViewEnv.h"
 
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -107,6 +108,8 @@ void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool n
             m_state->jobs.append(new RenderJob(*job));
         if (newGroup)
             m_state->currentJobGroupId = nextJobGroupId();
+        if (m_state->running && m_state->runningGroupId != m_state->currentJobGroupId)
+            m_state->running->cancel();
         for (int i = before; i < m_state->jobs.size(); ++i)
             m_state->jobs[i]->jobGroupId = m_state->currentJobGroupId;
         for (int i = before - 1; i >= 0; --i) {
@@ -134,6 +137,8 @@ void VyPDFAsyncPageRenderer::stop()
     {
         QMutexLocker locker(&m_state->mutex);
         m_state->stopRequested.storeRelease(1);
+        if (m_state->running)
+            m_state->running->cancel();
         qDeleteAll(m_state->jobs);
         m_state->jobs.clear();
         qDeleteAll(m_state->cache);
@@ -241,7 +246,24 @@ QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::Ren
     return QImage();
 }
 
-QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::RenderJob &job)
+QImage VyPDFAsyncPageRenderThread::renderCancellable(const VyPDFAsyncPageRenderer::RenderJob &job)
+{
+    VyPDFCancelToken cancel;
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->running = &cancel;
+        m_state->runningGroupId = job.jobGroupId;
+        if (job.jobGroupId != m_state->currentJobGroupId || stopping())
+            cancel.cancel();
+    }
+    QImage image = renderJob(job, &cancel);
+    QMutexLocker locker(&m_state->mutex);
+    m_state->running = nullptr;
+    return image;
+}
+
+QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::RenderJob &job,
+                                             const VyPDFCancelToken *cancel)
 {
     // The engine lock is held only while the engine works on the document,
     // never together with the queue mutex. Holding it across the stop check
@@ -255,7 +277,7 @@ QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::Rende
     if (!page || stopping())
         return QImage();
     return page->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, true, false,
-                        false, job.formHandle);
+                        false, job.formHandle, cancel);
 }
 
 void VyPDFAsyncPageRenderThread::run()
@@ -282,7 +304,7 @@ void VyPDFAsyncPageRenderThread::run()
         if (job.useCache)
             image = cachedImage(job);
         if (image.isNull())
-            image = renderJob(job);
+            image = renderCancellable(job);
         if (stopping())
             return;
 

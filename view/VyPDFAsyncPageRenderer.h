@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+class VyPDFCancelToken;
 class VyPDFDocument;
 class VyPDFAsyncPageRenderThread;
 
@@ -64,6 +65,10 @@ public:
         bool lastHandledValid = false;
         QAtomicInt stopRequested {0};
         VyPDFDocument *document = nullptr;
+        // The render under way and its group: a new group, or a stop,
+        // cancels it, since nobody needs its result any more.
+        VyPDFCancelToken *running = nullptr;
+        quint64 runningGroupId = 0;
     };
 
     explicit VyPDFAsyncPageRenderer(VyPDFDocument *document);
@@ -114,7 +119,9 @@ protected:
 private:
     bool stopping() const;
     QImage cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job);
-    QImage renderJob(const VyPDFAsyncPageRenderer::RenderJob &job);
+    QImage renderJob(const VyPDFAsyncPageRenderer::RenderJob &job, const VyPDFCancelToken *cancel);
+    // Renders the job under a cancel token the GUI thread can reach.
+    QImage renderCancellable(const VyPDFAsyncPageRenderer::RenderJob &job);
 
     QSharedPointer<VyPDFAsyncPageRenderer::State> m_state;
 };

@@ -46,6 +46,21 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
 
     registerCommands();
     setCurrentSingleView(first->singleView());
+    if (VyPDFDocument *pdf = pdfDocument())
+        connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+}
+
+void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels)
+{
+    if (m_pagesWithSkippedImages.contains(p_pageNr))
+        return;
+    m_pagesWithSkippedImages.insert(p_pageNr);
+    const QString message = tr("Page %1 holds %n image(s) too large to show (the largest has %2 megapixels). "
+                               "They are left out; the rest of the page is shown.",
+                               nullptr, p_count)
+                                    .arg(p_pageNr + 1)
+                                    .arg(double(p_largestPixels) / 1e6, 0, 'f', 0);
+    showOverlayMessage(this, tr("Image not shown"), message, 1, QString());
 }
 
 VyPDFDocumentView::~VyPDFDocumentView()

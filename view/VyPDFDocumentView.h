@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 
 class QSplitter;
 class VyPDFDocument;
@@ -143,6 +144,8 @@ public slots:
     void onSingleViewGotFocus();
     void onSingleView_ViewChanged(VyPDFViewChangeCauses p_causes);
     void onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr);
+    // Tells once per page that images too large to decode were left out.
+    void onImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -162,6 +165,7 @@ private:
     int m_splitDragMode = 0;
     VyPDFDocumentScrollView *m_splitDragScrollView = nullptr;
     bool m_rulersVisible = false;
+    QSet<int> m_pagesWithSkippedImages;
     QMap<int, int> m_actionSecurityDecisions;
     int m_javaScriptSecurityDecision = 0;
     QHash<QPair<int, QString>, int> m_actionTargetDecisions;

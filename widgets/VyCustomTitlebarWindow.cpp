@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -460,6 +462,44 @@ void centerOnScreen(QWidget *widget)
     widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
 }
 
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const std::function<bool()> &mayClose,
+                             const std::function<void()> &afterShow)
+{
+    QPointer<VyCustomTitlebarWindow> guard(window);
+    if (content)
+        window->setCentralWidget(content);
+    QEventLoop loop;
+    QObject::connect(window, &VyResizeableTitlebarlessWindow::sClosing, &loop,
+                     [&loop, guard, &mayClose](bool &preventClose) {
+                         if (preventClose || !guard || !guard->canClose())
+                             return;
+                         if (mayClose && !mayClose()) {
+                             preventClose = true;
+                             return;
+                         }
+                         loop.quit();
+                     });
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    centerOnScreen(window);
+    if (afterShow)
+        afterShow();
+    loop.exec();
+}
+
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content)
+{
+    return content ? qobject_cast<VyCustomTitlebarWindow *>(content->parentWidget()) : nullptr;
+}
+
+void closeHostTitlebarWindow(QWidget *content)
+{
+    if (VyCustomTitlebarWindow *host = hostTitlebarWindow(content))
+        host->close();
+    else if (content)
+        content->close();
+}
+
 QPoint centeredTopLeft(const QSize &size, const QRect &area)
 {
     const QPoint c = area.center();
@@ -477,14 +517,14 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
     window->systemMenu()->popup(globalPos);
 }
 
-VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title)
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable)
 {
     auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
     window->setWindowTitle(title);
-    window->titlebar()->setMaximizeButtonVisible(false);
+    window->titlebar()->setMaximizeButtonVisible(resizeable);
     window->titlebar()->setIconMenuButtonVisible(false);
     window->titlebar()->setFullscreenButtonVisible(false);
-    window->setResizeable(false);
+    window->setResizeable(resizeable);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;

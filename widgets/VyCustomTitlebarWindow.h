@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QPushButton;
 class VyAutoTextShorteningLabel;
@@ -112,11 +114,26 @@ private:
 };
 
 // A titled window for a tool or settings widget over the parent's top-level
-// window: application modal, not resizeable, without maximize, icon-menu
-// and fullscreen buttons, deleted when closed. The caller sets its central
+// window (standing alone without one): application modal, without icon-menu
+// and fullscreen buttons, deleted when closed; a resizeable one can also be
+// maximized, other ones have no maximize button. The caller sets its central
 // widget and shows it.
-VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title);
+VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable = false);
 // Centres the widget on the available area of its screen.
 void centerOnScreen(QWidget *widget);
+
+// Puts content (when given) into the window, shows it centred on its screen,
+// runs afterShow (when given) and waits in a local event loop until the window
+// has closed. Every request to close it asks mayClose (when given) first;
+// false keeps the window open. A close the window itself refuses (its close
+// button is disabled, or a receiver of sClosing connected earlier prevents it)
+// does not end the wait; a window taken down with its parent does.
+void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content,
+                             const std::function<bool()> &mayClose = nullptr,
+                             const std::function<void()> &afterShow = nullptr);
+// The title-bar window a widget is the content of, else null.
+VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content);
+// Closes the widget's host title-bar window, or the widget itself without one.
+void closeHostTitlebarWindow(QWidget *content);
 // The top-left corner that centres a rectangle of the size on the area.
 QPoint centeredTopLeft(const QSize &size, const QRect &area);

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <map>
 #include <memory>
 
 // ---------------------------------------------------------------- icons and paths
@@ -396,23 +397,23 @@ QString trimTrailingNulls(const QString &text)
 
 // ---------------------------------------------------------------- platform
 
-bool isAnotherInstanceRunning()
+bool isAnotherInstanceRunning(const QString &p_name)
 {
-    static std::unique_ptr<QLockFile> lock;
-    if (lock)
+    // One lock per program name, held until the process ends.
+    static std::map<QString, std::unique_ptr<QLockFile>> locks;
+    if (locks.count(p_name))
         return false;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    const QString name = QStringLiteral("PDF Quillmark Pro5c1e7a90-3b2d-4f61-9e8a-27d4b6c0f713");
-    auto candidate = std::make_unique<QLockFile>(folder + QLatin1Char('/') + name + QLatin1String(".lock"));
+    auto candidate = std::make_unique<QLockFile>(folder + QLatin1Char('/') + p_name + QLatin1String(".lock"));
     candidate->setStaleLockTime(0); // stale locks of a crashed instance are taken over
     if (!candidate->tryLock(0)) {
         if (candidate->error() == QLockFile::LockFailedError)
             return true;
         return false; // the folder is not writable: do not keep the user out
     }
-    lock = std::move(candidate);
+    locks[p_name] = std::move(candidate);
     return false;
 }
 

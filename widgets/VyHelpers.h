@@ -37,9 +37,10 @@ bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity
 QString removeWhitespace(const QString &text);
 QString trimTrailingNulls(const QString &text);
 
-// Single running instance: a lock file in the user's runtime folder. Returns
-// true when another live instance holds it; otherwise this process keeps it.
-bool isAnotherInstanceRunning();
+// Single running instance of the program named p_name: a lock file of that
+// name in the user's runtime folder. Returns true when another live instance
+// holds it; otherwise this process keeps it until it ends.
+bool isAnotherInstanceRunning(const QString &p_name);
 QStringList commandLineArguments();
 // Shows the window menu (restore, move, size, minimize, maximize, close) of the
 // widget's top-level window at a global point.

@@ -151,22 +151,16 @@ void VyRibbonToolButton::changeEvent(QEvent *event)
 QSize VyRibbonToolButton::textUnderIconSize(const QToolButton *p_button, int p_minimumWidth, int p_height,
                                             int p_iconExtent, int *p_fittedIconExtent)
 {
-    // The style draws the label inside the frame, the icon with 4 pixels
-    // below it, and the text lines in what remains (QCommonStyle).
+    // The button's own size hint holds the widest line with the style's
+    // margins and a menu arrow; the height is fixed, so the icon gives way to
+    // the lines: the style draws the label inside the frame, the icon with 4
+    // pixels below it, and the text lines in what remains (QCommonStyle).
+    const int width = qMax(p_minimumWidth, p_button->QToolButton::sizeHint().width());
     QStyleOptionToolButton option;
     option.initFrom(p_button);
     const int frame = p_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, p_button);
-    const QFontMetrics metrics(p_button->font());
-    const QStringList lines = p_button->text().split(QLatin1Char('\n'));
-    int textWidth = 0;
-    for (QString line : lines) {
-        // "&&" shows an ampersand, a single "&" marks the mnemonic.
-        line.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-        textWidth = qMax(textWidth, metrics.horizontalAdvance(line.replace(QChar(1), QLatin1Char('&'))));
-    }
-    // A blank's width on either side, as the button's own size hint keeps.
-    const int width = qMax(p_minimumWidth, textWidth + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 2 * frame);
-    const int textHeight = p_button->text().isEmpty() ? 0 : lines.size() * metrics.lineSpacing();
+    const int lines = p_button->text().isEmpty() ? 0 : p_button->text().count(QLatin1Char('\n')) + 1;
+    const int textHeight = lines * QFontMetrics(p_button->font()).lineSpacing();
     const int icon = qBound(16, p_height - 2 * frame - 4 - textHeight, p_iconExtent);
     if (p_fittedIconExtent)
         *p_fittedIconExtent = icon;
@@ -175,11 +169,11 @@ QSize VyRibbonToolButton::textUnderIconSize(const QToolButton *p_button, int p_m
 
 void VyRibbonToolButton::fitTextUnderIcon(QToolButton *p_button, int p_minimumWidth, int p_height, int p_iconExtent)
 {
-    int icon = p_iconExtent;
-    const QSize size = textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, &icon);
     p_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    int icon = p_iconExtent;
+    textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, &icon);
     p_button->setIconSize(QSize(icon, icon));
-    p_button->setFixedSize(size);
+    p_button->setFixedSize(textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, nullptr));
 }
 
 // ---------------------------------------------------------------- separator

@@ -39,6 +39,13 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *ro
 int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
                             double *bottom);
 
+/* Render flag of our own for FPDF_RenderPageBitmap and
+   FPDF_RenderPageBitmapWithMatrix: with FPDF_ANNOT off, the appearances of
+   the form fields (widget annotations) are drawn all the same, as a form
+   environment draws them over the page. Together with FPDF_ANNOT it
+   changes nothing. */
+#define VYPDF_RENDER_FORM_FIELDS 0x10000000
+
 /* The option string for the script engine. */
 const char *VyPDF_GetV8Flags(void);
 
@@ -53,6 +60,44 @@ int VyPDF_DeleteIndirectObject(FPDF_DOCUMENT document, unsigned int objnum, int 
    count; fills objnums when capacity is large enough. -1 for a null
    document. */
 int VyPDF_FindUnreachableObjects(FPDF_DOCUMENT document, unsigned int *objnums, int capacity);
+
+/* ---- Cancelling and bounding long work --------------------------------- */
+/* A cancel token. Installed for a thread, it is checked by the engine calls
+   that thread makes: renders (contents and annotations) stop part way and
+   leave what they drew, and reading a page's objects stops and gives
+   nothing (the objects are read again at the next call). A render stops
+   at its next drawing operation, also inside Type 3 glyphs, which the
+   renderer draws without checking any cancel flag itself; and once
+   cancelled, the engine's memory requests on that thread fail, so any
+   other engine work there (loading fonts, decoding) ends soon with its
+   failure result. */
+typedef struct vypdf_cancel_t__ *VYPDF_CANCEL;
+VYPDF_CANCEL VyPDF_CreateCancel(void);
+void VyPDF_DestroyCancel(VYPDF_CANCEL cancel);
+/* Asks the work running under the token to stop. Any thread may call it,
+   without the engine lock (a render holds that lock). */
+void VyPDF_Cancel(VYPDF_CANCEL cancel);
+/* 1 once VyPDF_Cancel was called on the token. */
+int VyPDF_IsCancelled(VYPDF_CANCEL cancel);
+/* How far the work under the token has come: the number of content
+   operators read so far (it only grows). */
+int VyPDF_GetCancelProgress(VYPDF_CANCEL cancel);
+/* The token the calling thread's engine calls check from now on (null:
+   none). The token must outlive its installation. */
+void VyPDF_SetThreadCancel(VYPDF_CANCEL cancel);
+
+/* Memory bounds. store_bytes: the size of the cache of decoded images and
+   fonts (0: unbounded); it takes effect at FPDF_InitLibrary. image_pixels:
+   an image whose width times height exceeds it is not decoded for drawing
+   but skipped (0: no budget); it takes effect at once. content_bytes: a
+   page content stream is read into the page's objects up to this many
+   decoded bytes; a page cut short there draws in full but refuses to
+   rewrite its content (0: no bound). */
+void VyPDF_SetMemoryLimits(unsigned long long store_bytes, unsigned long long image_pixels,
+                           unsigned long long content_bytes);
+/* Images the last render of the page skipped for the pixel budget, and
+   the largest one's width times height in *largest (may be null). */
+int VyPDFPage_GetSkippedImages(FPDF_PAGE page, unsigned long long *largest);
 
 VY_EXTERN_C_END
 

@@ -36,8 +36,8 @@ public:
     virtual void documentOpened(VyDocumentView *p_view) = 0;
     // Applies an engine go-to action to the view's current single view.
     virtual void applyDestinationAction(VyDocumentView *p_view, void *p_action) = 0;
-    // Clears the view's selections and repaints it before its document is saved.
-    virtual void prepareViewForSave(VyDocumentView *p_view) = 0;
+    // Clears the view's selections and repaints it before its document is saved or printed.
+    virtual void clearViewSelections(VyDocumentView *p_view) = 0;
     virtual void raiseMainWindow(bool p_force) = 0;
     virtual void updateDocumentTabTexts() = 0;
     // 0 the active tab, 1 all tabs, 2 all tabs but the active one.

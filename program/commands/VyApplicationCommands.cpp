@@ -8,6 +8,7 @@
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyPDFDocument.h"
 #include "VyPDFNewDocumentPagesDialog.h"
+#include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
 
@@ -27,6 +28,9 @@ void install()
     });
     VyCommandRegistry::setFactory(CloseDocuments, [](VyCommandContext *p_context, int p_id) {
         return new VyCloseDocumentsCommand(p_context, p_id - CloseDocuments);
+    });
+    VyCommandRegistry::setFactory(PrintPDFDocuments, [](VyCommandContext *p_context, int p_id) {
+        return new VyPrintPDFDocumentsCommand(p_context, p_id - PrintPDFDocuments);
     });
     VyCommandRegistry::setFactory(Quit, [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
     VyCommandRegistry::setFactory(

@@ -85,7 +85,7 @@ void VyMainWidgetCommandHost::applyDestinationAction(VyDocumentView *p_view, voi
         singleView->gotoDestination(destination);
 }
 
-void VyMainWidgetCommandHost::prepareViewForSave(VyDocumentView *p_view)
+void VyMainWidgetCommandHost::clearViewSelections(VyDocumentView *p_view)
 {
     if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view))
         view->refreshSingleViews(true, true);

@@ -28,7 +28,7 @@ public:
     bool addDocumentView(VyDocumentView *p_view) override;
     void documentOpened(VyDocumentView *p_view) override;
     void applyDestinationAction(VyDocumentView *p_view, void *p_action) override;
-    void prepareViewForSave(VyDocumentView *p_view) override;
+    void clearViewSelections(VyDocumentView *p_view) override;
     void raiseMainWindow(bool p_force) override;
     void updateDocumentTabTexts() override;
     void closeDocuments(int p_mode) override;

@@ -65,7 +65,7 @@ int VySavePDFDocumentCommand::doExecute()
     if (!document)
         return VyCommandResultCode::Failed;
 
-    host->prepareViewForSave(view);
+    host->clearViewSelections(view);
     document->closeAllPageTexts();
     document->prepareSave();
     FinishSaveGuard finish(document);

@@ -2,6 +2,7 @@
 
 #include "VyFTLibrary.h"
 #include "VyPDFLibrary.h"
+#include "VyTWAINLibrary.h"
 
 VyStartupLibraries::~VyStartupLibraries() = default;
 
@@ -25,6 +26,13 @@ void VyStartupLibraries::stopFonts()
     VyFTLibrary::instance()->shutdown();
 }
 
-void VyStartupLibraries::startScanner() { }
+void VyStartupLibraries::startScanner()
+{
+    // Creating the scanner library opens no device.
+    VyTWAINLibrary::instance();
+}
 
-void VyStartupLibraries::closeScanner() { }
+void VyStartupLibraries::closeScanner()
+{
+    VyTWAINLibrary::instance()->closeSession();
+}

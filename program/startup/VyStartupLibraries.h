@@ -5,8 +5,8 @@ class VyProgressReportInterface;
 // The libraries started behind the splash screen, in this order: the
 // engine, the fonts, the scanner; VyStartup::shutdown stops them the other
 // way round. This class is the program's own set: it starts and stops the
-// engine library and the font layer (the scanner library joins here once it
-// exists). A test hands VyMain a subclass with stand-ins.
+// engine library, the font layer and the scanner library. A test hands
+// VyMain a subclass with stand-ins.
 class VyStartupLibraries
 {
 public:

@@ -1,10 +1,14 @@
+#include "VyPDFCancelToken.h"
 #include "VyPDFDocument.h"
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "../common/VyTestPdfWriter.h"
 
+#include "../common/VyTestPdfWriter.h"
+
 #include <fpdf_save.h>
+#include <vypdf_engine.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -364,6 +368,27 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
+    void userUnitPage()
+    {
+        // A letter page written in inches (units of 72 points), a red inch
+        // square at its top-left corner.
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 8.5 11] /UserUnit 72 /Rotate 90", VyTestPdfWriter::fillRect(0, 10, 1, 1, 1, 0, 0));
+        const QString path = m_dir.filePath(QStringLiteral("userunit.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QCOMPARE(loaded->widthPt(), 792.0);
+        QCOMPARE(loaded->heightPt(), 612.0);
+        const QImage image = loaded->render(1.0, 0, nullptr, true, false, false, nullptr);
+        QCOMPARE(image.size(), QSize(792, 612));
+        const QPointF centre = loaded->transform(QPointF(0, 0), 1.0, 0, false).map(QPointF(0.5, 10.5));
+        QVERIFY2(qAbs(centre.x() - 756) < 1 && qAbs(centre.y() - 36) < 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(isRed(image.pixelColor(centre.toPoint())));
+    }
+
     void renderClip()
     {
         QVector<VyTestPdfPage> pdf;
@@ -408,6 +433,124 @@ private slots:
             QVERIFY(loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
         }
         QVERIFY(!loaded->render(1.0, 0, nullptr, true, false, false, nullptr).isNull());
+    }
+
+    void renderCancelledOrOverImageBudget()
+    {
+        // A page whose left half is a 3000 x 3000 black image.
+        VyTestPdfWriter pdf;
+        const int image = pdf.addStream(QByteArray(3000 * 3000, '\0'),
+                                        "/Type /XObject /Subtype /Image /Width 3000 /Height 3000 /ColorSpace "
+                                        "/DeviceGray /BitsPerComponent 8",
+                                        VyTestPdfWriter::Flate);
+        pdf.addPage("/MediaBox [0 0 200 100] /Resources << /XObject << /Im " + VyTestPdfWriter::ref(image) + " >> >>",
+                    "q 100 0 0 100 0 0 cm /Im Do Q");
+        const QString file = m_dir.filePath(QStringLiteral("budget.pdf"));
+        QVERIFY(pdf.write(file));
+        VyPDFDocument document(file, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        QVERIFY(loaded && loaded->isLoaded());
+        QSignalSpy skipped(&document, &VyPDFDocument::sImagesSkipped);
+
+        QCOMPARE(loaded->render(1.0, 0, nullptr, false, false, false, nullptr).pixel(50, 50), qRgb(0, 0, 0));
+        QCOMPARE(skipped.count(), 0);
+
+        VyPDFCancelToken cancel;
+        QVERIFY(!loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+        cancel.cancel();
+        QVERIFY(loaded->render(1.0, 0, nullptr, false, false, false, nullptr, &cancel).isNull());
+
+        VyPDF_SetMemoryLimits(256ull << 20, 1000000, 0);
+        const QImage withoutImage = loaded->render(1.0, 0, nullptr, false, false, false, nullptr);
+        VyPDF_SetMemoryLimits(256ull << 20, 0, 0);
+        QCOMPARE(withoutImage.pixel(50, 50), qRgb(255, 255, 255));
+        QCOMPARE(skipped.count(), 1);
+        QCOMPARE(skipped.at(0).at(0).toInt(), 0);
+        QCOMPARE(skipped.at(0).at(1).toInt(), 1);
+        QCOMPARE(skipped.at(0).at(2).toULongLong(), 9000000ull);
+    }
+
+    // A released page leaves its slot (told before it goes) and loads
+    // afresh; a holder keeps its object until it lets go.
+    void releasePage()
+    {
+        VyPDFDocument document(write(fivePages(), QStringLiteral("release.pdf")), QString(), nullptr);
+        QSignalSpy closing(&document, &VyPDFDocument::sBeforePageClose);
+        QVERIFY(!document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 0);
+        QSharedPointer<VyPDFPage> held = document.page(2, true).toStrongRef();
+        const QWeakPointer<VyPDFPage> weak = held.toWeakRef();
+        QVERIFY(document.isPageLoaded(2));
+        document.releasePage(2);
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(closing.first().first().toInt(), 2);
+        QVERIFY(!document.isPageLoaded(2));
+        QVERIFY(document.page(2, false).isNull());
+        QVERIFY(held->isLoaded());
+        QVERIFY(!held->render(1.0, 0, nullptr, false, false, false, nullptr).isNull());
+        held.reset();
+        QVERIFY(weak.isNull());
+        const QSharedPointer<VyPDFPage> again = document.page(2, true).toStrongRef();
+        QVERIFY(again && again->isLoaded());
+        QCOMPARE(again->widthPt(), 103.0);
+        QVERIFY(!document.isPageLoaded(-1) && !document.isPageLoaded(5));
+    }
+
+    // The print path draws through the block for its own call only: the
+    // image is the unblocked one and the count is left as it was.
+    void renderIgnoringBlock()
+    {
+        VyTestPdfPage page;
+        page.content = VyTestPdfWriter::fillRect(10, 10, 50, 50, 1, 0, 0);
+        VyPDFDocument document(write({page}, QStringLiteral("ignoring.pdf")), QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QRectF clip(0, 200, 100, 100);
+        const QImage expected = loaded->render(2.0, 1, &clip, true, true, false, nullptr);
+        QVERIFY(!expected.isNull());
+        VyPDFLibrary *library = VyPDFLibrary::instance();
+        VyPDFRenderBlocker first;
+        VyPDFRenderBlocker second;
+        QCOMPARE(loaded->renderIgnoringBlock(2.0, 1, &clip, true, true, false, nullptr), expected);
+        QVERIFY(library->isRenderingBlocked());
+        QVERIFY(loaded->render(2.0, 1, &clip, true, true, false, nullptr).isNull());
+        library->unblockRendering();
+        QVERIFY(library->isRenderingBlocked());
+        library->blockRendering();
+    }
+
+    // Form fields always print; other annotations only with the choice. A
+    // screen render without annotations shows neither.
+    void formFieldsPrintWithoutAnnotations_data()
+    {
+        QTest::addColumn<bool>("annotations");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<bool>("fieldShown");
+        QTest::addColumn<bool>("squareShown");
+        QTest::newRow("print, annotations") << true << true << true << true;
+        QTest::newRow("print, no annotations") << false << true << true << false;
+        QTest::newRow("screen, no annotations") << false << false << false << false;
+    }
+
+    void formFieldsPrintWithoutAnnotations()
+    {
+        QFETCH(bool, annotations);
+        QFETCH(bool, printing);
+        QFETCH(bool, fieldShown);
+        QFETCH(bool, squareShown);
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage(VyTestPdfPage());
+        const QByteArray red = VyTestPdfWriter::ref(
+                pdf.addStream("1 0 0 rg 0 0 40 40 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 40]"));
+        pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (f) /F 4 /Rect [10 10 50 50] /AP << /N " + red + " >>");
+        pdf.addAnnotation(page, "/Subtype /Square /F 4 /Rect [100 10 140 50] /AP << /N " + red + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("fields.pdf"));
+        QVERIFY(pdf.write(path));
+        VyPDFDocument document(path, QString(), nullptr);
+        const auto loaded = document.page(0, true).toStrongRef();
+        const QImage image = loaded->render(1.0, 0, nullptr, annotations, printing, false, nullptr);
+        QCOMPARE(isRed(image.pixelColor(30, 270)), fieldShown);
+        QCOMPARE(isRed(image.pixelColor(120, 270)), squareShown);
     }
 
     void renderFromSeveralThreads()

@@ -59,8 +59,13 @@ struct PageCloser
 {
     void operator()(fpdf_page_t__ *p) const { FPDF_ClosePage(p); }
 };
+struct BitmapCloser
+{
+    void operator()(fpdf_bitmap_t__ *b) const { FPDFBitmap_Destroy(b); }
+};
 using DocPtr = std::unique_ptr<fpdf_document_t__, DocCloser>;
 using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
+using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapCloser>;
 
 inline DocPtr openPdf(const QByteArray &bytes)
 {

@@ -2,9 +2,7 @@
 // installed fonts the font tests rely on.
 #pragma once
 
-#include "VyFTFontDatabase.h"
-#include "VyFTLibrary.h"
-#include "VyPDFLibrary.h"
+#include "../common/VyFontLayerTestUtil.h"
 
 #include <QDir>
 #include <QStringList>
@@ -33,31 +31,9 @@ inline VyFTFontScanSources sources()
 
 inline void start()
 {
-    VyPDFLibrary::instance()->initialize();
-    VyFTLibrary::instance()->init(nullptr, sources());
+    VyFontLayerTest::start(sources());
 }
 
-inline void stop()
-{
-    VyFTLibrary::instance()->shutdown();
-    VyPDFLibrary::instance()->shutdown();
-}
-
-inline VyFTFontDatabase *database()
-{
-    return VyFTLibrary::instance()->database();
-}
-
-inline VyFTFaceHandle *handle(const VyFTFontDBFace *p_face)
-{
-    VyFTCache *cache = VyFTLibrary::instance()->cache();
-    return cache ? cache->faceHandle(p_face, true) : nullptr;
-}
-
-inline VyFTFaceHandle *handleByPostScriptName(const QString &p_name)
-{
-    VyFTFontDatabase *db = database();
-    return db ? handle(db->findFaceByPostScriptName(db->faces(), p_name, Qt::CaseSensitive, false)) : nullptr;
-}
+using namespace VyFontLayerTest;
 
 } // namespace VyFontTest

@@ -4,6 +4,7 @@
 
 #include "VyFTCharEncoding.h"
 #include "VyFTFontMetrics.h"
+#include "VyFTGlyphBitmapCache.h"
 #include "VyFTGlyphRun.h"
 
 #include <QImage>
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include FT_MODULE_H
 #include FT_TRUETYPE_IDS_H
 
 using namespace VyFontTest;
@@ -84,6 +90,8 @@ private slots:
     void decorations();
     void placing();
     void paintingMatchesFreeType();
+    void cacheKeepsGlyphs();
+    void paintingKeepsRenderedGlyphs();
     void colourTable();
 };
 
@@ -298,6 +306,27 @@ void TestGlyphs::advances()
     QCOMPARE(m.lineGap(), m.height() - m.textHeight());
     const QRectF box = m.glyphBounds(a);
     QVERIFY(box.top() < 0 && box.bottom() > 0 && box.width() > 3);
+
+    // Boxes and advances are FreeType's unscaled ones, at every size and
+    // however often they are asked for.
+    FT_Face face = handle->ftFace();
+    for (const char *text : {"a", "g", "W", "a"}) {
+        const FT_UInt glyph = FT_UInt(mapped(handle, text).first().glyphIndex);
+        QCOMPARE(int(FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE)), 0);
+        FT_Glyph image = nullptr;
+        QCOMPARE(int(FT_Get_Glyph(face->glyph, &image)), 0);
+        FT_BBox units;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_UNSCALED, &units);
+        FT_Done_Glyph(image);
+        const long advance = face->glyph->advance.x;
+        for (double size : {10.0, 23.0}) {
+            const VyFTFontMetrics metrics(handle, size);
+            const double k = size / 2048;
+            QCOMPARE(metrics.glyphBounds(glyph),
+                     QRectF(QPointF(units.xMin * k, -units.yMax * k), QPointF(units.xMax * k, -units.yMin * k)));
+            QCOMPARE(metrics.glyphAdvance(glyph, false).x(), advance * k);
+        }
+    }
 }
 
 void TestGlyphs::metricsWithoutFace()
@@ -399,6 +428,20 @@ void TestGlyphs::tabsAndBlanks()
     QCOMPARE(run.run->maxAscent(), qMax(run.run->ascent(), -run.run->bounds().top()));
     QVERIFY(measureText(QString(), handle, 10).isNull());
     QCOMPARE(measureText("a\tb c", handle, 10), run.run->bounds());
+
+    // A tab widened to its stop moves the run's end and bounds; the
+    // placed box follows.
+    Run widened(handle, "\t", 10);
+    widened.run->moveTo(QPointF(5, 5));
+    widened.run->setGlyphAdvance(0, 30);
+    widened.run->updateMetrics();
+    QCOMPARE(widened.at(0).advance, QPointF(30, 0));
+    QCOMPARE(widened.at(0).box, QRectF(0, -1, 30, 1));
+    QCOMPARE(widened.at(0).placedBox, QRectF(5, 5, 30, 1));
+    QCOMPARE(widened.run->advance(), QPointF(30, 0));
+    QCOMPARE(widened.run->bounds(), QRectF(0, -1, 30, 1));
+    widened.run->setGlyphAdvance(1, 99);
+    QCOMPARE(widened.run->advance(), QPointF(30, 0));
 }
 
 void TestGlyphs::missingGlyphs()
@@ -512,6 +555,79 @@ void TestGlyphs::colourTable()
     run.run->paint(&table, &painter, QPointF(), QColor(0, 0, 255), QTransform(), false, false, false);
     QCOMPARE(table.last(), qRgba(0, 0, 255, 255));
     QCOMPARE(table.at(128), qRgba(0, 0, 255, 128));
+}
+
+void TestGlyphs::cacheKeepsGlyphs()
+{
+    FT_Library library = VyFTLibrary::newFreeTypeLibrary();
+    QVERIFY(library);
+    // Freed blocks full of 0x40 bytes: a cache field left unset reads as a
+    // large number.
+    std::vector<void *> poisoned, guards;
+    for (size_t size = 16; size <= 4096; size += 16) {
+        poisoned.push_back(std::malloc(size));
+        std::memset(poisoned.back(), 0x40, size);
+        guards.push_back(std::malloc(16));
+    }
+    for (void *block : poisoned)
+        std::free(block);
+    {
+        VyFTCache cache(library);
+        VyFTFaceHandle *handle = cache.faceHandle(
+                database()->findFaceByPostScriptName(database()->faces(), "LiberationSans", Qt::CaseSensitive, false),
+                true);
+        QVERIFY(handle);
+        // Mark the cached image, look up others, then find the mark again.
+        VyFTGlyphImageRef first = handle->glyphImage(36, 0x8A, 640, 0, 72, 72);
+        QVERIFY(first.isValid());
+        first.glyph->advance.x = 0x7ead;
+        first.release();
+        for (FT_UInt glyph = 37; glyph < 60; ++glyph)
+            handle->glyphImage(glyph, 0x8A, 640, 0, 72, 72).release();
+        VyFTGlyphImageRef again = handle->glyphImage(36, 0x8A, 640, 0, 72, 72);
+        QVERIFY(again.isValid());
+        QCOMPARE(again.glyph->advance.x, FT_Pos(0x7ead));
+        again.release();
+    }
+    for (void *block : guards)
+        std::free(block);
+    FT_Done_Library(library);
+}
+
+void TestGlyphs::paintingKeepsRenderedGlyphs()
+{
+    VyFTGlyphBitmapCache *cache = VyFTLibrary::instance()->glyphBitmapCache();
+    QVERIFY(cache);
+    cache->clear();
+    VyFTFaceHandle *handle = handleByPostScriptName("LiberationSerif");
+    const Run run(handle, "abca", 16);
+    auto painted = [&](const QColor &p_colour, const QTransform &p_transform) {
+        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        run.run->paint(VyFTLibrary::instance()->glyphColorTable(), &painter, QPointF(4, 4), p_colour, p_transform,
+                       false, false, false);
+        return image;
+    };
+    const QImage first = painted(Qt::black, QTransform());
+    // Three glyphs, one bitmap each.
+    QCOMPARE(cache->count(), 3);
+    QCOMPARE(painted(Qt::black, QTransform()), first);
+    QCOMPARE(cache->count(), 3);
+    // Another colour or transform renders anew, in that colour.
+    const QImage red = painted(Qt::red, QTransform());
+    QCOMPARE(cache->count(), 6);
+    int reddish = 0;
+    for (int y = 0; y < red.height(); ++y) {
+        for (int x = 0; x < red.width(); ++x) {
+            const QColor c = red.pixelColor(x, y);
+            QVERIFY(c.green() == c.blue());
+            reddish += c.red() > c.green() + 100 ? 1 : 0;
+        }
+    }
+    QVERIFY(reddish > 20);
+    painted(Qt::black, QTransform::fromScale(1.5, 1.5));
+    QCOMPARE(cache->count(), 9);
 }
 
 QTEST_MAIN(TestGlyphs)

@@ -95,7 +95,7 @@ public:
     {
         destinations.append({p_view, p_action});
     }
-    void prepareViewForSave(VyDocumentView *) override { }
+    void clearViewSelections(VyDocumentView *) override { }
     void raiseMainWindow(bool p_force) override { raised.append(p_force); }
     void updateDocumentTabTexts() override { ++tabTextUpdates; }
     void closeDocuments(int p_mode) override

@@ -1,5 +1,5 @@
 // End to end: the program, started as it ships, shows "Loading fonts" on its
-// splash screen while the font layer scans the installed fonts; the developer
+// splash screen while a font scan longer than 200 ms runs; the developer
 // command 900000 (no menu entry reaches it) opens the font inspector, which
 // lists the character maps of DejaVu Sans and a row per character.
 //
@@ -18,30 +18,20 @@
 #include "startup/VySplashScreen.h"
 #include "startup/VyMain.h"
 
-#include "../common/VyChildProcessEnvironment.h"
+#include "VyE2EChild.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
-#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdio>
-
 namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
-
-void childPrint(const QString &p_line)
-{
-    std::fputs(p_line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 VyFTFontInspector *openInspector()
 {
@@ -59,18 +49,18 @@ void driveInspector(QWidget *p_window)
     VyCommand *command =
             mainWidget ? mainWidget->commandManager()->findCommand(VyCommandId::OpenFTFontInspector) : nullptr;
     if (!command) {
-        childPrint(QStringLiteral("no-command"));
+        vyChildReport(QStringLiteral("no-command"));
         QCoreApplication::exit(3);
         return;
     }
-    childPrint(QStringLiteral("command-result %1").arg(command->execute(nullptr, nullptr)));
+    vyChildReport(QStringLiteral("command-result %1").arg(command->execute(nullptr, nullptr)));
     VyFTFontInspector *inspector = openInspector();
     if (!inspector) {
-        childPrint(QStringLiteral("no-inspector"));
+        vyChildReport(QStringLiteral("no-inspector"));
         QCoreApplication::exit(3);
         return;
     }
-    childPrint(QStringLiteral("inspector-title %1").arg(inspector->window()->windowTitle()));
+    vyChildReport(QStringLiteral("inspector-title %1").arg(inspector->window()->windowTitle()));
     // Choose the family as the user does, from the chooser's list.
     VyFTFontFaceChooser *chooser = inspector->faceChooser();
     QAbstractItemModel *families = chooser->familyProxyModel();
@@ -79,17 +69,17 @@ void driveInspector(QWidget *p_window)
         if (index.data(VyFTFontFaceChooser::FamilyNameRole).toString() == QLatin1String("DejaVu Sans"))
             chooser->onFamilyItemActivated(index);
     }
-    childPrint(QStringLiteral("face %1").arg(chooser->currentFace() ? chooser->currentFace()->postScriptName()
-                                                                    : QStringLiteral("none")));
+    vyChildReport(QStringLiteral("face %1").arg(chooser->currentFace() ? chooser->currentFace()->postScriptName()
+                                                                       : QStringLiteral("none")));
     QStringList maps;
     for (int i = 0; i < inspector->charmapBox()->count(); ++i)
         maps << inspector->charmapBox()->itemText(i);
-    childPrint(QStringLiteral("charmaps %1").arg(maps.join(QLatin1String(" | "))));
-    childPrint(QStringLiteral("rows %1").arg(inspector->charTree()->topLevelItemCount()));
+    vyChildReport(QStringLiteral("charmaps %1").arg(maps.join(QLatin1String(" | "))));
+    vyChildReport(QStringLiteral("rows %1").arg(inspector->charTree()->topLevelItemCount()));
     const QList<QTreeWidgetItem *> a =
             inspector->charTree()->findItems(QStringLiteral("65"), Qt::MatchExactly, VyFTFontInspector::DecColumn);
-    childPrint(QStringLiteral("row-65 %1")
-                       .arg(a.isEmpty() ? QString() : a.first()->text(VyFTFontInspector::UnicodeColumn)));
+    vyChildReport(QStringLiteral("row-65 %1")
+                          .arg(a.isEmpty() ? QString() : a.first()->text(VyFTFontInspector::UnicodeColumn)));
     inspector->window()->close();
     p_window->close();
 }
@@ -102,7 +92,7 @@ int childMain(int p_argc, char **p_argv)
         auto *poll = new QTimer(p_splash);
         QObject::connect(poll, &QTimer::timeout, p_splash, [p_splash, poll]() {
             if (p_splash->loadingMessage().startsWith(QLatin1String("Loading fonts"))) {
-                childPrint(QStringLiteral("splash %1").arg(p_splash->loadingMessage()));
+                vyChildReport(QStringLiteral("splash %1").arg(p_splash->loadingMessage()));
                 poll->stop();
             }
         });
@@ -132,24 +122,19 @@ void TestEndToEndFonts::fontsLoadAndInspectorOpens()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcessEnvironment env = VyChildProcessEnvironment::make(dir);
-    env.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool finished = program.waitForFinished(120000);
-    if (!finished) {
-        program.kill();
-        program.waitForFinished();
-    }
-    const QByteArray output = program.readAllStandardOutput();
-    const QByteArray log = output + "\n--- stderr ---\n" + program.readAllStandardError();
-    QVERIFY2(finished, log.constData());
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, log.constData());
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    const VyChildRun run = vyRunChild(dir, variables, QStringList(), 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished, log.constData());
+    QVERIFY2(run.succeeded, log.constData());
 
-    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(!lines.filter(QRegularExpression("^splash Loading fonts \\.*$")).isEmpty(), log.constData());
+    const QStringList &lines = run.lines;
+    // The message shows only once the scan has run for 200 ms; a quick scan
+    // on a machine with few fonts never shows it. When it shows, it is the
+    // prefix followed by its dots.
+    for (const QString &line : lines.filter(QRegularExpression("^splash ")))
+        QVERIFY2(QRegularExpression("^splash Loading fonts \\.*$").match(line).hasMatch(), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("command-result 0")), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("inspector-title Font inspector")), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("face DejaVuSans")), log.constData());

@@ -22,7 +22,7 @@
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
-#include "../common/VyChildProcessEnvironment.h"
+#include "VyE2EChild.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,19 +36,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <cstdio>
-
 namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
-
-void childPrint(const QString &p_line)
-{
-    std::fputs(p_line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // What the scripted user has answered so far.
 struct Answers
@@ -115,7 +106,7 @@ private:
     void step()
     {
         if (m_clock.elapsed() > 60000) {
-            childPrint(QStringLiteral("timeout at stage %1").arg(m_stage));
+            vyChildReport(QStringLiteral("timeout at stage %1").arg(m_stage));
             m_stage = Done;
             m_timer.stop();
             QCoreApplication::exit(2);
@@ -131,7 +122,8 @@ private:
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr))
                 return;
-            childPrint(QStringLiteral("opened tabs=%1 %2").arg(mainWidget->totalTabs()).arg(documentPath(mainWidget)));
+            vyChildReport(
+                    QStringLiteral("opened tabs=%1 %2").arg(mainWidget->totalTabs()).arg(documentPath(mainWidget)));
             m_window->activateWindow();
             m_stage = OpenMainMenu;
             return;
@@ -151,7 +143,7 @@ private:
             return;
         case ClickSaveAsPdf:
             if (QToolButton *button = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                childPrint(QStringLiteral("menu-entry %1").arg(button->text()));
+                vyChildReport(QStringLiteral("menu-entry %1").arg(button->text()));
                 m_stage = WaitForSave;
                 click(button);
             }
@@ -165,10 +157,10 @@ private:
             m_stage = Done;
             m_timer.stop();
             auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
-            childPrint(QStringLiteral("after-save tabs=%1 modified=%2 %3")
-                               .arg(mainWidget->totalTabs())
-                               .arg(view && view->pdfDocument()->isModified() ? 1 : 0)
-                               .arg(documentPath(mainWidget)));
+            vyChildReport(QStringLiteral("after-save tabs=%1 modified=%2 %3")
+                                  .arg(mainWidget->totalTabs())
+                                  .arg(view && view->pdfDocument()->isModified() ? 1 : 0)
+                                  .arg(documentPath(mainWidget)));
             m_window->close();
             return;
         }
@@ -198,13 +190,13 @@ int childMain(int p_argc, char **p_argv)
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
     prompts.saveFileName = [target](QWidget *, const QString &, const QString &p_dir, const QString &p_filter) {
-        childPrint(QStringLiteral("save-dialog %1 | %2").arg(p_dir, p_filter));
+        vyChildReport(QStringLiteral("save-dialog %1 | %2").arg(p_dir, p_filter));
         ++s_answers.saveDialog;
         return target;
     };
     prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
                          Qt::TextFormat) {
-        childPrint(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
+        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
         ++s_answers.messages;
         return int(VyMessageBox::Ok);
     };
@@ -272,25 +264,16 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY(pdf.write(source));
     const QByteArray sourceBytes = fileBytes(source);
 
-    QProcessEnvironment env = VyChildProcessEnvironment::make(dir);
-    env.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
-    env.insert(QString::fromLatin1(s_saveAsVar), target);
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.start(QCoreApplication::applicationFilePath(), {source});
-    const bool finished = program.waitForFinished(120000);
-    if (!finished) {
-        program.kill();
-        program.waitForFinished();
-    }
-    const QByteArray output = program.readAllStandardOutput();
-    const QByteArray errors = program.readAllStandardError();
-    const QByteArray log = output + "\n--- stderr ---\n" + errors;
-    QVERIFY2(finished, log.constData());
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, log.constData());
-
-    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray output = run.output;
+    const QByteArray errors = run.errors;
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished, log.constData());
+    QVERIFY2(run.succeeded, log.constData());
+    const QStringList &lines = run.lines;
     // The command-line file is the one tab; the dialog offers PDF files.
     QVERIFY2(lines.contains(QStringLiteral("opened tabs=1 ") + source), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("menu-entry PDF")), log.constData());

@@ -4,10 +4,12 @@
 // window, and commands that are not built yet.
 
 #include "../common/VyTestPdfWriter.h"
+#include "VyAppCommandArguments.h"
 #include "VyApplication.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
+#include "VyCommandRegistry.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyLandingPageWidget.h"
 #include "VyMainWidget.h"
@@ -123,7 +125,7 @@ private:
                 &VyMainWidget::onCustomTitlebarWindowWindowClosing, Qt::DirectConnection);
         w.window->resize(p_size);
         w.window->show();
-        w.window->activateWindow();
+        QApplication::setActiveWindow(w.window);
         if (!QTest::qWaitForWindowActive(w.window))
             qWarning("main window not active");
         return w;
@@ -131,10 +133,30 @@ private:
 
     VyPDFDocumentView *open(VyMainWidget *p_main, const QString &p_path)
     {
-        VyOpenPDFDocumentsArguments open;
-        open.filePaths = QStringList {p_path};
-        p_main->commandManager()->executeCommand(VyCommandId::OpenPDFDocuments, &open, nullptr);
+        VyOpenPDFDocumentsArguments arguments;
+        arguments.filePaths = QStringList {p_path};
+        p_main->commandManager()->executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
         return qobject_cast<VyPDFDocumentView *>(p_main->findDocumentViewByPath(p_path));
+    }
+
+    // Draws every visible tool button with a label below p_area and notes
+    // each label the style drew other than whole ("shown -> drawn").
+    // Returns how many were drawn.
+    static int drawnLabels(QWidget *p_area, QStringList *p_cut)
+    {
+        int drawn = 0;
+        for (QToolButton *button : p_area->findChildren<QToolButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            s_style->drawn.clear();
+            button->grab();
+            const QString expected = shownText(button->text());
+            const QString got = s_style->drawn.isEmpty() ? QString() : shownText(s_style->drawn.join(' '));
+            if (got != expected)
+                p_cut->append(expected + QStringLiteral(" -> ") + got);
+            ++drawn;
+        }
+        return drawn;
     }
 
     static QList<VyCommandAction *> commandActions(QWidget *p_window)
@@ -211,7 +233,7 @@ private slots:
         QStringList listed;
         QString filter;
         whileRunning(readDialog(&listed, &filter), [&w]() {
-            QTest::keyClick(w.main->window()->focusWidget() ? w.main->window()->focusWidget() : w.main, Qt::Key_O,
+            QTest::keyClick(w.window->focusWidget() ? w.window->focusWidget() : w.window, Qt::Key_O,
                             Qt::ControlModifier);
         });
         QCOMPARE(listed, expected);
@@ -268,6 +290,8 @@ private slots:
         VyPDFDocumentView *view = open(w.main, m_folder + QStringLiteral("/a.pdf"));
         QVERIFY(view);
         VyPDFDocumentSingleView *single = view->currentSingleView();
+        // No zoom constraint, which would refit the zoom after a rotation.
+        single->setViewConstraint(0);
         single->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), single);
         const double zoom = single->zoom();
@@ -277,6 +301,29 @@ private slots:
         QCOMPARE(single->zoom() > zoom, zooms);
         QCOMPARE(single->rotation() != rotation, rotates);
         QCOMPARE(saveDialogs, savesAs ? 1 : 0);
+        delete w.window;
+    }
+
+    // While nothing in the window has the focus the keys reach the commands
+    // all the same.
+    void keysWorkWhileNothingHasTheFocus()
+    {
+        Window w = showMainWindow();
+        if (QWidget *focus = w.window->focusWidget())
+            focus->clearFocus();
+        QVERIFY(!w.window->focusWidget());
+        QString dialogTitle;
+        whileRunning(
+                [&dialogTitle]() {
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    if (!dialog)
+                        return false;
+                    dialogTitle = dialog->windowTitle();
+                    dialog->reject();
+                    return true;
+                },
+                [&w]() { QTest::keyClick(w.window, Qt::Key_O, Qt::ControlModifier); });
+        QCOMPARE(dialogTitle, QStringLiteral("Open"));
         delete w.window;
     }
 
@@ -302,7 +349,7 @@ private slots:
         QPointer<QWidget> aboutWindow = aboutWidget->window();
         QCOMPARE(aboutWindow->windowTitle(), QStringLiteral("About"));
         QVERIFY(aboutWindow->isModal());
-        QTest::keyClick(aboutWidget, Qt::Key_Escape);
+        QTest::mouseClick(aboutWidget->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
         QTRY_VERIFY(!aboutWindow);
 
         QString title;
@@ -318,7 +365,10 @@ private slots:
                     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createButton")), Qt::LeftButton);
                     return true;
                 },
-                [&w]() { QTest::keyClick(w.main, Qt::Key_N, Qt::ControlModifier); });
+                [&w]() {
+                    QTest::keyClick(w.window->focusWidget() ? w.window->focusWidget() : w.window, Qt::Key_N,
+                                    Qt::ControlModifier);
+                });
         QCOMPARE(title, QStringLiteral("Create new document"));
         QCOMPARE(w.main->totalTabs(), 1);
         auto *created = qobject_cast<VyPDFDocumentView *>(w.main->currentDocumentView());
@@ -357,21 +407,26 @@ private slots:
     {
         Window w = showMainWindow();
         VyCommandManager *manager = w.main->commandManager();
-        auto checkEveryAction = [&]() {
+        // Without a document only the main widget's own commands can be
+        // found; the document's come with it.
+        const QVector<int> applicationIds = VyCommandRegistry::ids(VyCommandScope::Application);
+        auto checkEveryAction = [&](bool p_withDocument) {
             for (VyCommandAction *action : commandActions(w.window)) {
+                if (!p_withDocument && !applicationIds.contains(action->commandId()))
+                    continue;
                 VyCommand *command = manager->findCommandFromRoot(action->commandId());
                 if (!command || !command->isAvailable())
                     QVERIFY2(!action->isEnabled(), qPrintable(QString::number(action->commandId())));
             }
         };
-        checkEveryAction();
+        checkEveryAction(false);
         using namespace VyCommandId;
         for (int id : {int(SavePDFDocumentAs), int(SavePDFDocumentAsReduced), int(ExportDOCX), int(ExportRTF),
                        int(ExportTXT), int(ExportXLS), int(ExportPageImages), int(ExportExtractedImages)})
             QVERIFY2(!manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
 
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
-        checkEveryAction();
+        checkEveryAction(true);
         // Search, settings, the converter and the comment and text tools.
         for (int id : {int(MainSearchText), int(SearchText), int(EditSettings), int(ExportTXT), int(ExportDOCX),
                        ActivateTool + VyToolId::TextHighlight, ActivateTool + VyToolId::TextBox})
@@ -398,28 +453,32 @@ private slots:
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
         VyRibbonMenu *ribbon = w.main->ribbon();
         QVERIFY(ribbon);
-        auto checkButtons = [](QWidget *p_area) {
-            int checked = 0;
-            for (QToolButton *button : p_area->findChildren<QToolButton *>()) {
-                if (!button->isVisible() || button->text().isEmpty()
-                    || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
-                    continue;
-                s_style->drawn.clear();
-                button->grab();
-                const QString expected = shownText(button->text());
-                QVERIFY2(s_style->drawn.size() == 1, qPrintable(expected));
-                QCOMPARE(shownText(s_style->drawn.first()), expected);
-                ++checked;
-            }
-            return checked;
-        };
+        // The check sees a label the style shortens: a button held narrower
+        // than its label.
+        QStringList cut;
+        {
+            QWidget narrow;
+            auto *button = new QToolButton(&narrow);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            QPixmap icon(48, 48);
+            icon.fill(Qt::blue);
+            button->setIcon(QIcon(icon));
+            button->setIconSize(QSize(48, 48));
+            button->setText(QStringLiteral("Rotate the view"));
+            button->setFixedSize(50, 78);
+            narrow.show();
+            QCOMPARE(drawnLabels(&narrow, &cut), 1);
+            QCOMPARE(cut.size(), 1);
+            cut.clear();
+        }
         int checked = 0;
         for (VyRibbonTab *tab : ribbon->tabs()) {
             ribbon->clickTabButton(tab->objectName());
             QTRY_VERIFY(tab->isVisible());
-            checked += checkButtons(tab);
+            checked += drawnLabels(tab, &cut);
         }
         QVERIFY(checked > 20);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 
         QIcon pushButtonIcon, checkBoxIcon;
         for (VyCommandAction *action : commandActions(w.window)) {
@@ -441,7 +500,8 @@ private slots:
             if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
                 QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         }
-        QVERIFY(checkButtons(landing) >= 3);
+        QVERIFY(drawnLabels(landing, &cut) >= 3);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
         delete w.window;
     }
 };

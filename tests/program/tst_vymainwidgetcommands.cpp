@@ -170,8 +170,8 @@ private slots:
                 QCOMPARE(QByteArray(command->metaObject()->className()), registration.className);
             }
         }
-        // New, open, save, close, quit and the font inspector.
-        QCOMPARE(real, 6);
+        // New, open, save, close, print, quit, about and the font inspector.
+        QCOMPARE(real, 8);
     }
 };
 

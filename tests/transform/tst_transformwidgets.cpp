@@ -5,6 +5,8 @@
 #include "VyQPDFInputProbe.h"
 #include "VyQPDFInvocation.h"
 
+#include "../common/VyTestModalAnswers.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,55 +26,7 @@ namespace {
 
 VyPDFEditPlannedSecurityWidget *openDialog()
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<VyCustomTitlebarWindow *>(top);
-        if (window && window->isVisible() && !qobject_cast<VyMessageBox *>(top))
-            if (auto *dialog = qobject_cast<VyPDFEditPlannedSecurityWidget *>(window->centralWidget()))
-                return dialog;
-    }
-    return nullptr;
-}
-
-VyMessageBox *openMessageBox()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<VyMessageBox *>(top))
-            if (box->isVisible())
-                return box;
-    return nullptr;
-}
-
-// Runs p_action from the event loop once p_find gives a widget (inside the
-// modal waits of the code under test).
-template<typename W>
-void whenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, p_find, p_action] {
-        W *widget = p_find();
-        if (!widget)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        p_action(widget);
-    });
-    timer->start();
-}
-
-// Answers the next message box with p_button after checking its text;
-// p_next runs just before the answer (to prepare for a box that follows).
-void answerBox(const QString &p_text, VyMessageBox::Button p_button, std::function<void()> p_next = nullptr)
-{
-    whenOpen<VyMessageBox>(openMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
-        bool found = false;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            found = found || label->text() == p_text;
-        QVERIFY2(found, qPrintable(p_text));
-        if (p_next)
-            p_next();
-        QTest::mouseClick(box->button(p_button), Qt::LeftButton);
-    });
+    return vyOpenWindowContent<VyPDFEditPlannedSecurityWidget>();
 }
 
 template<typename T>
@@ -144,7 +98,7 @@ private slots:
 void TestTransformWidgets::closingWithoutChangesKeepsPlan()
 {
     const VyPDFPlannedSecurity plan = passwordPlan(QStringLiteral("secret"), 1);
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QVERIFY(child<QRadioButton>(d, "newPasswordRadioButton")->isChecked());
         QVERIFY(child<QWidget>(d, "newPasswordWidget")->isEnabled());
         QCOMPARE(child<QComboBox>(d, "encryptAlgComboBox")->currentIndex(), 1);
@@ -152,20 +106,20 @@ void TestTransformWidgets::closingWithoutChangesKeepsPlan()
         d->window()->close();
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, plan), plan);
-    QVERIFY(!openMessageBox());
+    QVERIFY(!vyOpenMessageBox());
 }
 
 void TestTransformWidgets::emptyPasswordIsRefused()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
-        answerBox(QStringLiteral("A password must be entered to apply these settings."), VyMessageBox::Ok);
+        vyAnswerMessageBox(QStringLiteral("A password must be entered to apply these settings."), VyMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(d, "applyButton"), Qt::LeftButton);
         // Still open after the warning; give up with Cancel and discard.
         QVERIFY(d->isVisible());
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::No);
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::No);
         QTest::mouseClick(child<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
@@ -173,7 +127,7 @@ void TestTransformWidgets::emptyPasswordIsRefused()
 
 void TestTransformWidgets::shortPasswordAccepted()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "abcd");
         QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "abcd");
@@ -187,11 +141,11 @@ void TestTransformWidgets::shortPasswordAccepted()
 
 void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "removeRadioButton"), Qt::LeftButton);
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::No);
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::No);
         d->window()->close();
     });
     QCOMPARE(VyPDFEditPlannedSecurityWidget::edit(nullptr, VyPDFPlannedSecurity()), VyPDFPlannedSecurity());
@@ -199,19 +153,19 @@ void TestTransformWidgets::closeAnsweredNoKeepsInitialPlan()
 
 void TestTransformWidgets::closeAnsweredYesAppliesValidChanges()
 {
-    whenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
+    vyWhenOpen<VyPDFEditPlannedSecurityWidget>(openDialog, [](VyPDFEditPlannedSecurityWidget *d) {
         QTest::mouseClick(child<QRadioButton>(d, "newPasswordRadioButton"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(d, "passwordLineEdit"), "secret1");
         QTest::keyClicks(child<QLineEdit>(d, "passwordRepeatLineEdit"), "secret2");
         // Closing asks; "Yes" validates, the mismatch warns and the dialog
         // stays open.
-        answerBox(QStringLiteral("You have changed the security settings for the PDF "
-                                 "document.\n\nDo you want to apply the changes?"),
-                  VyMessageBox::Yes, [] {
-                      answerBox(QStringLiteral("The entered password and the repeated "
-                                               "password must match."),
-                                VyMessageBox::Ok);
-                  });
+        vyAnswerMessageBox(QStringLiteral("You have changed the security settings for the PDF "
+                                          "document.\n\nDo you want to apply the changes?"),
+                           VyMessageBox::Yes, [] {
+                               vyAnswerMessageBox(QStringLiteral("The entered password and the repeated "
+                                                                 "password must match."),
+                                                  VyMessageBox::Ok);
+                           });
         d->window()->close();
         QVERIFY(d->isVisible());
         QLineEdit *repeat = child<QLineEdit>(d, "passwordRepeatLineEdit");
@@ -322,23 +276,23 @@ void TestTransformWidgets::probeInputFiles()
     // First the wrong password, then the right one; the second file's prompt
     // is cancelled.
     const QString wrongText = QStringLiteral("<span style=\"color: red;\">The entered password was wrong.</span>");
-    whenOpen<VyMessageInputBox>(
+    vyWhenOpen<VyMessageInputBox>(
             [] { return promptContaining(QStringLiteral("&lt;i&gt;&amp;locked.pdf")); },
             [wrongText, locked](VyMessageInputBox *box) {
                 QVERIFY(promptContaining("The following PDF file is encrypted.<br/><br/>" + locked.toHtmlEscaped()
                                          + "<br/><br/>You must enter a password in order to open it.<br/><br/>"));
                 QVERIFY(!promptContaining(wrongText));
                 QCOMPARE(box->lineEdit()->echoMode(), QLineEdit::Password);
-                whenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
-                                            [](VyMessageInputBox *again) {
-                                                again->lineEdit()->setText("pw");
-                                                again->onOkButtonClicked();
-                                            });
+                vyWhenOpen<VyMessageInputBox>([wrongText] { return promptContaining(wrongText); },
+                                              [](VyMessageInputBox *again) {
+                                                  again->lineEdit()->setText("pw");
+                                                  again->onOkButtonClicked();
+                                              });
                 box->lineEdit()->setText("wrong");
                 box->onOkButtonClicked();
             });
-    whenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
-                                [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
+    vyWhenOpen<VyMessageInputBox>([] { return promptContaining("dropped.pdf"); },
+                                  [](VyMessageInputBox *box) { box->onCancelButtonClicked(); });
 
     QWidget tool;
     tool.resize(400, 300);

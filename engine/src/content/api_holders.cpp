@@ -135,10 +135,12 @@ int VyPDFPage_GenerateHolderContent(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, i
         Holder *h = holderFor(ctx, page, holder);
         if (!h)
             return 0;
+        // Content read only in part (beyond the content bound) is never
+        // rewritten: what was not read would be lost.
+        if (h->truncated)
+            return 0;
         if (h->isForm()) {
-            // The form's objects carry its Matrix; the rewritten stream gets
-            // the identity so that they are drawn where they were.
-            generateFormContent(ctx, static_cast<FormHolder *>(h), regenerate_forms != 0, true);
+            generateFormContent(ctx, static_cast<FormHolder *>(h), regenerate_forms != 0);
         } else if (h->isPage()) {
             generatePageContent(ctx, static_cast<PageHolder *>(h), regenerate_forms != 0);
         } else {

@@ -40,7 +40,8 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
     guarded(ctx, [&] { res = pdf_dict_get_inheritable(ctx, o, PDF_NAME(Resources)); });
     auto content = std::make_unique<PageContent>();
     content->holder = std::make_unique<PageHolder>(page->doc->pdf, page->obj, res);
-    parseHolder(ctx, content->holder.get());
+    if (!parseHolder(ctx, content->holder.get()))
+        return nullptr; // cancelled: read again next time
     PageHolder *out = content->holder.get();
     page->content = std::move(content);
     return out;
@@ -63,8 +64,8 @@ FormHolder *formOf(fz_context *ctx, PageObject *o)
     auto *f = static_cast<FormObject *>(o);
     if (!f->form)
         return nullptr;
-    if (!f->form->parsed)
-        parseHolder(ctx, f->form.get());
+    if (!f->form->parsed && !parseHolder(ctx, f->form.get()))
+        return nullptr;
     return f->form.get();
 }
 

@@ -13,6 +13,30 @@ fz_buffer *bufferOf(fz_context *ctx, const std::string &data)
     return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size());
 }
 
+// True when the indirect stream s, one of page's contents, is used
+// elsewhere too: it is a form XObject, or another page lists it among its
+// contents. Throws MuPDF errors.
+bool usedElsewhere(fz_context *ctx, pdf_document *doc, pdf_obj *page, pdf_obj *s)
+{
+    if (pdf_name_eq(ctx, pdf_dict_get(ctx, s, PDF_NAME(Subtype)), PDF_NAME(Form)))
+        return true;
+    const int num = pdf_to_num(ctx, s);
+    const int count = pdf_count_pages(ctx, doc);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj *other = pdf_lookup_page_obj(ctx, doc, i);
+        if (!other || pdf_resolve_indirect(ctx, other) == pdf_resolve_indirect(ctx, page))
+            continue;
+        pdf_obj *c = pdf_dict_get(ctx, other, PDF_NAME(Contents));
+        const int n = pdf_is_array(ctx, c) ? pdf_array_len(ctx, c) : 1;
+        for (int k = 0; k < n; ++k) {
+            pdf_obj *e = pdf_is_array(ctx, c) ? pdf_array_get(ctx, c, k) : c;
+            if (pdf_is_indirect(ctx, e) && pdf_to_num(ctx, e) == num)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ContentManager::ContentManager(fz_context *ctx, Holder *holder)
@@ -67,7 +91,7 @@ void ContentManager::set(int i, const std::string &data)
         buf.reset(bufferOf(ctx, data));
         pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
         pdf_obj *s = pdf_is_array(ctx, c) ? pdf_array_get(ctx, c, i) : c;
-        if (pdf_is_stream(ctx, s) && pdf_is_indirect(ctx, s)) {
+        if (pdf_is_stream(ctx, s) && pdf_is_indirect(ctx, s) && !usedElsewhere(ctx, m_doc, m_dict, s)) {
             pdf_update_stream(ctx, m_doc, s, buf.get(), 0);
         } else {
             ref.reset(pdf_add_stream(ctx, m_doc, buf.get(), nullptr, 0));

@@ -20,7 +20,9 @@ public:
     int count();
     // Appends a stream; returns its index or -1.
     int add(const std::string &data);
-    // Replaces the data of stream i (a direct stream becomes a new one).
+    // Replaces the data of stream i. A direct stream, and a stream used
+    // elsewhere too (a form XObject, or another page's content, which see
+    // other resources), becomes a new stream of this page's own.
     void set(int i, const std::string &data);
     void scheduleRemoval(int i) { m_removals.insert(i); }
     // Removes the scheduled streams; returns the old-to-new index mapping

@@ -52,5 +52,28 @@ std::shared_ptr<Font> loadFont(fz_context *ctx, Holder *holder, pdf_obj *fontRef
     return f;
 }
 
+std::shared_ptr<Font> standInFont(fz_context *ctx, Holder *holder)
+{
+    // Cached under no dictionary: no font resource is null.
+    auto it = holder->fontCache.find(nullptr);
+    if (it != holder->fontCache.end())
+        return it->second;
+    auto f = std::make_shared<Font>();
+    pdf_document *doc = holder->doc;
+    const bool made = guarded(ctx, [&] {
+        f->desc.reset(pdf_load_hail_mary_font(ctx, doc));
+        f->dict.reset(pdf_new_dict(ctx, doc, 3));
+        pdf_dict_put(ctx, f->dict.get(), PDF_NAME(Type), PDF_NAME(Font));
+        pdf_dict_put(ctx, f->dict.get(), PDF_NAME(Subtype), PDF_NAME(Type1));
+        pdf_dict_put_name(ctx, f->dict.get(), PDF_NAME(BaseFont), "Times-Roman");
+    });
+    if (!made)
+        return nullptr;
+    f->baseFont = "Times-Roman";
+    f->subtype = "Type1";
+    holder->fontCache[nullptr] = f;
+    return f;
+}
+
 } // namespace content
 } // namespace vy

@@ -31,6 +31,11 @@ struct Font
 // Loads a font dictionary into the holder's font cache (a font MuPDF
 // cannot load gets its stand-in font).
 std::shared_ptr<Font> loadFont(fz_context *ctx, Holder *holder, pdf_obj *fontDict);
+// The font text is drawn in when "Tf" names no font the resources hold (a
+// missing, null or unreadable entry, or no name): the renderer's stand-in,
+// under a font dictionary that draws exactly like it, so that writing the
+// text back changes nothing. Null only when MuPDF fails.
+std::shared_ptr<Font> standInFont(fz_context *ctx, Holder *holder);
 
 } // namespace content
 } // namespace vy

@@ -260,7 +260,7 @@ void generatePageContent(fz_context *ctx, PageHolder *page, bool regenerateForms
     g.updateContentStreams(streams);
 }
 
-void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms, bool adjustMatrix)
+void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms)
 {
     // Forms drawing forms are rewritten to a bounded depth.
     static thread_local int depth = 0;
@@ -271,10 +271,15 @@ void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms
         Nesting() { ++depth; }
         ~Nesting() { --depth; }
     } nesting;
-    if (adjustMatrix)
-        adjustFormMatrix(ctx, form->dict.get());
     Generator g(ctx, form, regenerateForms, depth);
     std::string buf;
+    fz_matrix matrix = fz_identity;
+    pdf_obj *dict = form->dict.get();
+    guarded(ctx, [&] { matrix = pdf_dict_get_matrix(ctx, dict, PDF_NAME(Matrix)); });
+    if (!isIdentity(matrix) && !isDegenerate(matrix)) {
+        appendMatrix(buf, fz_invert_matrix(matrix));
+        buf += " cm\n";
+    }
     g.processPageObjects(buf);
     form->dirtyStreams.clear();
     BufferRef data;

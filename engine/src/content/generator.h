@@ -25,13 +25,10 @@ class TextObject;
 
 // Regenerates the streams of a page holder that hold changed objects.
 void generatePageContent(fz_context *ctx, PageHolder *page, bool regenerateForms);
-// Writes all objects of a form holder into its stream; with adjustMatrix
-// the form's Matrix moves into its objects (they carry it already).
-void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms, bool adjustMatrix);
-
-// Gives a form stream the identity Matrix, its BBox transformed by the
-// old one (its objects carry the old Matrix).
-void adjustFormMatrix(fz_context *ctx, pdf_obj *stream);
+// Writes all objects of a form holder into its stream. The form keeps its
+// Matrix (patterns and shadings inside lie in the space it makes); its
+// objects carry it, so the stream starts by undoing it.
+void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms);
 
 class Generator
 {
@@ -65,6 +62,10 @@ private:
     // "q", the graphics state, "cm" with the object's matrix and its
     // ExtGState.
     void openObject(std::string &buf, PageObject *o);
+    // The object's ExtGState and a "cm" that makes the CTM matrix (none for
+    // the identity unless always is set). A soft mask is set under the
+    // CTM it was set under when read, the matrix made relative to that.
+    void processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix, bool always);
     // openObject(), then the resource's name under its type and closing.
     void paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *closing);
     void processPathPoints(std::string &buf, const Path &path);
@@ -73,9 +74,12 @@ private:
     void processForm(std::string &buf, FormObject *o);
     void processShading(std::string &buf, ShadingObject *o);
     void processText(std::string &buf, TextObject *o);
-    bool textBody(std::string &buf, const TextObject *o, int mode);
+    // Tm, font, text state and the text; the text matrix relative to the
+    // CTM ctm written before it.
+    bool textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm);
 
     pdf_obj *resourcesDict(bool create);
+    void ownFormResources();
     bool findResourceName(pdf_obj *obj, const char *type, std::string *name);
     std::string realizeResource(pdf_obj *obj, const char *type);
     void processDefaultGraphics(std::string &buf);

@@ -128,7 +128,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o)
         std::string text;
         for (const auto &t : group) {
             std::string one;
-            if (textBody(one, t.get(), 7))
+            if (textBody(one, t.get(), 7, fz_identity))
                 text += one + ' ';
         }
         // The tag tells the parser that this text only clips, so reading
@@ -184,12 +184,34 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
     }
 }
 
+void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix, bool always)
+{
+    const GeneralState &g = *o->general;
+    const fz_matrix &mask = g.softMaskCtm;
+    if (g.softMask && !isDegenerate(mask)) {
+        if (!isIdentity(mask)) {
+            appendMatrix(buf, mask);
+            buf += " cm ";
+        }
+        processExtGState(buf, o);
+        const fz_matrix rest = fz_concat(matrix, fz_invert_matrix(mask));
+        if (always || !isIdentity(rest)) {
+            appendMatrix(buf, rest);
+            buf += " cm ";
+        }
+        return;
+    }
+    if (always || !isIdentity(matrix)) {
+        appendMatrix(buf, matrix);
+        buf += " cm ";
+    }
+    processExtGState(buf, o);
+}
+
 void Generator::openObject(std::string &buf, PageObject *o)
 {
     processGraphics(buf, o);
-    appendMatrix(buf, o->matrix);
-    buf += " cm ";
-    processExtGState(buf, o);
+    processStateAndMatrix(buf, o, o->matrix, true);
 }
 
 void Generator::paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *closing)
@@ -238,32 +260,18 @@ void Generator::processImage(std::string &buf, ImageObject *o)
     paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
 }
 
-void adjustFormMatrix(fz_context *ctx, pdf_obj *stream)
-{
-    guarded(ctx, [&] {
-        pdf_obj *m = pdf_dict_get(ctx, stream, PDF_NAME(Matrix));
-        if (!pdf_is_array(ctx, m))
-            return;
-        fz_matrix mat = pdf_to_matrix(ctx, m);
-        pdf_dict_put_matrix(ctx, stream, PDF_NAME(Matrix), fz_identity);
-        pdf_obj *bb = pdf_dict_get(ctx, stream, PDF_NAME(BBox));
-        if (pdf_is_array(ctx, bb))
-            pdf_dict_put_rect(ctx, stream, PDF_NAME(BBox), fz_transform_rect(pdf_to_rect(ctx, bb), mat));
-    });
-}
-
 void Generator::processForm(std::string &buf, FormObject *o)
 {
     if (isDegenerate(o->matrix) || !o->form || !o->stream)
         return;
     bool regen = regenerateForms && depth < 32;
-    if (regen && !o->form->parsed)
-        parseHolder(ctx, o->form.get());
-    if (regen)
-        adjustFormMatrix(ctx, o->stream.get());
+    if (regen && !o->form->parsed && !parseHolder(ctx, o->form.get()))
+        regen = false;
+    // A form read only in part is left as it is.
+    regen = regen && !o->form->truncated;
     paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
     if (regen)
-        generateFormContent(ctx, o->form.get(), true, false);
+        generateFormContent(ctx, o->form.get(), true);
 }
 
 void Generator::processShading(std::string &buf, ShadingObject *o)
@@ -273,14 +281,34 @@ void Generator::processShading(std::string &buf, ShadingObject *o)
     paintResource(buf, o, o->shading.get(), "Shading", " sh Q\n");
 }
 
-bool Generator::textBody(std::string &buf, const TextObject *o, int mode)
+// The text matrix to write for a text object drawn under the CTM ctm:
+// its matrix without the CTM, and for vertical writing without the
+// horizontal scaling, which "Tz" then gives (it narrows the glyphs but not
+// the offset that places them on the writing line).
+static fz_matrix textMatrixUnder(const TextObject *o, const fz_matrix &ctm)
+{
+    fz_matrix m = o->matrix;
+    const float scale = o->text->horzScale;
+    if (o->vertical() && scale != 1 && scale != 0)
+        m = fz_concat(fz_scale(1 / scale, 1), m);
+    if (!isIdentity(ctm) && !isDegenerate(ctm))
+        m = fz_concat(m, fz_invert_matrix(ctm));
+    return m;
+}
+
+bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm)
 {
     std::string fname;
     if (!fontName(o, &fname))
         return false;
     const TextState &ts = *o->text;
-    appendMatrix(buf, o->matrix);
+    appendMatrix(buf, textMatrixUnder(o, ctm));
     buf += " Tm ";
+    const bool scaled = o->vertical() && ts.horzScale != 1 && ts.horzScale != 0;
+    if (scaled) {
+        appendNumber(buf, ts.horzScale * 100);
+        buf += " Tz ";
+    }
     appendName(buf, fname);
     buf += ' ';
     appendNumber(buf, ts.size);
@@ -336,6 +364,8 @@ bool Generator::textBody(std::string &buf, const TextObject *o, int mode)
         appendHex(buf, bytes);
         buf += " Tj";
     }
+    if (scaled)
+        buf += " 100 Tz";
     return true;
 }
 
@@ -347,9 +377,12 @@ void Generator::processText(std::string &buf, TextObject *o)
     if (!fontName(o, &fname))
         return;
     processGraphics(buf, o);
-    processExtGState(buf, o);
+    // Outlines are stroked with the line width in the space the text was
+    // shown in: that CTM is written, the text matrix made relative to it.
+    const fz_matrix ctm = o->strokes() ? o->ctm : fz_identity;
+    processStateAndMatrix(buf, o, ctm, false);
     buf += "BT ";
-    textBody(buf, o, o->text->renderMode);
+    textBody(buf, o, o->text->renderMode, ctm);
     buf += " ET Q\n";
 }
 

@@ -107,6 +107,8 @@ ObjRef newExtGState(fz_context *ctx, pdf_document *doc, const GraphicsData &g, b
 
 pdf_obj *Generator::resourcesDict(bool create)
 {
+    if (create && holder->isForm())
+        ownFormResources();
     pdf_obj *r = holder->resources.get();
     int isDict = 0;
     if (r)
@@ -123,6 +125,29 @@ pdf_obj *Generator::resourcesDict(bool create)
     });
     holder->resources = std::move(ref);
     return holder->resources.get();
+}
+
+void Generator::ownFormResources()
+{
+    // A form without resources of its own uses those of whoever draws it:
+    // names added there would be missing for its other users. It gets its
+    // own copy first.
+    pdf_obj *dict = holder->dict.get();
+    pdf_obj *inherited = holder->resources.get();
+    int own = 1;
+    guarded(ctx, [&] { own = pdf_is_dict(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Resources))); });
+    if (own)
+        return;
+    ObjRef copy;
+    ObjRef ref;
+    guarded(ctx, [&] {
+        copy.reset(pdf_is_dict(ctx, inherited) ? pdf_deep_copy_obj(ctx, pdf_resolve_indirect(ctx, inherited))
+                                               : pdf_new_dict(ctx, doc, 4));
+        ref.reset(pdf_add_object(ctx, doc, copy.get()));
+        pdf_dict_put(ctx, dict, PDF_NAME(Resources), ref.get());
+    });
+    if (ref)
+        holder->resources = std::move(ref);
 }
 
 bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *name)

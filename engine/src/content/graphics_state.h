@@ -55,6 +55,9 @@ struct GeneralState
     float strokeAlpha = 1;
     int blend = 0;
     ObjRef softMask;
+    // The CTM in force where the graphics state naming the soft mask was
+    // set: the mask lies in that space, not in the object's.
+    fz_matrix softMaskCtm = fz_identity;
     bool alphaIsShape = false;
     int intent = 0;
     float flatness = 1;

@@ -26,6 +26,9 @@ public:
     virtual bool isForm() const { return false; }
 
     pdf_document *doc;
+    // The content was longer than the bound on reading it (limits.h): the
+    // objects hold only its beginning.
+    bool truncated = false;
     ObjRef dict; // page dictionary or form stream
     ObjRef resources;
     std::vector<std::unique_ptr<PageObject>> objects;

@@ -31,6 +31,8 @@ void PageObject::markDirty()
 void PageObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
+    if (general && general->softMask)
+        mutableGeneral().softMaskCtm = fz_concat(general->softMaskCtm, m);
     updateBounds();
     markDirty();
 }

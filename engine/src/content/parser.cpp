@@ -8,6 +8,10 @@
 #include "content/shading_object.h"
 #include "content/text_object.h"
 #include "core/guarded.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cmath>
 #include <cstring>
@@ -37,6 +41,59 @@ struct GState
 };
 
 const int kStepLimit = 100;
+const int kCancelCheckTokens = 4096;
+
+// The decoded data of a content stream, at most bound bytes (0: no bound);
+// *cut tells whether more followed. A read error ends the data where it
+// occurs, as it ends drawing. Throws MuPDF errors (allocation, cancel).
+fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut)
+{
+    if (!bound)
+        return pdf_load_stream(ctx, stream);
+    fz_stream *stm = pdf_open_stream(ctx, stream);
+    fz_buffer *buf = nullptr;
+    fz_var(buf);
+    fz_try(ctx)
+    {
+        buf = fz_new_buffer(ctx, 4096);
+        for (;;) {
+            if (buf->len >= bound) {
+                *cut = fz_peek_byte(ctx, stm) != EOF;
+                break;
+            }
+            if (vy::cancelled())
+                fz_throw(ctx, FZ_ERROR_ABORT, "reading cancelled");
+            if (buf->cap - buf->len < 4096)
+                fz_grow_buffer(ctx, buf);
+            const size_t want = std::min(buf->cap - buf->len, bound - buf->len);
+            size_t n = 0;
+            fz_var(n);
+            fz_try(ctx)
+            {
+                n = fz_read(ctx, stm, buf->data + buf->len, want);
+            }
+            fz_catch(ctx)
+            {
+                if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+                    fz_rethrow(ctx);
+                n = 0;
+            }
+            if (n == 0)
+                break;
+            buf->len += n;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+        fz_rethrow(ctx);
+    }
+    return buf;
+}
 const size_t kMaxOperands = 64;
 
 class Parser
@@ -70,7 +127,8 @@ public:
     }
     ~Parser() { clearOps(); }
 
-    void run();
+    // False when cancelled part way.
+    bool run();
 
 private:
     fz_context *ctx;
@@ -93,6 +151,7 @@ private:
     std::set<int> pending;
     std::vector<PageObject *> newObjects;
     int createdInStep = 0;
+    bool stopped = false; // cancelled
     int gDepth = 0, tDepth = 0, mDepth = 0;
     std::vector<std::pair<int, int>> links;
     std::map<int, fz_matrix> firstCTM, lastCTM;
@@ -216,8 +275,9 @@ private:
     void applyExtGState(const std::string &key);
     void paintPath(int fillMode, bool stroke, bool close);
     void showText(const unsigned char *s, size_t len);
-    void finishText(std::unique_ptr<TextObject> t);
-    void movePen(float advance);
+    void finishText(std::unique_ptr<TextObject> t, const fz_matrix &after);
+    fz_matrix penAfterString(fz_matrix m, const unsigned char *p, const unsigned char *e) const;
+    fz_matrix penAfterSpace(const fz_matrix &m, float adjust) const;
     void showTextArray(pdf_obj *arr);
     void doXObject(const std::string &key);
     void doShading(const std::string &key);
@@ -512,6 +572,7 @@ void Parser::applyExtGState(const std::string &key)
         int isDict = 0;
         guarded(ctx, [&] { isDict = pdf_is_dict(ctx, v.smask); });
         g.softMask = isDict ? ObjRef::keep(v.smask) : ObjRef();
+        g.softMaskCtm = cur.ctm;
     }
     if (v.ca)
         g.strokeAlpha = pdf_to_real(ctx, v.ca);
@@ -558,13 +619,13 @@ static void appendCodes(TextObject *t, const TextState &ts, const unsigned char 
     }
 }
 
-void Parser::finishText(std::unique_ptr<TextObject> t)
+void Parser::finishText(std::unique_ptr<TextObject> t, const fz_matrix &after)
 {
     const TextState &ts = *cur.text;
     fz_matrix trm = fz_concat(fz_make_matrix(ts.horzScale, 0, 0, 1, 0, ts.rise), tm);
     t->matrix = fz_concat(trm, cur.ctm);
+    t->ctm = cur.ctm;
     t->layout();
-    float adv = t->advance;
     if (clipOnlyDepth > 0) {
         t->clip = cur.clip;
         textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
@@ -573,14 +634,48 @@ void Parser::finishText(std::unique_ptr<TextObject> t)
             textClips.push_back(std::shared_ptr<const TextObject>(t->clone()));
         addObject(std::move(t));
     }
-    movePen(adv);
+    tm = after;
 }
 
-void Parser::movePen(float adv)
+// The pen moves glyph by glyph with the renderer's own steps and rounding,
+// so that the next text starts exactly where the renderer's pen stands
+// (summed widths drift over long chains of small moves). Codes the font
+// cannot map draw nothing and do not move the pen; without a font nothing
+// moves.
+fz_matrix Parser::penAfterString(fz_matrix m, const unsigned char *p, const unsigned char *e) const
 {
     const TextState &ts = *cur.text;
-    bool vertical = ts.font && ts.font->desc && ts.font->desc.get()->wmode;
-    tm = vertical ? fz_pre_translate(tm, 0, adv) : fz_pre_translate(tm, adv * ts.horzScale, 0);
+    pdf_font_desc *d = ts.font && ts.font->desc ? ts.font->desc.get() : nullptr;
+    if (!d || !d->encoding)
+        return m;
+    while (p < e) {
+        unsigned int cpt = 0;
+        int n = pdf_decode_cmap(d->encoding, const_cast<unsigned char *>(p), const_cast<unsigned char *>(e), &cpt);
+        if (n <= 0)
+            n = 1;
+        p += n;
+        const int cid = pdf_lookup_cmap(d->encoding, cpt);
+        if (cid >= 0) {
+            if (d->wmode) {
+                const float w1 = pdf_lookup_vmtx(ctx, d, cid).w * 0.001f;
+                m = fz_pre_translate(m, 0, w1 * ts.size + ts.charSpace);
+            } else {
+                const float w0 = pdf_lookup_hmtx(ctx, d, cid).w * 0.001f;
+                m = fz_pre_translate(m, (w0 * ts.size + ts.charSpace) * ts.horzScale, 0);
+            }
+        }
+        if (cpt == 32 && n == 1)
+            m = penAfterSpace(m, ts.wordSpace);
+    }
+    return m;
+}
+
+fz_matrix Parser::penAfterSpace(const fz_matrix &m, float adjust) const
+{
+    const TextState &ts = *cur.text;
+    if (!ts.font || !ts.font->desc)
+        return m;
+    return ts.font->desc.get()->wmode ? fz_pre_translate(m, 0, adjust) : fz_pre_translate(m, adjust * ts.horzScale, 0);
 }
 
 void Parser::showText(const unsigned char *s, size_t len)
@@ -590,7 +685,7 @@ void Parser::showText(const unsigned char *s, size_t len)
     auto t = std::make_unique<TextObject>();
     t->text = cur.text;
     appendCodes(t.get(), *cur.text, s, s + len);
-    finishText(std::move(t));
+    finishText(std::move(t), penAfterString(tm, s, s + len));
 }
 
 void Parser::showTextArray(pdf_obj *arr)
@@ -598,26 +693,27 @@ void Parser::showTextArray(pdf_obj *arr)
     const TextState &ts = *cur.text;
     int n = pdf_array_len(ctx, arr);
     // Gather the whole array into one text object with kerning entries, as
-    // long as it holds any string; leading and trailing numbers move the pen.
+    // long as it holds any string; leading numbers move the pen before it.
     auto t = std::make_unique<TextObject>();
     t->text = cur.text;
+    fz_matrix pen = tm;
     float pendingKern = 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {
         pdf_obj *item = nullptr;
         guarded(ctx, [&] { item = pdf_array_get(ctx, arr, i); });
-        if (pdf_is_number(ctx, item)) {
-            float k = pdf_to_real(ctx, item);
+        if (!pdf_is_string(ctx, item)) {
+            const float k = pdf_to_real(ctx, item);
+            pen = penAfterSpace(pen, -k * ts.size * 0.001f);
             if (!any)
-                movePen(-k / 1000 * ts.size);
-            else
+                tm = pen;
+            else if (pdf_is_number(ctx, item))
                 pendingKern += k;
             continue;
         }
-        if (!pdf_is_string(ctx, item))
-            continue;
         const unsigned char *p = (const unsigned char *)pdf_to_str_buf(ctx, item);
         const unsigned char *e = p + pdf_to_str_len(ctx, item);
+        pen = penAfterString(pen, p, e);
         if (p == e)
             continue;
         if (any && pendingKern != 0) {
@@ -629,11 +725,11 @@ void Parser::showTextArray(pdf_obj *arr)
         any = true;
         appendCodes(t.get(), ts, p, e);
     }
-    if (!any)
+    if (!any) {
+        tm = pen;
         return;
-    finishText(std::move(t));
-    if (pendingKern != 0)
-        movePen(-pendingKern / 1000 * ts.size);
+    }
+    finishText(std::move(t), pen);
 }
 
 void Parser::endText()
@@ -1049,6 +1145,8 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
             t.size = num(0);
             t.fontResName = fn;
             t.font = f ? loadFont(ctx, holder, f) : nullptr;
+            if (!t.font)
+                t.font = standInFont(ctx, holder);
         } else if (is("Td")) {
             tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
             tm = tlm;
@@ -1113,9 +1211,13 @@ void Parser::parseStream(fz_buffer *buf)
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
     pdf_document *d = doc;
     int errors = 0;
-    for (;;) {
+    for (int tokens = 1;; ++tokens) {
         if (createdInStep >= kStepLimit)
             mergeLinks();
+        if (tokens % kCancelCheckTokens == 0 && vy::cancelled()) {
+            stopped = true;
+            break;
+        }
         pdf_token tok = PDF_TOK_EOF;
         int64_t before = 0;
         guarded(ctx, [&] { before = fz_tell(ctx, stm); });
@@ -1183,7 +1285,7 @@ done:
     pdf_lexbuf_fin(ctx, &lb);
 }
 
-void Parser::run()
+bool Parser::run()
 {
     // The streams: a page's "Contents" (one stream or an array), or the
     // form stream itself.
@@ -1205,17 +1307,23 @@ void Parser::run()
     } else {
         streams.push_back(dict);
     }
-    for (size_t i = 0; i < streams.size(); ++i) {
+    const size_t bound = size_t(std::min<std::uint64_t>(memoryLimits().contentBytes, SIZE_MAX));
+    for (size_t i = 0; i < streams.size() && !stopped; ++i) {
         streamIndex = (int)i;
         BufferRef buf;
         pdf_obj *s = streams[i];
+        bool cut = false;
         guarded(ctx, [&] {
             if (pdf_is_stream(ctx, s))
-                buf.reset(pdf_load_stream(ctx, s));
+                buf.reset(readContent(ctx, s, bound, &cut));
         });
-        if (buf)
+        holder->truncated = holder->truncated || cut;
+        stopped = stopped || vy::cancelled();
+        if (buf && !stopped)
             parseStream(buf.get());
     }
+    if (stopped)
+        return false;
     if (!streams.empty()) {
         // The end of the data belongs to the last stream.
         streamIndex = (int)streams.size() - 1;
@@ -1236,17 +1344,28 @@ void Parser::run()
         page->firstCTM = firstCTM;
         page->lastCTM = lastCTM;
     }
+    return true;
 }
 
 } // namespace
 
-void parseHolder(fz_context *ctx, Holder *holder)
+bool parseHolder(fz_context *ctx, Holder *holder)
 {
-    Parser p(ctx, holder);
-    p.run();
+    bool complete = false;
+    {
+        Parser p(ctx, holder);
+        complete = p.run();
+    }
+    if (!complete) {
+        holder->objects.clear();
+        holder->dirtyList.clear();
+        holder->invalidateStreamIndex();
+        return false;
+    }
     holder->streamIndex(); // while the objects are fresh in memory
     if (holder->isForm())
         static_cast<FormHolder *>(holder)->parsed = true;
+    return true;
 }
 
 } // namespace content

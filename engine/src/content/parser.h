@@ -12,9 +12,12 @@ namespace vy {
 namespace content {
 
 // Parses the holder's content (a page's "Contents" or a form's stream) into
-// its objects. Errors in the content end parsing where they occur. Throws
-// only C++ exceptions (allocation failures).
-void parseHolder(fz_context *ctx, Holder *holder);
+// its objects. Errors in the content end parsing where they occur; content
+// beyond the bound on reading it is left out (the holder is marked
+// truncated). False when this thread's cancel token stopped it: the
+// objects are then incomplete and not to be kept. Throws only C++
+// exceptions (allocation failures).
+bool parseHolder(fz_context *ctx, Holder *holder);
 
 } // namespace content
 } // namespace vy

@@ -13,6 +13,7 @@ std::unique_ptr<TextObject> TextObject::clone() const
     t->copyStateFrom(*this);
     t->text = text;
     t->matrix = matrix;
+    t->ctm = ctm;
     t->codes = codes;
     t->codeLen = codeLen;
     t->kerning = kerning;
@@ -40,6 +41,23 @@ void TextObject::layout()
             x += ts.wordSpace;
     }
     advance = x;
+}
+
+void TextObject::transform(const fz_matrix &m)
+{
+    ctm = fz_concat(ctm, m);
+    PageObject::transform(m);
+}
+
+bool TextObject::strokes() const
+{
+    const int mode = text ? text->renderMode : 0;
+    return mode == 1 || mode == 2 || mode == 5 || mode == 6;
+}
+
+bool TextObject::vertical() const
+{
+    return text && text->font && text->font->desc && text->font->desc.get()->wmode;
 }
 
 void TextObject::updateBounds()

@@ -19,9 +19,17 @@ public:
     std::vector<float> kerning; // amount for a kInvalid entry (TJ units)
     std::vector<float> charPos; // x offset of each code in text space
     float advance = 0;
+    // The CTM the text was shown under (part of matrix): outlines are
+    // stroked with the line width in this space.
+    fz_matrix ctm = fz_identity;
     static constexpr uint32_t kInvalid = 0xFFFFFFFFu;
     std::unique_ptr<TextObject> clone() const;
     void updateBounds() override;
+    void transform(const fz_matrix &m) override;
+    // Render modes that stroke the glyph outlines.
+    bool strokes() const;
+    // Vertical writing (the font's writing mode).
+    bool vertical() const;
     void layout(); // computes charPos and advance from the font widths
 };
 

@@ -1,11 +1,13 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
 #include "core/context.h"
 #include "core/entry.h"
+#include "core/limits.h"
 #include "core/unsupported.h"
 
 #include "vypdf_engine.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +28,27 @@ void unlockFz(void *, int lock)
 }
 
 fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
+
+// MuPDF's allocations. Once the calling thread's cancel token is cancelled
+// they fail: MuPDF then unwinds from wherever it is, also from work that
+// checks no cancel flag itself (loading Type 3 fonts whose glyphs draw
+// each other in a cycle, decoding, repairing).
+void *allocate(void *, size_t size)
+{
+    return vy::cancelled() ? nullptr : std::malloc(size);
+}
+
+void *reallocate(void *, void *old, size_t size)
+{
+    return vy::cancelled() ? nullptr : std::realloc(old, size);
+}
+
+void release(void *, void *p)
+{
+    std::free(p);
+}
+
+fz_alloc_context g_allocContext = {nullptr, allocate, reallocate, release};
 
 // The engine lock. Recursive: entry points may take it while the caller
 // already holds it.
@@ -84,8 +107,10 @@ void initLibrary()
     std::lock_guard<std::mutex> g(g_libMutex);
     if (g_base)
         return;
-    // A moderate store: decoded images and fonts are cached per process.
-    g_base = fz_new_context(nullptr, &g_locksContext, 256u << 20);
+    // Decoded images and fonts are cached per process, within the store
+    // size the application set.
+    const std::uint64_t store = vy::memoryLimits().storeBytes;
+    g_base = fz_new_context(&g_allocContext, &g_locksContext, store > SIZE_MAX ? SIZE_MAX : size_t(store));
     if (!g_base)
         return;
     fz_set_warning_callback(g_base, quietWarning, nullptr);

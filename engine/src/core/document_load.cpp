@@ -4,6 +4,7 @@
 
 #include "core/entry.h"
 #include "core/page.h"
+#include "core/page_tree_check.h"
 #include "core/scoped.h"
 #include "core/strings.h"
 #include "core/unsupported.h"
@@ -54,6 +55,13 @@ FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const
         });
     } catch (const vy::EngineError &e) {
         error = loadErrorFor(e.what());
+    }
+    if (!error) {
+        // Counts as written may be far off or loop; what the tree holds
+        // counts. A tree that cannot be walked keeps what MuPDF read.
+        try {
+            vy::checkPageTree(ctx, doc.get());
+        } catch (const vy::EngineError &) { }
     }
     if (error) {
         vy::setLastError(error);

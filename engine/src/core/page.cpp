@@ -99,8 +99,17 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
         if (!document || !document->pdf)
             return nullptr;
         pdf_obj *obj = nullptr;
-        vy::guarded(ctx, [&] { obj = vy::pageObjectAt(ctx, document, page_index); });
-        return obj ? vy::openPageHandle(ctx, document, obj, page_index) : nullptr;
+        int count = 0;
+        vy::guarded(ctx, [&] {
+            count = pdf_count_pages(ctx, document->pdf);
+            obj = vy::pageObjectAt(ctx, document, page_index);
+        });
+        FPDF_PAGE page = obj ? vy::openPageHandle(ctx, document, obj, page_index) : nullptr;
+        // A page the tree lists but that cannot load reports the page error.
+        vy::setLastError(page                                    ? FPDF_ERR_SUCCESS
+                         : page_index >= 0 && page_index < count ? FPDF_ERR_PAGE
+                                                                 : FPDF_ERR_UNKNOWN);
+        return page;
     });
 }
 

@@ -4,6 +4,7 @@
 #define VY_ENGINE_PAGE_H
 
 #include "core/document.h"
+#include "core/limits.h"
 
 struct fpdf_page_t__
 {
@@ -25,6 +26,8 @@ struct fpdf_page_t__
     // straight; the list is recorded when the same revision is drawn again.
     std::uint64_t drawnRevision = 0;
     std::uint64_t drawnTreeRevision = 0;
+    // Images the last render left out for the pixel budget.
+    vy::SkippedImages skippedImages;
     // The page-object model's per-page data.
     std::unique_ptr<vy::EngineExtension> content;
 };

@@ -1,6 +1,7 @@
 #include "core/page_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,15 @@ PageGeometry GetPageGeometryFromDict(fz_context *ctx, pdf_obj *page)
         std::swap(g.width, g.height);
         m = {0, 1, -1, 0, bb.top, -bb.left};
         break;
+    }
+    // UserUnit: the size of one user space unit in points (not inherited).
+    pdf_obj *unit = pdf_dict_get(ctx, pdf_resolve_indirect(ctx, page), PDF_NAME(UserUnit));
+    if (pdf_is_number(ctx, unit) && pdf_to_real(ctx, unit) > 0 && std::isfinite(pdf_to_real(ctx, unit))) {
+        const float u = pdf_to_real(ctx, unit);
+        g.userUnit = u;
+        g.width *= u;
+        g.height *= u;
+        m = {m.a * u, m.b * u, m.c * u, m.d * u, m.e * u, m.f * u};
     }
     return g;
 }

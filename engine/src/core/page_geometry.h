@@ -29,9 +29,13 @@ struct PageMatrix
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 
+// width and height are in points: the box's size in user space units
+// times the page's UserUnit; matrix maps user space to that rotated page
+// space (y up, origin at the box's lower-left corner).
 struct PageGeometry
 {
     float width = 0, height = 0;
+    float userUnit = 1;
     PageRect mediaBox, cropBox, bleedBox, trimBox, artBox, boundingBox;
     PageMatrix matrix;
     int rotation = 0;

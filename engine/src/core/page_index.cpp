@@ -13,7 +13,9 @@ pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index)
 {
     if (!doc || !doc->pdf || index < 0 || index >= pdf_count_pages(ctx, doc->pdf))
         return nullptr;
-    return pdf_lookup_page_obj(ctx, doc->pdf, index);
+    // The tree may list entries that are no page dictionaries.
+    pdf_obj *page = pdf_lookup_page_obj(ctx, doc->pdf, index);
+    return pdf_is_dict(ctx, page) ? page : nullptr;
 }
 
 } // namespace vy

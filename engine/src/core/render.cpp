@@ -30,17 +30,19 @@ bool mupdfMatchesGeometry(fz_context *ctx, pdf_obj *pageObj, const PageGeometry 
            && std::fabs(expect.e - pageCtm.e) < eps && std::fabs(expect.f - pageCtm.f) < eps;
 }
 
-void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing)
+void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing, fz_cookie *cookie)
 {
     fz_try(ctx)
     {
-        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", nullptr);
+        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, printing ? "Print" : "View", cookie);
     }
     fz_catch(ctx)
     {
-        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY || fz_caught(ctx) == FZ_ERROR_ABORT)
             fz_rethrow(ctx);
     }
+    if (cookie && cookie->abort)
+        fz_throw(ctx, FZ_ERROR_ABORT, "rendering cancelled");
 }
 
 } // namespace vy
@@ -133,9 +135,10 @@ void swapRedBlue(unsigned char *p)
     std::swap(p[0], p[2]);
 }
 
-// Brings the cached display list of the page contents up to date. Throws
-// MuPDF errors; holds no scoped wrapper.
-fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing)
+// Brings the cached display list of the page contents up to date; a
+// cancelled recording is not kept. Throws MuPDF errors; holds no scoped
+// wrapper.
+fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing, fz_cookie *cookie)
 {
     if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision
         && page->listPrinting == printing)
@@ -149,7 +152,7 @@ fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing)
     fz_try(ctx)
     {
         dev = fz_new_list_device(ctx, list);
-        runContents(ctx, p, dev, fz_identity, printing);
+        runContents(ctx, p, dev, fz_identity, printing, cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -199,39 +202,50 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         fz_set_graphics_aa_level(ctx, 0);
 
     vy::PixmapRef pix;
+    vy::DeviceRef draw;
     vy::DeviceRef dev;
+    vy::DefaultColorspacesRef defaults;
+    fz_cookie *cookie = vy::threadCookie();
+    const std::uint64_t pixelBudget = vy::memoryLimits().imagePixels;
+    page->skippedImages = vy::SkippedImages();
     fz_matrix pageCtm = fz_identity;
     fz_matrix viewCtm = view;
     // A renderer that gives up part way leaves what it drew.
     bool drawn = vy::guarded(ctx, [&] {
         pix.reset(fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
                                           bitmap->stride, bitmap->buffer));
-        dev.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
+        draw.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
+        // Cancelling reaches every drawing operation; images beyond the
+        // pixel budget are left out before they are decoded.
+        dev.reset(vy::newRenderGuardDevice(ctx, draw.get(), pixelBudget, &page->skippedImages));
+        if (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))
+            defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
         if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
         if (page->list
             || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
-            fz_display_list *list = contentList(ctx, page, printing);
-            fz_run_display_list(ctx, list, dev.get(), viewCtm, fz_rect_from_irect(clip), nullptr);
+            fz_display_list *list = contentList(ctx, page, printing, cookie);
+            fz_run_display_list(ctx, list, dev.get(), viewCtm, fz_rect_from_irect(clip), cookie);
         } else {
             // First drawing of this revision: straight, without the cost of
             // recording a list that may never be used again.
-            runContents(ctx, vy::pageOf(ctx, page), dev.get(), viewCtm, printing);
+            runContents(ctx, vy::pageOf(ctx, page), dev.get(), viewCtm, printing, cookie);
             page->drawnRevision = page->revision;
             page->drawnTreeRevision = page->doc->treeRevision;
         }
     });
-    if (drawn && (flags & FPDF_ANNOT)) {
+    if (drawn && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
         try {
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         printing);
+                                         defaults.get(), printing, !(flags & FPDF_ANNOT), cookie);
         } catch (const vy::EngineError &) {
             drawn = false;
         }
     }
     if (drawn)
-        vy::guarded(ctx, [&] { fz_close_device(ctx, dev.get()); });
+        vy::guarded(ctx, [&] { fz_close_device(ctx, draw.get()); });
     dev.reset();
+    draw.reset();
     pix.reset();
     fz_set_text_aa_level(ctx, textAa);
     fz_set_graphics_aa_level(ctx, gfxAa);

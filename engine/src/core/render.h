@@ -13,9 +13,10 @@ namespace vy {
 bool mupdfMatchesGeometry(fz_context *ctx, pdf_obj *pageObj, const PageGeometry &g, fz_matrix &pageCtm);
 
 // Runs the page contents onto dev. Damaged contents draw what they can:
-// an error part way stops the page there, as if its contents ended. Throws
-// only when MuPDF cannot allocate.
-void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing);
+// an error part way stops the page there, as if its contents ended. The
+// cookie (may be null) can cancel it. Throws only when MuPDF cannot
+// allocate or the cookie cancelled the run.
+void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm, bool printing, fz_cookie *cookie);
 
 } // namespace vy
 

@@ -4,13 +4,14 @@
 #include "core/guarded.h"
 #include "core/scoped.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vy {
 
 namespace {
 
-enum AnnotFlag { Hidden = 2, Print = 4, NoView = 32 };
+enum AnnotFlag { Hidden = 2, Print = 4, NoRotate = 16, NoView = 32 };
 
 // The matrix that places an appearance with the given BBox and Matrix
 // into the annotation rectangle (the algorithm of the PDF format: the
@@ -32,7 +33,8 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 
 // The appearance to draw for an annotation, with its group alpha; null
 // when it is not drawn. Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, float &alpha)
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly,
+                         float &alpha)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -41,7 +43,10 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     if (printing ? !(flags & Print) : (flags & NoView))
         return nullptr;
     // Pop-ups belong to the viewer's note windows, never to the page.
-    if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+    pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+        return nullptr;
+    if (widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
         return nullptr;
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
@@ -53,41 +58,98 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     return alpha > 0.0f ? normalAppearance(ctx, annot) : nullptr;
 }
 
-// Draws the index-th entry of /Annots. Throws EngineError.
-void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            bool printing)
+// For a NoRotate annotation on a turned page or view: the appearance
+// placed upright at the device position of its rectangle's upper-left
+// corner, at the scale of userToDevice. Unturned, the plain placement.
+fz_matrix uprightPlacement(fz_rect rect, fz_matrix place, fz_matrix userToDevice)
 {
-    // A two-operator content stream that paints the appearance as a form
-    // XObject: MuPDF then applies its Matrix, BBox clip, group and
-    // resources exactly as for any form.
-    ObjRef res;
-    BufferRef contents;
-    ProcessorRef proc;
-    checked(ctx, [&] {
-        pdf_obj *annot = pdf_array_get(ctx, annots, index);
-        float alpha = 1.0f;
-        pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, alpha);
-        fz_matrix place;
-        if (!ap || !placement(ctx, annot, ap, place))
-            return;
-        res.reset(pdf_new_dict(ctx, doc, 2));
-        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(XObject), 1);
+    const fz_matrix &m = userToDevice;
+    const float eps = 1e-6f;
+    if (std::fabs(m.b) < eps && std::fabs(m.c) < eps && m.a > 0 && m.d < 0)
+        return fz_concat(place, userToDevice);
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const fz_point corner = fz_transform_point_xy(rect.x0, rect.y1, userToDevice);
+    fz_matrix upright = fz_translate(-rect.x0, -rect.y1);
+    upright = fz_concat(upright, fz_scale(scale, -scale));
+    upright = fz_concat(upright, fz_translate(corner.x, corner.y));
+    return fz_concat(place, upright);
+}
+
+// Records the index-th entry of /Annots into list: its appearance as a
+// form XObject, so MuPDF applies its Matrix, BBox clip, group and
+// resources exactly as for any form. False when it draws nothing. Throws
+// MuPDF errors; holds no scoped wrapper.
+bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_display_list *list,
+               fz_matrix userToDevice, fz_default_colorspaces *defaults, bool printing, bool widgetsOnly,
+               fz_cookie *cookie)
+{
+    pdf_obj *annot = pdf_array_get(ctx, annots, index);
+    float alpha = 1.0f;
+    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly, alpha);
+    fz_matrix place;
+    if (!ap || !placement(ctx, annot, ap, place))
+        return false;
+    if (pdf_dict_get_int(ctx, annot, PDF_NAME(F)) & NoRotate)
+        place = uprightPlacement(pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect)), place, userToDevice);
+    else
+        place = fz_concat(place, userToDevice);
+
+    pdf_obj *res = nullptr;
+    fz_buffer *contents = nullptr;
+    fz_device *dev = nullptr;
+    pdf_processor *proc = nullptr;
+    fz_var(res);
+    fz_var(contents);
+    fz_var(dev);
+    fz_var(proc);
+    fz_try(ctx)
+    {
+        res = pdf_new_dict(ctx, doc, 2);
+        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Ap", ap);
-        contents.reset(fz_new_buffer(ctx, 64));
+        contents = fz_new_buffer(ctx, 64);
         if (alpha < 1.0f) {
-            pdf_obj *gstates = pdf_dict_put_dict(ctx, res.get(), PDF_NAME(ExtGState), 1);
+            pdf_obj *gstates = pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1);
             pdf_obj *gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
             pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alpha);
             pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alpha);
-            fz_append_string(ctx, contents.get(), "q /Ca gs /Ap Do Q");
+            fz_append_string(ctx, contents, "q /Ca gs /Ap Do Q");
         } else {
-            fz_append_string(ctx, contents.get(), "q /Ap Do Q");
+            fz_append_string(ctx, contents, "q /Ap Do Q");
         }
-        proc.reset(pdf_new_run_processor(ctx, dev, fz_concat(place, userToDevice), printing ? "Print" : "View", nullptr,
-                                         nullptr, nullptr));
-        pdf_process_glyph(ctx, proc.get(), doc, res.get(), contents.get());
-        pdf_close_processor(ctx, proc.get());
+        dev = fz_new_list_device(ctx, list);
+        if (defaults)
+            fz_set_default_colorspaces(ctx, dev, defaults);
+        proc = pdf_new_run_processor(ctx, dev, place, printing ? "Print" : "View", nullptr, defaults, cookie);
+        pdf_process_glyph(ctx, proc, doc, res, contents);
+        pdf_close_processor(ctx, proc);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_processor(ctx, proc);
+        fz_drop_device(ctx, dev);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, res);
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
+    return true;
+}
+
+// Draws the index-th entry of /Annots. An appearance that fails part way
+// has drawn nothing: it is recorded in full before it is replayed onto
+// dev. Throws EngineError.
+void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
+            fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
+{
+    DisplayListRef list;
+    bool drawn = false;
+    checked(ctx, [&] {
+        list.reset(fz_new_display_list(ctx, fz_infinite_rect));
+        drawn = recordOne(ctx, doc, annots, index, list.get(), userToDevice, defaults, printing, widgetsOnly, cookie);
     });
+    if (drawn)
+        checked(ctx, [&] { fz_run_display_list(ctx, list.get(), dev, fz_identity, fz_infinite_rect, cookie); });
 }
 
 } // namespace
@@ -109,7 +171,7 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              bool printing)
+                              fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
 {
     pdf_obj *annots = nullptr;
     int n = 0;
@@ -119,11 +181,11 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
     });
     for (int i = 0; i < n; ++i) {
         try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, printing);
+            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, widgetsOnly, cookie);
         } catch (const EngineError &e) {
-            // A broken appearance is skipped; running out of memory ends
-            // the pass.
-            if (e.code() == FZ_ERROR_MEMORY)
+            // A broken appearance is skipped; running out of memory or a
+            // cancelled render ends the pass.
+            if (e.code() == FZ_ERROR_MEMORY || (cookie && cookie->abort))
                 throw;
         }
     }

@@ -2,6 +2,7 @@
 #include "core/document.h"
 #include "core/entry.h"
 #include "core/scoped.h"
+#include "core/xref_slots.h"
 
 #include "fpdf_save.h"
 
@@ -85,6 +86,26 @@ void writeIncremental(fz_context *ctx, FPDF_DOCUMENT document, fz_output *out, c
         throw vy::EngineError(FZ_ERROR_GENERIC, "incremental update failed");
 }
 
+// A full save writes every object of the file. One that cannot be parsed
+// (the document opened and renders without it) is written as null, with a
+// warning, rather than failing the whole save. Throws EngineError only
+// when MuPDF cannot allocate.
+void nullUnparsableObjects(fz_context *ctx, pdf_document *doc)
+{
+    int count = 0;
+    vy::checked(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < count; ++num) {
+        bool live = false;
+        vy::checked(ctx, [&] { live = vy::isLiveObject(ctx, doc, num); });
+        if (!live || vy::guarded(ctx, [&] { pdf_cache_object(ctx, doc, num); }))
+            continue;
+        vy::checked(ctx, [&] {
+            fz_warn(ctx, "object %d cannot be parsed: saved as null", num);
+            pdf_update_object(ctx, doc, num, PDF_NULL);
+        });
+    }
+}
+
 bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
 {
     int ok = 0;
@@ -111,6 +132,7 @@ void writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink
         vy::checked(ctx, [&] { fz_close_output(ctx, out.get()); });
         return;
     }
+    nullUnparsableObjects(ctx, doc);
     const int oldVersion = doc->version;
     const bool written = vy::guarded(ctx, [&] {
         pdf_write_options opts = pdf_default_write_options;

@@ -72,6 +72,7 @@ VY_ENGINE_REF_TRAITS(fz_page, fz_keep_page, fz_drop_page)
 VY_ENGINE_REF_TRAITS(pdf_font_desc, pdf_keep_font, pdf_drop_font)
 VY_ENGINE_REF_TRAITS(pdf_processor, pdf_keep_processor, pdf_drop_processor)
 VY_ENGINE_REF_TRAITS(pdf_document, pdf_keep_document, pdf_drop_document)
+VY_ENGINE_REF_TRAITS(fz_default_colorspaces, fz_keep_default_colorspaces, fz_drop_default_colorspaces)
 
 #undef VY_ENGINE_REF_TRAITS
 
@@ -137,6 +138,7 @@ using PageRef = Scoped<fz_page>;
 using FontDescRef = Scoped<pdf_font_desc>;
 using ProcessorRef = Scoped<pdf_processor>;
 using DocumentRef = Scoped<pdf_document>;
+using DefaultColorspacesRef = Scoped<fz_default_colorspaces>;
 
 // One owned object that cannot be shared (no keep function).
 template<typename T, void (*Drop)(fz_context *, T *)>

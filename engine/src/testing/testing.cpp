@@ -26,7 +26,7 @@ int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int heig
             fz_clear_pixmap_with_value(ctx, pix.get(), 0xFF);
             dev.reset(fz_new_draw_device(ctx, fz_identity, pix.get()));
             const fz_matrix scale = fz_scale(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0));
-            vy::runContents(ctx, reinterpret_cast<pdf_page *>(p.get()), dev.get(), scale, false);
+            vy::runContents(ctx, reinterpret_cast<pdf_page *>(p.get()), dev.get(), scale, false, nullptr);
         });
         if (!vy::guarded(ctx, [&] { fz_close_device(ctx, dev.get()); }))
             result = 3;

@@ -8,12 +8,14 @@
 
 #include "fpdf_edit.h"
 #include "fpdfview.h"
+#include "vypdf_content.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <vector>
 
 // The pages of the content tests: 200 x 200 with the given content
@@ -23,6 +25,43 @@ inline int addContentPage(VyTestPdfWriter &pdf, const QList<QByteArray> &streams
 {
     const QByteArray res = resources.isEmpty() ? QByteArray() : " /Resources " + resources;
     return pdf.addPage("/MediaBox [0 0 200 200]" + res + extra, streams);
+}
+
+// The page drawn (without annotations) into a w x h BGRx bitmap, as its
+// rows of pixels.
+inline QByteArray renderPixels(FPDF_PAGE page, int w, int h)
+{
+    BitmapPtr bmp(FPDFBitmap_Create(w, h, 0));
+    if (!bmp)
+        return QByteArray();
+    FPDFBitmap_FillRect(bmp.get(), 0, 0, w, h, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp.get(), page, 0, 0, w, h, 0, 0);
+    const int stride = FPDFBitmap_GetStride(bmp.get());
+    QByteArray out;
+    const char *data = static_cast<const char *>(FPDFBitmap_GetBuffer(bmp.get()));
+    for (int y = 0; y < h; ++y)
+        out.append(data + static_cast<size_t>(y) * stride, w * 4);
+    return out;
+}
+
+// Pixels whose colour differs between two renderings of one size.
+inline int differingPixels(const QByteArray &a, const QByteArray &b)
+{
+    int n = 0;
+    for (int i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (memcmp(a.constData() + i, b.constData() + i, 3) != 0)
+            ++n;
+    return n;
+}
+
+// The no-op edit: every object of the page marked changed and the page
+// (with its forms) regenerated.
+inline bool regenerateAll(FPDF_PAGE page)
+{
+    const int n = FPDFPage_CountObjects(page);
+    for (int k = 0; k < n; ++k)
+        VyPDFPageObj_SetDirty(FPDFPage_GetObject(page, k));
+    return FPDFPage_GenerateContent(page, 1) != 0;
 }
 
 inline QByteArray streamData(FPDF_PAGE page, int index)

@@ -14,36 +14,6 @@ const int kMaxPagesPerFile = 12;
 const qint64 kFileBudgetMs = 20000;
 const int kRenderSize = 100;
 
-struct BitmapCloser
-{
-    void operator()(fpdf_bitmap_t__ *b) const { FPDFBitmap_Destroy(b); }
-};
-using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapCloser>;
-
-QByteArray render(FPDF_PAGE page, int w, int h)
-{
-    BitmapPtr bmp(FPDFBitmap_Create(w, h, 0));
-    if (!bmp)
-        return QByteArray();
-    FPDFBitmap_FillRect(bmp.get(), 0, 0, w, h, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp.get(), page, 0, 0, w, h, 0, 0);
-    int stride = FPDFBitmap_GetStride(bmp.get());
-    QByteArray out;
-    const char *data = static_cast<const char *>(FPDFBitmap_GetBuffer(bmp.get()));
-    for (int y = 0; y < h; ++y)
-        out.append(data + (size_t)y * stride, w * 4);
-    return out;
-}
-
-int differingPixels(const QByteArray &a, const QByteArray &b)
-{
-    int n = 0;
-    for (int i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-        if (memcmp(a.constData() + i, b.constData() + i, 3) != 0)
-            ++n;
-    return n;
-}
-
 } // namespace
 
 class TestContentRoundTrip : public QObject
@@ -94,17 +64,14 @@ void TestContentRoundTrip::corpus()
                 continue;
             double scale = kRenderSize / std::max(pw, ph);
             int w = std::max(1, int(pw * scale)), h = std::max(1, int(ph * scale));
-            QByteArray before = render(page.get(), w, h);
-            int n = FPDFPage_CountObjects(page.get());
-            if (n < 0)
+            QByteArray before = renderPixels(page.get(), w, h);
+            if (FPDFPage_CountObjects(page.get()) < 0)
                 continue;
-            for (int k = 0; k < n; ++k)
-                VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), k));
-            QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+            QVERIFY(regenerateAll(page.get()));
             // Render from what was written, not from anything cached.
             PagePtr again(FPDF_LoadPage(doc.get(), i));
             QVERIFY(again);
-            QByteArray after = render(again.get(), w, h);
+            QByteArray after = renderPixels(again.get(), w, h);
             ++pages;
             int diff = differingPixels(before, after);
             if (diff == 0) {

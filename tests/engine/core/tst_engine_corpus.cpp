@@ -1,6 +1,9 @@
 // Opens and renders every PDF of the shared corpus: no crash, no hang,
-// clean errors for files that cannot be opened, and the first page drawn
-// without annotations has the renderer's own pixels for its contents.
+// clean errors for files that cannot be opened, every file that opens also
+// saves in full and opens again, and the first page drawn without
+// annotations has the renderer's own pixels for its contents.
+#include "EngineTestUtil.h"
+
 #include "fpdfview.h"
 #include "vypdf_engine.h"
 #include "vypdf_testing.h"
@@ -56,6 +59,13 @@ void TestEngineCorpus::renderCorpus()
     }
     const int count = FPDF_GetPageCount(doc);
     QVERIFY(count >= 0);
+    bool saved = false;
+    const QByteArray bytes = saveBytes(doc, FPDF_NO_INCREMENTAL, &saved);
+    QVERIFY2(saved, "a document that opens must save");
+    DocPtr reopened(loadBytes(bytes));
+    QVERIFY2(reopened, "the saved document must open again");
+    QCOMPARE(FPDF_GetPageCount(reopened.get()), count);
+    reopened.reset();
     QElapsedTimer timer;
     timer.start();
     // Every page at a small size with annotations; stop early on files that

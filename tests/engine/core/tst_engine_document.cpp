@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -63,6 +65,9 @@ private slots:
     void pageGeometryByIndex();
     void pageQueriesRefuseBadArguments();
     void parentLoopEndsLookup();
+    void pageTreeCountsWhatItHolds_data();
+    void pageTreeCountsWhatItHolds();
+    void userUnitScalesThePage();
     void materializeInheritedAttributes();
 
     void passwords_data();
@@ -79,6 +84,8 @@ private slots:
     void saveFullAndIncremental_data();
     void saveFullAndIncremental();
     void saveReportsWriterFailure();
+    void saveSurvivesUnparsableObjects_data();
+    void saveSurvivesUnparsableObjects();
 
     void recordedDeletionStaysDeleted_data();
     void recordedDeletionStaysDeleted();
@@ -211,6 +218,108 @@ void TestEngineDocument::parentLoopEndsLookup()
     QVERIFY(VyPDF_GetPageRotationByIndex(doc, 0, &rot));
     QCOMPARE(rot, 0);
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::pageTreeCountsWhatItHolds_data()
+{
+    // Object 2 is the page tree; %A% and %B% stand for two sound pages
+    // (100 and 200 points wide), %N% for a further tree node of the row's
+    // own (nodeBody).
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QByteArray>("nodeBody");
+    QTest::addColumn<QList<int>>("widths"); // of each listed page; 0: listed, cannot load
+
+    QTest::newRow("count as written far off") << QByteArray("<< /Type /Pages /Kids [%A% %B%] /Count 1400000000 >>")
+                                              << QByteArray() << QList<int> {100, 200};
+    QTest::newRow("count too small") << QByteArray("<< /Type /Pages /Kids [%A% %B%] /Count 1 >>") << QByteArray()
+                                     << QList<int> {100, 200};
+    QTest::newRow("entries that cannot load") << QByteArray("<< /Type /Pages /Kids [%A% null 999 0 R %B%] /Count 4 >>")
+                                              << QByteArray() << QList<int> {100, 0, 0, 200};
+    QTest::newRow("node listing the root")
+            << QByteArray("<< /Type /Pages /Kids [%A% %N%] /Count 3 >>")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [2 0 R %B%] /Count 2 >>") << QList<int> {100, 200};
+    QTest::newRow("node listed twice") << QByteArray("<< /Type /Pages /Kids [%N% %N% %A%] /Count 3 >>")
+                                       << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%B%] /Count 7 >>")
+                                       << QList<int> {200, 100};
+    QTest::newRow("node count wrong") << QByteArray("<< /Type /Pages /Kids [%N% %A%] /Count 2 >>")
+                                      << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%B% %B%] /Count 1 >>")
+                                      << QList<int> {200, 200, 100};
+}
+
+void TestEngineDocument::pageTreeCountsWhatItHolds()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, nodeBody);
+    QFETCH(QList<int>, widths);
+    VyTestPdfWriter pdf;
+    const int node = pdf.reserve();
+    const int a = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>");
+    const int b = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 50] >>");
+    auto expand = [&](QByteArray text) {
+        return text.replace("%A%", VyTestPdfWriter::ref(a))
+                .replace("%B%", VyTestPdfWriter::ref(b))
+                .replace("%N%", VyTestPdfWriter::ref(node));
+    };
+    pdf.set(2, expand(tree));
+    pdf.set(node, nodeBody.isEmpty() ? QByteArray("null") : expand(nodeBody));
+    DocPtr doc(loadBytes(pdf.build()));
+    QVERIFY(doc);
+    QCOMPARE(FPDF_GetPageCount(doc.get()), widths.size());
+    for (int i = 0; i < widths.size(); ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        if (!widths.at(i)) {
+            QVERIFY(!page);
+            QCOMPARE(int(FPDF_GetLastError()), FPDF_ERR_PAGE);
+            continue;
+        }
+        QVERIFY(page);
+        QCOMPARE(FPDF_GetPageWidthF(page.get()), float(widths.at(i)));
+    }
+    QVERIFY(!FPDF_LoadPage(doc.get(), widths.size()));
+    // What was found is what is saved.
+    bool ok = false;
+    DocPtr again(loadBytes(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok)));
+    QVERIFY(ok && again);
+    QCOMPARE(FPDF_GetPageCount(again.get()), widths.size());
+}
+
+void TestEngineDocument::userUnitScalesThePage()
+{
+    // A letter page written in inches: 8.5 x 11 units of 72 points, a red
+    // rectangle over its lower-left quarter.
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 8.5 11] /UserUnit 72", "1 0 0 rg 0 0 4.25 5.5 re f");
+    DocPtr doc(loadBytes(pdf.build()));
+    QVERIFY(doc);
+    double w = 0, h = 0;
+    QVERIFY(FPDF_GetPageSizeByIndex(doc.get(), 0, &w, &h));
+    QCOMPARE(w, 612.0);
+    QCOMPARE(h, 792.0);
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QCOMPARE(FPDF_GetPageWidthF(page.get()), 612.0f);
+    QCOMPARE(FPDF_GetPageHeightF(page.get()), 792.0f);
+    // Coordinates stay in user space units.
+    double x = 0, y = 0;
+    QVERIFY(FPDF_DeviceToPage(page.get(), 0, 0, 612, 792, 0, 306, 396, &x, &y));
+    QCOMPARE(x, 4.25);
+    QCOMPARE(y, 5.5);
+    int dx = 0, dy = 0;
+    QVERIFY(FPDF_PageToDevice(page.get(), 0, 0, 612, 792, 0, 8.5, 0, &dx, &dy));
+    QCOMPARE(QPoint(dx, dy), QPoint(612, 792));
+    // Drawn at 72 dpi the page is 612 x 792 pixels, red below and left of
+    // the middle.
+    BitmapPtr bmp(FPDFBitmap_Create(612, 792, 0));
+    FPDFBitmap_FillRect(bmp.get(), 0, 0, 612, 792, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp.get(), page.get(), 0, 0, 612, 792, 0, 0);
+    auto red = [&](int px, int py) {
+        const auto *p = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp.get()))
+                        + py * FPDFBitmap_GetStride(bmp.get()) + px * 4;
+        return p[2] > 200 && p[1] < 50 && p[0] < 50;
+    };
+    QVERIFY(red(100, 700));
+    QVERIFY(red(300, 400));
+    QVERIFY(!red(310, 390));
+    QVERIFY(!red(500, 100));
 }
 
 void TestEngineDocument::materializeInheritedAttributes()
@@ -696,6 +805,57 @@ void TestEngineDocument::saveReportsWriterFailure()
     QVERIFY(FPDF_SaveWithVersion(doc, &w, 0, 14));
     QVERIFY(w.bytes.startsWith("%PDF-1.4"));
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::saveSurvivesUnparsableObjects_data()
+{
+    QTest::addColumn<QByteArray>("broken"); // the object's body as written
+    QTest::addColumn<bool>("referenced"); // the page's annotation list refers to it
+
+    QTest::newRow("unterminated array") << QByteArray("<< /A [1 2") << false;
+    QTest::newRow("unterminated array, referenced") << QByteArray("<< /A [1 2") << true;
+    QTest::newRow("stray keyword, referenced") << QByteArray("<< /Subtype /Square /Rect [0 endobj") << true;
+}
+
+void TestEngineDocument::saveSurvivesUnparsableObjects()
+{
+    // The document opens, renders and takes edits although one object
+    // cannot be parsed; a full save writes that object as null and
+    // succeeds, the edit survives and the file is sound.
+    QFETCH(QByteArray, broken);
+    QFETCH(bool, referenced);
+    VyTestPdfWriter pdf;
+    const int bad = pdf.add(broken);
+    pdf.addPage("/MediaBox [0 0 100 50]" + (referenced ? " /Annots [" + VyTestPdfWriter::ref(bad) + "]" : QByteArray()),
+                "0 0 1 rg 10 10 20 20 re f");
+    FPDF_DOCUMENT doc = loadBytes(pdf.build());
+    QVERIFY(doc);
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    QVERIFY(page);
+    FPDFPage_SetRotation(page, 1);
+    FPDF_ClosePage(page);
+
+    bool ok = false;
+    const QByteArray saved = saveBytes(doc, FPDF_NO_INCREMENTAL, &ok);
+    FPDF_CloseDocument(doc);
+    QVERIFY(ok);
+    FPDF_DOCUMENT again = loadBytes(saved);
+    QVERIFY(again);
+    int rot = -1;
+    QVERIFY(VyPDF_GetPageRotationByIndex(again, 0, &rot));
+    QCOMPARE(rot, 1);
+    FPDF_CloseDocument(again);
+
+    const QString qpdf = QStandardPaths::findExecutable("qpdf");
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    QProcess check;
+    check.start(qpdf, {"--check", path});
+    QVERIFY(check.waitForFinished(20000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
 }
 
 void TestEngineDocument::recordedDeletionStaysDeleted_data()

@@ -116,6 +116,10 @@ private slots:
     void annotations();
     void annotationsOnRotatedPage_data();
     void annotationsOnRotatedPage();
+    void brokenAppearanceCostsOnlyItself_data();
+    void brokenAppearanceCostsOnlyItself();
+    void noRotateAnnotationStaysUpright_data();
+    void noRotateAnnotationStaysUpright();
     void cacheFollowsChanges();
     void coordinates_data();
     void coordinates();
@@ -354,6 +358,11 @@ void TestEngineRender::annotations_data()
     QTest::newRow("no annotations") << 0 << "wwwwwwwww";
     QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwyblbwb";
     QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
+    // Form fields alone, as a form environment draws them: only the widget.
+    QTest::newRow("form fields") << int(VYPDF_RENDER_FORM_FIELDS) << "wwwywwwww";
+    QTest::newRow("form fields printing") << int(VYPDF_RENDER_FORM_FIELDS | FPDF_PRINTING) << "wwwywwwww";
+    QTest::newRow("form fields with annotations")
+            << int(VYPDF_RENDER_FORM_FIELDS | FPDF_ANNOT | FPDF_PRINTING) << "bwbywlbwb";
 }
 
 void TestEngineRender::annotations()
@@ -436,6 +445,128 @@ void TestEngineRender::annotationsOnRotatedPage()
     const QPoint blue = toDevice(QPointF(30, 30), total), red = toDevice(kRed, total);
     QVERIFY2(near(pixelAt(bmp, blue.x(), blue.y()), 0, 0, 255), describe(pixelAt(bmp, blue.x(), blue.y())));
     QVERIFY(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0));
+}
+
+void TestEngineRender::brokenAppearanceCostsOnlyItself_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<bool>("drawn"); // the appearance itself shows blue
+
+    // Colour spaces named in the appearance's resources need the page's
+    // default colour spaces.
+    QTest::newRow("ICC colour space") << QByteArray("/CS0 cs 0 0 1 scn 0 0 30 30 re f")
+                                      << QByteArray("/ColorSpace << /CS0 [/ICCBased %ICC%] >>") << true;
+    QTest::newRow("calibrated colour space")
+            << QByteArray("/CS0 cs 0 0 1 sc 0 0 30 30 re f")
+            << QByteArray("/ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >>") << true;
+    QTest::newRow("indexed image") << QByteArray("q 30 0 0 30 0 0 cm /Im0 Do Q")
+                                   << QByteArray("/XObject << /Im0 %IMG% >>") << true;
+    // Failing part way, inside a clip and a transparency group: the
+    // appearance draws nothing and the device is left as it was.
+    QTest::newRow("broken colour space in a group")
+            << QByteArray("0 0 15 15 re W n /GS0 gs /CS9 cs 0 0 1 sc 0 0 30 30 re f")
+            << QByteArray("/ColorSpace << /CS9 [/Indexed /DeviceRGB 300 <00>] >> "
+                          "/ExtGState << /GS0 << /ca 0.9 /SMask << /S /Luminosity /G %MASK% >> >> >>")
+            << false;
+    QTest::newRow("self-drawing form") << QByteArray("0 0 15 15 re W n /Fm0 Do")
+                                       << QByteArray("/XObject << /Fm0 %SELF% >>") << false;
+}
+
+void TestEngineRender::brokenAppearanceCostsOnlyItself()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, resources);
+    QFETCH(bool, drawn);
+
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 150 50]");
+    const int icc = b.addStream(QByteArray(), "/N 3 /Alternate /DeviceRGB");
+    const int image = b.addStream(QByteArray::fromHex("01"), "/Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                                             "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 "
+                                                             "<ffffff0000ff>]");
+    const int mask = b.addStream("1 g 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30] "
+                                                       "/Group << /S /Transparency /CS /DeviceGray >>");
+    const int self = b.reserve();
+    b.setStream(self, "0 0 1 rg 0 0 10 10 re f /Fm0 Do",
+                "/Type /XObject /Subtype /Form /BBox [0 0 30 30] /Resources << /XObject << /Fm0 "
+                        + VyTestPdfWriter::ref(self) + " >> >>");
+    resources.replace("%ICC%", VyTestPdfWriter::ref(icc));
+    resources.replace("%IMG%", VyTestPdfWriter::ref(image));
+    resources.replace("%MASK%", VyTestPdfWriter::ref(mask));
+    resources.replace("%SELF%", VyTestPdfWriter::ref(self));
+    const int blue = b.addStream("0 0 1 rg 0 0 30 30 re f", "/Type /XObject /Subtype /Form /BBox [0 0 30 30]");
+    const int tested = b.addStream(content, "/Type /XObject /Subtype /Form /BBox [0 0 30 30] "
+                                            "/Group << /S /Transparency >> /Resources << "
+                                                    + resources + " >>");
+    // A plain annotation before and after the tested one.
+    b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [10 10 40 40] /AP << /N " + VyTestPdfWriter::ref(blue) + " >>");
+    b.addAnnotation(page,
+                    "/Subtype /Square /F 4 /Rect [60 10 90 40] /AP << /N " + VyTestPdfWriter::ref(tested) + " >>");
+    b.addAnnotation(page,
+                    "/Subtype /Square /F 4 /Rect [110 10 140 40] /AP << /N " + VyTestPdfWriter::ref(blue) + " >>");
+    const OpenPage open(b.build());
+    QVERIFY(open.page);
+    // Twice: the first drawing goes straight to the bitmap, the second
+    // through the page's cached display list.
+    for (int round = 0; round < 2; ++round) {
+        const FilledBitmap bmp(150, 50, 0, 0xFFFFFFFF);
+        FPDF_RenderPageBitmap(bmp, open.page, 0, 0, 150, 50, 0, FPDF_ANNOT);
+        QVERIFY2(near(pixelAt(bmp, 25, 25), 0, 0, 255), describe(pixelAt(bmp, 25, 25)));
+        QVERIFY2(near(pixelAt(bmp, 125, 25), 0, 0, 255), describe(pixelAt(bmp, 125, 25)));
+        // Outside every annotation the page stays white.
+        QVERIFY(near(pixelAt(bmp, 50, 5), 255, 255, 255));
+        const Pixel inside = pixelAt(bmp, 82, 18);
+        if (drawn)
+            QVERIFY2(near(inside, 0, 0, 255), describe(inside));
+    }
+}
+
+void TestEngineRender::noRotateAnnotationStaysUpright_data()
+{
+    QTest::addColumn<int>("pageRotate");
+    QTest::addColumn<int>("viewRotate");
+    QTest::addColumn<int>("flags");
+    for (int page = 0; page < 4; ++page)
+        for (int view : {0, 1}) {
+            QTest::addRow("page %d view %d NoRotate", page * 90, view * 90) << page << view << 16;
+            QTest::addRow("page %d view %d turning", page * 90, view * 90) << page << view << 0;
+        }
+}
+
+void TestEngineRender::noRotateAnnotationStaysUpright()
+{
+    // A 40 x 10 appearance, blue over its left half and red over its right
+    // half, at page (80..120, 40..50) y-up on the 200 x 100 page.
+    QFETCH(int, pageRotate);
+    QFETCH(int, viewRotate);
+    QFETCH(int, flags);
+    VyTestPdfWriter b;
+    const int page = b.addPage("/MediaBox [0 0 200 100] /Rotate " + QByteArray::number(pageRotate * 90));
+    const int ap = b.addStream("0 0 1 rg 0 0 20 10 re f 1 0 0 rg 20 0 20 10 re f",
+                               "/Type /XObject /Subtype /Form /BBox [0 0 40 10]");
+    b.addAnnotation(page, "/Subtype /Stamp /F " + QByteArray::number(4 | flags) + " /Rect [80 40 120 50] /AP << /N "
+                                  + VyTestPdfWriter::ref(ap) + " >>");
+    const OpenPage open(b.build());
+    const int total = (pageRotate + viewRotate) % 4;
+    const int w = total % 2 ? 100 : 200, h = total % 2 ? 200 : 100;
+    const FilledBitmap bmp(w, h, 0, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, viewRotate, FPDF_ANNOT);
+    // Page points y-down (as toDevice takes them) of the rectangle's
+    // upper-left corner and of the two halves' centres.
+    const QPoint corner = toDevice(QPointF(80, 50), total);
+    QPoint blue, red;
+    if (flags) {
+        // Upright at the corner: blue right of it, then red, both below.
+        blue = corner + QPoint(10, 5);
+        red = corner + QPoint(30, 5);
+    } else {
+        blue = toDevice(QPointF(90, 55), total);
+        red = toDevice(QPointF(110, 55), total);
+    }
+    QVERIFY2(blue.x() >= 0 && blue.x() < w && blue.y() >= 0 && blue.y() < h, "probe outside the page");
+    QVERIFY2(near(pixelAt(bmp, blue.x(), blue.y()), 0, 0, 255), describe(pixelAt(bmp, blue.x(), blue.y())));
+    QVERIFY2(near(pixelAt(bmp, red.x(), red.y()), 255, 0, 0), describe(pixelAt(bmp, red.x(), red.y())));
 }
 
 void TestEngineRender::cacheFollowsChanges()

@@ -1,0 +1,7 @@
+#include "VyTwainInterfaceMain.h"
+
+int main(int argc, char *argv[])
+{
+    VyTwainInterfaceMain program;
+    return program.exec(argc, argv);
+}

@@ -1,0 +1,222 @@
+// Regeneration moves nothing: a page parsed into objects, every object
+// marked changed and the page regenerated (with its forms) must draw
+// exactly as before, pixel for pixel, also after saving and opening again.
+// Each row is a small page built around one way regeneration can go
+// wrong.
+#include "ContentTestUtil.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+const int kPageSize = 200;
+const int kPixels = 400; // drawn at twice the page size
+
+// A CID font written vertically; its glyphs come from the renderer's
+// stand-in for a font that is not embedded.
+QByteArray verticalFont()
+{
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /VyTest /Encoding /Identity-V /DescendantFonts [<< /Type /Font "
+           "/Subtype /CIDFontType2 /BaseFont /VyTest /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+           "/Supplement 0 >> /FontDescriptor << /Type /FontDescriptor /FontName /VyTest /Flags 4 /FontBBox [0 -200 "
+           "1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> /DW 600 /W2 [36 [-900 "
+           "250 700]] >>] >>";
+}
+
+// A page of kPageSize points with one content stream and resources in
+// which "%N%" stands for the number of the N-th further object.
+QByteArray page(const QByteArray &content, QByteArray resources,
+                const QList<QPair<QByteArray, QByteArray>> &objects = {})
+{
+    VyTestPdfWriter pdf;
+    for (int i = 0; i < objects.size(); ++i) {
+        QByteArray dict = objects.at(i).first;
+        for (int k = 0; k < i; ++k)
+            dict.replace('%' + QByteArray::number(k) + '%', QByteArray::number(3 + k));
+        const int num = objects.at(i).second.isNull() ? pdf.add(dict) : pdf.addStream(objects.at(i).second, dict);
+        resources.replace('%' + QByteArray::number(i) + '%', QByteArray::number(num));
+    }
+    pdf.addPage("/MediaBox [0 0 200 200] /Resources " + resources, content);
+    return pdf.build();
+}
+
+} // namespace
+
+class TestContentFidelity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FPDF_InitLibrary(); }
+    void cleanupTestCase() { FPDF_DestroyLibrary(); }
+    void regenerationMovesNothing_data();
+    void regenerationMovesNothing();
+    void sharedStreamsKeepTheirOtherUsers_data();
+    void sharedStreamsKeepTheirOtherUsers();
+};
+
+void TestContentFidelity::regenerationMovesNothing_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+
+    // A pattern inside a form lies in the form's space, which its Matrix
+    // makes; moving the Matrix into the form's objects would shift it.
+    QTest::newRow("form matrix with a pattern inside") << page(
+            "q 1 0 0 1 20 20 cm /Fm0 Do Q", "<< /XObject << /Fm0 %1% 0 R >> >>",
+            {{"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+              "/Resources << >>",
+              "0 0 1 rg 0 0 5 5 re f 1 0 0 rg 5 5 5 5 re f"},
+             {"/Type /XObject /Subtype /Form /BBox [0 0 90 90] /Matrix [1.5 0 0 1.2 7 3] /Resources << /Pattern << "
+              "/P0 %0% 0 R >> >>",
+              "/Pattern cs /P0 scn 0 0 90 90 re f 0 1 0 rg 40 40 10 10 re f"}});
+
+    // A soft mask lies in the space in force where the graphics state
+    // that names it was set, not in the object's own.
+    const QList<QPair<QByteArray, QByteArray>> mask = {
+            {"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >> "
+             "/Resources << >>",
+             "1 g 0 0 100 200 re f 0.5 g 100 0 50 200 re f"},
+            {"/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+             QByteArray::fromHex("ff000000ff000000ffffff00")}};
+    QTest::newRow("soft mask set before the image's matrix")
+            << page("q /GS0 gs 160 0 0 160 20 20 cm /Im0 Do Q",
+                    "<< /ExtGState << /GS0 << /SMask << /S /Luminosity /G %0% 0 R >> >> >> /XObject << /Im0 %1% 0 R "
+                    ">> >>",
+                    mask);
+    QTest::newRow("soft mask set before a path's matrix")
+            << page("q /GS0 gs 2 0 0 1.5 5 5 cm 0 0 1 rg 0 0 90 120 re f Q q 0.5 0 0 0.5 0 0 cm /GS0 gs 1 0 0 rg "
+                    "0 300 400 80 re f Q",
+                    "<< /ExtGState << /GS0 << /SMask << /S /Luminosity /G %0% 0 R >> >> >> >>", mask);
+    QTest::newRow("soft mask under text")
+            << page("q 2 0 0 2 0 0 cm /GS0 gs BT /F1 40 Tf 5 30 Td (MW) Tj ET Q",
+                    "<< /Font << /F1 %1% 0 R >> /ExtGState << /GS0 << /SMask << /S /Luminosity /G %0% 0 R >> >> >> >>",
+                    {mask.at(0), {kHelvetica, QByteArray()}});
+
+    // The line width of outlined text is in the space where it is drawn.
+    QTest::newRow("stroked text under a scaled matrix")
+            << page("q 3 0 0 2 0 0 cm 0.7 w 1 0 0 RG BT /F1 16 Tf 1 Tr 5 20 Td (Hi) Tj 2 Tr 0 40 Td (Hi) Tj ET Q",
+                    "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+
+    // Horizontal scaling narrows vertical glyphs, but not the offset that
+    // places them on the writing line.
+    QTest::newRow("horizontal scaling with a vertical font")
+            << page("BT /F1 30 Tf 60 Tz 100 190 Td <00240025002600270028> Tj 150 Tz 50 0 Td <0024002500260027> Tj "
+                    "ET",
+                    "<< /Font << /F1 %0% 0 R >> >>", {{verticalFont(), QByteArray()}});
+
+    // Long chains of small moves: every text object starts exactly where
+    // the renderer's pen stood, not where a sum of rounded widths puts it.
+    QByteArray chain = "BT /F1 0.37 Tf 3 150 Td 0.013 Tc";
+    for (int i = 0; i < 3000; ++i)
+        chain += " (il) Tj";
+    chain += " /F1 14 Tf (X) Tj 0 -20 Td";
+    for (int i = 0; i < 600; ++i)
+        chain += " [(i) -3.7 (l) 2.1] TJ";
+    chain += " (X) Tj 0.01 0 Td";
+    for (int i = 0; i < 2000; ++i)
+        chain += " 0.0123 0.0007 Td (.) Tj";
+    chain += " (X) Tj ET";
+    QTest::newRow("long chains of small text moves")
+            << page(chain, "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+
+    // Fonts: text keeps the font the renderer used, wherever it comes from.
+    const QByteArray text = "BT /F1 24 Tf 10 100 Td (Quill) Tj ET";
+    {
+        VyTestPdfWriter pdf;
+        const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        pdf.setPagesEntries("/Resources << /Font << /F1 " + VyTestPdfWriter::ref(font) + " >> >>");
+        pdf.addPage("/MediaBox [0 0 200 200]", text);
+        QTest::newRow("font inherited from the page tree") << pdf.build();
+    }
+    QTest::newRow("null font resource") << page(text, "<< /Font << /F1 null >> >>");
+    QTest::newRow("font resource that cannot be parsed") << page(
+            text, "<< /Font << /F1 %0% 0 R >> >>", {{"<< /Type /Font /Subtype /Type1 /BaseFont [", QByteArray()}});
+    QTest::newRow("font missing from the resources")
+            << page(text, "<< /Font << /F2 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    QTest::newRow("Tf without a name") << page("BT 24 Tf 10 100 Td (Quill) Tj ET /F1 24 Tf 0 0 1 rg 0 0 20 20 re f",
+                                               "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    QTest::newRow("text without any font") << page("BT 10 100 Td (Quill) Tj ET 0 0 1 rg 0 0 20 20 re f", "<< >>");
+}
+
+void TestContentFidelity::regenerationMovesNothing()
+{
+    QFETCH(QByteArray, pdf);
+    DocPtr doc = openPdf(pdf);
+    QVERIFY(doc);
+    QByteArray before;
+    {
+        PagePtr page(FPDF_LoadPage(doc.get(), 0));
+        QVERIFY(page);
+        before = renderPixels(page.get(), kPixels, kPixels);
+        // Something is drawn: the fixture is not blank.
+        QVERIFY(differingPixels(before, QByteArray(before.size(), '\xff')) > 0);
+        QVERIFY(FPDFPage_CountObjects(page.get()) > 0);
+        QVERIFY(regenerateAll(page.get()));
+    }
+    PagePtr again(FPDF_LoadPage(doc.get(), 0));
+    const QByteArray after = renderPixels(again.get(), kPixels, kPixels);
+    QVERIFY2(after == before, qPrintable(QStringLiteral("%1 pixels moved").arg(differingPixels(before, after))));
+
+    bool ok = false;
+    DocPtr saved = openPdf(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok));
+    QVERIFY(ok && saved);
+    PagePtr reopened(FPDF_LoadPage(saved.get(), 0));
+    QVERIFY(renderPixels(reopened.get(), kPixels, kPixels) == before);
+}
+
+void TestContentFidelity::sharedStreamsKeepTheirOtherUsers_data()
+{
+    // Two pages, each with its own resources naming a half transparent
+    // graphics state GS0; the stream S draws a blue square through it.
+    // Regenerating the first page (with its forms) adds names to the
+    // resources the writer sees: the second page must not change.
+    QTest::addColumn<QByteArray>("pdf");
+    const QByteArray square = "/GS0 gs 0 0 1 rg 20 20 100 100 re f 1 0 0 rg 60 60 100 100 re f";
+    const QByteArray res = "<< /ExtGState << /GS0 << /ca 0.5 >> >> /XObject << /S %S% >> >>";
+    auto build = [&](const QByteArray &streamDict, const QByteArray &first, const QByteArray &second) {
+        VyTestPdfWriter pdf;
+        const int stream = pdf.addStream(square, streamDict);
+        auto expand = [&](QByteArray text) { return text.replace("%S%", VyTestPdfWriter::ref(stream)); };
+        for (const QByteArray &contents : {first, second}) {
+            const int content = contents == "S" ? stream : pdf.addStream(expand(contents));
+            pdf.addPage("/MediaBox [0 0 200 200] /Resources " + expand(res) + " /Contents "
+                        + VyTestPdfWriter::ref(content));
+        }
+        return pdf.build();
+    };
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200]";
+    QTest::newRow("page content that is also a form") << build(form, "S", "/S Do");
+    QTest::newRow("content stream of two pages") << build(QByteArray(), "S", "S");
+    QTest::newRow("form without resources of its own") << build(form, "/S Do", "/S Do");
+}
+
+void TestContentFidelity::sharedStreamsKeepTheirOtherUsers()
+{
+    QFETCH(QByteArray, pdf);
+    DocPtr doc = openPdf(pdf);
+    QVERIFY(doc);
+    QByteArray before[2];
+    for (int i = 0; i < 2; ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        before[i] = renderPixels(page.get(), kPixels, kPixels);
+    }
+    {
+        PagePtr first(FPDF_LoadPage(doc.get(), 0));
+        QVERIFY(FPDFPage_CountObjects(first.get()) > 0);
+        QVERIFY(regenerateAll(first.get()));
+    }
+    bool ok = false;
+    DocPtr saved = openPdf(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok));
+    QVERIFY(ok && saved);
+    for (FPDF_DOCUMENT d : {doc.get(), saved.get()})
+        for (int i = 0; i < 2; ++i) {
+            PagePtr page(FPDF_LoadPage(d, i));
+            const QByteArray after = renderPixels(page.get(), kPixels, kPixels);
+            QVERIFY2(after == before[i], qPrintable(QStringLiteral("page %1: %2 pixels changed")
+                                                            .arg(i + 1)
+                                                            .arg(differingPixels(before[i], after))));
+        }
+}
+
+QTEST_GUILESS_MAIN(TestContentFidelity)
+#include "test_content_fidelity.moc"
