@@ -375,7 +375,8 @@ void TestMainWindow::mainMenuEntries()
                                       700, 1400, 1401, 1402, 1403, 1404, 1405, 1500, 1501, 1502}));
     QCOMPARE(byId[300]->shortcut(), QKeySequence("Ctrl+W"));
     QCOMPARE(byId[600]->shortcut(), QKeySequence("Ctrl+Q"));
-    QCOMPARE(byId[202]->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    // Save As keeps its keys where the platform's key table has none.
+    QCOMPARE(byId[202]->shortcut(), QKeySequence("Ctrl+Shift+S"));
     QVERIFY(byId[600]->dispatchShortcut());
     QCOMPARE(byId[1500]->quickAccessPath(), QString("File"));
     QCOMPARE(byId[1500]->quickAccessText(), QString("Import DOCX"));
