@@ -3,27 +3,39 @@
 # errors and runs the whole suite; then the whole suite once more under
 # AddressSanitizer and UBSan, and the render-thread and task-queue tests under
 # ThreadSanitizer, each in a build folder of its own (warnings are the first
-# build's business). Window tests run under
-# a private X server (xvfb-run); every other test runs on the offscreen
-# platform. The format check is a test of the first run.
-#   VY_SKIP_ASAN=1 / VY_SKIP_TSAN=1   leave a sanitizer run out
-#   VY_JOBS=n                         parallel jobs (the number of processors)
+# build's business), and last a repeatable run of the engine's fuzz target.
+# Window tests run under a private X server (xvfb-run); every other test runs
+# on the offscreen platform. The format check is a test of the first run.
+# Each phase reports its wall time at its end.
+#   VY_SKIP_ASAN=1 / VY_SKIP_TSAN=1 / VY_SKIP_FUZZ=1   leave a run out
+#   VY_JOBS=n                                         parallel jobs (the number of processors)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${VY_JOBS:-$(nproc)}"
 export VY_JOBS="$jobs"
 xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 status=0
+started=$SECONDS
+phase_start=$SECONDS
+# phase_done <name>: the wall time since the last phase ended.
+phase_done() {
+    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s)"
+    phase_start=$SECONDS
+}
 
 VY_CMAKE_ARGS="-DVY_WERROR=ON" "$here/scripts/setup.sh"
+phase_done "build"
 (cd "$here/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+phase_done "tests"
 
 # Every test again under AddressSanitizer and UBSan; leaks inside Qt and
 # system libraries are suppressed through tests/lsan.supp (set by the tests).
 if [ "${VY_SKIP_ASAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-asan" VY_BUILD_TYPE=Debug \
         VY_CMAKE_ARGS="-DVY_ASAN=ON" "$here/scripts/setup.sh"
+    phase_done "AddressSanitizer build"
     (cd "$here/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
+    phase_done "AddressSanitizer tests"
 fi
 
 # The render thread and the task queue under ThreadSanitizer: only the
@@ -31,11 +43,14 @@ fi
 if [ "${VY_SKIP_TSAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-tsan" VY_BUILD_TYPE=RelWithDebInfo \
         VY_CMAKE_ARGS="-DVY_TSAN=ON" "$here/scripts/setup.sh"
+    phase_done "ThreadSanitizer build"
     (cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
+    phase_done "ThreadSanitizer tests"
 fi
 # The engine's fuzz target under AddressSanitizer and UBSan: a repeatable run
 # of a fixed number of inputs from a fixed seed.
 if [ "${VY_SKIP_FUZZ:-0}" != "1" ]; then
     VY_FUZZ_RUNS="${VY_FUZZ_RUNS:-4000}" "$here/scripts/fuzz.sh" || status=$?
+    phase_done "fuzz build and run"
 fi
 exit $status

@@ -200,23 +200,25 @@ private slots:
         VyCommandManager root;
         auto *first = new VyCommandManager(&root);
         auto *second = new VyCommandManager(&root);
-        auto *firstCommand = new TestCommand(203000, &context);
-        auto *secondCommand = new TestCommand(203000, &context);
+        auto *firstCommand = new TestCommand(VyCommandId::SearchText, &context);
+        auto *secondCommand = new TestCommand(VyCommandId::SearchText, &context);
         first->addCommand(firstCommand);
         second->addCommand(secondCommand);
 
         first->setActive(false);
-        QCOMPARE(first->executeCommand(203000, nullptr, nullptr), 0);
+        QCOMPARE(first->executeCommand(VyCommandId::SearchText, nullptr, nullptr), 0);
         QCOMPARE(firstCommand->runs, 0);
         QCOMPARE(secondCommand->runs, 1);
 
         second->setActive(false);
-        QCOMPARE(root.executeCommand(203000, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
-        QCOMPARE(first->executeCommand(203000, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+        QCOMPARE(root.executeCommand(VyCommandId::SearchText, nullptr, nullptr),
+                 int(VyCommandResultCode::NoSuchCommand));
+        QCOMPARE(first->executeCommand(VyCommandId::SearchText, nullptr, nullptr),
+                 int(VyCommandResultCode::NoSuchCommand));
         QCOMPARE(firstCommand->runs + secondCommand->runs, 1);
 
         first->setActive(true);
-        QCOMPARE(second->executeCommand(203000, nullptr, nullptr), 0);
+        QCOMPARE(second->executeCommand(VyCommandId::SearchText, nullptr, nullptr), 0);
         QCOMPARE(firstCommand->runs, 1);
 
         // An inactive root hides everything.
@@ -229,12 +231,12 @@ private slots:
     void duplicateIdIsDeleted()
     {
         VyCommandManager root;
-        auto *kept = new TestCommand(600, nullptr);
-        QPointer<TestCommand> duplicate = new TestCommand(600, nullptr);
+        auto *kept = new TestCommand(VyCommandId::Quit, nullptr);
+        QPointer<TestCommand> duplicate = new TestCommand(VyCommandId::Quit, nullptr);
         QVERIFY(root.addCommand(kept));
         QVERIFY(!root.addCommand(duplicate));
         QVERIFY(duplicate.isNull());
-        QCOMPARE(root.findCommand(600), kept);
+        QCOMPARE(root.findCommand(VyCommandId::Quit), kept);
     }
 
     void stateBroadcastReachesEveryAction()
@@ -242,7 +244,7 @@ private slots:
         VyCommandManager root;
         auto *child = new VyCommandManager(&root);
         auto *grandChild = new VyCommandManager(child);
-        root.addCommand(new TestCommand(600, nullptr));
+        root.addCommand(new TestCommand(VyCommandId::Quit, nullptr));
         VyCommandAction *rootAction = root.createAction(600, QIcon(), "root", true);
         VyCommandAction *deepAction = grandChild->createAction(600, QIcon(), "deep", true);
         VyCommandAction *otherAction = grandChild->createAction(601, QIcon(), "other", true);
@@ -273,8 +275,8 @@ private slots:
         TestContext context;
         VyCommandManager root;
         auto *document = new VyCommandManager(&root);
-        root.addCommand(new TestCommand(600, &context));
-        document->addCommand(new TestCommand(203000, &context));
+        root.addCommand(new TestCommand(VyCommandId::Quit, &context));
+        document->addCommand(new TestCommand(VyCommandId::SearchText, &context));
         document->setCommandEnabled(203000, false);
         QList<VyCommandAction *> actions = {root.createAction(600, QIcon(), "a", true),
                                             root.createAction(203000, QIcon(), "b"),
@@ -306,7 +308,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(200500, &context);
+        auto *command = new TestCommand(VyCommandId::CommentStrokeColor, &context);
         root.addCommand(command);
         VyCommandAction *action = root.createAction(200500, QIcon(), "colour", true);
         VyCommandAction *twin = root.createAction(200500, QIcon(), "twin", true);
@@ -325,8 +327,8 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *entryCommand = new TestCommand(200900, &context);
-        auto *defaultCommand = new TestCommand(200901, &context);
+        auto *entryCommand = new TestCommand(VyCommandId::CommentLineEndingStyle, &context);
+        auto *defaultCommand = new TestCommand(VyCommandId::CommentLineEndStyle, &context);
         root.addCommand(entryCommand);
         root.addCommand(defaultCommand);
 
@@ -361,7 +363,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(200500, &context);
+        auto *command = new TestCommand(VyCommandId::CommentStrokeColor, &context);
         root.addCommand(command);
         QToolButton button;
         auto *menu = new QMenu(&button);
@@ -379,7 +381,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(600, &context);
+        auto *command = new TestCommand(VyCommandId::Quit, &context);
         root.addCommand(command);
         const QKeySequence sequence(Qt::CTRL + Qt::Key_Q);
         QWidget holder;
@@ -415,7 +417,7 @@ private slots:
     void actionsLeaveTheirManager()
     {
         VyCommandManager root;
-        root.addCommand(new TestCommand(600, nullptr));
+        root.addCommand(new TestCommand(VyCommandId::Quit, nullptr));
         VyCommandAction *action = root.createAction(600, QIcon(), "a");
         QVERIFY(root.actions().contains(action));
         delete action;

@@ -4,6 +4,7 @@
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocument.h"
 #include "VyDocumentGroupView.h"
@@ -507,10 +508,10 @@ void TestMainWindow::documentAndViewBaseClasses()
     VyCommandManager root;
     auto *view = new TestDocumentView("a.pdf", &root);
     QPointer<VyDocument> viewDocument(view->document());
-    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(200100, nullptr)));
+    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(VyCommandId::ActivateTool, nullptr)));
     // An inactive view hides its document commands, also from their own id.
     QVERIFY(!root.findCommandFromRoot(200100));
-    QCOMPARE(root.executeCommand(200100, nullptr, nullptr), 2);
+    QCOMPARE(root.executeCommand(VyCommandId::ActivateTool, nullptr, nullptr), 2);
     view->setActive(true);
     view->setActive(true);
     QCOMPARE(view->activatedCount, 1);
@@ -1108,7 +1109,7 @@ struct ColorItemFixture
     ColorItemFixture()
     {
         writeIcons(dir.path());
-        widget.commandManager()->addCommand(new RecordingCommand(200500, &widget));
+        widget.commandManager()->addCommand(new RecordingCommand(VyCommandId::CommentStrokeColor, &widget));
         item.reset(new VyColorPickMenuCustomRibbonToolButton(nullptr, 4, 200500, &widget, dir.path() + "/base.svg",
                                                              dir.path() + "/none.svg", "Stroke color", "Pick.", 3,
                                                              Qt::black, 5, 2));

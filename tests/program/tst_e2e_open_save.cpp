@@ -10,6 +10,7 @@
 // VyUserPrompts, and the menu is worked with the mouse.
 
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyMainMenu.h"
 #include "VyMainWidget.h"
@@ -101,7 +102,7 @@ public:
 
 private:
     enum Stage { WaitForDocument, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
-    static const int s_saveAsPdf = 202;
+    static const int s_saveAsPdf = VyCommandId::SavePDFDocumentAs;
 
     void step()
     {

@@ -71,7 +71,7 @@ private slots:
 
         VyOpenPDFDocumentsCommand::Arguments open;
         open.filePaths = QStringList {bad, good};
-        QCOMPARE(manager->executeCommand(100, &open, nullptr), 0);
+        QCOMPARE(manager->executeCommand(VyCommandId::OpenPDFDocuments, &open, nullptr), 0);
         QCOMPARE(mainWidget.totalTabs(), 2);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().count(QStringLiteral("<tr>")), 2);
@@ -84,14 +84,14 @@ private slots:
         VySavePDFDocumentCommand::Arguments save;
         save.documentView = created;
         save.filePath = good;
-        QCOMPARE(manager->executeCommand(205, &save, nullptr), 1);
+        QCOMPARE(manager->executeCommand(VyCommandId::SaveViewDocumentToPath, &save, nullptr), 1);
         QCOMPARE(m_messages,
                  QStringList {QStringLiteral("File cannot be written because it is opened in this application.\n\n")
                               + good});
         QCOMPARE(fileBytes(good), before);
 
         save.filePath = m_dir.filePath(QStringLiteral("saved.pdf"));
-        QCOMPARE(manager->executeCommand(205, &save, nullptr), 0);
+        QCOMPARE(manager->executeCommand(VyCommandId::SaveViewDocumentToPath, &save, nullptr), 0);
         QCOMPARE(created->pdfDocument()->filePath(), save.filePath);
         QVERIFY(!created->pdfDocument()->isModified());
     }

@@ -1,5 +1,6 @@
 #include "CommandTestHost.h"
 #include "../common/VySaveTestUtil.h"
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFLibrary.h"
 #include "../common/VyTestPdfWriter.h"
@@ -109,7 +110,9 @@ private slots:
     void commonChecks_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {0, 1, 100, 101, 200, 203, 206, 300, 302, 600})
+        using namespace VyCommandId;
+        for (int id : {NewEmptyDocument, NewEmptyDocumentAsk, OpenPDFDocuments, OpenPDFDocumentsAsk, SavePDFDocument,
+                       SavePDFDocumentAsReduced, SaveViewDocumentAs, CloseDocuments, CloseOtherDocuments, Quit})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void commonChecks()
@@ -208,7 +211,7 @@ private slots:
         VyOpenPDFDocumentsCommand::Arguments arguments;
         arguments.filePaths = QStringList {bad, good};
         arguments.raise = true;
-        QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr), 0);
         QCOMPARE(host.raised, QList<bool> {true});
         QCOMPARE(host.tabs.size(), 1);
         QCOMPARE(host.tabs.first()->pdf()->filePath(), good);
@@ -226,10 +229,10 @@ private slots:
         m_messages.clear();
         QVERIFY(writeTestPdf(path(QStringLiteral("second.pdf"))));
         arguments.filePaths = QStringList {path(QStringLiteral("second.pdf"))};
-        QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr), 0);
         arguments.filePaths = QStringList {good};
         arguments.gotoActions = {reinterpret_cast<void *>(0x1)};
-        QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr), 0);
         QCOMPARE(host.tabs.size(), 2);
         QCOMPARE(host.current, host.tabs.first());
         QCOMPARE(host.history.count(good), 2);
@@ -239,16 +242,16 @@ private slots:
         // Nothing opened at all gives 1.
         arguments.filePaths = QStringList {bad};
         arguments.gotoActions.clear();
-        QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr), 1);
     }
 
     void openDialogCancelled()
     {
         TestHost host;
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
-        QCOMPARE(host.root.executeCommand(101, nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocumentsAsk, nullptr, nullptr), 1);
         QVERIFY(host.raised.isEmpty());
-        QCOMPARE(host.root.executeCommand(100, nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, nullptr, nullptr), 1);
     }
 
     void openAsksForThePassword()
@@ -261,7 +264,7 @@ private slots:
         m_inputAnswers = {{false, QStringLiteral("wrong1")},
                           {false, QStringLiteral("wrong2")},
                           {false, QStringLiteral("secret")}};
-        QCOMPARE(host.root.executeCommand(101, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocumentsAsk, nullptr, nullptr), 0);
         QCOMPARE(host.tabs.size(), 1);
         QCOMPARE(host.tabs.first()->pdf()->password(), QStringLiteral("secret"));
         QCOMPARE(m_inputsShown.size(), 3);
@@ -278,7 +281,7 @@ private slots:
         m_inputAnswers.clear();
         VyOpenPDFDocumentsCommand::Arguments arguments;
         arguments.filePaths = QStringList {file};
-        QCOMPARE(host.root.executeCommand(100, &arguments, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr), 1);
         QCOMPARE(m_inputsShown.size(), 1);
         QVERIFY(m_messages.isEmpty());
     }
@@ -312,7 +315,7 @@ private slots:
         QSignalSpy before(document, &VyPDFDocument::sBeforeSave);
         QSignalSpy after(document, &VyPDFDocument::sAfterSave);
         // A never saved document is saved through the dialog.
-        QCOMPARE(host.root.executeCommand(200, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocument, nullptr, nullptr), 0);
         QCOMPARE(m_saveDialogs, 1);
         QCOMPARE(m_saveSuggestion, QStringLiteral("Unnamed.pdf"));
         QCOMPARE(before.count(), 1);
@@ -331,19 +334,19 @@ private slots:
         QTest::addColumn<QString>("dialogAnswer");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("written"); // empty: nothing written
-        QTest::newRow("201 to record path") << 201 << true << "a.pdf"
+        QTest::newRow("201 to record path") << int(VyCommandId::SavePDFDocumentToPath) << true << "a.pdf"
                                             << "" << 0 << "a.pdf";
-        QTest::newRow("201 empty path asks") << 201 << true << ""
+        QTest::newRow("201 empty path asks") << int(VyCommandId::SavePDFDocumentToPath) << true << ""
                                              << "b.pdf" << 0 << "b.pdf";
-        QTest::newRow("202 dialog") << 202 << false << ""
+        QTest::newRow("202 dialog") << int(VyCommandId::SavePDFDocumentAs) << false << ""
                                     << "c.pdf" << 0 << "c.pdf";
-        QTest::newRow("202 empty answer") << 202 << false << ""
+        QTest::newRow("202 empty answer") << int(VyCommandId::SavePDFDocumentAs) << false << ""
                                           << "<empty>" << 1 << "";
-        QTest::newRow("205 record view and path") << 205 << true << "d.pdf"
+        QTest::newRow("205 record view and path") << int(VyCommandId::SaveViewDocumentToPath) << true << "d.pdf"
                                                   << "" << 0 << "d.pdf";
-        QTest::newRow("204 without record") << 204 << false << ""
+        QTest::newRow("204 without record") << int(VyCommandId::SaveViewDocument) << false << ""
                                             << "" << 1 << "";
-        QTest::newRow("206 without record") << 206 << false << ""
+        QTest::newRow("206 without record") << int(VyCommandId::SaveViewDocumentAs) << false << ""
                                             << "e.pdf" << 1 << "";
     }
     void saveTargets()
@@ -388,7 +391,7 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
         QCOMPARE(host.root.executeCommand(0, nullptr, nullptr), 0);
         m_saveAnswers = QStringList {QStringLiteral("")};
-        QCOMPARE(host.root.executeCommand(202, nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentAs, nullptr, nullptr), 1);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, QStringLiteral("Invalid file path.\n\n"));
         QCOMPARE(m_messages.first().icon, int(VyMessageBox::Error));
@@ -397,8 +400,8 @@ private slots:
     void targetOpenInAnotherTabIsRefused_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("record path") << 201;
-        QTest::newRow("dialog") << 202;
+        QTest::newRow("record path") << int(VyCommandId::SavePDFDocumentToPath);
+        QTest::newRow("dialog") << int(VyCommandId::SavePDFDocumentAs);
     }
     void targetOpenInAnotherTabIsRefused()
     {
@@ -414,7 +417,8 @@ private slots:
         VySavePDFDocumentCommand::Arguments arguments;
         arguments.filePath = other;
         m_saveAnswers = QStringList {other};
-        QCOMPARE(host.root.executeCommand(id, id == 201 ? &arguments : nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(id, id == VyCommandId::SavePDFDocumentToPath ? &arguments : nullptr, nullptr),
+                 1);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().title, QStringLiteral("Error"));
         QCOMPARE(m_messages.first().text,
@@ -425,7 +429,7 @@ private slots:
         // The document's own file is not "another document": it is saved.
         m_messages.clear();
         arguments.documentView = host.tabs.first();
-        QCOMPARE(host.root.executeCommand(205, &arguments, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SaveViewDocumentToPath, &arguments, nullptr), 0);
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -446,7 +450,7 @@ private slots:
         QCOMPARE(document->saveAs(backup, 0, nullptr, false, false, 4), 8);
         VySavePDFDocumentCommand::Arguments arguments;
         arguments.filePath = backup;
-        QCOMPARE(host.root.executeCommand(201, &arguments, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentToPath, &arguments, nullptr), 1);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, VyPDFDocument::saveResultText(8, backup));
         QCOMPARE(fileBytes(backup), before);
@@ -462,19 +466,19 @@ private slots:
         const QString target = path(QStringLiteral("reduced.pdf"));
         // Cancelled profile choice: nothing written.
         m_saveAnswers = QStringList {target};
-        QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentAsReduced, nullptr, nullptr), 0);
         QVERIFY(!QFileInfo::exists(target));
         // A profile outside the list is refused.
         m_saveAnswers = QStringList {target};
         m_choiceAnswers = {{false, 7, false}};
-        QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentAsReduced, nullptr, nullptr), 1);
         QCOMPARE(m_messages.last().text, QStringLiteral("Invalid file size reduction profile choosen.\n\n") + target);
         QVERIFY(!QFileInfo::exists(target));
         // A failed reduction is a warning: the file is saved.
         m_messages.clear();
         m_saveAnswers = QStringList {target};
         m_choiceAnswers = {{false, 2, false}};
-        QCOMPARE(host.root.executeCommand(203, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentAsReduced, nullptr, nullptr), 0);
         QVERIFY(QFileInfo::exists(target));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().title, QStringLiteral("Warning"));
@@ -497,7 +501,7 @@ private slots:
         document->setPlannedSecurity(plan);
         const QString target = path(QStringLiteral("unprotected.pdf"));
         m_saveAnswers = QStringList {target};
-        QCOMPARE(host.root.executeCommand(202, nullptr, nullptr), 1);
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocumentAs, nullptr, nullptr), 1);
         QVERIFY(QFileInfo::exists(target));
         QVERIFY(document->isModified());
         QCOMPARE(m_messages.size(), 1);
@@ -583,7 +587,7 @@ private slots:
         // The last tab is asked first: No closes it, the middle one is not
         // modified, Cancel on the first keeps it.
         m_messageAnswers = {VyMessageBox::No, VyMessageBox::Cancel};
-        QCOMPARE(host.root.executeCommand(301, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr), 0);
         QCOMPARE(host.closeModes, QList<int> {1});
         QCOMPARE(host.tabs.size(), 1);
         QCOMPARE(m_messages.size(), 2);
@@ -593,7 +597,7 @@ private slots:
             QCOMPARE(host.root.executeCommand(0, nullptr, nullptr), 0);
         m_messages.clear();
         m_messageAnswers = {VyMessageBox::Cancel};
-        QCOMPARE(host.root.executeCommand(600, nullptr, nullptr), 0);
+        QCOMPARE(host.root.executeCommand(VyCommandId::Quit, nullptr, nullptr), 0);
         QCOMPARE(host.closeWindowCalls, QList<bool> {false});
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(host.tabs.size(), 3);

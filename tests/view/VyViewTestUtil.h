@@ -6,10 +6,22 @@
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VySettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
+
+// The start of a view test: the side menus stay folded, so the pages get the
+// whole width, and the engine starts. False when it did not start.
+inline bool vyStartViewTest()
+{
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    return VyPDFLibrary::instance()->initialize();
+}
 
 // Writes a document of equal 200 × 300 pt pages into the folder (once) and
 // returns its path.
@@ -48,3 +60,16 @@ inline void vyViewFloatAt100(VyPDFDocumentSingleView *view)
     view->setViewConstraint(0);
     view->zoomBy(1, 1.0, nullptr, false);
 }
+
+// Stands in for the desktop's address handler
+// (QDesktopServices::setUrlHandler(scheme, recorder, "open")).
+class VyViewTestUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};

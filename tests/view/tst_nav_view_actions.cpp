@@ -15,15 +15,6 @@
 #include <QUrl>
 #include <QtTest>
 
-class NavUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 namespace {
 
 // Five 200 x 300 pages; the first carries the links (objects 8 ...), whose
@@ -48,7 +39,7 @@ class TestNavViewActions : public QObject
 
     QTemporaryDir m_dir;
     VyCommandManager m_root;
-    NavUrlRecorder m_urls;
+    VyViewTestUrlRecorder m_urls;
     QStringList m_questions;
     int m_files = 0;
 
@@ -75,10 +66,8 @@ class TestNavViewActions : public QObject
 private slots:
     void initTestCase()
     {
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
         VyPDFActionSecurityCheck::prompt() = [this](QWidget *, int, const QString &text, bool) {
             m_questions << text;

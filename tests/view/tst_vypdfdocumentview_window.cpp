@@ -3,7 +3,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 #include "VyPDFViewRenderer.h"
-#include "VyViewTestPdf.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
@@ -47,11 +47,8 @@ private:
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
         QList<VyTestPdfPage> pages;

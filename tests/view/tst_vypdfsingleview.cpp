@@ -3,9 +3,10 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
-#include "VyViewTestPdf.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyInputWidgets.h"
 #include "VyPDFDocument.h"
@@ -30,34 +31,14 @@ private:
     // A document view over ten 200 × 300 pt pages, shown 400 × 300 pixels.
     VyPDFDocumentView *makeView(int pages = 10)
     {
-        const QString path = m_dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
-        if (!QFile::exists(path)) {
-            QList<VyTestPdfPage> list;
-            for (int i = 0; i < pages; ++i) {
-                VyTestPdfPage p;
-                p.content = vyTestPageContent(i);
-                list << p;
-            }
-            vyWriteTestPdf(path, list);
-        }
-        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);
-        QSignalSpy settled(view->currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
-        view->resize(420, 320);
-        view->show();
-        // The first resize reaches the listeners at the end of its turn.
-        if (!QTest::qWaitForWindowExposed(view) || !settled.wait(1000))
-            qWarning("view did not settle");
-        return view;
+        return vyViewMakeView(vyViewTestPdf(m_dir, pages), &m_root, QSize(420, 320));
     }
 
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
     }
@@ -178,27 +159,27 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         docView->setActive(true);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0); // last page
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0); // last page
         QCOMPARE(view->actualPageNr(), 9);
         QVERIFY(!view->commandManager()->isCommandEnabled(100203));
         VyJumpToPageCommand::Arguments jump;
         jump.pageIndex = 3;
-        QCOMPARE(m_root.executeCommand(100202, &jump, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &jump, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         VyCommandArguments foreign;
-        QCOMPARE(m_root.executeCommand(100202, &foreign, nullptr), 3);
-        QCOMPARE(m_root.executeCommand(200001, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &foreign, nullptr), 3);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewHorizontal, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 1);
         QCOMPARE(docView->scrollViews().size(), 2);
         // The view commands now reach the new pane only.
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         QCOMPARE(docView->currentSingleView()->actualPageNr(), 9);
-        QCOMPARE(m_root.executeCommand(200000, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewNone, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 0);
         // Without an active document view nothing is found.
         docView->setActive(false);
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 2);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 2);
     }
 
     void textSelectToolbarButtons_data()

@@ -1,6 +1,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
@@ -115,12 +116,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
-        QVERIFY(VyPDFLibrary::instance()->initialize());
-    }
+    void initTestCase() { QVERIFY(vyStartViewTest()); }
 
     void init()
     {

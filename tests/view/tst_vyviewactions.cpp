@@ -49,18 +49,6 @@ private:
     QList<QPointer<QWidget>> m_answered;
 };
 
-// Stands in for the desktop's address handler.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 namespace {
 
 VyPDFActionStep step(int kind, const QString &target = QString(), FPDF_ACTION action = nullptr)
@@ -86,7 +74,7 @@ class TstVyViewActions : public QObject
 private:
     QTemporaryDir m_dir;
     VyCommandManager m_root;
-    UrlRecorder m_urls;
+    VyViewTestUrlRecorder m_urls;
     QList<QString> m_questions;
     QList<bool> m_rememberOffered;
     int m_answer = VyPDFActionSecurityCheck::AllowOnce;
@@ -119,11 +107,8 @@ private:
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         for (const char *scheme : {"http", "https", "mailto", "file", "ftp"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_urls, "open");
     }

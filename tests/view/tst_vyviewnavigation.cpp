@@ -4,6 +4,7 @@
 #include "VyViewTestUtil.h"
 
 #include "VyCommand.h"
+#include "VyCommandId.h"
 #include "VySettings.h"
 
 #include "VyInputWidgets.h"
@@ -62,11 +63,8 @@ private:
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
     }
 
@@ -217,7 +215,11 @@ private slots:
         QCOMPARE(view->zoomConstraint(), 0);
         QCOMPARE(commandChecked(view, 100403), expected == 1.0);
         QCOMPARE(commandEnabled(view, 100402), expected < 80);
-        QCOMPARE(view->commandManager()->ownCommand(100401)->customData().value(QStringLiteral("scale")).toDouble(),
+        QCOMPARE(view->commandManager()
+                         ->ownCommand(VyCommandId::ScaleViewTo)
+                         ->customData()
+                         .value(QStringLiteral("scale"))
+                         .toDouble(),
                  expected);
     }
 
@@ -226,7 +228,7 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         auto run = [view](int id) { return view->commandManager()->ownCommand(id)->execute(nullptr, nullptr); };
-        view->commandManager()->ownCommand(100401)->customData().insert(QStringLiteral("scale"), 1.5);
+        view->commandManager()->ownCommand(VyCommandId::ScaleViewTo)->customData().insert(QStringLiteral("scale"), 1.5);
         QCOMPARE(run(100401), 0);
         QCOMPARE(view->zoom(), 1.5);
         QCOMPARE(run(100502), 0);
