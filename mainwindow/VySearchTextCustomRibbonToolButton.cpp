@@ -49,10 +49,10 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
     const QString path = QStringLiteral("Start -> Search");
 
     m_searchLineEdit = new QLineEdit(this);
+    VyCommandAction *search = nullptr;
     if (manager) {
-        VyCommandAction *search =
-                manager->createAction(VyCommandId::SearchText, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
-                                      tr("Search"), false, 0);
+        search = manager->createAction(VyCommandId::SearchText, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
+                                       tr("Search"), false, 0);
         search->setShortcut(standardKeySequence(QKeySequence::Find));
         search->setShortcutContext(Qt::ApplicationShortcut);
         search->setDispatchShortcut(true);
@@ -112,6 +112,15 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
         connect(entry, &QAction::toggled, this, option.slot);
     }
     m_optionsButton->setMenu(menu);
+    if (search) {
+        // The field and its options can be used when searching can.
+        auto follow = [this, search]() {
+            m_searchLineEdit->setEnabled(search->isEnabled());
+            m_optionsButton->setEnabled(search->isEnabled());
+        };
+        connect(search, &QAction::changed, this, follow);
+        follow();
+    }
 
     secondRow->addWidget(previous);
     secondRow->addWidget(next);

@@ -20,6 +20,7 @@
 #include "VyPDFNewDocumentPagesDialog.h"
 #include "VyRibbonCategory.h"
 #include "VyRibbonMenu.h"
+#include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyUserPrompts.h"
 
@@ -29,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QProxyStyle>
@@ -431,6 +433,10 @@ private slots:
         for (int id : {int(MainSearchText), int(SearchText), int(EditSettings), int(ExportTXT), int(ExportDOCX),
                        ActivateTool + VyToolId::TextHighlight, ActivateTool + VyToolId::TextBox})
             QVERIFY2(!manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
+        // The search field too, while searching is not built.
+        auto *searchItem = w.window->findChild<VySearchTextCustomRibbonToolButton *>();
+        QVERIFY(searchItem);
+        QVERIFY(!searchItem->searchLineEdit()->isEnabled());
         for (int id : {int(NewEmptyDocumentAsk), int(OpenAboutDialog), int(SavePDFDocumentAs)})
             QVERIFY2(manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
         delete w.window;
