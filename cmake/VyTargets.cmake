@@ -49,6 +49,11 @@ function(vy_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    if(VY_ASAN)
+        # The test's own code is instrumented but not optimized: it compiles
+        # in about half the time, and the libraries it tests keep -O1.
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     if(VY_TSAN)
         # Makes the QMutex locking of our code visible to ThreadSanitizer.
         target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/VyTsanQtMutex.cpp)
