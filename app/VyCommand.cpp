@@ -22,16 +22,10 @@ int VyCommand::execute(VyCommandArguments *p_arguments, VyCommandResults *p_resu
 
 void VyCommand::setEnabled(bool p_on)
 {
-    if (m_enabled == p_on || (p_on && !m_available))
+    if (m_enabled == p_on)
         return;
     m_enabled = p_on;
     emit sEnabledChanged(this, p_on);
-}
-
-void VyCommand::setUnavailable()
-{
-    setEnabled(false);
-    m_available = false;
 }
 
 void VyCommand::setChecked(bool p_on)

@@ -64,13 +64,7 @@ public:
     VyCommandResults *results() const { return m_results; }
 
     bool isEnabled() const { return m_enabled; }
-    // Ignored while the command is unavailable.
     void setEnabled(bool p_on);
-    // A command whose work is not built into the program is registered
-    // unavailable: disabled, and nothing enables it, so every action bound to
-    // it shows it disabled (VyCommandRegistry).
-    bool isAvailable() const { return m_available; }
-    void setUnavailable();
     bool isChecked() const { return m_checked; }
     void setChecked(bool p_on);
 
@@ -128,7 +122,6 @@ private:
     VyCommandArguments *m_arguments = nullptr;
     VyCommandResults *m_results = nullptr;
     bool m_enabled = true;
-    bool m_available = true;
     bool m_checked = false;
     QVariantHash m_customData;
 };

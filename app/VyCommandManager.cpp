@@ -33,17 +33,10 @@ bool VyCommandManager::addCommand(VyCommand *p_command)
 {
     if (!p_command)
         return false;
-    VyCommand *standIn = nullptr;
-    if (VyCommand *present = m_commands.value(p_command->id(), nullptr)) {
-        // A command replaces the unavailable stand-in of its id.
-        if (!present->isAvailable() && p_command->isAvailable()) {
-            standIn = present;
-            m_commands.remove(p_command->id());
-        } else {
-            if (present != p_command)
-                delete p_command;
-            return false;
-        }
+    if (m_commands.contains(p_command->id())) {
+        if (m_commands.value(p_command->id()) != p_command)
+            delete p_command;
+        return false;
     }
     m_commands.insert(p_command->id(), p_command);
     connect(p_command, &VyCommand::sEnabledChanged, this, &VyCommandManager::onCommandEnabledChanged,
@@ -52,13 +45,10 @@ bool VyCommandManager::addCommand(VyCommand *p_command)
             Qt::DirectConnection);
     connect(p_command, &VyCommand::sCustomDataChanged, this, &VyCommandManager::onCommandCustomDataChanged,
             Qt::DirectConnection);
-    if (standIn) {
-        delete standIn;
-        // The actions showed the stand-in; they take the command's state.
-        onCommandEnabledChanged(p_command, p_command->isEnabled());
-        onCommandCheckedChanged(p_command, p_command->isChecked());
-        onCommandCustomDataChanged(p_command);
-    }
+    // Actions made before a command that starts disabled (a pending one) show
+    // it disabled.
+    if (!p_command->isEnabled())
+        onCommandEnabledChanged(p_command, false);
     return true;
 }
 

@@ -29,9 +29,8 @@ public:
     ~VyCommandManager() override;
 
     // Takes ownership. A second command with an id this manager already
-    // holds is deleted at once; the caller must not use it afterwards. An
-    // unavailable stand-in (VyCommand::isAvailable) is replaced instead, and
-    // the actions bound to the id take the new command's state.
+    // holds is deleted at once; the caller must not use it afterwards. The
+    // actions bound to the id show a command that starts disabled disabled.
     // Returns whether the command was added.
     bool addCommand(VyCommand *p_command);
 

@@ -3,6 +3,7 @@
 #include "VyCommand.h"
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
+#include "VyPendingCommand.h"
 
 #include <QHash>
 
@@ -116,17 +117,6 @@ QVector<VyCommandClassRegistration> buildClasses()
     };
 }
 
-// Stands in for a command whose class has no factory yet: registered
-// unavailable, so its actions show it disabled; run anyway, it does nothing.
-class VyUnbuiltCommand : public VyCommand
-{
-public:
-    using VyCommand::VyCommand;
-
-protected:
-    int doExecute() override { return VyCommandResultCode::NoSuchCommand; }
-};
-
 QHash<int, VyCommandRegistry::Factory> &factories()
 {
     static QHash<int, VyCommandRegistry::Factory> table;
@@ -201,14 +191,9 @@ int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyComm
             continue;
         const Factory factory = factories().value(registration.classId);
         for (int id : registration.ids) {
-            if (!factory) {
-                auto *standIn = new VyUnbuiltCommand(id, p_context);
-                if (p_manager->addCommand(standIn))
-                    standIn->setUnavailable();
-                continue;
-            }
-            VyCommand *command = factory(p_context, id);
-            if (command && p_manager->addCommand(command))
+            // A class whose work is not built yet is registered pending.
+            VyCommand *command = factory ? factory(p_context, id) : new VyPendingCommand(id, p_context);
+            if (command && p_manager->addCommand(command) && factory)
                 ++added;
         }
     }

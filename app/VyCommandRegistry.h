@@ -36,10 +36,10 @@ struct VyCommandClassRegistration
 // registerCommands once in its constructor: every id of its scope whose class
 // has a factory is created with the owner as context and added in table
 // order, and the initial states are applied. An id whose class has no factory
-// yet (its subsystem is not built) is registered with a stand-in that is
-// unavailable: disabled for good, so every action bound to it shows it
-// disabled, and running it gives NoSuchCommand. Providing the factory is all
-// a subsystem does to enable its commands.
+// yet (its subsystem is not built) is registered as a VyPendingCommand:
+// disabled whatever enables it, so every action bound to it shows it
+// disabled, and running it gives Failed. Providing the factory is all a
+// subsystem does to enable its commands.
 namespace VyCommandRegistry {
 
 // Creates the command with the id; the context is the manager's owner.

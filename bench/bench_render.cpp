@@ -8,6 +8,7 @@
 //
 // --first-page only opens each file and renders its first page, reporting
 // the time from opening to the rendered page (for large documents).
+#include "BenchUtil.h"
 #include "fpdfview.h"
 
 #include <algorithm>
@@ -17,22 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::seconds;
 
 long peakKiB(int who)
 {
@@ -47,39 +40,9 @@ bool renderPage(FPDF_DOCUMENT doc, int index, double dpi)
     FPDF_PAGE page = FPDF_LoadPage(doc, index);
     if (!page)
         return false;
-    const double scale = dpi / 72.0;
-    const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
-    const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
-    if (bmp) {
-        FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
-        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
-        FPDFBitmap_Destroy(bmp);
-    }
+    const bool drawn = bench::renderAt(page, dpi);
     FPDF_ClosePage(page);
-    return bmp != nullptr;
-}
-
-// Runs mutool draw over all files in one child process; wall seconds or
-// a negative number when it could not run.
-double runReference(const std::vector<std::string> &files, double dpi, const std::string &output)
-{
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
-    args.insert(args.end(), files.begin(), files.end());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto t1 = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "mutool exited with status %d\n", status);
-    return seconds(t0, t1);
+    return drawn;
 }
 
 } // namespace
@@ -150,7 +113,7 @@ int main(int argc, char **argv)
                 engineSeconds, engineRate, peakKiB(RUSAGE_SELF) / 1024.0);
     if (!reference)
         return 0;
-    const double refSeconds = runReference(files, dpi, "/dev/null");
+    const double refSeconds = bench::runMutoolDraw(files, dpi, "/dev/null");
     if (refSeconds < 0) {
         std::printf("mutool: could not be started\n");
         return 0;
@@ -165,7 +128,7 @@ int main(int argc, char **argv)
     // comparison.
     char dir[] = "/tmp/bench_render-XXXXXX";
     if (mkdtemp(dir)) {
-        const double pnmSeconds = runReference(files, dpi, std::string(dir) + "/page-%d.pnm");
+        const double pnmSeconds = bench::runMutoolDraw(files, dpi, std::string(dir) + "/page-%d.pnm");
         std::filesystem::remove_all(dir);
         if (pnmSeconds > 0) {
             const double pnmRate = pages / pnmSeconds;

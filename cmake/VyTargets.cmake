@@ -5,46 +5,51 @@
 # folders in stack order, and every library declares its place with
 # vy_library():
 #
-#   vy_library(vy_view
-#       SOURCES VyPDFDocumentView.cpp VyPDFDocumentView.h ...
-#       DEPS vy_widgets vy_document)
+#   vy_library(vy_view DEPS vy_widgets vy_document)
 #
-# A library exports its own folder as its only include path; everything else
-# it uses comes through DEPS. DEPS may name only libraries of the stack that
-# are already defined, that is the ones below it: naming one above stops the
+# A library is every source file of its folder and the folders under it
+# (main.cpp, "tests" folders and what EXCLUDE matches excepted). It exports
+# its own folder as its only include path; everything else it uses comes
+# through DEPS. DEPS may name only libraries of the stack that are already
+# defined, that is the ones below it: naming one above stops the
 # configuration, and including a header of a library that is not among the
 # dependencies does not compile.
 
-# vy_library(<target> SOURCES <files...> [DEPS <targets...>])
-# <files> are relative to the calling folder; headers with Q_OBJECT must be
-# listed too.
+# vy_library(<target> [DEPS <targets...>] [EXCLUDE <regex>] [SOURCES <generated files...>])
 function(vy_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    if(NOT ARG_SOURCES)
-        message(FATAL_ERROR "vy_library(${target}): no SOURCES")
-    endif()
+    cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;DEPS" ${ARGN})
     foreach(dep IN LISTS ARG_DEPS)
         if(dep MATCHES "^vy_" AND NOT TARGET ${dep})
             message(FATAL_ERROR "vy_library(${target}): ${dep} is not a library below ${target} in the stack "
                                 "(the folders are added lowest first in the top-level CMakeLists.txt)")
         endif()
     endforeach()
-    add_library(${target} STATIC ${ARG_SOURCES})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/tests/")
+    if(ARG_EXCLUDE)
+        list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
+    add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY VY_STACK ${target})
 endfunction()
 
-# vy_add_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [TSAN] [TIMEOUT <s>] [LABELS <l...>])
+# vy_add_test(<name> SOURCES <files...> LIBS <targets...> [WINDOW] [TSAN] [ASAN] [TIMEOUT <s>] [LABELS <l...>])
 # A Qt Test program registered with ctest. It links the libraries it tests
 # (LIBS) rather than compiling their sources again. Tests run on the
 # offscreen platform unless WINDOW is given (then they need the X server that
 # scripts/test.sh provides and take it one at a time). TSAN marks the tests
 # of the thread-sanitizer build (VY_TSAN), which configures only those; the
-# AddressSanitizer build (VY_ASAN) runs every test.
+# AddressSanitizer build (VY_ASAN) runs every test, and with VY_ASAN_ONLY only
+# the tests marked ASAN (label asan), which CI runs.
 function(vy_add_test name)
-    cmake_parse_arguments(ARG "WINDOW;TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-    if(VY_TSAN AND NOT ARG_TSAN)
+    cmake_parse_arguments(ARG "WINDOW;TSAN;ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if((VY_TSAN AND NOT ARG_TSAN) OR (VY_ASAN_ONLY AND NOT ARG_ASAN))
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
@@ -89,6 +94,9 @@ function(vy_add_test name)
         list(APPEND env "TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
     endif()
     set(labels ${ARG_LABELS})
+    if(ARG_ASAN)
+        list(APPEND labels asan)
+    endif()
     if(ARG_WINDOW)
         list(APPEND labels window)
     endif()

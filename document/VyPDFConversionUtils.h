@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
-// Small pure helpers of the document model: PDF date strings and index
-// conversions for box handles and comment review states. None of them
-// touches the engine. The length units are in VyLengthUnits.h of the
-// application core, which the widget kit uses as well.
+// Small pure helpers of the document model: PDF date strings, index
+// conversions for box handles and comment review states, and engine text.
+// None of them touches the engine. The length units are in VyLengthUnits.h
+// of the application core, which the widget kit uses as well.
 
 // Reads a PDF date ("D:YYYYMMDDHHmmSS+HH'mm'", every part after the year
 // optional, the "D:" prefix too). p_dateTime is always overwritten; it is
@@ -30,3 +30,10 @@ int oppositeHandleOfCode(int p_handleCode);
 // everything else is -1.
 int reviewStateIndex(int p_engineState);
 int reviewStateCode(int p_index);
+
+// The upper-case Roman numeral of n ("IX" for 9); a placeholder text for n
+// of 0 or less.
+QString romanNumeral(int n);
+// The text without the NUL characters at its end (engine text buffers end
+// with a terminator).
+QString trimTrailingNulls(const QString &p_text);

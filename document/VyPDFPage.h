@@ -1,15 +1,24 @@
 #pragma once
 
+#include "VyTextEditsGenerationReport.h"
+
 #include <fpdfview.h>
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
 
+#include <memory>
+
+class QPainter;
 class VyPDFCancelToken;
 class VyPDFDocument;
+class VyPDFPagePrivateData;
+class VyPDFPageText;
+struct VyPDFTextSpan;
 
 // Load states of a page.
 enum VyPDFPageLoadState : int {
@@ -50,16 +59,66 @@ public:
     // the page is then in load state -1 and does nothing.
     void closeEnginePage();
 
+    // The page's own data (text boxes, placed signs), made on first request;
+    // null when the page is not loaded.
+    VyPDFPagePrivateData *privateData();
+    // Stores the page's own data into the page when it has any that
+    // changed (before saving, and before the page leaves its slot).
+    void writePrivateData();
+
     // Sets the page's Rotate entry (quarter turns) and reloads the geometry.
     void setRotation(int p_quarterTurns);
 
-    // Text access. The page text model is not part of this page yet: a page
-    // reports no characters and has no selection to clear.
+    // Overlay colours.
+    static const QColor SelectionColor;
+    static const QColor SearchHighlightColor;
+    // The colour of a headline tag level 1..6; invalid for other levels.
+    static QColor headlineTagColor(int p_level);
+
+    // The page's text model, made on first use (null when the page is not
+    // loaded). It describes the content as it was when made: edits of the
+    // content are followed by reloadText().
+    VyPDFPageText *pageText() const;
+    // The page text when it has been made, else null (it has then neither
+    // selection nor highlight).
+    VyPDFPageText *madePageText() const { return m_pageText.get(); }
+    // Characters of the page text: -1 when its engine text page could not
+    // be made, 0 for a page that is not loaded.
     int charCount() const;
     bool hasText() const;
     void clearTextSelection();
     void selectAllText();
+    // Drops the page text (selection and highlight go with it); the next
+    // use makes a new one from the current content.
     void reloadText();
+
+    // Painting the text overlays over a page drawn at p_origin (view
+    // coordinates of the painter, of which p_viewRect is the visible part).
+    void paintTextSelection(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                            const QRectF &p_viewRect) const;
+    void paintSearchHighlight(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                              const QRectF &p_viewRect) const;
+    void paintHeadlineTags(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                           const QRectF &p_viewRect) const;
+    void paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                           const QRectF &p_viewRect, const QList<VyPDFTextSpan> &p_spans, const QColor &p_color) const;
+
+    // Removes the selected characters from their text objects, keeping the
+    // rest where it was drawn (objects are split, shifted or removed). With
+    // p_skipOwn, text objects of the program's own text boxes and signs are
+    // left alone. Neither regenerates the content nor reloads the text.
+    bool deleteSelectedText(bool p_skipOwn);
+    // Redacts the selection: its characters leave the content and black
+    // quads cover the selection; the content is regenerated and the text
+    // reloaded. Refuses, changing nothing, when the selection holds text of
+    // the program's own text boxes or signs (p_reason says why). True with
+    // nothing selected.
+    bool blackenSelectedText(QString *p_reason = nullptr);
+    // Whether blackening would be refused, and why.
+    bool canBlackenSelection(QString *p_reason) const;
+    // Turning the selection into editable text boxes (a later part of the
+    // program): reports code 0, nothing done.
+    VyTextEditsGenerationReport convertSelectedTextToEdits(bool p_analysisOnly);
 
     // Renders the page into an image; a null image while rendering is
     // blocked, when the page is not loaded, the size rounds to nothing or
@@ -98,4 +157,6 @@ private:
     int m_rotation = 0;
     // Points per user space unit (the page's UserUnit).
     double m_userUnit = 1.0;
+    mutable std::unique_ptr<VyPDFPageText> m_pageText;
+    std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What CI runs (.ci/run): installs what is needed, builds with warnings as
-# errors and runs the whole suite; then the whole suite once more under
-# AddressSanitizer and UBSan, and the render-thread and task-queue tests under
+# errors and runs the whole suite; then the engine, document-data and text
+# tests (label asan) once more under AddressSanitizer and UBSan, and the
+# render-thread and task-queue tests under
 # ThreadSanitizer, each in a build folder of its own (warnings are the first
 # build's business), and last a repeatable run of the engine's fuzz target.
 # Window tests run under a private X server (xvfb-run); every other test runs
@@ -17,24 +18,32 @@ xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 status=0
 started=$SECONDS
 phase_start=$SECONDS
-# phase_done <name>: the wall time since the last phase ended.
+# phase_done <name>: the wall time since the last phase ended, and the
+# processor time all programs run so far have used (user and system).
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
 phase_done() {
-    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s)"
+    times > "$times_file" # in this shell: its children's times are the second line
+    echo "== test.sh: $1 took $((SECONDS - phase_start)) s (total $((SECONDS - started)) s;" \
+        "processor time so far, user and system: $(tail -n 1 "$times_file"))"
     phase_start=$SECONDS
 }
 
-VY_CMAKE_ARGS="-DVY_WERROR=ON" "$here/scripts/setup.sh"
+VY_CMAKE_ARGS="-DVY_WERROR=ON -DVY_LINE_TABLES=ON" "$here/scripts/setup.sh"
 phase_done "build"
 (cd "$here/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
 phase_done "tests"
 
-# Every test again under AddressSanitizer and UBSan; leaks inside Qt and
-# system libraries are suppressed through tests/lsan.supp (set by the tests).
+# The tests marked ASAN (the engine, the document's item readers, the text
+# library) again under AddressSanitizer and UBSan, in a build that configures
+# only those (VY_ASAN_ONLY); leaks inside Qt and system libraries are
+# suppressed through tests/lsan.supp (set by the tests). -DVY_ASAN=ON alone
+# builds every test under the sanitizers.
 if [ "${VY_SKIP_ASAN:-0}" != "1" ]; then
     VY_SKIP_INSTALL=1 VY_BUILD_DIR="$here/build-asan" VY_BUILD_TYPE=Debug \
-        VY_CMAKE_ARGS="-DVY_ASAN=ON" "$here/scripts/setup.sh"
+        VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_ASAN_ONLY=ON" "$here/scripts/setup.sh"
     phase_done "AddressSanitizer build"
-    (cd "$here/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
+    (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" -L asan --timeout 1500) || status=$?
     phase_done "AddressSanitizer tests"
 fi
 

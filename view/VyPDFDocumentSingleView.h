@@ -1,10 +1,12 @@
 #pragma once
 
 #include "VyPDFDocumentSingleViewBase.h"
+#include "VyCursorDescription.h"
 #include "VyPDFViewActionTypes.h"
 
 #include "VyCommand.h"
 #include "VyCommandManager.h"
+#include "VyRepaintScedulable.h"
 
 #include <QImage>
 #include <QRect>
@@ -17,7 +19,7 @@ class QToolBar;
 // own command manager, the event path to the comment pop-ups and the active
 // tool, the overlays over the rendered pages, scrolling and paging, and
 // snapshots of the view.
-class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext
+class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext, public VyRepaintScedulable
 {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ public:
     VyCommandManager *commandManager() { return &m_commandManager; }
     bool isActive() const { return m_commandManager.isActive(); }
     void setActive(bool active);
+    // Text editors on the pages repaint through the renderer, not update().
+    void scheduleRepaint() override { requestRepaint(false, false, nullptr); }
 
     void setSplitPreview(const VyPDFSplitPreview &preview);
     const VyPDFSplitPreview &splitPreview() const { return m_splitPreview; }
@@ -46,6 +50,15 @@ public:
     void setActualPageNr(int page);
 
     int zoomConstraint() const { return m_zoomConstraint; }
+
+    // Cursor layers: 0 default, 1 the active tool, 2 interactables, 3 form
+    // filling, 4 comment pop-ups. The highest non-empty layer shows; layers
+    // 2 and 3 count only while a hand tool (0 or 1) is active.
+    void setCursorLayer(int layer, const VyCursorSpec &spec);
+    const VyCursorSpec &cursorLayer(int layer) const;
+    // The requirement now shown (empty: the arrow).
+    VyCursorSpec shownCursor() const;
+    void updateCursorFromLayers();
 
     // Zoom, view modes and rotation. zoomBy: how 0 one step out, 1 the value
     // (clamped), 2 one step in, 3 100 %; the anchor in widget pixels stays in
@@ -89,6 +102,10 @@ public:
     // when they ran or the user refused them, false with the message when
     // they failed.
     void executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin);
+    // The action alone, without its Next actions (the form environment
+    // hands them over one by one).
+    void executeSingleAction(FPDF_ACTION action);
+    void showActionWarning(const QString &message);
     bool executeGoToAction(FPDF_ACTION action, QString *message = nullptr);
     bool executeRemoteGoToAction(const QString &filePath, FPDF_ACTION action, QString *message = nullptr);
     bool executeLaunchAction(const QString &filePath, QString *message = nullptr);
@@ -134,6 +151,7 @@ protected:
     void paintOverlays(QPainter *painter) override;
 
 private:
+    void runActionSteps(FPDF_ACTION action, const VyPDFActionOrigin *origin, bool wholeChain);
     void registerCommands();
     void buildTextSelectToolbar();
     void updateTextSelectToolbar();
@@ -143,7 +161,6 @@ private:
     void updateViewModeCommands();
     void updateHistoryCommands();
     bool checkActionSecurity(int kind, const QString &detail);
-    void showActionWarning(const QString &message);
     void addHistoryEntry();
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.
@@ -155,6 +172,7 @@ private:
     int firstPageOfRow(int row);
 
     VyCommandManager m_commandManager;
+    VyCursorSpec m_cursorLayers[5];
     int m_zoomConstraint = 1;
     VyPDFSplitPreview m_splitPreview;
     QTimer m_historyTimer;

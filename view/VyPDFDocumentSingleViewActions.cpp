@@ -2,6 +2,8 @@
 
 #include "VyPDFDocumentSingleView.h"
 
+#include "VyPDFDocumentFormField.h"
+
 #include "VyPDFActionSecurityCheck.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
@@ -98,9 +100,11 @@ QList<VyPDFActionStep> VyPDFActionEngine::readChain(VyPDFDocument *document, FPD
     return vyReadPDFActionChain(document, action);
 }
 
-bool VyPDFActionEngine::resetForm(VyPDFDocument *, FPDF_ACTION)
+// Resets the fields through the document's form-fill environment.
+bool VyPDFActionEngine::resetForm(VyPDFDocument *document, FPDF_ACTION action)
 {
-    return false;
+    VyPDFDocumentFormField *form = document ? document->documentFormField() : nullptr;
+    return form && form->doResetFormAction(action);
 }
 
 bool VyPDFActionEngine::runJavaScript(VyPDFDocument *, const VyPDFActionOrigin &, FPDF_ACTION)
@@ -142,11 +146,23 @@ void VyPDFDocumentSingleView::showActionWarning(const QString &message)
 
 void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin)
 {
+    runActionSteps(action, origin, true);
+}
+
+void VyPDFDocumentSingleView::executeSingleAction(FPDF_ACTION action)
+{
+    runActionSteps(action, nullptr, false);
+}
+
+void VyPDFDocumentSingleView::runActionSteps(FPDF_ACTION action, const VyPDFActionOrigin *origin, bool wholeChain)
+{
     VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return;
     VyPDFActionEngine *engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain = engine->readChain(document, action);
+    QList<VyPDFActionStep> chain = engine->readChain(document, action);
+    if (!wholeChain && chain.size() > 1)
+        chain = chain.mid(0, 1);
     QString chainMessage;
     for (const VyPDFActionStep &step : chain) {
         QString message;

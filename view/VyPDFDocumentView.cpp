@@ -1,8 +1,12 @@
 #include "VyPDFDocumentView.h"
 
 #include "VyCommandId.h"
+#include "VyPDFTextFragWriterInterface.h"
+#include "VyPDFGeneralProgressReporter.h"
+
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 #include "VyPDFPageLoaderProgress.h"
 #include "VySideMenu.h"
@@ -14,15 +18,15 @@
 #include "VyStyleSheetLoader.h"
 
 #include <QCursor>
+#include <QTime>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QTimer>
 
 VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
 {
     vyRegisterViewCommandClasses();
-    // The tool, interaction and comment pop-up managers join here as their
-    // subsystems are built.
     QHBoxLayout *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -45,9 +49,52 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     updateTextEditCommands();
 
     registerCommands();
+    m_interaction = VyPDFViewInteraction::create(this);
+    if (m_interaction) {
+        connect(m_interaction.get(), &VyPDFViewInteraction::sToolActivated, this, &VyPDFDocumentView::onToolActivated);
+        connect(m_interaction.get(), &VyPDFViewInteraction::sActiveToolChanged, this,
+                &VyPDFDocumentView::onActiveToolChanged);
+        connect(m_interaction.get(), &VyPDFViewInteraction::sSelectionChanged, this,
+                &VyPDFDocumentView::onInteractionManager_SelectionChanged);
+        m_interaction->start();
+    }
     setCurrentSingleView(first->singleView());
     if (VyPDFDocument *pdf = pdfDocument())
         connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+    // The document's form-fill environment binds to the view once the view
+    // is in place: its opening actions run from the event loop.
+    QTimer::singleShot(0, this, [this] { attach(); });
+}
+
+void VyPDFDocumentView::onToolActivated(int p_id)
+{
+    for (int id = 0; id <= 42; ++id)
+        commandManager()->setCommandChecked(200100 + id, id == p_id);
+    updateToolSideMenu(p_id);
+    updateFormFieldCommands();
+    syncToolFormattingCommands();
+}
+
+void VyPDFDocumentView::onInteractionManager_SelectionChanged()
+{
+    const int tool = m_interaction ? m_interaction->activeToolId() : -1;
+    if (tool == 0 || tool == 1) {
+        syncToolFormattingCommands();
+        updateTextEditCommands();
+    }
+}
+
+void VyPDFDocumentView::onActiveToolChanged(int p_oldId, int p_newId)
+{
+    if (!m_interaction)
+        return;
+    const QList<QAction *> oldActions = m_interaction->contextMenuActions(p_oldId);
+    const QList<QAction *> newActions = m_interaction->contextMenuActions(p_newId);
+    for (VyPDFDocumentScrollView *v : scrollViews()) {
+        for (QAction *a : oldActions)
+            v->singleView()->removeAction(a);
+        v->singleView()->addActions(newActions);
+    }
 }
 
 void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels)
@@ -65,6 +112,11 @@ void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_
 
 VyPDFDocumentView::~VyPDFDocumentView()
 {
+    // The tools go first: a text box being edited is written back and the
+    // active tool deactivated while the single views still exist.
+    if (m_interaction)
+        m_interaction->commitEditing();
+    m_interaction.reset();
     if (m_currentSingleView)
         deactivateSingleView(m_currentSingleView);
     if (layout())
@@ -92,6 +144,9 @@ VyPDFDocumentScrollView *VyPDFDocumentView::createScrollView()
     connect(single, &VyPDFDocumentSingleViewBase::sActualPageNrChanged, this,
             &VyPDFDocumentView::onSingleViewActualPageNrChanged);
     connect(single, &VyPDFDocumentSingleView::sGotFocus, this, &VyPDFDocumentView::onSingleViewGotFocus);
+    // A view added by a split offers the active tool's entries too.
+    if (m_interaction)
+        single->addActions(m_interaction->contextMenuActions(m_interaction->activeToolId()));
     return scrollView;
 }
 
@@ -132,8 +187,8 @@ void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView *singleView
     m_currentSingleView = singleView;
     singleView->setActive(true);
     commandManager()->syncActionsFromRoot(false);
-    // The tool manager, the interaction manager and the comment pop-up
-    // manager take the single view here once they exist.
+    if (m_interaction)
+        m_interaction->setCurrentSingleView(singleView);
     emit sSingleViewActivated(singleView);
 }
 
@@ -144,6 +199,8 @@ void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView *singleView
     m_currentSingleView = nullptr;
     singleView->setActive(false);
     singleView->clearFocus();
+    if (m_interaction)
+        m_interaction->releaseSingleView(singleView);
     emit sSingleViewDeactivated(singleView);
 }
 
@@ -337,12 +394,47 @@ QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markRead
 
 void VyPDFDocumentView::attach()
 {
-    // Binds the document's form-fill environment to this view once that
-    // environment exists.
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->showFormHints(this, false);
     updateFormFieldCommands();
 }
 
-void VyPDFDocumentView::detach() { }
+void VyPDFDocumentView::detach()
+{
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->setViewActive(false);
+}
+
+VyPDFDocumentViewFormField *VyPDFDocumentView::documentViewFormField() const
+{
+    VyPDFDocument *document = pdfDocument();
+    return document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+}
+
+bool VyPDFDocumentView::isEditorHandToolActive() const
+{
+    return m_interaction && m_interaction->activeToolId() == 1;
+}
+
+void VyPDFDocumentView::recreateFormFillEnvironment()
+{
+    VyPDFDocument *document = pdfDocument();
+    VyPDFDocumentViewFormField *old = documentViewFormField();
+    if (!document || !old)
+        return;
+    const bool highlight = old->highlightFields();
+    const int page = old->currentPage();
+    const QSet<int> visible = old->visiblePages();
+    auto *fresh = new VyPDFDocumentViewFormField;
+    document->setDocumentFormField(fresh);
+    fresh->showFormHints(this, true);
+    fresh->setViewActive(true);
+    fresh->setHighlightFields(highlight);
+    fresh->setCurrentPage(page, true, false);
+    fresh->setVisiblePages(visible, true);
+    refreshSingleViews(true, true);
+    updateFormFieldCommands();
+}
 
 void VyPDFDocumentView::hideSideMenus(bool hide)
 {
@@ -371,6 +463,23 @@ void VyPDFDocumentView::showOverlayWidget(QWidget *parent, VyPDFDocumentViewOver
 void VyPDFDocumentView::loadAllPages()
 {
     VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
+}
+
+QList<int> VyPDFDocumentView::applyDocumentWideTextToAllPages(bool p_remove, bool p_filterByKind,
+                                                              const QSet<int> &p_kinds, bool p_useRange,
+                                                              int p_firstPage, int p_lastPage, bool p_usePageList,
+                                                              const QVector<int> &p_pages, int p_skipPage)
+{
+    VyPDFDocument *document = pdfDocument();
+    std::unique_ptr<VyPDFTextFragWriterInterface> writer = VyPDFTextFragWriterInterface::create();
+    if (!document || !writer)
+        return {};
+    VyPDFGeneralProgressReporter progress(currentSingleView(), QString(), -1, 500.0, 33, false,
+                                          p_remove ? tr("Remove text from all pages.")
+                                                   : tr("Apply text to all pages."));
+    progress.setThrottling(true, QTime(0, 0, 0, 40));
+    return document->applyDocumentWideTexts(writer.get(), &progress, p_remove ? 1 : 0, p_filterByKind, &p_kinds,
+                                            p_useRange, p_firstPage, p_lastPage, p_usePageList, &p_pages, p_skipPage);
 }
 
 VyPDFReportReceiver::~VyPDFReportReceiver() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyCommand.h"
+#include "VyPendingCommand.h"
 
 // The view and document commands whose bodies work on the document view and
 // its single views. vyRegisterViewCommandClasses() hands their factories to
@@ -133,4 +134,39 @@ private:
     bool m_back;
 };
 
+// 100700 + button: the buttons 0 to 8 of the text-selection toolbar. Their
+// work comes with text selection; until then they are registered disabled
+// and return Failed.
+class VyTextSelectToolbarCommand : public VyPendingCommand
+{
+    Q_OBJECT
+public:
+    VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button);
+};
+
 void vyRegisterViewCommandClasses();
+
+// Form field highlighting on or off (203100, checked state).
+class VyFormFieldsHightlightSwitchCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    explicit VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context);
+
+protected:
+    int doExecute() override;
+};
+
+// Resets the form's fields (203110: all of them).
+class VyFormFieldsResetCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VyFormFieldsResetCommand(VyCommandContext *p_context, int p_mode);
+
+protected:
+    int doExecute() override;
+
+private:
+    int m_mode;
+};

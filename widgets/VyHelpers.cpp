@@ -1,5 +1,7 @@
 #include "VyHelpers.h"
 
+#include <QTextDocument>
+
 #include "VyResources.h"
 
 #include <QCoreApplication>
@@ -297,26 +299,6 @@ bool splitTrailingInteger(const QString &text, int *number, QString *prefix)
     return ok;
 }
 
-QString romanNumeral(int n)
-{
-    if (n <= 0)
-        return QStringLiteral("<NON_EXISTANT_ROMAN_NUMERAL>");
-    static const struct
-    {
-        int value;
-        const char *text;
-    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                 {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-    QString result;
-    for (const auto &entry : table) {
-        while (n >= entry.value) {
-            result += QLatin1String(entry.text);
-            n -= entry.value;
-        }
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------- text
 
 QString joinStrings(const QStringList &items, const QString &separator)
@@ -387,12 +369,11 @@ QString removeWhitespace(const QString &text)
     return result;
 }
 
-QString trimTrailingNulls(const QString &text)
+QString plainTextToolTip(const QString &text)
 {
-    int end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() == 0)
-        --end;
-    return text.left(end);
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // ---------------------------------------------------------------- platform

@@ -28,14 +28,15 @@ QString formatNumberList(const QVector<float> &numbers, QChar separator, int pre
 bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
 bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
 bool splitTrailingInteger(const QString &text, int *number, QString *prefix = nullptr);
-QString romanNumeral(int n);
 
 QString joinStrings(const QStringList &items, const QString &separator);
 int countLines(const QString &text);
 QString firstLines(const QString &text, int count);
 bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
 QString removeWhitespace(const QString &text);
-QString trimTrailingNulls(const QString &text);
+// A tooltip that shows the text as it stands: text Qt would take for rich
+// text is escaped and wrapped so that its tags show literally.
+QString plainTextToolTip(const QString &text);
 
 // Single running instance of the program named p_name: a lock file of that
 // name in the user's runtime folder. Returns true when another live instance

@@ -1,7 +1,6 @@
 #include "VyMenu.h"
 
 #include "VyApplication.h"
-#include "VyGeometry.h"
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"
 #include "VyLengthUnits.h"
@@ -256,11 +255,13 @@ void VyValueChooseMenu::onAboutToShow()
 {
     bool matched = false;
     const QList<QAction *> presets = presetActions();
+    // A preset is checked when it reads as the value does.
+    const QString shownValue = valueText(m_value);
     for (QAction *action : presets) {
         const double data = action->data().toDouble();
         if (m_lengthUnits)
             action->setText(valueText(data));
-        const bool equal = fuzzyEqual(data, m_value, m_decimals);
+        const bool equal = valueText(data) == shownValue;
         action->setChecked(equal);
         matched = matched || equal;
     }

@@ -10,6 +10,7 @@
 #include "VyPDFLibrary.h"
 
 #include <vypdf_nav.h>
+#include "VyPDFViewInteraction.h"
 
 VyMainWidgetCommandHost::VyMainWidgetCommandHost(VyMainWidget *p_mainWidget)
     : QObject(p_mainWidget), m_mainWidget(p_mainWidget)
@@ -87,8 +88,12 @@ void VyMainWidgetCommandHost::applyDestinationAction(VyDocumentView *p_view, voi
 
 void VyMainWidgetCommandHost::clearViewSelections(VyDocumentView *p_view)
 {
-    if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view))
+    if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view)) {
+        // A text box being edited is written into the page first.
+        if (VyPDFViewInteraction *interaction = view->interaction())
+            interaction->commitEditing();
         view->refreshSingleViews(true, true);
+    }
 }
 
 void VyMainWidgetCommandHost::raiseMainWindow(bool p_force)
@@ -116,4 +121,29 @@ void VyMainWidgetCommandHost::addToDocumentHistory(const QString &p_path)
 {
     if (VyApplication *app = VyApplication::instance())
         app->addToDocumentHistory(p_path);
+}
+
+QWidget *VyMainWidgetCommandHost::magnifyWindow()
+{
+    return m_mainWidget->magnifyWindow();
+}
+
+void VyMainWidgetCommandHost::setMagnifyWindowVisible(bool p_visible)
+{
+    m_mainWidget->setMagnifyWindowVisible(p_visible);
+}
+
+QString VyMainWidgetCommandHost::mainSearchText()
+{
+    return m_mainWidget->mainSearchText();
+}
+
+void VyMainWidgetCommandHost::focusMainSearch()
+{
+    m_mainWidget->focusMainSearch();
+}
+
+void VyMainWidgetCommandHost::clearAndFocusMainSearch()
+{
+    m_mainWidget->clearAndFocusMainSearch();
 }

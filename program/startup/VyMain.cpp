@@ -10,6 +10,8 @@
 #include "VyApplication.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyMainWidget.h"
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFTextLayout.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
@@ -108,6 +110,11 @@ void VyMain::openDocuments(VyMainWidget *p_mainWidget, const QStringList &p_file
 int VyMain::run(int p_argc, char **p_argv)
 {
     VyApplicationCommands::install();
+    // Every document view gets its tools, interactables and comment pop-ups.
+    VyPDFDocumentViewInteraction::install();
+    // The document model lays headers, footers, page numbers and watermarks
+    // out and writes them through the text layer.
+    VyPDFTextLayout::install();
 
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;

@@ -47,7 +47,8 @@ public:
     void setLibraries(VyStartupLibraries *p_libraries);
 
     // The program's entry: main() runs it and nothing else. Installs the
-    // application commands, then runs the program. Exit code: the event
+    // application commands and the document views' interaction (tools,
+    // interactables, comment pop-ups), then runs the program. Exit code: the event
     // loop's result after a normal run; -1 when start-up ended early (a
     // second start handed its arguments over, or the engine did not start);
     // 0 when the main window did not become visible.

@@ -3,6 +3,7 @@
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommandRegistry.h"
+#include "VyPendingCommand.h"
 
 #include <QMenu>
 #include <QSet>
@@ -435,39 +436,45 @@ private slots:
     // The registration of every command class against the id table: ids,
     // manager, initial enabled and checked state. Classes that do not exist
     // yet are stood in for by stubs; real classes must be of their own type.
+    // Pending classes (their work comes later) are registered disabled, stay
+    // disabled when enabled and return Failed.
     void registrationTable_data()
     {
         QTest::addColumn<QByteArray>("className");
         QTest::addColumn<int>("scope");
         QTest::addColumn<QVector<int>>("ids");
         QTest::addColumn<QVector<int>>("disabled");
+        QTest::addColumn<bool>("pending");
 
         const int app = int(VyCommandScope::Application);
         const int view = int(VyCommandScope::View);
         const int doc = int(VyCommandScope::Document);
-        auto row = [](const char *p_class, int p_scope, const QVector<int> &p_ids,
-                      const QVector<int> &p_disabled = {}) {
-            QTest::newRow(p_class) << QByteArray(p_class) << p_scope << p_ids << p_disabled;
+        auto row = [](const char *p_class, int p_scope, const QVector<int> &p_ids, const QVector<int> &p_disabled = {},
+                      bool p_pending = false) {
+            QTest::newRow(p_class) << QByteArray(p_class) << p_scope << p_ids << p_disabled << p_pending;
+        };
+        auto pending = [&row](const char *p_class, int p_scope, const QVector<int> &p_ids) {
+            row(p_class, p_scope, p_ids, {}, true);
         };
         row("VyNewEmptyDocumentCommand", app, {1, 0});
         row("VyNewDocumentFromImagesCommand", app, {10, 11});
         row("VyOpenPDFDocumentsCommand", app, {101, 100});
-        row("VyImportPDFDocumentCommand", app, {1500, 1501, 1502});
+        pending("VyImportPDFDocumentCommand", app, {1500, 1501, 1502});
         row("VySavePDFDocumentCommand", app, {200, 201, 202, 203, 204, 205, 206}, {200, 201, 202, 203});
         row("VyExportPDFDocumentCommand", app, {1400, 1401, 1402, 1403, 1404, 1405},
-            {1400, 1401, 1402, 1403, 1404, 1405});
+            {1400, 1401, 1402, 1403, 1404, 1405}, true);
         row("VyCloseDocumentsCommand", app, {300, 301, 302}, {300});
         row("VyQuitCommand", app, {600});
         row("VyPrintPDFDocumentsCommand", app, {700, 701}, {700, 701});
         row("VyShowMagnifyWindowCommand", app, {400, 401});
         row("VyGetMagnifyWindowCommand", app, {402});
-        row("VyEditSettingsCommand", app, {500});
+        pending("VyEditSettingsCommand", app, {500});
         row("VyMainSearchTextCommand", app, {800, 801, 802});
         row("VyOpenHelpWebsiteCommand", app, {900});
         row("VyOpenAboutDialogCommand", app, {1000});
         row("VyOpenPDFSplitMergeToolCommand", app, {1200});
         row("VyOpenPDFFileSizeReduceToolCommand", app, {1300});
-        row("VyDigitalSignPDFCommand", app, {1600, 1601});
+        pending("VyDigitalSignPDFCommand", app, {1600, 1601});
         row("VyOpenFTFontInspector", app, {900000});
 
         row("VySwitchViewModeCommand", view, {100000, 100001, 100002, 100003, 100004, 100005});
@@ -477,8 +484,8 @@ private slots:
         row("VyScrollViewCommand", view, {100600, 100601});
         row("VyConstrainViewCommand", view, {100500, 100501, 100502});
         row("VyStepViewHistoryCommand", view, {100300, 100301});
-        row("VyTextSelectToolbarCommand", view,
-            {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708});
+        pending("VyTextSelectToolbarCommand", view,
+                {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708});
 
         row("VySplitViewCommand", doc, {200000, 200001, 200002});
         QVector<int> tools;
@@ -527,6 +534,7 @@ private slots:
         QFETCH(int, scope);
         QFETCH(QVector<int>, ids);
         QFETCH(QVector<int>, disabled);
+        QFETCH(bool, pending);
 
         // The class is in the table with these ids, in this order.
         const QVector<VyCommandClassRegistration> &classes = VyCommandRegistry::classes();
@@ -538,10 +546,15 @@ private slots:
         QCOMPARE(registration->ids, ids);
 
         // The command classes live above this library; their test programs
-        // check that the real classes register (tests/program).
+        // check that the real classes register (tests/program). Here a class
+        // is stood in for by a stub, a pending one by a plain pending command.
         const int classId = registration->classId;
         const bool real = VyCommandRegistry::hasFactory(classId);
-        if (!real) {
+        if (!real && pending) {
+            VyCommandRegistry::setFactory(classId, [](VyCommandContext *p_context, int p_id) {
+                return new VyPendingCommand(p_id, p_context);
+            });
+        } else if (!real) {
             VyCommandRegistry::setFactory(
                     classId, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
         }
@@ -570,48 +583,44 @@ private slots:
                 QVERIFY2(command, qPrintable(QString::number(id)));
                 QCOMPARE(command->id(), id);
                 QCOMPARE(command->context(), contexts[s]);
-                QCOMPARE(command->isEnabled(), !disabled.contains(id));
+                QCOMPARE(command->isEnabled(), !disabled.contains(id) && !pending);
                 QCOMPARE(command->isChecked(), false);
                 if (real)
                     QCOMPARE(QByteArray(command->metaObject()->className()), className);
+                if (pending) {
+                    command->setEnabled(true);
+                    QVERIFY(!command->isEnabled());
+                    QCOMPARE(owners[s]->executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::Failed));
+                }
             }
         }
     }
 
-    // A class without a factory is registered through a stand-in that no
-    // one can enable, so its actions show it disabled; the real command
-    // replaces it and its actions follow the real command.
+    // A class without a factory is registered pending: no one can enable
+    // it, so the actions made before and after registering show it disabled.
     void unbuiltCommandsStayDisabledUntilBuilt()
     {
         const int classId = VyCommandId::EditSettings;
         QVERIFY(!VyCommandRegistry::hasFactory(classId));
         VyCommandManager root;
         QWidget owner;
-        VyCommandAction *action = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
-        action->setParent(&owner);
-        QVERIFY(action->isEnabled());
+        VyCommandAction *before = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        before->setParent(&owner);
+        QVERIFY(before->isEnabled());
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, nullptr);
 
         VyCommand *standIn = root.ownCommand(classId);
-        QVERIFY(standIn);
-        QVERIFY(!standIn->isAvailable());
+        QVERIFY(qobject_cast<VyPendingCommand *>(standIn));
         QVERIFY(!standIn->isEnabled());
-        QVERIFY(!action->isEnabled());
+        QVERIFY(!before->isEnabled());
+        VyCommandAction *after = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        after->setParent(&owner);
+        QVERIFY(!after->isEnabled());
         root.setCommandEnabled(classId, true);
-        QVERIFY(!standIn->isEnabled());
         root.syncActions(true);
-        QVERIFY(!action->isEnabled());
-        QCOMPARE(root.executeCommand(classId, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
-
-        auto *real = new StubCommand(classId, nullptr);
-        QVERIFY(root.addCommand(real));
-        QCOMPARE(root.ownCommand(classId), real);
-        QVERIFY(action->isEnabled());
-        root.setCommandEnabled(classId, false);
-        QVERIFY(!action->isEnabled());
-        // A second stand-in does not push the real command out.
-        QVERIFY(!root.addCommand(new StubCommand(classId, nullptr)));
-        QCOMPARE(root.ownCommand(classId), real);
+        QVERIFY(!standIn->isEnabled());
+        QVERIFY(!before->isEnabled() && !after->isEnabled());
+        QCOMPARE(root.executeCommand(classId, nullptr, nullptr), int(VyCommandResultCode::Failed));
     }
 
     void unregisteredIdsAreNoSuchCommand()
@@ -626,11 +635,13 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, nullptr);
         for (int id : {-1, 2, 99, 1601 + 1, 100800, 204700, 900001})
             QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+        // An id of the table whose class has no factory is pending: found,
+        // and it fails.
         for (const VyCommandClassRegistration &registration : VyCommandRegistry::classes()) {
             if (VyCommandRegistry::hasFactory(registration.classId))
                 continue;
             for (int id : registration.ids)
-                QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+                QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::Failed));
         }
     }
 };

@@ -4,6 +4,7 @@
 // under test waits in a local event loop while a window is open; these
 // helpers act from that loop once the window shows.
 
+#include "VyCustomTitlebarWindow.h"
 #include "VyMessageBox.h"
 
 #include <QApplication>
@@ -37,6 +38,20 @@ T *vyOpenWindowContent()
     return nullptr;
 }
 
+// Runs p_step every 10 ms while p_run runs (p_run may wait in a modal loop
+// of its own); p_step returns true when it is done.
+inline void vyWhileRunning(const std::function<bool()> &p_step, const std::function<void()> &p_run)
+{
+    QTimer timer;
+    bool done = false;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (!done)
+            done = p_step();
+    });
+    timer.start(10);
+    p_run();
+}
+
 // Runs p_action from the event loop once p_find gives a widget (inside the
 // modal waits of the code under test).
 template<typename W>
@@ -55,16 +70,20 @@ void vyWhenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
     timer->start();
 }
 
-// Answers the next message box with p_button after checking its text;
-// p_next runs just before the answer (to prepare for a box that follows).
+// Answers the next message box with p_button after checking its text (or,
+// with p_partial, that its text contains p_text); p_next runs just before the
+// answer (to prepare for a box that follows).
 inline void vyAnswerMessageBox(const QString &p_text, VyMessageBox::Button p_button,
-                               std::function<void()> p_next = nullptr)
+                               std::function<void()> p_next = nullptr, bool p_partial = false)
 {
-    vyWhenOpen<VyMessageBox>(vyOpenMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
+    vyWhenOpen<VyMessageBox>(vyOpenMessageBox, [p_text, p_button, p_next, p_partial](VyMessageBox *box) {
         bool found = false;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            found = found || label->text() == p_text;
-        QVERIFY2(found, qPrintable(p_text));
+        QStringList texts;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            texts << label->text();
+            found = found || (p_partial ? label->text().contains(p_text) : label->text() == p_text);
+        }
+        QVERIFY2(found, qPrintable(p_text + QStringLiteral(" | shown: ") + texts.join(QStringLiteral(" | "))));
         if (p_next)
             p_next();
         QTest::mouseClick(box->button(p_button), Qt::LeftButton);

@@ -109,6 +109,31 @@ private slots:
         QCOMPARE(reviewStateCode(-1), -1);
         QCOMPARE(reviewStateCode(8), -1);
     }
+
+    void romanNumerals_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1994") << 1994 << "MCMXCIV";
+        QTest::newRow("4") << 4 << "IV";
+        QTest::newRow("4000") << 4000 << "MMMM";
+        QTest::newRow("0") << 0 << "<NON_EXISTANT_ROMAN_NUMERAL>";
+        QTest::newRow("negative") << -3 << "<NON_EXISTANT_ROMAN_NUMERAL>";
+    }
+
+    void romanNumerals()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(romanNumeral(n), text);
+    }
+
+    void trailingNulls()
+    {
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"ab\0\0", 4)), QStringLiteral("ab"));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"\0", 1)), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPDFConversionUtils)

@@ -2,6 +2,7 @@
 // page size, the unit and the orientation; exec hands back what Create
 // confirmed, nothing after Cancel, and refuses an empty title.
 
+#include "VyTestModalAnswers.h"
 #include "VyApplication.h"
 #include "VyMessageBox.h"
 #include "VyPDFNewDocumentPagesDialog.h"
@@ -28,20 +29,6 @@ template<class T>
 T *child(QWidget *p_dialog, const char *p_name)
 {
     return p_dialog->findChild<T *>(QLatin1String(p_name));
-}
-
-// Runs p_step every 10 ms while p_run runs its modal loop; p_step returns
-// true when it is done.
-void whileRunning(const std::function<bool()> &p_step, const std::function<void()> &p_run)
-{
-    QTimer timer;
-    bool done = false;
-    QObject::connect(&timer, &QTimer::timeout, [&]() {
-        if (!done)
-            done = p_step();
-    });
-    timer.start(10);
-    p_run();
 }
 
 // The dialog while its window is the active modal one.
@@ -119,7 +106,7 @@ private slots:
     {
         VyPDFNewDocumentPagesDialog::Result result;
         QString title;
-        whileRunning(
+        vyWhileRunning(
                 [&title]() {
                     VyPDFNewDocumentPagesDialog *dialog = shownDialog();
                     if (!dialog)
@@ -149,7 +136,7 @@ private slots:
         VyPDFNewDocumentPagesDialog::Result result;
         QString message;
         int stage = 0;
-        whileRunning(
+        vyWhileRunning(
                 [&]() {
                     QWidget *modal = QApplication::activeModalWidget();
                     VyPDFNewDocumentPagesDialog *dialog = shownDialog();

@@ -1,7 +1,10 @@
 // End to end: the program, started with a PDF path on its command line the
 // way the start script starts it, opens the file in a tab; saving it under a
 // new name through the main menu ("Save as", "PDF") writes a file that qpdf
-// accepts.
+// accepts. Annotations that come without appearances show in the tab and
+// are saved with the appearances made for them. A file with the editor's own
+// data (a header, a text box, a sign) keeps it as it was, also after the
+// pointer crossed the page and so read it.
 //
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (VyMain::run, all that main() does) in a child process
@@ -9,6 +12,7 @@
 // scripted: the save dialog and message boxes are answered through
 // VyUserPrompts, and the menu is worked with the mouse.
 
+#include "VyApplication.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
@@ -16,6 +20,9 @@
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyPDFDocument.h"
+#include "VyPDFAnnotationHelper.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFLibrary.h"
 #include "VyPDFDocumentView.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
@@ -23,24 +30,42 @@
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
+#include "PrivateDataTestUtil.h"
 #include "VyE2EChild.h"
+#include "VyE2EMenu.h"
+#include "VyPeerProgram.h"
+
+#include "fpdf_annot.h"
+#include "fpdfview.h"
+#include "vypdf_annot.h"
+#include "vypdf_private.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+// Points of page 1 in PDF user space ("x,y;x,y") the pointer rests on
+// before saving.
+const char s_crossVar[] = "VY_E2E_CROSS_PAGE";
+// A colour (#rrggbb) that must show in the tab before the file is saved.
+const char s_shownColorVar[] = "VY_E2E_SHOWN_COLOR";
 
 // What the scripted user has answered so far.
 struct Answers
@@ -55,36 +80,9 @@ QString documentPath(VyMainWidget *p_mainWidget)
     return view && view->pdfDocument() ? view->pdfDocument()->filePath() : QString();
 }
 
-// The visible button below p_parent that carries the command p_id (the main
-// menu shows its command actions as buttons).
-QToolButton *buttonOfCommand(QWidget *p_parent, int p_id)
-{
-    for (QToolButton *button : p_parent->findChildren<QToolButton *>()) {
-        auto *action = qobject_cast<VyCommandAction *>(button->defaultAction());
-        if (action && action->commandId() == p_id && button->isVisible())
-            return button;
-    }
-    return nullptr;
-}
-
-// The main menu entry whose submenu holds the command p_id.
-QToolButton *entryWithCommand(QWidget *p_column, int p_id)
-{
-    for (QToolButton *button : p_column->findChildren<QToolButton *>()) {
-        QMenu *submenu = button->defaultAction() ? button->defaultAction()->menu() : nullptr;
-        if (!submenu || !button->isVisible())
-            continue;
-        for (QAction *action : submenu->actions()) {
-            auto *command = qobject_cast<VyCommandAction *>(action);
-            if (command && command->commandId() == p_id)
-                return button;
-        }
-    }
-    return nullptr;
-}
-
 // Plays the user once the main window is on screen: waits for the document
-// of the command line, opens the main menu with the main button, rests the
+// of the command line (and, when asked, for a colour to show in its tab),
+// opens the main menu with the main button, rests the
 // pointer on "Save as" until its page shows, clicks "PDF" there and reports
 // what the tab shows afterwards; then closes the window. Every step is a
 // turn of the event loop (clicking the main button runs the menu's own loop,
@@ -93,7 +91,8 @@ QToolButton *entryWithCommand(QWidget *p_column, int p_id)
 class ChildDriver : public QObject
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source) : QObject(p_window), m_window(p_window), m_source(p_source)
+    ChildDriver(QWidget *p_window, const QString &p_source, const QColor &p_shownColor)
+        : QObject(p_window), m_window(p_window), m_source(p_source), m_shownColor(p_shownColor)
     {
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &ChildDriver::step);
@@ -101,7 +100,16 @@ public:
     }
 
 private:
-    enum Stage { WaitForDocument, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
+    enum Stage {
+        WaitForDocument,
+        CrossPage,
+        WaitForColor,
+        OpenMainMenu,
+        ShowSaveAsPage,
+        ClickSaveAsPdf,
+        WaitForSave,
+        Done
+    };
     static const int s_saveAsPdf = VyCommandId::SavePDFDocumentAs;
 
     void step()
@@ -125,9 +133,54 @@ private:
                 return;
             vyChildReport(
                     QStringLiteral("opened tabs=%1 %2").arg(mainWidget->totalTabs()).arg(documentPath(mainWidget)));
+            vyChildReport(QStringLiteral("annotation-author %1")
+                                  .arg(VyPDFAnnotationHelper::userName() == VyApplication::instance()->userName()
+                                               ? VyPDFAnnotationHelper::userName()
+                                               : QStringLiteral("<not the user>")));
             m_window->activateWindow();
+            m_stage = qEnvironmentVariableIsSet(s_crossVar) ? CrossPage
+                      : m_shownColor.isValid()              ? WaitForColor
+                                                            : OpenMainMenu;
+            return;
+        case CrossPage: {
+            // The pointer rests on each point (the interaction manager takes
+            // the moves), and the editor's own text boxes and signs there
+            // are asked for, as the hit test of the tools asks: their
+            // records are read before the file is saved.
+            auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
+            if (!view || !view->isVisible() || QApplication::activeWindow() != m_window)
+                return;
+            VyPDFDocument *document = view->pdfDocument();
+            int editable = 0;
+            for (const QString &pair : qEnvironmentVariable(s_crossVar).split(';')) {
+                int page = 0;
+                const QPointF user(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+                const QPoint at = view->mapPoint(user, PdfUserSpace, WidgetPx, &page, false).toPoint();
+                QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+                const bool own = VyPDFAnnotationHelper::textBoxAt(document, page, user)
+                                 || VyPDFAnnotationHelper::signAt(document, page, user);
+                editable += own ? 1 : 0;
+            }
+            vyChildReport(QStringLiteral("crossed editable=%1").arg(editable));
+            m_stage = m_shownColor.isValid() ? WaitForColor : OpenMainMenu;
+            return;
+        }
+        case WaitForColor: {
+            // The tab as the user sees it, looked at every 100 ms until the
+            // pages have been drawn.
+            if (m_clock.elapsed() < m_lastLook + 100)
+                return;
+            m_lastLook = m_clock.elapsed();
+            QWidget *view = mainWidget->currentDocumentView();
+            const int shown = view ? vyPixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
+            if (shown < 100)
+                return;
+            vyChildReport(QStringLiteral("shown %1").arg(m_shownColor.name()));
             m_stage = OpenMainMenu;
             return;
+        }
         case OpenMainMenu:
             if (QApplication::activeWindow() != m_window)
                 return;
@@ -180,6 +233,8 @@ private:
 
     QPointer<QWidget> m_window;
     const QString m_source;
+    const QColor m_shownColor;
+    qint64 m_lastLook = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
     int m_stage = WaitForDocument;
@@ -201,9 +256,11 @@ int childMain(int p_argc, char **p_argv)
         ++s_answers.messages;
         return int(VyMessageBox::Ok);
     };
+    const QColor shownColor(qEnvironmentVariable(s_shownColorVar));
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source); });
+    QObject::connect(&program, &VyMain::sWindowShown, [source, shownColor](VyCustomTitlebarWindow *p_window) {
+        new ChildDriver(p_window, source, shownColor);
+    });
     return program.run(p_argc, p_argv);
 }
 
@@ -234,6 +291,8 @@ class TestEndToEnd : public QObject
 private slots:
     void openAndSaveUnderNewName_data();
     void openAndSaveUnderNewName();
+    void annotationsWithoutAppearances();
+    void ownDataKept();
 };
 
 void TestEndToEnd::openAndSaveUnderNewName_data()
@@ -284,6 +343,8 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY2(!output.contains("message "), log.constData());
     // All artwork the start-up and the document tab load is there.
     QVERIFY2(!errors.contains("Cannot open file"), errors.constData());
+    // New annotations carry the user's name.
+    QVERIFY2(lines.indexOf(QRegularExpression(QStringLiteral("^annotation-author [^<]+$"))) >= 0, log.constData());
 
     // The original is untouched; the copy is a sound PDF with both pages.
     QCOMPARE(fileBytes(source), sourceBytes);
@@ -292,6 +353,116 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY2(qpdfOutput.contains("No syntax or stream encoding errors"), qpdfOutput.constData());
     QCOMPARE(runQpdf({QStringLiteral("--show-npages"), target}, &qpdfOutput), 0);
     QCOMPARE(qpdfOutput.trimmed(), QByteArray("2"));
+}
+
+void TestEndToEnd::annotationsWithoutAppearances()
+{
+    // An underline that comes without an appearance: the tab shows it in its
+    // colour, and the saved file carries the appearance made for it.
+    const QString corpusFile = QStringLiteral(VY_CORPUS_DIR "/pdfjs/annotation-underline-without-appearance.pdf");
+    if (!QFile::exists(corpusFile))
+        QSKIP("the corpus is not there");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(), "qpdf is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("underline.pdf"));
+    const QString target = dir.filePath(QStringLiteral("underline-saved.pdf"));
+    QVERIFY(QFile::copy(corpusFile, source));
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    // The underline's colour, C [0 0.596 0].
+    variables.insert(QString::fromLatin1(s_shownColorVar), QStringLiteral("#009800"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("shown #009800")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("after-save tabs=1 modified=0 ") + target), log.constData());
+
+    QByteArray qpdfOutput;
+    QCOMPARE(runQpdf({QStringLiteral("--check"), target}, &qpdfOutput), 0);
+    QVERIFY2(qpdfOutput.contains("No syntax or stream encoding errors"), qpdfOutput.constData());
+    FPDF_InitLibrary();
+    FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
+    QVERIFY(saved);
+    int underlines = 0;
+    for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
+        VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(saved, 0, i);
+        if (VyPDFAnnotDict_GetSubtype(annotation) != FPDF_ANNOT_UNDERLINE)
+            continue;
+        ++underlines;
+        QVERIFY(VyPDFAnnotDict_HasKey(annotation, "VYPDF_HasGeneratedAP"));
+        QByteArray appearance(int(VyPDFAnnotDict_GetAP(annotation, 0, nullptr, 0)), '\0');
+        VyPDFAnnotDict_GetAP(annotation, 0, appearance.data(), (unsigned long)appearance.size());
+        const QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(appearance.constData()), appearance.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral(" l S")), qPrintable(text));
+    }
+    FPDF_CloseDocument(saved);
+    FPDF_DestroyLibrary();
+    QCOMPARE(underlines, 1);
+}
+
+// The bytes of a private-data item of the catalog (page < 0) or a page, and
+// the data dictionary's LastModified.
+QByteArray itemOf(const QString &p_file, int p_page, const char *p_name)
+{
+    VyPDFEngineLocker locker;
+    FPDF_DOCUMENT doc = FPDF_LoadDocument(p_file.toUtf8().constData(), nullptr);
+    FPDF_PAGE page = doc && p_page >= 0 ? FPDF_LoadPage(doc, p_page) : nullptr;
+    VYPDF_PRIVATEDATA data =
+            page ? VyPDFPrivateData_GetPageData(page, "VYPDF") : VyPDFPrivateData_GetCatalogData(doc, "VYPDF");
+    QByteArray bytes("<none>");
+    unsigned long length = 0;
+    if (data && VyPDFPrivateData_GetString(data, p_name, nullptr, 0, &length)) {
+        bytes = QByteArray(int(length), '\0');
+        VyPDFPrivateData_GetString(data, p_name, bytes.data(), length, &length);
+    }
+    if (page)
+        FPDF_ClosePage(page);
+    if (doc)
+        FPDF_CloseDocument(doc);
+    return bytes;
+}
+
+void TestEndToEnd::ownDataKept()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("own data.pdf"));
+    const QString target = dir.filePath(QStringLiteral("own data saved.pdf"));
+    // A header in the document's data; a text box (x 100..300, y 450..500)
+    // and a sign (x 300..400, y 240..300) in the page's.
+    const QByteArray header = ItemBytes().i(-1).d(30).i(0).block(QByteArray()).i(0).d(28).d(28).d(28).d(28).bytes();
+    const QByteArray boxes = ItemBytes().i(1).textBox(4).bytes();
+    const QByteArray signs = ItemBytes().i(1).i(7).point(300, 300).size(100, 60).d(0).block("sign template").bytes();
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources << >> "
+                        + pieceInfo({{"text_docs", boxes}, {"signs", signs}}, "(D:20200102030405)"),
+                VyTestPdfWriter::fillRect(20, 20, 100, 50, 0.9, 0.1, 0.1));
+    pdf.setCatalogEntries(pieceInfo({{"text_docs", header}}, "(D:20190101000000)"));
+    QVERIFY(pdf.write(source));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    variables.insert(QString::fromLatin1(s_crossVar), QStringLiteral("200,475;350,270;500,100"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("crossed editable=2")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("after-save tabs=1 modified=0 ") + target), log.constData());
+
+    QByteArray report;
+    QVERIFY2(qpdfCheckClean(target, &report), report.constData());
+    QVERIFY(VyPDFLibrary::instance()->initialize());
+    QCOMPARE(itemOf(target, 0, "text_docs"), boxes);
+    QCOMPARE(itemOf(target, 0, "signs"), signs);
+    QCOMPARE(itemOf(target, -1, "text_docs"), header);
+    QCOMPARE(itemOf(target, 0, "LastModified"), QByteArray("D:20200102030405"));
+    QCOMPARE(itemOf(target, -1, "LastModified"), QByteArray("D:20190101000000"));
+    VyPDFLibrary::instance()->shutdown();
 }
 
 int main(int argc, char **argv)

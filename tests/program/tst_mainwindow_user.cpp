@@ -3,6 +3,7 @@
 // landing page as drawn, the about and new-document windows, closing the
 // window, and commands that are not built yet.
 
+#include "../common/VyTestModalAnswers.h"
 #include "../common/VyTestPdfWriter.h"
 #include "VyAppCommandArguments.h"
 #include "VyApplication.h"
@@ -18,6 +19,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFNewDocumentPagesDialog.h"
+#include "VyPendingCommand.h"
 #include "VyRibbonCategory.h"
 #include "VyRibbonMenu.h"
 #include "VySearchTextCustomRibbonToolButton.h"
@@ -68,20 +70,6 @@ QString shownText(QString p_text)
     p_text.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     p_text.replace(QLatin1String("&&"), QStringLiteral("&"));
     return p_text.simplified();
-}
-
-// Runs p_step every 10 ms while p_run runs (p_run may wait in a modal loop
-// of its own); p_step returns true when it is done.
-void whileRunning(const std::function<bool()> &p_step, const std::function<void()> &p_run)
-{
-    QTimer timer;
-    bool done = false;
-    QObject::connect(&timer, &QTimer::timeout, [&]() {
-        if (!done)
-            done = p_step();
-    });
-    timer.start(10);
-    p_run();
 }
 
 // The names the open file dialog lists in its current folder.
@@ -234,7 +222,7 @@ private slots:
 
         QStringList listed;
         QString filter;
-        whileRunning(readDialog(&listed, &filter), [&w]() {
+        vyWhileRunning(readDialog(&listed, &filter), [&w]() {
             QTest::keyClick(w.window->focusWidget() ? w.window->focusWidget() : w.window, Qt::Key_O,
                             Qt::ControlModifier);
         });
@@ -244,7 +232,7 @@ private slots:
 
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
         listed.clear();
-        whileRunning(readDialog(&listed, &filter), [&w]() {
+        vyWhileRunning(readDialog(&listed, &filter), [&w]() {
             w.main->commandManager()->executeCommand(VyCommandId::SavePDFDocumentAs, nullptr, nullptr);
         });
         QCOMPARE(listed, expected);
@@ -315,7 +303,7 @@ private slots:
             focus->clearFocus();
         QVERIFY(!w.window->focusWidget());
         QString dialogTitle;
-        whileRunning(
+        vyWhileRunning(
                 [&dialogTitle]() {
                     auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                     if (!dialog)
@@ -355,7 +343,7 @@ private slots:
         QTRY_VERIFY(!aboutWindow);
 
         QString title;
-        whileRunning(
+        vyWhileRunning(
                 [&title]() {
                     auto *dialog =
                             QApplication::activeModalWidget()
@@ -417,7 +405,7 @@ private slots:
                 if (!p_withDocument && !applicationIds.contains(action->commandId()))
                     continue;
                 VyCommand *command = manager->findCommandFromRoot(action->commandId());
-                if (!command || !command->isAvailable())
+                if (!command || qobject_cast<VyPendingCommand *>(command))
                     QVERIFY2(!action->isEnabled(), qPrintable(QString::number(action->commandId())));
             }
         };
@@ -429,15 +417,14 @@ private slots:
 
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
         checkEveryAction(true);
-        // Search, settings, the converter and the comment and text tools.
-        for (int id : {int(MainSearchText), int(SearchText), int(EditSettings), int(ExportTXT), int(ExportDOCX),
-                       ActivateTool + VyToolId::TextHighlight, ActivateTool + VyToolId::TextBox})
+        // Settings and the converter.
+        for (int id : {int(EditSettings), int(ExportTXT), int(ExportDOCX)})
             QVERIFY2(!manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
-        // The search field too, while searching is not built.
+        // The search field follows the search command.
         auto *searchItem = w.window->findChild<VySearchTextCustomRibbonToolButton *>();
         QVERIFY(searchItem);
-        QVERIFY(!searchItem->searchLineEdit()->isEnabled());
-        for (int id : {int(NewEmptyDocumentAsk), int(OpenAboutDialog), int(SavePDFDocumentAs)})
+        QCOMPARE(searchItem->searchLineEdit()->isEnabled(), manager->findCommandFromRoot(SearchText)->isEnabled());
+        for (int id : {int(NewEmptyDocumentAsk), int(OpenAboutDialog), int(SavePDFDocumentAs), int(SearchText)})
             QVERIFY2(manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
         delete w.window;
     }

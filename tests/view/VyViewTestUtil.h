@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFViewEnv.h"
 #include "VyViewTestPdf.h"
 
 #include "VyCommandManager.h"

@@ -1,5 +1,6 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyTestReportReceiver.h"
 #include "VyPDFViewEnv.h"
 #include "VyViewTestUtil.h"
 
@@ -82,22 +83,11 @@ class TstVyReports : public QObject
 private:
     VyCommandManager m_root;
 
-    // A receiver that runs a function; the test keeps it until the next test.
-    class FunctionReceiver : public VyPDFReportReceiver
-    {
-    public:
-        explicit FunctionReceiver(std::function<void(VyReport *)> p_function) : m_function(std::move(p_function)) { }
-        void receiveReport(VyReport *p_report) override { m_function(p_report); }
-
-    private:
-        std::function<void(VyReport *)> m_function;
-    };
-    std::vector<std::unique_ptr<FunctionReceiver>> m_receivers;
-
+    // Receivers that run a function; the test keeps them until the next test.
+    VyTestReportReceivers m_receivers;
     VyPDFReportReceiver *receiver(std::function<void(VyReport *)> p_function)
     {
-        m_receivers.push_back(std::make_unique<FunctionReceiver>(std::move(p_function)));
-        return m_receivers.back().get();
+        return m_receivers.receiver(std::move(p_function));
     }
 
     VyPDFDocumentView *makeView(int pages = 2)

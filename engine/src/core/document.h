@@ -42,10 +42,25 @@ struct fpdf_document_t__
     std::set<int> deletedObjects;
     // Page handles currently open on this document.
     std::vector<fpdf_page_t__ *> openPages;
+    // Edits dropped objects (content streams) that may still hold what was
+    // removed from the pages: a full save leaves out unreferenced objects.
+    bool collectGarbageOnSave = false;
     // Raised by page-tree changes; part of every page's cache key.
     std::uint64_t treeRevision = 1;
+    // The page dictionaries by index (own references; entries may be null),
+    // made by pageObjectAt in one pass over the tree and used while the
+    // tree revision, the page count and the repair state stay as they were.
+    pdf_obj **pageMap = nullptr;
+    int pageMapCount = -1;
+    std::uint64_t pageMapRevision = 0;
+    bool pageMapAfterRepair = false;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
+    // Form environments open on this document: while there is one, it
+    // draws the widgets and annotation renders leave them out.
+    int formHandles = 0;
+    // The annotation handles handed out for this document (annot/).
+    std::unique_ptr<vy::EngineExtension> annots;
 };
 
 namespace vy {
@@ -63,8 +78,13 @@ inline void bumpTreeRevision(FPDF_DOCUMENT doc)
         ++doc->treeRevision;
 }
 
+// Deletes the indirect object num (see VyPDF_DeleteIndirectObject).
+void deleteIndirectObject(fz_context *ctx, FPDF_DOCUMENT document, int num, bool record);
+
 // The page dictionary at index, or null. Throws MuPDF errors.
 pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
+// Lets go of the page dictionaries pageObjectAt keeps.
+void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc);
 
 } // namespace vy
 

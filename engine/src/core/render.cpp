@@ -175,7 +175,7 @@ fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing, fz_
 // page space to device pixels; userToDevice maps the engine's page space
 // to device pixels and is used when MuPDF's page space differs.
 void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view,
-                fz_matrix userToDevice, fz_irect clip, int flags)
+                fz_matrix userToDevice, fz_irect clip, int flags, const vy::FormLayer *form = nullptr)
 {
     if (!bitmap || !bitmap->buffer || !page || !page->doc || !page->obj)
         return;
@@ -186,6 +186,11 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
     if (!layoutFor(ctx, bitmap->format, layout))
         return;
 
+    // The form layer draws over a page rendered before: a page whose bytes
+    // were swapped into red-green-blue order goes back to the engine's
+    // order first.
+    if (form && (flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
+        forEachPixel(bitmap, clip, swapRedBlue);
     const bool printing = flags & FPDF_PRINTING;
     const bool bgra = bitmap->format == FPDFBitmap_BGRA;
     bool translucent = false;
@@ -218,12 +223,14 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         // Cancelling reaches every drawing operation; images beyond the
         // pixel budget are left out before they are decoded.
         dev.reset(vy::newRenderGuardDevice(ctx, draw.get(), pixelBudget, &page->skippedImages));
-        if (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))
+        if (form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)))
             defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
         if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
             viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
-        if (page->list
-            || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
+        if (form) {
+            // The form layer draws over a page rendered before.
+        } else if (page->list
+                   || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
             fz_display_list *list = contentList(ctx, page, printing, cookie);
             fz_run_display_list(ctx, list, dev.get(), viewCtm, fz_rect_from_irect(clip), cookie);
         } else {
@@ -234,10 +241,22 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
             page->drawnTreeRevision = page->doc->treeRevision;
         }
     });
-    if (drawn && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
+    vy::AnnotFilter filter;
+    filter.widgetsOnly = form || !(flags & FPDF_ANNOT);
+    // While a form environment exists, it draws the widgets.
+    filter.noWidgets = !form && page->doc->formHandles > 0 && !(flags & VYPDF_RENDER_FORM_FIELDS);
+    filter.skip = form ? form->skip : nullptr;
+    if (drawn && (form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))) && !vy::cancelled()) {
         try {
             vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         defaults.get(), printing, !(flags & FPDF_ANNOT), cookie);
+                                         defaults.get(), printing, filter, cookie);
+        } catch (const vy::EngineError &) {
+            drawn = false;
+        }
+    }
+    if (drawn && form && form->overlay && !vy::cancelled()) {
+        try {
+            form->overlay(ctx, dev.get(), fz_concat(pageCtm, viewCtm));
         } catch (const vy::EngineError &) {
             drawn = false;
         }
@@ -266,35 +285,45 @@ bool renderGeometry(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, vy::Pag
 
 } // namespace
 
+namespace vy {
+
+void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
+                      int size_y, int rotate, int flags, const FormLayer *form)
+{
+    vy::PageGeometry g;
+    if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
+        return;
+    const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
+    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
+    // MuPDF's page space is the engine's rotated page space with y downwards.
+    const float x = start_x, y = start_y, w = size_x, h = size_y;
+    fz_matrix view;
+    switch (((rotate % 4) + 4) % 4) {
+    case 0:
+        view = {w / g.width, 0, 0, h / g.height, x, y};
+        break;
+    case 1:
+        view = {0, h / g.width, -w / g.height, 0, x + w, y};
+        break;
+    case 2:
+        view = {-w / g.width, 0, 0, -h / g.height, x + w, y + h};
+        break;
+    default:
+        view = {0, -h / g.width, w / g.height, 0, x, y + h};
+        break;
+    }
+    renderPage(ctx, bitmap, page, g, view, m, clip, flags, form);
+}
+
+} // namespace vy
+
 extern "C" {
 
 void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
                            int rotate, int flags)
 {
     vy::entry([&](fz_context *ctx) {
-        vy::PageGeometry g;
-        if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
-            return;
-        const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
-        const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
-        // MuPDF's page space is the engine's rotated page space with y downwards.
-        const float x = start_x, y = start_y, w = size_x, h = size_y;
-        fz_matrix view;
-        switch (((rotate % 4) + 4) % 4) {
-        case 0:
-            view = {w / g.width, 0, 0, h / g.height, x, y};
-            break;
-        case 1:
-            view = {0, h / g.width, -w / g.height, 0, x + w, y};
-            break;
-        case 2:
-            view = {-w / g.width, 0, 0, -h / g.height, x + w, y + h};
-            break;
-        default:
-            view = {0, -h / g.width, w / g.height, 0, x, y + h};
-            break;
-        }
-        renderPage(ctx, bitmap, page, g, view, m, clip, flags);
+        vy::renderPageBitmap(ctx, bitmap, page, start_x, start_y, size_x, size_y, rotate, flags, nullptr);
     });
 }
 

@@ -1,0 +1,91 @@
+// What the engine benchmarks share: wall-clock seconds, drawing a page the
+// way the program does, and timing MuPDF's command-line renderer.
+#ifndef VY_BENCH_UTIL_H
+#define VY_BENCH_UTIL_H
+
+#include "BenchStats.h"
+#include "fpdfview.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Draws the page at dpi into a white BGRA bitmap with its annotations;
+// false when no bitmap could be made.
+inline bool renderAt(FPDF_PAGE page, double dpi)
+{
+    const double scale = dpi / 72.0;
+    const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
+    const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
+    if (!bmp)
+        return false;
+    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
+    FPDFBitmap_Destroy(bmp);
+    return true;
+}
+
+// Runs a program (looked up on PATH) with its arguments in a child process
+// and waits for it; wall seconds (a failing exit is reported on standard
+// error, output goes to /dev/null with quiet), or a negative number when it
+// could not be started.
+inline double runProgram(std::vector<std::string> args, bool quiet = false)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto t1 = Clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "%s exited with status %d\n", argv[0], status);
+    return seconds(t0, t1);
+}
+
+// Runs "mutool draw -q -r dpi -o output files..."; see runProgram().
+inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+{
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
+    args.insert(args.end(), files.begin(), files.end());
+    return runProgram(args);
+}
+
+// The median of the values (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace bench
+
+#endif

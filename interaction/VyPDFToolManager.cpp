@@ -1,0 +1,140 @@
+#include "VyPDFToolManager.h"
+
+#include "VyPDFAcroFormFieldTool.h"
+#include "VyPDFCommentToolFormatting.h"
+#include "VyPDFCommentTools.h"
+#include "VyPDFLinkTools.h"
+#include "VyPDFMeasureTool.h"
+#include "VyPDFTextEditTool.h"
+#include "VyPDFViewTools.h"
+
+VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
+{
+    switch (p_id) {
+    case 0:
+    case 1:
+        return new VyPDFHandTool(p_view, p_id);
+    case 2:
+        return new VyPDFZoomToAreaTool(p_view);
+    case 3:
+        return new VyPDFMagnifyWindowTool(p_view);
+    case 4:
+    case 5:
+    case 6:
+        return new VyPDFMeasureTool(p_view, p_id - 4);
+    case 21:
+    case 22:
+        return new VyPDFCommentInkTool(p_view, p_id == 22);
+    case 23:
+        return new VyPDFCommentLineTool(p_view, 23, 0, 0);
+    case 24:
+        return new VyPDFCommentLineTool(p_view, 24, 0, VyPDFLineEnding_OpenArrow);
+    case 25:
+    case 26:
+        return new VyPDFCommentSquareEllipseTool(p_view, p_id, p_id == 25);
+    case 27:
+    case 28:
+        return new VyPDFCommentPolyTool(p_view, p_id, p_id == 27);
+    case 29:
+        return new VyPDFCommentTextNoteTool(p_view);
+    case 34:
+        return new VyPDFLinkRectTool(p_view);
+    case 31:
+    case 32:
+    case 33:
+        return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
+    case VyPDFTextEditTool::Id:
+        return new VyPDFTextEditTool(p_view);
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+        return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
+    default:
+        // The text selection, stamp and image tools join with their
+        // libraries (isToolBuilt).
+        return new VyPDFTool(p_id, p_view);
+    }
+}
+
+bool VyPDFToolManager::isToolBuilt(int p_id)
+{
+    if (p_id < 0 || p_id >= ToolCount)
+        return false;
+    return !(p_id >= 7 && p_id <= 20) && p_id != 30 && p_id != 36;
+}
+
+VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)
+{
+    if (p_key == 0)
+        return new VyPDFCommentToolFormatting(p_view);
+    return p_key == 1 ? new VyPDFTOCHeadlineToolFormatting(p_view) : nullptr;
+}
+
+VyPDFToolManager::VyPDFToolManager(VyPDFDocumentView *p_view, const Makers &p_makers) : m_standByTool(-1, nullptr)
+{
+    const auto toolMaker = p_makers.tool ? p_makers.tool : &VyPDFToolManager::makeTool;
+    const auto formattingMaker = p_makers.formatting ? p_makers.formatting : &VyPDFToolManager::makeFormatting;
+    for (int id = 0; id < ToolCount; ++id)
+        if (VyPDFTool *t = toolMaker(id, p_view))
+            m_tools.insert(id, t);
+    for (int key = 0; key <= 1; ++key)
+        if (VyPDFToolFormatting *f = formattingMaker(key, p_view))
+            m_formattings.insert(key, f);
+}
+
+VyPDFToolManager::~VyPDFToolManager()
+{
+    setActiveTool(-1);
+    for (VyPDFTool *t : qAsConst(m_tools))
+        delete t;
+    m_tools.clear();
+    for (VyPDFToolFormatting *f : qAsConst(m_formattings))
+        delete f;
+    m_formattings.clear();
+}
+
+VyPDFTool *VyPDFToolManager::activeTool() const
+{
+    return m_activeTool ? m_activeTool : const_cast<VyPDFTool *>(&m_standByTool);
+}
+
+void VyPDFToolManager::setActiveTool(int p_id)
+{
+    if ((p_id == -1 && !m_activeTool) || (m_activeTool && m_activeTool->id() == p_id)) {
+        emit sToolActivated(p_id);
+        return;
+    }
+    const int oldId = activeToolId();
+    if (m_activeTool)
+        m_activeTool->setActive(false);
+    VyPDFTool *next = p_id == -1 ? nullptr : m_tools.value(p_id, nullptr);
+    m_activeTool = next;
+    int newId = -1;
+    if (next) {
+        next->setActive(true);
+        newId = next->id();
+    }
+    if (oldId != newId)
+        for (VyPDFToolFormatting *f : qAsConst(m_formattings))
+            f->onActiveToolChanged(oldId, newId);
+    for (VyPDFToolFormatting *f : qAsConst(m_formattings))
+        f->onToolActivated(newId);
+    if (oldId != newId)
+        emit sActiveToolChanged(oldId, newId);
+    emit sToolActivated(newId);
+}
+
+void VyPDFToolManager::attachSingleView(VyPDFDocumentSingleView *p_view)
+{
+    for (VyPDFTool *t : qAsConst(m_tools))
+        t->setCurrentSingleView(p_view);
+}
+
+void VyPDFToolManager::detachSingleView(VyPDFDocumentSingleView *p_view)
+{
+    for (VyPDFTool *t : qAsConst(m_tools))
+        t->releaseSingleView(p_view);
+}
