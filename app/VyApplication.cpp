@@ -404,11 +404,14 @@ bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
     const QPair<QWidget *, QWidget *> main = findMainWindow();
     if (!main.first || !main.second || !main.first->windowHandle())
         return false;
-    // The event reaches the native window or, on this platform, the focus
-    // widget inside it.
-    const bool fromMainWindow = p_watched == main.first->windowHandle()
-                                || (p_watched->isWidgetType() && p_watched == focusWidget()
-                                    && static_cast<QWidget *>(p_watched)->window() == main.first);
+    // The event reaches the focus widget of the main window, or the window
+    // itself while nothing in it has the focus (right after start-up, say);
+    // sent to the native window, it is passed on to one of them.
+    // Each event is looked at once: at the focus widget, not again on its
+    // way up to the window.
+    QWidget *focus = focusWidget();
+    const bool focusInMainWindow = focus && focus->window() == main.first;
+    const bool fromMainWindow = p_watched == (focusInMainWindow ? focus : main.first);
     if (!fromMainWindow)
         return false;
 

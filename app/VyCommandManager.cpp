@@ -45,6 +45,10 @@ bool VyCommandManager::addCommand(VyCommand *p_command)
             Qt::DirectConnection);
     connect(p_command, &VyCommand::sCustomDataChanged, this, &VyCommandManager::onCommandCustomDataChanged,
             Qt::DirectConnection);
+    // Actions made before a command that starts disabled (a pending one) show
+    // it disabled.
+    if (!p_command->isEnabled())
+        onCommandEnabledChanged(p_command, false);
     return true;
 }
 
@@ -52,6 +56,9 @@ VyCommandAction *VyCommandManager::createAction(int p_commandId, const QIcon &p_
                                                 bool p_checkable, int p_propagationFlags)
 {
     auto *action = new VyCommandAction(this, p_commandId, p_icon, p_text, p_checkable, p_propagationFlags);
+    // An action made after its command shows whether it can run from the start.
+    if (VyCommand *command = findCommandFromRoot(p_commandId))
+        action->setEnabled(command->isEnabled());
     addAction(action);
     return action;
 }

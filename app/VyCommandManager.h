@@ -29,12 +29,14 @@ public:
     ~VyCommandManager() override;
 
     // Takes ownership. A second command with an id this manager already
-    // holds is deleted at once; the caller must not use it afterwards.
+    // holds is deleted at once; the caller must not use it afterwards. The
+    // actions bound to the id show a command that starts disabled disabled.
     // Returns whether the command was added.
     bool addCommand(VyCommand *p_command);
 
     // An action bound to p_commandId, tracked by this manager until it is
-    // destroyed. The caller owns it (gives it a parent or deletes it).
+    // destroyed, enabled as the command found from the root is. The caller
+    // owns it (gives it a parent or deletes it).
     VyCommandAction *createAction(int p_commandId, const QIcon &p_icon, const QString &p_text, bool p_checkable = false,
                                   int p_propagationFlags = 0);
     // Tracks an action created elsewhere; null is ignored.

@@ -3,6 +3,7 @@
 #include "VyCommand.h"
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
+#include "VyPendingCommand.h"
 
 #include <QHash>
 
@@ -189,11 +190,10 @@ int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyComm
         if (registration.scope != p_scope)
             continue;
         const Factory factory = factories().value(registration.classId);
-        if (!factory)
-            continue;
         for (int id : registration.ids) {
-            VyCommand *command = factory(p_context, id);
-            if (command && p_manager->addCommand(command))
+            // A class whose work is not built yet is registered pending.
+            VyCommand *command = factory ? factory(p_context, id) : new VyPendingCommand(id, p_context);
+            if (command && p_manager->addCommand(command) && factory)
                 ++added;
         }
     }

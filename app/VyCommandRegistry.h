@@ -36,7 +36,10 @@ struct VyCommandClassRegistration
 // registerCommands once in its constructor: every id of its scope whose class
 // has a factory is created with the owner as context and added in table
 // order, and the initial states are applied. An id whose class has no factory
-// is not registered, so running it gives NoSuchCommand.
+// yet (its subsystem is not built) is registered as a VyPendingCommand:
+// disabled whatever enables it, so every action bound to it shows it
+// disabled, and running it gives Failed. Providing the factory is all a
+// subsystem does to enable its commands.
 namespace VyCommandRegistry {
 
 // Creates the command with the id; the context is the manager's owner.
@@ -53,7 +56,7 @@ void setFactory(int p_classId, const Factory &p_factory);
 bool hasFactory(int p_classId);
 void removeFactory(int p_classId);
 
-// Returns how many commands were added.
+// Returns how many commands of classes with a factory were added.
 int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyCommandContext *p_context);
 
 } // namespace VyCommandRegistry

@@ -27,6 +27,9 @@ const char s_lastFilesVisibleKey[] = "landing_page/last_files_visible";
 const char s_extrasVisibleKey[] = "landing_page/extras_visible";
 const char s_filePathProperty[] = "filepath";
 const int s_maxLastFiles = 15;
+const int s_lastFilesWidth = 200;
+const int s_middleWidth = 550;
+const int s_extrasWidth = 100;
 
 QString tr(const char *p_text)
 {
@@ -140,7 +143,7 @@ void VyLandingPageWidget::setUpForm()
 
     // Left column: last files.
     m_lastFilesWidget = panel(this, "lastFilesWidget", ".QWidget{background: white;}");
-    m_lastFilesWidget->setFixedWidth(200);
+    m_lastFilesWidget->setFixedWidth(s_lastFilesWidth);
     auto *lastFilesLayout = new QVBoxLayout(m_lastFilesWidget);
     lastFilesLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     lastFilesLayout->addLayout(headerRow(m_lastFilesWidget, "horizontalLayout", "lastFilesHeadlineLabel",
@@ -166,7 +169,7 @@ void VyLandingPageWidget::setUpForm()
     QWidget *titleWidget = panel(this, "titleWidget",
                                  ".QWidget\n{\nbackground: qlineargradient(spread:pad, x1:0, y1:0, x2:0.4, y2:1.0, "
                                  "stop:0 rgba(255,150,50, 255), stop:1 rgba(255,180,100, 255));\n}");
-    titleWidget->setFixedWidth(550);
+    titleWidget->setFixedWidth(s_middleWidth);
     titleWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *titleLayout = new QVBoxLayout(titleWidget);
     titleLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -180,7 +183,7 @@ void VyLandingPageWidget::setUpForm()
     QWidget *stepsWidget = panel(this, "firstStepsWidget",
                                  ".QWidget{background: qlineargradient(spread:pad, x1:0, y1:0, x2:0.4, y2:1.0, "
                                  "stop:0 rgba(240,240,240, 255), stop:1 rgba(220, 240, 255, 255))}");
-    stepsWidget->setFixedWidth(550);
+    stepsWidget->setFixedWidth(s_middleWidth);
     auto *stepsLayout = new QVBoxLayout(stepsWidget);
     stepsLayout->setObjectName(QStringLiteral("verticalLayout_4"));
     stepsLayout->setContentsMargins(9, 9, 9, 9);
@@ -250,7 +253,7 @@ void VyLandingPageWidget::setUpForm()
     grid->addWidget(stepsWidget, 2, 1, 1, 1);
 
     QWidget *copyrightWidget = panel(this, "copyrightWidget", ".QWidget{background: #c0e0ff;}");
-    copyrightWidget->setFixedWidth(550);
+    copyrightWidget->setFixedWidth(s_middleWidth);
     copyrightWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *copyrightLayout = new QVBoxLayout(copyrightWidget);
     copyrightLayout->setObjectName(QStringLiteral("verticalLayout_3"));
@@ -260,7 +263,7 @@ void VyLandingPageWidget::setUpForm()
 
     // Right column: extras.
     m_extrasWidget = panel(this, "extrasWidget", ".QWidget{background: white;}");
-    m_extrasWidget->setFixedWidth(100);
+    m_extrasWidget->setFixedWidth(s_extrasWidth);
     auto *extrasLayout = new QVBoxLayout(m_extrasWidget);
     extrasLayout->setObjectName(QStringLiteral("verticalLayout_6"));
     extrasLayout->addLayout(headerRow(m_extrasWidget, "horizontalLayout_2", "extrasHeadlineLabel", tr("Extras:"),
@@ -271,6 +274,8 @@ void VyLandingPageWidget::setUpForm()
     extrasLayout->addWidget(line(m_extrasWidget, "widget_5"));
     extrasLayout->addItem(new QSpacerItem(20, 383, QSizePolicy::Minimum, QSizePolicy::Expanding));
     grid->addWidget(m_extrasWidget, 0, 2, 4, 1);
+    fitColumnWidths();
+    resize(fullWidth(), height());
 
     QMetaObject::connectSlotsByName(this);
 }
@@ -348,21 +353,42 @@ void VyLandingPageWidget::buildExtras()
     for (const auto &tile : tiles) {
         // The first tile is a plain tool button, the others ribbon buttons
         // that only take the large size.
-        QToolButton *button = tile.id == VyCommandId::OpenPDFSplitMergeTool
-                                      ? new QToolButton(m_extrasContainerWidget)
-                                      : new VyRibbonToolButton(m_extrasContainerWidget, 4);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        const bool plain = tile.id == VyCommandId::OpenPDFSplitMergeTool;
+        QToolButton *button = plain ? new QToolButton(m_extrasContainerWidget)
+                                    : new VyRibbonToolButton(m_extrasContainerWidget, VyRibbonItem::Large);
         button->setAutoRaise(true);
-        button->setIconSize(QSize(48, 48));
-        button->setFixedSize(78, 78);
         VyCommandAction *action = main->commandManager()->createAction(tile.id, loadIcon(QLatin1String(tile.icon)),
                                                                        tr(tile.text), false, 0);
         action->setWhatsThis(tr(tile.description));
         setActionTooltip(action, tile.title ? tr(tile.title) : QString());
         button->setDefaultAction(action);
         action->setParent(button);
+        // Every tile as large as its label needs, like a large ribbon button.
+        if (plain) {
+            VyRibbonToolButton::fitTextUnderIcon(button, VyRibbonToolButton::LargeExtent,
+                                                 VyRibbonToolButton::LargeExtent, VyRibbonToolButton::LargeIconExtent);
+        }
         layout->addWidget(button);
     }
+    fitColumnWidths();
+}
+
+void VyLandingPageWidget::fitColumnWidths()
+{
+    // The side columns are as wide as their headline and tiles need, at
+    // least their usual width.
+    m_lastFilesWidget->setFixedWidth(qMax(s_lastFilesWidth, m_lastFilesWidget->layout()->minimumSize().width()));
+    m_extrasWidget->setFixedWidth(qMax(s_extrasWidth, m_extrasWidget->layout()->minimumSize().width()));
+}
+
+int VyLandingPageWidget::fullWidth() const
+{
+    int w = s_middleWidth;
+    if (!m_lastFilesWidget->isHidden())
+        w += m_lastFilesWidget->width();
+    if (!m_extrasWidget->isHidden())
+        w += m_extrasWidget->width();
+    return w;
 }
 
 void VyLandingPageWidget::placeInArea(const QRect &p_area)
@@ -381,12 +407,7 @@ void VyLandingPageWidget::placeInArea(const QRect &p_area)
 
 void VyLandingPageWidget::adjustWidth()
 {
-    int w = 850;
-    if (m_lastFilesWidget->isHidden())
-        w -= 200;
-    if (m_extrasWidget->isHidden())
-        w -= 100;
-    setGeometry(x(), y(), w, height());
+    setGeometry(x(), y(), fullWidth(), height());
     if (auto *main = qobject_cast<VyMainWidget *>(parentWidget()))
         main->placeLandingPage();
 }

@@ -49,6 +49,9 @@ protected:
 private:
     void setUpForm();
     void buildExtras();
+    void fitColumnWidths();
+    // The page's width with the side columns now shown.
+    int fullWidth() const;
     void handleStepLink(const QString &p_link);
     bool settingFlag(const char *p_key) const;
 

@@ -1,5 +1,6 @@
 #include "VyMainMenu.h"
 
+#include "VyKeySequences.h"
 #include "VyAction.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
@@ -126,7 +127,7 @@ VyMainMenu::VyMainMenu(QWidget *p_parent, VyMainWidget *p_mainWidget)
         if (entry.standardKey != QKeySequence::UnknownKey || entry.shortcutText) {
             action->setShortcut(entry.shortcutText
                                         ? QKeySequence::fromString(trMenu(entry.shortcutText), QKeySequence::NativeText)
-                                        : QKeySequence(entry.standardKey));
+                                        : standardKeySequence(entry.standardKey));
             action->setShortcutContext(Qt::ApplicationShortcut);
             action->setDispatchShortcut(true);
         }

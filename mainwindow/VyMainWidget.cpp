@@ -1,5 +1,6 @@
 #include "VyMainWidget.h"
 
+#include "VyKeySequences.h"
 #include "VyAction.h"
 #include "VyAppCommandArguments.h"
 #include "VyCommandId.h"
@@ -548,7 +549,18 @@ void VyMainWidget::closeMainWindow()
 
 void VyMainWidget::onCustomTitlebarWindowWindowClosing(bool &p_preventClose)
 {
-    m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
+    // Closing the window ends the program: every group is closed, the active
+    // one first, each modified document offered for saving. Closing a group
+    // joins the split, so the next round finds the other group's tabs in the
+    // active group. A tab the user keeps (Cancel, or a save that did not
+    // happen) stops the closing, and the window stays open.
+    while (totalTabs() > 0) {
+        const VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
+        const int inOtherGroups = totalTabs() - (group ? group->count() : 0);
+        m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
+        if (totalTabs() > inOtherGroups || inOtherGroups == 0)
+            break;
+    }
     p_preventClose = totalTabs() > 0;
 }
 
@@ -819,7 +831,7 @@ void VyMainWidget::addTitlebarToolButtons()
         button->setFixedSize(24, 24);
         VyCommandAction *action = m_commandManager.createAction(spec.id, loadIcon(QString::fromLatin1(spec.icon)),
                                                                 tr(spec.text), false, 0);
-        action->setShortcut(QKeySequence(spec.key));
+        action->setShortcut(standardKeySequence(spec.key));
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setDispatchShortcut(true);
         action->setWhatsThis(tr(spec.whatsThis));

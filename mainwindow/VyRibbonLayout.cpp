@@ -1,5 +1,6 @@
 #include "VyRibbonLayout.h"
 
+#include "VyKeySequences.h"
 #include "VyAction.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
@@ -443,7 +444,7 @@ VyCommandAction *createAction(VyCommandManager *p_manager, const Item &p_item, c
                                                       tr(p_item.text), p_item.checkable, p_item.propagationFlags);
     if (p_item.shortcut) {
         const QKeySequence sequence = qstrcmp(p_item.shortcut, HelpContentsShortcut) == 0
-                                              ? QKeySequence(QKeySequence::HelpContents)
+                                              ? standardKeySequence(QKeySequence::HelpContents)
                                               : QKeySequence::fromString(tr(p_item.shortcut), QKeySequence::NativeText);
         action->setShortcut(sequence);
         action->setShortcutContext(Qt::ApplicationShortcut);

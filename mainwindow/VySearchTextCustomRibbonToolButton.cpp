@@ -1,5 +1,6 @@
 #include "VySearchTextCustomRibbonToolButton.h"
 
+#include "VyKeySequences.h"
 #include "VyCommandId.h"
 #include "VyMainWidget.h"
 #include "VyViewRibbonItems.h"
@@ -48,11 +49,11 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
     const QString path = QStringLiteral("Start -> Search");
 
     m_searchLineEdit = new QLineEdit(this);
+    VyCommandAction *search = nullptr;
     if (manager) {
-        VyCommandAction *search =
-                manager->createAction(VyCommandId::SearchText, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
-                                      tr("Search"), false, 0);
-        search->setShortcut(QKeySequence(QKeySequence::Find));
+        search = manager->createAction(VyCommandId::SearchText, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
+                                       tr("Search"), false, 0);
+        search->setShortcut(standardKeySequence(QKeySequence::Find));
         search->setShortcutContext(Qt::ApplicationShortcut);
         search->setDispatchShortcut(true);
         search->setWhatsThis(tr("Enter text to search for in the document."));
@@ -70,10 +71,11 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
 
     QToolButton *previous = vyCreateCommandToolButton(
             this, manager, VyCommandId::SearchTextPrevious, QStringLiteral(":img/menu/search_prev.svg"),
-            tr("Search previous"), QKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."), path);
+            tr("Search previous"), standardKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."),
+            path);
     QToolButton *next = vyCreateCommandToolButton(
             this, manager, VyCommandId::SearchTextNext, QStringLiteral(":img/menu/search_next.svg"), tr("Search next"),
-            QKeySequence(QKeySequence::FindNext), tr("Find next text location."), path);
+            standardKeySequence(QKeySequence::FindNext), tr("Find next text location."), path);
 
     m_optionsButton = new QToolButton(this);
     m_optionsButton->setAutoRaise(true);
@@ -110,6 +112,15 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
         connect(entry, &QAction::toggled, this, option.slot);
     }
     m_optionsButton->setMenu(menu);
+    if (search) {
+        // The field and its options can be used when searching can.
+        auto follow = [this, search]() {
+            m_searchLineEdit->setEnabled(search->isEnabled());
+            m_optionsButton->setEnabled(search->isEnabled());
+        };
+        connect(search, &QAction::changed, this, follow);
+        follow();
+    }
 
     secondRow->addWidget(previous);
     secondRow->addWidget(next);

@@ -1,5 +1,6 @@
 #include "VyViewRibbonItems.h"
 
+#include "VyKeySequences.h"
 #include "VyCommandId.h"
 #include "VyMainWidget.h"
 
@@ -165,9 +166,9 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Zoom");
 
-    QToolButton *out = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomOut,
-                                                 QStringLiteral(":img/menu/view_scale_minus.svg"), tr("Zoom out"),
-                                                 QKeySequence(QKeySequence::ZoomOut), tr("Scale down the view."), path);
+    QToolButton *out = vyCreateCommandToolButton(
+            this, manager, VyCommandId::ZoomOut, QStringLiteral(":img/menu/view_scale_minus.svg"), tr("Zoom out"),
+            standardKeySequence(QKeySequence::ZoomOut), tr("Scale down the view."), path);
 
     const QRegExp pattern(QStringLiteral("^\\d*\\,?\\d*\\s?\\%?$"), Qt::CaseSensitive);
     m_zoomComboBox = new QComboBox(this);
@@ -194,9 +195,9 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     connect(m_zoomComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VyViewScaleCustomRibbonItem::onZoomComboBoxCurrentIndexChanged);
 
-    QToolButton *in = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomIn,
-                                                QStringLiteral(":img/menu/view_scale_plus.svg"), tr("Zoom in"),
-                                                QKeySequence(QKeySequence::ZoomIn), tr("Scale up the view."), path);
+    QToolButton *in = vyCreateCommandToolButton(
+            this, manager, VyCommandId::ZoomIn, QStringLiteral(":img/menu/view_scale_plus.svg"), tr("Zoom in"),
+            standardKeySequence(QKeySequence::ZoomIn), tr("Scale up the view."), path);
     layout->addWidget(out);
     layout->addWidget(m_zoomComboBox);
     layout->addWidget(in);

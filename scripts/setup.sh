@@ -6,6 +6,7 @@
 #   VY_BUILD_TYPE=type          CMake build type of a new build folder (RelWithDebInfo)
 #   VY_CMAKE_ARGS="-D..."       CMake options; given, they are applied to an existing folder too
 #   VY_JOBS=n                   parallel jobs (the number of processors)
+#   VY_BUILD_TARGETS="t ..."    build only these targets (and what they need); all when unset
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -32,4 +33,8 @@ if [ ! -f "$build/build.ninja" ]; then
 elif [ -n "${VY_CMAKE_ARGS:-}" ]; then
     cmake -S "$here" -B "$build" ${VY_CMAKE_ARGS}
 fi
-cmake --build "$build" -j "${VY_JOBS:-$(nproc)}"
+targets=()
+for t in ${VY_BUILD_TARGETS:-}; do
+    targets+=(--target "$t")
+done
+cmake --build "$build" -j "${VY_JOBS:-$(nproc)}" "${targets[@]}"

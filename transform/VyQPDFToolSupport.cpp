@@ -158,13 +158,12 @@ void VyQPDFToolSupport::showAddFilesReport(QWidget *p_parent, bool p_skipped, co
 QString VyQPDFToolSupport::fileFilter()
 {
     // "*" is every file here; "*.*" would leave out names without a dot.
-    return QStringLiteral("%1 (%2);;%3 (%4)")
-            .arg(tr("All Files"), QStringLiteral("*"), tr("PDF Files"), QStringLiteral("*.pdf"));
+    return fileDialogFilter(tr("All Files"), QStringLiteral("*")) + QStringLiteral(";;") + pdfFilter();
 }
 
 QString VyQPDFToolSupport::pdfFilter()
 {
-    return QStringLiteral("%1 (%2)").arg(tr("PDF Files"), QStringLiteral("*.pdf"));
+    return fileDialogFilter(tr("PDF Files"), QStringLiteral("*.pdf"));
 }
 
 QString VyQPDFToolSupport::identityPath(const QString &p_path)

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -158,6 +159,19 @@ void VyPDFDocumentScrollView::applySliderAction(bool horizontal, int action)
     const QPointF rel = bar->mousePosRelToSlider();
     const double r = horizontal ? rel.x() : rel.y();
     m_singleView->applySliderAction(horizontal, action, p, p + pageStep / 2, p + pageStep, p + qRound(pageStep * r));
+}
+
+void VyPDFDocumentScrollView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
+        applySliderAction(false, key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                         : QAbstractSlider::SliderPageStepSub);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VyPDFDocumentScrollView::onVerticalScrollBarSliderActionTriggered(int p_action)

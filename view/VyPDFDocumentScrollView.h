@@ -40,6 +40,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Page Up and Page Down, which the single view leaves to its frame, move
+    // one screen as the scroll bar's page steps do.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void onVerticalScrollBarSliderActionTriggered(int p_action);

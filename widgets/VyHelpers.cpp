@@ -199,6 +199,11 @@ void splitPath(const QString &path, QString *folder, QString *baseName, QString 
         *suffix = s;
 }
 
+QString fileDialogFilter(const QString &name, const QString &patterns)
+{
+    return QStringLiteral("%1 (%2)").arg(name, patterns);
+}
+
 void splitMailAddress(const QString &text, QString *address, QString *name)
 {
     QString a, n;

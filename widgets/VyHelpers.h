@@ -18,6 +18,10 @@ bool parseIconFileName(const QString &prefix, const QString &filePath, int *widt
 QString joinPath(const QString &folder, const QString &baseName, const QString &suffix);
 void splitPath(const QString &path, QString *folder, QString *baseName, QString *suffix);
 void splitMailAddress(const QString &text, QString *address, QString *name);
+// One name filter of a file dialog, "PDF Files (*.pdf)": the patterns
+// (separated by blanks) in parentheses closing the text, as Qt's file dialogs
+// parse it. Several filters are joined with ";;".
+QString fileDialogFilter(const QString &name, const QString &patterns);
 
 QString formatNumber(double value, char format, int precision);
 QString formatNumberList(const QVector<float> &numbers, QChar separator, int precision);

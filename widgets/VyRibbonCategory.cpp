@@ -3,7 +3,10 @@
 #include "VyMenu.h"
 #include "VyStyleSheetLoader.h"
 
+#include <QActionEvent>
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -99,12 +102,78 @@ void VyRibbonToolButton::applySize()
         break;
     case Large:
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        setIconSize(QSize(48, 48));
-        setFixedSize(78, 78);
+        // The width follows the label (sizeHint); the height is the row's.
+        setMinimumWidth(LargeExtent);
+        setMaximumWidth(16777215);
+        setFixedHeight(LargeExtent);
+        fitLargeIcon();
         break;
     default:
         break;
     }
+    updateGeometry();
+}
+
+void VyRibbonToolButton::fitLargeIcon()
+{
+    int icon = LargeIconExtent;
+    textUnderIconSize(this, LargeExtent, LargeExtent, LargeIconExtent, &icon);
+    if (iconSize() != QSize(icon, icon))
+        setIconSize(QSize(icon, icon));
+}
+
+QSize VyRibbonToolButton::sizeHint() const
+{
+    if (VyRibbonItem::size() != Large)
+        return QToolButton::sizeHint();
+    return textUnderIconSize(this, LargeExtent, LargeExtent, LargeIconExtent, nullptr);
+}
+
+QSize VyRibbonToolButton::minimumSizeHint() const
+{
+    return VyRibbonItem::size() == Large ? sizeHint() : QToolButton::minimumSizeHint();
+}
+
+void VyRibbonToolButton::actionEvent(QActionEvent *event)
+{
+    QToolButton::actionEvent(event);
+    if (VyRibbonItem::size() == Large)
+        fitLargeIcon();
+}
+
+void VyRibbonToolButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (VyRibbonItem::size() == Large && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitLargeIcon();
+}
+
+QSize VyRibbonToolButton::textUnderIconSize(const QToolButton *p_button, int p_minimumWidth, int p_height,
+                                            int p_iconExtent, int *p_fittedIconExtent)
+{
+    // The button's own size hint holds the widest line with the style's
+    // margins and a menu arrow; the height is fixed, so the icon gives way to
+    // the lines: the style draws the label inside the frame, the icon with 4
+    // pixels below it, and the text lines in what remains (QCommonStyle).
+    const int width = qMax(p_minimumWidth, p_button->QToolButton::sizeHint().width());
+    QStyleOptionToolButton option;
+    option.initFrom(p_button);
+    const int frame = p_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, p_button);
+    const int lines = p_button->text().isEmpty() ? 0 : p_button->text().count(QLatin1Char('\n')) + 1;
+    const int textHeight = lines * QFontMetrics(p_button->font()).lineSpacing();
+    const int icon = qBound(16, p_height - 2 * frame - 4 - textHeight, p_iconExtent);
+    if (p_fittedIconExtent)
+        *p_fittedIconExtent = icon;
+    return QSize(width, p_height);
+}
+
+void VyRibbonToolButton::fitTextUnderIcon(QToolButton *p_button, int p_minimumWidth, int p_height, int p_iconExtent)
+{
+    p_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    int icon = p_iconExtent;
+    textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, &icon);
+    p_button->setIconSize(QSize(icon, icon));
+    p_button->setFixedSize(textUnderIconSize(p_button, p_minimumWidth, p_height, p_iconExtent, nullptr));
 }
 
 // ---------------------------------------------------------------- separator

@@ -35,14 +35,40 @@ private:
 };
 
 // The standard ribbon button; what it shows comes from its default action.
+//
+// A large button is 78 pixels high and at least 78 wide; it grows wider for
+// a label that needs it, and its icon shrinks (from 48 pixels) for a label
+// of several lines, so that the style never elides or clips the label.
 class VyRibbonToolButton : public QToolButton, public VyRibbonItem
 {
     Q_OBJECT
 public:
+    static constexpr int LargeExtent = 78;
+    static constexpr int LargeIconExtent = 48;
+
     VyRibbonToolButton(QWidget *parent, int allowedSizes);
     QWidget *widget() override { return this; }
     void sizeChanged(int oldSize, int newSize) override;
     void applySize();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Sizes a button that shows its text under its icon (a large ribbon
+    // button or a tile like it) from its text: the width that shows every
+    // line whole, at least p_minimumWidth, and the icon extent (at most
+    // p_iconExtent) that leaves room for every line in p_height.
+    static QSize textUnderIconSize(const QToolButton *p_button, int p_minimumWidth, int p_height, int p_iconExtent,
+                                   int *p_fittedIconExtent);
+    // Applies textUnderIconSize to a plain tool button: fixed to that size
+    // with the fitted icon. Call again when its text changes.
+    static void fitTextUnderIcon(QToolButton *p_button, int p_minimumWidth, int p_height, int p_iconExtent);
+
+protected:
+    void actionEvent(QActionEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitLargeIcon();
 };
 
 // A vertical line between ribbon items.

@@ -10,6 +10,7 @@
 #include "VyOpenPDFDocumentsCommand.h"
 #include "VyOpenToolCommands.h"
 #include "VyPDFDocument.h"
+#include "VyPDFNewDocumentPagesDialog.h"
 #include "VyPendingApplicationCommands.h"
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
@@ -74,6 +75,17 @@ void install()
     });
     VyCommandRegistry::setFactory(
             EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
+    VyNewEmptyDocumentCommand::setPagesDialog(
+            [](QWidget *p_parent, const QString &p_name, const QSizeF &p_pageSize, int p_pageCount) {
+                const VyPDFNewDocumentPagesDialog::Result result = VyPDFNewDocumentPagesDialog::exec(
+                        p_parent, VyPDFNewDocumentPagesDialog::NewDocument, p_pageSize, p_pageCount, p_name);
+                VyNewEmptyDocumentCommand::PagesDialogAnswer answer;
+                answer.accepted = !result.cancelled;
+                answer.name = result.title;
+                answer.pageSize = result.pageSize;
+                answer.pageCount = result.pageCount;
+                return answer;
+            });
     VyPDFDocument::setSaveTools(VyQPDFSaveTools::instance());
     VyApplicationAuthorName::install();
 }

@@ -5,6 +5,7 @@
 #include "VyAppCommandHost.h"
 #include "VyCommandId.h"
 #include "VyDocumentView.h"
+#include "VyHelpers.h"
 #include "VyPDFDocument.h"
 #include "VyPDFGeneralProgressReporter.h"
 #include "VyUserPrompts.h"
@@ -36,7 +37,7 @@ int VyOpenPDFDocumentsCommand::doExecute()
     QStringList paths = arguments ? arguments->filePaths : QStringList();
     if (m_mode == 1)
         paths = VyUserPrompts::openFileNames(host->dialogParent(), QString(), QString(),
-                                             tr("PDF Files") + QStringLiteral(" (*.pdf);"));
+                                             fileDialogFilter(tr("PDF Files"), QStringLiteral("*.pdf")));
     if (paths.isEmpty())
         return VyCommandResultCode::Failed;
 

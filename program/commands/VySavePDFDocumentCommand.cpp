@@ -3,6 +3,7 @@
 #include "VyAppCommandHost.h"
 #include "VyCommandId.h"
 #include "VyDocumentView.h"
+#include "VyHelpers.h"
 #include "VyPDFDocument.h"
 #include "VyPDFGeneralProgressReporter.h"
 #include "VyUserPrompts.h"
@@ -103,7 +104,7 @@ int VySavePDFDocumentCommand::doExecute()
     if (askForTarget) {
         const QString answer = VyUserPrompts::saveFileName(parent, QString(),
                                                            suggestedFileName(document->filePath(), document->name()),
-                                                           tr("PDF Files") + QStringLiteral(" (*.pdf);"));
+                                                           fileDialogFilter(tr("PDF Files"), QStringLiteral("*.pdf")));
         if (answer.isNull())
             return VyCommandResultCode::Done;
         target = answer;

@@ -119,6 +119,25 @@ QStringList VyInstanceHandOver::positionalArguments(const QStringList &p_argumen
     return parser.positionalArguments();
 }
 
+QStringList VyInstanceHandOver::withAbsolutePaths(const QStringList &p_arguments, const QString &p_folder)
+{
+    QStringList result;
+    const QDir folder(p_folder);
+    bool optionsEnded = false;
+    for (int i = 0; i < p_arguments.size(); ++i) {
+        const QString &argument = p_arguments.at(i);
+        // Read as the receiver's parser reads them: "--" ends the options.
+        const bool option = !optionsEnded && argument.startsWith(QLatin1Char('-'));
+        if (option && argument == QLatin1String("--"))
+            optionsEnded = true;
+        if (i == 0 || option || argument.isEmpty() || QDir::isAbsolutePath(argument))
+            result.append(argument);
+        else
+            result.append(QDir::cleanPath(folder.absoluteFilePath(argument)));
+    }
+    return result;
+}
+
 VyInstanceHandOver::VyInstanceHandOver(const QString &p_runtimeFolder, const QString &p_userId, QObject *p_parent)
     : QObject(p_parent), m_runtimeFolder(p_runtimeFolder.isEmpty() ? defaultRuntimeFolder() : p_runtimeFolder),
       m_userId(p_userId.isEmpty() ? currentUserId() : p_userId)
@@ -282,6 +301,8 @@ bool VyInstanceHandOver::handOver(const QStringList &p_arguments, int p_attachAt
     if (!attached)
         return false;
 
+    // The running instance reads relative paths against its own folder.
+    const QStringList arguments = withAbsolutePaths(p_arguments, QDir::currentPath());
     bool written = false;
     if (segment.size() >= BlockSize) {
         QDeadlineTimer deadline(p_busyTimeoutMs);
@@ -290,7 +311,7 @@ bool VyInstanceHandOver::handOver(const QStringList &p_arguments, int p_attachAt
             if (segment.lock()) {
                 char *data = static_cast<char *>(segment.data());
                 if (data && data[0] == 0) {
-                    writeRecords(data, BlockSize, p_arguments);
+                    writeRecords(data, BlockSize, arguments);
                     written = true;
                 }
                 segment.unlock();

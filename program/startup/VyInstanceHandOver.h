@@ -49,6 +49,10 @@ public:
     // The positional arguments of a handed-over list: the first entry is the
     // program, dash options are ignored.
     static QStringList positionalArguments(const QStringList &p_arguments);
+    // The list with every positional argument after the program made
+    // absolute against p_folder; the program, dash options and absolute
+    // paths stay as they are. The receiving instance works in another folder.
+    static QStringList withAbsolutePaths(const QStringList &p_arguments, const QString &p_folder);
 
     // p_runtimeFolder empty: the user's runtime folder. p_userId empty: the
     // current user.
@@ -72,7 +76,8 @@ public:
     void closeBlock();
     QTimer *pollTimer() const;
 
-    // Second start: writes the arguments into the running instance's block.
+    // Second start: writes the arguments into the running instance's block,
+    // relative paths made absolute against this process's working folder.
     // Waits up to p_attachAttempts × p_attachRetryMs for the block to exist
     // and up to p_busyTimeoutMs for the block to become free, sleeping in
     // short steps. True when the arguments were written.

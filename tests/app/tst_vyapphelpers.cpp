@@ -150,6 +150,48 @@ private slots:
         QCOMPARE(list.at(0), QKeySequence("Shift+1"));
         QCOMPARE(list.at(1), QKeySequence("Shift+!"));
     }
+
+    // What a key press stands for, first match first: a character that
+    // Shift made is read with Ctrl as the character ("Ctrl++"), so zoom
+    // answers the main keys with and without Shift and the keypad alike.
+    void keySequencesOfCharacters_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("sequences");
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const int keypad = Qt::KeypadModifier;
+        QTest::newRow("Ctrl+Shift+= (main +)")
+                << int(Qt::Key_Plus) << (ctrl | shift) << "+" << QStringList {"Ctrl++", "Ctrl+Shift+=", "Ctrl+Shift++"};
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "=" << QStringList {"Ctrl+=", "Ctrl++"};
+        QTest::newRow("keypad Ctrl++") << int(Qt::Key_Plus) << (ctrl | keypad) << "+" << QStringList {"Ctrl++"};
+        QTest::newRow("keypad Ctrl+Shift++")
+                << int(Qt::Key_Plus) << (ctrl | shift | keypad) << "+" << QStringList {"Ctrl+Shift++"};
+        QTest::newRow("Ctrl+Shift+- (main _)") << int(Qt::Key_Underscore) << (ctrl | shift) << "_"
+                                               << QStringList {"Ctrl+_", "Ctrl+Shift+-", "Ctrl+Shift+_"};
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << "-" << QStringList {"Ctrl+-", "Ctrl+_"};
+        QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << (ctrl | shift) << "S" << QStringList {"Ctrl+Shift+S"};
+        QTest::newRow("Alt+Shift+1") << int(Qt::Key_Exclam) << (int(Qt::AltModifier) | shift) << "!"
+                                     << QStringList {"Alt+!", "Shift+Alt+1", "Shift+Alt+!"};
+    }
+
+    void keySequencesOfCharacters()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QStringList, sequences);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QStringList got;
+        for (const QKeySequence &sequence : keySequencesForKeyEvent(&event))
+            got << sequence.toString(QKeySequence::PortableText);
+        QStringList want;
+        for (const QString &sequence : sequences)
+            want << QKeySequence(sequence).toString(QKeySequence::PortableText);
+        QCOMPARE(got, want);
+    }
 };
 
 QTEST_MAIN(TestAppHelpers)

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWidget>
 
 class TestContext : public VyCommandContext
 {
@@ -595,6 +596,33 @@ private slots:
         }
     }
 
+    // A class without a factory is registered pending: no one can enable
+    // it, so the actions made before and after registering show it disabled.
+    void unbuiltCommandsStayDisabledUntilBuilt()
+    {
+        const int classId = VyCommandId::EditSettings;
+        QVERIFY(!VyCommandRegistry::hasFactory(classId));
+        VyCommandManager root;
+        QWidget owner;
+        VyCommandAction *before = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        before->setParent(&owner);
+        QVERIFY(before->isEnabled());
+        VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, nullptr);
+
+        VyCommand *standIn = root.ownCommand(classId);
+        QVERIFY(qobject_cast<VyPendingCommand *>(standIn));
+        QVERIFY(!standIn->isEnabled());
+        QVERIFY(!before->isEnabled());
+        VyCommandAction *after = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        after->setParent(&owner);
+        QVERIFY(!after->isEnabled());
+        root.setCommandEnabled(classId, true);
+        root.syncActions(true);
+        QVERIFY(!standIn->isEnabled());
+        QVERIFY(!before->isEnabled() && !after->isEnabled());
+        QCOMPARE(root.executeCommand(classId, nullptr, nullptr), int(VyCommandResultCode::Failed));
+    }
+
     void unregisteredIdsAreNoSuchCommand()
     {
         // Whatever is registered, an id outside the table is never found.
@@ -607,11 +635,13 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, nullptr);
         for (int id : {-1, 2, 99, 1601 + 1, 100800, 204700, 900001})
             QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+        // An id of the table whose class has no factory is pending: found,
+        // and it fails.
         for (const VyCommandClassRegistration &registration : VyCommandRegistry::classes()) {
             if (VyCommandRegistry::hasFactory(registration.classId))
                 continue;
             for (int id : registration.ids)
-                QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+                QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::Failed));
         }
     }
 };

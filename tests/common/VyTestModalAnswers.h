@@ -4,6 +4,7 @@
 // under test waits in a local event loop while a window is open; these
 // helpers act from that loop once the window shows.
 
+#include "VyCustomTitlebarWindow.h"
 #include "VyMessageBox.h"
 
 #include <QApplication>
@@ -35,6 +36,20 @@ T *vyOpenWindowContent()
                 return content;
     }
     return nullptr;
+}
+
+// Runs p_step every 10 ms while p_run runs (p_run may wait in a modal loop
+// of its own); p_step returns true when it is done.
+inline void vyWhileRunning(const std::function<bool()> &p_step, const std::function<void()> &p_run)
+{
+    QTimer timer;
+    bool done = false;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (!done)
+            done = p_step();
+    });
+    timer.start(10);
+    p_run();
 }
 
 // Runs p_action from the event loop once p_find gives a widget (inside the

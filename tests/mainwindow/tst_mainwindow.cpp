@@ -407,7 +407,8 @@ void TestMainWindow::mainMenuEntries()
                                       700, 1400, 1401, 1402, 1403, 1404, 1405, 1500, 1501, 1502}));
     QCOMPARE(byId[300]->shortcut(), QKeySequence("Ctrl+W"));
     QCOMPARE(byId[600]->shortcut(), QKeySequence("Ctrl+Q"));
-    QCOMPARE(byId[202]->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    // Save As keeps its keys where the platform's key table has none.
+    QCOMPARE(byId[202]->shortcut(), QKeySequence("Ctrl+Shift+S"));
     QVERIFY(byId[600]->dispatchShortcut());
     QCOMPARE(byId[1500]->quickAccessPath(), QString("File"));
     QCOMPARE(byId[1500]->quickAccessText(), QString("Import DOCX"));
@@ -1398,8 +1399,11 @@ void TestMainWindow::landingPagePlacementAndFolding_data()
     QTest::addColumn<bool>("foldExtras");
     QTest::addColumn<QRect>("page");
 
-    QTest::newRow("centred") << QRect(0, 0, 1000, 600) << false << false << QRect(75, 62, 850, 476);
-    QTest::newRow("last files folded") << QRect(0, 0, 1000, 600) << true << false << QRect(175, 62, 650, 476);
+    // The page is the middle column (550) and the side columns shown: last
+    // files at least 200 and extras at least 100 wide, wider when their
+    // headlines and tiles need it (the x column is -1 where it follows).
+    QTest::newRow("centred") << QRect(0, 0, 1000, 600) << false << false << QRect(-1, 62, 850, 476);
+    QTest::newRow("last files folded") << QRect(0, 0, 1000, 600) << true << false << QRect(-1, 62, 650, 476);
     QTest::newRow("both folded") << QRect(0, 0, 1000, 600) << true << true << QRect(225, 62, 550, 476);
     QTest::newRow("narrow area") << QRect(10, 20, 400, 300) << false << false << QRect(10, 20, 850, 476);
     QTest::newRow("narrow area, folded") << QRect(10, 20, 400, 300) << true << false << QRect(40, 20, 650, 476);
@@ -1421,6 +1425,15 @@ void TestMainWindow::landingPagePlacementAndFolding()
         landing->setLastFilesVisible(false);
     if (foldExtras)
         landing->setExtrasVisible(false);
+    // Side columns wider than their least width widen the page.
+    const QWidget *lastFiles = landing->findChild<QWidget *>("lastFilesWidget");
+    const QWidget *extras = landing->findChild<QWidget *>("extrasWidget");
+    QVERIFY(lastFiles && extras);
+    QVERIFY(lastFiles->width() >= 200 && extras->width() >= 100);
+    page.setWidth(page.width() + (foldLastFiles ? 0 : lastFiles->width() - 200)
+                  + (foldExtras ? 0 : extras->width() - 100));
+    if (page.x() < 0)
+        page.moveLeft(qMax(area.left() + (foldLastFiles ? 30 : 0), area.center().x() + 1 - page.width() / 2));
     landing->placeInArea(area);
     QCOMPARE(landing->geometry(), page);
     QCOMPARE(settings()->value("landing_page/last_files_visible").toBool(), !foldLastFiles);

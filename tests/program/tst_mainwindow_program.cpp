@@ -13,6 +13,7 @@
 #include "VyCustomTitlebarWindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLoggingCategory>
@@ -134,10 +135,12 @@ private slots:
     void startWithoutArguments();
     void firstStartOpensItsFiles();
     void secondStartHandsFilesToFirst();
+    void secondStartInAnotherFolderHandsItsFiles();
 
 private:
     QProcessEnvironment childEnvironment(const QTemporaryDir &p_dir) const;
-    QProcess *startChild(const QStringList &p_arguments, const QProcessEnvironment &p_env);
+    QProcess *startChild(const QStringList &p_arguments, const QProcessEnvironment &p_env,
+                         const QString &p_workingFolder = QString());
     static QByteArray waitForLine(QProcess *p_process, const QByteArray &p_prefix, QByteArray &p_seen);
 };
 
@@ -146,9 +149,12 @@ QProcessEnvironment TestMainWindowProgram::childEnvironment(const QTemporaryDir 
     return VyChildProcessEnvironment::make(p_dir);
 }
 
-QProcess *TestMainWindowProgram::startChild(const QStringList &p_arguments, const QProcessEnvironment &p_env)
+QProcess *TestMainWindowProgram::startChild(const QStringList &p_arguments, const QProcessEnvironment &p_env,
+                                            const QString &p_workingFolder)
 {
     auto *process = new QProcess(this);
+    if (!p_workingFolder.isEmpty())
+        process->setWorkingDirectory(p_workingFolder);
     QProcessEnvironment env = p_env;
     env.insert(QString::fromLatin1(s_childModeVar), "main");
     process->setProcessEnvironment(env);
@@ -228,6 +234,31 @@ void TestMainWindowProgram::secondStartHandsFilesToFirst()
     const QByteArray command = waitForLine(first, "open-command", firstOutput);
     QCOMPARE(QString::fromUtf8(command), QString("open-command 100 raise=1 %1|%2").arg(fileA, fileB));
     QCOMPARE(waitForLine(first, "window-visible", firstOutput), QByteArray("window-visible yes"));
+    QVERIFY(first->waitForFinished(120000));
+    QCOMPARE(first->exitCode(), 0);
+}
+
+// A second start in another folder than the first names files relative to
+// its own folder: the first instance is asked to open those, not files of
+// its own folder.
+void TestMainWindowProgram::secondStartInAnotherFolderHandsItsFiles()
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir(root).mkpath("first") && QDir(root).mkpath("second"));
+    const QProcessEnvironment env = childEnvironment(dir);
+    QProcessEnvironment firstEnv = env;
+    firstEnv.insert("VY_MAINWINDOW_STAY", "1");
+    QProcess *first = startChild({}, firstEnv, root + "/first");
+    QByteArray firstOutput;
+    QVERIFY2(!waitForLine(first, "ready", firstOutput).isEmpty(), firstOutput + first->readAllStandardError());
+
+    QProcess *second = startChild({"a.pdf", "--new-window", "../b.pdf"}, env, root + "/second");
+    QVERIFY(second->waitForFinished(120000));
+    QCOMPARE(second->exitCode(), 255); // handed over: -1
+
+    const QByteArray command = waitForLine(first, "open-command", firstOutput);
+    QCOMPARE(QString::fromUtf8(command), QString("open-command 100 raise=1 %1/second/a.pdf|%1/b.pdf").arg(root));
     QVERIFY(first->waitForFinished(120000));
     QCOMPARE(first->exitCode(), 0);
 }

@@ -159,6 +159,8 @@ private slots:
     void startBeforeBlockExistsRetries();
 
     void argumentVectorDropsDashOptions();
+    void handedOverPathsAreAbsolute_data();
+    void handedOverPathsAreAbsolute();
     void geometry_data();
     void geometry();
 
@@ -511,6 +513,26 @@ void TestStartup::argumentVectorDropsDashOptions()
     char *onlyDashes[] = {program, dash, doubleDash, nullptr};
     VyMain::ArgumentVector dashesOnly(3, onlyDashes);
     QCOMPARE(dashesOnly.arguments(), QList<QByteArray>({program}));
+}
+
+void TestStartup::handedOverPathsAreAbsolute_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("handedOver");
+    QTest::newRow("relative paths") << QStringList {"prog", "a.pdf", "../b.pdf", "./sub/c.pdf"}
+                                    << QStringList {"prog", "/work/here/a.pdf", "/work/b.pdf", "/work/here/sub/c.pdf"};
+    QTest::newRow("absolute path and options stay") << QStringList {"bin/prog", "/tmp/x.pdf", "-x", "--new-window"}
+                                                    << QStringList {"bin/prog", "/tmp/x.pdf", "-x", "--new-window"};
+    QTest::newRow("after -- every argument is a file")
+            << QStringList {"prog", "--", "-d.pdf"} << QStringList {"prog", "--", "/work/here/-d.pdf"};
+    QTest::newRow("program only") << QStringList {"prog"} << QStringList {"prog"};
+}
+
+void TestStartup::handedOverPathsAreAbsolute()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, handedOver);
+    QCOMPARE(VyInstanceHandOver::withAbsolutePaths(arguments, "/work/here"), handedOver);
 }
 
 void TestStartup::geometry_data()

@@ -279,6 +279,39 @@ private slots:
         QVERIFY(docView->scrollViews().first()->splitHandlesEnabled());
         QVERIFY(deactivated.size() >= 1);
     }
+
+    // Page Down and Page Up typed into the page view move one screen in
+    // every view mode, as the scroll bar's page steps do.
+    void pageKeysMoveOneScreen_data()
+    {
+        QTest::addColumn<int>("viewMode");
+        for (int mode = 0; mode <= 5; ++mode)
+            QTest::newRow(qPrintable(QStringLiteral("view mode %1").arg(mode))) << mode;
+    }
+
+    void pageKeysMoveOneScreen()
+    {
+        QFETCH(int, viewMode);
+        QScopedPointer<VyPDFDocumentView> docView(openView(viewMode));
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        view->setViewConstraint(0);
+        // Pages far taller than the view: every step stays on the first page.
+        view->zoomBy(1, 20.0, nullptr, false);
+        view->gotoPage(0, 0, true, true, true);
+        view->activateWindow();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        const double top = view->scrollPosition().y();
+        const double screen = view->viewportSize().height();
+
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->scrollPosition().y(), top + screen);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->scrollPosition().y(), top + 2 * screen);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(view->scrollPosition().y(), top + screen);
+        QCOMPARE(view->actualPageNr(), 0);
+    }
 };
 
 QTEST_MAIN(TstVyPDFDocumentViewWindow)

@@ -81,7 +81,8 @@ void TestRibbonWindow::foldsWhenNarrowedAndUnfoldsWhenWidened()
         for (int i = 0; i < 7; ++i) {
             auto *button =
                     new VyRibbonToolButton(nullptr, VyRibbonItem::Small | VyRibbonItem::Medium | VyRibbonItem::Large);
-            button->setDefaultAction(new QAction(QStringLiteral("Command %1%2").arg(key).arg(i), button));
+            // Labels narrower than a large button's least width.
+            button->setDefaultAction(new QAction(QStringLiteral("Cmd %1%2").arg(key).arg(i), button));
             tab->category(key)->content()->addItem(button);
         }
     }
