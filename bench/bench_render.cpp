@@ -1,10 +1,12 @@
 // Renders every page of the given PDFs at a resolution (150 dpi by
 // default) into BGRA bitmaps through the engine API and reports pages per
-// second and peak memory. Unless --no-reference is given, the same files
-// are then drawn by "mutool draw -r <dpi> -o /dev/null" in a child
-// process, and the ratio of the two throughputs is printed.
+// second and peak memory. Unless --no-reference is given, each run of the
+// engine alternates with a run of "mutool draw -q -c rgba -r <dpi>" over the
+// same files in a child process (rendering only: no output file), --runs
+// times (default 3); it prints every pair and the medians. Pin the whole
+// program to one processor with taskset to compare one thread with one.
 //
-//   bench_render [--dpi N] [--no-reference] [--first-page] file.pdf...
+//   bench_render [--dpi N] [--runs R] [--no-reference] [--first-page] file.pdf...
 //
 // --first-page only opens each file and renders its first page, reporting
 // the time from opening to the rendered page (for large documents).
@@ -16,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -60,11 +61,12 @@ bool renderPage(FPDF_DOCUMENT doc, int index, double dpi)
     return bmp != nullptr;
 }
 
-// Runs mutool draw over all files in one child process; wall seconds or
-// a negative number when it could not run.
-double runReference(const std::vector<std::string> &files, double dpi, const std::string &output)
+// Runs mutool draw over all files in one child process, rendering into
+// RGBA pixmaps without writing them; wall seconds or a negative number when
+// it could not run.
+double runReference(const std::vector<std::string> &files, double dpi)
 {
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-c", "rgba", "-r", std::to_string(int(dpi))};
     args.insert(args.end(), files.begin(), files.end());
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -82,17 +84,59 @@ double runReference(const std::vector<std::string> &files, double dpi, const std
     return seconds(t0, t1);
 }
 
+// One pass of the engine over all files: pages rendered, failures, seconds.
+struct Pass
+{
+    long pages = 0;
+    long failed = 0;
+    double seconds = 0;
+};
+
+Pass runEngine(const std::vector<std::string> &files, double dpi)
+{
+    Pass pass;
+    const auto t0 = Clock::now();
+    for (const std::string &f : files) {
+        FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
+        if (!doc) {
+            std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
+            continue;
+        }
+        const int n = FPDF_GetPageCount(doc);
+        for (int i = 0; i < n; ++i) {
+            if (renderPage(doc, i, dpi))
+                ++pass.pages;
+            else
+                ++pass.failed;
+        }
+        FPDF_CloseDocument(doc);
+    }
+    pass.seconds = seconds(t0, Clock::now());
+    return pass;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     double dpi = 150;
+    int runs = 3;
     bool reference = true;
     bool firstPage = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
             dpi = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-reference"))
             reference = false;
         else if (!std::strcmp(argv[i], "--first-page"))
@@ -100,8 +144,8 @@ int main(int argc, char **argv)
         else
             files.push_back(argv[i]);
     }
-    if (files.empty() || dpi <= 0) {
-        std::fprintf(stderr, "usage: %s [--dpi N] [--no-reference] [--first-page] file.pdf...\n", argv[0]);
+    if (files.empty() || dpi <= 0 || runs < 1) {
+        std::fprintf(stderr, "usage: %s [--dpi N] [--runs R] [--no-reference] [--first-page] file.pdf...\n", argv[0]);
         return 2;
     }
 
@@ -126,52 +170,34 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    long pages = 0, failed = 0;
-    const auto t0 = Clock::now();
-    for (const std::string &f : files) {
-        FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
-        if (!doc) {
-            std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
-            continue;
+    std::vector<double> ours, theirs, ratios;
+    Pass pass;
+    for (int r = 0; r < runs; ++r) {
+        pass = runEngine(files, dpi);
+        const double rate = pass.pages / std::max(pass.seconds, 1e-9);
+        ours.push_back(rate);
+        std::printf("run %d: engine %ld pages (%ld failed) in %.2f s = %.1f pages/s", r + 1, pass.pages, pass.failed,
+                    pass.seconds, rate);
+        if (reference) {
+            const double refSeconds = runReference(files, dpi);
+            if (refSeconds < 0) {
+                std::printf("\nmutool: could not be started\n");
+                reference = false;
+                continue;
+            }
+            const double refRate = pass.pages / std::max(refSeconds, 1e-9);
+            theirs.push_back(refRate);
+            ratios.push_back(rate / refRate);
+            std::printf("; mutool draw -c rgba %.2f s = %.1f pages/s; ratio %.2f", refSeconds, refRate, rate / refRate);
         }
-        const int n = FPDF_GetPageCount(doc);
-        for (int i = 0; i < n; ++i) {
-            if (renderPage(doc, i, dpi))
-                ++pages;
-            else
-                ++failed;
-        }
-        FPDF_CloseDocument(doc);
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    const double engineSeconds = seconds(t0, Clock::now());
     FPDF_DestroyLibrary();
-    const double engineRate = pages / std::max(engineSeconds, 1e-9);
-    std::printf("engine: %ld pages (%ld failed) in %.2f s = %.1f pages/s, peak memory %.1f MB\n", pages, failed,
-                engineSeconds, engineRate, peakKiB(RUSAGE_SELF) / 1024.0);
-    if (!reference)
-        return 0;
-    const double refSeconds = runReference(files, dpi, "/dev/null");
-    if (refSeconds < 0) {
-        std::printf("mutool: could not be started\n");
-        return 0;
-    }
-    const double refRate = pages / std::max(refSeconds, 1e-9);
-    std::printf("mutool draw -o /dev/null: %.2f s = %.1f pages/s, peak memory %.1f MB\n", refSeconds, refRate,
-                peakKiB(RUSAGE_CHILDREN) / 1024.0);
-    std::printf("throughput ratio engine/mutool: %.2f\n", engineRate / refRate);
-
-    // mutool takes a slower path when told to write nowhere; writing PNM
-    // files into a private temporary folder is its faster path, shown for
-    // comparison.
-    char dir[] = "/tmp/bench_render-XXXXXX";
-    if (mkdtemp(dir)) {
-        const double pnmSeconds = runReference(files, dpi, std::string(dir) + "/page-%d.pnm");
-        std::filesystem::remove_all(dir);
-        if (pnmSeconds > 0) {
-            const double pnmRate = pages / pnmSeconds;
-            std::printf("mutool draw -o page-%%d.pnm: %.2f s = %.1f pages/s; ratio engine/mutool: %.2f\n", pnmSeconds,
-                        pnmRate, engineRate / pnmRate);
-        }
-    }
+    std::printf("median: engine %.1f pages/s, peak memory %.1f MB", median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
+    if (!ratios.empty())
+        std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", median(theirs),
+                    peakKiB(RUSAGE_CHILDREN) / 1024.0, median(ratios));
+    std::printf("\n");
     return 0;
 }

@@ -38,6 +38,15 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *ro
 /* The effective crop box as left, top, right, bottom (top is the larger y). */
 int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
                             double *bottom);
+/* All three in one call: size as FPDF_GetPageSizeByIndex, rotation in
+   quarter turns, the effective crop box as VyPDF_GetPageBoxByIndex. */
+typedef struct
+{
+    double width, height;
+    int rotation;
+    double left, top, right, bottom;
+} VYPDF_PAGE_GEOMETRY;
+int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_PAGE_GEOMETRY *geometry);
 
 /* Render flag of our own for FPDF_RenderPageBitmap and
    FPDF_RenderPageBitmapWithMatrix: with FPDF_ANNOT off, the appearances of

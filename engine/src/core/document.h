@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace vy {
@@ -42,8 +43,15 @@ struct fpdf_document_t__
     std::set<int> deletedObjects;
     // Page handles currently open on this document.
     std::vector<fpdf_page_t__ *> openPages;
-    // Raised by page-tree changes; part of every page's cache key.
+    // Raised by page-tree changes; part of every page's cache key. Every
+    // edit of the page tree must raise it (bumpTreeRevision).
     std::uint64_t treeRevision = 1;
+    // The pages in order (kept references to the page-tree entries) and the
+    // index of each page's object number, for lookups in constant time;
+    // made by page_map.cpp for the tree revision pageMapRevision.
+    std::vector<pdf_obj *> pageMap;
+    std::unordered_map<int, int> pageMapIndex;
+    std::uint64_t pageMapRevision = 0;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
 };
@@ -63,8 +71,14 @@ inline void bumpTreeRevision(FPDF_DOCUMENT doc)
         ++doc->treeRevision;
 }
 
-// The page dictionary at index, or null. Throws MuPDF errors.
+// The page dictionary at index, or null, in constant time (page_map.cpp).
+// Throws MuPDF errors.
 pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
+// The index of a page object (as the page tree lists it), or -1, in
+// constant time for pages listed by reference. Throws MuPDF errors.
+int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page);
+// Drops the page map (the document is closing). Never throws.
+void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept;
 
 } // namespace vy
 

@@ -193,6 +193,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
         }
         document->openPages.clear();
         document->content.reset();
+        vy::dropPageMap(ctx, document);
         if (ctx) {
             vy::guarded(ctx, [&] {
                 pdf_drop_document(ctx, document->pdf);

@@ -7,19 +7,6 @@
 
 #include "vypdf_engine.h"
 
-namespace vy {
-
-pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index)
-{
-    if (!doc || !doc->pdf || index < 0 || index >= pdf_count_pages(ctx, doc->pdf))
-        return nullptr;
-    // The tree may list entries that are no page dictionaries.
-    pdf_obj *page = pdf_lookup_page_obj(ctx, doc->pdf, index);
-    return pdf_is_dict(ctx, page) ? page : nullptr;
-}
-
-} // namespace vy
-
 namespace {
 
 // The geometry of the page at index, for the functions reading it.
@@ -87,6 +74,22 @@ int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left
         *top = g.cropBox.top;
         *right = g.cropBox.right;
         *bottom = g.cropBox.bottom;
+        return 1;
+    });
+}
+
+int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_PAGE_GEOMETRY *geometry)
+{
+    return withGeometryAt(document, page_index, 0, [&](const vy::PageGeometry &g) {
+        if (!geometry)
+            return 0;
+        geometry->width = g.width;
+        geometry->height = g.height;
+        geometry->rotation = g.rotation;
+        geometry->left = g.cropBox.left;
+        geometry->top = g.cropBox.top;
+        geometry->right = g.cropBox.right;
+        geometry->bottom = g.cropBox.bottom;
         return 1;
     });
 }
