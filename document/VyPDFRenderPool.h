@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMutex>
+#include <QThreadPool>
+
+#include <functional>
+#include <vector>
+
+// The bounded pool that draws recorded pages: one worker per core, shared
+// by every view and the print job. Submitted tasks run newest first, so a
+// page the user went to is drawn before the ones asked for earlier.
+// Workers never hold the engine lock while they draw.
+class VyPDFRenderPool
+{
+public:
+    static VyPDFRenderPool *instance();
+
+    int workerCount() const;
+    // Runs p_task on a worker, before every task submitted earlier that has
+    // not started yet.
+    void submit(std::function<void()> p_task);
+    // Calls p_band(i) for every i in [0, p_count), on the calling thread and
+    // on the workers that are free, and returns when all have ended. The
+    // caller draws every band no worker has taken, so it never waits for a
+    // worker that has not started (no deadlock when the pool is full).
+    void forEachBand(int p_count, const std::function<void(int)> &p_band);
+    // Waits until no task runs or waits (at shutdown).
+    void waitForDone();
+
+private:
+    VyPDFRenderPool();
+    void runNewest();
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    std::vector<std::function<void()>> m_tasks; // newest last
+};
