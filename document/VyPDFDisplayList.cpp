@@ -66,7 +66,8 @@ VyPDFDisplayList::~VyPDFDisplayList()
 }
 
 QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_grayscale,
-                                const VyPDFCancelToken *p_cancel, int p_bands, Skipped *p_skipped) const
+                                const VyPDFCancelToken *p_cancel, int p_bands, Skipped *p_skipped,
+                                const std::function<void(int p_band)> &p_bandDrawn) const
 {
     if (!m_handle || !(p_zoom > 0.0) || !std::isfinite(p_zoom))
         return QImage();
@@ -97,13 +98,19 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
     Skipped skipped;
     // A page that fails part way shows what was drawn.
     const auto drawBand = [&](int band) {
+        if (p_cancel && p_cancel->isCancelled())
+            return;
         const VyPDFCancelToken::Scope cancelScope(p_cancel);
         const int y0 = pixels.height * band / bands, y1 = pixels.height * (band + 1) / bands;
         unsigned long long largest = 0;
         const int result = drawRows(m_handle, pixels, y0, y1, startX, startY, full, p_viewRotation, flags, &largest);
-        QMutexLocker locker(&resultMutex);
-        skipped.count += qMax(0, result);
-        skipped.largest = qMax<quint64>(skipped.largest, largest);
+        {
+            QMutexLocker locker(&resultMutex);
+            skipped.count += qMax(0, result);
+            skipped.largest = qMax<quint64>(skipped.largest, largest);
+        }
+        if (result >= 0 && p_bandDrawn && !(p_cancel && p_cancel->isCancelled()))
+            p_bandDrawn(band);
     };
     if (bands == 1)
         drawBand(0);

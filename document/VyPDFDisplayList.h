@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <functional>
+
 class VyPDFCancelToken;
 
 // A page's drawing recorded under the engine lock (VyPDFPage::displayList):
@@ -33,9 +35,12 @@ public:
     // for small images). Bands give the same pixels as one piece, except in
     // smooth shadings (a level or two). A null image when the size rounds
     // to nothing or p_cancel (may be null) was cancelled; a cancel stops
-    // every band at its next drawing operation.
+    // the bands being drawn at their next drawing operation, and no band
+    // starts after it. p_bandDrawn (may be empty) hears of every band drawn
+    // whole, on the thread that drew it.
     QImage render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_grayscale,
-                  const VyPDFCancelToken *p_cancel, int p_bands = 0, Skipped *p_skipped = nullptr) const;
+                  const VyPDFCancelToken *p_cancel, int p_bands = 0, Skipped *p_skipped = nullptr,
+                  const std::function<void(int p_band)> &p_bandDrawn = {}) const;
 
     // Pixels from which a render is drawn in bands when p_bands is 0.
     static constexpr qint64 BandingPixels = 2 * 1024 * 1024;
