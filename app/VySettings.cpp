@@ -216,6 +216,16 @@ bool VySettings::load()
         keepDamagedFile(contents, QStringLiteral("does not hold a JSON object"));
 
     m_values = document.object().toVariantMap();
+    // Byte arrays are kept as Base64 text: JSON strings hold text only.
+    for (const VySettingsSchemaEntry &entry : vySettingsSchema()) {
+        const auto it = m_values.find(entry.key);
+        if (entry.type != QMetaType::QByteArray || it == m_values.end() || it->userType() != QMetaType::QString)
+            continue;
+        const QByteArray text = it->toString().toLatin1();
+        const QByteArray::FromBase64Result bytes =
+                QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        *it = bytes ? bytes.decoded : it->toString().toUtf8();
+    }
     const int replaced = validateValues();
     if (replaced > 0 && document.isObject())
         keepDamagedFile(contents, QStringLiteral("held %1 value(s) of the wrong type").arg(replaced));
@@ -264,7 +274,12 @@ bool VySettings::save()
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    const QByteArray bytes = QJsonDocument::fromVariant(QVariant(m_values)).toJson(QJsonDocument::Indented);
+    QVariantMap stored = m_values;
+    for (QVariant &value : stored) {
+        if (value.userType() == QMetaType::QByteArray)
+            value = QString::fromLatin1(value.toByteArray().toBase64());
+    }
+    const QByteArray bytes = QJsonDocument::fromVariant(QVariant(stored)).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

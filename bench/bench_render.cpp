@@ -5,35 +5,33 @@
 // same files in a child process (rendering only: no output file), --runs
 // times (default 3); it prints every pair and the medians. Pin the whole
 // program to one processor with taskset to compare one thread with one.
+// --threads T draws the pages on T threads (each page recorded under the
+// engine lock, drawn without it), against "mutool draw -T T -B 256";
+// --bands B draws each page in B bands on B threads.
 //
-//   bench_render [--dpi N] [--runs R] [--no-reference] [--first-page] file.pdf...
+//   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] file.pdf...
 //
 // --first-page only opens each file and renders its first page, reporting
 // the time from opening to the rendered page (for large documents).
+#include "BenchUtil.h"
 #include "fpdfview.h"
+#include "vypdf_engine.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <thread>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::seconds;
 
 long peakKiB(int who)
 {
@@ -48,40 +46,48 @@ bool renderPage(FPDF_DOCUMENT doc, int index, double dpi)
     FPDF_PAGE page = FPDF_LoadPage(doc, index);
     if (!page)
         return false;
-    const double scale = dpi / 72.0;
-    const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
-    const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
-    if (bmp) {
-        FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
-        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
-        FPDFBitmap_Destroy(bmp);
-    }
+    const bool drawn = bench::renderAt(page, dpi);
     FPDF_ClosePage(page);
-    return bmp != nullptr;
+    return drawn;
 }
 
-// Runs mutool draw over all files in one child process, rendering into
-// RGBA pixmaps without writing them; wall seconds or a negative number when
-// it could not run.
-double runReference(const std::vector<std::string> &files, double dpi)
+// Draws a recorded page at dpi into a white premultiplied bitmap in bands
+// horizontal bands, each on its own thread (bands 1: this thread).
+void drawList(VYPDF_DISPLAYLIST list, int w, int h, int bands)
 {
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-c", "rgba", "-r", std::to_string(int(dpi))};
-    args.insert(args.end(), files.begin(), files.end());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto t1 = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "mutool exited with status %d\n", status);
-    return seconds(t0, t1);
+    std::vector<unsigned char> pixels(size_t(w) * h * 4, 0xFF);
+    auto band = [&](int b) {
+        const int y0 = h * b / bands, y1 = h * (b + 1) / bands;
+        FPDF_BITMAP bmp =
+                FPDFBitmap_CreateEx(w, y1 - y0, FPDFBitmap_BGRA_Premul, pixels.data() + size_t(y0) * w * 4, w * 4);
+        VyPDFDisplayList_Render(list, bmp, 0, -y0, w, h, 0, 0, nullptr);
+        FPDFBitmap_Destroy(bmp);
+    };
+    if (bands <= 1) {
+        band(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (int b = 0; b < bands; ++b)
+        threads.emplace_back(band, b);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// Records page index of doc under the engine lock (its size at dpi in w, h);
+// null when it cannot be loaded.
+VYPDF_DISPLAYLIST recordPage(FPDF_DOCUMENT doc, int index, double dpi, int &w, int &h)
+{
+    VyEngine_Lock();
+    VYPDF_DISPLAYLIST list = nullptr;
+    if (FPDF_PAGE page = FPDF_LoadPage(doc, index)) {
+        w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * dpi / 72.0)));
+        h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * dpi / 72.0)));
+        list = VyPDFPage_RecordDisplayList(page, FPDF_ANNOT);
+        FPDF_ClosePage(page);
+    }
+    VyEngine_Unlock();
+    return list;
 }
 
 // One pass of the engine over all files: pages rendered, failures, seconds.
@@ -92,7 +98,11 @@ struct Pass
     double seconds = 0;
 };
 
-Pass runEngine(const std::vector<std::string> &files, double dpi)
+// threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
+// single-threaded program would. Otherwise every page's drawing is recorded
+// under the engine lock and drawn without it: by threads workers taking
+// pages in turn, or each page in bands bands on as many threads.
+Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands)
 {
     Pass pass;
     const auto t0 = Clock::now();
@@ -103,11 +113,33 @@ Pass runEngine(const std::vector<std::string> &files, double dpi)
             continue;
         }
         const int n = FPDF_GetPageCount(doc);
-        for (int i = 0; i < n; ++i) {
-            if (renderPage(doc, i, dpi))
-                ++pass.pages;
-            else
-                ++pass.failed;
+        if (threads <= 1 && bands <= 1) {
+            for (int i = 0; i < n; ++i)
+                (renderPage(doc, i, dpi) ? pass.pages : pass.failed)++;
+        } else {
+            std::atomic<int> next {0};
+            std::atomic<long> good {0}, bad {0};
+            auto worker = [&] {
+                for (int i = next++; i < n; i = next++) {
+                    int w = 0, h = 0;
+                    VYPDF_DISPLAYLIST list = recordPage(doc, i, dpi, w, h);
+                    if (!list) {
+                        ++bad;
+                        continue;
+                    }
+                    drawList(list, w, h, bands);
+                    VyPDFDisplayList_Release(list);
+                    ++good;
+                }
+            };
+            std::vector<std::thread> workers;
+            for (int t = 1; t < threads; ++t)
+                workers.emplace_back(worker);
+            worker();
+            for (std::thread &t : workers)
+                t.join();
+            pass.pages += good;
+            pass.failed += bad;
         }
         FPDF_CloseDocument(doc);
     }
@@ -129,6 +161,8 @@ int main(int argc, char **argv)
 {
     double dpi = 150;
     int runs = 3;
+    int threads = 1;
+    int bands = 1;
     bool reference = true;
     bool firstPage = false;
     std::vector<std::string> files;
@@ -137,6 +171,10 @@ int main(int argc, char **argv)
             dpi = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
+            threads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--bands") && i + 1 < argc)
+            bands = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-reference"))
             reference = false;
         else if (!std::strcmp(argv[i], "--first-page"))
@@ -144,8 +182,11 @@ int main(int argc, char **argv)
         else
             files.push_back(argv[i]);
     }
-    if (files.empty() || dpi <= 0 || runs < 1) {
-        std::fprintf(stderr, "usage: %s [--dpi N] [--runs R] [--no-reference] [--first-page] file.pdf...\n", argv[0]);
+    if (files.empty() || dpi <= 0 || runs < 1 || threads < 1 || bands < 1) {
+        std::fprintf(stderr,
+                     "usage: %s [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] "
+                     "file.pdf...\n",
+                     argv[0]);
         return 2;
     }
 
@@ -173,13 +214,13 @@ int main(int argc, char **argv)
     std::vector<double> ours, theirs, ratios;
     Pass pass;
     for (int r = 0; r < runs; ++r) {
-        pass = runEngine(files, dpi);
+        pass = runEngine(files, dpi, threads, bands);
         const double rate = pass.pages / std::max(pass.seconds, 1e-9);
         ours.push_back(rate);
         std::printf("run %d: engine %ld pages (%ld failed) in %.2f s = %.1f pages/s", r + 1, pass.pages, pass.failed,
                     pass.seconds, rate);
         if (reference) {
-            const double refSeconds = runReference(files, dpi);
+            const double refSeconds = bench::runMutoolRender(files, dpi, threads);
             if (refSeconds < 0) {
                 std::printf("\nmutool: could not be started\n");
                 reference = false;
@@ -188,7 +229,8 @@ int main(int argc, char **argv)
             const double refRate = pass.pages / std::max(refSeconds, 1e-9);
             theirs.push_back(refRate);
             ratios.push_back(rate / refRate);
-            std::printf("; mutool draw -c rgba %.2f s = %.1f pages/s; ratio %.2f", refSeconds, refRate, rate / refRate);
+            std::printf("; mutool draw -c rgba%s %.2f s = %.1f pages/s; ratio %.2f", threads > 1 ? " -T -B 256" : "",
+                        refSeconds, refRate, rate / refRate);
         }
         std::printf("\n");
         std::fflush(stdout);

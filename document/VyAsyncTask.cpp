@@ -1,6 +1,7 @@
 #include "VyAsyncTask.h"
 
 #include "VyAsyncTaskProgressInterface.h"
+#include "VyChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,18 +95,16 @@ void VyAsyncTask::start()
 
 void VyAsyncTask::launch()
 {
-    m_process = new QProcess(QCoreApplication::instance());
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(m_process, &QProcess::stateChanged, this, &VyAsyncTask::onProcessStateChanged);
-    connect(m_process, &QProcess::started, this, &VyAsyncTask::onProcessStarted);
-    connect(m_process, &QProcess::errorOccurred, this, &VyAsyncTask::onProcessErrorOccured);
-    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &VyAsyncTask::onProcessFinished);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &VyAsyncTask::onProcessStdout);
-    connect(m_process, &QProcess::readyReadStandardError, this, &VyAsyncTask::onProcessStderr);
-    // Not in text mode: Qt's text mode drops every carriage return, and
-    // programs that redraw a progress line end it with a bare one.
-    m_process->start(m_program, m_arguments, QIODevice::ReadOnly);
+    m_process = new VyChildProcess(QCoreApplication::instance());
+    connect(m_process, &VyChildProcess::stateChanged, this, &VyAsyncTask::onProcessStateChanged);
+    connect(m_process, &VyChildProcess::started, this, &VyAsyncTask::onProcessStarted);
+    connect(m_process, &VyChildProcess::errorOccurred, this, &VyAsyncTask::onProcessErrorOccured);
+    connect(m_process, &VyChildProcess::finished, this, &VyAsyncTask::onProcessFinished);
+    connect(m_process, &VyChildProcess::readyReadStandardOutput, this, &VyAsyncTask::onProcessStdout);
+    connect(m_process, &VyChildProcess::readyReadStandardError, this, &VyAsyncTask::onProcessStderr);
+    // Output is read as bytes: programs that redraw a progress line end it
+    // with a bare carriage return, which the parsers need to see.
+    m_process->start(m_program, m_arguments);
 }
 
 void VyAsyncTask::stop()
@@ -434,7 +433,7 @@ void VyAsyncTask::releaseProcess()
         m_parser = nullptr;
     }
     if (m_process) {
-        QProcess *process = m_process;
+        VyChildProcess *process = m_process;
         m_process = nullptr;
         disconnect(process, nullptr, this, nullptr);
         if (process->state() != QProcess::NotRunning) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QTextDecoder;
+class VyChildProcess;
 class QTimer;
 class VyAsyncTaskProgressInterface;
 
@@ -124,7 +125,7 @@ private:
     QStringList m_arguments;
     QString m_note;
     QVariant m_userData;
-    QProcess *m_process = nullptr;
+    VyChildProcess *m_process = nullptr;
     bool m_errorSeen = false;
     QString m_errorText;
     QString m_stdout;

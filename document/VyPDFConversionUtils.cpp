@@ -172,3 +172,11 @@ int reviewStateCode(int p_index)
 {
     return p_index >= 0 && p_index <= 7 ? p_index + 2 : -1;
 }
+
+QString trimTrailingNulls(const QString &p_text)
+{
+    int end = p_text.size();
+    while (end > 0 && p_text.at(end - 1).unicode() == 0)
+        --end;
+    return p_text.left(end);
+}

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Small pure helpers shared by many parts of the program: PDF date strings,
-// lengths in the six user units, and index conversions for box handles and
-// comment review states. None of them touches the engine.
+// lengths in the six user units, index conversions for box handles and
+// comment review states, and engine text. None of them touches the engine.
 
 // Reads a PDF date ("D:YYYYMMDDHHmmSS+HH'mm'", every part after the year
 // optional, the "D:" prefix too). p_dateTime is always overwritten; it is
@@ -52,3 +52,7 @@ int oppositeHandleOfCode(int p_handleCode);
 // everything else is -1.
 int reviewStateIndex(int p_engineState);
 int reviewStateCode(int p_index);
+
+// The text without the NUL characters at its end (engine text buffers end
+// with a terminator).
+QString trimTrailingNulls(const QString &p_text);

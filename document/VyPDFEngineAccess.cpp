@@ -1,5 +1,6 @@
 #include "VyPDFEngineAccess.h"
 
+#include "VyPDFEngineText.h"
 #include "VyPDFLibrary.h"
 
 #include "vypdf_nav.h"
@@ -63,35 +64,6 @@ void place(VyPDFDestinationData &d, Param p, double value)
 bool sameParameter(bool hasA, double a, bool hasB, double b)
 {
     return hasA == hasB && (!hasA || a == b);
-}
-
-QString withoutTrailingNulls(QString text)
-{
-    int end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() == 0)
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-enum class Encoding { Utf8, Utf16 };
-
-// Two-call reading of an engine text under the lock.
-template<typename Read>
-QString readText(Encoding encoding, Read read)
-{
-    VyPDFEngineLocker locker;
-    const unsigned long size = read(nullptr, 0ul);
-    if (size == 0)
-        return QString();
-    QByteArray buffer(int(size), '\0');
-    if (read(buffer.data(), size) != size)
-        return QString();
-    const QString text =
-            encoding == Encoding::Utf8
-                    ? QString::fromUtf8(buffer)
-                    : QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), buffer.size() / 2);
-    return withoutTrailingNulls(text);
 }
 
 } // namespace
@@ -236,15 +208,15 @@ QString actionFilePath(FPDF_ACTION action)
 {
     if (!action)
         return QString();
-    return readText(Encoding::Utf8,
-                    [action](void *b, unsigned long n) { return FPDFAction_GetFilePath(action, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf8,
+                          [action](void *b, unsigned long n) { return FPDFAction_GetFilePath(action, b, n); });
 }
 
 QString actionURIPath(FPDF_DOCUMENT document, FPDF_ACTION action)
 {
     if (!document || !action)
         return QString();
-    return readText(Encoding::Utf8, [document, action](void *b, unsigned long n) {
+    return readEngineText(VyEngineTextEncoding::Utf8, [document, action](void *b, unsigned long n) {
         return FPDFAction_GetURIPath(document, action, b, n);
     });
 }
@@ -253,54 +225,55 @@ QString namedActionName(FPDF_ACTION action)
 {
     if (!action)
         return QString();
-    return readText(Encoding::Utf8,
-                    [action](void *b, unsigned long n) { return VyPDFAction_GetNamedAction(action, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf8,
+                          [action](void *b, unsigned long n) { return VyPDFAction_GetNamedAction(action, b, n); });
 }
 
 QString javaScriptActionScript(FPDF_ACTION action)
 {
     if (!action)
         return QString();
-    return readText(Encoding::Utf16,
-                    [action](void *b, unsigned long n) { return VyPDFAction_GetJavaScript(action, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf16,
+                          [action](void *b, unsigned long n) { return VyPDFAction_GetJavaScript(action, b, n); });
 }
 
 QString actionNamedDestination(FPDF_ACTION action)
 {
     if (!action)
         return QString();
-    return readText(Encoding::Utf16,
-                    [action](void *b, unsigned long n) { return VyPDFAction_GetNamedDest(action, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf16,
+                          [action](void *b, unsigned long n) { return VyPDFAction_GetNamedDest(action, b, n); });
 }
 
 QString bookmarkTitle(FPDF_BOOKMARK bookmark)
 {
     if (!bookmark)
         return QString();
-    return readText(Encoding::Utf16,
-                    [bookmark](void *b, unsigned long n) { return FPDFBookmark_GetTitle(bookmark, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf16,
+                          [bookmark](void *b, unsigned long n) { return FPDFBookmark_GetTitle(bookmark, b, n); });
 }
 
 QString bookmarkNamedDestination(FPDF_BOOKMARK bookmark)
 {
     if (!bookmark)
         return QString();
-    return readText(Encoding::Utf16,
-                    [bookmark](void *b, unsigned long n) { return VyPDFBookmark_GetNamedDest(bookmark, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf16,
+                          [bookmark](void *b, unsigned long n) { return VyPDFBookmark_GetNamedDest(bookmark, b, n); });
 }
 
 QString linkNamedDestination(FPDF_LINK link)
 {
     if (!link)
         return QString();
-    return readText(Encoding::Utf16, [link](void *b, unsigned long n) { return VyPDFLink_GetNamedDest(link, b, n); });
+    return readEngineText(VyEngineTextEncoding::Utf16,
+                          [link](void *b, unsigned long n) { return VyPDFLink_GetNamedDest(link, b, n); });
 }
 
 QString namedDestinationName(FPDF_DOCUMENT document, int index)
 {
     if (!document || index < 0)
         return QString();
-    return readText(Encoding::Utf16, [document, index](void *b, unsigned long n) -> unsigned long {
+    return readEngineText(VyEngineTextEncoding::Utf16, [document, index](void *b, unsigned long n) -> unsigned long {
         long length = long(n);
         if (!FPDF_GetNamedDest(document, index, b, &length) || length < 0)
             return 0;

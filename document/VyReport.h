@@ -1,13 +1,10 @@
 #pragma once
 
 #include <fpdfview.h>
+#include <vypdf_annot.h>
 #include <vypdf_content.h>
 
 #include <QList>
-
-// The engine's handle of an annotation or widget dictionary. The engine
-// header of the annotation-dictionary functions declares the same type.
-typedef struct vypdf_annotdict_t__ *VYPDF_ANNOTDICT;
 
 // Who sent a change report: a kind of sender and which one of that kind
 // (-1 where a document view has only one).

@@ -14,8 +14,9 @@ if [ "${VY_SKIP_ASAN:-0}" != "1" ] && grep -q 'VY_ASAN' "$here/CMakeLists.txt"; 
         VY_CMAKE_ARGS="-DVY_ASAN=ON -DVY_ASAN_ONLY=ON" "$here/scripts/setup.sh"
     (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" -L asan --timeout 900) || status=$?
 fi
-# The engine's fuzz target, a few minutes under AddressSanitizer and UBSan.
+# The engine's fuzz target under AddressSanitizer and UBSan: a repeatable run
+# of a fixed number of inputs from a fixed seed.
 if [ "${VY_SKIP_FUZZ:-0}" != "1" ]; then
-    "$here/scripts/fuzz.sh" || status=$?
+    VY_FUZZ_RUNS="${VY_FUZZ_RUNS:-4000}" "$here/scripts/fuzz.sh" || status=$?
 fi
 exit $status

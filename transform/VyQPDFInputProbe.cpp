@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -30,8 +31,18 @@ void runProbeQueue(QWidget *p_tool, const QString &p_label, VyAsyncTaskQueue &p_
         const QPoint centre = p_tool->mapToGlobal(p_tool->rect().center());
         dialog.move(centre - QPoint(dialog.width() / 2, dialog.height() / 2));
     }
-    QObject::connect(&p_queue, &VyAsyncTaskQueue::sTaskFinished, &dialog,
-                     [&dialog, &p_queue] { dialog.setValue(p_queue.finishedCount()); });
+    // A window-modal dialog repaints and runs the event loop on every new
+    // value; short probes would wait for that more than for qpdf, so the
+    // bar moves at most every 50 ms (and at the end).
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    QObject::connect(&p_queue, &VyAsyncTaskQueue::sTaskFinished, &dialog, [&dialog, &p_queue, &sinceUpdate] {
+        const int finished = p_queue.finishedCount();
+        if (finished < p_queue.size() && sinceUpdate.elapsed() < 50)
+            return;
+        sinceUpdate.restart();
+        dialog.setValue(finished);
+    });
     dialog.show();
     QCoreApplication::processEvents();
     p_queue.waitForAllFinished();
@@ -111,13 +122,16 @@ QList<VyQPDFInputFile> VyQPDFInputProbe::probePasswords(QWidget *p_tool, const Q
 }
 
 QList<VyQPDFInputFile> VyQPDFInputProbe::probe(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
-                                               const QString &p_label, QStringList *p_rejected)
+                                               const QString &p_passwordLabel, const QString &p_verifyLabel,
+                                               QStringList *p_rejected)
 {
-    const QList<VyQPDFInputFile> openable = probePasswords(p_tool, p_qpdf, p_files, p_label, p_rejected);
+    const QList<VyQPDFInputFile> openable = probePasswords(p_tool, p_qpdf, p_files, p_passwordLabel, p_rejected);
+    if (openable.isEmpty())
+        return {};
     VyAsyncTaskQueue queue(1);
     for (const VyQPDFInputFile &file : openable)
         queue.addTask(probeTask(p_qpdf, VyQPDFInvocation::pageCountArguments(file.password, file.path), QSet<int>()));
-    runProbeQueue(p_tool, p_label, queue);
+    runProbeQueue(p_tool, p_verifyLabel, queue);
 
     QList<VyQPDFInputFile> usable;
     for (int i = 0; i < openable.size(); ++i) {

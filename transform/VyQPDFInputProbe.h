@@ -24,13 +24,15 @@ struct VyQPDFInputFile
 class VyQPDFInputProbe
 {
 public:
-    // p_qpdf: the program path; p_label: the progress dialogs' label.
+    // p_qpdf: the program path; p_passwordLabel and p_verifyLabel: the
+    // labels of the progress dialogs of the two steps.
     // Returns the usable files in the given order with their page counts.
     // p_rejected receives the files that cannot be used (unreadable, failed
     // probe, no positive page count); files whose password prompt the user
     // cancelled appear in neither list.
     static QList<VyQPDFInputFile> probe(QWidget *p_tool, const QString &p_qpdf, const QStringList &p_files,
-                                        const QString &p_label, QStringList *p_rejected);
+                                        const QString &p_passwordLabel, const QString &p_verifyLabel,
+                                        QStringList *p_rejected);
 
     // Step one alone: the files that can be opened, with the passwords the
     // user entered for encrypted ones (page counts still 0).

@@ -10,28 +10,37 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <memory>
 
 namespace {
 
-// Owns the private folder of one task's argument file; a child of the task.
-class ArgumentFileFolder : public QObject
+// The private folder that holds the argument files of this process's tasks,
+// made on first use (and again when it went away) and removed at exit.
+// Making and removing a folder per task cost more than many a qpdf run.
+QString argumentFileFolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir())
+        folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    return folder->isValid() ? folder->path() : QString();
+}
+
+// One task's argument file, private to the user; a child of the task, which
+// removes it when the task ends or is deleted.
+class ArgumentFile : public QObject
 {
 public:
-    ArgumentFileFolder(QObject *p_parent, std::unique_ptr<QTemporaryDir> p_dir)
-        : QObject(p_parent), m_dir(std::move(p_dir))
+    ArgumentFile(QObject *p_parent, std::unique_ptr<QTemporaryFile> p_file)
+        : QObject(p_parent), m_file(std::move(p_file))
     { }
-    void remove()
-    {
-        if (m_dir)
-            m_dir->remove();
-        m_dir.reset();
-    }
+    void remove() { m_file.reset(); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryFile> m_file;
 };
 
 // Why an argument list cannot be handed to qpdf, or an empty text.
@@ -176,24 +185,23 @@ VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argu
                                  const QByteArray &p_content, const QVariant &p_userData,
                                  const QString &p_progressFileName)
 {
-    // QTemporaryDir creates its folder readable by the user only.
-    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
     const QString cannotWrite = VyQPDFInvocation::tr("Error: Unable to write the task's argument file.");
-    if (!dir->isValid())
+    const QString folder = argumentFileFolder();
+    if (folder.isEmpty())
         return failedTask(p_userData, p_progressFileName, cannotWrite);
-    const QString filePath = dir->filePath(p_fileName);
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // QTemporaryFile makes the file readable by the user only, in a folder
+    // that is the user's only.
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(p_fileName + QStringLiteral(".XXXXXX")));
+    if (!file->open())
         return failedTask(p_userData, p_progressFileName, cannotWrite);
-    const bool written = file.write(p_content) == p_content.size() && file.flush();
-    file.close();
+    const bool written = file->write(p_content) == p_content.size() && file->flush();
+    file->close();
     if (!written)
         return failedTask(p_userData, p_progressFileName, cannotWrite);
 
-    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + filePath}, p_userData, p_progressFileName);
-    auto *folder = new ArgumentFileFolder(task, std::move(dir));
-    QObject::connect(task, &VyAsyncTask::sFinished, folder, &ArgumentFileFolder::remove);
+    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + file->fileName()}, p_userData, p_progressFileName);
+    auto *argumentFile = new ArgumentFile(task, std::move(file));
+    QObject::connect(task, &VyAsyncTask::sFinished, argumentFile, &ArgumentFile::remove);
     return task;
 }
 

@@ -20,9 +20,10 @@ struct VyPDFPlannedSecurity;
 //
 // Arguments never reach qpdf's command line: each task writes them to an
 // argument file, private to the user in a private temporary folder, and
-// passes only "@<file>". The folder is removed when the task ends or is
-// deleted. qpdf does not expand "@" inside that file, so a password starting
-// with "@" stays a password.
+// passes only "@<file>". The file is removed when the task ends or is
+// deleted; the folder, shared by the tasks of the process, at exit. qpdf
+// does not expand "@" inside that file, so a password starting with "@"
+// stays a password.
 class VyQPDFInvocation
 {
     Q_DECLARE_TR_FUNCTIONS(VyQPDFInvocation)

@@ -145,6 +145,10 @@ int VyStepViewHistoryCommand::doExecute()
     return R::Done;
 }
 
+VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
+    : VyPendingCommand(100700 + p_button, p_context)
+{ }
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -177,5 +181,8 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyStepViewHistoryCommand(c, id == 100300);
+    });
+    VyCommandRegistry::setFactory("VyTextSelectToolbarCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyTextSelectToolbarCommand(c, id - 100700);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyCommand.h"
+#include "VyPendingCommand.h"
 
 // The view and document commands whose bodies work on the document view and
 // its single views. vyRegisterViewCommandClasses() hands their factories to
@@ -131,6 +132,16 @@ protected:
 
 private:
     bool m_back;
+};
+
+// 100700 + button: the buttons 0 to 8 of the text-selection toolbar. Their
+// work comes with text selection; until then they are registered disabled
+// and return Failed.
+class VyTextSelectToolbarCommand : public VyPendingCommand
+{
+    Q_OBJECT
+public:
+    VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button);
 };
 
 void vyRegisterViewCommandClasses();

@@ -383,14 +383,6 @@ QString removeWhitespace(const QString &text)
     return result;
 }
 
-QString trimTrailingNulls(const QString &text)
-{
-    int end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() == 0)
-        --end;
-    return text.left(end);
-}
-
 QChar unshiftedCharacter(const QString &keyText)
 {
     static const QString shifted = QStringLiteral("!@#$%^&*()_+{}|:\"<>?~");

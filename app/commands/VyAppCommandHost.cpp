@@ -14,6 +14,22 @@ VyAppCommandHost::Resolver &resolver()
 
 VyAppCommandHost::~VyAppCommandHost() = default;
 
+QWidget *VyAppCommandHost::magnifyWindow()
+{
+    return nullptr;
+}
+
+void VyAppCommandHost::setMagnifyWindowVisible(bool) { }
+
+QString VyAppCommandHost::mainSearchText()
+{
+    return QString();
+}
+
+void VyAppCommandHost::focusMainSearch() { }
+
+void VyAppCommandHost::clearAndFocusMainSearch() { }
+
 VyAppCommandHost *VyAppCommandHost::forContext(VyCommandContext *p_context)
 {
     if (!p_context)

@@ -10,8 +10,9 @@ class VyDocument;
 class VyDocumentView;
 class VyPDFDocument;
 
-// What the new, open, save, close and quit commands need of the main widget
-// they run in: its document views, its window and its tab closing. The
+// What the application commands need of the main widget they run in: its
+// document views, its window, its tab closing, the magnifier and the main
+// search field. The
 // commands reach it through forContext(), so that they work on any context
 // that offers these services.
 class VyAppCommandHost
@@ -44,6 +45,16 @@ public:
     virtual void closeDocuments(int p_mode) = 0;
     virtual void closeMainWindow(bool p_quitting) = 0;
     virtual void addToDocumentHistory(const QString &p_path) = 0;
+
+    // The floating magnifier window, null while none is open; showing it
+    // opens one, hiding it closes it. Without a magnifier nothing happens.
+    virtual QWidget *magnifyWindow();
+    virtual void setMagnifyWindowVisible(bool p_visible);
+    // The ribbon's main search field: its text (empty without one), focusing
+    // it with its text selected, and clearing and focusing it.
+    virtual QString mainSearchText();
+    virtual void focusMainSearch();
+    virtual void clearAndFocusMainSearch();
 
     // The host of a command context: the context itself when it is a host,
     // else what the installed resolver makes of it (null when none).

@@ -1,13 +1,19 @@
 #include "VyApplicationCommands.h"
 
+#include "VyApplicationAuthorName.h"
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
 #include "VyMainWidgetCommandHost.h"
+#include "VyMainWidgetServiceCommands.h"
 #include "VyOpenFTFontInspector.h"
 #include "VyOpenPDFDocumentsCommand.h"
+#include "VyOpenToolCommands.h"
+#include "VyPendingApplicationCommands.h"
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
+#include "mainwindow/commands/VyImportPDFDocumentCommand.h"
 
 namespace VyApplicationCommands {
 
@@ -33,8 +39,43 @@ void install()
     });
     VyCommandRegistry::setFactory("VyQuitCommand",
                                   [](VyCommandContext *p_context, int) { return new VyQuitCommand(p_context); });
+    VyCommandRegistry::setFactory("VyShowMagnifyWindowCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyShowMagnifyWindowCommand(p_context, p_id == VyCommandId::ShowMagnifyWindow);
+    });
+    VyCommandRegistry::setFactory("VyGetMagnifyWindowCommand", [](VyCommandContext *p_context, int) {
+        return new VyGetMagnifyWindowCommand(p_context);
+    });
+    VyCommandRegistry::setFactory("VyMainSearchTextCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyMainSearchTextCommand(p_context, p_id - VyCommandId::MainSearchText);
+    });
+    VyCommandRegistry::setFactory("VyOpenHelpWebsiteCommand", [](VyCommandContext *p_context, int) {
+        return new VyOpenHelpWebsiteCommand(p_context);
+    });
+    VyCommandRegistry::setFactory("VyOpenAboutDialogCommand", [](VyCommandContext *p_context, int) {
+        return new VyOpenAboutDialogCommand(p_context);
+    });
+    VyCommandRegistry::setFactory("VyOpenPDFSplitMergeToolCommand", [](VyCommandContext *p_context, int) {
+        return new VyOpenPDFSplitMergeToolCommand(p_context);
+    });
+    VyCommandRegistry::setFactory("VyOpenPDFFileSizeReduceToolCommand", [](VyCommandContext *p_context, int) {
+        return new VyOpenPDFFileSizeReduceToolCommand(p_context);
+    });
+    // Registered disabled until their work is built.
+    VyCommandRegistry::setFactory("VyImportPDFDocumentCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyImportPDFDocumentCommand(p_context, p_id - VyCommandId::ImportPDFDocument);
+    });
+    VyCommandRegistry::setFactory("VyExportPDFDocumentCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyExportPDFDocumentCommand(p_context, p_id - VyCommandId::ExportPDFDocument);
+    });
+    VyCommandRegistry::setFactory("VyDigitalSignPDFCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VyDigitalSignPDFCommand(p_context, p_id - VyCommandId::DigitalSignPDF);
+    });
+    VyCommandRegistry::setFactory("VyEditSettingsCommand", [](VyCommandContext *p_context, int) {
+        return new VyEditSettingsCommand(p_context);
+    });
     VyAppCommandHost::setResolver(&VyMainWidgetCommandHost::forContext);
     VyQPDFSaveTools::install();
+    VyApplicationAuthorName::install();
 }
 
 } // namespace VyApplicationCommands

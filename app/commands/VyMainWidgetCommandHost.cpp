@@ -102,3 +102,28 @@ void VyMainWidgetCommandHost::addToDocumentHistory(const QString &p_path)
     if (VyApplication *app = VyApplication::instance())
         app->addToDocumentHistory(p_path);
 }
+
+QWidget *VyMainWidgetCommandHost::magnifyWindow()
+{
+    return m_mainWidget->magnifyWindow();
+}
+
+void VyMainWidgetCommandHost::setMagnifyWindowVisible(bool p_visible)
+{
+    m_mainWidget->setMagnifyWindowVisible(p_visible);
+}
+
+QString VyMainWidgetCommandHost::mainSearchText()
+{
+    return m_mainWidget->mainSearchText();
+}
+
+void VyMainWidgetCommandHost::focusMainSearch()
+{
+    m_mainWidget->focusMainSearch();
+}
+
+void VyMainWidgetCommandHost::clearAndFocusMainSearch()
+{
+    m_mainWidget->clearAndFocusMainSearch();
+}

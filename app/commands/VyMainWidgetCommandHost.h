@@ -34,6 +34,11 @@ public:
     void closeDocuments(int p_mode) override;
     void closeMainWindow(bool p_quitting) override;
     void addToDocumentHistory(const QString &p_path) override;
+    QWidget *magnifyWindow() override;
+    void setMagnifyWindowVisible(bool p_visible) override;
+    QString mainSearchText() override;
+    void focusMainSearch() override;
+    void clearAndFocusMainSearch() override;
 
 private:
     VyMainWidget *m_mainWidget;

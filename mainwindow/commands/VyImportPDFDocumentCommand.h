@@ -1,14 +1,17 @@
 #pragma once
 
-#include "VyCommand.h"
+#include "VyCommandId.h"
+#include "VyPendingCommand.h"
 
 #include <QString>
 
 // Commands 1500 (DOCX), 1501 (RTF) and 1502 (TXT): import a file into a new
-// document, run in the main widget. Its body comes with the office
-// converter; until then no factory registers it.
-class VyImportPDFDocumentCommand : public VyCommand
+// document, run in the main widget. Its work comes with the office
+// converter; until then it is registered disabled and returns Failed.
+class VyImportPDFDocumentCommand : public VyPendingCommand
 {
+    Q_OBJECT
+
 public:
     class Arguments : public VyCommandArguments
     {
@@ -16,5 +19,7 @@ public:
         QString filePath;
     };
 
-    VyImportPDFDocumentCommand(VyCommandContext *p_context, int p_format) : VyCommand(1500 + p_format, p_context) { }
+    VyImportPDFDocumentCommand(VyCommandContext *p_context, int p_format)
+        : VyPendingCommand(VyCommandId::ImportPDFDocument + p_format, p_context)
+    { }
 };

@@ -4,6 +4,7 @@
 #include "VyCommandManager.h"
 #include "VyCommandRegistry.h"
 #ifdef VY_HAVE_APP_COMMANDS
+#include "VyPDFViewCommands.h"
 #include "commands/VyApplicationCommands.h"
 #endif
 
@@ -92,6 +93,7 @@ private slots:
     {
 #ifdef VY_HAVE_APP_COMMANDS
         VyApplicationCommands::install();
+        vyRegisterViewCommandClasses();
 #endif
     }
 
@@ -442,39 +444,45 @@ private slots:
     // The registration of every command class against the id table: ids,
     // manager, initial enabled and checked state. Classes that do not exist
     // yet are stood in for by stubs; real classes must be of their own type.
+    // Pending classes (their work comes later) are registered disabled, stay
+    // disabled when enabled and return Failed.
     void registrationTable_data()
     {
         QTest::addColumn<QByteArray>("className");
         QTest::addColumn<int>("scope");
         QTest::addColumn<QVector<int>>("ids");
         QTest::addColumn<QVector<int>>("disabled");
+        QTest::addColumn<bool>("pending");
 
         const int app = int(VyCommandScope::Application);
         const int view = int(VyCommandScope::View);
         const int doc = int(VyCommandScope::Document);
-        auto row = [](const char *p_class, int p_scope, const QVector<int> &p_ids,
-                      const QVector<int> &p_disabled = {}) {
-            QTest::newRow(p_class) << QByteArray(p_class) << p_scope << p_ids << p_disabled;
+        auto row = [](const char *p_class, int p_scope, const QVector<int> &p_ids, const QVector<int> &p_disabled = {},
+                      bool p_pending = false) {
+            QTest::newRow(p_class) << QByteArray(p_class) << p_scope << p_ids << p_disabled << p_pending;
+        };
+        auto pending = [&row](const char *p_class, int p_scope, const QVector<int> &p_ids) {
+            row(p_class, p_scope, p_ids, {}, true);
         };
         row("VyNewEmptyDocumentCommand", app, {1, 0});
         row("VyNewDocumentFromImagesCommand", app, {10, 11});
         row("VyOpenPDFDocumentsCommand", app, {101, 100});
-        row("VyImportPDFDocumentCommand", app, {1500, 1501, 1502});
+        pending("VyImportPDFDocumentCommand", app, {1500, 1501, 1502});
         row("VySavePDFDocumentCommand", app, {200, 201, 202, 203, 204, 205, 206}, {200, 201, 202, 203});
         row("VyExportPDFDocumentCommand", app, {1400, 1401, 1402, 1403, 1404, 1405},
-            {1400, 1401, 1402, 1403, 1404, 1405});
+            {1400, 1401, 1402, 1403, 1404, 1405}, true);
         row("VyCloseDocumentsCommand", app, {300, 301, 302}, {300});
         row("VyQuitCommand", app, {600});
         row("VyPrintPDFDocumentsCommand", app, {700, 701}, {700, 701});
         row("VyShowMagnifyWindowCommand", app, {400, 401});
         row("VyGetMagnifyWindowCommand", app, {402});
-        row("VyEditSettingsCommand", app, {500});
+        pending("VyEditSettingsCommand", app, {500});
         row("VyMainSearchTextCommand", app, {800, 801, 802});
         row("VyOpenHelpWebsiteCommand", app, {900});
         row("VyOpenAboutDialogCommand", app, {1000});
         row("VyOpenPDFSplitMergeToolCommand", app, {1200});
         row("VyOpenPDFFileSizeReduceToolCommand", app, {1300});
-        row("VyDigitalSignPDFCommand", app, {1600, 1601});
+        pending("VyDigitalSignPDFCommand", app, {1600, 1601});
         row("VyOpenFTFontInspector", app, {900000});
 
         row("VySwitchViewModeCommand", view, {100000, 100001, 100002, 100003, 100004, 100005});
@@ -484,8 +492,8 @@ private slots:
         row("VyScrollViewCommand", view, {100600, 100601});
         row("VyConstrainViewCommand", view, {100500, 100501, 100502});
         row("VyStepViewHistoryCommand", view, {100300, 100301});
-        row("VyTextSelectToolbarCommand", view,
-            {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708});
+        pending("VyTextSelectToolbarCommand", view,
+                {100700, 100702, 100703, 100701, 100704, 100705, 100706, 100707, 100708});
 
         row("VySplitViewCommand", doc, {200000, 200001, 200002});
         QVector<int> tools;
@@ -534,6 +542,7 @@ private slots:
         QFETCH(int, scope);
         QFETCH(QVector<int>, ids);
         QFETCH(QVector<int>, disabled);
+        QFETCH(bool, pending);
 
         // The class is in the table with these ids, in this order.
         const QVector<VyCommandClassRegistration> &classes = VyCommandRegistry::classes();
@@ -546,11 +555,35 @@ private slots:
 
         const bool real = VyCommandRegistry::hasFactory(className);
 #ifdef VY_HAVE_APP_COMMANDS
-        // The application commands of the commands library are real classes.
-        static const QSet<QByteArray> applicationCommands = {"VyNewEmptyDocumentCommand", "VyOpenPDFDocumentsCommand",
-                                                             "VySavePDFDocumentCommand", "VyCloseDocumentsCommand",
-                                                             "VyQuitCommand"};
-        if (applicationCommands.contains(className))
+        // The application and view commands of the commands and view libraries
+        // are real classes.
+        static const QSet<QByteArray> builtCommands = {"VyNewEmptyDocumentCommand",
+                                                       "VyOpenPDFDocumentsCommand",
+                                                       "VySavePDFDocumentCommand",
+                                                       "VyCloseDocumentsCommand",
+                                                       "VyQuitCommand",
+                                                       "VyPrintPDFDocumentsCommand",
+                                                       "VyShowMagnifyWindowCommand",
+                                                       "VyGetMagnifyWindowCommand",
+                                                       "VyMainSearchTextCommand",
+                                                       "VyOpenHelpWebsiteCommand",
+                                                       "VyOpenAboutDialogCommand",
+                                                       "VyOpenPDFSplitMergeToolCommand",
+                                                       "VyOpenPDFFileSizeReduceToolCommand",
+                                                       "VyOpenFTFontInspector",
+                                                       "VyImportPDFDocumentCommand",
+                                                       "VyExportPDFDocumentCommand",
+                                                       "VyDigitalSignPDFCommand",
+                                                       "VyEditSettingsCommand",
+                                                       "VySwitchViewModeCommand",
+                                                       "VyRotateViewCommand",
+                                                       "VyJumpToPageCommand",
+                                                       "VyScaleViewCommand",
+                                                       "VyScrollViewCommand",
+                                                       "VyConstrainViewCommand",
+                                                       "VyStepViewHistoryCommand",
+                                                       "VyTextSelectToolbarCommand"};
+        if (builtCommands.contains(className))
             QVERIFY(real);
 #endif
         if (!real) {
@@ -582,10 +615,15 @@ private slots:
                 QVERIFY2(command, qPrintable(QString::number(id)));
                 QCOMPARE(command->id(), id);
                 QCOMPARE(command->context(), contexts[s]);
-                QCOMPARE(command->isEnabled(), !disabled.contains(id));
+                QCOMPARE(command->isEnabled(), !disabled.contains(id) && !(pending && real));
                 QCOMPARE(command->isChecked(), false);
                 if (real)
                     QCOMPARE(QByteArray(command->metaObject()->className()), className);
+                if (pending && real) {
+                    command->setEnabled(true);
+                    QVERIFY(!command->isEnabled());
+                    QCOMPARE(owners[s]->executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::Failed));
+                }
             }
         }
     }

@@ -239,6 +239,23 @@ private slots:
         QCOMPARE(reloaded.value("my/own"), QVariant(QStringLiteral("value")));
     }
 
+    void byteArraysSurviveTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        // Bytes that are no UTF-8 text, as a stored record holds them.
+        const QByteArray bytes = QByteArray::fromHex("0000000500000000000080ff0000800000004000");
+        {
+            VySettings settings(path);
+            settings.setValue("extras/pdf_file_size_reducer/custom", bytes);
+        }
+        VySettings reloaded(path);
+        QCOMPARE(reloaded.value("extras/pdf_file_size_reducer/custom").toByteArray(), bytes);
+        QVERIFY(!reloaded.isSavePending());
+        QCOMPARE(readObject(path).value("extras/pdf_file_size_reducer/custom").toString(),
+                 QString::fromLatin1(bytes.toBase64()));
+    }
+
     void restoreDefaultsAndEquals()
     {
         VySettings store;

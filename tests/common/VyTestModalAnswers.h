@@ -55,16 +55,20 @@ void vyWhenOpen(std::function<W *()> p_find, std::function<void(W *)> p_action)
     timer->start();
 }
 
-// Answers the next message box with p_button after checking its text;
-// p_next runs just before the answer (to prepare for a box that follows).
+// Answers the next message box with p_button after checking its text (or,
+// with p_partial, that its text contains p_text); p_next runs just before the
+// answer (to prepare for a box that follows).
 inline void vyAnswerMessageBox(const QString &p_text, VyMessageBox::Button p_button,
-                               std::function<void()> p_next = nullptr)
+                               std::function<void()> p_next = nullptr, bool p_partial = false)
 {
-    vyWhenOpen<VyMessageBox>(vyOpenMessageBox, [p_text, p_button, p_next](VyMessageBox *box) {
+    vyWhenOpen<VyMessageBox>(vyOpenMessageBox, [p_text, p_button, p_next, p_partial](VyMessageBox *box) {
         bool found = false;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            found = found || label->text() == p_text;
-        QVERIFY2(found, qPrintable(p_text));
+        QStringList texts;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            texts << label->text();
+            found = found || (p_partial ? label->text().contains(p_text) : label->text() == p_text);
+        }
+        QVERIFY2(found, qPrintable(p_text + QStringLiteral(" | shown: ") + texts.join(QStringLiteral(" | "))));
         if (p_next)
             p_next();
         QTest::mouseClick(box->button(p_button), Qt::LeftButton);

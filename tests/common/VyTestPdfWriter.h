@@ -3,8 +3,9 @@
 // The one small PDF writer of the tests: numbered objects, pages with
 // content streams and annotations, catalog, page-tree and trailer entries,
 // raw or Flate-compressed streams, a correct cross-reference table,
-// optional standard RC4 encryption with a user password and padding to an
-// exact file size. Output goes to a QByteArray or a file.
+// optional standard RC4 encryption with a user password, padding to an
+// exact file size, or a missing cross-reference table (a damaged file).
+// Output goes to a QByteArray or a file.
 //
 // Numbering: object 1 is the catalog and 2 the page tree; build() writes
 // them from the pages added with addPage() and the catalog and page-tree
@@ -132,10 +133,33 @@ public:
     int addAnnotation(int page, const QByteArray &entries)
     {
         const int num = add("<< /Type /Annot " + entries + " >>");
+        listAnnotation(page, num);
+        return num;
+    }
+    // Annotations that may refer to one another: "%A0%", "%A1%", ... in
+    // their entries stand for the references of the annotations in list
+    // order. Returns their numbers.
+    QList<int> addAnnotations(int page, const QList<QByteArray> &entries)
+    {
+        QList<int> nums;
+        for (int i = 0; i < entries.size(); ++i)
+            nums << reserve();
+        for (int i = 0; i < entries.size(); ++i) {
+            QByteArray a = entries[i];
+            for (int j = 0; j < nums.size(); ++j)
+                a.replace("%A" + QByteArray::number(j) + '%', ref(nums[j]));
+            set(nums[i], "<< /Type /Annot " + a + " >>");
+            listAnnotation(page, nums[i]);
+        }
+        return nums;
+    }
+    // Lists object num (filled with set(), maybe after other objects that
+    // refer to it) in the page's /Annots.
+    void listAnnotation(int page, int num)
+    {
         for (Page &p : m_pages)
             if (p.num == page)
                 p.annots << num;
-        return num;
     }
     int pageCount() const { return m_pages.size(); }
     // The reference of the index-th page added.
@@ -157,6 +181,9 @@ public:
     // revision 2) under this user password; strings in dictionaries stay as
     // written. Empty: no encryption.
     void setUserPassword(const QByteArray &password) { m_userPassword = password; }
+    // Leaves out the cross-reference table ("startxref" then points at the
+    // trailer): a damaged file that readers rebuild, with warnings.
+    void setWithoutXrefTable(bool without) { m_withoutXref = without; }
     // Pads the file with a comment after the header to exactly this size
     // (negative: no padding); build() gives an empty array when it cannot.
     void setExactSize(qint64 bytes) { m_exactSize = bytes; }
@@ -384,12 +411,14 @@ private:
             out += "\nendobj\n";
         }
         const qint64 xref = out.size();
-        out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
-        for (int i = 1; i < size; ++i) {
-            if (offsets[i] < 0)
-                out += "0000000000 00000 f \n";
-            else
-                out += QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+        if (!m_withoutXref) {
+            out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+            for (int i = 1; i < size; ++i) {
+                if (offsets[i] < 0)
+                    out += "0000000000 00000 f \n";
+                else
+                    out += QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+            }
         }
         out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R ";
         if (encryptNum)
@@ -408,4 +437,5 @@ private:
     QByteArray m_version = "1.7";
     QByteArray m_userPassword;
     qint64 m_exactSize = -1;
+    bool m_withoutXref = false;
 };

@@ -235,6 +235,13 @@ private slots:
         QCOMPARE(store.table().size(), 1);
         QCOMPARE(store.text("g", "k"), QStringLiteral("kept"));
     }
+
+    void trailingNulls()
+    {
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"ab\0\0", 4)), QStringLiteral("ab"));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+        QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"\0", 1)), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocumentUtils)

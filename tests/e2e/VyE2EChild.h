@@ -8,10 +8,14 @@
 #include "../common/VyChildProcessEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -22,6 +26,58 @@ inline void vyChildReport(const QString &p_line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// The scripted user in the child: step() runs every 10 ms on the event loop
+// (not again while a step runs, so a click that runs a modal loop goes from
+// a turn of its own) until finish(). Past the time limit it reports the
+// stage it waited in and ends the program with exit code 2.
+class VyE2EDriver : public QObject
+{
+public:
+    VyE2EDriver(QWidget *p_window, int p_timeoutMs) : QObject(p_window), m_window(p_window), m_timeoutMs(p_timeoutMs)
+    {
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, &VyE2EDriver::tick);
+        m_timer.start(10);
+    }
+
+protected:
+    virtual void step() = 0;
+
+    // Stops the steps. Exit code 0 closes the main window from a turn of its
+    // own (once the modal waits of the current turn have returned); any other
+    // code ends the program with it.
+    void finish(int p_code)
+    {
+        m_timer.stop();
+        if (p_code != 0) {
+            QCoreApplication::exit(p_code);
+            return;
+        }
+        QTimer::singleShot(0, m_window, [window = m_window]() {
+            if (window)
+                window->close();
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    int m_stage = 0;
+
+private:
+    void tick()
+    {
+        if (m_clock.elapsed() > m_timeoutMs) {
+            vyChildReport(QStringLiteral("timeout at stage %1").arg(m_stage));
+            finish(2);
+            return;
+        }
+        step();
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    const int m_timeoutMs;
+};
 
 struct VyChildRun
 {

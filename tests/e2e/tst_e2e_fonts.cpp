@@ -1,5 +1,5 @@
 // End to end: the program, started as it ships, shows "Loading fonts" on its
-// splash screen while the font layer scans the installed fonts; the developer
+// splash screen while a font scan longer than 200 ms runs; the developer
 // command 900000 (no menu entry reaches it) opens the font inspector, which
 // lists the character maps of DejaVu Sans and a row per character.
 //
@@ -149,7 +149,11 @@ void TestEndToEndFonts::fontsLoadAndInspectorOpens()
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, log.constData());
 
     const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(!lines.filter(QRegularExpression("^splash Loading fonts \\.*$")).isEmpty(), log.constData());
+    // The message shows only once the scan has run for 200 ms; a quick scan
+    // on a machine with few fonts never shows it. When it shows, it is the
+    // prefix followed by its dots.
+    for (const QString &line : lines.filter(QRegularExpression("^splash ")))
+        QVERIFY2(QRegularExpression("^splash Loading fonts \\.*$").match(line).hasMatch(), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("command-result 0")), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("inspector-title Font inspector")), log.constData());
     QVERIFY2(lines.contains(QStringLiteral("face DejaVuSans")), log.constData());

@@ -1,7 +1,8 @@
 // End to end: the program, started with a PDF path on its command line the
 // way the start script starts it, opens the file in a tab; saving it under a
 // new name through the main menu ("Save as", "PDF") writes a file that qpdf
-// accepts.
+// accepts. Annotations that come without appearances show in the tab and
+// are saved with the appearances made for them.
 //
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (vyProgramMain, compiled from app/main.cpp) in a child
@@ -9,11 +10,13 @@
 // is scripted: the save dialog and message boxes are answered through
 // VyUserPrompts, and the menu is worked with the mouse.
 
+#include "VyApplication.h"
 #include "VyCommandAction.h"
 #include "VyMainMenu.h"
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyPDFDocument.h"
+#include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocumentView.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
@@ -23,17 +26,25 @@
 
 #include "VyE2EChild.h"
 
+#include "fpdf_annot.h"
+#include "fpdfview.h"
+#include "vypdf_annot.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 int vyProgramMain(int argc, char *argv[]);
 
@@ -41,6 +52,8 @@ namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+// A colour (#rrggbb) that must show in the tab before the file is saved.
+const char s_shownColorVar[] = "VY_E2E_SHOWN_COLOR";
 
 // What the scripted user has answered so far.
 struct Answers
@@ -83,8 +96,34 @@ QToolButton *entryWithCommand(QWidget *p_column, int p_id)
     return nullptr;
 }
 
+// The pixels of p_image that show p_color laid over white with a coverage
+// of at least 30 % (thin lines are drawn with partial coverage).
+int pixelsOfColor(const QImage &p_image, const QColor &p_color)
+{
+    const int color[3] = {p_color.red(), p_color.green(), p_color.blue()};
+    // The coverage is read from the channel farthest from white.
+    const int k = int(std::min_element(color, color + 3) - color);
+    if (color[k] > 200)
+        return 0;
+    const QImage image = p_image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int pixel[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+            const double coverage = double(255 - pixel[k]) / (255 - color[k]);
+            bool shows = coverage >= 0.3;
+            for (int i = 0; i < 3 && shows; ++i)
+                shows = std::abs(pixel[i] - (coverage * color[i] + (1 - coverage) * 255)) <= 16;
+            count += shows;
+        }
+    }
+    return count;
+}
+
 // Plays the user once the main window is on screen: waits for the document
-// of the command line, opens the main menu with the main button, rests the
+// of the command line (and, when asked, for a colour to show in its tab),
+// opens the main menu with the main button, rests the
 // pointer on "Save as" until its page shows, clicks "PDF" there and reports
 // what the tab shows afterwards; then closes the window. Every step is a
 // turn of the event loop (clicking the main button runs the menu's own loop,
@@ -93,7 +132,8 @@ QToolButton *entryWithCommand(QWidget *p_column, int p_id)
 class ChildDriver : public QObject
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source) : QObject(p_window), m_window(p_window), m_source(p_source)
+    ChildDriver(QWidget *p_window, const QString &p_source, const QColor &p_shownColor)
+        : QObject(p_window), m_window(p_window), m_source(p_source), m_shownColor(p_shownColor)
     {
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &ChildDriver::step);
@@ -101,7 +141,7 @@ public:
     }
 
 private:
-    enum Stage { WaitForDocument, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
+    enum Stage { WaitForDocument, WaitForColor, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
     static const int s_saveAsPdf = 202;
 
     void step()
@@ -125,9 +165,27 @@ private:
                 return;
             vyChildReport(
                     QStringLiteral("opened tabs=%1 %2").arg(mainWidget->totalTabs()).arg(documentPath(mainWidget)));
+            vyChildReport(QStringLiteral("annotation-author %1")
+                                  .arg(VyPDFAnnotationHelper::userName() == VyApplication::instance()->userName()
+                                               ? VyPDFAnnotationHelper::userName()
+                                               : QStringLiteral("<not the user>")));
             m_window->activateWindow();
+            m_stage = m_shownColor.isValid() ? WaitForColor : OpenMainMenu;
+            return;
+        case WaitForColor: {
+            // The tab as the user sees it, looked at every 100 ms until the
+            // pages have been drawn.
+            if (m_clock.elapsed() < m_lastLook + 100)
+                return;
+            m_lastLook = m_clock.elapsed();
+            QWidget *view = mainWidget->currentDocumentView();
+            const int shown = view ? pixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
+            if (shown < 100)
+                return;
+            vyChildReport(QStringLiteral("shown %1").arg(m_shownColor.name()));
             m_stage = OpenMainMenu;
             return;
+        }
         case OpenMainMenu:
             if (QApplication::activeWindow() != m_window)
                 return;
@@ -180,6 +238,8 @@ private:
 
     QPointer<QWidget> m_window;
     const QString m_source;
+    const QColor m_shownColor;
+    qint64 m_lastLook = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
     int m_stage = WaitForDocument;
@@ -201,7 +261,10 @@ int childMain(int p_argc, char **p_argv)
         ++s_answers.messages;
         return int(VyMessageBox::Ok);
     };
-    VyMain::windowHooks().windowShown = [source](QWidget *p_window) { new ChildDriver(p_window, source); };
+    const QColor shownColor(qEnvironmentVariable(s_shownColorVar));
+    VyMain::windowHooks().windowShown = [source, shownColor](QWidget *p_window) {
+        new ChildDriver(p_window, source, shownColor);
+    };
     return vyProgramMain(p_argc, p_argv);
 }
 
@@ -232,6 +295,7 @@ class TestEndToEnd : public QObject
 private slots:
     void openAndSaveUnderNewName_data();
     void openAndSaveUnderNewName();
+    void annotationsWithoutAppearances();
 };
 
 void TestEndToEnd::openAndSaveUnderNewName_data()
@@ -281,6 +345,8 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY2(!output.contains("message "), log.constData());
     // All artwork the start-up and the document tab load is there.
     QVERIFY2(!errors.contains("Cannot open file"), errors.constData());
+    // New annotations carry the user's name.
+    QVERIFY2(lines.indexOf(QRegularExpression(QStringLiteral("^annotation-author [^<]+$"))) >= 0, log.constData());
 
     // The original is untouched; the copy is a sound PDF with both pages.
     QCOMPARE(fileBytes(source), sourceBytes);
@@ -289,6 +355,56 @@ void TestEndToEnd::openAndSaveUnderNewName()
     QVERIFY2(qpdfOutput.contains("No syntax or stream encoding errors"), qpdfOutput.constData());
     QCOMPARE(runQpdf({QStringLiteral("--show-npages"), target}, &qpdfOutput), 0);
     QCOMPARE(qpdfOutput.trimmed(), QByteArray("2"));
+}
+
+void TestEndToEnd::annotationsWithoutAppearances()
+{
+    // An underline that comes without an appearance: the tab shows it in its
+    // colour, and the saved file carries the appearance made for it.
+    const QString corpusFile = QStringLiteral(VY_CORPUS_DIR "/pdfjs/annotation-underline-without-appearance.pdf");
+    if (!QFile::exists(corpusFile))
+        QSKIP("the corpus is not there");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(), "qpdf is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("underline.pdf"));
+    const QString target = dir.filePath(QStringLiteral("underline-saved.pdf"));
+    QVERIFY(QFile::copy(corpusFile, source));
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    // The underline's colour, C [0 0.596 0].
+    variables.insert(QString::fromLatin1(s_shownColorVar), QStringLiteral("#009800"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("shown #009800")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("after-save tabs=1 modified=0 ") + target), log.constData());
+
+    QByteArray qpdfOutput;
+    QCOMPARE(runQpdf({QStringLiteral("--check"), target}, &qpdfOutput), 0);
+    QVERIFY2(qpdfOutput.contains("No syntax or stream encoding errors"), qpdfOutput.constData());
+    FPDF_InitLibrary();
+    FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
+    QVERIFY(saved);
+    int underlines = 0;
+    for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
+        VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(saved, 0, i);
+        if (VyPDFAnnotDict_GetSubtype(annotation) != FPDF_ANNOT_UNDERLINE)
+            continue;
+        ++underlines;
+        QVERIFY(VyPDFAnnotDict_HasKey(annotation, "VYPDF_HasGeneratedAP"));
+        QByteArray appearance(int(VyPDFAnnotDict_GetAP(annotation, 0, nullptr, 0)), '\0');
+        VyPDFAnnotDict_GetAP(annotation, 0, appearance.data(), (unsigned long)appearance.size());
+        const QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(appearance.constData()), appearance.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral(" l S")), qPrintable(text));
+    }
+    FPDF_CloseDocument(saved);
+    FPDF_DestroyLibrary();
+    QCOMPARE(underlines, 1);
 }
 
 int main(int argc, char **argv)

@@ -7,7 +7,10 @@
 #include "fpdfview.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QString>
+#include <QTest>
 
 #include <memory>
 
@@ -86,5 +89,20 @@ public:
     FPDF_DOCUMENT const doc;
     FPDF_PAGE const page;
 };
+
+// One data row (column "path") for every PDF of the shared corpus, named by
+// its path inside the corpus, in name order.
+inline void addCorpusRows(const QStringList &patterns = {"*.pdf", "*.PDF"})
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
+    QStringList files;
+    QDirIterator it(corpus.path(), patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(corpus.relativeFilePath(f))) << f;
+}
 
 #endif

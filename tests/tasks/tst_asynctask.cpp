@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -61,6 +64,7 @@ private slots:
     void waitForFinishedStartsTask();
     void outputIsCappedAndDecodedAsStream();
     void outputReachesParser();
+    void endSeenWhileOutputStaysOpen();
     void findOutsideProgram();
 
     void emptyQueueFinishesAtOnce();
@@ -195,6 +199,22 @@ void TestAsyncTask::outputIsCappedAndDecodedAsStream()
     for (int i = 0; i < 1000000; ++i)
         expected += QStringLiteral("ä\n");
     QCOMPARE(out, expected.right(VyAsyncTask::OutputLimit));
+}
+
+void TestAsyncTask::endSeenWhileOutputStaysOpen()
+{
+    // The program ends while a process it started still holds its output:
+    // the task ends with the program, with what it wrote.
+    std::unique_ptr<VyAsyncTask> task(shellTask(QStringLiteral("sleep 30 & echo $!; echo done")));
+    QElapsedTimer timer;
+    timer.start();
+    task->waitForFinished();
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(task->isSuccessful());
+    const QStringList lines = task->standardOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), QStringLiteral("done"));
+    QVERIFY(::kill(lines.at(0).toInt(), SIGKILL) == 0);
 }
 
 void TestAsyncTask::outputReachesParser()

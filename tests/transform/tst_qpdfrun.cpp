@@ -183,7 +183,12 @@ void TestQPDFRun::argumentFileIsPrivateAndRemoved()
 
     task->waitForFinished();
     QVERIFY2(task->isSuccessful(), qPrintable(task->standardError()));
-    QVERIFY(!QFileInfo::exists(folder.filePath()));
+    QVERIFY(!QFileInfo::exists(file.filePath()));
+    // The private folder serves the next task.
+    std::unique_ptr<VyAsyncTask> next(VyQPDFInvocation::createTask(m_qpdf, {"--check", pdf}, QVariant(), QString()));
+    QCOMPARE(QFileInfo(next->arguments().at(0).mid(1)).path(), folder.filePath());
+    next.reset();
+    QCOMPARE(QDir(folder.filePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestQPDFRun::refusedArguments_data()

@@ -3,7 +3,9 @@
 #include "VyPDFEditPlannedSecurityWidget.h"
 #include "VyPDFPlannedSecurity.h"
 #include "VyQPDFInputProbe.h"
+#include "VyAsyncTask.h"
 #include "VyQPDFInvocation.h"
+#include "VyQPDFToolSupport.h"
 
 #include "../common/VyTestModalAnswers.h"
 
@@ -93,6 +95,11 @@ private slots:
     void versionNote_data();
     void versionNote();
     void probeInputFiles();
+    void fileSizes_data();
+    void fileSizes();
+    void finishedTaskMessages_data();
+    void finishedTaskMessages();
+    void addFilesReport();
 };
 
 void TestTransformWidgets::closingWithoutChangesKeepsPlan()
@@ -298,8 +305,9 @@ void TestTransformWidgets::probeInputFiles()
     tool.resize(400, 300);
     tool.show();
     QStringList rejected;
-    const QList<VyQPDFInputFile> files = VyQPDFInputProbe::probe(&tool, qpdf, {plain, locked, broken, dropped},
-                                                                 QStringLiteral("Checking files"), &rejected);
+    const QList<VyQPDFInputFile> files =
+            VyQPDFInputProbe::probe(&tool, qpdf, {plain, locked, broken, dropped}, QStringLiteral("Checking files"),
+                                    QStringLiteral("Counting pages"), &rejected);
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).path, plain);
     QVERIFY(!files.at(0).password);
@@ -308,6 +316,79 @@ void TestTransformWidgets::probeInputFiles()
     QCOMPARE(files.at(1).password, std::optional<QString>("pw"));
     QCOMPARE(files.at(1).pageCount, 2);
     QCOMPARE(rejected, QStringList {broken});
+}
+
+void TestTransformWidgets::fileSizes_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bytes") << qint64(1023) << "1023b";
+    QTest::newRow("one and a half Kb") << qint64(1536) << "1.50Kb";
+    QTest::newRow("whole Kb") << qint64(2048) << "2Kb";
+    QTest::newRow("Mb") << qint64(1048576 + 104858) << "1.10Mb";
+    QTest::newRow("Gb") << qint64(5) * 1073741824 << "5Gb";
+}
+
+void TestTransformWidgets::fileSizes()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(formatFileSize(bytes), text);
+}
+
+void TestTransformWidgets::finishedTaskMessages_data()
+{
+    QTest::addColumn<int>("lines"); // written to standard error
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("warnings, 25 lines") << 25 << 3 << int(VyQPDFEntryDoneWithWarning) << "line 20\n(5 more line(s))\n";
+    QTest::newRow("clean") << 0 << 0 << int(VyQPDFEntryDone) << "";
+    QTest::newRow("error, 35 lines") << 35 << 2 << int(VyQPDFEntryFailed) << "line 20\n(15 more line(s))\n";
+    QTest::newRow("error, 3 lines") << 3 << 2 << int(VyQPDFEntryFailed) << "line 3";
+}
+
+void TestTransformWidgets::finishedTaskMessages()
+{
+    QFETCH(int, lines);
+    QFETCH(int, exitCode);
+    QFETCH(int, state);
+    QFETCH(QString, ending);
+    const QString script =
+            QStringLiteral("i=1; while [ $i -le %1 ]; do echo \"line $i\" >&2; i=$((i+1)); done; exit %2")
+                    .arg(lines)
+                    .arg(exitCode);
+    VyAsyncTask task(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QVariant(), QString());
+    task.setAcceptedExitCodes({0, 3});
+    task.waitForFinished();
+    const VyQPDFToolSupport::Outcome outcome =
+            VyQPDFToolSupport::taskOutcome(&task, task.isSuccessful(), task.failureReason(), false);
+    QCOMPARE(outcome.state, state);
+    if (ending.isEmpty())
+        QVERIFY2(outcome.message.isEmpty(), qPrintable(outcome.message));
+    else
+        QVERIFY2(outcome.message.endsWith(ending), qPrintable(outcome.message));
+    if (state == VyQPDFEntryFailed)
+        QVERIFY(outcome.message.startsWith(QStringLiteral("Error: Task exited with exit code: 2\n\nline 1\n")));
+    else if (lines > 0)
+        QVERIFY(outcome.message.startsWith(QStringLiteral("line 1\nline 2\n")));
+    const VyQPDFToolSupport::Outcome stopped = VyQPDFToolSupport::taskOutcome(&task, false, QString(), true);
+    QCOMPARE(stopped.state, int(VyQPDFEntryCanceled));
+    QCOMPARE(stopped.message, QStringLiteral("Task canceled"));
+}
+
+void TestTransformWidgets::addFilesReport()
+{
+    QStringList failed;
+    for (int i = 1; i <= 12; ++i)
+        failed << QStringLiteral("/d/f%1.pdf").arg(i);
+    const QString text = VyQPDFToolSupport::addFilesReport(true, failed, "Some skipped.", "Not added:");
+    QVERIFY(text.startsWith(QStringLiteral("Some skipped.\n\nNot added:\n\n/d/f1.pdf\n")));
+    QVERIFY(text.contains(QStringLiteral("/d/f10.pdf\n( 2 more file(s) ... )\n\nThere can be different reasons")));
+    QVERIFY(!text.contains(QStringLiteral("f11")));
+    QCOMPARE(VyQPDFToolSupport::addFilesReport(true, {}, "Some skipped.", "Not added:"),
+             QStringLiteral("Some skipped.\n"));
+    QVERIFY(VyQPDFToolSupport::addFilesReport(false, {}, "Some skipped.", "Not added:").isEmpty());
 }
 
 QTEST_MAIN(TestTransformWidgets)

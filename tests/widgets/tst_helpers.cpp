@@ -339,7 +339,6 @@ void TestHelpers::textOps()
     QVERIFY(!equalIgnoringSpaces(QStringLiteral("ab"), QStringLiteral("a\tb"), 1));
     QVERIFY(!equalIgnoringSpaces(QStringLiteral("abc"), QStringLiteral("ab"), 1));
     QCOMPARE(removeWhitespace(QStringLiteral(" a\tb\nc\u00a0d ")), QStringLiteral("abcd"));
-    QCOMPARE(trimTrailingNulls(QString::fromUtf16(u"ab\0\0", 4)), QStringLiteral("ab"));
     QCOMPARE(joinStrings({}, QStringLiteral(", ")), QString());
     QCOMPARE(joinStrings({"a", "b"}, QStringLiteral(", ")), QStringLiteral("a, b"));
 }

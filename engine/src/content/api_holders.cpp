@@ -11,14 +11,6 @@ namespace {
 
 using namespace vy::content;
 
-// Puts an inserted object into its list's bookkeeping.
-void finishInsert(Holder *h, PageObject *o, bool createNewStream)
-{
-    o->markDirty();
-    h->assignStreamToInserted(o, createNewStream);
-    o->updateBounds();
-}
-
 // Inserts the unowned object at the position where() gives in the list
 // of holder (-1: refused). A refused insertion destroys the object; an
 // object another list owns is left alone.

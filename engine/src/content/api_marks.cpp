@@ -1,6 +1,7 @@
 // Content marks of page objects: adding, finding and removing marks, and
 // reading and editing their parameters.
 #include "content/api_support.h"
+#include "core/object_type.h"
 
 #include "core/guarded.h"
 #include "core/strings.h"
@@ -133,27 +134,7 @@ int FPDFPageObjMark_GetParamValueType(FPDF_PAGEOBJECTMARK mark, FPDF_BYTESTRING 
         int type = FPDF_OBJECT_UNKNOWN;
         if (!key)
             return type;
-        vy::guarded(ctx, [&] {
-            pdf_obj *v = pdf_dict_gets(ctx, p, key);
-            if (!v)
-                type = FPDF_OBJECT_UNKNOWN;
-            else if (pdf_is_bool(ctx, v))
-                type = FPDF_OBJECT_BOOLEAN;
-            else if (pdf_is_number(ctx, v))
-                type = FPDF_OBJECT_NUMBER;
-            else if (pdf_is_string(ctx, v))
-                type = FPDF_OBJECT_STRING;
-            else if (pdf_is_name(ctx, v))
-                type = FPDF_OBJECT_NAME;
-            else if (pdf_is_array(ctx, v))
-                type = FPDF_OBJECT_ARRAY;
-            else if (pdf_is_stream(ctx, v))
-                type = FPDF_OBJECT_STREAM;
-            else if (pdf_is_dict(ctx, v))
-                type = FPDF_OBJECT_DICTIONARY;
-            else if (pdf_is_null(ctx, v))
-                type = FPDF_OBJECT_NULLOBJ;
-        });
+        vy::guarded(ctx, [&] { type = vy::objectType(ctx, pdf_dict_gets(ctx, p, key), true); });
         return type;
     });
 }

@@ -57,6 +57,13 @@ Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER h)
     return reinterpret_cast<Holder *>(h);
 }
 
+void finishInsert(Holder *h, PageObject *o, bool createNewStream)
+{
+    o->markDirty();
+    h->assignStreamToInserted(o, createNewStream);
+    o->updateBounds();
+}
+
 FormHolder *formOf(fz_context *ctx, PageObject *o)
 {
     if (!o || o->type() != PageObject::Form)

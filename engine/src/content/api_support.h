@@ -77,6 +77,10 @@ Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER holder);
 // The holder of a form object, parsed on first use; null for other kinds.
 FormHolder *formOf(fz_context *ctx, PageObject *o);
 
+// Puts an object just inserted into a list into its bookkeeping (changed,
+// its stream, its bounds).
+void finishInsert(Holder *h, PageObject *o, bool createNewStream);
+
 // Whether the object is drawn with transparency (blend mode, alpha, soft
 // mask, or an image's mask).
 bool hasTransparency(fz_context *ctx, PageObject &o);

@@ -54,6 +54,8 @@ struct fpdf_document_t__
     std::uint64_t pageMapRevision = 0;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
+    // The annotation handles handed out for this document (annot/).
+    std::unique_ptr<vy::EngineExtension> annots;
 };
 
 namespace vy {
@@ -70,6 +72,9 @@ inline void bumpTreeRevision(FPDF_DOCUMENT doc)
     if (doc)
         ++doc->treeRevision;
 }
+
+// Deletes the indirect object num (see VyPDF_DeleteIndirectObject).
+void deleteIndirectObject(fz_context *ctx, FPDF_DOCUMENT document, int num, bool record);
 
 // The page dictionary at index, or null, in constant time (page_map.cpp).
 // Throws MuPDF errors.

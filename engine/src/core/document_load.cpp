@@ -192,6 +192,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
             page->doc = nullptr;
         }
         document->openPages.clear();
+        document->annots.reset();
         document->content.reset();
         vy::dropPageMap(ctx, document);
         if (ctx) {

@@ -1,6 +1,8 @@
 // Drawing annotation appearance streams on top of the page contents.
 #include "core/render_annots.h"
 
+#include "annot/access.h"
+#include "annot/wrapper.h"
 #include "core/guarded.h"
 #include "core/scoped.h"
 
@@ -31,10 +33,10 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
     return true;
 }
 
-// The appearance to draw for an annotation, with its group alpha; null
-// when it is not drawn. Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly,
-                         float &alpha)
+// The appearance to draw for an annotation; null when it is not drawn.
+// The annotation's CA is not applied on top: an appearance carries its own
+// opacity (generated ones in their graphics state). Throws MuPDF errors.
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -51,11 +53,7 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
         return nullptr;
-    alpha = 1.0f;
-    if (pdf_obj *ca = pdf_dict_get(ctx, annot, PDF_NAME(CA)))
-        if (pdf_is_number(ctx, ca))
-            alpha = fz_clamp(pdf_to_real(ctx, ca), 0.0f, 1.0f);
-    return alpha > 0.0f ? normalAppearance(ctx, annot) : nullptr;
+    return normalAppearance(ctx, annot);
 }
 
 // For a NoRotate annotation on a turned page or view: the appearance
@@ -75,17 +73,14 @@ fz_matrix uprightPlacement(fz_rect rect, fz_matrix place, fz_matrix userToDevice
     return fz_concat(place, upright);
 }
 
-// Records the index-th entry of /Annots into list: its appearance as a
+// Records the annotation into list: its appearance as a
 // form XObject, so MuPDF applies its Matrix, BBox clip, group and
 // resources exactly as for any form. False when it draws nothing. Throws
 // MuPDF errors; holds no scoped wrapper.
-bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_display_list *list,
-               fz_matrix userToDevice, fz_default_colorspaces *defaults, bool printing, bool widgetsOnly,
-               fz_cookie *cookie)
+bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_list *list, fz_matrix userToDevice,
+               fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
 {
-    pdf_obj *annot = pdf_array_get(ctx, annots, index);
-    float alpha = 1.0f;
-    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly, alpha);
+    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly);
     fz_matrix place;
     if (!ap || !placement(ctx, annot, ap, place))
         return false;
@@ -104,19 +99,11 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, f
     fz_var(proc);
     fz_try(ctx)
     {
-        res = pdf_new_dict(ctx, doc, 2);
+        res = pdf_new_dict(ctx, doc, 1);
         pdf_obj *xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Ap", ap);
-        contents = fz_new_buffer(ctx, 64);
-        if (alpha < 1.0f) {
-            pdf_obj *gstates = pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1);
-            pdf_obj *gs = pdf_dict_puts_dict(ctx, gstates, "Ca", 2);
-            pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alpha);
-            pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alpha);
-            fz_append_string(ctx, contents, "q /Ca gs /Ap Do Q");
-        } else {
-            fz_append_string(ctx, contents, "q /Ap Do Q");
-        }
+        contents = fz_new_buffer(ctx, 32);
+        fz_append_string(ctx, contents, "q /Ap Do Q");
         dev = fz_new_list_device(ctx, list);
         if (defaults)
             fz_set_default_colorspaces(ctx, dev, defaults);
@@ -142,11 +129,27 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, f
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
             fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
 {
+    pdf_obj *annot = nullptr;
+    bool widget = false;
+    checked(ctx, [&] {
+        annot = pdf_resolve_indirect(ctx, pdf_array_get(ctx, annots, index));
+        if (!pdf_is_dict(ctx, annot))
+            annot = nullptr;
+        else
+            widget = pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget));
+    });
+    if (!annot)
+        return;
+    // As the engine's annotation list does: a missing appearance is
+    // generated (and kept) when the annotation is looked at. A pass that
+    // draws only form fields leaves the other annotations as they are.
+    if (!widgetsOnly || widget)
+        annot::Wrapper(ctx, doc, annot);
     DisplayListRef list;
     bool drawn = false;
     checked(ctx, [&] {
         list.reset(fz_new_display_list(ctx, fz_infinite_rect));
-        drawn = recordOne(ctx, doc, annots, index, list.get(), userToDevice, defaults, printing, widgetsOnly, cookie);
+        drawn = recordOne(ctx, doc, annot, list.get(), userToDevice, defaults, printing, widgetsOnly, cookie);
     });
     if (drawn)
         checked(ctx, [&] { fz_run_display_list(ctx, list.get(), dev, fz_identity, fz_infinite_rect, cookie); });
@@ -156,18 +159,7 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
 
 pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 {
-    pdf_obj *n = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
-    if (pdf_is_stream(ctx, n))
-        return n;
-    if (pdf_is_dict(ctx, n)) {
-        pdf_obj *as = pdf_dict_get(ctx, annot, PDF_NAME(AS));
-        if (pdf_is_name(ctx, as)) {
-            pdf_obj *state = pdf_dict_get(ctx, n, as);
-            if (pdf_is_stream(ctx, state))
-                return state;
-        }
-    }
-    return nullptr;
+    return annot::appearanceStream(ctx, annot, 0);
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,

@@ -16,11 +16,13 @@ namespace vy {
 // optional content is judged for printing; otherwise NoView ones are left
 // out. Hidden annotations and pop-ups are never drawn; NoRotate ones stay
 // upright, turning about their upper-left corner. With widgetsOnly, only
-// form fields (widget annotations) are drawn. Each appearance is recorded
-// before it reaches dev, so a broken one draws nothing and leaves the
-// device's clips and groups as they were; the others still draw. Throws
-// EngineError only when MuPDF cannot allocate or the work was cancelled;
-// call it outside protected blocks.
+// form fields (widget annotations) are drawn. An annotation without an
+// appearance gets one generated (annot/wrapper.h) and kept in the
+// document. The annotation's CA is not applied over its appearance. Each
+// appearance is recorded before it reaches dev, so a broken one draws
+// nothing and leaves the device's clips and groups as they were; the
+// others still draw. Throws EngineError only when MuPDF cannot allocate or
+// the work was cancelled; call it outside protected blocks.
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
                               fz_default_colorspaces *defaults, bool printing, bool widgetsOnly = false,
                               fz_cookie *cookie = nullptr);

@@ -185,9 +185,62 @@ std::string pdfTextToUtf8(const std::string &bytes)
             cp = kPdfDocHigh[c - 0x80];
         else if (c >= 0x18 && c <= 0x1F)
             cp = kPdfDocLow[c - 0x18];
+        else if (c == 0xA0)
+            cp = 0x20AC;
         else if (c == 0xAD)
             cp = 0xFFFD;
         appendUtf8(out, cp);
+    }
+    return out;
+}
+
+namespace {
+
+// The PDFDocEncoding byte of a code point, or -1 when it has none.
+int pdfDocByte(unsigned cp)
+{
+    if (cp < 0x18 || (cp >= 0x20 && cp < 0x80) || (cp > 0xA0 && cp <= 0xFF && cp != 0xAD))
+        return int(cp);
+    if (cp == 0x20AC)
+        return 0xA0;
+    for (int i = 0; i < 8; ++i)
+        if (kPdfDocLow[i] == cp)
+            return 0x18 + i;
+    for (int i = 0; i < 31; ++i)
+        if (kPdfDocHigh[i] == cp)
+            return 0x80 + i;
+    return -1;
+}
+
+} // namespace
+
+bool utf8ToPdfDocEncoding(const std::string &utf8, std::string &out)
+{
+    out.clear();
+    out.reserve(utf8.size());
+    size_t i = 0;
+    unsigned cp = 0;
+    while (i < utf8.size()) {
+        if (!decodeUtf8(utf8, i, cp))
+            return false;
+        const int b = pdfDocByte(cp);
+        if (b < 0)
+            return false;
+        out.push_back(char(b));
+    }
+    return true;
+}
+
+std::string utf8ToPdfText(const std::string &utf8)
+{
+    std::string out;
+    if (utf8ToPdfDocEncoding(utf8, out))
+        return out;
+    const std::string le = utf8ToUtf16le(utf8);
+    out.assign("\xFE\xFF", 2);
+    for (size_t i = 0; i + 1 < le.size(); i += 2) {
+        out.push_back(le[i + 1]);
+        out.push_back(le[i]);
     }
     return out;
 }

@@ -20,6 +20,12 @@ std::string latin1ToUtf8(const std::string &latin1);
 // PDF text string bytes (UTF-16BE with BOM, UTF-8 with BOM, else
 // PDFDocEncoding) -> UTF-8.
 std::string pdfTextToUtf8(const std::string &bytes);
+// UTF-8 -> PDFDocEncoding bytes into out; false (out undefined) when a
+// character has no PDFDocEncoding code or the text is not valid UTF-8.
+bool utf8ToPdfDocEncoding(const std::string &utf8, std::string &out);
+// UTF-8 -> PDF text string bytes: PDFDocEncoding when every character has
+// a code there, otherwise FE FF and UTF-16BE.
+std::string utf8ToPdfText(const std::string &utf8);
 
 // Two-call convention: always returns size; copies data into buffer only
 // when buffer is given and buflen >= size.

@@ -38,14 +38,7 @@ void TestEngineCorpus::initTestCase()
 
 void TestEngineCorpus::renderCorpus_data()
 {
-    QTest::addColumn<QString>("path");
-    QStringList files;
-    QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {"*.pdf", "*.PDF"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    for (const QString &f : files)
-        QTest::newRow(qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(f))) << f;
+    addCorpusRows();
 }
 
 void TestEngineCorpus::renderCorpus()

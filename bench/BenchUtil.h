@@ -1,0 +1,87 @@
+// What the engine benchmarks share: wall-clock seconds, drawing a page the
+// way the program does, and timing MuPDF's command-line renderer.
+#ifndef VY_BENCH_UTIL_H
+#define VY_BENCH_UTIL_H
+
+#include "fpdfview.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Draws the page at dpi into a white BGRA bitmap with its annotations;
+// false when no bitmap could be made.
+inline bool renderAt(FPDF_PAGE page, double dpi)
+{
+    const double scale = dpi / 72.0;
+    const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
+    const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
+    if (!bmp)
+        return false;
+    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
+    FPDFBitmap_Destroy(bmp);
+    return true;
+}
+
+// Runs "mutool draw -q -r dpi options... files..." in one child process;
+// wall seconds (a failing exit is reported on standard error), or a
+// negative number when it could not be started.
+inline double runMutool(const std::vector<std::string> &files, double dpi, const std::vector<std::string> &options)
+{
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi))};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto t1 = Clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "mutool exited with status %d\n", status);
+    return seconds(t0, t1);
+}
+
+// "mutool draw -q -r dpi -o output files...". mutool picks the format from
+// the name: /dev/null and *.png write PNG.
+inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+{
+    return runMutool(files, dpi, {"-o", output});
+}
+
+// Rendering only, like for like with the engine: RGBA pixmaps, no output
+// file; threads > 1 adds "-T threads -B 256" (mutool threads bands only).
+inline double runMutoolRender(const std::vector<std::string> &files, double dpi, int threads = 1)
+{
+    std::vector<std::string> options = {"-c", "rgba"};
+    if (threads > 1)
+        options.insert(options.end(), {"-T", std::to_string(threads), "-B", "256"});
+    return runMutool(files, dpi, options);
+}
+
+} // namespace bench
+
+#endif

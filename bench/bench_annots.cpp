@@ -1,0 +1,155 @@
+// Annotation appearance benchmark: a page of 2,000 annotations that come
+// without appearances (50-point ink strokes, the four text markups, lines
+// with arrows, polygons, polylines and notes), drawn at 150 dpi through
+// the engine with FPDF_ANNOT: the first drawing (opening the file and
+// generating every appearance included) and later drawings, each beside
+// "mutool draw -r 150" on the same file (which makes its own appearances).
+//
+//   bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]
+#include "BenchUtil.h"
+#include "VyTestPdfWriter.h"
+
+#include "fpdfview.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bench::Clock;
+using bench::seconds;
+
+QByteArray num(double v)
+{
+    return QByteArray::number(v, 'f', 2);
+}
+
+// The entries of the i-th annotation: eight kinds in turn over a grid on a
+// Letter page.
+QByteArray annotation(int i)
+{
+    const double x = 20 + (i % 20) * 28.5, y = 30 + ((i / 20) % 50) * 14.6;
+    const QByteArray rect = "/Rect [" + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y + 13) + "]";
+    const QByteArray quad = "/QuadPoints [" + num(x) + ' ' + num(y + 10) + ' ' + num(x + 26) + ' ' + num(y + 10) + ' '
+                            + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y) + "]";
+    switch (i % 8) {
+    case 0: {
+        QByteArray points;
+        for (int p = 0; p < 50; ++p)
+            points += num(x + p * 0.5) + ' ' + num(y + 6 + 5 * std::sin(p * 0.4)) + ' ';
+        return "/Subtype /Ink " + rect + " /C [0 0 1] /BS << /W 1 >> /InkList [[" + points + "]]";
+    }
+    case 1:
+        return "/Subtype /Highlight " + rect + ' ' + quad;
+    case 2:
+        return "/Subtype /Underline /C [0 0.6 0] " + rect + ' ' + quad;
+    case 3:
+        return "/Subtype /Squiggly /C [1 0 0] " + rect + ' ' + quad;
+    case 4:
+        return "/Subtype /StrikeOut " + rect + ' ' + quad;
+    case 5:
+        return "/Subtype /Line " + rect + " /C [1 0 0] /IC [1 0.5 0] /L [" + num(x + 3) + ' ' + num(y + 3) + ' '
+               + num(x + 23) + ' ' + num(y + 10) + "] /LE [/OpenArrow /ClosedArrow]";
+    case 6:
+        return "/Subtype /Polygon " + rect + " /IC [0.8 0.8 1] /Vertices [" + num(x + 2) + ' ' + num(y + 2) + ' '
+               + num(x + 24) + ' ' + num(y + 3) + ' ' + num(x + 13) + ' ' + num(y + 12) + "]";
+    default:
+        return "/Subtype /PolyLine " + rect + " /C [0 0.5 0.5] /Vertices [" + num(x + 2) + ' ' + num(y + 2) + ' '
+               + num(x + 9) + ' ' + num(y + 11) + ' ' + num(x + 16) + ' ' + num(y + 2) + ' ' + num(x + 24) + ' '
+               + num(y + 11) + "] /LE [/Circle /Square]";
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int count = 2000, dpi = 150, runs = 5;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
+            count = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
+            dpi = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc)
+            keep = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]\n");
+            return 2;
+        }
+    }
+
+    VyTestPdfWriter pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+    for (int i = 0; i < count; ++i)
+        pdf.addAnnotation(page, annotation(i));
+    std::string file = keep;
+    if (file.empty()) {
+        char path[] = "/tmp/bench_annots-XXXXXX.pdf";
+        const int fd = mkstemps(path, 4);
+        if (fd < 0)
+            return 1;
+        close(fd);
+        file = path;
+    }
+    if (!pdf.write(QString::fromStdString(file)))
+        return 1;
+
+    FPDF_InitLibrary();
+    std::vector<double> firsts, laters;
+    for (int run = 0; run < runs; ++run) {
+        // Every run opens the file afresh, so the first drawing generates
+        // all appearances again.
+        const auto start = Clock::now();
+        FPDF_DOCUMENT doc = FPDF_LoadDocument(file.c_str(), nullptr);
+        FPDF_PAGE p = doc ? FPDF_LoadPage(doc, 0) : nullptr;
+        if (!p || !bench::renderAt(p, dpi)) {
+            std::fprintf(stderr, "cannot render %s\n", file.c_str());
+            return 1;
+        }
+        const auto first = Clock::now();
+        bench::renderAt(p, dpi);
+        const auto later = Clock::now();
+        firsts.push_back(seconds(start, first));
+        laters.push_back(seconds(first, later));
+        FPDF_ClosePage(p);
+        FPDF_CloseDocument(doc);
+    }
+    FPDF_DestroyLibrary();
+
+    std::vector<double> mutool;
+    for (int run = 0; run < runs; ++run) {
+        const double s = bench::runMutoolDraw({file}, dpi, "/dev/null");
+        if (s >= 0)
+            mutool.push_back(s);
+    }
+    std::printf("%d annotations without appearances, %d dpi, median of %d runs\n", count, dpi, runs);
+    std::printf("engine first drawing (open + generate + draw): %.1f ms\n", median(firsts) * 1000);
+    std::printf("engine later drawing:                          %.1f ms\n", median(laters) * 1000);
+    if (!mutool.empty()) {
+        const double m = median(mutool);
+        std::printf("mutool draw -r %d (whole process):            %.1f ms\n", dpi, m * 1000);
+        std::printf("first / mutool: %.2f   later / mutool: %.2f\n", median(firsts) / m, median(laters) / m);
+    } else {
+        std::printf("mutool draw could not run\n");
+    }
+    if (keep.empty())
+        std::remove(file.c_str());
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The appearance generators by subtype and what they share: the
+// generation in progress, the style entries every generator reads and the
+// writing of the appearance stream.
+#ifndef VY_ANNOT_AP_GENERATORS_H
+#define VY_ANNOT_AP_GENERATORS_H
+
+#include "annot/ap_writer.h"
+
+#include <vector>
+
+namespace vy {
+namespace annot {
+
+struct Generation
+{
+    fz_context *ctx = nullptr;
+    pdf_document *doc = nullptr;
+    pdf_obj *dict = nullptr;
+    // Off: a new stream; on: rewrite the existing normal stream.
+    bool regenerate = false;
+    // When given, every point drawn is appended.
+    std::vector<FS_POINTF> *points = nullptr;
+
+    void collect(const FS_POINTF &p)
+    {
+        if (points)
+            points->push_back(p);
+    }
+};
+
+// The entries most generators read.
+struct Style
+{
+    // BS W when BS has W, else Border's third entry, else 1.
+    float width = 1;
+    // BS D when BS S is D, else Border's fourth entry (exactly four
+    // entries); at most ten numbers.
+    float dashes[10] = {};
+    int dashCount = 0;
+    bool hasC = false; // C is an array
+    Color c;
+    bool hasIC = false; // IC is an array
+    Color ic;
+    int icEntries = 0;
+    FS_RECTF rect {0, 0, 0, 0}; // as stored
+};
+Style readStyle(Generation &g);
+
+// The numbers of an array (non-numbers read as 0); empty for other values.
+std::vector<float> numbersOf(fz_context *ctx, pdf_obj *array);
+// The entries of an array (borrowed), empty for other values.
+std::vector<pdf_obj *> entriesOf(fz_context *ctx, pdf_obj *array);
+
+// The quadrilaterals of QuadPoints (whole groups of eight numbers).
+struct Quad
+{
+    FS_POINTF p[4]; // P1..P4
+};
+std::vector<Quad> quadsOf(Generation &g);
+// Their bounding rectangle (all zero without any).
+FS_RECTF boundingRect(const std::vector<Quad> &quads);
+
+// Writes content as the normal appearance: a new stream, or in place when
+// regenerating (false when there is no normal stream then). Resources
+// hold the graphics state GS (the annotation's CA, blendMode) and, with
+// font, the Helvetica font FONT.
+bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox,
+                     bool font = false);
+
+// A unit vector along d, or d itself when shorter than 0.0001.
+FS_POINTF direction(FS_POINTF d);
+
+bool generateText(Generation &g);
+bool generateLine(Generation &g);
+bool generatePoly(Generation &g, bool closed);
+bool generateSquare(Generation &g);
+bool generateCircle(Generation &g);
+bool generateHighlight(Generation &g);
+bool generateUnderline(Generation &g);
+bool generateSquiggly(Generation &g);
+bool generateStrikeOut(Generation &g);
+bool generateInk(Generation &g);
+bool generatePopup(Generation &g);
+
+// Line endings of Line and PolyLine at point p, outward direction d and
+// side direction m.
+struct Ending
+{
+    FS_POINTF p;
+    FS_POINTF d;
+    FS_POINTF m;
+};
+void writeLineEnding(Generation &g, Content &out, const std::string &name, const Ending &e, float width, bool fill);
+
+} // namespace annot
+} // namespace vy
+
+#endif

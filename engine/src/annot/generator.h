@@ -1,0 +1,44 @@
+// The annotation appearance generator: builds an annotation's normal
+// appearance from its entries, for the first time (a new stream) or in
+// place (the same stream, so its object number stays), and can report
+// the points it draws.
+#ifndef VY_ANNOT_GENERATOR_H
+#define VY_ANNOT_GENERATOR_H
+
+#include "fpdfview.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <vector>
+
+namespace vy {
+namespace annot {
+
+// First-time generation of a subtype's appearance: Text, Line, Square,
+// Circle, Polygon, PolyLine, the four text markups, Ink and Popup; false
+// for the others and when there is nothing to draw. Throws EngineError.
+bool generateAnnotAP(fz_context *ctx, pdf_document *doc, pdf_obj *dict, int subtype);
+// Rewrites the existing normal appearance in place (Popup excepted);
+// false when there is none or nothing to draw. Throws EngineError.
+bool regenerateAnnotAP(fz_context *ctx, pdf_document *doc, pdf_obj *dict, int subtype);
+// First-time generation of a Line, Polygon or PolyLine appending every
+// point drawn to points; false for other subtypes. Throws EngineError.
+bool collectAnnotAPGeometry(fz_context *ctx, pdf_document *doc, pdf_obj *dict, int subtype,
+                            std::vector<FS_POINTF> &points);
+// Resources of an appearance: the graphics state GS (Type ExtGState, CA
+// and ca from the annotation's CA or 1, AIS false, BM blendMode) and, with
+// font, the Helvetica font FONT. Throws MuPDF errors; the new dictionary is
+// the caller's.
+pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, bool font);
+
+// An empty normal appearance (BBox Rect, the opacity graphics state).
+// Throws EngineError.
+void generateEmptyAP(fz_context *ctx, pdf_document *doc, pdf_obj *dict);
+
+} // namespace annot
+} // namespace vy
+
+#endif
