@@ -25,14 +25,15 @@ inline double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Draws the page at dpi into a white BGRA bitmap with its annotations;
+// Draws the page at dpi into a white premultiplied BGRA bitmap (as the
+// program draws into Format_ARGB32_Premultiplied) with its annotations;
 // false when no bitmap could be made.
 inline bool renderAt(FPDF_PAGE page, double dpi)
 {
     const double scale = dpi / 72.0;
     const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
     const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA_Premul, nullptr, 0);
     if (!bmp)
         return false;
     FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);

@@ -123,12 +123,15 @@ int main(int argc, char **argv)
     // Page latency: from "go to page" to the end of the first paint after
     // the page's image arrived.
     int arrivedPage = -1;
+    qint64 arrivedNs = -1;
     auto *asyncRenderer = qobject_cast<VyPDFViewAsyncRenderer *>(single->renderer());
     if (asyncRenderer)
         connection = QObject::connect(&asyncRenderer->pageRenderer(), &VyPDFAsyncPageRenderer::sRenderJobFinished,
                                       [&](VyPDFAsyncPageRenderer::RenderJob job) {
-                                          if (job.valid)
+                                          if (job.valid && job.pageNr != arrivedPage) {
                                               arrivedPage = job.pageNr;
+                                              arrivedNs = app.clock.nsecsElapsed();
+                                          }
                                       });
     QVector<double> latencyMs;
     QElapsedTimer total;
@@ -141,10 +144,9 @@ int main(int argc, char **argv)
         QElapsedTimer step;
         step.start();
         while (step.elapsed() < 2000 && !shown) {
-            const bool arrived = arrivedPage == page;
-            const qint64 before = app.lastPaintEndNs;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (arrived && app.lastPaintEndNs != before) {
+            // The first paint that ended after the page's image arrived.
+            if (arrivedPage == page && app.lastPaintEndNs > arrivedNs) {
                 latencyMs << (app.lastPaintEndNs - start) / 1e6;
                 shown = true;
             }
