@@ -4,10 +4,9 @@
 #include "VyPDFPage.h"
 #include "VyPDFRenderPool.h"
 
-#include <QMutex>
-
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -94,7 +93,7 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
     bands = qBound(1, bands, image.height());
 
     const Pixels pixels {image.bits(), image.width(), image.height(), image.bytesPerLine()};
-    QMutex resultMutex;
+    std::mutex resultMutex;
     Skipped skipped;
     // A page that fails part way shows what was drawn.
     const auto drawBand = [&](int band) {
@@ -105,7 +104,7 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
         unsigned long long largest = 0;
         const int result = drawRows(m_handle, pixels, y0, y1, startX, startY, full, p_viewRotation, flags, &largest);
         {
-            QMutexLocker locker(&resultMutex);
+            const std::lock_guard<std::mutex> locker(resultMutex);
             skipped.count += qMax(0, result);
             skipped.largest = qMax<quint64>(skipped.largest, largest);
         }

@@ -1,7 +1,6 @@
 #include "VyPDFRenderPool.h"
 
-#include <QMutexLocker>
-#include <QWaitCondition>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -12,38 +11,48 @@ VyPDFRenderPool *VyPDFRenderPool::instance()
     return &pool;
 }
 
-VyPDFRenderPool::VyPDFRenderPool()
-{
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    m_pool.setExpiryTimeout(30000);
-}
+VyPDFRenderPool::VyPDFRenderPool() : m_workerCount(qMax(1, QThread::idealThreadCount())) { }
 
-int VyPDFRenderPool::workerCount() const
+VyPDFRenderPool::~VyPDFRenderPool()
 {
-    return m_pool.maxThreadCount();
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
 }
 
 void VyPDFRenderPool::submit(std::function<void()> p_task)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         m_tasks.push_back(std::move(p_task));
+        if (m_workers.empty())
+            for (int i = 0; i < m_workerCount; ++i)
+                m_workers.emplace_back([this] { work(); });
     }
-    // One runner per task; each takes the newest task waiting when it starts.
-    m_pool.start([this] { runNewest(); });
+    m_wake.notify_one();
 }
 
-void VyPDFRenderPool::runNewest()
+void VyPDFRenderPool::work()
 {
-    std::function<void()> task;
-    {
-        QMutexLocker locker(&m_mutex);
+    std::unique_lock<std::mutex> locker(m_mutex);
+    for (;;) {
+        m_wake.wait(locker, [this] { return m_ending || !m_tasks.empty(); });
         if (m_tasks.empty())
-            return;
-        task = std::move(m_tasks.back());
+            return; // ending, and nothing left
+        std::function<void()> task = std::move(m_tasks.back());
         m_tasks.pop_back();
+        ++m_running;
+        locker.unlock();
+        task();
+        task = nullptr;
+        locker.lock();
+        if (--m_running == 0 && m_tasks.empty())
+            m_idle.notify_all();
     }
-    task();
 }
 
 void VyPDFRenderPool::forEachBand(int p_count, const std::function<void(int)> &p_band)
@@ -54,8 +63,8 @@ void VyPDFRenderPool::forEachBand(int p_count, const std::function<void(int)> &p
     {
         std::atomic<int> next {0};
         int done = 0;
-        QMutex mutex;
-        QWaitCondition allDone;
+        std::mutex mutex;
+        std::condition_variable allDone;
     };
     auto bands = std::make_shared<Bands>();
     const std::function<void(int)> *band = &p_band;
@@ -65,20 +74,20 @@ void VyPDFRenderPool::forEachBand(int p_count, const std::function<void(int)> &p
     auto work = [bands, band, count] {
         for (int i = bands->next.fetch_add(1); i < count; i = bands->next.fetch_add(1)) {
             (*band)(i);
-            QMutexLocker locker(&bands->mutex);
+            const std::lock_guard<std::mutex> locker(bands->mutex);
             if (++bands->done == count)
-                bands->allDone.wakeAll();
+                bands->allDone.notify_all();
         }
     };
     for (int i = 1; i < qMin(count, workerCount()); ++i)
         submit(work);
     work();
-    QMutexLocker locker(&bands->mutex);
-    while (bands->done < count)
-        bands->allDone.wait(&bands->mutex);
+    std::unique_lock<std::mutex> locker(bands->mutex);
+    bands->allDone.wait(locker, [&] { return bands->done >= count; });
 }
 
 void VyPDFRenderPool::waitForDone()
 {
-    m_pool.waitForDone();
+    std::unique_lock<std::mutex> locker(m_mutex);
+    m_idle.wait(locker, [this] { return m_running == 0 && m_tasks.empty(); });
 }

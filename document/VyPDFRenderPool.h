@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QMutex>
-#include <QThreadPool>
-
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // The bounded pool that draws recorded pages: one worker per core, shared
 // by every view and the print job. Submitted tasks run newest first, so a
 // page the user went to is drawn before the ones asked for earlier.
-// Workers never hold the engine lock while they draw.
+// Workers never hold the engine lock while they draw. The workers are
+// standard threads under standard mutexes, which ThreadSanitizer follows
+// (it cannot see into Qt's own thread pool and mutexes).
 class VyPDFRenderPool
 {
 public:
     static VyPDFRenderPool *instance();
+    ~VyPDFRenderPool();
 
-    int workerCount() const;
+    int workerCount() const { return m_workerCount; }
     // Runs p_task on a worker, before every task submitted earlier that has
     // not started yet.
     void submit(std::function<void()> p_task);
@@ -29,9 +32,14 @@ public:
 
 private:
     VyPDFRenderPool();
-    void runNewest();
+    void work();
 
-    QThreadPool m_pool;
-    QMutex m_mutex;
+    int m_workerCount = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a task arrived, or the pool ends
+    std::condition_variable m_idle; // no task runs or waits
     std::vector<std::function<void()>> m_tasks; // newest last
+    std::vector<std::thread> m_workers; // started with the first task
+    int m_running = 0;
+    bool m_ending = false;
 };

@@ -13,12 +13,12 @@
 
 #include <fpdf_edit.h>
 
-#include <QMutex>
 #include <QTemporaryDir>
-#include <QWaitCondition>
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -130,20 +130,19 @@ private slots:
         // pool (the pool is full while they wait for their bands).
         VyPDFRenderPool *pool = VyPDFRenderPool::instance();
         const int renders = 2 * pool->workerCount();
-        QMutex mutex;
-        QWaitCondition allDone;
+        std::mutex mutex;
+        std::condition_variable allDone;
         QList<QImage> images;
         for (int i = 0; i < renders; ++i) {
             pool->submit([&, i] {
                 QImage image = list->render(zoom, rotation, nullptr, false, nullptr, i % 2 ? 1 : 4);
-                QMutexLocker locker(&mutex);
+                const std::lock_guard<std::mutex> locker(mutex);
                 images << image;
-                allDone.wakeAll();
+                allDone.notify_all();
             });
         }
-        QMutexLocker locker(&mutex);
-        while (images.size() < renders)
-            allDone.wait(&mutex);
+        std::unique_lock<std::mutex> locker(mutex);
+        allDone.wait(locker, [&] { return images.size() == renders; });
         for (const QImage &image : qAsConst(images))
             QVERIFY(compare(image, one).isEmpty());
         locker.unlock();
