@@ -1,6 +1,7 @@
 #include "VyApplicationCommands.h"
 #include "VyMainWindowEntry.h"
 #include "VyMainWindowViewServices.h"
+#include "VyPDFDocumentViewInteraction.h"
 #include "startup/VyMain.h"
 #include "startup/VyProgramEntry.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     VyMainWindowEntry::installHooks();
     VyMainWindowViewServices::install();
     VyApplicationCommands::install();
+    // Every document view gets its tools, interactables and comment pop-ups.
+    VyPDFDocumentViewInteraction::install();
     VyMain vyMain;
     return vyMain.run(argc, argv);
 }

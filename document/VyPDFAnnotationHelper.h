@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -19,6 +20,17 @@
 
 #include <memory>
 #include <optional>
+
+// What the hit test needs of one annotation of a page: its handle, its
+// normalised Rect, its border width and, for lines and ink, the segments
+// that are its shape.
+struct VyPDFAnnotationHitShape
+{
+    VYPDF_ANNOTDICT annotation = nullptr;
+    QRectF rect;
+    double borderWidth = 0;
+    QVector<QLineF> segments; // empty: the rectangle is the shape
+};
 
 // The review states of one comment, gathered from the state annotations
 // that point back to it (VyPDFAnnotationHelper::readReviewStates).
@@ -132,6 +144,21 @@ public:
     // Generates a missing appearance and regenerates an engine-made one; with
     // p_force an appearance that came with the file is replaced too.
     static void regenerateAnnotationAppearance(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_annotation, bool p_force);
+
+    // ---- Hit testing ---------------------------------------------------------------------
+    // The topmost annotation of the page whose shape, widened by the
+    // tolerance (or by its border width when larger), holds the point (PDF
+    // user space), searched from the last annotation to the first. Pop-ups,
+    // replies, review states, group members and annotations without a
+    // usable rectangle are passed over. Null when none.
+    static VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
+                                        double p_tolerance);
+    // The shapes of the page's annotations that the hit test considers, in
+    // page order (callers may keep them while the page's annotations do not
+    // change), and the hit test over them.
+    static QVector<VyPDFAnnotationHitShape> hitShapesOfPage(FPDF_DOCUMENT p_document, int p_pageIndex);
+    static VYPDF_ANNOTDICT annotationAt(const QVector<VyPDFAnnotationHitShape> &p_shapes, const QPointF &p_point,
+                                        double p_tolerance);
 
     // ---- Pop-ups and related annotations -------------------------------------------------
     // Every pop-up of the page with its parent (or null), each once.

@@ -445,42 +445,69 @@ void VyPDFDocumentSingleView::applySliderAction(bool horizontal, int action, int
 bool VyPDFDocumentSingleView::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         QKeyEvent *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab) {
-            // Offered to the comment pop-ups and the active tool once they
-            // exist; an accepted Tab never moves the focus out of the view.
-            if (event->isAccepted())
-                return true;
+            // The active tool sees Tab before the focus chain; an accepted
+            // Tab never moves the focus out of the view.
+            VyPDFViewInteraction *interaction = documentView() ? documentView()->interaction() : nullptr;
+            if (interaction) {
+                event->setAccepted(false);
+                interaction->tabKeyEvent(this, key);
+                if (event->isAccepted())
+                    return true;
+            }
         }
     }
     return VyPDFDocumentSingleViewBase::event(event);
 }
 
+namespace {
+VyPDFViewInteraction *interactionOf(VyPDFDocumentSingleView *view)
+{
+    return view->documentView() ? view->documentView()->interaction() : nullptr;
+}
+} // namespace
+
 void VyPDFDocumentSingleView::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
+    event->setAccepted(false);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->mousePressEvent(this, event);
 }
 
 void VyPDFDocumentSingleView::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
+    event->setAccepted(false);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->mouseReleaseEvent(this, event);
 }
 
 void VyPDFDocumentSingleView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Qt's default handling runs the press path with the double click first.
     QWidget::mouseDoubleClickEvent(event);
+    event->setAccepted(false);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->mouseDoubleClickEvent(this, event);
     event->setAccepted(true);
 }
 
 void VyPDFDocumentSingleView::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
+    event->setAccepted(false);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->mouseMoveEvent(this, event);
 }
 
 void VyPDFDocumentSingleView::wheelEvent(QWheelEvent *event)
 {
-    QWidget::wheelEvent(event);
+    event->setAccepted(false);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->wheelEvent(this, event);
     if (event->isAccepted() || event->buttons() != Qt::NoButton)
         return;
     const int dy = qRound(event->angleDelta().y() * 0.125);
@@ -503,6 +530,11 @@ void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent *event)
 {
     QWidget::keyPressEvent(event);
     event->ignore();
+    if (VyPDFViewInteraction *interaction = interactionOf(this)) {
+        interaction->keyPressEvent(this, event);
+        if (event->isAccepted())
+            return;
+    }
     if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier)
         return;
     const double gap = pageGap();
@@ -533,6 +565,9 @@ void VyPDFDocumentSingleView::keyPressEvent(QKeyEvent *event)
 void VyPDFDocumentSingleView::keyReleaseEvent(QKeyEvent *event)
 {
     QWidget::keyReleaseEvent(event);
+    event->ignore();
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->keyReleaseEvent(this, event);
 }
 
 void VyPDFDocumentSingleView::focusInEvent(QFocusEvent *event)
@@ -544,11 +579,49 @@ void VyPDFDocumentSingleView::focusInEvent(QFocusEvent *event)
 void VyPDFDocumentSingleView::enterEvent(QEvent *event)
 {
     QWidget::enterEvent(event);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->enterEvent(this, event);
 }
 
 void VyPDFDocumentSingleView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->leaveEvent(this, event);
+}
+
+void VyPDFDocumentSingleView::setCursorLayer(int layer, const VyCursorSpec &spec)
+{
+    if (layer < 0 || layer > 4)
+        return;
+    m_cursorLayers[layer] = spec;
+    updateCursorFromLayers();
+}
+
+const VyCursorSpec &VyPDFDocumentSingleView::cursorLayer(int layer) const
+{
+    static const VyCursorSpec empty;
+    return layer >= 0 && layer <= 4 ? m_cursorLayers[layer] : empty;
+}
+
+VyCursorSpec VyPDFDocumentSingleView::shownCursor() const
+{
+    VyPDFViewInteraction *interaction = documentView() ? documentView()->interaction() : nullptr;
+    const int tool = interaction ? interaction->activeToolId() : -1;
+    const bool hand = tool == 0 || tool == 1;
+    for (int layer = 4; layer >= 0; --layer) {
+        if ((layer == 2 || layer == 3) && !hand)
+            continue;
+        if (!m_cursorLayers[layer].isEmpty())
+            return m_cursorLayers[layer];
+    }
+    return VyCursorSpec();
+}
+
+void VyPDFDocumentSingleView::updateCursorFromLayers()
+{
+    const VyCursorSpec spec = shownCursor();
+    setCursor(spec.isEmpty() ? QCursor(Qt::ArrowCursor) : spec.toCursor());
 }
 
 void VyPDFDocumentSingleView::resizeEvent(QResizeEvent *event)
@@ -565,7 +638,8 @@ void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
         m_lastChangeTime = m_historyClock();
         m_historyTimer.start(HistoryStillMs);
     }
-    // The active tool hears of the change here once tools exist.
+    if (VyPDFViewInteraction *interaction = interactionOf(this))
+        interaction->viewChanged(this, unsigned(causes));
     updateTextSelectToolbar();
     updateScaleCommands();
 }
@@ -574,6 +648,12 @@ void VyPDFDocumentSingleView::paintOverlays(QPainter *painter)
 {
     const QRect viewport(QPoint(0, 0), viewportSize());
     VyPDFDocumentView *docView = documentView();
+    // The active tool's overlay, then the comment pop-ups, then the frames.
+    if (VyPDFViewInteraction *interaction = interactionOf(this)) {
+        painter->save();
+        interaction->paint(this, painter);
+        painter->restore();
+    }
     if (isActive() && docView && docView->splitMode() != 0) {
         QPen pen(QColor(255, 176, 96, 255), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter->setPen(pen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyPDFDocumentSingleViewBase.h"
+#include "VyCursorSpec.h"
 #include "VyPDFViewActionTypes.h"
 
 #include "VyCommand.h"
@@ -46,6 +47,15 @@ public:
     void setActualPageNr(int page);
 
     int zoomConstraint() const { return m_zoomConstraint; }
+
+    // Cursor layers: 0 default, 1 the active tool, 2 interactables, 3 form
+    // filling, 4 comment pop-ups. The highest non-empty layer shows; layers
+    // 2 and 3 count only while a hand tool (0 or 1) is active.
+    void setCursorLayer(int layer, const VyCursorSpec &spec);
+    const VyCursorSpec &cursorLayer(int layer) const;
+    // The requirement now shown (empty: the arrow).
+    VyCursorSpec shownCursor() const;
+    void updateCursorFromLayers();
 
     // Zoom, view modes and rotation. zoomBy: how 0 one step out, 1 the value
     // (clamped), 2 one step in, 3 100 %; the anchor in widget pixels stays in
@@ -155,6 +165,7 @@ private:
     int firstPageOfRow(int row);
 
     VyCommandManager m_commandManager;
+    VyCursorSpec m_cursorLayers[5];
     int m_zoomConstraint = 1;
     VyPDFSplitPreview m_splitPreview;
     QTimer m_historyTimer;

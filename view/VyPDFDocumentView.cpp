@@ -20,8 +20,6 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     : VyDocumentView(parent, document, parentManager)
 {
     vyRegisterViewCommandClasses();
-    // The tool, interaction and comment pop-up managers join here as their
-    // subsystems are built.
     QHBoxLayout *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -44,9 +42,37 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     updateTextEditCommands();
 
     registerCommands();
+    m_interaction = VyPDFViewInteraction::create(this);
+    if (m_interaction) {
+        connect(m_interaction.get(), &VyPDFViewInteraction::sToolActivated, this, &VyPDFDocumentView::onToolActivated);
+        connect(m_interaction.get(), &VyPDFViewInteraction::sActiveToolChanged, this,
+                &VyPDFDocumentView::onActiveToolChanged);
+        m_interaction->start();
+    }
     setCurrentSingleView(first->singleView());
     if (VyPDFDocument *pdf = pdfDocument())
         connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+}
+
+void VyPDFDocumentView::onToolActivated(int p_id)
+{
+    for (int id = 0; id <= 42; ++id)
+        commandManager()->setCommandChecked(200100 + id, id == p_id);
+    updateToolSideMenu(p_id);
+    updateFormFieldCommands();
+}
+
+void VyPDFDocumentView::onActiveToolChanged(int p_oldId, int p_newId)
+{
+    if (!m_interaction)
+        return;
+    const QList<QAction *> oldActions = m_interaction->contextMenuActions(p_oldId);
+    const QList<QAction *> newActions = m_interaction->contextMenuActions(p_newId);
+    for (VyPDFDocumentScrollView *v : scrollViews()) {
+        for (QAction *a : oldActions)
+            v->singleView()->removeAction(a);
+        v->singleView()->addActions(newActions);
+    }
 }
 
 void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels)
@@ -64,6 +90,9 @@ void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_
 
 VyPDFDocumentView::~VyPDFDocumentView()
 {
+    // The tools go first: the active one is deactivated while the single
+    // views still exist.
+    m_interaction.reset();
     if (m_currentSingleView)
         deactivateSingleView(m_currentSingleView);
     if (layout())
@@ -91,6 +120,9 @@ VyPDFDocumentScrollView *VyPDFDocumentView::createScrollView()
     connect(single, &VyPDFDocumentSingleViewBase::sActualPageNrChanged, this,
             &VyPDFDocumentView::onSingleViewActualPageNrChanged);
     connect(single, &VyPDFDocumentSingleView::sGotFocus, this, &VyPDFDocumentView::onSingleViewGotFocus);
+    // A view added by a split offers the active tool's entries too.
+    if (m_interaction)
+        single->addActions(m_interaction->contextMenuActions(m_interaction->activeToolId()));
     return scrollView;
 }
 
@@ -131,8 +163,8 @@ void VyPDFDocumentView::setCurrentSingleView(VyPDFDocumentSingleView *singleView
     m_currentSingleView = singleView;
     singleView->setActive(true);
     commandManager()->syncActionsFromRoot(false);
-    // The tool manager, the interaction manager and the comment pop-up
-    // manager take the single view here once they exist.
+    if (m_interaction)
+        m_interaction->setCurrentSingleView(singleView);
     emit sSingleViewActivated(singleView);
 }
 
@@ -143,6 +175,8 @@ void VyPDFDocumentView::deactivateSingleView(VyPDFDocumentSingleView *singleView
     m_currentSingleView = nullptr;
     singleView->setActive(false);
     singleView->clearFocus();
+    if (m_interaction)
+        m_interaction->releaseSingleView(singleView);
     emit sSingleViewDeactivated(singleView);
 }
 

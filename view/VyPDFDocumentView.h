@@ -2,6 +2,7 @@
 
 #include "VyDocumentView.h"
 #include "VyPDFDocumentScrollView.h"
+#include "VyPDFViewInteraction.h"
 #include "VyPDFViewTypes.h"
 
 #include "VyCommand.h"
@@ -34,6 +35,9 @@ public:
     ~VyPDFDocumentView() override;
 
     VyPDFDocument *pdfDocument() const;
+    // The tools, interactables and comment pop-ups of the view; null when no
+    // library registered them.
+    VyPDFViewInteraction *interaction() const { return m_interaction.get(); }
     VyPDFDocumentSingleView *currentSingleView() const;
     QSplitter *splitter() const { return m_splitter; }
     QList<VyPDFDocumentScrollView *> scrollViews() const;
@@ -139,6 +143,11 @@ public slots:
     void onSingleViewActualPageNrChanged(int p_previousPageNr, int p_currentPageNr);
     // Tells once per page that images too large to decode were left out.
     void onImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels);
+    // Command 200100 + id checked, the other tool commands unchecked, the
+    // tool's side menu and the commands that follow the tool.
+    void onToolActivated(int p_id);
+    // The context menus of the single views offer the new tool's entries.
+    void onActiveToolChanged(int p_oldId, int p_newId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -151,6 +160,7 @@ private:
     void updateSplitCommands();
     int splitDragPosition(bool sideBySide) const;
 
+    std::unique_ptr<VyPDFViewInteraction> m_interaction;
     VyPDFDocumentSingleView *m_currentSingleView = nullptr;
     QSplitter *m_splitter = nullptr;
     QList<QPointer<VyPDFDocumentScrollView>> m_scrollViewsByCreation;

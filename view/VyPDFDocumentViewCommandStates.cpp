@@ -36,7 +36,7 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool hasEnvironment = false;
     const bool highlights = false;
     const bool hasAcroForm = false;
-    const bool editorToolActive = false;
+    const bool editorToolActive = m_interaction && m_interaction->activeToolId() == 1;
     commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
     for (int id : {203110, 203111, 203120, 203121})

@@ -4,6 +4,8 @@
 
 #include "VyCustomTitlebarWindow.h"
 
+#include "VyCommand.h"
+
 class QComboBox;
 class QPushButton;
 class VySlider;
@@ -74,4 +76,11 @@ private:
     VySlider *m_zoomSlider = nullptr;
     QPushButton *m_zoomMinusButton = nullptr;
     QPushButton *m_zoomPlusButton = nullptr;
+};
+
+// The results record of command 402: the open magnifier window, or null.
+class VyMagnifyWindowResults : public VyCommandResults
+{
+public:
+    VyPDFMagnifyWindow *magnifyWindow = nullptr;
 };

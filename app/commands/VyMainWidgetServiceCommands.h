@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyAppCommandHost.h"
+#include "VyPDFMagnifyWindow.h"
 
 #include <QString>
 
@@ -40,10 +41,8 @@ public:
     struct Arguments : VyCommandArguments
     {
     };
-    struct Results : VyCommandResults
-    {
-        VyPDFMagnifyWindow *magnifyWindow = nullptr;
-    };
+    // The view's record, so that the tools below the commands can read it.
+    using Results = VyMagnifyWindowResults;
 
     explicit VyGetMagnifyWindowCommand(VyCommandContext *p_context);
 

@@ -19,6 +19,7 @@
 
 #include "../common/VyTestModalAnswers.h"
 #include "VyE2EChild.h"
+#include "VyE2EMenu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -51,17 +52,6 @@ const char s_second[] = "three_pages_with_number.pdf";
 const char s_edited[] = "2-4";
 const int s_mergedPages = 3 + 3;
 const int s_reducedPages = 14;
-
-// The visible button below p_parent that carries the command p_id.
-QToolButton *buttonOfCommand(QWidget *p_parent, int p_id)
-{
-    for (QToolButton *button : p_parent->findChildren<QToolButton *>()) {
-        auto *action = qobject_cast<VyCommandAction *>(button->defaultAction());
-        if (action && action->commandId() == p_id && button->isVisible())
-            return button;
-    }
-    return nullptr;
-}
 
 QFileDialog *openFileDialog()
 {

@@ -25,6 +25,7 @@
 #include "startup/VyMain.h"
 
 #include "VyE2EChild.h"
+#include "VyE2EMenu.h"
 
 #include "fpdf_annot.h"
 #include "fpdfview.h"
@@ -66,34 +67,6 @@ QString documentPath(VyMainWidget *p_mainWidget)
 {
     auto *view = qobject_cast<VyPDFDocumentView *>(p_mainWidget->currentDocumentView());
     return view && view->pdfDocument() ? view->pdfDocument()->filePath() : QString();
-}
-
-// The visible button below p_parent that carries the command p_id (the main
-// menu shows its command actions as buttons).
-QToolButton *buttonOfCommand(QWidget *p_parent, int p_id)
-{
-    for (QToolButton *button : p_parent->findChildren<QToolButton *>()) {
-        auto *action = qobject_cast<VyCommandAction *>(button->defaultAction());
-        if (action && action->commandId() == p_id && button->isVisible())
-            return button;
-    }
-    return nullptr;
-}
-
-// The main menu entry whose submenu holds the command p_id.
-QToolButton *entryWithCommand(QWidget *p_column, int p_id)
-{
-    for (QToolButton *button : p_column->findChildren<QToolButton *>()) {
-        QMenu *submenu = button->defaultAction() ? button->defaultAction()->menu() : nullptr;
-        if (!submenu || !button->isVisible())
-            continue;
-        for (QAction *action : submenu->actions()) {
-            auto *command = qobject_cast<VyCommandAction *>(action);
-            if (command && command->commandId() == p_id)
-                return button;
-        }
-    }
-    return nullptr;
 }
 
 // The pixels of p_image that show p_color laid over white with a coverage

@@ -222,13 +222,14 @@ FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index)
 
 int VyPDFPage_GetAnnotDictIndex(FPDF_DOCUMENT document, int page_index, VYPDF_ANNOTDICT dict)
 {
-    return vy::entry(-1, [&](fz_context *ctx) { return indexIn(ctx, pageAt(ctx, document, page_index), objOf(dict)); });
+    return vy::entry(
+            -1, [&](fz_context *ctx) { return indexIn(ctx, pageAt(ctx, document, page_index), currentObjOf(dict)); });
 }
 
 int FPDFPage_GetAnnotIndex(FPDF_PAGE page, FPDF_ANNOTATION annot)
 {
     return vy::entry(-1, [&](fz_context *ctx) {
-        return isOpenPage(page) && annot ? indexIn(ctx, page->obj, objOf(annot->dict)) : -1;
+        return isOpenPage(page) && annot ? indexIn(ctx, page->obj, currentObjOf(annot->dict)) : -1;
     });
 }
 
@@ -256,7 +257,7 @@ FPDF_BOOL VyPDFPage_RemoveAnnotDict(FPDF_DOCUMENT document, int page_index, VYPD
 {
     return vy::entry(0, [&](fz_context *ctx) {
         pdf_obj *pageObj = pageAt(ctx, document, page_index);
-        const int index = indexIn(ctx, pageObj, objOf(dict));
+        const int index = indexIn(ctx, pageObj, currentObjOf(dict));
         return index >= 0 && removeAt(ctx, document, pageObj, index);
     });
 }
@@ -264,7 +265,7 @@ FPDF_BOOL VyPDFPage_RemoveAnnotDict(FPDF_DOCUMENT document, int page_index, VYPD
 FPDF_BOOL VyPDFPage_RemoveAnnotation(FPDF_PAGE page, FPDF_ANNOTATION annot)
 {
     return vy::entry(0, [&](fz_context *ctx) {
-        const int index = isOpenPage(page) && annot ? indexIn(ctx, page->obj, objOf(annot->dict)) : -1;
+        const int index = isOpenPage(page) && annot ? indexIn(ctx, page->obj, currentObjOf(annot->dict)) : -1;
         return index >= 0 && removeAt(ctx, page->doc, page->obj, index);
     });
 }

@@ -2,8 +2,11 @@
 // when their document closes.
 #include "annot/handles.h"
 
+#include "core/context.h"
+#include "core/guarded.h"
 #include "core/scoped.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace vy {
@@ -25,6 +28,32 @@ std::unordered_map<pdf_obj *, Entry> &table()
     return entries;
 }
 
+// The one handle of each numbered dictionary: MuPDF may put another copy of
+// an object into the xref (loading a page re-synthesises its annotations
+// in a local xref), so the same object can come back as another pointer.
+std::map<std::pair<FPDF_DOCUMENT, int>, pdf_obj *> &byNumber()
+{
+    static std::map<std::pair<FPDF_DOCUMENT, int>, pdf_obj *> handles;
+    return handles;
+}
+
+// The dictionary the document holds for the entry now: for a numbered one
+// the xref's current object, else the handle's own.
+pdf_obj *currentDict(const Entry &e, pdf_obj *own)
+{
+    if (e.num <= 0)
+        return own;
+    fz_context *c = vy::ctx();
+    if (!c)
+        return own;
+    pdf_obj *obj = nullptr;
+    const bool ok = vy::guarded(c, [&] {
+        obj = pdf_load_object(c, e.document->pdf, e.num);
+        pdf_drop_obj(c, obj); // the xref keeps its own reference
+    });
+    return ok && obj && pdf_is_dict(c, obj) ? obj : own;
+}
+
 // Hung on the document handle: forgets the document's entries (and drops
 // their references) when the document closes.
 struct DocumentHandles : EngineExtension
@@ -36,6 +65,13 @@ struct DocumentHandles : EngineExtension
         for (auto it = t.begin(); it != t.end();) {
             if (it->second.document == document)
                 it = t.erase(it);
+            else
+                ++it;
+        }
+        auto &n = byNumber();
+        for (auto it = n.begin(); it != n.end();) {
+            if (it->first.first == document)
+                it = n.erase(it);
             else
                 ++it;
         }
@@ -55,6 +91,11 @@ VYPDF_ANNOTDICT handleOf(FPDF_DOCUMENT document, pdf_obj *dict, int num)
     if (!document || !dict)
         return nullptr;
     auto &t = table();
+    if (num > 0) {
+        const auto known = byNumber().find({document, num});
+        if (known != byNumber().end() && t.count(known->second))
+            return reinterpret_cast<VYPDF_ANNOTDICT>(known->second);
+    }
     auto it = t.find(dict);
     if (it == t.end() || it->second.document != document) {
         if (!document->annots)
@@ -67,6 +108,8 @@ VYPDF_ANNOTDICT handleOf(FPDF_DOCUMENT document, pdf_obj *dict, int num)
     } else if (num > 0 && it->second.num == 0) {
         it->second.num = num;
     }
+    if (num > 0)
+        byNumber()[{document, num}] = dict;
     return reinterpret_cast<VYPDF_ANNOTDICT>(dict);
 }
 
@@ -79,7 +122,7 @@ bool resolveDict(pdf_obj *dict, Annot &out)
     if (it == t.end() || !live(it->second))
         return false;
     out.document = it->second.document;
-    out.dict = dict;
+    out.dict = currentDict(it->second, dict);
     out.num = it->second.num;
     return true;
 }
@@ -87,6 +130,12 @@ bool resolveDict(pdf_obj *dict, Annot &out)
 bool resolve(VYPDF_ANNOTDICT handle, Annot &out)
 {
     return resolveDict(objOf(handle), out);
+}
+
+pdf_obj *currentObjOf(VYPDF_ANNOTDICT handle)
+{
+    Annot a;
+    return resolve(handle, a) ? a.dict : objOf(handle);
 }
 
 void markRemoved(pdf_obj *dict)

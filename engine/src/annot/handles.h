@@ -44,6 +44,11 @@ bool resolveDict(pdf_obj *dict, Annot &out);
 // From now on the handle of dict is refused.
 void markRemoved(pdf_obj *dict);
 
+// The dictionary the document holds now for a handle (the handle's own
+// when it is unknown or removed). Compare this with the page's entries,
+// never the handle itself.
+pdf_obj *currentObjOf(VYPDF_ANNOTDICT handle);
+
 inline pdf_obj *objOf(VYPDF_ANNOTDICT handle)
 {
     return reinterpret_cast<pdf_obj *>(handle);

@@ -18,12 +18,20 @@ namespace {
 // MuPDF's own locks (taken only inside MuPDF, after the engine lock).
 std::mutex g_fzLocks[FZ_LOCK_MAX];
 
+// How often this thread holds MuPDF's FreeType lock (allocations made by
+// FreeType run under it).
+thread_local int t_freetypeHeld = 0;
+
 void lockFz(void *, int lock)
 {
     g_fzLocks[lock].lock();
+    if (lock == FZ_LOCK_FREETYPE)
+        ++t_freetypeHeld;
 }
 void unlockFz(void *, int lock)
 {
+    if (lock == FZ_LOCK_FREETYPE)
+        --t_freetypeHeld;
     g_fzLocks[lock].unlock();
 }
 
@@ -32,15 +40,22 @@ fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
 // MuPDF's allocations. Once the calling thread's cancel token is cancelled
 // they fail: MuPDF then unwinds from wherever it is, also from work that
 // checks no cancel flag itself (loading Type 3 fonts whose glyphs draw
-// each other in a cycle, decoding, repairing).
+// each other in a cycle, decoding, repairing). Not inside FreeType: a
+// failed allocation makes MuPDF scavenge its store, and dropping a font
+// there takes the FreeType lock this thread already holds (a hang).
+bool failForCancel()
+{
+    return t_freetypeHeld == 0 && vy::cancelled();
+}
+
 void *allocate(void *, size_t size)
 {
-    return vy::cancelled() ? nullptr : std::malloc(size);
+    return failForCancel() ? nullptr : std::malloc(size);
 }
 
 void *reallocate(void *, void *old, size_t size)
 {
-    return vy::cancelled() ? nullptr : std::realloc(old, size);
+    return failForCancel() ? nullptr : std::realloc(old, size);
 }
 
 void release(void *, void *p)

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "VyPDFInteractable.h"
+
+#include "VyPDFAnnotationHelper.h"
+
+#include <vypdf_annot.h>
+
+#include <QHash>
+#include <QVector>
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSharedPointer>
+
+#include <memory>
+
+class QEvent;
+class VyReport;
+class VyReportEntity;
+
+using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
+
+// Makes the interactables of the objects under the pointer and of report
+// entities, and the report entities of interactables. Kinds that are not
+// built yet (form fields, text boxes, signs, images, links, page objects)
+// give null.
+class VyPDFInteractableFactory
+{
+public:
+    virtual ~VyPDFInteractableFactory();
+
+    virtual VyPDFInteractablePtr createAnnotationInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_annotation,
+                                                              int p_page) const;
+    virtual VyPDFInteractablePtr createFieldInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_widget,
+                                                         int p_page) const;
+    virtual VyPDFInteractablePtr createFromReportEntity(VyPDFDocumentView *p_view, VyReportEntity *p_entity) const;
+    // A new entity owned by the caller, or null.
+    virtual VyReportEntity *reportEntityFor(const VyPDFInteractablePtr &p_object) const;
+
+    // The hit test's lookups, kind by kind, on one page at a point in PDF
+    // user space; null when the kind has nothing there.
+    virtual VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
+                                         double p_tolerance) const;
+    virtual VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const;
+
+    // Forgets the annotation shapes kept for the hit test (after a change
+    // of annotations; a changed count of a page's annotations is noticed
+    // without it).
+    void invalidateHitShapes() const { m_hitShapes.clear(); }
+
+private:
+    struct PageShapes
+    {
+        int count = -1;
+        QVector<VyPDFAnnotationHitShape> shapes;
+    };
+    mutable FPDF_DOCUMENT m_hitDocument = nullptr;
+    mutable QHash<int, PageShapes> m_hitShapes;
+};
+
+// Lets the user point at, select, move and edit the objects of the pages
+// while a hand tool is active: the hovered object, the selection with its
+// primary, group moves, and the selection reports of the document view.
+class VyPDFInteractionManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VyPDFInteractionManager(VyPDFDocumentView *p_documentView);
+    ~VyPDFInteractionManager() override;
+
+    VyPDFDocumentView *documentView() const { return m_documentView; }
+    VyPDFDocumentSingleView *currentSingleView() const { return m_currentSingleView; }
+    void setCurrentSingleView(VyPDFDocumentSingleView *p_view);
+    void releaseSingleView(VyPDFDocumentSingleView *p_view);
+
+    const VyPDFInteractableFactory &factory() const { return *m_factory; }
+    void setFactory(std::unique_ptr<VyPDFInteractableFactory> p_factory);
+
+    void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void viewMouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void viewKeyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void viewKeyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void viewTabKeyEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void viewEnterEvent(VyPDFDocumentSingleView *p_view, QEvent *p_event);
+    void viewLeaveEvent(VyPDFDocumentSingleView *, QEvent *) { }
+    void paint(VyPDFDocumentSingleView *p_view, QPainter *p_painter);
+
+    void handleReport(VyReport *p_report);
+    void clearSelection();
+    void clearHovered() { m_hovered.reset(); }
+
+    VyPDFInteractablePtr primary() const { return m_primary; }
+    VyPDFInteractablePtr hovered() const { return m_hovered; }
+    const QList<VyPDFInteractablePtr> &selection() const { return m_selection; }
+    void select(const VyPDFInteractablePtr &p_object, const QVariant &p_info, bool *p_changed);
+    void deselect(const VyPDFInteractablePtr &p_object, const QVariant &p_info, bool *p_changed);
+    void deselectAll(const QVariant &p_info, bool *p_changed);
+    bool isSelected(const VyPDFInteractablePtr &p_object) const;
+    bool isPrimary(const VyPDFInteractablePtr &p_object) const;
+    VyPDFInteractablePtr findSelected(const VyPDFInteractablePtr &p_object) const;
+
+    void updateHovered(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
+    void updateCursor(VyPDFDocumentSingleView *p_view);
+    void sendSelectionReport();
+    bool isEditorMode() const;
+    // The hit-test tolerance in PDF points: 15 widget pixels.
+    static double tolerance(VyPDFDocumentSingleView *p_view);
+
+signals:
+    void sSelectionChanged();
+
+public slots:
+    void onInteractableRequiredCursorChanged(const VyCursorSpec &p_cursor);
+
+private:
+    VyPDFInteractablePtr objectAt(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
+    bool isCurrent(VyPDFDocumentSingleView *p_view) const { return p_view && p_view == m_currentSingleView; }
+    void repaintOverlay(VyPDFDocumentSingleView *p_view);
+    template<typename Call>
+    void dispatchToSelection(QEvent *p_event, Call p_call);
+
+    VyPDFDocumentView *m_documentView;
+    VyPDFDocumentSingleView *m_currentSingleView = nullptr;
+    std::unique_ptr<VyPDFInteractableFactory> m_factory;
+    VyPDFInteractablePtr m_hovered;
+    VyPDFInteractablePtr m_primary;
+    QList<VyPDFInteractablePtr> m_selection;
+    QPointF m_pressPoint;
+    QPointF m_currentPoint;
+    QPointF m_clampedPoint;
+    int m_dragPage = -1;
+    QRectF m_movingBounds;
+};

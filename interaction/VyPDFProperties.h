@@ -1,0 +1,84 @@
+#pragma once
+
+#include <fpdfview.h>
+#include <vypdf_annot.h>
+
+#include <QObject>
+
+// What a properties panel edited; the panels that need details derive from
+// it.
+class VyPDFPropertiesEditedInfos
+{
+public:
+    virtual ~VyPDFPropertiesEditedInfos();
+};
+
+// Names one editable object of a document for a properties panel: the side
+// panel fills it, the properties panel shows and applies the object's
+// properties and tells through sEdited that it changed the object. Types:
+// 1 bookmark, 2 link, 3 form field.
+class VyPDFProperties : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VyPDFProperties(int p_type) : m_type(p_type) { }
+    int type() const { return m_type; }
+    // Emits sEdited with the record (may be null).
+    void emitEdited(VyPDFPropertiesEditedInfos *p_infos);
+
+signals:
+    void sEdited(VyPDFPropertiesEditedInfos *p_infos);
+    void sEdited();
+
+private:
+    const int m_type;
+};
+
+class VyPDFBookmarkProperties : public VyPDFProperties
+{
+    Q_OBJECT
+
+public:
+    VyPDFBookmarkProperties(FPDF_DOCUMENT p_document = nullptr, int p_pageCount = 0,
+                            FPDF_FORMHANDLE p_formHandle = nullptr, FPDF_BOOKMARK p_bookmark = nullptr)
+        : VyPDFProperties(1), m_document(p_document), m_pageCount(p_pageCount), m_formHandle(p_formHandle),
+          m_bookmark(p_bookmark)
+    { }
+    FPDF_DOCUMENT document() const { return m_document; }
+    int pageCount() const { return m_pageCount; }
+    FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    FPDF_BOOKMARK bookmark() const { return m_bookmark; }
+
+private:
+    FPDF_DOCUMENT m_document;
+    int m_pageCount;
+    FPDF_FORMHANDLE m_formHandle;
+    FPDF_BOOKMARK m_bookmark;
+};
+
+class VyPDFLinkProperties : public VyPDFProperties
+{
+    Q_OBJECT
+
+public:
+    VyPDFLinkProperties(FPDF_DOCUMENT p_document = nullptr, int p_pageCount = 0, FPDF_FORMHANDLE p_formHandle = nullptr,
+                        VYPDF_ANNOTDICT p_annotation = nullptr, int p_pageIndex = -1, FPDF_LINK p_link = nullptr)
+        : VyPDFProperties(2), m_document(p_document), m_pageCount(p_pageCount), m_formHandle(p_formHandle),
+          m_annotation(p_annotation), m_pageIndex(p_pageIndex), m_link(p_link)
+    { }
+    FPDF_DOCUMENT document() const { return m_document; }
+    int pageCount() const { return m_pageCount; }
+    FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    VYPDF_ANNOTDICT annotation() const { return m_annotation; }
+    int pageIndex() const { return m_pageIndex; }
+    FPDF_LINK link() const { return m_link; }
+
+private:
+    FPDF_DOCUMENT m_document;
+    int m_pageCount;
+    FPDF_FORMHANDLE m_formHandle;
+    VYPDF_ANNOTDICT m_annotation;
+    int m_pageIndex;
+    FPDF_LINK m_link;
+};
