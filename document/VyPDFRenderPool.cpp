@@ -1,5 +1,6 @@
 #include "VyPDFRenderPool.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -11,17 +12,43 @@ VyPDFRenderPool *VyPDFRenderPool::instance()
     return &pool;
 }
 
-VyPDFRenderPool::VyPDFRenderPool() : m_workerCount(qMax(1, QThread::idealThreadCount())) { }
+VyPDFRenderPool::VyPDFRenderPool() : m_workerCount(qMax(1, QThread::idealThreadCount()))
+{
+    // Post routines run last registered first: users that hand the pool
+    // tasks until their own routine make the pool first, so that its
+    // routine runs after theirs.
+    qAddPostRoutine([] { VyPDFRenderPool::instance()->endWorkers(); });
+}
 
 VyPDFRenderPool::~VyPDFRenderPool()
 {
+    endWorkers();
+}
+
+void VyPDFRenderPool::endWorkers()
+{
+    std::vector<std::thread> workers;
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
-        m_ending = true;
+        ++m_ending;
+        workers.swap(m_workers);
     }
     m_wake.notify_all();
-    for (std::thread &worker : m_workers)
+    for (std::thread &worker : workers)
         worker.join();
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    --m_ending;
+    // Tasks handed over while the workers ended run on new ones.
+    if (!m_tasks.empty())
+        startWorkers();
+}
+
+void VyPDFRenderPool::startWorkers()
+{
+    if (!m_workers.empty() || m_ending > 0)
+        return;
+    for (int i = 0; i < m_workerCount; ++i)
+        m_workers.emplace_back([this] { work(); });
 }
 
 void VyPDFRenderPool::submit(std::function<void()> p_task)
@@ -29,9 +56,7 @@ void VyPDFRenderPool::submit(std::function<void()> p_task)
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
         m_tasks.push_back(std::move(p_task));
-        if (m_workers.empty())
-            for (int i = 0; i < m_workerCount; ++i)
-                m_workers.emplace_back([this] { work(); });
+        startWorkers();
     }
     m_wake.notify_one();
 }
@@ -40,18 +65,15 @@ void VyPDFRenderPool::work()
 {
     std::unique_lock<std::mutex> locker(m_mutex);
     for (;;) {
-        m_wake.wait(locker, [this] { return m_ending || !m_tasks.empty(); });
+        m_wake.wait(locker, [this] { return m_ending > 0 || !m_tasks.empty(); });
         if (m_tasks.empty())
             return; // ending, and nothing left
         std::function<void()> task = std::move(m_tasks.back());
         m_tasks.pop_back();
-        ++m_running;
         locker.unlock();
         task();
         task = nullptr;
         locker.lock();
-        if (--m_running == 0 && m_tasks.empty())
-            m_idle.notify_all();
     }
 }
 
@@ -84,10 +106,4 @@ void VyPDFRenderPool::forEachBand(int p_count, const std::function<void(int)> &p
     work();
     std::unique_lock<std::mutex> locker(bands->mutex);
     bands->allDone.wait(locker, [&] { return bands->done >= count; });
-}
-
-void VyPDFRenderPool::waitForDone()
-{
-    std::unique_lock<std::mutex> locker(m_mutex);
-    m_idle.wait(locker, [this] { return m_running == 0 && m_tasks.empty(); });
 }

@@ -27,19 +27,23 @@ public:
     // caller draws every band no worker has taken, so it never waits for a
     // worker that has not started (no deadlock when the pool is full).
     void forEachBand(int p_count, const std::function<void(int)> &p_band);
-    // Waits until no task runs or waits (at shutdown).
-    void waitForDone();
+    // Runs the tasks left and ends the workers (joined here); the next
+    // submit starts them again. Called before the application object goes:
+    // workers that posted results to the GUI thread carry Qt's data of an
+    // adopted thread, which must end while Qt is still whole, never in the
+    // destruction of statics at exit.
+    void endWorkers();
 
 private:
     VyPDFRenderPool();
     void work();
+    // Starts the workers unless they run or end; under m_mutex.
+    void startWorkers();
 
     int m_workerCount = 1;
     std::mutex m_mutex;
     std::condition_variable m_wake; // a task arrived, or the pool ends
-    std::condition_variable m_idle; // no task runs or waits
     std::vector<std::function<void()>> m_tasks; // newest last
-    std::vector<std::thread> m_workers; // started with the first task
-    int m_running = 0;
-    bool m_ending = false;
+    std::vector<std::thread> m_workers; // started with the first task after none ran
+    int m_ending = 0; // calls of endWorkers under way
 };

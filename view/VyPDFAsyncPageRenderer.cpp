@@ -21,22 +21,22 @@ quint64 s_jobGroupCounter = 0;
 
 // Threads whose renderer has gone while they were still finishing an engine
 // call. They end on their own; at program exit we wait for the rest.
-QList<QPointer<QThread>> &detachedThreads()
+QList<QPointer<VyPDFAsyncPageRenderThread>> &detachedThreads()
 {
-    static QList<QPointer<QThread>> threads;
+    static QList<QPointer<VyPDFAsyncPageRenderThread>> threads;
     return threads;
 }
 
 void waitForDetachedThreads()
 {
-    for (const QPointer<QThread> &thread : detachedThreads()) {
+    for (const QPointer<VyPDFAsyncPageRenderThread> &thread : detachedThreads()) {
         if (thread) {
-            thread->wait();
+            thread->waitForEnd();
             delete thread.data();
         }
     }
     detachedThreads().clear();
-    VyPDFRenderPool::instance()->waitForDone();
+    VyPDFRenderPool::instance()->endWorkers();
 }
 
 bool sameZoom(double a, double b)
@@ -82,7 +82,7 @@ using RenderJob = VyPDFAsyncPageRenderer::RenderJob;
 // group was dropped meanwhile or the renderer stopped.
 void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image)
 {
-    QMutexLocker locker(&p_state.mutex);
+    const std::lock_guard<std::mutex> locker(p_state.mutex);
     if (p_state.stopRequested.loadAcquire())
         return;
     for (RenderJob *queued : qAsConst(p_state.jobs)) {
@@ -119,6 +119,7 @@ VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument *document) : m_stat
 {
     static const bool registered = [] {
         qRegisterMetaType<VyPDFAsyncPageRenderer::RenderJob>("VyPDFAsyncPageRenderer::RenderJob");
+        VyPDFRenderPool::instance(); // its post routine then runs after ours
         qAddPostRoutine(waitForDetachedThreads);
         return true;
     }();
@@ -141,7 +142,7 @@ VyPDFAsyncPageRenderer::~VyPDFAsyncPageRenderer()
 void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool newGroup)
 {
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         if (newJobs.isEmpty())
             return;
         const int before = m_state->jobs.size();
@@ -157,12 +158,12 @@ void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool n
                 delete m_state->jobs.takeAt(i);
         }
     }
-    m_state->waitCondition.wakeOne();
+    m_state->waitCondition.notify_one();
 }
 
 void VyPDFAsyncPageRenderer::clearCache()
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     qDeleteAll(m_state->cache);
     m_state->cache.clear();
 }
@@ -175,25 +176,34 @@ void VyPDFAsyncPageRenderer::stop()
     m_thread = nullptr;
     thread->requestInterruption();
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         m_state->stopRequested.storeRelease(1);
         m_state->cancelRunning(true);
         qDeleteAll(m_state->jobs);
         m_state->jobs.clear();
         qDeleteAll(m_state->cache);
         m_state->cache.clear();
-        m_state->waitCondition.wakeAll();
+        m_state->waitCondition.notify_all();
     }
     disconnect(thread, nullptr, this, nullptr);
+    // A thread counts as finished while it still emits finished() and calls
+    // virtual functions of its object: wait for that end (it runs no engine
+    // call any more) before our part of the object goes; ~QThread would
+    // only wait after it.
     if (thread->isFinished()) {
+        thread->waitForEnd();
         delete thread;
         return;
     }
-    // Never wait here: the worker may be inside the engine. It drops its
-    // result and ends on its own; the thread object goes when it has.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    detachedThreads().removeAll(QPointer<QThread>());
-    detachedThreads().append(QPointer<QThread>(thread));
+    // Never wait here for a running worker: it may be inside the engine. It
+    // drops its result and ends on its own; the thread object goes when it
+    // has.
+    connect(thread, &QThread::finished, thread, [thread] {
+        thread->waitForEnd();
+        thread->deleteLater();
+    });
+    detachedThreads().removeAll(QPointer<VyPDFAsyncPageRenderThread>());
+    detachedThreads().append(QPointer<VyPDFAsyncPageRenderThread>(thread));
 }
 
 void VyPDFAsyncPageRenderer::onRenderThreadFinished()
@@ -203,7 +213,7 @@ void VyPDFAsyncPageRenderer::onRenderThreadFinished()
 
 void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobGroupId)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     QList<RenderJob *> &jobs = m_state->jobs;
     QList<RenderJob *> &cache = m_state->cache;
     const quint64 group = m_state->currentJobGroupId;
@@ -267,6 +277,15 @@ VyPDFAsyncPageRenderThread::VyPDFAsyncPageRenderThread(QSharedPointer<VyPDFAsync
     : m_state(std::move(state))
 { }
 
+void VyPDFAsyncPageRenderThread::waitForEnd()
+{
+    wait();
+    // run() ends under the state mutex: taking it orders everything the
+    // thread did before what follows, also for ThreadSanitizer, which does
+    // not see QThread::wait's own ordering (it lies in Qt's futex mutex).
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
+}
+
 bool VyPDFAsyncPageRenderThread::stopping() const
 {
     return m_state->stopRequested.loadAcquire() != 0 || isInterruptionRequested();
@@ -274,7 +293,7 @@ bool VyPDFAsyncPageRenderThread::stopping() const
 
 QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     for (const VyPDFAsyncPageRenderer::RenderJob *cached : qAsConst(m_state->cache)) {
         if (cached->pageNr == job.pageNr && sameZoom(cached->zoom, job.zoom) && cached->rotation == job.rotation
             && sameRect(cached->pageRect, job.pageRect) && cached->done && cached->valid)
@@ -289,17 +308,20 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
     // needs is shared with it.
     auto cancel = QSharedPointer<VyPDFCancelToken>::create();
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         m_state->running.append({cancel.data(), job.jobGroupId});
         if (job.jobGroupId != m_state->currentJobGroupId || stopping())
             cancel->cancel();
     }
     const QSharedPointer<State> state = m_state;
-    const auto done = [state, cancel](const RenderJob &p_job, const QImage &p_image) {
-        {
-            QMutexLocker locker(&state->mutex);
-            state->running.removeOne({cancel.data(), p_job.jobGroupId});
-        }
+    // Takes the render off the list of those under way, on every way out:
+    // the list holds the token by its address.
+    const auto forget = [state, cancel, group = job.jobGroupId] {
+        const std::lock_guard<std::mutex> locker(state->mutex);
+        state->running.removeOne({cancel.data(), group});
+    };
+    const auto done = [state, forget](const RenderJob &p_job, const QImage &p_image) {
+        forget();
         finishJob(*state, p_job, p_image);
     };
 
@@ -310,14 +332,16 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
     {
         QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
         VyPDFDocument *document = m_state->document;
-        if (stopping() || !document)
-            return;
-        QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
-        if (page && !stopping())
-            list = page->displayList(true, false, job.formHandle, cancel.data());
+        if (!stopping() && document) {
+            QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
+            if (page && !stopping())
+                list = page->displayList(true, false, job.formHandle, cancel.data());
+        }
     }
-    if (stopping())
+    if (stopping()) {
+        forget();
         return;
+    }
     if (!list) {
         done(job, QImage());
         return;
@@ -336,7 +360,7 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
 void VyPDFAsyncPageRenderThread::run()
 {
     while (!stopping()) {
-        m_state->mutex.lock();
+        std::unique_lock<std::mutex> locker(m_state->mutex);
         VyPDFAsyncPageRenderer::RenderJob *next = nullptr;
         for (VyPDFAsyncPageRenderer::RenderJob *job : qAsConst(m_state->jobs)) {
             if (!job->done && !job->started) {
@@ -346,13 +370,12 @@ void VyPDFAsyncPageRenderThread::run()
         }
         if (!next) {
             if (!stopping())
-                m_state->waitCondition.wait(&m_state->mutex);
-            m_state->mutex.unlock();
+                m_state->waitCondition.wait(locker);
             continue;
         }
         next->started = true;
         const VyPDFAsyncPageRenderer::RenderJob job = *next;
-        m_state->mutex.unlock();
+        locker.unlock();
 
         const QImage cached = job.useCache ? cachedImage(job) : QImage();
         if (!cached.isNull())
@@ -360,4 +383,6 @@ void VyPDFAsyncPageRenderThread::run()
         else
             startRender(job);
     }
+    // The last act of the thread on what it shares (see waitForEnd()).
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
 }

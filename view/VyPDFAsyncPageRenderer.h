@@ -5,12 +5,13 @@
 #include <QAtomicInt>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QRectF>
 #include <QSharedPointer>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class VyPDFCancelToken;
 class VyPDFDocument;
@@ -62,12 +63,12 @@ public:
     };
 
     // What the worker, the pool tasks and the GUI thread share; guarded by
-    // mutex.
+    // mutex (standard ones: ThreadSanitizer sees into them, not into Qt's).
     struct State
     {
         ~State();
-        QMutex mutex;
-        QWaitCondition waitCondition; // jobs arrived, or stop
+        std::mutex mutex;
+        std::condition_variable waitCondition; // jobs arrived, or stop
         QList<RenderJob *> jobs;
         QList<RenderJob *> cache;
         quint64 currentJobGroupId = 0;
@@ -89,7 +90,7 @@ public:
     void stop();
 
     // The view renderer reads cache() only while it holds mutex().
-    QMutex *mutex() const { return &m_state->mutex; }
+    std::mutex &mutex() const { return m_state->mutex; }
     const QList<RenderJob *> &cache() const { return m_state->cache; }
     const QList<RenderJob *> &jobs() const { return m_state->jobs; }
     quint64 currentJobGroupId() const { return m_state->currentJobGroupId; }
@@ -119,6 +120,10 @@ class VyPDFAsyncPageRenderThread : public QThread
 
 public:
     explicit VyPDFAsyncPageRenderThread(QSharedPointer<VyPDFAsyncPageRenderer::State> state);
+
+    // Waits until the thread has ended, also QThread's own end after run()
+    // (isFinished() is true while the thread still emits finished()).
+    void waitForEnd();
 
 protected:
     void run() override;

@@ -221,6 +221,31 @@ private slots:
         QVERIFY2(drawn.load() <= VyPDFRenderPool::instance()->workerCount() && drawn.load() < bands,
                  qPrintable(QString::number(drawn.load())));
     }
+
+    void endingWorkersRunsTheTasksLeftAndTheNextTaskStartsThemAgain()
+    {
+        // What the application's teardown and the library's shutdown do:
+        // the tasks handed over before run, the workers end, and the pool
+        // still works afterwards.
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        std::atomic<int> ran {0};
+        for (int i = 0; i < 3 * pool->workerCount(); ++i)
+            pool->submit([&] { ++ran; });
+        pool->endWorkers();
+        QCOMPARE(ran.load(), 3 * pool->workerCount());
+        pool->endWorkers(); // nothing runs: returns at once
+
+        std::mutex mutex;
+        std::condition_variable doneCondition;
+        bool done = false;
+        pool->submit([&] {
+            const std::lock_guard<std::mutex> locker(mutex);
+            done = true;
+            doneCondition.notify_all();
+        });
+        std::unique_lock<std::mutex> locker(mutex);
+        QVERIFY(doneCondition.wait_for(locker, std::chrono::seconds(10), [&] { return done; }));
+    }
 };
 
 QTEST_MAIN(TstVyPDFRenderPool)
