@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -42,28 +43,42 @@ inline bool renderAt(FPDF_PAGE page, double dpi)
     return true;
 }
 
-// Runs "mutool draw -q -r dpi options... files..." in one child process;
-// wall seconds (a failing exit is reported on standard error), or a
-// negative number when it could not be started.
-inline double runMutool(const std::vector<std::string> &files, double dpi, const std::vector<std::string> &options)
+// Runs a program (looked up on PATH) with its arguments in a child process
+// and waits for it; wall seconds (a failing exit is reported on standard
+// error, output goes to /dev/null with quiet), or a negative number when it
+// could not be started.
+inline double runProgram(std::vector<std::string> args, bool quiet = false)
 {
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi))};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), files.begin(), files.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto t0 = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     const auto t1 = Clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "mutool exited with status %d\n", status);
+        std::fprintf(stderr, "%s exited with status %d\n", argv[0], status);
     return seconds(t0, t1);
+}
+
+// Runs "mutool draw -q -r dpi options... files..." in one child process;
+// see runProgram().
+inline double runMutool(const std::vector<std::string> &files, double dpi, const std::vector<std::string> &options)
+{
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi))};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), files.begin(), files.end());
+    return runProgram(args);
 }
 
 // "mutool draw -q -r dpi -o output files...". mutool picks the format from
@@ -81,6 +96,13 @@ inline double runMutoolRender(const std::vector<std::string> &files, double dpi,
     if (threads > 1)
         options.insert(options.end(), {"-T", std::to_string(threads), "-B", "256"});
     return runMutool(files, dpi, options);
+}
+
+// The median of the values (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace bench

@@ -147,14 +147,6 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
     return pass;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,10 +228,10 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     FPDF_DestroyLibrary();
-    std::printf("median: engine %.1f pages/s, peak memory %.1f MB", median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
+    std::printf("median: engine %.1f pages/s, peak memory %.1f MB", bench::median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
     if (!ratios.empty())
-        std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", median(theirs),
-                    peakKiB(RUSAGE_CHILDREN) / 1024.0, median(ratios));
+        std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", bench::median(theirs),
+                    peakKiB(RUSAGE_CHILDREN) / 1024.0, bench::median(ratios));
     std::printf("\n");
     return 0;
 }

@@ -3,7 +3,15 @@
 # Only engine/ may link this target.
 add_library(vy_mupdf INTERFACE)
 target_compile_definitions(vy_mupdf INTERFACE NDEBUG)
+# Debian's libmujs.a and libgumbo.a are not built position-independent, so
+# those libraries come from their shared forms (the engine itself is a shared
+# library, holding MuPDF once for the program and every test).
 target_link_libraries(vy_mupdf INTERFACE
-    -Wl,-Bstatic mupdf mupdf-third mujs gumbo openjp2 jbig2dec -Wl,-Bdynamic
-    jpeg z freetype harfbuzz png16 brotlidec m pthread)
+    -Wl,-Bstatic mupdf mupdf-third -Wl,-Bdynamic
+    mujs gumbo openjp2 jbig2dec jpeg z freetype harfbuzz png16 brotlidec m pthread)
 target_link_directories(vy_mupdf INTERFACE /usr/lib /usr/lib/x86_64-linux-gnu)
+
+# MuPDF's headers alone, for engine code built outside the engine library
+# (its test support), which takes MuPDF's symbols from the engine library.
+add_library(vy_mupdf_headers INTERFACE)
+target_compile_definitions(vy_mupdf_headers INTERFACE NDEBUG)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "VyPDFAuthorNameProvider.h"
+#include "VyPDFBasePrivateData.h"
+#include "VyPDFPagePrivateData.h"
 
 #include <fpdf_annot.h>
 #include <vypdf_annot.h>
+#include <vypdf_private.h>
 
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +24,8 @@
 
 #include <memory>
 #include <optional>
+
+class VyPDFDocument;
 
 // What the hit test needs of one annotation of a page: its handle, its
 // normalised Rect, its border width and, for lines and ink, the segments
@@ -187,6 +193,39 @@ public:
     // the ones that target it (depth first, every annotation once).
     static void collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
                                         QList<VYPDF_ANNOTDICT> &p_list);
+
+    // ---- The editor's own text boxes and signs ---------------------------
+    // Points are in the page's user space; pages are loaded as needed.
+
+    // The topmost text document under the point: page numbering, header,
+    // footer and a watermark in front of the content, then the page's text
+    // boxes from the last, then a watermark behind the content.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxAt(VyPDFDocument *p_document, int p_pageIndex,
+                                                             const QPointF &p_point);
+    // The last placed sign whose box holds the point.
+    static VyPDFPagePrivateData::Sign *signAt(VyPDFDocument *p_document, int p_pageIndex, const QPointF &p_point);
+    // A negative id names a document-wide text (-1 header, -2 footer, -3
+    // page numbering, -4 watermark), another the page's text box.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxById(VyPDFDocument *p_document, int p_id, int p_pageIndex);
+    // The text document or sign a text, path or image object was written
+    // for, by its mark.
+    static VyPDFBasePrivateData::BaseTextDocument *textBoxOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                                   int p_pageIndex);
+    static VyPDFPagePrivateData::Sign *signOfObject(VyPDFDocument *p_document, FPDF_PAGEOBJECT p_object,
+                                                    int p_pageIndex);
+    static bool textBoxContains(VyPDFDocument *p_document, VyPDFBasePrivateData::BaseTextDocument *p_textDocument,
+                                int p_pageIndex, const QPointF &p_point);
+    static bool signContains(const VyPDFPagePrivateData::Sign *p_sign, const QPointF &p_point);
+
+    // ---- The editor's own data --------------------------------------------
+
+    // The bytes of the string entry under p_key of a data dictionary:
+    // empty (not null) for a null dictionary or a missing entry, null when
+    // the entry is empty or cannot be read.
+    static QByteArray privateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key);
+    // Stores the bytes under p_key as a hexadecimal string, replacing an
+    // older value; nothing for a null dictionary.
+    static void setPrivateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key, const QByteArray &p_bytes);
 
 private:
     static VYPDF_ANNOTDICT createStamped(FPDF_DOCUMENT p_document, int p_pageIndex, int p_subtype);

@@ -1,5 +1,6 @@
 // Reading, changing and removing annotations: entries as Qt values, note
-// icons and colours, appearances, pop-ups and related annotations.
+// icons and colours, appearances, pop-ups and related annotations; the
+// byte entries of the editor's own data dictionaries.
 #include "VyPDFAnnotationHelper.h"
 
 #include "VyPDFAnnotationText.h"
@@ -7,6 +8,8 @@
 #include "VyPDFLibrary.h"
 
 #include <QStringList>
+
+#include <limits>
 
 namespace {
 
@@ -357,4 +360,33 @@ void VyPDFAnnotationHelper::removeAnnotationWithRelated(FPDF_DOCUMENT p_document
     collectRelatedAnnotations(p_document, p_pageIndex, p_annotation, p_withRelated, related);
     for (VYPDF_ANNOTDICT annot : related)
         VyPDFPage_RemoveAnnotDict(p_document, p_pageIndex, annot);
+}
+
+QByteArray VyPDFAnnotationHelper::privateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key)
+{
+    const QByteArray empty("");
+    if (!p_dictionary)
+        return empty;
+    VyPDFEngineLocker locker;
+    const QByteArray key = p_key.toUtf8();
+    unsigned long length = 0;
+    if (!VyPDFPrivateData_GetString(p_dictionary, key.constData(), nullptr, 0, &length))
+        return empty;
+    if (length == 0 || length > unsigned(std::numeric_limits<int>::max()))
+        return QByteArray();
+    QByteArray bytes(int(length), Qt::Uninitialized);
+    if (!VyPDFPrivateData_GetString(p_dictionary, key.constData(), bytes.data(), length, &length)
+        || length != unsigned(bytes.size()))
+        return QByteArray();
+    return bytes;
+}
+
+void VyPDFAnnotationHelper::setPrivateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key,
+                                            const QByteArray &p_bytes)
+{
+    if (!p_dictionary)
+        return;
+    VyPDFEngineLocker locker;
+    const QByteArray key = p_key.toUtf8();
+    VyPDFPrivateData_SetString(p_dictionary, key.constData(), p_bytes.constData(), (unsigned long)p_bytes.size());
 }

@@ -173,6 +173,26 @@ int reviewStateCode(int p_index)
     return p_index >= 0 && p_index <= 7 ? p_index + 2 : -1;
 }
 
+QString romanNumeral(int n)
+{
+    if (n <= 0)
+        return QStringLiteral("<NON_EXISTANT_ROMAN_NUMERAL>");
+    static const struct
+    {
+        int value;
+        const char *text;
+    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                 {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    QString result;
+    for (const auto &entry : table) {
+        while (n >= entry.value) {
+            result += QLatin1String(entry.text);
+            n -= entry.value;
+        }
+    }
+    return result;
+}
+
 QString trimTrailingNulls(const QString &p_text)
 {
     int end = p_text.size();

@@ -53,6 +53,9 @@ int oppositeHandleOfCode(int p_handleCode);
 int reviewStateIndex(int p_engineState);
 int reviewStateCode(int p_index);
 
+// The upper-case Roman numeral of n ("IX" for 9); a placeholder text for n
+// of 0 or less.
+QString romanNumeral(int n);
 // The text without the NUL characters at its end (engine text buffers end
 // with a terminator).
 QString trimTrailingNulls(const QString &p_text);

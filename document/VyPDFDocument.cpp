@@ -1,9 +1,12 @@
 #include "VyPDFDocument.h"
 
+#include "VyPDFDocumentPrivateData.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_ppo.h>
+#include <vypdf_content.h>
 #include <vypdf_engine.h>
 
 #include <QFile>
@@ -52,6 +55,7 @@ VyPDFDocument::VyPDFDocument(const QString &p_title, double p_width, double p_he
 VyPDFDocument::~VyPDFDocument()
 {
     VyPDFEngineLocker locker;
+    m_privateData.reset();
     QVector<QWeakPointer<VyPDFPage>> released;
     for (int i = 0; i < m_pages.size(); ++i) {
         if (m_pages.at(i)) {
@@ -619,6 +623,10 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
     const int count = m_pages.size();
     if (p_from < 0 || p_from >= count || p_to < 0 || p_to > count)
         return false;
+    // The page leaves its slot: what it changed of its own data goes into
+    // the page first, or it would be lost.
+    if (m_pages.at(p_from))
+        m_pages.at(p_from)->writePrivateData();
     emit sBeforePageClose(p_from);
     m_pages[p_from].reset();
     if (!moveEnginePage(p_from, p_to))
@@ -632,9 +640,50 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
 
 bool VyPDFDocument::moveEnginePage(int p_from, int p_to)
 {
-    // Gap: the engine's page move is not there yet; the move is refused
-    // and the emptied slot is simply loaded again on the next access.
-    Q_UNUSED(p_from)
-    Q_UNUSED(p_to)
-    return false;
+    return VyPDFPage_MovePage(m_document, p_from, p_to) != 0;
+}
+
+bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection,
+                                const VyPageRangeSelection &p_selection, int &p_importedCount, bool &p_fieldsCame)
+{
+    VyPDFEngineLocker locker;
+    p_importedCount = 0;
+    p_fieldsCame = false;
+    if (!isLoaded() || !p_source || !p_source->isLoaded() || p_source == this || p_index < 0
+        || p_index > m_pages.size())
+        return false;
+    if (p_useSelection && p_selection.isEmpty())
+        return true;
+    const int sourceCount = p_source->pageCount();
+    if (sourceCount == 0)
+        return false;
+    // The engine reads qpdf's range form: one-based pages and runs
+    // ("1-3,5,9-7"); empty for a selection of no page or beyond the limit.
+    QString range;
+    if (p_useSelection) {
+        range = VyPageRangeSelection::toQPDFRange(p_selection, sourceCount);
+        if (range.isEmpty())
+            return false;
+    }
+    const QByteArray rangeText = range.toUtf8();
+    int created = 0;
+    int merged = 0;
+    FPDF_ImportPages(m_document, p_source->handle(), rangeText.constData(), p_index, &created, &merged);
+    if (created <= 0)
+        return false;
+    m_pages.insert(p_index, created, QSharedPointer<VyPDFPage>());
+    renumberPages(p_index + created, m_pages.size() - 1);
+    m_geometryDirty = true;
+    p_importedCount = created;
+    p_fieldsCame = merged != 0;
+    return true;
+}
+
+VyPDFDocumentPrivateData *VyPDFDocument::privateData()
+{
+    if (!isLoaded())
+        return nullptr;
+    if (!m_privateData)
+        m_privateData = std::make_unique<VyPDFDocumentPrivateData>(m_document);
+    return m_privateData.get();
 }

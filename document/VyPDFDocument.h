@@ -3,6 +3,7 @@
 #include "VyDocument.h"
 #include "VyPDFPageGeometryCache.h"
 #include "VyPDFPlannedSecurity.h"
+#include "VyPageRangeSelection.h"
 
 #include <fpdfview.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QFile;
+class VyPDFDocumentPrivateData;
 class VyPDFPage;
 class VyPDFDocumentFormField;
 class VyProgressReportInterface;
@@ -149,6 +151,18 @@ public:
     bool insertNewPage(int p_index, double p_width, double p_height);
     bool deletePage(int p_index);
     bool movePage(int p_from, int p_to);
+    // Copies pages of p_source (all, or with p_useSelection those
+    // p_selection picks, in its order and repetitions) in before p_index.
+    // p_importedCount receives the number of pages that came, p_fieldsCame
+    // whether form fields came with them (their names made unique where
+    // they clashed). True without importing for an empty selection; false
+    // when no page came, also for a selection beyond the page limit.
+    bool importPages(VyPDFDocument *p_source, int p_index, bool p_useSelection, const VyPageRangeSelection &p_selection,
+                     int &p_importedCount, bool &p_fieldsCame);
+
+    // The document's own data (header, footer, page numbering, watermark),
+    // made on first request; null when the document is not loaded.
+    VyPDFDocumentPrivateData *privateData();
 
     // Saving. Calling order: prepareSave, save or saveAs, finishSave.
     void prepareSave();
@@ -219,6 +233,7 @@ private:
     bool m_removeLockedFile = false;
     int m_loadState = VyPDFLoadStateNotLoaded;
     QVector<QSharedPointer<VyPDFPage>> m_pages;
+    std::unique_ptr<VyPDFDocumentPrivateData> m_privateData;
     bool m_geometryDirty = true;
     VyPDFPageGeometryCache m_geometryCache;
     VyPDFDocumentFormField *m_formField = nullptr;

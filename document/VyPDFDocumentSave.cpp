@@ -4,8 +4,10 @@
 
 #include "VyAsyncTask.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentPrivateData.h"
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
 #include "VyProgressReportInterface.h"
 
 #include <fpdf_save.h>
@@ -49,8 +51,17 @@ const VyPDFSaveTools &VyPDFDocument::saveTools()
 
 void VyPDFDocument::prepareSave()
 {
-    // Private data (document-wide texts, page text boxes and signs) is
-    // stored into the PDF here once those models exist.
+    // The editor's own data goes into the PDF first: the document's, then
+    // that of every loaded page.
+    if (isLoaded()) {
+        VyPDFEngineLocker locker;
+        if (m_privateData)
+            m_privateData->writeAll();
+        for (const auto &page : qAsConst(m_pages)) {
+            if (page)
+                page->writePrivateData();
+        }
+    }
     emit sBeforeSave();
 }
 

@@ -4,6 +4,7 @@
 #include "VyPDFDisplayList.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPagePrivateData.h"
 
 #include <fpdf_edit.h>
 #include <vypdf_engine.h>
@@ -46,12 +47,28 @@ VyPDFPage::~VyPDFPage()
 void VyPDFPage::closeEnginePage()
 {
     VyPDFEngineLocker locker;
+    m_privateData.reset();
     if (m_handle) {
         FPDF_ClosePage(m_handle);
         m_handle = nullptr;
     }
     m_document = nullptr;
     m_loadState = VyPDFPageClosed;
+}
+
+VyPDFPagePrivateData *VyPDFPage::privateData()
+{
+    if (!isLoaded())
+        return nullptr;
+    if (!m_privateData)
+        m_privateData = std::make_unique<VyPDFPagePrivateData>(m_handle);
+    return m_privateData.get();
+}
+
+void VyPDFPage::writePrivateData()
+{
+    if (isLoaded() && m_privateData)
+        m_privateData->writeAll();
 }
 
 void VyPDFPage::loadGeometry()

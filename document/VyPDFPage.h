@@ -9,9 +9,12 @@
 #include <QSharedPointer>
 #include <QTransform>
 
+#include <memory>
+
 class VyPDFCancelToken;
 class VyPDFDisplayList;
 class VyPDFDocument;
+class VyPDFPagePrivateData;
 
 // Load states of a page.
 enum VyPDFPageLoadState : int {
@@ -51,6 +54,13 @@ public:
     // Closes the engine page ahead of the object (its document is closing);
     // the page is then in load state -1 and does nothing.
     void closeEnginePage();
+
+    // The page's own data (text boxes, placed signs), made on first request;
+    // null when the page is not loaded.
+    VyPDFPagePrivateData *privateData();
+    // Stores the page's own data into the page when it has any that
+    // changed (before saving, and before the page leaves its slot).
+    void writePrivateData();
 
     // Sets the page's Rotate entry (quarter turns) and reloads the geometry.
     void setRotation(int p_quarterTurns);
@@ -111,4 +121,5 @@ private:
     int m_rotation = 0;
     // Points per user space unit (the page's UserUnit).
     double m_userUnit = 1.0;
+    std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };

@@ -13,6 +13,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "fpdf_doc.h"
+#include "fpdf_formfill.h"
 #include "VySettings.h"
 #include "commands/VyImportPDFDocumentCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
@@ -217,6 +218,13 @@ bool VyMainMenuPages::readDocumentInfo(VyDocumentView *p_view, VyDocumentInfo &p
     for (int i = 0; i < 5; ++i)
         p_info.metaText[i] = engineMetaText(document->handle(), metaTags[i]);
     p_info.created = engineMetaText(document->handle(), "CreationDate");
+    {
+        // The kind of form, read from the catalog until the document carries
+        // a form-fill environment to ask.
+        VyPDFEngineLocker locker;
+        const int formType = FPDF_GetFormType(document->handle());
+        p_info.formKind = formType == FORMTYPE_ACRO_FORM ? 1 : formType >= FORMTYPE_XFA_FULL ? 2 : 0;
+    }
     p_info.modified = engineMetaText(document->handle(), "ModDate");
     p_info.passwordProtected = !document->password().isEmpty();
     p_info.plannedSecurityMode = document->plannedSecurity().mode;

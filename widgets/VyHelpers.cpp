@@ -293,26 +293,6 @@ bool splitTrailingInteger(const QString &text, int *number, QString *prefix)
     return ok;
 }
 
-QString romanNumeral(int n)
-{
-    if (n <= 0)
-        return QStringLiteral("<NON_EXISTANT_ROMAN_NUMERAL>");
-    static const struct
-    {
-        int value;
-        const char *text;
-    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                 {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-    QString result;
-    for (const auto &entry : table) {
-        while (n >= entry.value) {
-            result += QLatin1String(entry.text);
-            n -= entry.value;
-        }
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------- text
 
 QString joinStrings(const QStringList &items, const QString &separator)

@@ -1,6 +1,8 @@
 #pragma once
 // Stateless text, number, path, icon and platform helpers.
 
+#include "VyPDFConversionUtils.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
@@ -26,7 +28,7 @@ QString formatNumberList(const QVector<float> &numbers, QChar separator, int pre
 bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
 bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
 bool splitTrailingInteger(const QString &text, int *number, QString *prefix = nullptr);
-QString romanNumeral(int n);
+// romanNumeral (VyPDFConversionUtils.h) is one of these helpers as well.
 
 QString joinStrings(const QStringList &items, const QString &separator);
 int countLines(const QString &text);

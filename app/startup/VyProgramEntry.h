@@ -1,12 +1,14 @@
 #pragma once
 
 // Wiring of the program entry: the libraries started behind the splash
-// screen (engine, fonts, scanner) and the widget kit's title-bar window. Only the program (and tests that run it)
+// screen (engine, fonts, scanner), the text layout the document model uses
+// and the widget kit's title-bar window. Only the program (and tests that run it)
 // include this header; it needs the document and widget libraries, which sit beside and above the application library.
 
 #include "VyCustomTitlebarWindow.h"
 #include "VyFTLibrary.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFTextLayout.h"
 #include "VyTWAINLibrary.h"
 #include "startup/VyMain.h"
 #include "startup/VyStartup.h"
@@ -26,6 +28,9 @@ inline void installHooks()
         VyFTLibrary::instance()->init(p_progress);
     };
     VyStartup::libraryHooks().stopFonts = []() { VyFTLibrary::instance()->shutdown(); };
+    // The document model lays headers, footers, page numbers and
+    // watermarks out through the text layer.
+    VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
     // The scanner library opens no device when it is created; a scanner
     // session still open at shutdown is closed.
     VyStartup::libraryHooks().startScanner = []() { VyTWAINLibrary::instance(); };

@@ -13,6 +13,7 @@
 #define VY_VYPDF_NAV_H
 
 #include "fpdfview.h"
+#include "vypdf_annot.h" /* VYPDF_ANNOTDICT */
 
 VY_EXTERN_C_BEGIN
 
@@ -74,6 +75,32 @@ int VyPDFAction_GetDestKind(FPDF_ACTION action);
 /* Go-to and remote go-to actions with a named "D": the name as UTF-16LE
    with a 2-byte terminator; 0 otherwise. */
 unsigned long VyPDFAction_GetNamedDest(FPDF_ACTION action, void *buffer, unsigned long buflen);
+
+/* Additional-action triggers and their "AA" keys (11 and 15 share "C":
+   page close on pages, calculate on fields). */
+typedef enum {
+    VYPDF_AACTION_CURSOR_ENTER = 0, /* E */
+    VYPDF_AACTION_CURSOR_EXIT = 1, /* X */
+    VYPDF_AACTION_BUTTON_DOWN = 2, /* D */
+    VYPDF_AACTION_BUTTON_UP = 3, /* U */
+    VYPDF_AACTION_GET_FOCUS = 4, /* Fo */
+    VYPDF_AACTION_LOSE_FOCUS = 5, /* Bl */
+    VYPDF_AACTION_PAGE_OPEN = 6, /* PO */
+    VYPDF_AACTION_PAGE_CLOSE = 7, /* PC */
+    VYPDF_AACTION_PAGE_VISIBLE = 8, /* PV */
+    VYPDF_AACTION_PAGE_INVISIBLE = 9, /* PI */
+    VYPDF_AACTION_OPEN_PAGE = 10, /* O */
+    VYPDF_AACTION_CLOSE_PAGE = 11, /* C */
+    VYPDF_AACTION_KEYSTROKE = 12, /* K */
+    VYPDF_AACTION_FORMAT = 13, /* F */
+    VYPDF_AACTION_VALIDATE = 14, /* V */
+    VYPDF_AACTION_CALCULATE = 15, /* C */
+    VYPDF_AACTION_CLOSE_DOCUMENT = 16, /* WC */
+    VYPDF_AACTION_SAVE_DOCUMENT = 17, /* WS */
+    VYPDF_AACTION_DOCUMENT_SAVED = 18, /* DS */
+    VYPDF_AACTION_PRINT_DOCUMENT = 19, /* WP */
+    VYPDF_AACTION_DOCUMENT_PRINTED = 20 /* DP */
+} VyPDFAActionTrigger;
 
 /* ---- Destinations ------------------------------------------------------ */
 
@@ -175,7 +202,8 @@ int VyPDFAction_CopyFrom(FPDF_ACTION action, FPDF_ACTION source);
 /* Converters: each clears the action (its "Next" included), writes "Type"
    /Action and "S", then its own entries. 1 on success, 0 for a null
    action. */
-/* "URI": a byte string of the bytes, each with its high bit cleared. */
+/* "URI": a byte string of the bytes, each byte of 0x80 and above
+   percent-encoded ("%C3%A9" for UTF-8 "é"). */
 int VyPDFAction_SetURI(FPDF_ACTION action, const char *uri, unsigned long count);
 /* "F": a text string of the UTF-8 path. */
 int VyPDFAction_SetLaunch(FPDF_ACTION action, const char *path, unsigned long count);
@@ -187,23 +215,107 @@ int VyPDFAction_SetNamed(FPDF_ACTION action, const char *name, unsigned long cou
 /* "JS": a text string of byteLength / 2 UTF-16LE code units. */
 int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void *script, unsigned long byteLength);
 
+/* Form fields in reset-form and submit-form actions, as dictionaries of
+   the annotation API (VYPDF_ANNOTDICT: a field or widget dictionary) with a
+   kind each: 1 names the dictionary by its fully qualified name, 0 by
+   reference. */
+
+/* Converts into a reset-form action. With useList, "Flags" := exclude ? 1
+   : 0 and "Fields" := the first count dictionaries (null ones, empty names
+   and references to direct objects left out); without it the action
+   resets every field. 0 for null document or action, or a list of count
+   > 0 without dictionaries or kinds. */
+int VyPDFAction_SetResetForm(FPDF_DOCUMENT document, FPDF_ACTION action, int useList, int exclude,
+                             const VYPDF_ANNOTDICT *dicts, int count, const int *kinds);
+/* Converts into a submit-form action to url ("F", bytes of 0x80 and above
+   percent-encoded). "Flags" := flags, with useList its lowest bit set by
+   exclude, and "Fields" as for VyPDFAction_SetResetForm. */
+int VyPDFAction_SetSubmitForm(FPDF_DOCUMENT document, FPDF_ACTION action, const char *url, unsigned long urlCount,
+                              int flags, int useList, int exclude, const VYPDF_ANNOTDICT *dicts, int count,
+                              const int *kinds);
+/* Reads a reset-form action's list: hasList (1 when "Fields" exists),
+   exclude ("Flags" & 1 with a list), and each field dictionary once, with
+   the kind of its first naming. A reference names the dictionary it leads
+   to; a name every terminal field under it whose own dictionary is a
+   widget, looked up in the interactive form of the document that holds
+   the action, and only when form is given. Call first with null arrays to
+   learn *count. hasList, exclude and count are set to 0 first; 1 when the
+   action is a reset-form action, else 0. */
+int VyPDFAction_GetResetForm(FPDF_FORMHANDLE form, FPDF_ACTION action, int *hasList, int *exclude,
+                             VYPDF_ANNOTDICT *dicts, int *count, int *kinds);
+/* As VyPDFAction_GetResetForm for submit-form actions, with the whole
+   "Flags" (0 when absent) and the URL ("F" when it is a string): on
+   return *urlLength holds its byte length plus 1; the URL and a NUL are
+   copied only when url is given and *urlLength held at least that on
+   entry. */
+int VyPDFAction_GetSubmitForm(FPDF_FORMHANDLE form, FPDF_ACTION action, char *url, unsigned long *urlLength, int *flags,
+                              int *hasList, int *exclude, VYPDF_ANNOTDICT *dicts, int *count, int *kinds);
+
 /* Go-to, remote and embedded go-to actions only (else 0). */
 int VyPDFAction_ClearDest(FPDF_ACTION action);
 /* "D" := a name of the bytes. */
 int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char *name, unsigned long count);
 /* "D" := an explicit destination on the document's page (see
-   VyPDFBookmark_SetExplicitDest for the arguments). "D" is replaced by an
-   empty array before the arguments are checked. */
+   VyPDFBookmark_SetExplicitDest for the arguments). Refused arguments
+   leave the action as it was. */
 int VyPDFAction_SetExplicitDest(FPDF_DOCUMENT document, FPDF_ACTION action, int pageIndex, int fitMode, int paramCount,
                                 const int *hasValue, const float *values);
+
+/* ---- Editing the outline ---------------------------------------------- */
+
+/* Items are linked by indirect references; the signed Count of every
+   container that shows a change (the parent, and each ancestor as far as
+   the items between are open) is kept equal to its number of visible
+   descendants (negative for a closed item). Walks keep a set of the items
+   seen, so circular links in damaged outlines end. */
+
+/* The item's parent; null for a top-level item, for a document without
+   outline and for null arguments. */
+FPDF_BOOKMARK VyPDFBookmark_GetParent(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
+/* A new item titled byteLength / 2 UTF-16LE code units, under parent (null:
+   top level), after (after != 0) or before sibling; without sibling it
+   goes last. Creates the outline root when the document has none. Null
+   for an empty title, a sibling of another parent, or arguments that are
+   not this document's. */
+FPDF_BOOKMARK VyPDFBookmark_Insert(FPDF_DOCUMENT document, const void *title, unsigned long byteLength,
+                                   FPDF_BOOKMARK parent, FPDF_BOOKMARK sibling, int after);
+/* Takes the item (with its children) out of the outline; its objects stay
+   in the document. 1 when it was linked, else 0. */
+int VyPDFBookmark_Delete(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark);
+/* Moves the item to a new place (as VyPDFBookmark_Insert). 0, and the item
+   where it was, when the place does not take it (below the item itself
+   included). */
+int VyPDFBookmark_Move(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, FPDF_BOOKMARK parent, FPDF_BOOKMARK sibling,
+                       int after);
+/* 1 when the item's Count is absent or not negative (also for null). */
+int VyPDFBookmark_IsOpen(FPDF_BOOKMARK bookmark);
+/* Opens or closes an item by the sign of its Count; an item without Count
+   stays open. */
+void VyPDFBookmark_SetOpen(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int open);
+/* Style flags "F": bit 0 italic, bit 1 bold. The getter returns "F" as
+   stored; the setter stores flags & 3. */
+int VyPDFBookmark_GetStyle(FPDF_BOOKMARK bookmark);
+void VyPDFBookmark_SetStyle(FPDF_BOOKMARK bookmark, int flags);
+/* Removes "Dest" and "A". 1 for an item. */
+int VyPDFBookmark_ClearTarget(FPDF_BOOKMARK bookmark);
+/* "Dest" := a name of the bytes, "A" removed. 1 for an item. */
+int VyPDFBookmark_SetNamedDest(FPDF_BOOKMARK bookmark, const char *name, unsigned long count);
+/* "Dest" removed, "A" := a new empty action (<< /Type /Action >>) to be
+   filled through FPDFBookmark_GetAction. 1 for an item. */
+int VyPDFBookmark_UseAction(FPDF_BOOKMARK bookmark);
+/* Moves "A" aside under "VY_PDF_BKP_A" (replacing an older one); 1 also
+   when there is no "A". */
+int VyPDFBookmark_DisableAction(FPDF_BOOKMARK bookmark);
+/* Removes "VY_PDF_BKP_A". 1 for an item. */
+int VyPDFBookmark_RemoveActionBackup(FPDF_BOOKMARK bookmark);
 
 /* The item's "Dest" := an explicit destination and its "A" is removed. The
    array is [page, /mode, parameters]: the page is a reference to the page
    at pageIndex, or the index as an integer when the document has no such
    page; each parameter the mode uses is values[i] when hasValue[i] is not
-   0, else null. Refused (0) for a negative index without page, a mode
-   outside 1..8, fewer parameters than the mode uses, or null arrays (for
-   every mode). */
+   0, else null. Refused (0, the item unchanged) for a negative index
+   without page, a mode outside 1..8, fewer parameters than the mode uses,
+   or null arrays (for every mode). */
 int VyPDFBookmark_SetExplicitDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int pageIndex, int fitMode,
                                   int paramCount, const int *hasValue, const float *values);
 /* "Title" := byteLength / 2 UTF-16LE code units. */

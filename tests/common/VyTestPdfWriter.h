@@ -223,6 +223,8 @@ public:
         return '[' + QByteArray::number(r.left()) + ' ' + QByteArray::number(r.top()) + ' '
                + QByteArray::number(r.right()) + ' ' + QByteArray::number(r.bottom()) + ']';
     }
+    // A hexadecimal string "<...>" of any bytes.
+    static QByteArray hexString(const QByteArray &bytes) { return '<' + bytes.toHex() + '>'; }
     // A rectangle filled in r g b (0..1), in PDF user space.
     static QByteArray fillRect(double x, double y, double w, double h, double r, double g, double b)
     {

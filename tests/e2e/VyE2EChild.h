@@ -7,8 +7,10 @@
 
 #include "../common/VyChildProcessEnvironment.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -17,7 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 // One line of the child's report.
 inline void vyChildReport(const QString &p_line)
@@ -113,4 +117,34 @@ inline VyChildRun vyRunChild(const QTemporaryDir &p_dir, const QProcessEnvironme
     run.succeeded = run.finished && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
     run.lines = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
+}
+
+// Whether p_pixel shows p_color laid over white with a coverage of at least
+// 30 % (thin lines are drawn with partial coverage).
+inline bool vyPixelShowsColor(QRgb p_pixel, const QColor &p_color)
+{
+    const int color[3] = {p_color.red(), p_color.green(), p_color.blue()};
+    // The coverage is read from the channel farthest from white.
+    const int k = int(std::min_element(color, color + 3) - color);
+    if (color[k] > 200)
+        return false;
+    const int pixel[3] = {qRed(p_pixel), qGreen(p_pixel), qBlue(p_pixel)};
+    const double coverage = double(255 - pixel[k]) / (255 - color[k]);
+    bool shows = coverage >= 0.3;
+    for (int i = 0; i < 3 && shows; ++i)
+        shows = std::abs(pixel[i] - (coverage * color[i] + (1 - coverage) * 255)) <= 16;
+    return shows;
+}
+
+// The pixels of p_image that show p_color (see vyPixelShowsColor).
+inline int vyPixelsOfColor(const QImage &p_image, const QColor &p_color)
+{
+    const QImage image = p_image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += vyPixelShowsColor(line[x], p_color);
+    }
+    return count;
 }

@@ -187,7 +187,10 @@ private:
             QFileDialog *dialog = typingFileDialog();
             if (!dialog || dialog->directory() != QDir(m_inputs))
                 return;
-            typeIntoFileDialog(dialog, QStringLiteral("\"%1\" \"%2\"").arg(s_first, s_second));
+            // Typed in the order the dialog's view sorts them: the dialog
+            // hands over its view's selection once the folder has loaded
+            // and the typed names before, so both give one order.
+            typeIntoFileDialog(dialog, QStringLiteral("\"%1\" \"%2\"").arg(s_second, s_first));
             m_stage = LinkInputs;
             return;
         }
@@ -213,7 +216,7 @@ private:
             if (outputs->topLevelItemCount() != 1 || outputs->topLevelItem(0)->childCount() != 2
                 || !isActive(splitter->window()))
                 return;
-            QTreeWidgetItem *link = outputs->topLevelItem(0)->child(0);
+            QTreeWidgetItem *link = outputs->topLevelItem(0)->child(1);
             // A double click: Qt Test's double click is the second click of
             // the pair (its press arrives as the double click).
             const QPoint cell = cellCentre(outputs, link, 1);
@@ -401,11 +404,11 @@ void TestEndToEndFileTools::splitMergeAndReduceFromTheLandingPage()
     const QByteArray log = run.log();
     QVERIFY2(run.succeeded, log.constData());
 
-    QVERIFY2(run.lines.contains(QStringLiteral("inputs tracemonkey.pdf  [14 Page(s)] | "
-                                               "three_pages_with_number.pdf  [3 Page(s)]")),
+    QVERIFY2(run.lines.contains(QStringLiteral("inputs three_pages_with_number.pdf  [3 Page(s)] | "
+                                               "tracemonkey.pdf  [14 Page(s)]")),
              log.constData());
     QVERIFY2(
-            run.lines.contains(QStringLiteral("planned merged.pdf: tracemonkey.pdf %1, three_pages_with_number.pdf 1-e")
+            run.lines.contains(QStringLiteral("planned merged.pdf: three_pages_with_number.pdf 1-e, tracemonkey.pdf %1")
                                        .arg(QLatin1String(s_edited))),
             log.constData());
     const QString merged = reported(run.lines, QStringLiteral("merged status=Done path="));

@@ -2,7 +2,9 @@
 // way the start script starts it, opens the file in a tab; saving it under a
 // new name through the main menu ("Save as", "PDF") writes a file that qpdf
 // accepts. Annotations that come without appearances show in the tab and
-// are saved with the appearances made for them.
+// are saved with the appearances made for them. A file with the editor's own
+// data (a header, a text box, a sign) keeps it as it was, also after the
+// pointer crossed the page and so read it.
 //
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (vyProgramMain, compiled from app/main.cpp) in a child
@@ -17,6 +19,8 @@
 #include "VyMenu.h"
 #include "VyPDFDocument.h"
 #include "VyPDFAnnotationHelper.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFLibrary.h"
 #include "VyPDFDocumentView.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
@@ -24,17 +28,21 @@
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
+#include "PrivateDataTestUtil.h"
 #include "VyE2EChild.h"
 #include "VyE2EMenu.h"
+#include "VyPeerProgram.h"
 
 #include "fpdf_annot.h"
 #include "fpdfview.h"
 #include "vypdf_annot.h"
+#include "vypdf_private.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,6 +61,9 @@ namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+// Points of page 1 in PDF user space ("x,y;x,y") the pointer rests on
+// before saving.
+const char s_crossVar[] = "VY_E2E_CROSS_PAGE";
 // A colour (#rrggbb) that must show in the tab before the file is saved.
 const char s_shownColorVar[] = "VY_E2E_SHOWN_COLOR";
 
@@ -67,31 +78,6 @@ QString documentPath(VyMainWidget *p_mainWidget)
 {
     auto *view = qobject_cast<VyPDFDocumentView *>(p_mainWidget->currentDocumentView());
     return view && view->pdfDocument() ? view->pdfDocument()->filePath() : QString();
-}
-
-// The pixels of p_image that show p_color laid over white with a coverage
-// of at least 30 % (thin lines are drawn with partial coverage).
-int pixelsOfColor(const QImage &p_image, const QColor &p_color)
-{
-    const int color[3] = {p_color.red(), p_color.green(), p_color.blue()};
-    // The coverage is read from the channel farthest from white.
-    const int k = int(std::min_element(color, color + 3) - color);
-    if (color[k] > 200)
-        return 0;
-    const QImage image = p_image.convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int pixel[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
-            const double coverage = double(255 - pixel[k]) / (255 - color[k]);
-            bool shows = coverage >= 0.3;
-            for (int i = 0; i < 3 && shows; ++i)
-                shows = std::abs(pixel[i] - (coverage * color[i] + (1 - coverage) * 255)) <= 16;
-            count += shows;
-        }
-    }
-    return count;
 }
 
 // Plays the user once the main window is on screen: waits for the document
@@ -114,7 +100,16 @@ public:
     }
 
 private:
-    enum Stage { WaitForDocument, WaitForColor, OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave, Done };
+    enum Stage {
+        WaitForDocument,
+        CrossPage,
+        WaitForColor,
+        OpenMainMenu,
+        ShowSaveAsPage,
+        ClickSaveAsPdf,
+        WaitForSave,
+        Done
+    };
     static const int s_saveAsPdf = 202;
 
     void step()
@@ -143,8 +138,35 @@ private:
                                                ? VyPDFAnnotationHelper::userName()
                                                : QStringLiteral("<not the user>")));
             m_window->activateWindow();
+            m_stage = qEnvironmentVariableIsSet(s_crossVar) ? CrossPage
+                      : m_shownColor.isValid()              ? WaitForColor
+                                                            : OpenMainMenu;
+            return;
+        case CrossPage: {
+            // The pointer rests on each point (the interaction manager takes
+            // the moves), and the editor's own text boxes and signs there
+            // are asked for, as the hit test of the tools asks: their
+            // records are read before the file is saved.
+            auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
+            if (!view || !view->isVisible() || QApplication::activeWindow() != m_window)
+                return;
+            VyPDFDocument *document = view->pdfDocument();
+            int editable = 0;
+            for (const QString &pair : qEnvironmentVariable(s_crossVar).split(';')) {
+                int page = 0;
+                const QPointF user(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+                const QPoint at = view->mapPoint(user, PdfUserSpace, WidgetPx, &page, false).toPoint();
+                QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+                const bool own = VyPDFAnnotationHelper::textBoxAt(document, page, user)
+                                 || VyPDFAnnotationHelper::signAt(document, page, user);
+                editable += own ? 1 : 0;
+            }
+            vyChildReport(QStringLiteral("crossed editable=%1").arg(editable));
             m_stage = m_shownColor.isValid() ? WaitForColor : OpenMainMenu;
             return;
+        }
         case WaitForColor: {
             // The tab as the user sees it, looked at every 100 ms until the
             // pages have been drawn.
@@ -152,7 +174,7 @@ private:
                 return;
             m_lastLook = m_clock.elapsed();
             QWidget *view = mainWidget->currentDocumentView();
-            const int shown = view ? pixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
+            const int shown = view ? vyPixelsOfColor(view->grab().toImage(), m_shownColor) : 0;
             if (shown < 100)
                 return;
             vyChildReport(QStringLiteral("shown %1").arg(m_shownColor.name()));
@@ -269,6 +291,7 @@ private slots:
     void openAndSaveUnderNewName_data();
     void openAndSaveUnderNewName();
     void annotationsWithoutAppearances();
+    void ownDataKept();
 };
 
 void TestEndToEnd::openAndSaveUnderNewName_data()
@@ -378,6 +401,66 @@ void TestEndToEnd::annotationsWithoutAppearances()
     FPDF_CloseDocument(saved);
     FPDF_DestroyLibrary();
     QCOMPARE(underlines, 1);
+}
+
+// The bytes of a private-data item of the catalog (page < 0) or a page, and
+// the data dictionary's LastModified.
+QByteArray itemOf(const QString &p_file, int p_page, const char *p_name)
+{
+    VyPDFEngineLocker locker;
+    FPDF_DOCUMENT doc = FPDF_LoadDocument(p_file.toUtf8().constData(), nullptr);
+    FPDF_PAGE page = doc && p_page >= 0 ? FPDF_LoadPage(doc, p_page) : nullptr;
+    VYPDF_PRIVATEDATA data =
+            page ? VyPDFPrivateData_GetPageData(page, "VYPDF") : VyPDFPrivateData_GetCatalogData(doc, "VYPDF");
+    QByteArray bytes("<none>");
+    unsigned long length = 0;
+    if (data && VyPDFPrivateData_GetString(data, p_name, nullptr, 0, &length)) {
+        bytes = QByteArray(int(length), '\0');
+        VyPDFPrivateData_GetString(data, p_name, bytes.data(), length, &length);
+    }
+    if (page)
+        FPDF_ClosePage(page);
+    if (doc)
+        FPDF_CloseDocument(doc);
+    return bytes;
+}
+
+void TestEndToEnd::ownDataKept()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("own data.pdf"));
+    const QString target = dir.filePath(QStringLiteral("own data saved.pdf"));
+    // A header in the document's data; a text box (x 100..300, y 450..500)
+    // and a sign (x 300..400, y 240..300) in the page's.
+    const QByteArray header = ItemBytes().i(-1).d(30).i(0).block(QByteArray()).i(0).d(28).d(28).d(28).d(28).bytes();
+    const QByteArray boxes = ItemBytes().i(1).textBox(4).bytes();
+    const QByteArray signs = ItemBytes().i(1).i(7).point(300, 300).size(100, 60).d(0).block("sign template").bytes();
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources << >> "
+                        + pieceInfo({{"text_docs", boxes}, {"signs", signs}}, "(D:20200102030405)"),
+                VyTestPdfWriter::fillRect(20, 20, 100, 50, 0.9, 0.1, 0.1));
+    pdf.setCatalogEntries(pieceInfo({{"text_docs", header}}, "(D:20190101000000)"));
+    QVERIFY(pdf.write(source));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    variables.insert(QString::fromLatin1(s_crossVar), QStringLiteral("200,475;350,270;500,100"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("crossed editable=2")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("after-save tabs=1 modified=0 ") + target), log.constData());
+
+    QByteArray report;
+    QVERIFY2(qpdfCheckClean(target, &report), report.constData());
+    QVERIFY(VyPDFLibrary::instance()->initialize());
+    QCOMPARE(itemOf(target, 0, "text_docs"), boxes);
+    QCOMPARE(itemOf(target, 0, "signs"), signs);
+    QCOMPARE(itemOf(target, -1, "text_docs"), header);
+    QCOMPARE(itemOf(target, 0, "LastModified"), QByteArray("D:20200102030405"));
+    QCOMPARE(itemOf(target, -1, "LastModified"), QByteArray("D:20190101000000"));
+    VyPDFLibrary::instance()->shutdown();
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,9 @@
 #include "annot/generator.h"
 #include "annot/subtypes.h"
 #include "core/guarded.h"
+#include "forms/form_ap.h"
+
+#include "fpdf_annot.h"
 
 namespace vy {
 namespace annot {
@@ -21,6 +24,11 @@ Wrapper::Wrapper(fz_context *ctx, pdf_document *doc, pdf_obj *dict) : m_ctx(ctx)
 
 void Wrapper::generateAPIfNeeded()
 {
+    if (m_subtype == FPDF_ANNOT_WIDGET) {
+        // Text and choice fields of a form that asks for appearances.
+        forms::generateFormAPIfNeeded(m_ctx, m_doc, m_dict);
+        return;
+    }
     bool needed = false;
     checked(m_ctx, [&] {
         pdf_obj *normal = pdf_dict_get(m_ctx, pdf_dict_get(m_ctx, m_dict, PDF_NAME(AP)), PDF_NAME(N));

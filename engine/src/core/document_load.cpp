@@ -1,6 +1,7 @@
 // Opening and closing documents: from a file, from memory and through the
 // caller's block reader, with passwords and the load error codes.
 #include "core/document.h"
+#include "core/document_registry.h"
 
 #include "core/entry.h"
 #include "core/page.h"
@@ -76,6 +77,7 @@ FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const
     vy::guarded(ctx, [&] { vy::detectUnsupportedDocumentFeatures(ctx, doc.get()); });
     handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
     handle->pdf = doc.release();
+    vy::registerDocument(handle.get());
     vy::setLastError(FPDF_ERR_SUCCESS);
     return handle.release();
 }
@@ -192,6 +194,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
             page->doc = nullptr;
         }
         document->openPages.clear();
+        vy::unregisterDocument(document);
         document->annots.reset();
         document->content.reset();
         vy::dropPageMap(ctx, document);

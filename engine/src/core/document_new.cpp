@@ -1,5 +1,6 @@
 // Creating new documents.
 #include "core/document.h"
+#include "core/document_registry.h"
 
 #include "core/entry.h"
 #include "core/scoped.h"
@@ -34,6 +35,7 @@ FPDF_DOCUMENT FPDF_CreateNewDocument(void)
         });
         auto handle = std::make_unique<fpdf_document_t__>();
         handle->pdf = doc.release();
+        vy::registerDocument(handle.get());
         return handle.release();
     });
 }

@@ -1,4 +1,6 @@
 // The built-in programs of the 14 standard fonts.
+#include "fonts/standard_fonts.h"
+
 #include "core/entry.h"
 
 #include "vypdf_font.h"
@@ -13,22 +15,33 @@ const char *const kStandardNames[14] = {"Courier",     "Courier-Bold",   "Courie
                                         "Times-Roman", "Times-Bold",     "Times-BoldItalic",      "Times-Italic",
                                         "Symbol",      "ZapfDingbats"};
 
-int standardIndexOf(const char *name)
+} // namespace
+
+namespace vy {
+namespace fonts {
+
+const char *standardFontName(int index)
 {
-    for (int i = 0; i < 14; ++i) {
+    return index >= 0 && index < kStandardFontCount ? kStandardNames[index] : nullptr;
+}
+
+int standardFontIndex(const char *name)
+{
+    for (int i = 0; name && i < kStandardFontCount; ++i) {
         if (strcasecmp(name, kStandardNames[i]) == 0)
             return i;
     }
     return -1;
 }
 
-} // namespace
+} // namespace fonts
+} // namespace vy
 
 int VyPDFFont_GetStandardFontData(const char *name, const unsigned char **data, unsigned int *size)
 {
     if (!name)
         return 0;
-    const int index = standardIndexOf(name);
+    const int index = vy::fonts::standardFontIndex(name);
     if (index < 0)
         return 0;
     const unsigned char *program = nullptr;

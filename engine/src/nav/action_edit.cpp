@@ -11,27 +11,15 @@
 
 #include <string>
 
-namespace {
+namespace vy {
+namespace nav {
 
-using namespace vy::nav;
-
-// An edit of an action: under entry(), body(ctx, action dictionary) for a
-// non-null handle, else the fallback; a MuPDF error gives the fallback.
-template<typename D, typename F>
-auto editAction(FPDF_ACTION action, D fallback, F &&body)
-{
-    using R = decltype(body(std::declval<fz_context *>(), std::declval<pdf_obj *>()));
-    return vy::entry(fallback, [&](fz_context *ctx) -> R { return action ? body(ctx, objOf(action)) : R(fallback); });
-}
-
-// Throws MuPDF errors.
 void clearDict(fz_context *ctx, pdf_obj *dict)
 {
     while (pdf_dict_len(ctx, dict) > 0)
         pdf_dict_del(ctx, dict, pdf_dict_get_key(ctx, dict, pdf_dict_len(ctx, dict) - 1));
 }
 
-// Clears an action and writes "Type" /Action and "S". Throws MuPDF errors.
 void startAction(fz_context *ctx, pdf_obj *action, const char *type)
 {
     clearDict(ctx, action);
@@ -39,12 +27,19 @@ void startAction(fz_context *ctx, pdf_obj *action, const char *type)
     pdf_dict_put_drop(ctx, action, PDF_NAME(S), pdf_new_name(ctx, type));
 }
 
+} // namespace nav
+} // namespace vy
+
+namespace {
+
+using namespace vy::nav;
+
 // Converts the action to the given type with one text-string entry (none
 // for a null key) of the UTF-8 text makeText() gives.
 template<typename MakeText>
 int convertWithText(FPDF_ACTION action, const char *type, pdf_obj *key, MakeText &&makeText)
 {
-    return editAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
         const std::string utf8 = makeText();
         vy::checked(ctx, [&] {
             startAction(ctx, a, type);
@@ -81,7 +76,7 @@ extern "C" {
 
 int VyPDFAction_AppendNext(FPDF_ACTION action)
 {
-    return editAction(action, -1, [](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, -1, [](fz_context *ctx, pdf_obj *a) {
         int index = -1;
         vy::ObjRef array;
         vy::checked(ctx, [&] {
@@ -112,7 +107,7 @@ int VyPDFAction_AppendNext(FPDF_ACTION action)
 
 int VyPDFAction_CopyFrom(FPDF_ACTION action, FPDF_ACTION source)
 {
-    return editAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
         if (!source)
             return 0;
         // Copy first, so copying an action onto itself keeps its entries.
@@ -131,10 +126,8 @@ int VyPDFAction_CopyFrom(FPDF_ACTION action, FPDF_ACTION source)
 
 int VyPDFAction_SetURI(FPDF_ACTION action, const char *uri, unsigned long count)
 {
-    return editAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
-        std::string text = bytes(uri, count);
-        for (char &c : text)
-            c = char(c & 0x7F);
+    return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
+        const std::string text = urlBytes(uri, count);
         vy::checked(ctx, [&] {
             startAction(ctx, a, "URI");
             pdf_dict_put_drop(ctx, a, PDF_NAME(URI), pdf_new_string(ctx, text.data(), text.size()));
@@ -160,7 +153,7 @@ int VyPDFAction_SetGoToR(FPDF_ACTION action, const char *file, unsigned long cou
 
 int VyPDFAction_SetNamed(FPDF_ACTION action, const char *name, unsigned long count)
 {
-    return editAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
         const std::string n = bytes(name, count);
         vy::checked(ctx, [&] {
             startAction(ctx, a, "Named");
@@ -178,14 +171,14 @@ int VyPDFAction_SetJavaScript(FPDF_ACTION action, const void *script, unsigned l
 
 int VyPDFAction_ClearDest(FPDF_ACTION action)
 {
-    return editAction(action, 0, [](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, 0, [](fz_context *ctx, pdf_obj *a) {
         return setGoToDest(ctx, a, [](fz_context *ctx, pdf_obj *a) { pdf_dict_del(ctx, a, PDF_NAME(D)); });
     });
 }
 
 int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char *name, unsigned long count)
 {
-    return editAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
+    return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
         const std::string n = bytes(name, count);
         return setGoToDest(ctx, a, [&](fz_context *ctx, pdf_obj *a) {
             pdf_dict_put_drop(ctx, a, PDF_NAME(D), pdf_new_name(ctx, n.c_str()));

@@ -47,15 +47,6 @@ int actionCode(int rawType)
     }
 }
 
-// An action function: under entry(), body(ctx, action dictionary) for a
-// non-null handle, else the fallback.
-template<typename D, typename F>
-auto withAction(FPDF_ACTION action, D fallback, F &&body)
-{
-    using R = decltype(body(std::declval<fz_context *>(), std::declval<pdf_obj *>()));
-    return vy::entry(fallback, [&](fz_context *ctx) -> R { return action ? body(ctx, objOf(action)) : R(fallback); });
-}
-
 // The raw type of an action, read in a protected block.
 int typeOf(fz_context *ctx, pdf_obj *action)
 {

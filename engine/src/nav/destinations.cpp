@@ -32,14 +32,21 @@ int fitModeOf(fz_context *ctx, pdf_obj *dest)
     return mode;
 }
 
+// Whether the writer takes these arguments: a page (or a page index of at
+// least 0), a mode 1..8 with at least its parameters, and both arrays
+// (also for modes without parameters).
+bool explicitDestAccepted(pdf_obj *pageRef, int pageIndex, int mode, int count, const int *hasValue,
+                          const float *values)
+{
+    return (pageRef || pageIndex >= 0) && mode >= 1 && mode <= 8 && count >= kFitParams[mode] && hasValue && values;
+}
+
 // Fills dest (an array of the document) with an explicit destination.
 // Throws MuPDF errors.
 bool writeExplicit(fz_context *ctx, pdf_document *doc, pdf_obj *dest, pdf_obj *pageRef, int pageIndex, int mode,
                    int count, const int *hasValue, const float *values)
 {
-    if (!doc || !pdf_is_array(ctx, dest) || (!pageRef && pageIndex < 0))
-        return false;
-    if (mode < 1 || mode > 8 || count < kFitParams[mode] || !hasValue || !values)
+    if (!doc || !pdf_is_array(ctx, dest) || !explicitDestAccepted(pageRef, pageIndex, mode, count, hasValue, values))
         return false;
     while (pdf_array_len(ctx, dest) > 0)
         pdf_array_delete(ctx, dest, pdf_array_len(ctx, dest) - 1);
@@ -168,15 +175,18 @@ int setExplicitDest(FPDF_DOCUMENT document, pdf_obj *dict, pdf_obj *key, bool dr
         checked(ctx, [&] {
             if (goToOnly && !isGoToKind(rawActionType(ctx, dict)))
                 return;
-            pdf_obj *dest = pdf_dict_put_array(ctx, dict, key, 6);
-            if (dropAction)
-                pdf_dict_del(ctx, dict, PDF_NAME(A));
             pdf_obj *pageRef = nullptr;
             if (pageIndex >= 0 && pageIndex < pdf_count_pages(ctx, document->pdf)) {
                 pageRef = pdf_lookup_page_obj(ctx, document->pdf, pageIndex);
                 if (!pdf_is_indirect(ctx, pageRef))
                     pageRef = nullptr;
             }
+            // A refused destination leaves the old target as it was.
+            if (!explicitDestAccepted(pageRef, pageIndex, mode, count, hasValue, values))
+                return;
+            pdf_obj *dest = pdf_dict_put_array(ctx, dict, key, 6);
+            if (dropAction)
+                pdf_dict_del(ctx, dict, PDF_NAME(A));
             result = writeExplicit(ctx, document->pdf, dest, pageRef, pageIndex, mode, count, hasValue, values) ? 1 : 0;
         });
         return result;

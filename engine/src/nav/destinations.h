@@ -35,8 +35,8 @@ unsigned long itemNamedDestEntry(pdf_obj *item, void *buffer, unsigned long bufl
 // Puts a new empty array under key of dict and fills it with an explicit
 // destination on the document's page at pageIndex (see
 // VyPDFBookmark_SetExplicitDest); with dropAction the dictionary's "A"
-// goes, with goToOnly only go-to kinds of actions are changed. An entry
-// function: 1 on success.
+// goes, with goToOnly only go-to kinds of actions are changed. Arguments
+// the writer refuses change nothing. An entry function: 1 on success.
 int setExplicitDest(FPDF_DOCUMENT document, pdf_obj *dict, pdf_obj *key, bool dropAction, int pageIndex, int mode,
                     int count, const int *hasValue, const float *values, bool goToOnly);
 

@@ -36,6 +36,9 @@ struct Bytes
 Bytes bytesOf(fz_context *ctx, pdf_obj *obj);
 bool isNameOrString(fz_context *ctx, pdf_obj *obj);
 std::string toString(const Bytes &b);
+// The bytes of a URL as stored in actions: every byte of 0x80 and above
+// percent-encoded ("é" in UTF-8 becomes "%C3%A9"), the others as given.
+std::string urlBytes(const char *data, unsigned long count);
 
 // Bytes read as PDF text, copied out as UTF-16LE with a 2-byte terminator
 // (two-call convention); 0 when nothing was found.
@@ -45,6 +48,14 @@ unsigned long copyText(const Bytes &b, void *buffer, unsigned long buflen);
 pdf_obj *catalogOf(fz_context *ctx, pdf_document *doc);
 // The dictionary under key (resolved), or null. Throws MuPDF errors.
 pdf_obj *dictEntry(fz_context *ctx, pdf_obj *dict, pdf_obj *key);
+// A new reference to obj, an indirect object of doc (the caller drops
+// it); null when obj is not one (a direct object, another document's).
+// Throws MuPDF errors.
+pdf_obj *refTo(fz_context *ctx, pdf_document *doc, pdf_obj *obj);
+// Puts a reference to target, an indirect object of doc, under key of
+// dict; removes key for a null target. Throws MuPDF errors (also when
+// target is not an indirect object of doc).
+void putRef(fz_context *ctx, pdf_document *doc, pdf_obj *dict, pdf_obj *key, pdf_obj *target);
 
 } // namespace nav
 } // namespace vy

@@ -1,5 +1,7 @@
-// Editing outline items in place: destination, title and colour.
+// Editing outline items in place: target (destination or action, which
+// can be set aside under a backup key), title, colour and style.
 #include "nav/destinations.h"
+#include "nav/additional_actions.h"
 
 #include "core/entry.h"
 #include "core/strings.h"
@@ -10,7 +12,84 @@
 
 using namespace vy::nav;
 
+namespace {
+
+// An edit of an outline item: under entry(), body(ctx, item) for a
+// non-null handle, else 0.
+template<typename F>
+int editItem(FPDF_BOOKMARK bookmark, F &&body)
+{
+    return vy::entry(0, [&](fz_context *ctx) {
+        if (!bookmark)
+            return 0;
+        int result = 0;
+        vy::checked(ctx, [&] { result = body(ctx, objOf(bookmark)); });
+        return result;
+    });
+}
+
+} // namespace
+
 extern "C" {
+
+int VyPDFBookmark_GetStyle(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) { return pdf_dict_get_int(ctx, item, PDF_NAME(F)); });
+}
+
+void VyPDFBookmark_SetStyle(FPDF_BOOKMARK bookmark, int flags)
+{
+    editItem(bookmark, [&](fz_context *ctx, pdf_obj *item) {
+        pdf_dict_put_int(ctx, item, PDF_NAME(F), flags & 3);
+        return 1;
+    });
+}
+
+int VyPDFBookmark_ClearTarget(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
+        pdf_dict_del(ctx, item, PDF_NAME(Dest));
+        pdf_dict_del(ctx, item, PDF_NAME(A));
+        return 1;
+    });
+}
+
+int VyPDFBookmark_SetNamedDest(FPDF_BOOKMARK bookmark, const char *name, unsigned long count)
+{
+    const std::string bytes = name && count ? std::string(name, count) : std::string();
+    return editItem(bookmark, [&](fz_context *ctx, pdf_obj *item) {
+        pdf_dict_put_drop(ctx, item, PDF_NAME(Dest), pdf_new_name(ctx, bytes.c_str()));
+        pdf_dict_del(ctx, item, PDF_NAME(A));
+        return 1;
+    });
+}
+
+int VyPDFBookmark_UseAction(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
+        pdf_dict_del(ctx, item, PDF_NAME(Dest));
+        pdf_obj *action = pdf_dict_put_dict(ctx, item, PDF_NAME(A), 2);
+        pdf_dict_put(ctx, action, PDF_NAME(Type), PDF_NAME(Action));
+        return 1;
+    });
+}
+
+int VyPDFBookmark_DisableAction(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
+        if (!pdf_dict_get(ctx, item, PDF_NAME(A)))
+            return 1;
+        return renameKey(ctx, item, "A", kActionBackupKey, false) ? 1 : 0;
+    });
+}
+
+int VyPDFBookmark_RemoveActionBackup(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark, [](fz_context *ctx, pdf_obj *item) {
+        pdf_dict_dels(ctx, item, kActionBackupKey);
+        return 1;
+    });
+}
 
 int VyPDFBookmark_SetExplicitDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int pageIndex, int fitMode,
                                   int paramCount, const int *hasValue, const float *values)

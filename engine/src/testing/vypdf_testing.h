@@ -24,6 +24,53 @@ int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);
 /* 1 when looking the object number up gives an object. */
 int VyEngineTest_HasObject(FPDF_DOCUMENT document, unsigned int objnum);
 
+/* The value found by following a path of keys ("AP/N/Yes"; "" for the
+   object itself) from the indirect object objnum, printed as PDF syntax in
+   the compact form ("/Off", "[1 3]", "5 0 R"); a stream is followed to its
+   dictionary and each step follows references. Returns the byte size with
+   the NUL (two-call convention); 0 when the path leads nowhere. */
+unsigned long VyEngineTest_GetObjectText(FPDF_DOCUMENT document, unsigned int objnum, const char *path, char *buffer,
+                                         unsigned long buflen);
+/* The decoded data of the stream object objnum; two-call convention, raw
+   bytes (no terminator counted); 0 when it is no stream. */
+unsigned long VyEngineTest_GetStreamData(FPDF_DOCUMENT document, unsigned int objnum, char *buffer,
+                                         unsigned long buflen);
+/* The object number an annotation handle was handed out with (0 for a
+   direct dictionary or an unknown handle). */
+unsigned int VyEngineTest_GetHandleNumber(const void *handle);
+
+/* The content the field appearance generator writes for a rounded
+   rectangle (left, bottom, right, top) of the radius: stroked in black
+   with lineWidth when stroke is set, filled white when fill is set,
+   painted with the shading "Sh" when shading is set. Two-call convention,
+   8-bit with NUL. */
+unsigned long VyEngineTest_RoundedRectContent(float left, float bottom, float right, float top, float radius,
+                                              int stroke, float lineWidth, int fill, int shading, char *buffer,
+                                              unsigned long buflen);
+
+/* Paints the filler windows of a text, list or combo widget into a BGRA
+   buffer filled white first: the window rectangle (0, 0, w, h) and, for a
+   combo box with popup 1 (below) or 2 (above), its popup list of
+   listHeight, scaled by scale, the top of the windows at the top of the
+   buffer. Only backgrounds, borders, the drop button and its arrow. 1 on
+   success. */
+int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, int popup, float listHeight,
+                                    float scale, void *bgra, int width, int height, int stride);
+
+/* Renames a key of a dictionary handle (outline item, link, action) as
+   the engine's key rename does: its result. */
+int VyEngineTest_RenameKey(void *dict, const char *oldKey, const char *newKey, int copy);
+/* Runs an operation on the additional actions ("AA") of a dictionary
+   handle: 0 create, 1 remove, 2 disable, 3 remove the backup of the
+   trigger's action. Its result (0 when the dictionary has no "AA"). */
+int VyEngineTest_AdditionalAction(void *dict, int operation, int trigger);
+/* The outline root (the catalog's "Outlines") as a bookmark handle, so
+   that its Count can be read; null when there is none. */
+FPDF_BOOKMARK VyEngineTest_OutlineRoot(FPDF_DOCUMENT document);
+/* A non-null form handle for the functions that only ask whether there is
+   a form-fill environment, until such environments can be made. */
+FPDF_FORMHANDLE VyEngineTest_FormHandleStandIn(void);
+
 VY_EXTERN_C_END
 
 #endif

@@ -536,8 +536,14 @@ private slots:
         const float *v = values.isEmpty() ? nullptr : values.constData();
         QCOMPARE(VyPDFAction_SetExplicitDest(d.doc, a, pageIndex, mode, count, h, v), result);
         QCOMPARE(VyPDFBookmark_SetExplicitDest(d.doc, bm, pageIndex, mode, count, h, v), result);
-        // The bookmark's action is gone and both now hold an array, empty
-        // when the write was refused.
+        if (!result) {
+            // A refused destination keeps the old targets.
+            QCOMPARE(VyPDFAction_GetDestKind(a), int(VYPDF_DEST_NAMED));
+            QCOMPARE(VyPDFBookmark_GetDestKind(bm), int(VYPDF_DEST_ACTION));
+            QCOMPARE(int(FPDFAction_GetType(FPDFBookmark_GetAction(bm))), 3);
+            return;
+        }
+        // The bookmark's action is gone and both now hold the array.
         QVERIFY(!FPDFBookmark_GetAction(bm));
         QCOMPARE(VyPDFBookmark_GetDestKind(bm), int(VYPDF_DEST_EXPLICIT));
         QCOMPARE(VyPDFAction_GetDestKind(a), int(VYPDF_DEST_EXPLICIT));
@@ -554,7 +560,7 @@ private slots:
             unsigned int n = 0;
             float got[4];
             int gotHas[4];
-            QCOMPARE(VyPDFDest_GetViewEx(dest, &n, got, gotHas), result ? mode : 0);
+            QCOMPARE(VyPDFDest_GetViewEx(dest, &n, got, gotHas), mode);
             QCOMPARE(int(n), readHas.size());
             for (int i = 0; i < readHas.size(); ++i) {
                 QCOMPARE(gotHas[i], readHas[i]);
@@ -618,7 +624,10 @@ private slots:
         QCOMPARE(VyPDFAction_SetURI(a, "http://\xe1x.org", 13), 1);
         QCOMPARE(int(FPDFAction_GetType(a)), 3);
         QCOMPARE(VyPDFAction_CountNext(a), 0);
-        QCOMPARE(bytes8(a, uriPath), QByteArray("http://ax.org")); // high bit cleared
+        QCOMPARE(bytes8(a, uriPath), QByteArray("http://%E1x.org")); // percent-encoded
+        const QByteArray utf8 = QStringLiteral("https://x.org/\u00e9").toUtf8();
+        QCOMPARE(VyPDFAction_SetURI(a, utf8.constData(), utf8.size()), 1);
+        QCOMPARE(bytes8(a, uriPath), QByteArray("https://x.org/%C3%A9"));
 
         const QByteArray path = QStringLiteral("d\u00e9j\u00e0/vu.txt").toUtf8();
         QCOMPARE(VyPDFAction_SetLaunch(a, path.constData(), path.size()), 1);

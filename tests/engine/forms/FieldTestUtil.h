@@ -1,0 +1,132 @@
+// Shared helpers of the form-field tests: one-page documents with the
+// field objects a test writes, object entries read back as PDF syntax and
+// the UTF-16 texts of the field functions.
+#ifndef VY_FIELD_TEST_UTIL_H
+#define VY_FIELD_TEST_UTIL_H
+
+#include "annot/AnnotTestUtil.h"
+
+#include "vypdf_field.h"
+#include "vypdf_testing.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+// A one-page document (200 x 200) whose objects a test names: "%name%" in
+// any object text stands for the reference of the object called name;
+// objects listed as widgets go into the page's Annots, those listed as
+// fields into the AcroForm's Fields.
+class FieldDoc
+{
+public:
+    // name -> dictionary text.
+    void object(const QByteArray &name, const QByteArray &body) { m_bodies.append({name, body}); }
+    void widget(const QByteArray &name, const QByteArray &body)
+    {
+        object(name, "<< /Type /Annot /Subtype /Widget " + body + " >>");
+        m_widgets << name;
+    }
+    // A stream object called name.
+    void stream(const QByteArray &name, const QByteArray &data = QByteArray()) { m_streams.insert(name, data); }
+    void field(const QByteArray &name) { m_fields << name; }
+    void setAcroFormEntries(const QByteArray &entries) { m_formEntries = entries; }
+    void setCatalogEntries(const QByteArray &entries) { m_catalogEntries = entries; }
+
+    QByteArray build()
+    {
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 200 200] /Resources << >>");
+        for (const auto &b : qAsConst(m_bodies))
+            m_numbers[b.first] = pdf.reserve();
+        m_numbers["stream"] = pdf.addStream("");
+        for (auto it = m_streams.cbegin(); it != m_streams.cend(); ++it)
+            m_numbers[it.key()] = pdf.addStream(it.value());
+        for (const auto &b : qAsConst(m_bodies))
+            pdf.set(m_numbers[b.first], expand(b.second));
+        for (const QByteArray &w : qAsConst(m_widgets))
+            pdf.listAnnotation(page, m_numbers[w]);
+        QByteArray fields;
+        for (const QByteArray &f : qAsConst(m_fields))
+            fields += ref(f) + ' ';
+        if (!m_fields.isEmpty() || !m_formEntries.isEmpty())
+            pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] " + expand(m_formEntries) + " >> "
+                                  + m_catalogEntries);
+        else
+            pdf.setCatalogEntries(m_catalogEntries);
+        return pdf.build();
+    }
+    int num(const QByteArray &name) const { return m_numbers.value(name); }
+    QByteArray ref(const QByteArray &name) const { return QByteArray::number(m_numbers.value(name)) + " 0 R"; }
+
+private:
+    QByteArray expand(QByteArray text) const
+    {
+        for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it)
+            text.replace('%' + it.key() + '%', QByteArray::number(it.value()) + " 0 R");
+        return text;
+    }
+    QList<QPair<QByteArray, QByteArray>> m_bodies;
+    QList<QByteArray> m_widgets;
+    QList<QByteArray> m_fields;
+    QMap<QByteArray, QByteArray> m_streams;
+    QByteArray m_formEntries;
+    QByteArray m_catalogEntries;
+    QMap<QByteArray, int> m_numbers;
+};
+
+// The document opened from a FieldDoc, with the widget handles by name.
+class OpenFieldDoc
+{
+public:
+    explicit OpenFieldDoc(FieldDoc &d) : m_doc(openPdf(d.build())), m_def(d) { }
+    FPDF_DOCUMENT doc() const { return m_doc.get(); }
+    // The handle of a widget listed on the page (by object number).
+    VYPDF_ANNOTDICT widget(const QByteArray &name) const
+    {
+        const int wanted = m_def.num(name);
+        for (int i = 0, n = VyPDFPage_GetAnnotDictCount(doc(), 0); i < n; ++i) {
+            VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(doc(), 0, i);
+            if (int(VyEngineTest_GetHandleNumber(a)) == wanted)
+                return a;
+        }
+        return nullptr;
+    }
+    int num(const QByteArray &name) const { return m_def.num(name); }
+    // An entry (path of keys) of a named object; "<none>" when absent.
+    QByteArray entry(const QByteArray &name, const char *path) const { return entryOf(doc(), num(name), path); }
+
+    static QByteArray entryOf(FPDF_DOCUMENT doc, int num, const char *path)
+    {
+        const unsigned long n = VyEngineTest_GetObjectText(doc, unsigned(num), path, nullptr, 0);
+        if (n == 0)
+            return "<none>";
+        QByteArray buf(int(n), '\0');
+        VyEngineTest_GetObjectText(doc, unsigned(num), path, buf.data(), n);
+        buf.chop(1);
+        return buf;
+    }
+
+private:
+    DocPtr m_doc;
+    const FieldDoc &m_def;
+};
+
+// The object number a reference text ("12 0 R") names; 0 otherwise.
+inline int refNumber(const QByteArray &text)
+{
+    return text.endsWith(" 0 R") ? text.split(' ').first().toInt() : 0;
+}
+
+inline int handleNumber(VYPDF_ANNOTDICT handle)
+{
+    return int(VyEngineTest_GetHandleNumber(handle));
+}
+
+// An entry of the object a handle stands for.
+inline QByteArray entryOfHandle(FPDF_DOCUMENT doc, VYPDF_ANNOTDICT handle, const char *path)
+{
+    return OpenFieldDoc::entryOf(doc, handleNumber(handle), path);
+}
+
+#endif

@@ -1,0 +1,460 @@
+// The engine's own field appearances: the AcroForm's default appearance
+// and private resources, font sizes in default appearances, the drawing
+// primitives, stream geometry by rotation, state pruning and the styled
+// contents of check boxes, push buttons and text fields.
+#include "FieldTestUtil.h"
+
+#include "fpdf_edit.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray streamData(FPDF_DOCUMENT doc, int num)
+{
+    const unsigned long n = VyEngineTest_GetStreamData(doc, unsigned(num), nullptr, 0);
+    QByteArray buf(int(n), '\0');
+    if (n)
+        VyEngineTest_GetStreamData(doc, unsigned(num), buf.data(), n);
+    return buf;
+}
+
+// The data of the stream an entry path of a named object refers to.
+QByteArray streamAt(const OpenFieldDoc &o, const QByteArray &name, const char *path)
+{
+    return streamData(o.doc(), refNumber(o.entry(name, path)));
+}
+
+QByteArray roundedRect(float l, float b, float r, float t, float radius, bool stroke, float width, bool fill,
+                       bool shading)
+{
+    const unsigned long n =
+            VyEngineTest_RoundedRectContent(l, b, r, t, radius, stroke, width, fill, shading, nullptr, 0);
+    QByteArray buf(int(n), '\0');
+    VyEngineTest_RoundedRectContent(l, b, r, t, radius, stroke, width, fill, shading, buf.data(), n);
+    buf.chop(1);
+    return buf;
+}
+
+// The numbers of an array or number printed by the engine, rounded to
+// five places (stored reals carry float noise).
+QVector<double> numbers(const QByteArray &text)
+{
+    QVector<double> out;
+    for (const QByteArray &part : QByteArray(text).replace('[', ' ').replace(']', ' ').split(' '))
+        if (!part.isEmpty())
+            out << std::round(part.toDouble() * 1e5) / 1e5;
+    return out;
+}
+
+} // namespace
+
+class TestEngineFieldAppearance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FPDF_InitLibrary(); }
+    void cleanupTestCase() { FPDF_DestroyLibrary(); }
+
+    void acroFormResources();
+    void fontSize_data();
+    void fontSize();
+    void roundedRect_data();
+    void roundedRect();
+    void geometryByRotation_data();
+    void geometryByRotation();
+    void checkBoxStates_data();
+    void checkBoxStates();
+    void buildRules();
+    void textContents_data();
+    void textContents();
+    void pushButtonCaptions();
+    void formGenerator_data();
+    void formGenerator();
+    void formGeneratorOnlyWhenAsked();
+};
+
+void TestEngineFieldAppearance::acroFormResources()
+{
+    // A DR that already has VyPDF_Fo_0 keeps it; the missing names come.
+    FieldDoc d;
+    d.object("courier", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    d.widget("tx", "/FT /Tx /T (tx) /Rect [0 0 100 20]");
+    d.widget("own", "/FT /Tx /T (own) /Rect [0 30 100 50] /DA (/Helv 8 Tf 0 g)");
+    d.field("tx");
+    d.field("own");
+    d.setAcroFormEntries("/DA (/Helv 11 Tf 1 0 0 rg) /DR << /Font << /VyPDF_Fo_0 %courier% >> >>");
+    OpenFieldDoc o(d);
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("tx"), 0), 1);
+    const int form = refNumber(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm"));
+    const QByteArray da = form ? OpenFieldDoc::entryOf(o.doc(), form, "DA") : o.entryOf(o.doc(), 1, "AcroForm/DA");
+    QCOMPARE(da, QByteArray("(/VyPDF_Fo_0 0 Tf 0.176471 0.2 0.258824 rg\\n)"));
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_0"), d.ref("courier"));
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_PB/BaseFont"), QByteArray("/Helvetica-Bold"));
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_RB_D/Coords"),
+             QByteArray("[.5 .5 .5 .3 .7 0]"));
+    QCOMPARE(numbers(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_PB_N/Function/C0")),
+             QVector<double>({0.7451, 0.79608, 0.84706}));
+    // The field that took the old form DA keeps its look; the other keeps
+    // its own.
+    QCOMPARE(o.entry("tx", "DA"), QByteArray("(/Helv 11 Tf 1 0 0 rg)"));
+    QCOMPARE(o.entry("own", "DA"), QByteArray("(/Helv 8 Tf 0 g)"));
+    QCOMPARE(VyPDFField_GetFontSize(o.doc(), o.widget("tx")), 11.0f);
+}
+
+void TestEngineFieldAppearance::fontSize_data()
+{
+    QTest::addColumn<QByteArray>("fieldDA");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("read");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("helv gray") << QByteArray("/DA (/Helv 10 Tf 0 g)") << 9.5f << 10.0f
+                               << QByteArray("/Helv 9.5 Tf 0 g\n");
+    QTest::newRow("red kept") << QByteArray("/DA (1 0 0 rg /Cour 12 Tf)") << 8.0f << 12.0f
+                              << QByteArray("/Cour 8 Tf 1 0 0 rg\n");
+    QTest::newRow("no colour") << QByteArray("/DA (/F1 7 Tf)") << 7.0f << 7.0f
+                               << QByteArray("/F1 7 Tf 0.176471 0.2 0.258824 rg\n");
+    QTest::newRow("negative size written as 0")
+            << QByteArray("/DA (/F1 7 Tf 0 g)") << -3.0f << 7.0f << QByteArray("/F1 0 Tf 0 g\n");
+    QTest::newRow("last Tf and colour") << QByteArray("/DA (/A 5 Tf 0 g /B 6 Tf 0 0 1 rg)") << 4.0f << 6.0f
+                                        << QByteArray("/B 4 Tf 0 0 1 rg\n");
+    QTest::newRow("negative DA size reads 0")
+            << QByteArray("/DA (/F1 -4 Tf)") << 12.0f << 0.0f << QByteArray("/F1 12 Tf 0.176471 0.2 0.258824 rg\n");
+    QTest::newRow("no DA anywhere") << QByteArray() << 12.0f << 0.0f
+                                    << QByteArray("/VyPDF_Fo_0 12 Tf 0.176471 0.2 0.258824 rg\n");
+}
+
+void TestEngineFieldAppearance::fontSize()
+{
+    QFETCH(QByteArray, fieldDA);
+    QFETCH(float, size);
+    QFETCH(float, read);
+    QFETCH(QByteArray, written);
+    FieldDoc d;
+    d.widget("tx", "/FT /Tx /T (tx) /Rect [0 0 100 20] " + fieldDA);
+    d.field("tx");
+    OpenFieldDoc o(d);
+    QCOMPARE(VyPDFField_GetFontSize(o.doc(), o.widget("tx")), read);
+    QCOMPARE(VyPDFField_SetFontSize(o.doc(), o.widget("tx"), size), 1);
+    const unsigned long n = VyEngineTest_GetObjectText(o.doc(), unsigned(o.num("tx")), "DA", nullptr, 0);
+    QVERIFY(n > 0);
+    QCOMPARE(o.entry("tx", "DA"), "(" + QByteArray(written).replace("\n", "\\n") + ")");
+
+    // A check box kid's size goes on its group; its own DA goes.
+    FieldDoc g;
+    g.object("grp", "<< /FT /Btn /T (g) /Kids [%k%] >>");
+    g.widget("k", "/Parent %grp% /Rect [0 0 10 10] /DA (/Helv 3 Tf)");
+    g.field("grp");
+    OpenFieldDoc og(g);
+    QCOMPARE(VyPDFField_SetFontSize(og.doc(), og.widget("k"), 9), 1);
+    QCOMPARE(og.entry("k", "DA"), QByteArray("<none>"));
+    QCOMPARE(og.entry("grp", "DA"), QByteArray("(/Helv 9 Tf 0.176471 0.2 0.258824 rg\\n)"));
+}
+
+void TestEngineFieldAppearance::roundedRect_data()
+{
+    QTest::addColumn<bool>("stroke");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<bool>("shading");
+    QTest::addColumn<QByteArray>("content");
+    // 12 x 8, radius 10: radius 4 (half the height) ...
+    QTest::newRow("filled") << false << true << false
+                            << QByteArray("q \n1 g\n8 8 m 10 8 12 6 12 4 c 12 4 l 12 2 10 0 8 0 c 4 0 l 2 0 0 2 0 4 c "
+                                          "0 4 l 0 6 2 8 4 8 c h f \nQ \n");
+    // ... or 3.5 stroked at width 1, inside the edge.
+    QTest::newRow("stroked") << true << false << false
+                             << QByteArray("q \n0 G\n1  w \n8 7.5 m 9.75 7.5 11.5 5.75 11.5 4 c 11.5 4 l 11.5 2.25 "
+                                           "9.75 0.5 8 0.5 c 4 0.5 l 2.25 0.5 0.5 2.25 0.5 4 c 0.5 4 l 0.5 5.75 2.25 "
+                                           "7.5 4 7.5 c h S \nQ \n");
+    QTest::newRow("shaded") << false << true << true
+                            << QByteArray("q \nq \n8 8 m 10 8 12 6 12 4 c 12 4 l 12 2 10 0 8 0 c 4 0 l 2 0 0 2 0 4 c 0 "
+                                          "4 l 0 6 2 8 4 8 c h  W n \n12 0 0 8 0 0 cm\n/Sh sh \nQ \nQ \n");
+    QTest::newRow("nothing") << false << false << false << QByteArray();
+}
+
+void TestEngineFieldAppearance::roundedRect()
+{
+    QFETCH(bool, stroke);
+    QFETCH(bool, fill);
+    QFETCH(bool, shading);
+    QFETCH(QByteArray, content);
+    QCOMPARE(::roundedRect(0, 0, 12, 8, 10, stroke, 1, fill, shading), content);
+    // Stroke and fill end their path with c, h and B.
+    QVERIFY(::roundedRect(0, 0, 12, 8, 2, true, 1, true, false).contains(" c h B \n"));
+}
+
+void TestEngineFieldAppearance::geometryByRotation_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QByteArray>("bbox");
+    QTest::addColumn<QByteArray>("matrix");
+    QTest::newRow("0") << 0 << QByteArray("[0 0 100 20]") << QByteArray("[1 0 0 1 0 0]");
+    QTest::newRow("90") << 90 << QByteArray("[0 0 20 100]") << QByteArray("[0 1 -1 0 100 0]");
+    QTest::newRow("180") << 180 << QByteArray("[0 0 100 20]") << QByteArray("[-1 0 0 -1 100 20]");
+    QTest::newRow("270") << 270 << QByteArray("[0 0 20 100]") << QByteArray("[0 -1 1 0 0 20]");
+    QTest::newRow("-90") << -90 << QByteArray("[0 0 100 20]") << QByteArray("[1 0 0 1 0 0]");
+}
+
+void TestEngineFieldAppearance::geometryByRotation()
+{
+    QFETCH(int, rotation);
+    QFETCH(QByteArray, bbox);
+    QFETCH(QByteArray, matrix);
+    FieldDoc d;
+    d.widget("tx",
+             "/FT /Tx /T (tx) /Rect [10 10 110 30] /VYPDF_UIStyle 1 /MK << /R " + QByteArray::number(rotation) + " >>");
+    d.field("tx");
+    OpenFieldDoc o(d);
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("tx"), 1), 1);
+    QCOMPARE(o.entry("tx", "AP/N/BBox"), bbox);
+    QCOMPARE(o.entry("tx", "AP/N/Matrix"), matrix);
+    QCOMPARE(o.entry("tx", "AP/N/Resources/Font/VyPDF_Fo_0"),
+             OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_0"));
+}
+
+void TestEngineFieldAppearance::checkBoxStates_data()
+{
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<QByteArray>("onState");
+    QTest::addColumn<QByteArray>("gone");
+    // "Yes" is the first key other than Off: a stray "Zeta" goes ...
+    QTest::newRow("zeta") << QByteArray("Zeta") << QByteArray("Yes") << QByteArray("Zeta");
+    // ... a stray "Maybe" sorts first and becomes the on-state.
+    QTest::newRow("maybe") << QByteArray("Maybe") << QByteArray("Maybe") << QByteArray("Yes");
+}
+
+void TestEngineFieldAppearance::checkBoxStates()
+{
+    QFETCH(QByteArray, stray);
+    QFETCH(QByteArray, onState);
+    QFETCH(QByteArray, gone);
+    FieldDoc d;
+    d.stream("s2");
+    d.stream("s3");
+    d.object("grp", "<< /FT /Btn /T (g) /Kids [%k%] /VYPDF_UIStyle 1 >>");
+    d.widget("k", "/Parent %grp% /Rect [0 0 40 20] /VYPDF_HasGeneratedAP true /AP << /N << /Yes %stream% /Off %s2% /"
+                          + stray + " %s3% >> >> /AS /Off");
+    d.field("grp");
+    OpenFieldDoc o(d);
+    VYPDF_ANNOTDICT k = o.widget("k");
+    QVERIFY(k);
+    const QByteArray yesRef = entryOfHandle(o.doc(), k, "AP/N/Yes");
+    const QByteArray offRef = entryOfHandle(o.doc(), k, "AP/N/Off");
+    const QByteArray strayRef = entryOfHandle(o.doc(), k, "AP/N/" + stray);
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), k, 0), 1);
+    QCOMPARE(entryOfHandle(o.doc(), k, "AP/N/" + gone), QByteArray("<none>"));
+    QCOMPARE(entryOfHandle(o.doc(), k, "AP/N/Off"), offRef);
+    QCOMPARE(entryOfHandle(o.doc(), k, "AP/N/" + onState), onState == "Yes" ? yesRef : strayRef);
+    const int goneNum = refNumber(gone == "Yes" ? yesRef : strayRef);
+    QVERIFY(!VyEngineTest_HasObject(o.doc(), unsigned(goneNum)));
+    QVERIFY(entryOfHandle(o.doc(), k, "AP/R/" + onState) != "<none>");
+    QVERIFY(entryOfHandle(o.doc(), k, "AP/D/Off") != "<none>");
+    QCOMPARE(numbers(entryOfHandle(o.doc(), k, "Border")), QVector<double>({2, 2, 0.66}));
+    // The checked state draws the mark; both draw the square's shading.
+    const QByteArray on = streamData(o.doc(), refNumber(entryOfHandle(o.doc(), k, "AP/N/" + onState)));
+    const QByteArray off = streamData(o.doc(), refNumber(entryOfHandle(o.doc(), k, "AP/N/Off")));
+    QVERIFY(on.contains("4.734 59.094 m"));
+    QVERIFY(!off.contains("4.734 59.094 m"));
+    QVERIFY(off.contains("/VyPDF_Sh_CB_N sh"));
+}
+
+void TestEngineFieldAppearance::buildRules()
+{
+    FieldDoc d;
+    d.object("grp", "<< /FT /Btn /T (g) /Kids [%plain% %third% %fresh%] /VYPDF_UIStyle 0 >>");
+    d.widget("plain", "/Parent %grp% /Rect [0 0 20 20] /AP << /N << /On %stream% /Off %stream% >> >>");
+    d.object("grp2", "<< /FT /Btn /T (h) /Kids [%x% %y% %kid%] /VYPDF_UIStyle 1 >>");
+    d.widget("third", "/Parent %grp% /Rect [0 0 20 20]");
+    d.widget("fresh", "/Parent %grp% /Rect [0 0 20 20]");
+    d.widget("kid", "/Parent %grp2% /Rect [0 30 20 50]");
+    d.object("x", "<< >>");
+    d.object("y", "<< >>");
+    d.widget("own", "/FT /Btn /T (own) /VYPDF_UIStyle 1 /Rect [0 60 20 80]");
+    d.field("grp");
+    d.field("grp2");
+    d.field("own");
+    OpenFieldDoc o(d);
+    // Unforced on an unmarked widget: only the form's DA and resources.
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("fresh"), 0), 1);
+    QCOMPARE(o.entry("fresh", "MK"), QByteArray("<none>"));
+    QVERIFY(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_0") != "<none>");
+    // Forced, plain look: BS with S, MK colours, no stream; marked.
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("plain"), 1), 1);
+    QCOMPARE(o.entry("plain", "BS/S"), QByteArray("/S"));
+    QCOMPARE(numbers(o.entry("plain", "BS/W")), QVector<double>({0.66}));
+    QCOMPARE(numbers(o.entry("plain", "MK/BC")), QVector<double>({0.31765, 0.36078, 0.46667}));
+    QCOMPARE(numbers(o.entry("plain", "MK/BG")), QVector<double>({1, 1, 1}));
+    QCOMPARE(o.entry("plain", "AP/N/On"), d.ref("stream"));
+    QCOMPARE(VyPDFField_HasGeneratedAP(o.doc(), o.widget("plain")), 1);
+    // Styled kid at position 2 without an on-state: "2".
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("kid"), 1), 1);
+    QVERIFY(o.entry("kid", "AP/N/2") != "<none>");
+    QVERIFY(o.entry("kid", "AP/N/Off") != "<none>");
+    // A styled check box that is its own field: 0, border written.
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("own"), 1), 0);
+    QCOMPARE(numbers(o.entry("own", "Border")), QVector<double>({2, 2, 0.66}));
+    QCOMPARE(VyPDFField_BuildAppearance(nullptr, o.widget("own"), 1), 0);
+}
+
+void TestEngineFieldAppearance::textContents_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<int>("dividers");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QByteArray>("hidden");
+    QTest::newRow("comb of 4") << QByteArray("/Ff 16777216 /MaxLen 4 /V (abcd)") << 3 << QByteArray("(a) Tj")
+                               << QByteArray();
+    QTest::newRow("comb with password") << QByteArray("/Ff 16785408 /MaxLen 4 /V (abcd)") << 0 << QByteArray("(*) Tj")
+                                        << QByteArray("(a) Tj");
+    QTest::newRow("comb without MaxLen") << QByteArray("/Ff 16777216 /V (ab)") << 0 << QByteArray("(a) Tj")
+                                         << QByteArray();
+    QTest::newRow("crafted MaxLen") << QByteArray("/Ff 16777216 /MaxLen 2147483647 /V (ab)") << 0
+                                    << QByteArray("(b) Tj") << QByteArray();
+    QTest::newRow("zero rect") << QByteArray("/V (ab) /Rect [5 5 5 5]") << 0 << QByteArray("/Tx BMC EMC")
+                               << QByteArray("Tj");
+    QTest::newRow("escaped") << QByteArray("/V (a\\)b)") << 0 << QByteArray("(\\)) Tj") << QByteArray();
+}
+
+void TestEngineFieldAppearance::textContents()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(int, dividers);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, hidden);
+    FieldDoc d;
+    d.widget("tx", "/FT /Tx /T (tx) /Rect [0 0 100 20] /VYPDF_UIStyle 1 " + entries);
+    d.field("tx");
+    OpenFieldDoc o(d);
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("tx"), 1), 1);
+    const QByteArray content = streamAt(o, "tx", "AP/N");
+    QCOMPARE(content.count(" l S\n"), dividers);
+    QVERIFY2(content.contains(shown), content.constData());
+    if (!hidden.isEmpty())
+        QVERIFY(!content.contains(hidden));
+    if (dividers)
+        QVERIFY(content.contains("q\n0.66 w\n0.317647 0.360784 0.466667 RG\n 0 J 0 j\n"));
+}
+
+void TestEngineFieldAppearance::pushButtonCaptions()
+{
+    FieldDoc d;
+    d.widget("pb", "/FT /Btn /Ff 65536 /T (pb) /Rect [0 0 100 30] /VYPDF_UIStyle 1 /MK << /CA (Go) /RC (Over) >> "
+                   "/AP << /N %n% /X %x% >>");
+    d.stream("n");
+    d.stream("x");
+    d.field("pb");
+    OpenFieldDoc o(d);
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("pb"), 1), 1);
+    QCOMPARE(o.entry("pb", "AP/X"), QByteArray("<none>"));
+    QCOMPARE(o.entry("pb", "AP/N"), d.ref("n")); // the stream is reused
+    QVERIFY(!VyEngineTest_HasObject(o.doc(), unsigned(d.num("x"))));
+    QVERIFY(streamAt(o, "pb", "AP/N").contains("(G) Tj"));
+    QVERIFY(streamAt(o, "pb", "AP/R").contains("(O) Tj"));
+    QVERIFY(streamAt(o, "pb", "AP/D").contains("(O) Tj"));
+    QVERIFY(streamAt(o, "pb", "AP/D").contains("/VyPDF_Sh_PB_D sh"));
+    QCOMPARE(numbers(o.entry("pb", "MK/BG")), QVector<double>({0.84706, 0.87843, 0.90588}));
+    QCOMPARE(o.entry("pb", "AP/N/Resources/Shading/VyPDF_Sh_PB_N"),
+             OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_PB_N"));
+}
+
+// ---- The generator of text, combo and list widgets at drawing time ---------
+
+namespace {
+
+// Draws the first page once (the annotation pass generates what is
+// missing).
+void drawPage(FPDF_DOCUMENT doc)
+{
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    FPDF_BITMAP bitmap = FPDFBitmap_Create(50, 50, 0);
+    FPDF_RenderPageBitmap(bitmap, page, 0, 0, 50, 50, 0, FPDF_ANNOT);
+    FPDFBitmap_Destroy(bitmap);
+    FPDF_ClosePage(page);
+}
+
+} // namespace
+
+void TestEngineFieldAppearance::formGenerator_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QByteArray>("contains");
+    QTest::addColumn<QByteArray>("lacks");
+    const QByteArray black = "/MK << /BC [0 0 0] >> ";
+    QTest::newRow("dash pattern") << black + "/BS << /S /D /D [2 1 4 1] >>" << QByteArray("1 w [2 1 4 1 ] 0 d\n")
+                                  << QByteArray();
+    QTest::newRow("dashed default") << black + "/BS << /S /D >>"
+                                    << QByteArray("1 w [3 0 ] 0 d\n0.5 0.5 m\n0.5 19.5 l\n") << QByteArray();
+    QTest::newRow("rounded border") << black + "/Border [5 5 2]"
+                                    << QByteArray("0 0 0 RG\n2 w 94 19 m 96.5 19 99 16.5 99 14 c 99 6 l ")
+                                    << QByteArray("f*");
+    QTest::newRow("square border") << black + "/Border [0 0 2]"
+                                   << QByteArray("0 0 0 rg\n0 0 100 20 re\n2 2 96 16 re\nf*\n") << QByteArray(" c h ");
+    QTest::newRow("one radius") << black + "/Border [3]" << QByteArray("1 w 96.5 19.5 m 98 19.5 99.5 19.5 99.5 19.5 c")
+                                << QByteArray();
+    QTest::newRow("comb of 4") << black + "/Ff 16777216 /MaxLen 4 /V (abcd)"
+                               << QByteArray("q\n1 w\n0 0 0 RG\n 0 J 0 j\n25.5 1 m\n25.5 19 l S\n50 1 m\n50 19 l "
+                                             "S\n74.5 1 m\n74.5 19 l S\nQ\n")
+                               << QByteArray();
+    QTest::newRow("comb of 1") << black + "/Ff 16777216 /MaxLen 1 /V (a)"
+                               << QByteArray("q\n1 w\n0 0 0 RG\n 0 J 0 j\nQ\n") << QByteArray(" m\n");
+    QTest::newRow("comb with password") << black + "/Ff 16785408 /MaxLen 4 /V (abcd)" << QByteArray("(****) Tj")
+                                        << QByteArray(" J 0 j");
+    QTest::newRow("comb without MaxLen") << black + "/Ff 16777216 /V (ab)" << QByteArray("(ab) Tj")
+                                         << QByteArray(" J 0 j");
+    QTest::newRow("selected list item") << black + "/FT /Ch /Opt [(a) (b)] /I [1]"
+                                        << QByteArray("q\n0.192157 0.266667 0.439216 rg\n") << QByteArray();
+    QTest::newRow("combo button") << black + "/FT /Ch /Ff 131072 /Opt [(a)] /V (a)"
+                                  << QByteArray("0.862745 0.862745 0.862745 rg\n86 1 13 18 re f\n") << QByteArray();
+}
+
+void TestEngineFieldAppearance::formGenerator()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(QByteArray, contains);
+    QFETCH(QByteArray, lacks);
+    FieldDoc d;
+    d.object("helv", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    QByteArray widget = "/T (w) /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) " + entries;
+    if (!entries.contains("/FT"))
+        widget = "/FT /Tx " + widget;
+    d.widget("w", widget);
+    d.field("w");
+    d.setAcroFormEntries("/NeedAppearances true /DR << /Font << /Helv %helv% >> >>");
+    OpenFieldDoc o(d);
+    drawPage(o.doc());
+    const QByteArray content = streamAt(o, "w", "AP/N");
+    QVERIFY2(content.contains(contains), content.constData());
+    if (!lacks.isEmpty())
+        QVERIFY2(!content.contains(lacks), content.constData());
+    QCOMPARE(o.entry("w", "AP/N/Subtype"), QByteArray("/Form"));
+    QCOMPARE(o.entry("w", "AP/N/Resources/Font/Helv"), d.ref("helv"));
+}
+
+void TestEngineFieldAppearance::formGeneratorOnlyWhenAsked()
+{
+    // Without NeedAppearances, or with an appearance already there,
+    // nothing is generated; a missing DR font is made as Helvetica.
+    for (const char *form : {"/DR << /Font << >> >>", "/NeedAppearances true /DR << /Font << >> >>"}) {
+        FieldDoc d;
+        d.widget("plain", "/FT /Tx /T (a) /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) /V (x)");
+        d.widget("shown", "/FT /Tx /T (b) /Rect [0 30 100 50] /DA (/Helv 10 Tf 0 g) /V (x) /AP << /N %stream% >>");
+        d.widget("button", "/FT /Btn /T (c) /Rect [0 60 100 80] /DA (/Helv 10 Tf 0 g)");
+        d.field("plain");
+        d.field("shown");
+        d.field("button");
+        d.setAcroFormEntries(form);
+        OpenFieldDoc o(d);
+        drawPage(o.doc());
+        const bool asked = QByteArray(form).contains("NeedAppearances");
+        QCOMPARE(o.entry("plain", "AP") != "<none>", asked);
+        QCOMPARE(o.entry("shown", "AP/N"), d.ref("stream"));
+        QCOMPARE(o.entry("button", "AP"), QByteArray("<none>"));
+        if (asked) {
+            QVERIFY(streamAt(o, "plain", "AP/N").contains("(x) Tj"));
+            QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/Helv/BaseFont"), QByteArray("/Helvetica"));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
+#include "tst_engine_field_appearance.moc"
