@@ -2,6 +2,7 @@
 #include "VyMainWindowEntry.h"
 #include "VyMainWindowViewServices.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFTextLayout.h"
 #include "startup/VyMain.h"
 #include "startup/VyProgramEntry.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
     VyMainWindowEntry::installHooks();
     VyMainWindowViewServices::install();
     VyApplicationCommands::install();
+    // The document model lays out and writes its document-wide texts through
+    // the text layer.
+    VyPDFTextLayout::install();
     // Every document view gets its tools, interactables and comment pop-ups.
     VyPDFDocumentViewInteraction::install();
     VyMain vyMain;

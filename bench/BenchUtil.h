@@ -3,6 +3,7 @@
 #ifndef VY_BENCH_UTIL_H
 #define VY_BENCH_UTIL_H
 
+#include "BenchStats.h"
 #include "fpdfview.h"
 
 #include <algorithm>

@@ -7,6 +7,8 @@
 //
 //     bench_interaction [moves]
 
+#include "BenchUtil.h"
+
 #include "VyPDFDocumentViewInteraction.h"
 
 #include "VyPDFDocumentSingleView.h"
@@ -18,6 +20,8 @@
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
 #include "VyTestPdfWriter.h"
+
+#include "BenchStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,23 +62,6 @@ QByteArray annotationEntries(int i, double x, double y)
     default:
         return "/Subtype /Text " + rect;
     }
-}
-
-struct Stats
-{
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.empty())
-        return s;
-    s.median = v[v.size() / 2];
-    s.p95 = v[std::min(v.size() - 1, size_t(v.size() * 0.95))];
-    s.max = v.back();
-    return s;
 }
 
 } // namespace
@@ -153,7 +140,7 @@ int main(int argc, char **argv)
         view.interaction()->paint(single, &p);
         paint.push_back(t.nsecsElapsed() / 1e6);
     }
-    const Stats h = stats(hover), g = stats(paint);
+    const bench::Stats h = bench::stats(hover), g = bench::stats(paint);
     std::printf("page: 2000 annotations, %d open pop-ups, view %dx%d px, %d moves\n", popups, size.width(),
                 size.height(), moves);
     std::printf("hover per move:  median %.3f ms  p95 %.3f ms  max %.3f ms\n", h.median, h.p95, h.max);

@@ -10,6 +10,8 @@ target_link_libraries(vy_mupdf INTERFACE
     -Wl,-Bstatic mupdf mupdf-third -Wl,-Bdynamic
     mujs gumbo openjp2 jbig2dec jpeg z freetype harfbuzz png16 brotlidec m pthread)
 target_link_directories(vy_mupdf INTERFACE /usr/lib /usr/lib/x86_64-linux-gnu)
+# FreeType headers for the font programs MuPDF loaded (fz_font_ft_face).
+target_include_directories(vy_mupdf INTERFACE /usr/include/freetype2)
 
 # MuPDF's headers alone, for engine code built outside the engine library
 # (its test support), which takes MuPDF's symbols from the engine library.

@@ -5,7 +5,9 @@
 #include "VyPDFPagePrivateData.h"
 
 #include <fpdf_annot.h>
+#include <fpdfview.h>
 #include <vypdf_annot.h>
+#include <vypdf_content.h>
 #include <vypdf_private.h>
 
 #include <QByteArray>
@@ -17,25 +19,36 @@
 #include <QMap>
 #include <QPair>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class VyPDFDocument;
 
-// What the hit test needs of one annotation of a page: its handle, its
-// normalised Rect, its border width and, for lines and ink, the segments
-// that are its shape.
+// What the hit test needs of one annotation of a page (read once, kept by
+// callers while the page's annotations do not change): its subtype and
+// normalised Rect (all zero without one), the border width it is drawn with,
+// whether it has a stroke colour with a border to draw and a fill colour,
+// and its geometry: the segments of a line, of a polygon's or polyline's
+// vertices (a polygon's closing edge is left out) and of ink strokes; the
+// polygon of the vertices; the quadrilaterals of text markup and links.
 struct VyPDFAnnotationHitShape
 {
     VYPDF_ANNOTDICT annotation = nullptr;
+    int subtype = 0;
     QRectF rect;
     double borderWidth = 0;
-    QVector<QLineF> segments; // empty: the rectangle is the shape
+    bool stroke = false;
+    bool fill = false;
+    QVector<QLineF> segments;
+    QPolygonF polygon;
+    QVector<QPolygonF> quads;
 };
 
 // The review states of one comment, gathered from the state annotations
@@ -152,11 +165,11 @@ public:
     static void regenerateAnnotationAppearance(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_annotation, bool p_force);
 
     // ---- Hit testing ---------------------------------------------------------------------
-    // The topmost annotation of the page whose shape, widened by the
-    // tolerance (or by its border width when larger), holds the point (PDF
-    // user space), searched from the last annotation to the first. Pop-ups,
-    // replies, review states, group members and annotations without a
-    // usable rectangle are passed over. Null when none.
+    // The topmost annotation of the page hit at the point (PDF user space)
+    // by its subtype's geometry, within the tolerance (same units) where a
+    // border is hit; searched from the last annotation to the first.
+    // Pop-ups, replies, review states and group members are passed over.
+    // Null when none.
     static VYPDF_ANNOTDICT annotationAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point,
                                         double p_tolerance);
     // The shapes of the page's annotations that the hit test considers, in
@@ -193,6 +206,65 @@ public:
     // the ones that target it (depth first, every annotation once).
     static void collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
                                         QList<VYPDF_ANNOTDICT> &p_list);
+
+    // ---- Page objects ---------------------------------------------------------
+
+    // One visited or found page object: its engine type (1 text, 2 path,
+    // 3 image, 5 form), the page, the object list it lies in (the page for
+    // an object of the page, else the form's list) and the form holding it.
+    struct PageObjectHit
+    {
+        FPDF_PAGEOBJECT object = nullptr;
+        unsigned int objectType = 0;
+        FPDF_PAGE page = nullptr;
+        VYPDF_OBJECTHOLDER holder = nullptr;
+        FPDF_PAGEOBJECT form = nullptr;
+    };
+
+    // Asked of every object of a walk: phase 0 before a form's children are
+    // visited, phase 1 after them. True records the object; clearing
+    // *p_continue stops the whole walk, clearing *p_descend skips the
+    // object's children. Both flags are set before phase 0, the continue
+    // flag again before phase 1.
+    using PageObjectPredicate = std::function<bool(FPDF_PAGEOBJECT p_object, unsigned int p_objectType, void *p_context,
+                                                   int p_phase, bool *p_continue, bool *p_descend)>;
+
+    // What isPageItemHit is given as context: the point in PDF user space
+    // of the page, the document and the page index.
+    struct PageItemContext
+    {
+        QPointF point;
+        VyPDFDocument *document = nullptr;
+        int pageIndex = -1;
+    };
+
+    // The topmost image, text-box or sign object under the point (PDF user
+    // space of the page), with the list it lies in; with p_descend also
+    // inside form XObjects, placed as the forms are. (null, null) when none.
+    static QPair<FPDF_PAGEOBJECT, VYPDF_OBJECTHOLDER> pageObjectAt(VyPDFDocument *p_document, FPDF_PAGE p_page,
+                                                                   int p_pageIndex, const QPointF &p_point,
+                                                                   bool p_descend);
+    // The predicate of pageObjectAt (context: a PageItemContext). Images
+    // are hit inside their quadrilateral, which ends the walk; objects of
+    // the program's own text boxes and signs by the outline of the box or
+    // sign they belong to (textBoxOfObject and textBoxContains, signOfObject
+    // and signContains); anything else is transparent.
+    static bool isPageItemHit(FPDF_PAGEOBJECT p_object, unsigned int p_objectType, void *p_context, int p_phase,
+                              bool *p_continue, bool *p_descend);
+
+    // Walks the objects of the pages of the list (from the last page when
+    // reversed), of one page, or of one form object (from the last object
+    // when reversed), into forms with p_descend; recorded objects go to
+    // p_hits. p_continue, when given, is cleared when the walk was stopped.
+    static void forEachPageObjectInPages(const QList<FPDF_PAGE> &p_pages, bool p_descend,
+                                         const PageObjectPredicate &p_predicate, void *p_context, bool p_reverse,
+                                         QList<PageObjectHit> &p_hits);
+    static void forEachPageObject(FPDF_PAGE p_page, bool p_descend, const PageObjectPredicate &p_predicate,
+                                  void *p_context, bool p_reverse, QList<PageObjectHit> &p_hits,
+                                  bool *p_continue = nullptr);
+    static void forEachFormObject(FPDF_PAGE p_page, FPDF_PAGEOBJECT p_form, bool p_descend,
+                                  const PageObjectPredicate &p_predicate, void *p_context, bool p_reverse,
+                                  QList<PageObjectHit> &p_hits, bool *p_continue = nullptr);
 
     // ---- The editor's own text boxes and signs ---------------------------
     // Points are in the page's user space; pages are loaded as needed.
@@ -235,3 +307,7 @@ private:
     static FS_RECTF popupPlacement(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_parent);
     static QString reviewStateText(int p_stateIndex);
 };
+
+// The unit square mapped through the image object's matrix; empty for a
+// null object or one that is no image.
+QPolygonF imageObjectQuad(FPDF_PAGEOBJECT p_object);

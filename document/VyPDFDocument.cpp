@@ -1,6 +1,8 @@
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentFormField.h"
 
 #include "VyPDFDocumentPrivateData.h"
+#include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
@@ -70,7 +72,11 @@ VyPDFDocument::~VyPDFDocument()
         if (const auto page = weak.toStrongRef())
             page->closeEnginePage();
     }
-    // The form-fill environment is deleted here once that layer exists.
+    // The environment ends before the engine document it works on.
+    delete m_formField;
+    m_formField = nullptr;
+    if (m_fontCache)
+        m_fontCache->clear();
     if (m_document) {
         FPDF_CloseDocument(m_document);
         m_document = nullptr;
@@ -83,6 +89,31 @@ VyPDFDocument::~VyPDFDocument()
     }
     releaseFileLock();
     m_loadState = VyPDFLoadStateUnloaded;
+}
+
+void VyPDFDocument::setDocumentFormField(VyPDFDocumentFormField *p_formField)
+{
+    VyPDFEngineLocker locker;
+    if (p_formField == m_formField)
+        return;
+    if (m_formField) {
+        for (int i = 0; i < m_pages.size(); ++i)
+            if (m_pages.at(i))
+                m_formField->notifyPageClosing(i);
+        delete m_formField;
+    }
+    m_formField = p_formField;
+    if (!m_formField)
+        return;
+    m_formField->attach(this);
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (m_pages.at(i))
+            m_formField->onAfterPageLoaded(i);
+}
+
+FPDF_FORMHANDLE VyPDFDocument::formHandle() const
+{
+    return m_formField ? m_formField->formHandle() : nullptr;
 }
 
 QString VyPDFDocument::loadStateText(int p_loadState)
@@ -286,10 +317,11 @@ void VyPDFDocument::finishLoading()
     // Gap: the engine does not yet report whether the cross-reference table
     // was valid ("Document has invalid cross reference table." goes to the
     // debug log once it does).
-    // The form-fill environment is attached here once that layer exists.
     m_permissions = int(FPDF_GetDocPermissions(m_document));
     m_pages.clear();
     m_pages.resize(qMax(0, FPDF_GetPageCount(m_document)));
+    if (m_formField)
+        m_formField->attach(this);
     if (m_geometryDirty) {
         m_geometryCache.reload(this);
         m_geometryDirty = false;

@@ -3,12 +3,18 @@
 #include "VyDocument.h"
 #include "VyPDFPageGeometryCache.h"
 #include "VyPDFPlannedSecurity.h"
+#include "VyPDFTextSearch.h"
 #include "VyPageRangeSelection.h"
+#include "VyTextEditsGenerationReport.h"
 
 #include <fpdfview.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
+#include <QPair>
+#include <QRectF>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSizeF>
 #include <QString>
@@ -22,6 +28,8 @@ class QFile;
 class VyPDFDocumentPrivateData;
 class VyPDFPage;
 class VyPDFDocumentFormField;
+class VyPDFFontCache;
+class VyPDFTextFragWriterInterface;
 class VyProgressReportInterface;
 
 // Results of VyPDFDocument::saveAs; VyPDFDocument::saveResultText gives their texts.
@@ -119,6 +127,10 @@ public:
     QString name() const { return m_name; }
     QString password() const { return m_password; }
     VyPDFDocumentFormField *documentFormField() const { return m_formField; }
+    // Exchanges the environment (the old one is deleted; null: none).
+    void setDocumentFormField(VyPDFDocumentFormField *p_formField);
+    // The environment's form handle, or null.
+    FPDF_FORMHANDLE formHandle() const;
     bool hasFileLock() const;
 
     bool isOpenedDirectly() const;
@@ -134,7 +146,7 @@ public:
     // True when the page at p_index is loaded and kept in its slot.
     bool isPageLoaded(int p_index) const;
     // Gives back the page at p_index (sBeforePageClose first): a caller that
-    // loaded a page only for its own pass (the print job) releases it, so
+    // loaded a page only for its own pass (the print job, a search) releases it, so
     // that memory does not grow with the pages it went through. A holder of
     // the page keeps its object until it lets go.
     void releasePage(int p_index);
@@ -188,6 +200,77 @@ public:
     // password: its protection may then not be changed or removed.
     bool protectionNeedsOwnerPassword() const;
 
+    // Text of the pages (selections live in each loaded page's text).
+    // Loaded: the slots holding a page; every: all pages, loaded on the way.
+    // Puts the selected text of the loaded pages on the clipboard, a line
+    // feed after each page but the document's last.
+    void copySelectedText();
+    QString selectedText();
+    void selectAllText(); // every page
+    void clearTextHighlights(); // loaded pages
+    // Clears all highlights, then highlights first..last on that page.
+    void highlightTextRange(int p_page, int p_first, int p_last);
+    // The highlight's bounding rectangle on the preferred page when it has
+    // one, else on the first loaded page with a highlight; empty without.
+    QRectF highlightBoundingRect(const int *p_preferredPage);
+    // Redacts the selection of every loaded page; false when a page refused
+    // or failed (p_reason says why). Marks the document modified when a
+    // page is loaded.
+    bool blackenSelectedText(QString *p_reason = nullptr);
+    // One comment per loaded page with a selection: kinds 1 to 4 text markup
+    // (highlight, underline, squiggly underline, strike-out), 5 a link.
+    void createCommentsFromTextSelection(int p_kind, QList<QPair<VYPDF_ANNOTDICT, int>> &p_annotations,
+                                         const QColor &p_color);
+    // Headline tags: the mark XXVYPDF_TextTag with "Tag" and "Group" on the
+    // text objects of the selected text.
+    void tagSelectedTextAsHeadline(int p_tag, int p_group);
+    QSet<QPair<int, int>> selectedHeadlineTags();
+    void removeHeadlineTags(const QSet<QPair<int, int>> &p_tags); // every page
+    int maxHeadlineGroupId(); // every page; 0 when none
+    int nextHeadlineGroupId();
+    VyTextEditsGenerationReport generateTextEditsFromSelection(bool p_analysisOnly);
+    int pageCharCount(int p_index);
+    int nextPageWithText(int p_index);
+    int previousPageWithText(int p_index);
+
+    // Writes the document-wide texts of the private data (header, footer,
+    // page numbering, watermark) onto pages (p_remove 0), or removes what an
+    // earlier run wrote (1): the pages of the range, or the distinct pages
+    // of the list, except the skip page; only the kinds of the set when
+    // filtering. The objects a text document wrote before are removed
+    // before it is written again. Returns the pages that could not be
+    // loaded.
+    QList<int> applyDocumentWideTexts(VyPDFTextFragWriterInterface *p_writer, VyProgressReportInterface *p_progress,
+                                      int p_remove, bool p_filterByKind, const QSet<int> *p_kinds, bool p_hasRange,
+                                      int p_firstPage, int p_lastPage, bool p_usePageList,
+                                      const QVector<int> *p_pageList, int p_skipPage);
+
+    // Searches and the two search states kept between search commands. A
+    // locked state is not replaced by setDocumentSearchState /
+    // setAnnotationSearchState; the resets replace it whatever the lock.
+    bool searchText(VyPDFDocumentTextSearchResult &p_state, bool p_wholeWords, bool p_matchCase, bool p_forward,
+                    VyProgressReportInterface *p_progress);
+    bool searchAnnotations(VyPDFAnnotationTextSearchResult &p_state, bool p_wholeWords, bool p_matchCase,
+                           bool p_forward, VyProgressReportInterface *p_progress);
+    const VyPDFDocumentTextSearchResult *documentSearchState() const { return &m_documentSearch; }
+    const VyPDFAnnotationTextSearchResult *annotationSearchState() const { return &m_annotationSearch; }
+    void setDocumentSearchState(const VyPDFDocumentTextSearchResult &p_state);
+    void setAnnotationSearchState(const VyPDFAnnotationTextSearchResult &p_state);
+    void lockDocumentSearchState() { m_documentSearchLocked = true; }
+    void unlockDocumentSearchState() { m_documentSearchLocked = false; }
+    void lockAnnotationSearchState() { m_annotationSearchLocked = true; }
+    void unlockAnnotationSearchState() { m_annotationSearchLocked = false; }
+    void resetDocumentTextSearch();
+    void resetAnnotationTextSearch();
+
+    // A document information entry by key index: 0 Title, 1 Author,
+    // 2 Subject, 3 Keywords, 4 Creator, 5 Producer, 6 CreationDate,
+    // 7 ModDate; empty for other indices.
+    QString metaText(int p_key) const;
+
+    // The document's fonts per font face, made on first use.
+    VyPDFFontCache *fontCache();
+
     static void setSaveTools(const VyPDFSaveTools &p_tools);
     static const VyPDFSaveTools &saveTools();
 
@@ -240,4 +323,10 @@ private:
     QString m_password;
     VyPDFPlannedSecurity m_plannedSecurity;
     QString m_lastSaveProblems;
+    VyPDFDocumentTextSearchResult m_documentSearch;
+    VyPDFAnnotationTextSearchResult m_annotationSearch;
+    bool m_documentSearchLocked = false;
+    bool m_annotationSearchLocked = false;
+    int m_lastHeadlineGroupId = -1;
+    std::unique_ptr<VyPDFFontCache> m_fontCache;
 };

@@ -1,14 +1,22 @@
 #include "VyPDFPage.h"
 
+#include <fpdf_formfill.h>
+
 #include "VyPDFCancelToken.h"
 #include "VyPDFDisplayList.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPageText.h"
 #include "VyPDFPagePrivateData.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_formfill.h>
+#include <fpdf_text.h>
 #include <vypdf_engine.h>
 
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
 #include <QtMath>
 
 #include <cmath>
@@ -31,7 +39,7 @@ VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, dou
     if (m_handle) {
         m_loadState = VyPDFPageLoaded;
         loadGeometry();
-        // The page text model is created here once it exists.
+        // The page text is made on first use (pageText()).
     } else if (!attempted) {
         m_loadState = VyPDFPageNoAttempt;
     } else {
@@ -47,6 +55,7 @@ VyPDFPage::~VyPDFPage()
 void VyPDFPage::closeEnginePage()
 {
     VyPDFEngineLocker locker;
+    m_pageText.reset();
     m_privateData.reset();
     if (m_handle) {
         FPDF_ClosePage(m_handle);
@@ -105,9 +114,29 @@ void VyPDFPage::setRotation(int p_quarterTurns)
         m_document->invalidatePageGeometries();
 }
 
+const QColor VyPDFPage::SelectionColor(100, 150, 255, 100);
+const QColor VyPDFPage::SearchHighlightColor(255, 180, 80, 200);
+
+QColor VyPDFPage::headlineTagColor(int p_level)
+{
+    static const QColor colors[6] = {QColor(210, 170, 255), QColor(155, 163, 255), QColor(161, 197, 206),
+                                     QColor(129, 196, 135), QColor(205, 255, 112), QColor(239, 239, 88)};
+    return p_level >= 1 && p_level <= 6 ? colors[p_level - 1] : QColor();
+}
+
+VyPDFPageText *VyPDFPage::pageText() const
+{
+    if (!isLoaded())
+        return nullptr;
+    if (!m_pageText)
+        m_pageText = std::make_unique<VyPDFPageText>(const_cast<VyPDFPage *>(this));
+    return m_pageText.get();
+}
+
 int VyPDFPage::charCount() const
 {
-    return 0;
+    VyPDFPageText *text = pageText();
+    return text ? text->charCount() : 0;
 }
 
 bool VyPDFPage::hasText() const
@@ -115,11 +144,217 @@ bool VyPDFPage::hasText() const
     return charCount() > 0;
 }
 
-void VyPDFPage::clearTextSelection() { }
+void VyPDFPage::clearTextSelection()
+{
+    if (m_pageText)
+        m_pageText->clearSelection();
+}
 
-void VyPDFPage::selectAllText() { }
+void VyPDFPage::selectAllText()
+{
+    if (VyPDFPageText *text = pageText())
+        text->selectAll();
+}
 
-void VyPDFPage::reloadText() { }
+void VyPDFPage::reloadText()
+{
+    VyPDFEngineLocker locker;
+    m_pageText.reset();
+}
+
+void VyPDFPage::paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                                  const QRectF &p_viewRect, const QList<VyPDFTextSpan> &p_spans,
+                                  const QColor &p_color) const
+{
+    if (!p_painter || !isLoaded() || !m_pageText || p_spans.isEmpty())
+        return;
+    p_painter->save();
+    const QPointF offset = p_origin - p_viewRect.topLeft();
+    p_painter->setTransform(transform(offset, p_zoom, p_viewRotation, false), true);
+    p_painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    p_painter->setPen(Qt::NoPen);
+    for (const VyPDFTextSpan &span : p_spans) {
+        QPainterPath path;
+        path.addPolygon(span.quad);
+        path.closeSubpath();
+        p_painter->fillPath(path, QBrush(p_color));
+    }
+    p_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p_painter->restore();
+}
+
+void VyPDFPage::paintTextSelection(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                                   const QRectF &p_viewRect) const
+{
+    if (m_pageText && m_pageText->hasSelection())
+        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, m_pageText->selectionSpans(),
+                          SelectionColor);
+}
+
+void VyPDFPage::paintSearchHighlight(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                                     const QRectF &p_viewRect) const
+{
+    if (m_pageText && m_pageText->hasHighlight())
+        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, m_pageText->highlightSpans(),
+                          SearchHighlightColor);
+}
+
+void VyPDFPage::paintHeadlineTags(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                                  const QRectF &p_viewRect) const
+{
+    if (!m_pageText)
+        return;
+    for (const VyPDFTextTagRun &run : m_pageText->tagRuns()) {
+        const QColor color = headlineTagColor(run.level);
+        if (color.isValid())
+            paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, run.spans, color);
+    }
+}
+
+namespace {
+
+// The codes one edit takes out of one text object.
+struct ObjectCut
+{
+    VYPDF_OBJECTHOLDER holder = nullptr;
+    int low = -1;
+    int high = -1;
+    void add(int p_index)
+    {
+        low = low < 0 ? p_index : qMin(low, p_index);
+        high = qMax(high, p_index);
+    }
+};
+
+bool isOwnObject(FPDF_PAGEOBJECT p_object)
+{
+    return VyPDFPageObj_GetMarkByName(p_object, "XXVYPDF_TextFrag")
+           || VyPDFPageObj_GetMarkByName(p_object, "XXVYPDF_Sign");
+}
+
+} // namespace
+
+bool VyPDFPage::canBlackenSelection(QString *p_reason) const
+{
+    VyPDFEngineLocker locker;
+    VyPDFPageText *text = m_pageText.get();
+    FPDF_TEXTPAGE tp = text ? text->textPage() : nullptr;
+    if (!tp)
+        return true;
+    // The text of the program's own text boxes and signs lives in the
+    // document's private data as well, which would bring it back.
+    const int count = text->charCount();
+    for (const VyPDFCharRange &r : text->selectedRanges()) {
+        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
+            FPDF_PAGEOBJECT o = VyPDFText_GetCharTextObject(tp, i);
+            if (o && isOwnObject(o)) {
+                if (p_reason)
+                    *p_reason = tr("The selection holds text of text boxes or signs placed with this program. "
+                                   "Edit or remove them instead; nothing was blackened.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool VyPDFPage::deleteSelectedText(bool p_skipOwn)
+{
+    VyPDFEngineLocker locker;
+    VyPDFPageText *text = isLoaded() ? pageText() : nullptr;
+    FPDF_TEXTPAGE tp = text ? text->textPage() : nullptr;
+    if (!tp)
+        return false;
+    QMap<FPDF_PAGEOBJECT, ObjectCut> cuts;
+    auto note = [&](FPDF_PAGEOBJECT p_object, VYPDF_OBJECTHOLDER p_holder, int p_index) {
+        if (!p_object || !p_holder || p_index < 0 || (p_skipOwn && isOwnObject(p_object)))
+            return;
+        ObjectCut &cut = cuts[p_object];
+        cut.holder = p_holder;
+        cut.add(p_index);
+    };
+    const int count = text->charCount();
+    for (const VyPDFCharRange &r : text->selectedRanges()) {
+        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
+            note(VyPDFText_GetCharTextObject(tp, i), VyPDFText_GetCharObjectHolder(tp, i),
+                 VyPDFText_GetCharIndexInObject(tp, i));
+            // Glyphs drawn again over the character go with it.
+            for (int k = 0; k < VyPDFText_CountCharRepeats(tp, i); ++k) {
+                FPDF_PAGEOBJECT o = nullptr;
+                VYPDF_OBJECTHOLDER h = nullptr;
+                int index = -1;
+                if (VyPDFText_GetCharRepeat(tp, i, k, &o, &h, &index))
+                    note(o, h, index);
+            }
+        }
+    }
+    for (auto it = cuts.cbegin(); it != cuts.cend(); ++it) {
+        FPDF_PAGEOBJECT object = it.key();
+        int first = it->low;
+        int last = it->high;
+        const int n = VyPDFTextObj_RemoveChars(object, &first, &last, 1, 1, 1);
+        const int total = VyPDFTextObj_CountChars(object);
+        if (n == 0)
+            continue;
+        if (n >= total) {
+            if (VyPDFPage_RemoveObjectFrom(m_handle, it->holder, object))
+                FPDFPageObj_Destroy(object);
+        } else if (first == 0 && last < total - 1) {
+            VyPDFTextObj_ShiftToChar(object, last + 1);
+            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+        } else if (first > 0 && last == total - 1) {
+            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+        } else {
+            FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(object);
+            int headFirst = first, headLast = total - 1;
+            VyPDFTextObj_RemoveChars(object, &headFirst, &headLast, 0, 0, 0);
+            if (clone) {
+                VyPDFPage_InsertObjectAfter(m_handle, it->holder, clone, object, 0);
+                VyPDFTextObj_ShiftToChar(clone, last + 1);
+                int tailFirst = 0, tailLast = last;
+                VyPDFTextObj_RemoveChars(clone, &tailFirst, &tailLast, 0, 0, 0);
+            }
+        }
+    }
+    return true;
+}
+
+bool VyPDFPage::blackenSelectedText(QString *p_reason)
+{
+    if (!isLoaded() || !pageText())
+        return false;
+    VyPDFEngineLocker locker;
+    VyPDFPageText *text = pageText();
+    if (!text->hasSelection())
+        return true;
+    if (!canBlackenSelection(p_reason))
+        return false;
+    // The quads are taken before the characters leave.
+    const QList<VyPDFTextSpan> spans = text->selectionSpans();
+    if (!deleteSelectedText(true))
+        return false;
+    for (const VyPDFTextSpan &span : spans) {
+        if (span.quad.size() < 4)
+            continue;
+        FPDF_PAGEOBJECT path = FPDFPageObj_CreateNewPath(float(span.quad.at(0).x()), float(span.quad.at(0).y()));
+        for (int k = 1; k < 4; ++k)
+            FPDFPath_LineTo(path, float(span.quad.at(k).x()), float(span.quad.at(k).y()));
+        FPDFPath_Close(path);
+        FPDFPageObj_SetFillColor(path, 0, 0, 0, 255);
+        FPDFPath_SetDrawMode(path, FPDF_FILLMODE_WINDING, 0);
+        FPDFPage_InsertObject(m_handle, path, 0);
+    }
+    FPDFPage_GenerateContent(m_handle, 1);
+    clearTextSelection();
+    reloadText();
+    return isLoaded();
+}
+
+VyTextEditsGenerationReport VyPDFPage::convertSelectedTextToEdits(bool p_analysisOnly)
+{
+    Q_UNUSED(p_analysisOnly)
+    return VyTextEditsGenerationReport();
+}
 
 QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoom, int p_viewRotation)
 {
@@ -163,18 +398,22 @@ QSharedPointer<VyPDFDisplayList> VyPDFPage::recordDisplayList(bool p_annotations
     if ((!p_ignoreBlock && library->isRenderingBlocked()) || !isLoaded())
         return {};
     int flags = p_annotations ? FPDF_ANNOT : 0;
-    // Form fields print whatever the annotation choice; with a form handle
-    // the form layer draws them, without one the engine does.
-    if (p_printing && !p_form)
+    // With a form handle the form layer draws the fields (FPDF_FFLDraw);
+    // without one the engine's annotation pass does: always when printing,
+    // with the other annotations otherwise.
+    if (!p_form && (p_printing || p_annotations))
         flags |= VYPDF_RENDER_FORM_FIELDS;
     if (p_printing)
         flags |= FPDF_PRINTING;
-    // Form fields are drawn over the page by the form-fill layer, once it
-    // exists, with the same flags.
     const VyPDFCancelToken::Scope cancelScope(p_cancel);
     VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(m_handle, flags);
     if (!list)
         return {};
+    // The form layer over the page, recorded with it.
+    if (p_form && !VyPDFDisplayList_AddFormLayer(list, p_form, m_handle, flags)) {
+        VyPDFDisplayList_Release(list);
+        return {};
+    }
     return QSharedPointer<VyPDFDisplayList>::create(list, m_widthPt, m_heightPt);
 }
 

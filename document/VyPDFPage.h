@@ -1,7 +1,10 @@
 #pragma once
 
+#include "VyTextEditsGenerationReport.h"
+
 #include <fpdfview.h>
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -11,10 +14,13 @@
 
 #include <memory>
 
+class QPainter;
 class VyPDFCancelToken;
 class VyPDFDisplayList;
 class VyPDFDocument;
 class VyPDFPagePrivateData;
+class VyPDFPageText;
+struct VyPDFTextSpan;
 
 // Load states of a page.
 enum VyPDFPageLoadState : int {
@@ -65,13 +71,56 @@ public:
     // Sets the page's Rotate entry (quarter turns) and reloads the geometry.
     void setRotation(int p_quarterTurns);
 
-    // Text access. The page text model is not part of this page yet: a page
-    // reports no characters and has no selection to clear.
+    // Overlay colours.
+    static const QColor SelectionColor;
+    static const QColor SearchHighlightColor;
+    // The colour of a headline tag level 1..6; invalid for other levels.
+    static QColor headlineTagColor(int p_level);
+
+    // The page's text model, made on first use (null when the page is not
+    // loaded). It describes the content as it was when made: edits of the
+    // content are followed by reloadText().
+    VyPDFPageText *pageText() const;
+    // The page text when it has been made, else null (it has then neither
+    // selection nor highlight).
+    VyPDFPageText *madePageText() const { return m_pageText.get(); }
+    // Characters of the page text: -1 when its engine text page could not
+    // be made, 0 for a page that is not loaded.
     int charCount() const;
     bool hasText() const;
     void clearTextSelection();
     void selectAllText();
+    // Drops the page text (selection and highlight go with it); the next
+    // use makes a new one from the current content.
     void reloadText();
+
+    // Painting the text overlays over a page drawn at p_origin (view
+    // coordinates of the painter, of which p_viewRect is the visible part).
+    void paintTextSelection(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                            const QRectF &p_viewRect) const;
+    void paintSearchHighlight(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                              const QRectF &p_viewRect) const;
+    void paintHeadlineTags(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                           const QRectF &p_viewRect) const;
+    void paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
+                           const QRectF &p_viewRect, const QList<VyPDFTextSpan> &p_spans, const QColor &p_color) const;
+
+    // Removes the selected characters from their text objects, keeping the
+    // rest where it was drawn (objects are split, shifted or removed). With
+    // p_skipOwn, text objects of the program's own text boxes and signs are
+    // left alone. Neither regenerates the content nor reloads the text.
+    bool deleteSelectedText(bool p_skipOwn);
+    // Redacts the selection: its characters leave the content and black
+    // quads cover the selection; the content is regenerated and the text
+    // reloaded. Refuses, changing nothing, when the selection holds text of
+    // the program's own text boxes or signs (p_reason says why). True with
+    // nothing selected.
+    bool blackenSelectedText(QString *p_reason = nullptr);
+    // Whether blackening would be refused, and why.
+    bool canBlackenSelection(QString *p_reason) const;
+    // Turning the selection into editable text boxes (a later part of the
+    // program): reports code 0, nothing done.
+    VyTextEditsGenerationReport convertSelectedTextToEdits(bool p_analysisOnly);
 
     // The page's drawing as render() draws it, recorded under the engine
     // lock for drawing without it (VyPDFDisplayList::render), on any thread.
@@ -121,5 +170,6 @@ private:
     int m_rotation = 0;
     // Points per user space unit (the page's UserUnit).
     double m_userUnit = 1.0;
+    mutable std::unique_ptr<VyPDFPageText> m_pageText;
     std::unique_ptr<VyPDFPagePrivateData> m_privateData;
 };

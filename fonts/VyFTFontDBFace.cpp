@@ -1,5 +1,7 @@
 #include "VyFTFontDatabase.h"
 
+#include <vypdf_font.h>
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
@@ -114,11 +116,7 @@ QString fontFormatName(int p_format)
 
 QString standardFontName(int p_standardIndex)
 {
-    static const char *const names[] = {"Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
-                                        "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
-                                        "Times-Roman", "Times-Bold",     "Times-BoldItalic",      "Times-Italic",
-                                        "Symbol",      "ZapfDingbats"};
-    return p_standardIndex >= 0 && p_standardIndex < 14 ? QLatin1String(names[p_standardIndex]) : QString();
+    return QLatin1String(VyPDFFont_GetStandardFontName(p_standardIndex));
 }
 
 int standardFamilyBaseIndex(int p_standardIndex)

@@ -443,6 +443,26 @@ VyFTFontDBFace *VyFTFontDatabase::findFaceByPostScriptNameAndMd5(const QList<VyF
     return nullptr;
 }
 
+qint64 VyFTFontDatabase::stableFaceNumber(const VyFTFontDBFace *p_face) const
+{
+    if (!p_face)
+        return NoFaceNumber;
+    const int scanned = m_faces.indexOf(const_cast<VyFTFontDBFace *>(p_face));
+    if (scanned >= 0)
+        return scanned;
+    const int standard = m_standardFaces.indexOf(const_cast<VyFTFontDBFace *>(p_face));
+    return standard >= 0 ? -1 - standard : NoFaceNumber;
+}
+
+VyFTFontDBFace *VyFTFontDatabase::faceByStableNumber(qint64 p_number) const
+{
+    if (p_number >= 0 && p_number < m_faces.size())
+        return m_faces.at(int(p_number));
+    if (p_number < 0 && p_number >= -qint64(m_standardFaces.size()))
+        return m_standardFaces.at(int(-1 - p_number));
+    return nullptr;
+}
+
 VyFTFontDBFace *VyFTFontDatabase::standardFace(int p_standardIndex) const
 {
     for (VyFTFontDBFace *face : m_standardFaces) {

@@ -210,6 +210,13 @@ public:
                                                    const QByteArray &p_md5, Qt::CaseSensitivity p_cs,
                                                    bool p_loose) const;
     VyFTFontDBFace *standardFace(int p_standardIndex) const;
+    // A number that names a face for the life of the database (commands
+    // carry it instead of an address): its place among the scanned faces,
+    // or below the standard faces from -1 down; -100000 for no face.
+    static constexpr qint64 NoFaceNumber = -100000;
+    qint64 stableFaceNumber(const VyFTFontDBFace *p_face) const;
+    // The face of a stable number; null for an unknown one.
+    VyFTFontDBFace *faceByStableNumber(qint64 p_number) const;
     // 0 regular, 1 bold, 2 italic, 3 bold italic.
     VyFTFontDBFace *styleVariant(const VyFTFontDBFace *p_face, int p_style) const;
     QList<VyFTFontDBFace *> handwrittenFaces() const;

@@ -1,6 +1,7 @@
 #include "VyInteractionCommands.h"
 
 #include "VyPDFCommentPopupManager.h"
+#include "VyPDFCommentToolFormatting.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFToolManager.h"
 #include "VyPDFViewTools.h"
@@ -12,15 +13,22 @@
 #include <QColor>
 #include <QFileDialog>
 #include <QImageWriter>
+#include <QLocale>
+
+#include <cmath>
 
 namespace R = VyCommandResultCode;
 
 VyActivateToolCommand::VyActivateToolCommand(VyCommandContext *p_context, int p_toolId, int p_fallbackToolId)
     : VyCommand(200100 + p_toolId, p_context), m_mode(p_toolId), m_fallbackToolId(p_fallbackToolId)
-{ }
+{
+    setEnabled(VyPDFToolManager::isToolBuilt(p_toolId));
+}
 
 int VyActivateToolCommand::doExecute()
 {
+    if (!VyPDFToolManager::isToolBuilt(m_mode))
+        return R::Failed;
     Arguments *given = nullptr;
     if (!argumentsAs(given))
         return R::WrongArguments;
@@ -123,8 +131,173 @@ int VyCommentPopupTextColorCommand::doExecute()
     });
 }
 
+// ---- Comment formatting ------------------------------------------------------
+
+template<class Arguments>
+int VyCommentFormattingCommand<Arguments>::doExecute()
+{
+    Arguments *given = nullptr;
+    if (!argumentsAs(given))
+        return R::WrongArguments;
+    Arguments own;
+    if (!given)
+        readCustomData(own);
+    const Arguments &arguments = given ? *given : own;
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    if (!view)
+        return R::WrongContext;
+    VyPDFToolManager *tools = vyToolManager(view);
+    if (VyPDFCommentToolFormatting *formatting = vyCommentFormatting(view)) {
+        apply(arguments, formatting, tools->activeToolId());
+        view->syncCommentFormattingCommands();
+        if (qobject_cast<VyPDFHandTool *>(tools->activeTool()))
+            view->refreshSingleViews(true, false);
+    }
+    return R::Done;
+}
+
+template class VyCommentFormattingCommand<VyCommentColorArguments>;
+template class VyCommentFormattingCommand<VyCommentOpacityArguments>;
+template class VyCommentFormattingCommand<VyCommentStrokeWidthArguments>;
+template class VyCommentFormattingCommand<VyCommentLineEndingArguments>;
+template class VyCommentFormattingCommand<VyCommentDashPatternArguments>;
+template class VyCommentFormattingCommand<VyCommentIconArguments>;
+
+namespace {
+void readColor(const VyCommand *p_command, VyCommentColorArguments &p_arguments)
+{
+    p_arguments.color = p_command->customDataValue<QColor>(QStringLiteral("color"), p_arguments.color);
+    p_arguments.colorType = p_command->customDataValue<int>(QStringLiteral("color_type"), p_arguments.colorType);
+    p_arguments.colorPossibleTypes =
+            p_command->customDataValue<int>(QStringLiteral("color_possible_types"), p_arguments.colorPossibleTypes);
+}
+} // namespace
+
+void VyCommentStrokeColorCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.color = Qt::black;
+    readColor(this, p_arguments);
+}
+
+void VyCommentStrokeColorCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting, int)
+{
+    p_formatting->setStrokeColor(p_arguments.colorType, p_arguments.color, true);
+}
+
+void VyCommentFillColorCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.color = Qt::white;
+    readColor(this, p_arguments);
+}
+
+void VyCommentFillColorCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting, int)
+{
+    p_formatting->setFillColor(p_arguments.colorType, p_arguments.color, true);
+}
+
+void VyCommentOpacityCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.opacity = customDataValue<double>(QStringLiteral("opacity"), p_arguments.opacity);
+}
+
+void VyCommentOpacityCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting, int)
+{
+    p_formatting->setStrokeOpacity(p_arguments.opacity);
+    p_formatting->setFillOpacity(p_arguments.opacity);
+}
+
+void VyCommentStrokeWidthCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.strokeWidth = customDataValue<double>(QStringLiteral("stroke_width"), p_arguments.strokeWidth);
+}
+
+void VyCommentStrokeWidthCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting,
+                                        int p_activeToolId)
+{
+    if (p_activeToolId == 22)
+        p_formatting->setEraserWidth(p_arguments.strokeWidth);
+    else
+        p_formatting->setStrokeWidth(p_arguments.strokeWidth);
+}
+
+void VyCommentLineEndingStyleCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.style = customDataValue<int>(QStringLiteral("style"), p_arguments.style);
+}
+
+void VyCommentLineEndingStyleCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting, int)
+{
+    if (m_start)
+        p_formatting->setLineStartStyle(p_arguments.style);
+    else
+        p_formatting->setLineEndStyle(p_arguments.style);
+}
+
+QVector<float> VyCommentStrokeDashPatternCommand::parsePattern(const QString &p_text)
+{
+    QVector<float> pattern;
+    const QLocale c = QLocale::c();
+    for (const QString &part : p_text.trimmed().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const float value = c.toFloat(part.trimmed(), &ok);
+        if (!ok)
+            return {};
+        pattern << value;
+    }
+    return pattern;
+}
+
+void VyCommentStrokeDashPatternCommand::readCustomData(Arguments &p_arguments) const
+{
+    const QVariant text = customData().value(QStringLiteral("pattern"));
+    if (text.userType() == QMetaType::QString)
+        p_arguments.pattern = parsePattern(text.toString());
+}
+
+void VyCommentStrokeDashPatternCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting,
+                                              int)
+{
+    QVector<qreal> pattern;
+    for (float v : p_arguments.pattern) {
+        if (!(v > 0) || !std::isfinite(v))
+            return;
+        pattern << qreal(v);
+    }
+    p_formatting->setDashPattern(pattern);
+}
+
+void VyCommentIconCommand::readCustomData(Arguments &p_arguments) const
+{
+    p_arguments.icon = customDataValue<int>(QStringLiteral("icon"), p_arguments.icon);
+}
+
+void VyCommentIconCommand::apply(const Arguments &p_arguments, VyPDFCommentToolFormatting *p_formatting, int)
+{
+    p_formatting->setIcon(p_arguments.icon);
+}
+
 void vyRegisterInteractionCommandClasses()
 {
+    VyCommandRegistry::setFactory("VyCommentStrokeColorCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCommentStrokeColorCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyCommentFillColorCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCommentFillColorCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyCommentOpacityCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCommentOpacityCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyCommentStrokeWidthCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCommentStrokeWidthCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyCommentLineEndingStyleCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyCommentLineEndingStyleCommand(c, id == 200900);
+    });
+    VyCommandRegistry::setFactory("VyCommentStrokeDashPatternCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCommentStrokeDashPatternCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyCommentIconCommand",
+                                  [](VyCommandContext *c, int) -> VyCommand * { return new VyCommentIconCommand(c); });
     VyCommandRegistry::setFactory("VyActivateToolCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyActivateToolCommand(c, id - 200100, 0);
     });

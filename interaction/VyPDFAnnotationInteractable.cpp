@@ -93,12 +93,7 @@ void VyPDFAnnotationInteractable::mouseReleaseEvent(VyPDFDocumentSingleView *p_v
                                                     bool p_isCurrentView)
 {
     VyPDFInteractable::mouseReleaseEvent(p_view, p_event, p_isCurrentView);
-    if (!p_view || !p_event || !p_isCurrentView || p_event->isAccepted() || state() != 1
-        || p_event->button() != Qt::RightButton)
-        return;
-    int pageFound = -1;
-    const QPointF point = p_view->mapPoint(p_event->localPos(), WidgetPx, PdfUserSpace, &pageFound, true);
-    if (pageFound != page() || !boundingRect().contains(point))
+    if (!isContextMenuRelease(p_view, p_event, p_isCurrentView))
         return;
     p_event->accept();
     QSharedPointer<VyPDFInteractable> keep;

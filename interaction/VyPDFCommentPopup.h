@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
 #include <vypdf_annot.h>
 

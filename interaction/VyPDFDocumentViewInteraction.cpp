@@ -1,7 +1,13 @@
 #include "VyPDFDocumentViewInteraction.h"
 
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFBaseTextEditInteractable.h"
+#include "VyDocumentWideTextCommands.h"
+#include "VyTextFormatCommands.h"
+
 #include "VyInteractionCommands.h"
 #include "VyPDFCommentPopupManager.h"
+#include "VyPDFCommentToolFormatting.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
 
@@ -16,6 +22,7 @@ VyPDFDocumentViewInteraction::VyPDFDocumentViewInteraction(VyPDFDocumentView *p_
 {
     connect(m_tools, &VyPDFToolManager::sActiveToolChanged, this, &VyPDFViewInteraction::sActiveToolChanged);
     connect(m_tools, &VyPDFToolManager::sToolActivated, this, &VyPDFViewInteraction::sToolActivated);
+    connect(m_interaction, &VyPDFInteractionManager::sSelectionChanged, this, &VyPDFViewInteraction::sSelectionChanged);
     if (p_view) {
         p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::InteractionManager, m_interaction,
                                   [this](VyReport *r) { m_interaction->handleReport(r); });
@@ -39,9 +46,13 @@ VyPDFDocumentViewInteraction::~VyPDFDocumentViewInteraction()
 void VyPDFDocumentViewInteraction::install()
 {
     vyRegisterInteractionCommandClasses();
+    vyRegisterTextFormatCommandClasses();
+    vyRegisterDocumentWideTextCommandClasses();
     VyPDFViewInteraction::setFactory([](VyPDFDocumentView *p_view) -> std::unique_ptr<VyPDFViewInteraction> {
         return std::make_unique<VyPDFDocumentViewInteraction>(p_view);
     });
+    // Documents opened into views fill their forms through the view.
+    VyPDFDocumentFormField::setViewFactory([]() -> VyPDFDocumentFormField * { return new VyPDFDocumentViewFormField; });
 }
 
 void VyPDFDocumentViewInteraction::start()
@@ -78,6 +89,45 @@ QList<QAction *> VyPDFDocumentViewInteraction::contextMenuActions(int p_toolId) 
 {
     VyPDFTool *tool = m_tools ? m_tools->tool(p_toolId) : nullptr;
     return tool ? tool->contextMenuActions() : QList<QAction *>();
+}
+
+VyPDFCommentFormattingState VyPDFDocumentViewInteraction::commentFormattingState() const
+{
+    VyPDFCommentFormattingState s;
+    auto *f = m_tools ? dynamic_cast<VyPDFCommentToolFormatting *>(m_tools->toolFormatting(0)) : nullptr;
+    if (!f)
+        return s;
+    s.valid = true;
+    const VyPDFCommentColor stroke = f->strokeColor();
+    s.strokeColorType = stroke.type;
+    s.strokeColor = stroke.color;
+    s.strokeColorPossibleTypes = f->strokeColorPossibleTypes();
+    const VyPDFCommentColor fill = f->fillColor();
+    s.fillColorType = fill.type;
+    s.fillColor = fill.color;
+    s.fillColorPossibleTypes = f->fillColorPossibleTypes();
+    s.strokeOpacity = f->strokeOpacity();
+    s.strokeOpacityAvailable = f->strokeOpacityAvailable();
+    s.fillOpacityAvailable = f->fillOpacityAvailable();
+    s.strokeWidth = f->strokeWidth();
+    s.strokeWidthAvailable = f->strokeWidthAvailable();
+    s.eraserWidth = f->eraserWidth();
+    s.eraserWidthAvailable = f->eraserWidthAvailable();
+    s.dashPattern = f->dashPattern();
+    s.dashPatternAvailable = f->dashPatternAvailable();
+    s.lineStartStyle = f->lineStartStyle();
+    s.lineStartAvailable = f->lineStartAvailable();
+    s.lineEndStyle = f->lineEndStyle();
+    s.lineEndAvailable = f->lineEndAvailable();
+    s.icon = f->icon();
+    s.iconAvailable = f->iconAvailable();
+    return s;
+}
+
+int VyPDFDocumentViewInteraction::tocHeadlineLevel() const
+{
+    auto *f = m_tools ? dynamic_cast<VyPDFTOCHeadlineToolFormatting *>(m_tools->toolFormatting(1)) : nullptr;
+    return f ? f->level() : 1;
 }
 
 void VyPDFDocumentViewInteraction::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
@@ -172,4 +222,25 @@ VyPDFCommentPopupManager *vyCommentPopupManager(VyPDFDocumentView *p_view)
 {
     VyPDFDocumentViewInteraction *i = of(p_view);
     return i ? i->commentPopupManager() : nullptr;
+}
+
+VyPDFCommentToolFormatting *vyCommentFormatting(VyPDFDocumentView *p_view)
+{
+    VyPDFToolManager *tools = vyToolManager(p_view);
+    return tools ? dynamic_cast<VyPDFCommentToolFormatting *>(tools->toolFormatting(0)) : nullptr;
+}
+
+bool VyPDFDocumentViewInteraction::primaryTextBoxFeatures(int *p_features) const
+{
+    auto *box = qobject_cast<VyPDFBaseTextEditInteractable *>(m_interaction->primary().data());
+    if (!box)
+        return false;
+    if (p_features)
+        *p_features = box->editorFeatures();
+    return true;
+}
+
+void VyPDFDocumentViewInteraction::commitEditing()
+{
+    m_interaction->commitSelection();
 }

@@ -3,6 +3,7 @@
 #include "VyPDFViewInteraction.h"
 
 class VyPDFCommentPopupManager;
+class VyPDFCommentToolFormatting;
 class VyPDFInteractionManager;
 class VyPDFToolManager;
 
@@ -31,6 +32,10 @@ public:
     int activeToolId() const override;
     void setActiveTool(int p_id) override;
     QList<QAction *> contextMenuActions(int p_toolId) const override;
+    VyPDFCommentFormattingState commentFormattingState() const override;
+    int tocHeadlineLevel() const override;
+    bool primaryTextBoxFeatures(int *p_features) const override;
+    void commitEditing() override;
 
     void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
     void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
@@ -56,3 +61,4 @@ private:
 VyPDFToolManager *vyToolManager(VyPDFDocumentView *p_view);
 VyPDFInteractionManager *vyInteractionManager(VyPDFDocumentView *p_view);
 VyPDFCommentPopupManager *vyCommentPopupManager(VyPDFDocumentView *p_view);
+VyPDFCommentToolFormatting *vyCommentFormatting(VyPDFDocumentView *p_view);

@@ -74,6 +74,17 @@ int VyPDFInteractable::handleAt(VyPDFDocumentSingleView *p_view, const QPointF &
     return -1;
 }
 
+bool VyPDFInteractable::isContextMenuRelease(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event,
+                                             bool p_isCurrentView)
+{
+    if (!p_view || !p_event || !p_isCurrentView || p_event->isAccepted() || m_state != 1
+        || p_event->button() != Qt::RightButton)
+        return false;
+    int pageFound = -1;
+    const QPointF point = p_view->mapPoint(p_event->localPos(), WidgetPx, PdfUserSpace, &pageFound, true);
+    return pageFound == m_page && boundingRect().contains(point);
+}
+
 void VyPDFInteractable::mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView)
 {
     if (!p_view || !p_event || !p_isCurrentView)

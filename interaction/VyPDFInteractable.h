@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
 #include <fpdfview.h>
 
@@ -107,6 +107,9 @@ public:
     virtual void endMove(VyPDFDocumentSingleView *p_view, const QPointF &p_point, const QPointF &p_pressPoint);
     virtual void activate(VyPDFDocumentSingleView *p_view) { }
     virtual void applyReportExtraInfos(VyReportExtraInfos *p_infos) { }
+    // Writes back what the object is editing; the manager calls it before
+    // a save and before the view closes.
+    virtual void commit() { }
 
 signals:
     void sRequiredCursorChanged(const VyCursorSpec &p_cursor);
@@ -114,6 +117,10 @@ signals:
 protected:
     // The index of the first hit-testable grip under the widget point, -1.
     int handleAt(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
+    // A right-button release not taken yet, in the current view, on this
+    // primary object (its page, inside boundingRect): where its context
+    // menu opens.
+    bool isContextMenuRelease(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
 
     bool m_connectHandles = true;
     bool m_closeHandleChain = false;

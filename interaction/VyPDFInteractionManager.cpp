@@ -1,10 +1,20 @@
 #include "VyPDFInteractionManager.h"
 
+#include "VyPDFPagePrivateData.h"
+#include "VyPDFAutoPageNrTextEditInteractable.h"
+#include "VyPDFHeaderFooterTextEditInteractable.h"
+#include "VyPDFTextEditInteractable.h"
+#include "VyPDFWatermarkTextEditInteractable.h"
+
+#include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
+#include "VyPDFCommentShapeInteractables.h"
+#include "VyPDFLinkTools.h"
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyPDFAcroFormFieldHelper.h"
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
@@ -32,32 +42,38 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     case FPDF_ANNOT_TEXT:
         if (VyPDFAnnotDict_IsReviewState(p_annotation))
             return {};
-        break;
+        return VyPDFInteractablePtr(new VyPDFCommentTextNoteInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_LINE:
+        return VyPDFInteractablePtr(new VyPDFCommentLineInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_SQUARE:
     case FPDF_ANNOT_CIRCLE:
+        return VyPDFInteractablePtr(new VyPDFCommentSquareEllipseInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_POLYGON:
     case FPDF_ANNOT_POLYLINE:
+        return VyPDFInteractablePtr(new VyPDFCommentPolyInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_INK:
+        return VyPDFInteractablePtr(new VyPDFCommentInkInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_HIGHLIGHT:
     case FPDF_ANNOT_UNDERLINE:
     case FPDF_ANNOT_SQUIGGLY:
     case FPDF_ANNOT_STRIKEOUT:
+        return VyPDFInteractablePtr(new VyPDFCommentTextMarkupInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_STAMP:
-        break;
+        // Stamps get their own interactable with the stamp tools.
+        return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
+    case FPDF_ANNOT_LINK:
+        return VyPDFInteractablePtr(new VyPDFLinkInteractable(p_view, p_annotation, p_page));
     default:
-        // Links get their interactable with the link tools.
         return {};
     }
-    // The shape-specific comment interactables (moving, grips) replace this
-    // one subtype family by subtype.
-    return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
 }
 
-VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *, VYPDF_ANNOTDICT, int) const
+VyPDFInteractablePtr VyPDFInteractableFactory::createFieldInteractable(VyPDFDocumentView *p_view,
+                                                                       VYPDF_ANNOTDICT p_widget, int p_page) const
 {
-    // Form-field widgets get their interactable with the form library.
-    return {};
+    if (!p_view || !p_widget || p_page < 0)
+        return {};
+    return VyPDFInteractablePtr(new VyPDFAcroFormFieldInteractable(p_view, p_widget, p_page));
 }
 
 VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocumentView *p_view,
@@ -67,6 +83,25 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocum
         return createAnnotationInteractable(p_view, a->annotation(), a->pageIndex());
     if (auto *f = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(p_entity))
         return createFieldInteractable(p_view, f->widget(), f->pageIndex());
+    if (auto *t = dynamic_cast<VyPDFBasePrivateData::BaseTextDocumentReportEntity *>(p_entity))
+        return createTextBoxInteractable(p_view, t->textDocument(), t->pageIndex());
+    return {};
+}
+
+VyPDFInteractablePtr VyPDFInteractableFactory::createTextBoxInteractable(VyPDFDocumentView *p_view,
+                                                                         VyPDFBasePrivateData::BaseTextDocument *p_text,
+                                                                         int p_page) const
+{
+    if (!p_view || p_page < 0)
+        return {};
+    if (auto *box = dynamic_cast<VyPDFPagePrivateData::TextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFTextEditInteractable(p_view, box, p_page));
+    if (auto *numbers = dynamic_cast<VyPDFDocumentPrivateData::AutoPageNumberingTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFAutoPageNrTextEditInteractable(p_view, numbers, p_page));
+    if (auto *headerFooter = dynamic_cast<VyPDFDocumentPrivateData::HeaderFooterTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFHeaderFooterTextEditInteractable(p_view, headerFooter, p_page));
+    if (auto *watermark = dynamic_cast<VyPDFDocumentPrivateData::WatermarkTextDocument *>(p_text))
+        return VyPDFInteractablePtr(new VyPDFWatermarkTextEditInteractable(p_view, watermark, p_page));
     return {};
 }
 
@@ -74,6 +109,11 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
 {
     if (auto *a = qobject_cast<VyPDFAnnotationInteractable *>(p_object.data()))
         return new VyFPDFVyAnnotationReportEntity(a->annotation(), a->page());
+    if (auto *t = qobject_cast<VyPDFBaseTextEditInteractable *>(p_object.data()))
+        return t->textDocument() ? new VyPDFBasePrivateData::BaseTextDocumentReportEntity(t->textDocument(), t->page())
+                                 : nullptr;
+    if (auto *f = qobject_cast<VyPDFAcroFormFieldInteractable *>(p_object.data()))
+        return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
     return nullptr;
 }
 
@@ -99,10 +139,9 @@ VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document,
     return VyPDFAnnotationHelper::annotationAt(page.shapes, p_point, p_tolerance);
 }
 
-VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT, int, const QPointF &) const
+VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const
 {
-    // The form-field lookup joins with the form library.
-    return nullptr;
+    return VyPDFAcroFormFieldHelper::widgetAt(p_document, p_page, p_point);
 }
 
 // ---- Manager -------------------------------------------------------------
@@ -189,8 +228,18 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
         if (VYPDF_ANNOTDICT widget = m_factory->widgetAt(engine, page, point))
             return m_factory->createFieldInteractable(m_documentView, widget, page);
     }
-    // Marked page objects, text boxes, signs and images join with their
-    // libraries.
+    // Text boxes of the private data (in editor mode only).
+    if (isEditorMode()) {
+        for (int page : pages) {
+            int p = page;
+            const QPointF point = p_view->mapPoint(p_widgetPoint, WidgetPx, PdfUserSpace, &p);
+            if (auto *text = VyPDFAnnotationHelper::textBoxAt(doc, page, point)) {
+                if (VyPDFInteractablePtr made = m_factory->createTextBoxInteractable(m_documentView, text, page))
+                    return made;
+            }
+        }
+    }
+    // Marked page objects, signs and images join with their libraries.
     return {};
 }
 
@@ -335,6 +384,12 @@ void VyPDFInteractionManager::clearSelection()
         emit sSelectionChanged();
         sendSelectionReport();
     }
+}
+
+void VyPDFInteractionManager::commitSelection()
+{
+    for (const VyPDFInteractablePtr &o : QList<VyPDFInteractablePtr>(m_selection))
+        o->commit();
 }
 
 void VyPDFInteractionManager::sendSelectionReport()

@@ -3,6 +3,7 @@
 #include "VyPDFInteractable.h"
 
 #include "VyPDFAnnotationHelper.h"
+#include "VyPDFBasePrivateData.h"
 
 #include <vypdf_annot.h>
 
@@ -25,8 +26,7 @@ using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
 // Makes the interactables of the objects under the pointer and of report
 // entities, and the report entities of interactables. Kinds that are not
-// built yet (form fields, text boxes, signs, images, links, page objects)
-// give null.
+// built yet (signs, images, links, page objects) give null.
 class VyPDFInteractableFactory
 {
 public:
@@ -37,6 +37,12 @@ public:
     virtual VyPDFInteractablePtr createFieldInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_widget,
                                                          int p_page) const;
     virtual VyPDFInteractablePtr createFromReportEntity(VyPDFDocumentView *p_view, VyReportEntity *p_entity) const;
+    // The box of a text document of the private data on a page: a free
+    // text box for page text, the header, footer, page-number or watermark
+    // box for document-wide text.
+    virtual VyPDFInteractablePtr createTextBoxInteractable(VyPDFDocumentView *p_view,
+                                                           VyPDFBasePrivateData::BaseTextDocument *p_text,
+                                                           int p_page) const;
     // A new entity owned by the caller, or null.
     virtual VyReportEntity *reportEntityFor(const VyPDFInteractablePtr &p_object) const;
 
@@ -94,6 +100,8 @@ public:
     void handleReport(VyReport *p_report);
     void clearSelection();
     void clearHovered() { m_hovered.reset(); }
+    // Writes back what the selected objects are editing (text boxes).
+    void commitSelection();
 
     VyPDFInteractablePtr primary() const { return m_primary; }
     VyPDFInteractablePtr hovered() const { return m_hovered; }

@@ -82,3 +82,43 @@ private:
     int m_pageIndex;
     FPDF_LINK m_link;
 };
+
+// A form field for the properties panel: one widget, a check-box or radio
+// group as a whole (grouped check widget: the widget is one of the group's),
+// or the whole form (field node: no widget, page index -1).
+class VyPDFAcroFormFieldProperties : public VyPDFProperties
+{
+    Q_OBJECT
+
+public:
+    VyPDFAcroFormFieldProperties(FPDF_DOCUMENT p_document = nullptr, int p_pageCount = 0,
+                                 FPDF_FORMHANDLE p_formHandle = nullptr, VYPDF_ANNOTDICT p_widget = nullptr,
+                                 int p_pageIndex = -1, bool p_groupedCheckWidget = false, bool p_fieldNode = false)
+        : VyPDFProperties(3), m_document(p_document), m_pageCount(p_pageCount), m_formHandle(p_formHandle),
+          m_widget(p_widget), m_pageIndex(p_pageIndex), m_groupedCheckWidget(p_groupedCheckWidget),
+          m_fieldNode(p_fieldNode)
+    { }
+    FPDF_DOCUMENT document() const { return m_document; }
+    void setDocument(FPDF_DOCUMENT p_document) { m_document = p_document; }
+    int pageCount() const { return m_pageCount; }
+    void setPageCount(int p_count) { m_pageCount = p_count; }
+    FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    void setFormHandle(FPDF_FORMHANDLE p_form) { m_formHandle = p_form; }
+    VYPDF_ANNOTDICT widget() const { return m_widget; }
+    void setWidget(VYPDF_ANNOTDICT p_widget) { m_widget = p_widget; }
+    int pageIndex() const { return m_pageIndex; }
+    void setPageIndex(int p_index) { m_pageIndex = p_index; }
+    bool isGroupedCheckWidget() const { return m_groupedCheckWidget; }
+    void setGroupedCheckWidget(bool p_grouped) { m_groupedCheckWidget = p_grouped; }
+    bool isFieldNode() const { return m_fieldNode; }
+    void setFieldNode(bool p_fieldNode) { m_fieldNode = p_fieldNode; }
+
+private:
+    FPDF_DOCUMENT m_document;
+    int m_pageCount;
+    FPDF_FORMHANDLE m_formHandle;
+    VYPDF_ANNOTDICT m_widget;
+    int m_pageIndex;
+    bool m_groupedCheckWidget;
+    bool m_fieldNode;
+};

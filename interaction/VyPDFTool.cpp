@@ -43,4 +43,15 @@ void VyPDFTool::setToolCursor(VyPDFDocumentSingleView *p_view, const VyCursorSpe
         p_view->setCursorLayer(1, p_spec);
 }
 
+QPointF clampPointToPage(VyPDFTool *, VyPDFDocumentSingleViewBase *p_view, int p_page, const QPointF &p_widgetPoint)
+{
+    if (!p_view)
+        return QPointF();
+    int page = p_page;
+    const QPointF norm = p_view->mapPoint(p_widgetPoint, WidgetPx, PageUserNorm, &page);
+    page = p_page;
+    return p_view->mapPoint(QPointF(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0)), PageUserNorm, PdfUserSpace,
+                            &page);
+}
+
 VyPDFToolFormatting::~VyPDFToolFormatting() = default;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 
 class QAction;
+class VyPDFDocumentSingleViewBase;
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -66,6 +68,12 @@ private:
     VyPDFDocumentSingleView *m_currentSingleView = nullptr;
     QList<QAction *> m_contextMenuActions;
 };
+
+// The widget point mapped into PDF user space of the page, moved onto the
+// page's nearest edge when it lies outside: the drawing tools keep what they
+// draw on the page they started on.
+QPointF clampPointToPage(VyPDFTool *p_tool, VyPDFDocumentSingleViewBase *p_view, int p_page,
+                         const QPointF &p_widgetPoint);
 
 // A listener of tool changes that keeps formatting values for new objects.
 // The tool manager owns the formattings.

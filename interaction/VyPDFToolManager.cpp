@@ -1,5 +1,11 @@
 #include "VyPDFToolManager.h"
 
+#include "VyPDFAcroFormFieldTool.h"
+#include "VyPDFCommentToolFormatting.h"
+#include "VyPDFCommentTools.h"
+#include "VyPDFLinkTools.h"
+#include "VyPDFMeasureTool.h"
+#include "VyPDFTextEditTool.h"
 #include "VyPDFViewTools.h"
 
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
@@ -12,20 +18,58 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
         return new VyPDFZoomToAreaTool(p_view);
     case 3:
         return new VyPDFMagnifyWindowTool(p_view);
+    case 4:
+    case 5:
+    case 6:
+        return new VyPDFMeasureTool(p_view, p_id - 4);
+    case 21:
+    case 22:
+        return new VyPDFCommentInkTool(p_view, p_id == 22);
+    case 23:
+        return new VyPDFCommentLineTool(p_view, 23, 0, 0);
+    case 24:
+        return new VyPDFCommentLineTool(p_view, 24, 0, VyPDFLineEnding_OpenArrow);
+    case 25:
+    case 26:
+        return new VyPDFCommentSquareEllipseTool(p_view, p_id, p_id == 25);
+    case 27:
+    case 28:
+        return new VyPDFCommentPolyTool(p_view, p_id, p_id == 27);
+    case 29:
+        return new VyPDFCommentTextNoteTool(p_view);
+    case 34:
+        return new VyPDFLinkRectTool(p_view);
     case 31:
     case 32:
     case 33:
         return new VyPDFSnapshotViewToClipboardTool(p_view, p_id - 31);
+    case VyPDFTextEditTool::Id:
+        return new VyPDFTextEditTool(p_view);
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+        return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The measuring, text selection, comment drawing, stamp, link,
-        // text box, image and form-field tools join with their libraries.
+        // The text selection, stamp and image tools join with their
+        // libraries (isToolBuilt).
         return new VyPDFTool(p_id, p_view);
     }
 }
 
+bool VyPDFToolManager::isToolBuilt(int p_id)
+{
+    if (p_id < 0 || p_id >= ToolCount)
+        return false;
+    return !(p_id >= 7 && p_id <= 20) && p_id != 30 && p_id != 36;
+}
+
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)
 {
-    // Key 0, the comment formatting, joins with the comment tools.
+    if (p_key == 0)
+        return new VyPDFCommentToolFormatting(p_view);
     return p_key == 1 ? new VyPDFTOCHeadlineToolFormatting(p_view) : nullptr;
 }
 

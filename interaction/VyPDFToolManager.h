@@ -25,6 +25,9 @@ public:
         std::function<VyPDFToolFormatting *(int p_key, VyPDFDocumentView *p_view)> formatting;
     };
     static VyPDFTool *makeTool(int p_id, VyPDFDocumentView *p_view);
+    // False for the ids whose tool is a plain stand-in that does nothing yet
+    // (text selection, stamps, images): their commands stay disabled.
+    static bool isToolBuilt(int p_id);
     static VyPDFToolFormatting *makeFormatting(int p_key, VyPDFDocumentView *p_view);
 
     explicit VyPDFToolManager(VyPDFDocumentView *p_view, const Makers &p_makers = Makers());

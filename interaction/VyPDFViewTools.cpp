@@ -1,5 +1,8 @@
 #include "VyPDFViewTools.h"
 
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentViewFormField.h"
+
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFInteractionManager.h"
 
@@ -27,6 +30,11 @@ bool isCurrentOf(const VyPDFTool *p_tool, VyPDFDocumentSingleView *p_view)
 // ---- Hand ----------------------------------------------------------------------
 
 VyPDFHandTool::VyPDFHandTool(VyPDFDocumentView *p_view, int p_mode) : VyPDFTool(p_mode, p_view), m_mode(p_mode) { }
+
+VyPDFDocumentViewFormField *VyPDFHandTool::formField() const
+{
+    return documentView() ? documentView()->documentViewFormField() : nullptr;
+}
 
 void VyPDFHandTool::applyCursor(VyPDFDocumentSingleView *p_view)
 {
@@ -86,6 +94,8 @@ void VyPDFHandTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseE
         return;
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
         manager->viewMousePressEvent(p_view, p_event);
+    if (!p_event->isAccepted())
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::mousePressEvent);
     if (p_event->isAccepted() || p_event->button() != Qt::LeftButton || !isCurrentOf(this, p_view))
         return;
     m_dragging = true;
@@ -102,6 +112,8 @@ void VyPDFHandTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEv
     if (!m_dragging) {
         if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
             manager->viewMouseMoveEvent(p_view, p_event);
+        if (!p_event->isAccepted())
+            forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::mouseMoveEvent);
         return;
     }
     if (!isCurrentOf(this, p_view) || !(p_event->buttons() & Qt::LeftButton))
@@ -119,6 +131,8 @@ void VyPDFHandTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMous
     if (!m_dragging) {
         if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
             manager->viewMouseReleaseEvent(p_view, p_event);
+        if (!p_event->isAccepted())
+            forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::mouseReleaseEvent);
         return;
     }
     if (!isCurrentOf(this, p_view))
@@ -134,24 +148,32 @@ void VyPDFHandTool::viewMouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, Q
         return;
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
         manager->viewMouseDoubleClickEvent(p_view, p_event);
+    if (p_event && !p_event->isAccepted())
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::mouseDoubleClickEvent);
 }
 
 void VyPDFHandTool::viewTabKeyEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
 {
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
         manager->viewTabKeyEvent(p_view, p_event);
+    if (p_event && !p_event->isAccepted())
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::keyEvent);
 }
 
 void VyPDFHandTool::viewKeyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
 {
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
         manager->viewKeyPressEvent(p_view, p_event);
+    if (p_event && !p_event->isAccepted())
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::keyPressEvent);
 }
 
 void VyPDFHandTool::viewKeyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
 {
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
         manager->viewKeyReleaseEvent(p_view, p_event);
+    if (p_event && !p_event->isAccepted())
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::keyReleaseEvent);
 }
 
 void VyPDFHandTool::paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter)

@@ -8,6 +8,7 @@
 #include <QRect>
 
 class VyPDFDocumentMagnifyView;
+class VyPDFDocumentViewFormField;
 
 // Tools 0 and 1: drag the view with the left button; every other pointer
 // and key event goes first to the interaction manager (tool 1 also edits
@@ -36,6 +37,19 @@ public:
     void paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter) override;
 
 private:
+    // The form-fill environment of the view's document, if it fills forms.
+    VyPDFDocumentViewFormField *formField() const;
+    // Hands an event nobody took to the form fields; they accept it when
+    // they used it.
+    template<typename Event>
+    void forwardToForm(VyPDFDocumentSingleView *p_view, Event *p_event,
+                       void (VyPDFDocumentViewFormField::*p_handler)(VyPDFDocumentSingleView *, Event *))
+    {
+        if (VyPDFDocumentViewFormField *form = formField()) {
+            p_event->ignore();
+            (form->*p_handler)(p_view, p_event);
+        }
+    }
     void clearAndRepaint(VyPDFDocumentSingleView *p_view);
     void endDrag();
     void applyCursor(VyPDFDocumentSingleView *p_view);

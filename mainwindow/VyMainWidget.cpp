@@ -3,6 +3,7 @@
 #include "VyAction.h"
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
+#include "VyCommentFormatItems.h"
 #include "VyCommandAction.h"
 #include "VyCommandRegistry.h"
 #include "VyCustomTitlebarWindow.h"
@@ -194,6 +195,12 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
                        : tr("Choose a fill color of selected or to be drawn elements."),
                 3, Qt::black, 5, 2);
     }
+    if (name == "VyOpacityPickMenuCustomRibbonToolButton")
+        return new VyOpacityPickMenuCustomRibbonToolButton(
+                nullptr, 2, 200600, this, QStringLiteral(":img/menu/comment_opacity.svg"), tr("Opacity"),
+                tr("Set the transparency of selected or to be drawn elements."), 1.0);
+    if (name == "VyCommentStrokeWidthCustomRibbonItem")
+        return new VyCommentStrokeWidthCustomRibbonItem(nullptr, this);
     if (name == "VySearchTextCustomRibbonToolButton")
         return new VySearchTextCustomRibbonToolButton(nullptr, this);
     if (name == "VyViewScaleCustomRibbonItem")
@@ -863,6 +870,12 @@ void VyMainWidget::clearAndFocusMainSearch()
 
 void VyMainWidget::focusMainSearch()
 {
-    if (auto *search = findChild<VySearchTextCustomRibbonToolButton *>())
-        search->focusAndSelect();
+    auto *search = findChild<VySearchTextCustomRibbonToolButton *>();
+    if (!search)
+        return;
+    // The field sits on the start tab.
+    const VyRibbonTab *tab = m_ribbon ? m_ribbon->currentTab() : nullptr;
+    if (m_ribbon && (!tab || tab->objectName() != QLatin1String("start")))
+        m_ribbon->clickTabButton(QStringLiteral("start"));
+    search->focusAndSelect();
 }

@@ -1,5 +1,7 @@
 #include "VyPDFTextLayout.h"
 
+#include "VyPDFDocumentWideTextWriter.h"
+
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
 
@@ -53,4 +55,10 @@ VyPDFTextLayoutInterface::LaidOutText VyPDFTextLayout::watermarkText(const QStri
     scratch.setVerticalTextAlignment(VyTextAlignCentre);
     scratch.updateLayout(true);
     return {scratch.toByteArray(), scratch.sizePt(), scratch.occupiedSizePt()};
+}
+
+void VyPDFTextLayout::install()
+{
+    VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
+    VyPDFTextFragWriterInterface::setFactory([] { return std::make_unique<VyPDFDocumentWideTextWriter>(); });
 }

@@ -11,4 +11,8 @@ public:
     double contentHeight(const QByteArray &p_textData, double p_tabStopDistance, double p_width) override;
     QSizeF numberSize(const QByteArray &p_textData, double p_tabStopDistance, const QString &p_text) override;
     LaidOutText watermarkText(const QString &p_text) override;
+
+    // Installs the layout and the document-wide text writer
+    // (VyPDFDocumentWideTextWriter) into the document model.
+    static void install();
 };

@@ -10,6 +10,7 @@
 #include "VyHelpers.h"
 #include "VyCommandRegistry.h"
 #include "VyPDFDocument.h"
+#include "VyPDFPage.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -252,8 +253,11 @@ void VyPDFDocumentSingleView::setActualPageNr(int page)
     if (clamped != previous) {
         notifyViewChanged(ActualPageChanged, previous, clamped);
         requestRepaint(false, false, nullptr);
-        // The document's text searches restart on a page change once the
-        // document keeps them.
+        // The next search starts on the page the user went to.
+        if (VyPDFDocument *document = pdfDocument()) {
+            document->resetDocumentTextSearch();
+            document->resetAnnotationTextSearch();
+        }
     }
     updateJumpCommands();
 }
@@ -647,6 +651,25 @@ void VyPDFDocumentSingleView::viewChanged(VyPDFViewChangeCauses causes)
 void VyPDFDocumentSingleView::paintOverlays(QPainter *painter)
 {
     const QRect viewport(QPoint(0, 0), viewportSize());
+    // The page text marks over the pages: the current search hit. The text
+    // selection and headline tags are painted here while the text-select
+    // tool works in this view, which comes with that tool.
+    if (VyPDFDocument *document = pdfDocument()) {
+        const QPointF origin = viewOffset() + scrollPosition();
+        const double scale = vyViewDpiScale() * zoom();
+        const VyPDFPageLayout &layout = pageLayout();
+        for (int index : visiblePages()) {
+            if (index < 0 || index >= layout.pageSlots.size())
+                continue;
+            QRectF part;
+            QPointF widgetPos;
+            visiblePagePart(layout.pageSlots[index].rect, origin, QRectF(viewport), &part, &widgetPos);
+            if (part.isNull())
+                continue;
+            if (const QSharedPointer<VyPDFPage> page = document->page(index, true).toStrongRef())
+                page->paintSearchHighlight(painter, widgetPos, scale, rotation(), part);
+        }
+    }
     VyPDFDocumentView *docView = documentView();
     // The active tool's overlay, then the comment pop-ups, then the frames.
     if (VyPDFViewInteraction *interaction = interactionOf(this)) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "VyPDFDocumentSingleViewBase.h"
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 #include "VyPDFViewActionTypes.h"
 
 #include "VyCommand.h"
 #include "VyCommandManager.h"
+#include "VyRepaintScedulable.h"
 
 #include <QImage>
 #include <QRect>
@@ -18,7 +19,7 @@ class QToolBar;
 // own command manager, the event path to the comment pop-ups and the active
 // tool, the overlays over the rendered pages, scrolling and paging, and
 // snapshots of the view.
-class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext
+class VyPDFDocumentSingleView : public VyPDFDocumentSingleViewBase, public VyCommandContext, public VyRepaintScedulable
 {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     VyCommandManager *commandManager() { return &m_commandManager; }
     bool isActive() const { return m_commandManager.isActive(); }
     void setActive(bool active);
+    // Text editors on the pages repaint through the renderer, not update().
+    void scheduleRepaint() override { requestRepaint(false, false, nullptr); }
 
     void setSplitPreview(const VyPDFSplitPreview &preview);
     const VyPDFSplitPreview &splitPreview() const { return m_splitPreview; }
@@ -99,6 +102,10 @@ public:
     // when they ran or the user refused them, false with the message when
     // they failed.
     void executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin);
+    // The action alone, without its Next actions (the form environment
+    // hands them over one by one).
+    void executeSingleAction(FPDF_ACTION action);
+    void showActionWarning(const QString &message);
     bool executeGoToAction(FPDF_ACTION action, QString *message = nullptr);
     bool executeRemoteGoToAction(const QString &filePath, FPDF_ACTION action, QString *message = nullptr);
     bool executeLaunchAction(const QString &filePath, QString *message = nullptr);
@@ -144,6 +151,7 @@ protected:
     void paintOverlays(QPainter *painter) override;
 
 private:
+    void runActionSteps(FPDF_ACTION action, const VyPDFActionOrigin *origin, bool wholeChain);
     void registerCommands();
     void buildTextSelectToolbar();
     void updateTextSelectToolbar();
@@ -153,7 +161,6 @@ private:
     void updateViewModeCommands();
     void updateHistoryCommands();
     bool checkActionSecurity(int kind, const QString &detail);
-    void showActionWarning(const QString &message);
     void addHistoryEntry();
     // Maps the anchor to the page space, runs the change, and scrolls so the
     // same page point is at the anchor again. False when no page was found.

@@ -2,6 +2,8 @@
 
 #include "VyPDFDocumentSingleView.h"
 
+#include "VyPDFDocumentFormField.h"
+
 #include "VyPDFActionSecurityCheck.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
@@ -92,15 +94,34 @@ QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION
     return steps;
 }
 
+namespace {
+
+// Resets the fields a ResetForm action names through the document's
+// form-fill environment.
+bool resetFormThroughEnvironment(VyPDFDocument *document, FPDF_ACTION action)
+{
+    VyPDFDocumentFormField *form = document ? document->documentFormField() : nullptr;
+    return form && form->doResetFormAction(action);
+}
+
+VyPDFActionEngine defaultActionEngine()
+{
+    VyPDFActionEngine engine;
+    engine.resetForm = resetFormThroughEnvironment;
+    return engine;
+}
+
+} // namespace
+
 VyPDFActionEngine &vyPDFActionEngine()
 {
-    static VyPDFActionEngine engine;
+    static VyPDFActionEngine engine = defaultActionEngine();
     return engine;
 }
 
 void vyResetPDFActionEngine()
 {
-    vyPDFActionEngine() = VyPDFActionEngine();
+    vyPDFActionEngine() = defaultActionEngine();
 }
 
 bool VyPDFDocumentSingleView::checkActionSecurity(int kind, const QString &detail)
@@ -115,12 +136,23 @@ void VyPDFDocumentSingleView::showActionWarning(const QString &message)
 
 void VyPDFDocumentSingleView::executeAction(FPDF_ACTION action, const VyPDFActionOrigin *origin)
 {
+    runActionSteps(action, origin, true);
+}
+
+void VyPDFDocumentSingleView::executeSingleAction(FPDF_ACTION action)
+{
+    runActionSteps(action, nullptr, false);
+}
+
+void VyPDFDocumentSingleView::runActionSteps(FPDF_ACTION action, const VyPDFActionOrigin *origin, bool wholeChain)
+{
     VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return;
     const VyPDFActionEngine &engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain =
-            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    QList<VyPDFActionStep> chain = engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    if (!wholeChain && chain.size() > 1)
+        chain = chain.mid(0, 1);
     QString chainMessage;
     for (const VyPDFActionStep &step : chain) {
         QString message;

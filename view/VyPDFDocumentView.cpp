@@ -1,7 +1,11 @@
 #include "VyPDFDocumentView.h"
 
+#include "VyPDFTextFragWriterInterface.h"
+#include "VyProgressPopup.h"
+
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 #include "VyPDFPageLoaderProgress.h"
 #include "VySideMenu.h"
@@ -15,6 +19,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QTimer>
 
 VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
@@ -47,11 +52,16 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
         connect(m_interaction.get(), &VyPDFViewInteraction::sToolActivated, this, &VyPDFDocumentView::onToolActivated);
         connect(m_interaction.get(), &VyPDFViewInteraction::sActiveToolChanged, this,
                 &VyPDFDocumentView::onActiveToolChanged);
+        connect(m_interaction.get(), &VyPDFViewInteraction::sSelectionChanged, this,
+                &VyPDFDocumentView::onInteractionManager_SelectionChanged);
         m_interaction->start();
     }
     setCurrentSingleView(first->singleView());
     if (VyPDFDocument *pdf = pdfDocument())
         connect(pdf, &VyPDFDocument::sImagesSkipped, this, &VyPDFDocumentView::onImagesSkipped, Qt::QueuedConnection);
+    // The document's form-fill environment binds to the view once the view
+    // is in place: its opening actions run from the event loop.
+    QTimer::singleShot(0, this, [this] { attach(); });
 }
 
 void VyPDFDocumentView::onToolActivated(int p_id)
@@ -60,6 +70,16 @@ void VyPDFDocumentView::onToolActivated(int p_id)
         commandManager()->setCommandChecked(200100 + id, id == p_id);
     updateToolSideMenu(p_id);
     updateFormFieldCommands();
+    syncToolFormattingCommands();
+}
+
+void VyPDFDocumentView::onInteractionManager_SelectionChanged()
+{
+    const int tool = m_interaction ? m_interaction->activeToolId() : -1;
+    if (tool == 0 || tool == 1) {
+        syncToolFormattingCommands();
+        updateTextEditCommands();
+    }
 }
 
 void VyPDFDocumentView::onActiveToolChanged(int p_oldId, int p_newId)
@@ -90,8 +110,10 @@ void VyPDFDocumentView::onImagesSkipped(int p_pageNr, int p_count, qulonglong p_
 
 VyPDFDocumentView::~VyPDFDocumentView()
 {
-    // The tools go first: the active one is deactivated while the single
-    // views still exist.
+    // The tools go first: a text box being edited is written back and the
+    // active tool deactivated while the single views still exist.
+    if (m_interaction)
+        m_interaction->commitEditing();
     m_interaction.reset();
     if (m_currentSingleView)
         deactivateSingleView(m_currentSingleView);
@@ -370,12 +392,47 @@ QString VyPDFDocumentView::title(bool fullPath, bool markModified, bool markRead
 
 void VyPDFDocumentView::attach()
 {
-    // Binds the document's form-fill environment to this view once that
-    // environment exists.
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->showFormHints(this, false);
     updateFormFieldCommands();
 }
 
-void VyPDFDocumentView::detach() { }
+void VyPDFDocumentView::detach()
+{
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->setViewActive(false);
+}
+
+VyPDFDocumentViewFormField *VyPDFDocumentView::documentViewFormField() const
+{
+    VyPDFDocument *document = pdfDocument();
+    return document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+}
+
+bool VyPDFDocumentView::isEditorHandToolActive() const
+{
+    return m_interaction && m_interaction->activeToolId() == 1;
+}
+
+void VyPDFDocumentView::recreateFormFillEnvironment()
+{
+    VyPDFDocument *document = pdfDocument();
+    VyPDFDocumentViewFormField *old = documentViewFormField();
+    if (!document || !old)
+        return;
+    const bool highlight = old->highlightFields();
+    const int page = old->currentPage();
+    const QSet<int> visible = old->visiblePages();
+    auto *fresh = new VyPDFDocumentViewFormField;
+    document->setDocumentFormField(fresh);
+    fresh->showFormHints(this, true);
+    fresh->setViewActive(true);
+    fresh->setHighlightFields(highlight);
+    fresh->setCurrentPage(page, true, false);
+    fresh->setVisiblePages(visible, true);
+    refreshSingleViews(true, true);
+    updateFormFieldCommands();
+}
 
 void VyPDFDocumentView::hideSideMenus(bool hide)
 {
@@ -404,6 +461,23 @@ void VyPDFDocumentView::showOverlayWidget(QWidget *parent, VyPDFDocumentViewOver
 void VyPDFDocumentView::loadAllPages()
 {
     VyPDFPageLoaderProgress::loadAllPages(pdfDocument(), this);
+}
+
+QList<int> VyPDFDocumentView::applyDocumentWideTextToAllPages(bool p_remove, bool p_filterByKind,
+                                                              const QSet<int> &p_kinds, bool p_useRange,
+                                                              int p_firstPage, int p_lastPage, bool p_usePageList,
+                                                              const QVector<int> &p_pages, int p_skipPage)
+{
+    VyPDFDocument *document = pdfDocument();
+    std::unique_ptr<VyPDFTextFragWriterInterface> writer = VyPDFTextFragWriterInterface::create();
+    if (!document || !writer)
+        return {};
+    VyPDFGeneralProgressReporter progress(currentSingleView(), QString(), -1, 500.0, 33, false,
+                                          p_remove ? tr("Remove text from all pages.")
+                                                   : tr("Apply text to all pages."));
+    progress.setThrottling(true, QTime(0, 0, 0, 40));
+    return document->applyDocumentWideTexts(writer.get(), &progress, p_remove ? 1 : 0, p_filterByKind, &p_kinds,
+                                            p_useRange, p_firstPage, p_lastPage, p_usePageList, &p_pages, p_skipPage);
 }
 
 void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler)

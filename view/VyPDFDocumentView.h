@@ -18,6 +18,7 @@ class QSplitter;
 class VyPDFDocument;
 class VyPDFDocumentScrollView;
 class VyPDFDocumentSingleView;
+class VyPDFDocumentViewFormField;
 class VyPDFDocumentViewOverlayMessageWidget;
 class VyReport;
 class VySideMenu;
@@ -81,6 +82,13 @@ public:
     static void showOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel);
     // Loads every page of the document, with a progress pop-up.
     void loadAllPages();
+    // Writes (or with p_remove takes away) the document-wide texts of the
+    // private data on the pages, behind a progress pop-up: the kinds of the
+    // set when filtering, the range or the page list, except the skip page.
+    // Returns the pages that could not be loaded.
+    QList<int> applyDocumentWideTextToAllPages(bool p_remove, bool p_filterByKind, const QSet<int> &p_kinds,
+                                               bool p_useRange, int p_firstPage, int p_lastPage, bool p_usePageList,
+                                               const QVector<int> &p_pages, int p_skipPage);
 
     // The side menus: document panels on the left, quick access, tool and
     // properties panels on the right; tabs are found by key.
@@ -95,9 +103,23 @@ public:
     // form-fill environment and the active tool; without them they are off.
     void updateTextEditCommands();
     void updateFormFieldCommands();
+    // The document's form-fill environment when it is bound to views.
+    VyPDFDocumentViewFormField *documentViewFormField() const;
+    // The editor's hand tool is active: form fields take no input.
+    bool isEditorHandToolActive() const;
+    // Installs a fresh form-fill environment for the document, taking over
+    // the old one's highlight, current page and visible pages without
+    // running their actions again.
+    void recreateFormFillEnvironment();
     // A dash pattern as the "pattern" text of the dash pattern command:
     // "|" before every number, six decimals unless they are all zero.
     static QString dashPatternText(const QVector<double> &pattern);
+    // The comment formatting (or the selected comment's values under the
+    // plain hand tool) into the custom data and enabled states of commands
+    // 200500 to 201500; the headline level into 204600; both, in that order.
+    void syncCommentFormattingCommands();
+    void syncTocHeadlineTagCommand();
+    void syncToolFormattingCommands();
 
     // The change-report hub: every edit of the document, and every request
     // to select objects of it, comes here. Types 1, 2, 4 and 5 mark the
@@ -148,6 +170,9 @@ public slots:
     void onToolActivated(int p_id);
     // The context menus of the single views offer the new tool's entries.
     void onActiveToolChanged(int p_oldId, int p_newId);
+    // While a hand tool is active, the formatting commands follow the
+    // selected comment.
+    void onInteractionManager_SelectionChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,9 @@
 // The states the document view pushes into its document commands.
 
 #include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFDocument.h"
+#include "VyPDFViewInteraction.h"
 
 #include "VyCommandManager.h"
 
@@ -9,8 +12,7 @@
 void VyPDFDocumentView::updateTextEditCommands()
 {
     // Each command with the format feature bit of the selected text box that
-    // enables it. Text boxes join with the interaction manager; until then
-    // nothing is selected and every command is off.
+    // enables it; without a selected text box every command is off.
     struct Entry
     {
         int first;
@@ -22,8 +24,8 @@ void VyPDFDocumentView::updateTextEditCommands()
             {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
             {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
     };
-    const bool hasTextBox = false;
-    const int features = 0;
+    int features = 0;
+    const bool hasTextBox = interaction() && interaction()->primaryTextBoxFeatures(&features);
     for (const Entry &e : entries)
         for (int id = e.first; id <= e.last; ++id)
             commandManager()->setCommandEnabled(id, hasTextBox && (features & e.bit));
@@ -31,16 +33,18 @@ void VyPDFDocumentView::updateTextEditCommands()
 
 void VyPDFDocumentView::updateFormFieldCommands()
 {
-    // The form-fill environment binds to the view in its own subsystem;
-    // without it there is nothing to highlight, reset or export.
-    const bool hasEnvironment = false;
-    const bool highlights = false;
-    const bool hasAcroForm = false;
-    const bool editorToolActive = m_interaction && m_interaction->activeToolId() == 1;
+    // Without the document's environment there is nothing to highlight,
+    // reset or export.
+    VyPDFDocumentViewFormField *form = documentViewFormField();
+    const bool hasEnvironment = form && form->formHandle();
+    const bool highlights = form && form->highlightFields();
+    const bool hasAcroForm = form && form->hasAcroForm();
+    const bool editorToolActive = isEditorHandToolActive();
     commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
-    for (int id : {203110, 203111, 203120, 203121})
-        commandManager()->setCommandEnabled(id, hasEnvironment && hasAcroForm && !editorToolActive);
+    // Resetting chosen fields (203111) and exporting (203120, 203121) wait
+    // for the field chooser and the export writer: they stay disabled.
+    commandManager()->setCommandEnabled(203110, hasEnvironment && hasAcroForm && !editorToolActive);
 }
 
 QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)
@@ -54,4 +58,48 @@ QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)
         text += number;
     }
     return text;
+}
+
+void VyPDFDocumentView::syncCommentFormattingCommands()
+{
+    if (!m_interaction)
+        return;
+    const VyPDFCommentFormattingState f = m_interaction->commentFormattingState();
+    if (!f.valid)
+        return;
+    VyCommandManager *commands = commandManager();
+    commands->setCommandCustomData(200500, {{QStringLiteral("color_type"), f.strokeColorType},
+                                            {QStringLiteral("color"), f.strokeColor},
+                                            {QStringLiteral("color_possible_types"), f.strokeColorPossibleTypes}});
+    commands->setCommandEnabled(200500, f.strokeColorPossibleTypes != 0);
+    commands->setCommandCustomData(200800, {{QStringLiteral("color_type"), f.fillColorType},
+                                            {QStringLiteral("color"), f.fillColor},
+                                            {QStringLiteral("color_possible_types"), f.fillColorPossibleTypes}});
+    commands->setCommandEnabled(200800, f.fillColorPossibleTypes != 0);
+    commands->setCommandCustomDataValue(200600, QStringLiteral("opacity"), f.strokeOpacity);
+    commands->setCommandEnabled(200600, f.strokeOpacityAvailable && f.fillOpacityAvailable);
+    const bool eraser = m_interaction->activeToolId() == 22;
+    commands->setCommandCustomDataValue(200700, QStringLiteral("stroke_width"), eraser ? f.eraserWidth : f.strokeWidth);
+    commands->setCommandEnabled(200700, eraser ? f.eraserWidthAvailable : f.strokeWidthAvailable);
+    commands->setCommandCustomDataValue(201000, QStringLiteral("pattern"), dashPatternText(f.dashPattern));
+    commands->setCommandEnabled(201000, f.dashPatternAvailable);
+    commands->setCommandCustomDataValue(200900, QStringLiteral("style"), f.lineStartStyle);
+    commands->setCommandEnabled(200900, f.lineStartAvailable);
+    commands->setCommandCustomDataValue(200901, QStringLiteral("style"), f.lineEndStyle);
+    commands->setCommandEnabled(200901, f.lineEndAvailable);
+    commands->setCommandCustomDataValue(201500, QStringLiteral("icon"), f.icon);
+    commands->setCommandEnabled(201500, f.iconAvailable);
+}
+
+void VyPDFDocumentView::syncTocHeadlineTagCommand()
+{
+    if (m_interaction)
+        commandManager()->setCommandCustomDataValue(204600, QStringLiteral("headline_tag"),
+                                                    m_interaction->tocHeadlineLevel());
+}
+
+void VyPDFDocumentView::syncToolFormattingCommands()
+{
+    syncCommentFormattingCommands();
+    syncTocHeadlineTagCommand();
 }

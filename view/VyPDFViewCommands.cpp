@@ -1,7 +1,9 @@
 #include "VyPDFViewCommands.h"
 
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
 
 #include "VyCommandRegistry.h"
 
@@ -149,6 +151,42 @@ VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_conte
     : VyPendingCommand(100700 + p_button, p_context)
 { }
 
+VyFormFieldsHightlightSwitchCommand::VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context)
+    : VyCommand(203100, p_context)
+{ }
+
+int VyFormFieldsHightlightSwitchCommand::doExecute()
+{
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    if (!view)
+        return R::WrongContext;
+    if (VyPDFDocumentViewFormField *form = view->documentViewFormField()) {
+        form->setHighlightFields(isChecked());
+        view->updateFormFieldCommands();
+    }
+    return R::Done;
+}
+
+VyFormFieldsResetCommand::VyFormFieldsResetCommand(VyCommandContext *p_context, int p_mode)
+    : VyCommand(203110 + p_mode, p_context), m_mode(p_mode)
+{ }
+
+int VyFormFieldsResetCommand::doExecute()
+{
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
+    VyPDFDocumentViewFormField *form = view ? view->documentViewFormField() : nullptr;
+    if (!document || !document->handle() || !form)
+        return R::WrongContext;
+    if (!form->hasAcroForm())
+        return R::Failed;
+    // Choosing fields needs the field selection dialog.
+    if (m_mode != 0)
+        return R::Failed;
+    form->resetAllFields();
+    return R::Done;
+}
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -184,5 +222,11 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory("VyTextSelectToolbarCommand", [](VyCommandContext *c, int id) -> VyCommand * {
         return new VyTextSelectToolbarCommand(c, id - 100700);
+    });
+    VyCommandRegistry::setFactory("VyFormFieldsHightlightSwitchCommand", [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyFormFieldsHightlightSwitchCommand(c);
+    });
+    VyCommandRegistry::setFactory("VyFormFieldsResetCommand", [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyFormFieldsResetCommand(c, id - 203110);
     });
 }

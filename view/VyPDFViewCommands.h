@@ -145,3 +145,28 @@ public:
 };
 
 void vyRegisterViewCommandClasses();
+
+// Form field highlighting on or off (203100, checked state).
+class VyFormFieldsHightlightSwitchCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    explicit VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context);
+
+protected:
+    int doExecute() override;
+};
+
+// Resets the form's fields (203110: all of them).
+class VyFormFieldsResetCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    VyFormFieldsResetCommand(VyCommandContext *p_context, int p_mode);
+
+protected:
+    int doExecute() override;
+
+private:
+    int m_mode;
+};

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,35 @@ class QPainter;
 class QWheelEvent;
 class VyPDFDocumentSingleView;
 class VyPDFDocumentView;
+
+// The comment formatting as the ribbon shows it (what the formatting
+// commands would change): colour types 1 none, 2 default, 4 chosen; a
+// possible-types mask of 0 means the colour does not apply.
+struct VyPDFCommentFormattingState
+{
+    bool valid = false;
+    int strokeColorType = 0;
+    QColor strokeColor;
+    int strokeColorPossibleTypes = 0;
+    int fillColorType = 0;
+    QColor fillColor;
+    int fillColorPossibleTypes = 0;
+    double strokeOpacity = 1.0;
+    bool strokeOpacityAvailable = false;
+    bool fillOpacityAvailable = false;
+    double strokeWidth = 0;
+    bool strokeWidthAvailable = false;
+    double eraserWidth = 0;
+    bool eraserWidthAvailable = false;
+    QVector<double> dashPattern;
+    bool dashPatternAvailable = false;
+    int lineStartStyle = 0;
+    bool lineStartAvailable = false;
+    int lineEndStyle = 0;
+    bool lineEndAvailable = false;
+    int icon = 9;
+    bool iconAvailable = false;
+};
 
 // What a document view owns of the tools, the interactables and the comment
 // pop-ups. The view is below the library that builds them, so it holds them
@@ -48,8 +79,24 @@ public:
     // The active tool's id, -1 without one.
     virtual int activeToolId() const = 0;
     virtual void setActiveTool(int p_id) = 0;
+    // The editing features of the text box that is the primary selection
+    // (VyPDFTextEditor's mask); false without one.
+    virtual bool primaryTextBoxFeatures(int *p_features) const
+    {
+        Q_UNUSED(p_features)
+        return false;
+    }
+    // Writes back the text box being edited (before a save and before the
+    // view closes).
+    virtual void commitEditing() { }
     // The context-menu entries of a tool.
     virtual QList<QAction *> contextMenuActions(int p_toolId) const = 0;
+
+    // The comment formatting of the active tool (or of the selected comment
+    // under the plain hand tool); invalid without one.
+    virtual VyPDFCommentFormattingState commentFormattingState() const { return {}; }
+    // The headline level (1 to 6) of the contents headline tool.
+    virtual int tocHeadlineLevel() const { return 1; }
 
     // Event path of the single views.
     virtual void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) = 0;
@@ -68,4 +115,6 @@ public:
 signals:
     void sActiveToolChanged(int p_oldId, int p_newId);
     void sToolActivated(int p_id);
+    // The selection of the interactables changed.
+    void sSelectionChanged();
 };

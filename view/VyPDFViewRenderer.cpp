@@ -1,5 +1,7 @@
 #include "VyPDFViewRenderer.h"
 
+#include "VyPDFDocumentViewFormField.h"
+
 #include "VyPDFDocumentSingleViewBase.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
@@ -67,9 +69,11 @@ void VyPDFViewRenderer::paintPixmap(QPainter *painter, const std::function<void(
 
 FPDF_FORMHANDLE VyPDFViewRenderer::formHandle() const
 {
-    // Form fields are drawn with the handle of the document view's form-fill
-    // environment; there is none until that environment is bound to the view.
-    return nullptr;
+    // Form fields are drawn with the handle of the document's form-fill
+    // environment once it is bound to a view.
+    VyPDFDocument *document = m_view ? m_view->pdfDocument() : nullptr;
+    auto *form = document ? qobject_cast<VyPDFDocumentViewFormField *>(document->documentFormField()) : nullptr;
+    return form && form->view() ? form->formHandle() : nullptr;
 }
 
 QPointF VyPDFViewRenderer::viewOrigin() const

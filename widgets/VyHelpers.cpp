@@ -1,5 +1,7 @@
 #include "VyHelpers.h"
 
+#include <QTextDocument>
+
 #include "VyResources.h"
 
 #include <QCoreApplication>
@@ -371,6 +373,13 @@ QChar unshiftedCharacter(const QString &keyText)
         return QChar();
     const int i = shifted.indexOf(keyText.at(0));
     return i >= 0 ? plain.at(i) : QChar();
+}
+
+QString plainTextToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event)

@@ -35,6 +35,9 @@ int countLines(const QString &text);
 QString firstLines(const QString &text, int count);
 bool equalIgnoringSpaces(const QString &a, const QString &b, int caseSensitivity);
 QString removeWhitespace(const QString &text);
+// A tooltip that shows the text as it stands: text Qt would take for rich
+// text is escaped and wrapped so that its tags show literally.
+QString plainTextToolTip(const QString &text);
 QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
 // The character the key gives without Shift, for the US layout's shifted
 // punctuation; a null character when the text is not such a symbol.

@@ -13,6 +13,7 @@
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
+#include "VySearchTextCommand.h"
 #include "mainwindow/commands/VyImportPDFDocumentCommand.h"
 
 namespace VyApplicationCommands {
@@ -47,6 +48,10 @@ void install()
     });
     VyCommandRegistry::setFactory("VyMainSearchTextCommand", [](VyCommandContext *p_context, int p_id) {
         return new VyMainSearchTextCommand(p_context, p_id - VyCommandId::MainSearchText);
+    });
+    // Document commands (each document view's manager).
+    VyCommandRegistry::setFactory("VySearchTextCommand", [](VyCommandContext *p_context, int p_id) {
+        return new VySearchTextCommand(p_context, p_id - VyCommandId::SearchText);
     });
     VyCommandRegistry::setFactory("VyOpenHelpWebsiteCommand", [](VyCommandContext *p_context, int) {
         return new VyOpenHelpWebsiteCommand(p_context);

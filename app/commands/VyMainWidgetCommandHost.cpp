@@ -6,6 +6,7 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFViewInteraction.h"
 
 VyMainWidgetCommandHost::VyMainWidgetCommandHost(VyMainWidget *p_mainWidget)
     : QObject(p_mainWidget), m_mainWidget(p_mainWidget)
@@ -72,8 +73,12 @@ void VyMainWidgetCommandHost::applyDestinationAction(VyDocumentView *p_view, voi
 
 void VyMainWidgetCommandHost::clearViewSelections(VyDocumentView *p_view)
 {
-    if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view))
+    if (auto *view = qobject_cast<VyPDFDocumentView *>(p_view)) {
+        // A text box being edited is written into the page first.
+        if (VyPDFViewInteraction *interaction = view->interaction())
+            interaction->commitEditing();
         view->refreshSingleViews(true, true);
+    }
 }
 
 void VyMainWidgetCommandHost::raiseMainWindow(bool p_force)

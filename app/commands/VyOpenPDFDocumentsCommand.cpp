@@ -1,5 +1,7 @@
 #include "VyOpenPDFDocumentsCommand.h"
 
+#include "VyPDFDocumentFormField.h"
+
 #include "VyAppCommandHost.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
@@ -73,8 +75,7 @@ void VyOpenPDFDocumentsCommand::handlePath(VyAppCommandHost *p_host, const QStri
             return;
         }
     }
-    // The form-fill environment of the view is attached once forms exist.
-    auto *document = new VyPDFDocument(p_path, QString(), nullptr);
+    auto *document = new VyPDFDocument(p_path, QString(), VyPDFDocumentFormField::createForView());
     if (document->loadState() == VyPDFLoadStateWrongPassword)
         document = askPasswordAndOpen(p_host, p_path, document);
     if (!document)
@@ -103,7 +104,7 @@ VyPDFDocument *VyOpenPDFDocumentsCommand::askPasswordAndOpen(VyAppCommandHost *p
         if (answer.cancelled)
             return nullptr;
         password = answer.text;
-        document = new VyPDFDocument(p_path, password, nullptr);
+        document = new VyPDFDocument(p_path, password, VyPDFDocumentFormField::createForView());
         if (!wrongShown) {
             message += QStringLiteral("<span style=\"color: red;\">")
                        + tr("The entered password was wrong.").toHtmlEscaped() + QStringLiteral("</span>");

@@ -93,6 +93,30 @@ FPDF_BOOL FPDFPageObj_GetDashArray(FPDF_PAGEOBJECT page_object, float *dash_arra
 FPDF_BOOL FPDFPageObj_SetDashArray(FPDF_PAGEOBJECT page_object, const float *dash_array, size_t dash_count,
                                    float phase);
 
+/* ---- Fonts and text objects ----------------------------------------------- */
+#define FPDF_FONT_TYPE1 1
+#define FPDF_FONT_TRUETYPE 2
+
+/* Puts a font program (data stays the caller's) into the document: with
+   cid a Type0 font (Identity-H over a CID font), else a simple font of
+   font_type, each with widths, a ToUnicode map and the whole program
+   embedded. A non-empty font_id is stored as the font dictionary's first
+   entry "VYPDF_FontID" (VyPDFText_FindLoadedFont finds it again). Null for
+   another font type, no data, a null document or a program that does not
+   load. Close the handle with FPDFFont_Close. */
+FPDF_FONT FPDFText_LoadFont(FPDF_DOCUMENT document, const unsigned char *data, unsigned int size, int font_type,
+                            FPDF_BOOL cid, const unsigned char *font_id, int font_id_length);
+/* One of the 14 standard fonts by any of its names (vypdf_font.h), as a
+   Type 1 font without embedded program; null for other names. */
+FPDF_FONT FPDFText_LoadStandardFont(FPDF_DOCUMENT document, FPDF_BYTESTRING font);
+void FPDFFont_Close(FPDF_FONT font);
+/* The font's embedded program (decoded); *out_buflen gets its length and
+   the bytes are copied when buflen is large enough. False without an
+   embedded program or a null out_buflen. */
+FPDF_BOOL FPDFFont_GetFontData(FPDF_FONT font, unsigned char *buffer, size_t buflen, size_t *out_buflen);
+/* A new empty text object in the font at font_size. */
+FPDF_PAGEOBJECT FPDFPageObj_CreateTextObj(FPDF_DOCUMENT document, FPDF_FONT font, float font_size);
+
 /* ---- Content marks ------------------------------------------------------ */
 int FPDFPageObj_CountMarks(FPDF_PAGEOBJECT page_object);
 FPDF_PAGEOBJECTMARK FPDFPageObj_GetMark(FPDF_PAGEOBJECT page_object, unsigned long index);

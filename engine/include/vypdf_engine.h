@@ -66,6 +66,13 @@ int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_P
    nothing or the recording failed (or was cancelled). */
 typedef struct vypdf_display_list_t__ *VYPDF_DISPLAYLIST;
 VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags);
+/* Records the form environment's layer of the page onto a list just
+   recorded from it and not yet shared, as FPDF_FFLDraw draws it over the
+   page with the same flags: the widgets but the one being edited, then
+   (unless printing) the editing window and the field highlight. 1 when
+   recorded; 0 for a list already shared or holding a form layer, another
+   document's page, a failed or cancelled recording. */
+int VyPDFDisplayList_AddFormLayer(VYPDF_DISPLAYLIST list, FPDF_FORMHANDLE form, FPDF_PAGE page, int flags);
 /* Gives up this reference; the list goes with its last one. No lock. */
 void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list);
 /* Draws the list as FPDF_RenderPageBitmap draws its page with the same

@@ -4,6 +4,11 @@
 // on PATH, run with an argument list, their output collected.
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRectF>
+#include <QRect>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -43,4 +48,38 @@ inline bool qpdfCheckClean(const QString &file, QByteArray *report = nullptr)
     if (report)
         *report = run.output + run.errors;
     return run.exitCode == 0 && run.output.contains("No syntax or stream encoding errors");
+}
+
+// The form fields qpdf lists in a file (qpdf --json), each with the Rect
+// of its widget; false when qpdf is missing or fails.
+struct VyQpdfField
+{
+    QString fullName;
+    QString fieldType; // "/Tx", "/Btn", ...
+    QRectF rect;
+};
+inline bool qpdfFormFields(const QString &file, QList<VyQpdfField> &fields)
+{
+    const VyPeerRun run =
+            runPeer(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"),
+                                             QStringLiteral("--json-key=qpdf"), file});
+    if (run.exitCode != 0 && run.exitCode != 3)
+        return false;
+    const QJsonObject root = QJsonDocument::fromJson(run.output).object();
+    const QJsonObject objects = root[QStringLiteral("qpdf")].toArray().at(1).toObject();
+    fields.clear();
+    for (const QJsonValue &v : root[QStringLiteral("acroform")][QStringLiteral("fields")].toArray()) {
+        VyQpdfField field;
+        field.fullName = v[QStringLiteral("fullname")].toString();
+        field.fieldType = v[QStringLiteral("fieldtype")].toString();
+        const QString annotation = v[QStringLiteral("annotation")][QStringLiteral("object")].toString();
+        const QJsonArray r = objects[QStringLiteral("obj:") + annotation][QStringLiteral("value")]
+                                     .toObject()[QStringLiteral("/Rect")]
+                                     .toArray();
+        if (r.size() == 4)
+            field.rect = QRectF(QPointF(r[0].toDouble(), r[1].toDouble()), QPointF(r[2].toDouble(), r[3].toDouble()))
+                                 .normalized();
+        fields.append(field);
+    }
+    return true;
 }

@@ -25,6 +25,10 @@
 //     pdf.setCatalogEntries("/PageMode /UseOutlines");
 //     const QByteArray bytes = pdf.build();
 //
+//     pdf.addPage("/MediaBox [0 0 200 100] /Resources " +
+//     VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
+//                 VyTestPdfWriter::text(10, 50, 12, "Hello"));  // text in Helvetica
+//
 //     VyTestPdfPage page;                        // or pages described as such
 //     page.mediaBox = QRectF(0, 0, 300, 200);
 //     page.rotate = 90;
@@ -231,6 +235,38 @@ public:
         return QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + " rg "
                + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(w) + ' '
                + QByteArray::number(h) + " re f\n";
+    }
+
+    // A literal string "(...)" with its delimiters and backslashes escaped.
+    static QByteArray literal(const QByteArray &text)
+    {
+        QByteArray out = "(";
+        for (char c : text) {
+            if (c == '(' || c == ')' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out + ')';
+    }
+    // One line of text: "BT /font size Tf x y Td (text) Tj ET".
+    static QByteArray text(double x, double y, double size, const QByteArray &string, const QByteArray &font = "F1")
+    {
+        return "BT /" + font + ' ' + QByteArray::number(size) + " Tf " + QByteArray::number(x) + ' '
+               + QByteArray::number(y) + " Td " + literal(string) + " Tj ET\n";
+    }
+    // A dictionary of a non-embedded Type 1 font (one of the standard fonts
+    // by default) in WinAnsiEncoding; extra entries go at its end.
+    static QByteArray type1Font(const QByteArray &baseFont = "Helvetica", const QByteArray &extra = QByteArray())
+    {
+        return "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding " + extra + " >>";
+    }
+    // Page resources naming the given font dictionaries F1, F2, ...
+    static QByteArray fontResources(const QList<QByteArray> &fonts)
+    {
+        QByteArray out = "<< /Font << ";
+        for (int i = 0; i < fonts.size(); ++i)
+            out += "/F" + QByteArray::number(i + 1) + ' ' + fonts.at(i) + ' ';
+        return out + ">> >>";
     }
 
 private:

@@ -4,6 +4,8 @@
 // annotation where we do, and qpdf finds the file sound.
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFLibrary.h"
+#include "VyInkBounds.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 
 #include <fpdf_save.h>
@@ -75,18 +77,6 @@ QImage render(FPDF_DOCUMENT doc)
     FPDFBitmap_Destroy(bmp);
     FPDF_ClosePage(page);
     return image;
-}
-
-// The bounds of the pixels in area that differ from white.
-QRect inkBounds(const QImage &image, const QRect &area)
-{
-    QRect bounds;
-    const QRect r = area.adjusted(-4, -4, 4, 4).intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 250)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
 }
 
 QString runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)

@@ -4,7 +4,10 @@
 
 #include "VyCommandAction.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -35,3 +38,51 @@ inline QToolButton *entryWithCommand(QWidget *p_column, int p_id)
     }
     return nullptr;
 }
+
+// Saving through the main menu ("Save as", "PDF") step by step, one call per
+// driver step: opens the main menu, shows the save-as page, clicks "PDF"
+// and answers true once the menu is closed, a save dialog was answered and
+// the document is no longer modified.
+class VyE2ESaveAsPdf
+{
+public:
+    template<class MainButton, class MainMenu, class Document>
+    bool step(QWidget *p_window, MainButton *p_mainButton, MainMenu *p_mainMenu, Document *p_document,
+              int p_saveDialogs)
+    {
+        static const int saveAsPdf = 202;
+        switch (m_stage) {
+        case OpenMainMenu:
+            if (QApplication::activeWindow() != p_window)
+                return false;
+            m_stage = ShowSaveAsPage;
+            click(p_mainButton);
+            return false;
+        case ShowSaveAsPage:
+            if (!p_mainButton->popup()->isVisible())
+                return false;
+            if (QToolButton *entry = entryWithCommand(p_mainMenu->entryColumn(), saveAsPdf)) {
+                QTest::mouseMove(entry);
+                m_stage = ClickSaveAsPdf;
+            }
+            return false;
+        case ClickSaveAsPdf:
+            if (QToolButton *button = buttonOfCommand(p_mainMenu->pageArea(), saveAsPdf)) {
+                m_stage = WaitForSave;
+                click(button);
+            }
+            return false;
+        case WaitForSave:
+            return !p_mainButton->popup()->isVisible() && p_saveDialogs && p_document && !p_document->isModified();
+        }
+        return false;
+    }
+
+private:
+    enum Stage { OpenMainMenu, ShowSaveAsPage, ClickSaveAsPdf, WaitForSave };
+    static void click(QWidget *p_widget)
+    {
+        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
+    }
+    Stage m_stage = OpenMainMenu;
+};

@@ -8,7 +8,7 @@
 // user.
 
 #include "VyE2EChild.h"
-#include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
 
 #include "VyMainMenu.h"
 #include "VyMenu.h"
@@ -22,6 +22,7 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
@@ -57,30 +58,16 @@ public:
     }
 
 private:
-    enum Stage {
-        WaitForDocument,
-        OpenPopup,
-        Type,
-        WaitForWrite,
-        OpenMainMenu,
-        ShowSaveAsPage,
-        ClickSaveAsPdf,
-        WaitForSave,
-        Done
-    };
-    static const int s_saveAsPdf = 202;
+    enum Stage { WaitForDocument, OpenPopup, Type, WaitForWrite, Save, Done };
 
     void step() override
     {
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        VyRibbonMainButton *mainButton =
-                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
-        if (!mainButton || !mainWidget->mainMenu())
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
         VyPDFCommentPopupManager *popups = vyCommentPopupManager(view);
-        VyMainMenu *mainMenu = mainWidget->mainMenu();
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !popups)
@@ -121,30 +108,11 @@ private:
             if (popups->focusedPopup() && popups->focusedPopup()->hasPendingTextChange())
                 return;
             vyChildReport(QStringLiteral("written after %1 ms").arg(m_clock.elapsed() - m_typedAt));
-            m_stage = OpenMainMenu;
+            m_stage = Save;
             return;
-        case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            m_stage = ShowSaveAsPage;
-            click(mainButton);
-            return;
-        case ShowSaveAsPage:
-            if (!mainButton->popup()->isVisible())
-                return;
-            if (QToolButton *entry = entryWithCommand(mainMenu->entryColumn(), s_saveAsPdf)) {
-                QTest::mouseMove(entry);
-                m_stage = ClickSaveAsPdf;
-            }
-            return;
-        case ClickSaveAsPdf:
-            if (QToolButton *button = buttonOfCommand(mainMenu->pageArea(), s_saveAsPdf)) {
-                m_stage = WaitForSave;
-                click(button);
-            }
-            return;
-        case WaitForSave:
-            if (mainButton->popup()->isVisible() || !s_saveDialogs || !view || view->pdfDocument()->isModified())
+        case Save:
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(),
+                             view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
             vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
@@ -155,30 +123,17 @@ private:
         }
     }
 
-    static void click(QWidget *p_widget)
-    {
-        QTimer::singleShot(0, p_widget, [p_widget]() { QTest::mouseClick(p_widget, Qt::LeftButton); });
-    }
-
     const QString m_source;
     QElapsedTimer m_clock;
     qint64 m_typedAt = 0;
+    VyE2ESaveAsPdf m_save;
 };
 
 int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [target](QWidget *, const QString &, const QString &, const QString &) {
-        ++s_saveDialogs;
-        return target;
-    };
-    prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
-                         Qt::TextFormat) {
-        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
-        return int(VyMessageBox::Ok);
-    };
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     VyMain::windowHooks().windowShown = [source](QWidget *p_window) { new ChildDriver(p_window, source); };
     return vyProgramMain(p_argc, p_argv);
 }
@@ -211,12 +166,8 @@ private slots:
         QVERIFY2(run.lines.contains(QStringLiteral("popup-open")), log.constData());
         QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
 
-        QProcess qpdf;
-        qpdf.setProcessChannelMode(QProcess::MergedChannels);
-        qpdf.start(QStandardPaths::findExecutable(QStringLiteral("qpdf")), {QStringLiteral("--check"), target});
-        QVERIFY(qpdf.waitForFinished(60000));
-        const QByteArray checked = qpdf.readAll();
-        QVERIFY2(qpdf.exitCode() == 0 && checked.contains("No syntax or stream encoding errors"), checked.constData());
+        QByteArray checked;
+        QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
 
         FPDF_InitLibrary();
         FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);

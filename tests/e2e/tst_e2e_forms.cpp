@@ -3,6 +3,10 @@
 // form fields and of which kind, and shows a text field's value in the
 // field's frame when the document asks for appearances to be made.
 //
+// Filling a test-made form with mouse and keys in the program's view: the
+// typed value and the ticked box are written into the fields, drawn in the
+// page, and saved.
+//
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (vyProgramMain) with private folders and reports what
 // the information page says.
@@ -11,11 +15,22 @@
 #include "VyE2EChild.h"
 #include "VyMainMenuPages.h"
 #include "VyMainWidget.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFLibrary.h"
+#include "VyTestPdfWriter.h"
+#include "VyMessageBox.h"
+#include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 #include <QVector>
@@ -130,6 +145,14 @@ int inkInside(const QImage &p_image, const QRect &p_box, int p_inset)
 // reports how much ink lies inside each, left to right.
 bool reportFieldInk(QWidget *p_view)
 {
+    // The fields' highlight would tint the frames: it is switched off.
+    auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_view);
+    if (VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr) {
+        if (form->highlightFields()) {
+            form->setHighlightFields(false);
+            return false;
+        }
+    }
     const QImage shown = p_view ? p_view->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
     const QVector<QRect> frames = framesOfColor(shown, Qt::red, 20, 8);
     if (frames.size() < 2)
@@ -141,12 +164,102 @@ bool reportFieldInk(QWidget *p_view)
     return true;
 }
 
+const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
+
+// The form the fill test types into: text field A at (50 700)-(250 730),
+// check box C at (50 650)-(70 670) on a 612 x 792 page.
+QByteArray fillForm()
+{
+    VyTestPdfWriter pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+    const int a = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (A) /F 4 /Rect [50 700 250 730] "
+                                          "/MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)");
+    const int c = pdf.addAnnotation(page, "/Subtype /Widget /FT /Btn /T (C) /F 4 /Rect [50 650 70 670] /AS /Off "
+                                          "/MK << /BG [1] /BC [0] >> /AP << /N << /Yes << >> /Off << >> >> >>");
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(a) + ' ' + VyTestPdfWriter::ref(c)
+                          + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+                            "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
+    return pdf.build();
+}
+
+// Clicks into A, types "25", Tab, ticks C, saves a copy and reports what
+// the fields hold.
+class FillDriver : public VyE2EDriver
+{
+public:
+    FillDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    void step() override
+    {
+        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
+        if (!mainWidget || !mainWidget->isFileOpen(m_source, nullptr))
+            return;
+        auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
+        if (!view || !view->isVisible() || !view->pdfDocument())
+            return;
+        const auto at = [view](double x, double y) {
+            int page = 0;
+            return view->mapPoint(QPointF(x, y), PdfUserSpace, WidgetPx, &page, false).toPoint();
+        };
+        switch (m_stage) {
+        case 0: {
+            // The form environment binds to the view from the event loop.
+            VyPDFDocumentView *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
+            if (!bound || !bound->view())
+                return;
+            m_window->activateWindow();
+            view->setFocus();
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(150, 715));
+            QTest::keyClicks(view, QStringLiteral("25"));
+            QTest::keyClick(view, Qt::Key_Tab);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(60, 660));
+            m_stage = 1;
+            return;
+        }
+        case 1: {
+            VyPDFDocument *document = view->pdfDocument();
+            auto *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr;
+            vyChildReport(QStringLiteral("fill-state form=%1 bound=%2 handle=%3 editor=%4 current=%5")
+                                  .arg(form ? 1 : 0)
+                                  .arg(form && form->view() ? 1 : 0)
+                                  .arg(document->formHandle() ? 1 : 0)
+                                  .arg(pdfView && pdfView->isEditorHandToolActive() ? 1 : 0)
+                                  .arg(pdfView && pdfView->currentSingleView() == view ? 1 : 0));
+            const QString target = qEnvironmentVariable(s_fillTargetVar);
+            document->prepareSave();
+            const int saved = document->saveAs(target, 0, nullptr, true, false, 0);
+            document->finishSave();
+            vyChildReport(QStringLiteral("filled saved=%1 modified=%2").arg(saved).arg(document->isModified() ? 1 : 0));
+            m_stage = 2;
+            finish(0);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+};
+
 int childMain(int p_argc, char **p_argv)
 {
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
-    VyMain::windowHooks().windowShown = [source, fields](QWidget *p_window) {
-        if (fields)
+    const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
+    if (fill) {
+        // Closing the filled document does not save it again.
+        VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
+                                                bool, Qt::TextFormat) { return int(VyMessageBox::No); };
+    }
+    VyMain::windowHooks().windowShown = [source, fields, fill](QWidget *p_window) {
+        if (fill)
+            new FillDriver(p_window, source);
+        else if (fields)
             new LookDriver(p_window, source, 100, reportFieldInk);
         else
             new LookDriver(p_window, source, 0, reportFormRow);
@@ -164,6 +277,7 @@ private slots:
     void informationPage_data();
     void informationPage();
     void fieldValueShown();
+    void fillForm();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -226,6 +340,31 @@ void TestEndToEndForms::fieldValueShown()
     // "value" at 10 points is some tens of dark pixels at any zoom the tab
     // opens with.
     QVERIFY2(ink.at(1).toInt() >= 20, run.log().constData());
+}
+
+void TestEndToEndForms::fillForm()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("form.pdf"));
+    const QString target = dir.filePath(QStringLiteral("filled.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, ::fillForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("fill"));
+    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("filled saved=0 modified=1")), run.log().constData());
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QProcess process;
+    process.start(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"), target});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray json = process.readAllStandardOutput();
+    QVERIFY2(json.contains("\"value\": \"u:25\""), json.constData());
+    QVERIFY2(json.contains("\"value\": \"/Yes\""), json.constData());
 }
 
 int main(int argc, char **argv)

@@ -91,15 +91,20 @@ public:
 };
 
 // One data row (column "path") for every PDF of the shared corpus, named by
-// its path inside the corpus, in name order.
+// its path inside the corpus, in name order. Without the corpus the calling
+// test is skipped (a data function without rows would abort the program).
 inline void addCorpusRows(const QStringList &patterns = {"*.pdf", "*.PDF"})
 {
     QTest::addColumn<QString>("path");
     const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
+    if (!corpus.exists())
+        QSKIP("the shared corpus is not present");
     QStringList files;
     QDirIterator it(corpus.path(), patterns, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
+    if (files.isEmpty())
+        QSKIP("no file of the shared corpus matches");
     files.sort();
     for (const QString &f : files)
         QTest::newRow(qPrintable(corpus.relativeFilePath(f))) << f;

@@ -55,3 +55,42 @@ inline QPoint vyWidgetPoint(VyPDFDocumentSingleView *p_view, const QPointF &p_pd
     int page = p_page;
     return p_view->mapPoint(p_pdf, PdfUserSpace, WidgetPx, &page).toPoint();
 }
+
+// The exact widget position of a point in PDF user space of a page.
+inline QPointF vyWidgetPointF(VyPDFDocumentSingleView *p_view, const QPointF &p_pdf, int p_page = 0)
+{
+    int page = p_page;
+    return p_view->mapPoint(p_pdf, PdfUserSpace, WidgetPx, &page);
+}
+
+// A mouse event through the single view's own event path; whether it was
+// accepted.
+inline bool vySendMouse(VyPDFDocumentSingleView *p_view, QEvent::Type p_type, const QPointF &p_pos,
+                        Qt::MouseButton p_button, Qt::MouseButtons p_buttons,
+                        Qt::KeyboardModifiers p_mods = Qt::NoModifier)
+{
+    QMouseEvent e(p_type, p_pos, p_view->mapToGlobal(p_pos.toPoint()), p_button, p_buttons, p_mods);
+    QApplication::sendEvent(p_view, &e);
+    return e.isAccepted();
+}
+
+// A left-button drag between two points in PDF user space of a page, with
+// one move half-way.
+inline void vyDragOnPage(VyPDFDocumentSingleView *p_view, const QPointF &p_from, const QPointF &p_to,
+                         Qt::KeyboardModifiers p_mods = Qt::NoModifier, int p_page = 0)
+{
+    const QPointF a = vyWidgetPointF(p_view, p_from, p_page), b = vyWidgetPointF(p_view, p_to, p_page);
+    vySendMouse(p_view, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, p_mods);
+    vySendMouse(p_view, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton, p_mods);
+    vySendMouse(p_view, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, p_mods);
+    vySendMouse(p_view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, p_mods);
+}
+
+// A left click at a point in PDF user space of page 0, after a move there.
+inline void vyClickOnPage(VyPDFDocumentSingleView *p_view, const QPointF &p_pdf)
+{
+    const QPointF at = vyWidgetPointF(p_view, p_pdf);
+    vySendMouse(p_view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    vySendMouse(p_view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    vySendMouse(p_view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}

@@ -105,14 +105,19 @@ private slots:
             QVERIFY2(!commands->ownCommand(id)->isChecked(), qPrintable(QString::number(id)));
         QVERIFY(!commands->isCommandEnabled(203200));
         VyActivateToolCommand::Arguments on;
-        QCOMPARE(commands->ownCommand(200107)->execute(&on, nullptr), 0);
-        QCOMPARE(vyToolManager(view.data())->activeToolId(), 7);
-        QVERIFY(commands->ownCommand(200107)->isChecked());
+        QCOMPARE(commands->ownCommand(200102)->execute(&on, nullptr), 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 2);
+        QVERIFY(commands->ownCommand(200102)->isChecked());
         // Run unchecked (the ribbon action of the active tool clicked again).
-        commands->setCommandChecked(200107, false);
-        QCOMPARE(commands->ownCommand(200107)->execute(nullptr, nullptr), 0);
+        commands->setCommandChecked(200102, false);
+        QCOMPARE(commands->ownCommand(200102)->execute(nullptr, nullptr), 0);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
         QVERIFY(commands->ownCommand(200100)->isChecked());
+        // A tool that is still a plain stand-in has its command disabled and
+        // refused.
+        QVERIFY(!commands->ownCommand(200136)->isEnabled());
+        QVERIFY(commands->ownCommand(200136)->execute(&on, nullptr) != 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
     }
 
     void deleteRemovesTheCommentWithPopupAndReply()
@@ -124,10 +129,11 @@ private slots:
         log.attach(view.data(), &owner);
         VyPDFInteractionManager *manager = vyInteractionManager(view.data());
         const int before = annotCount(view.data());
-        // Square and circle selected, the circle primary: Del on the
-        // non-primary square does nothing.
-        click(single, QPointF(40, 220));
-        click(single, QPointF(40, 120), Qt::ControlModifier);
+        // Square and circle selected (on their outlines: neither is
+        // filled), the circle primary: Del on the non-primary square does
+        // nothing.
+        click(single, QPointF(21, 220));
+        click(single, QPointF(21, 120), Qt::ControlModifier);
         QCOMPARE(manager->selection().size(), 2);
         VyPDFInteractablePtr square = manager->selection().first();
         QCOMPARE(square->state(), 2);
@@ -138,7 +144,7 @@ private slots:
         QCOMPARE(annotCount(view.data()), before);
         // The square alone, primary: Del through the view.
         click(single, QPointF(190, 290));
-        click(single, QPointF(40, 220));
+        click(single, QPointF(21, 220));
         QCOMPARE(manager->selection().size(), 1);
         log.reports.clear();
         QTest::keyClick(single, Qt::Key_Delete);
@@ -161,8 +167,8 @@ private slots:
         VYPDF_ANNOTDICT circle = annot(view.data(), 3);
         FPDF_DOCUMENT doc = view->pdfDocument()->handle();
         QVERIFY(!VyPDFAnnotationHelper::popupOfAnnotation(doc, 0, circle));
-        click(single, QPointF(40, 120));
-        QTest::mouseDClick(single, Qt::LeftButton, {}, vyWidgetPoint(single, QPointF(40, 120)));
+        click(single, QPointF(21, 120));
+        QTest::mouseDClick(single, Qt::LeftButton, {}, vyWidgetPoint(single, QPointF(21, 120)));
         VYPDF_ANNOTDICT popup = VyPDFAnnotationHelper::popupOfAnnotation(doc, 0, circle);
         QVERIFY(popup);
         QCOMPARE(VyPDFAnnotationHelper::parentOfPopup(doc, 0, popup), circle);
@@ -173,7 +179,7 @@ private slots:
         QVERIFY(view->pdfDocument()->isModified());
         // The window joined the pop-up manager with the report.
         QVERIFY(vyCommentPopupManager(view.data())->findPopup(popup, 0));
-        QTest::mouseDClick(single, Qt::LeftButton, {}, vyWidgetPoint(single, QPointF(40, 120)));
+        QTest::mouseDClick(single, Qt::LeftButton, {}, vyWidgetPoint(single, QPointF(21, 120)));
         VyPDFEngineLocker lock;
         QCOMPARE(VyPDFAnnotDict_GetOpen(popup), 0);
     }

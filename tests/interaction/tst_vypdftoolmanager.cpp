@@ -1,7 +1,7 @@
 #include "VyPDFProperties.h"
 #include "VyPDFToolManager.h"
 
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 #include "VyAction.h"
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
+#include "VyCommentFormatItems.h"
 #include "VyCommandAction.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocument.h"
@@ -19,10 +20,13 @@
 #include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
 #include "VyRibbonMenu.h"
+#include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
 
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMimeData>
 #include <QPushButton>
@@ -30,6 +34,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QSpacerItem>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +173,7 @@ private slots:
     void rotationEntryTexts();
     void initialCommandStatesAndTitlebarButtons();
     void fullscreenHidesRibbon();
+    void mainSearchFieldFocusShowsTheStartTab();
     void magnifyWindowLifecycle();
 
     void documentAndViewBaseClasses();
@@ -201,6 +207,9 @@ private slots:
     void colorMenuEntryPicksForItsCommand();
     void colorItemWithoutCommandReportsPicks_data();
     void colorItemWithoutCommandReportsPicks();
+    void opacityItemReadsDoublesOnly();
+    void strokeWidthItemParsesTypedWidths_data();
+    void strokeWidthItemParsesTypedWidths();
 
     void landingPageListsFifteenFiles();
     void landingPagePlacementAndFolding_data();
@@ -491,6 +500,33 @@ void TestMainWindow::initialCommandStatesAndTitlebarButtons()
         if (static_cast<VyCommandAction *>(button->defaultAction())->commandId() == 200)
             QVERIFY(button->isEnabled());
     }
+}
+
+void TestMainWindow::mainSearchFieldFocusShowsTheStartTab()
+{
+    VyMainWidget widget;
+    widget.resize(1200, 700);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *search = widget.findChild<VySearchTextCustomRibbonToolButton *>();
+    QVERIFY(search);
+    search->searchLineEdit()->setText("needle");
+    QCOMPARE(widget.mainSearchText(), QString("needle"));
+    // The field sits on the start tab: focusing it shows that tab first
+    // (here folded away), then selects the text. (Without a document the
+    // field is disabled and takes no focus.)
+    auto currentTab = [&widget]() {
+        VyRibbonTab *tab = widget.ribbon()->currentTab();
+        return tab ? tab->objectName() : QString();
+    };
+    if (currentTab() == "start")
+        widget.ribbon()->clickTabButton("start");
+    QVERIFY(currentTab() != "start");
+    widget.focusMainSearch();
+    QCOMPARE(currentTab(), QString("start"));
+    QCOMPARE(search->searchLineEdit()->selectedText(), QString("needle"));
+    widget.clearAndFocusMainSearch();
+    QVERIFY(widget.mainSearchText().isEmpty());
 }
 
 void TestMainWindow::fullscreenHidesRibbon()
@@ -1405,6 +1441,60 @@ void TestMainWindow::landingPageHidesUnfoldButtonsWithIt()
     landing->setVisible(true);
     QVERIFY(landing->lastFilesUnfoldButton()->isVisibleTo(&host));
     QVERIFY(!landing->extrasUnfoldButton()->isVisibleTo(&host));
+}
+
+void TestMainWindow::opacityItemReadsDoublesOnly()
+{
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(200600, &widget));
+    VyOpacityPickMenuCustomRibbonToolButton item(nullptr, 2, 200600, &widget, QString(), "Opacity", "Pick.", 1.0);
+    VyCommandManager *manager = widget.commandManager();
+    manager->setCommandCustomData(200600, {{"opacity", 0}});
+    QCOMPARE(item.menu()->opacity(), 1.0);
+    manager->setCommandCustomData(200600, {{"opacity", 0.25}, {"other", 7}});
+    QCOMPARE(item.menu()->opacity(), 0.25);
+    RecordingCommand::calls().clear();
+    emit item.menu()->sOpacityPicked(0.5);
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QCOMPARE(RecordingCommand::calls().first().customData.value("opacity"), QVariant(0.5));
+    QCOMPARE(RecordingCommand::calls().first().customData.value("other"), QVariant(7));
+}
+
+void TestMainWindow::strokeWidthItemParsesTypedWidths_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("sent"); // -1: nothing sent
+    QTest::newRow("comma") << "2,5" << 2.5;
+    QTest::newRow("unit in capitals") << "2,5 PT" << 2.5;
+    QTest::newRow("inch") << "1 in" << 72.0;
+    QTest::newRow("pica") << "2 pica" << 24.0;
+    QTest::newRow("millimetres") << "10 mm" << 10 * 72 / 25.4;
+    QTest::newRow("limited") << "1000" << 100.0;
+    QTest::newRow("unknown unit") << "3 px" << -1.0;
+}
+
+void TestMainWindow::strokeWidthItemParsesTypedWidths()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, sent);
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(200700, &widget));
+    VyCommentStrokeWidthCustomRibbonItem item(nullptr, &widget);
+    widget.commandManager()->setCommandCustomData(200700, {{"stroke_width", 2.0}});
+    QCOMPARE(item.widthCombo()->lineEdit()->text(), QStringLiteral("2 pt"));
+    RecordingCommand::calls().clear();
+    item.widthCombo()->lineEdit()->setText(typed);
+    emit item.widthCombo()->lineEdit()->editingFinished();
+    if (sent < 0) {
+        QVERIFY(RecordingCommand::calls().isEmpty());
+        QCOMPARE(item.widthCombo()->lineEdit()->text(), QStringLiteral("2 pt"));
+        return;
+    }
+    QCOMPARE(RecordingCommand::calls().size(), 1);
+    QVERIFY(qAbs(RecordingCommand::calls().first().customData.value("stroke_width").toDouble() - sent) < 1e-9);
+    // The command's answer shows with four decimals.
+    widget.commandManager()->setCommandCustomData(200700, {{"stroke_width", 10 * 72 / 25.4}});
+    QCOMPARE(item.widthCombo()->lineEdit()->text(), QStringLiteral("28,3465 pt"));
 }
 
 int main(int argc, char **argv)

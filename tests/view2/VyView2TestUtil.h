@@ -2,10 +2,13 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFViewEnv.h"
 #include "VyViewTestPdf.h"
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VySettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,4 +50,13 @@ inline void vyView2FloatAt100(VyPDFDocumentSingleView *view)
     view->setViewMode(1);
     view->setViewConstraint(0);
     view->zoomBy(1, 1.0, nullptr, false);
+}
+
+// The start of the view tests: the side menus stay folded, so the pages get
+// the whole width, and the engine is up.
+inline bool vyView2Start()
+{
+    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    return VyPDFLibrary::instance()->initialize();
 }

@@ -104,11 +104,8 @@ private:
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyView2Start());
         for (const char *scheme : {"http", "https", "mailto", "file", "ftp"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_urls, "open");
     }

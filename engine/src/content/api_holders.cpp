@@ -138,6 +138,8 @@ int VyPDFPage_GenerateHolderContent(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, i
         } else {
             return 0;
         }
+        if (h->droppedStreams && page->doc)
+            page->doc->collectGarbageOnSave = true;
         vy::bumpRevision(page);
         return 1;
     });

@@ -16,6 +16,20 @@ struct PageContent : EngineExtension
     std::unique_ptr<PageHolder> holder;
 };
 
+// And on a document handle: the fonts its pages share.
+struct DocumentContent : EngineExtension
+{
+    std::shared_ptr<Holder::FontCache> fonts = std::make_shared<Holder::FontCache>();
+};
+
+std::shared_ptr<Holder::FontCache> documentFonts(FPDF_DOCUMENT doc)
+{
+    if (!doc->content)
+        doc->content = std::make_unique<DocumentContent>();
+    auto *ext = dynamic_cast<DocumentContent *>(doc->content.get());
+    return ext ? ext->fonts : std::make_shared<Holder::FontCache>();
+}
+
 bool isAcceptedPage(fz_context *ctx, FPDF_PAGE page)
 {
     if (!page || !page->doc || !page->obj)
@@ -40,6 +54,7 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
     guarded(ctx, [&] { res = pdf_dict_get_inheritable(ctx, o, PDF_NAME(Resources)); });
     auto content = std::make_unique<PageContent>();
     content->holder = std::make_unique<PageHolder>(page->doc->pdf, page->obj, res);
+    content->holder->fontCache = documentFonts(page->doc);
     if (!parseHolder(ctx, content->holder.get()))
         return nullptr; // cancelled: read again next time
     PageHolder *out = content->holder.get();

@@ -232,6 +232,8 @@ void Generator::updateContentStreams(std::map<int, std::string> &streams)
     holder->clearDirtyList();
     bool gone = false;
     std::map<int, int> mapping = cm.executeRemovals(&gone);
+    if (!mapping.empty() || gone)
+        holder->droppedStreams = true;
     if (!mapping.empty() || gone || streams.count(-1))
         holder->invalidateStreamIndex(); // objects moved between streams
     if (!mapping.empty()) {

@@ -33,9 +33,16 @@ public:
     ObjRef resources;
     std::vector<std::unique_ptr<PageObject>> objects;
     std::set<int> dirtyStreams;
+    // Content streams were taken out of the holder's Contents: the stream
+    // objects, with what they showed, still exist until a save leaves them
+    // out.
+    bool droppedStreams = false;
     std::map<GraphicsData, std::string> graphicsMap;
     std::map<FontData, std::string> fontMap;
-    std::map<pdf_obj *, std::shared_ptr<Font>> fontCache; // parse-time cache by font dict
+    // The fonts by font dictionary, shared by every holder of the document
+    // (fonts keep what they learned of their codes from page to page).
+    using FontCache = std::map<pdf_obj *, std::shared_ptr<Font>>;
+    std::shared_ptr<FontCache> fontCache = std::make_shared<FontCache>();
 
     // Changed objects, as markDirty() reported them.
     std::vector<PageObject *> dirtyList;

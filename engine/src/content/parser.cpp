@@ -188,7 +188,9 @@ private:
                 links.emplace_back(prevStream, streamIndex);
             prevStream = streamIndex;
         }
-        pending.insert(streamIndex);
+        // Indices come in rising order: the last one is most often there.
+        if (pending.empty() || *pending.rbegin() != streamIndex)
+            pending.insert(streamIndex);
     }
     void recordCTM()
     {
@@ -794,6 +796,7 @@ void Parser::doXObject(const std::string &key)
         pdf_obj *fres = nullptr;
         guarded(ctx, [&] { fres = pdf_dict_get(ctx, x, PDF_NAME(Resources)); });
         f->form = std::make_unique<FormHolder>(doc, x, fres ? fres : res);
+        f->form->fontCache = holder->fontCache;
         addObject(std::move(f));
     }
 }
@@ -1219,8 +1222,8 @@ void Parser::parseStream(fz_buffer *buf)
             break;
         }
         pdf_token tok = PDF_TOK_EOF;
-        int64_t before = 0;
-        guarded(ctx, [&] { before = fz_tell(ctx, stm); });
+        // The position in a buffer stream: no MuPDF error can come of it.
+        const int64_t before = fz_tell(ctx, stm);
         if (!guarded(ctx, [&] { tok = pdf_lex(ctx, stm, &lb); }))
             break; // a broken filter or lexer error ends this stream
         if (tok == PDF_TOK_EOF)
@@ -1268,8 +1271,7 @@ void Parser::parseStream(fz_buffer *buf)
             op(lb.scratch, stm, buf);
             break;
         case PDF_TOK_ERROR: {
-            int64_t after = 0;
-            guarded(ctx, [&] { after = fz_tell(ctx, stm); });
+            const int64_t after = fz_tell(ctx, stm);
             if (after <= before || ++errors > 10000)
                 goto done;
             clearOps();

@@ -57,7 +57,82 @@ bool TextObject::strokes() const
 
 bool TextObject::vertical() const
 {
-    return text && text->font && text->font->desc && text->font->desc.get()->wmode;
+    return text && text->font && text->font->isVertical();
+}
+
+fz_point TextObject::textOrigin(size_t index) const
+{
+    const float p = index < charPos.size() ? charPos[index] : 0;
+    return vertical() ? fz_make_point(0, p) : fz_make_point(p, 0);
+}
+
+void TextObject::setSegments(const std::vector<std::vector<uint32_t>> &segments, const std::vector<float> &kerns)
+{
+    codes.clear();
+    codeLen.clear();
+    kerning.clear();
+    const Font *font = text ? text->font.get() : nullptr;
+    for (size_t s = 0; s < segments.size(); ++s) {
+        if (s > 0) {
+            codes.push_back(kInvalid);
+            codeLen.push_back(0);
+            kerning.push_back(s - 1 < kerns.size() ? kerns[s - 1] : 0.f);
+        }
+        for (uint32_t c : segments[s]) {
+            codes.push_back(c);
+            codeLen.push_back(uint8_t(font ? font->codeLength(c) : 1));
+            kerning.push_back(0);
+        }
+    }
+    layout();
+    updateBounds();
+    markDirty();
+}
+
+int TextObject::removeChars(int *first, int *last, bool extendLeft, bool extendRight, bool countOnly)
+{
+    const int count = int(codes.size());
+    if (count == 0)
+        return 0;
+    int f = std::clamp(*first, 0, count - 1);
+    int l = std::clamp(*last, 0, count - 1);
+    if (extendLeft) {
+        while (f > 0 && codes[size_t(f) - 1] == kInvalid)
+            --f;
+    }
+    if (extendRight) {
+        while (l < count - 1 && codes[size_t(l) + 1] == kInvalid)
+            ++l;
+    }
+    *first = f;
+    *last = l;
+    if (l < f || (f == l && codes[size_t(f)] == kInvalid))
+        return 0;
+    const int n = l - f + 1;
+    if (countOnly)
+        return n;
+    auto eraseRange = [&](auto &v) {
+        if (v.size() >= size_t(l) + 1)
+            v.erase(v.begin() + f, v.begin() + l + 1);
+    };
+    eraseRange(codes);
+    eraseRange(codeLen);
+    eraseRange(kerning);
+    layout();
+    updateBounds();
+    markDirty();
+    return n;
+}
+
+void TextObject::shiftToChar(int index)
+{
+    if (index < 1 || codes.empty() || size_t(index) >= codes.size())
+        return;
+    const fz_point d = textOrigin(size_t(index));
+    fz_matrix linear = matrix;
+    linear.e = linear.f = 0;
+    const fz_point v = fz_transform_point(d, linear);
+    transform(fz_translate(v.x, v.y));
 }
 
 void TextObject::updateBounds()

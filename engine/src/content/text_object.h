@@ -31,6 +31,21 @@ public:
     // Vertical writing (the font's writing mode).
     bool vertical() const;
     void layout(); // computes charPos and advance from the font widths
+
+    // The object's text becomes the codes of the segments, with a kerning
+    // entry (TJ units) between two segments; positions are laid out anew.
+    void setSegments(const std::vector<std::vector<uint32_t>> &segments, const std::vector<float> &kerns);
+    // Removes the codes first..last after clamping them to the object and,
+    // when asked, widening them over neighbouring kerning entries (both
+    // written back). Returns the number of codes in the range, 0 when it is
+    // empty or a lone kerning entry; with countOnly nothing changes.
+    int removeChars(int *first, int *last, bool extendLeft, bool extendRight, bool countOnly);
+    // Moves the origin to where the code at index is drawn (nothing for an
+    // index below 1 or beyond the codes).
+    void shiftToChar(int index);
+    // The origin of the code at index in text space (along y for vertical
+    // writing).
+    fz_point textOrigin(size_t index) const;
 };
 
 } // namespace content

@@ -5,6 +5,8 @@
 // to the document, and MuPDF's shared caches (store, glyph cache) guard
 // themselves with the lock callbacks, so drawing a list needs neither the
 // document nor the engine lock.
+#include "core/display_list.h"
+
 #include "core/entry.h"
 #include "core/page.h"
 #include "core/render.h"
@@ -22,6 +24,8 @@ struct vypdf_display_list_t__
     // appearances recorded with it (may be null), in MuPDF page space.
     fz_display_list *contents = nullptr;
     fz_display_list *annots = nullptr;
+    // A form environment's layer (widgets and overlay), may be null.
+    fz_display_list *form = nullptr;
     vy::PageGeometry geometry;
     // MuPDF's page space transform, and whether it matches the geometry.
     fz_matrix pageCtm = fz_identity;
@@ -37,13 +41,15 @@ void destroy(fz_context *ctx, VYPDF_DISPLAYLIST list) noexcept
     if (ctx) {
         fz_drop_display_list(ctx, list->contents); // never throws
         fz_drop_display_list(ctx, list->annots);
+        fz_drop_display_list(ctx, list->form);
     }
     delete list;
 }
 
-// Records the annotation appearances of the page onto a new list. Throws
-// EngineError.
-fz_display_list *recordAnnotations(fz_context *ctx, FPDF_PAGE page, fz_matrix pageCtm, int flags, fz_cookie *cookie)
+// Records the annotation appearances of the page the filter lets through,
+// then the overlay (may be empty), onto a new list. Throws EngineError.
+fz_display_list *recordAnnotations(fz_context *ctx, FPDF_PAGE page, fz_matrix pageCtm, int flags,
+                                   const vy::AnnotFilter &filter, const vy::FormLayer *form, fz_cookie *cookie)
 {
     vy::DisplayListRef list;
     vy::DeviceRef dev;
@@ -55,12 +61,27 @@ fz_display_list *recordAnnotations(fz_context *ctx, FPDF_PAGE page, fz_matrix pa
         defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, p));
     });
     vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), pageCtm, defaults.get(),
-                                 flags & FPDF_PRINTING, !(flags & FPDF_ANNOT), cookie);
+                                 flags & FPDF_PRINTING, filter, cookie);
+    if (form && form->overlay && !vy::cancelled())
+        form->overlay(ctx, dev.get(), pageCtm);
     vy::checked(ctx, [&] { fz_close_device(ctx, dev.get()); });
     return fz_keep_display_list(ctx, list.get());
 }
 
 } // namespace
+
+namespace vy {
+
+bool recordFormLayer(fz_context *ctx, VYPDF_DISPLAYLIST list, FPDF_PAGE page, int flags, const FormLayer &layer)
+{
+    if (!list || list->form || list->refs.load(std::memory_order_acquire) != 1)
+        return false;
+    list->form = recordAnnotations(ctx, page, list->pageCtm, flags, annotFilter(page->doc, flags, &layer), &layer,
+                                   threadCookie());
+    return !cancelled();
+}
+
+} // namespace vy
 
 extern "C" {
 
@@ -79,7 +100,8 @@ VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags)
         });
         if (recorded && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
             try {
-                list->annots = recordAnnotations(ctx, page, list->pageCtm, flags, cookie);
+                list->annots = recordAnnotations(ctx, page, list->pageCtm, flags,
+                                                 vy::annotFilter(page->doc, flags, nullptr), nullptr, cookie);
             } catch (...) {
                 destroy(ctx, list);
                 throw;
@@ -119,8 +141,10 @@ int VyPDFDisplayList_Render(VYPDF_DISPLAYLIST list, FPDF_BITMAP bitmap, int star
         vy::drawIntoBitmap(ctx, bitmap, clip, flags, &skipped, [&](fz_device *dev, fz_irect area) {
             drawn = vy::guarded(ctx, [&] {
                 fz_run_display_list(ctx, list->contents, dev, viewCtm, fz_rect_from_irect(area), nullptr);
-                if (list->annots)
-                    fz_run_display_list(ctx, list->annots, dev, viewCtm, fz_rect_from_irect(area), nullptr);
+                for (fz_display_list *layer : {list->annots, list->form}) {
+                    if (layer)
+                        fz_run_display_list(ctx, layer, dev, viewCtm, fz_rect_from_irect(area), nullptr);
+                }
             });
             return drawn;
         });

@@ -43,17 +43,28 @@ struct fpdf_document_t__
     std::set<int> deletedObjects;
     // Page handles currently open on this document.
     std::vector<fpdf_page_t__ *> openPages;
+    // Edits dropped objects (content streams) that may still hold what was
+    // removed from the pages: a full save leaves out unreferenced objects.
+    bool collectGarbageOnSave = false;
     // Raised by page-tree changes; part of every page's cache key. Every
     // edit of the page tree must raise it (bumpTreeRevision).
     std::uint64_t treeRevision = 1;
-    // The pages in order (kept references to the page-tree entries) and the
-    // index of each page's object number, for lookups in constant time;
-    // made by page_map.cpp for the tree revision pageMapRevision.
+    // The page map (page_map.cpp): the pages in order (kept references to
+    // the page-tree entries; entries may be no dictionaries) and the index
+    // of each page's object number, for lookups in constant time. Made in
+    // one walk of the tree for the tree revision, page count and repair
+    // state it records; used only when it agrees with MuPDF's own lookup.
     std::vector<pdf_obj *> pageMap;
     std::unordered_map<int, int> pageMapIndex;
     std::uint64_t pageMapRevision = 0;
+    int pageMapCount = -1;
+    bool pageMapAfterRepair = false;
+    bool pageMapUsable = false;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
+    // Form environments open on this document: while there is one, it
+    // draws the widgets and annotation renders leave them out.
+    int formHandles = 0;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
 };

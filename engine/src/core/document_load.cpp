@@ -197,8 +197,8 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
         vy::unregisterDocument(document);
         document->annots.reset();
         document->content.reset();
-        vy::dropPageMap(ctx, document);
         if (ctx) {
+            vy::dropPageMap(ctx, document);
             vy::guarded(ctx, [&] {
                 pdf_drop_document(ctx, document->pdf);
                 fz_drop_buffer(ctx, document->data);

@@ -5,10 +5,13 @@
 // writes them) quadratic.
 //
 // The map is made in one walk of the tree on first use and made again
-// after a page-tree change (the tree revision moved) or when the tree's
-// page count no longer matches it. The walk classifies entries as MuPDF's
-// lookup does, and the counts are made true when a document opens, so an
-// index names the same page here as in MuPDF.
+// when the tree revision (raised by the engine's page edits), the tree's
+// page count or the file's repair state moved. The walk classifies entries
+// as MuPDF's lookup does, and the counts are made true when a document
+// opens, so an index names the same page here as in MuPDF; a map that
+// does not hold as many pages as counted, or disagrees with MuPDF's lookup
+// at its ends and its middle, is not used (pages are then looked up one by
+// one) until the tree changes again.
 #include "core/document.h"
 
 #include "core/guarded.h"
@@ -37,6 +40,8 @@ void clearMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept
     doc->pageMap.clear();
     doc->pageMapIndex.clear();
     doc->pageMapRevision = 0;
+    doc->pageMapCount = -1;
+    doc->pageMapUsable = false;
 }
 
 struct MapWalk
@@ -87,31 +92,57 @@ int statedCount(fz_context *ctx, FPDF_DOCUMENT doc)
     return count;
 }
 
-// True when the map is current, after making it anew where needed; false
-// when the tree does not match what a walk finds (MuPDF's lookup then
-// answers). Throws EngineError.
+bool repaired(FPDF_DOCUMENT doc)
+{
+    return doc->pdf->repair_attempted != 0;
+}
+
+// The map agrees with MuPDF's own lookup at its ends and its middle.
+// Throws EngineError.
+bool agreesWithLookup(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    const int count = int(doc->pageMap.size());
+    bool agrees = true;
+    for (int i : {0, count / 2, count - 1}) {
+        checked(ctx, [&] {
+            pdf_obj *looked = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc->pdf, i));
+            agrees = agrees && looked == pdf_resolve_indirect(ctx, doc->pageMap[size_t(i)]);
+        });
+    }
+    return agrees;
+}
+
+// True when the map can answer, after making it anew where the tree moved
+// on; false when MuPDF's lookup must answer. Throws EngineError.
 bool currentMap(fz_context *ctx, FPDF_DOCUMENT doc)
 {
     const int count = statedCount(ctx, doc);
-    if (doc->pageMapRevision == doc->treeRevision && int(doc->pageMap.size()) == count)
-        return true;
+    if (doc->pageMapRevision == doc->treeRevision && doc->pageMapCount == count
+        && doc->pageMapAfterRepair == repaired(doc))
+        return doc->pageMapUsable;
     clearMap(ctx, doc);
     pdf_obj *root = nullptr;
     checked(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc->pdf), "Root/Pages"); });
-    if (!root)
-        return false;
     MapWalk w {ctx, doc, {}};
     try {
-        doc->pageMap.reserve(size_t(count > 0 ? count : 0));
-        if (pdf_is_indirect(ctx, root))
-            w.nodes.insert(pdf_to_num(ctx, root));
-        walk(w, root, 0);
+        if (root) {
+            doc->pageMap.reserve(size_t(count > 0 ? count : 0));
+            if (pdf_is_indirect(ctx, root))
+                w.nodes.insert(pdf_to_num(ctx, root));
+            walk(w, root, 0);
+        }
+        const bool usable = root && count > 0 && int(doc->pageMap.size()) == count && agreesWithLookup(ctx, doc);
+        // Recorded even when not usable, so that a tree the map cannot
+        // follow is not walked again for every lookup.
+        doc->pageMapUsable = usable;
+        doc->pageMapRevision = doc->treeRevision;
+        doc->pageMapCount = count;
+        doc->pageMapAfterRepair = repaired(doc);
     } catch (...) {
         clearMap(ctx, doc);
         throw;
     }
-    doc->pageMapRevision = doc->treeRevision;
-    return int(doc->pageMap.size()) == count;
+    return doc->pageMapUsable;
 }
 
 } // namespace

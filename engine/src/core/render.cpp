@@ -4,6 +4,7 @@
 #include "core/render.h"
 
 #include "core/bitmap.h"
+#include "core/document.h"
 #include "core/entry.h"
 #include "core/page.h"
 #include "core/render_annots.h"
@@ -174,26 +175,32 @@ void swapRedBlue(unsigned char *p)
 
 // Renders the page into the clip rectangle of the bitmap. view maps MuPDF's
 // page space to device pixels; userToDevice maps the engine's page space
-// to device pixels and is used when MuPDF's page space differs.
+// to device pixels and is used when MuPDF's page space differs. With a form
+// layer, it draws the form layer over the page rendered before instead.
 void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view,
-                fz_matrix userToDevice, fz_irect clip, int flags)
+                fz_matrix userToDevice, fz_irect clip, int flags, const vy::FormLayer *form = nullptr)
 {
     if (!page || !page->doc || !page->obj)
         return;
     const bool printing = flags & FPDF_PRINTING;
+    const vy::AnnotFilter filter = vy::annotFilter(page->doc, flags, form);
+    const bool withAnnots = form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS));
     fz_cookie *cookie = vy::threadCookie();
-    vy::drawIntoBitmap(ctx, bitmap, clip, flags, &page->skippedImages, [&](fz_device *dev, fz_irect area) {
+    const auto drawPage = [&](fz_device *dev, fz_irect area) {
         vy::DefaultColorspacesRef defaults;
         fz_matrix pageCtm = fz_identity;
         fz_matrix viewCtm = view;
         // A renderer that gives up part way leaves what it drew.
         bool drawn = vy::guarded(ctx, [&] {
-            if (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))
+            if (withAnnots)
                 defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
             if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
                 viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
-            if (page->list
-                || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
+            if (form) {
+                // The form layer draws over a page rendered before.
+            } else if (page->list
+                       || (page->drawnRevision == page->revision
+                           && page->drawnTreeRevision == page->doc->treeRevision)) {
                 fz_display_list *list = vy::contentList(ctx, page, printing, cookie);
                 fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(area), cookie);
             } else {
@@ -204,16 +211,24 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
                 page->drawnTreeRevision = page->doc->treeRevision;
             }
         });
-        if (drawn && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
+        if (drawn && withAnnots && !vy::cancelled()) {
             try {
                 vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm),
-                                             defaults.get(), printing, !(flags & FPDF_ANNOT), cookie);
+                                             defaults.get(), printing, filter, cookie);
+            } catch (const vy::EngineError &) {
+                drawn = false;
+            }
+        }
+        if (drawn && form && form->overlay && !vy::cancelled()) {
+            try {
+                form->overlay(ctx, dev, fz_concat(pageCtm, viewCtm));
             } catch (const vy::EngineError &) {
                 drawn = false;
             }
         }
         return drawn;
-    });
+    };
+    vy::drawIntoBitmap(ctx, bitmap, clip, flags, &page->skippedImages, drawPage, form != nullptr);
 }
 
 // The page's geometry for rendering; false for a page that shows nothing.
@@ -226,8 +241,18 @@ bool renderGeometry(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, vy::Pag
 
 namespace vy {
 
+AnnotFilter annotFilter(FPDF_DOCUMENT doc, int flags, const FormLayer *form)
+{
+    AnnotFilter filter;
+    filter.widgetsOnly = form || !(flags & FPDF_ANNOT);
+    // While a form environment exists, it draws the widgets.
+    filter.noWidgets = !form && doc->formHandles > 0 && !(flags & VYPDF_RENDER_FORM_FIELDS);
+    filter.skip = form ? form->skip : nullptr;
+    return filter;
+}
+
 void drawIntoBitmap(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect clip, int flags, SkippedImages *skipped,
-                    const DrawFunction &draw)
+                    const DrawFunction &draw, bool over)
 {
     if (!bitmap || !bitmap->buffer)
         return;
@@ -238,6 +263,10 @@ void drawIntoBitmap(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect clip, int flag
     if (!layoutFor(ctx, bitmap->format, layout))
         return;
 
+    // Drawing over a page rendered before: a page whose bytes were swapped
+    // into red-green-blue order goes back to the engine's order first.
+    if (over && (flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
+        forEachPixel(bitmap, clip, swapRedBlue);
     const bool bgra = bitmap->format == FPDFBitmap_BGRA;
     bool translucent = false;
     if (bitmap->format == FPDFBitmap_BGRx)
@@ -302,6 +331,18 @@ void pageView(const vy::PageGeometry &g, int start_x, int start_y, int size_x, i
     }
 }
 
+void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
+                      int size_y, int rotate, int flags, const FormLayer *form)
+{
+    vy::PageGeometry g;
+    if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
+        return;
+    fz_matrix view, m;
+    vy::pageView(g, start_x, start_y, size_x, size_y, rotate, view, m);
+    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
+    renderPage(ctx, bitmap, page, g, view, m, clip, flags, form);
+}
+
 } // namespace vy
 
 extern "C" {
@@ -310,13 +351,7 @@ void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int 
                            int rotate, int flags)
 {
     vy::entry([&](fz_context *ctx) {
-        vy::PageGeometry g;
-        if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
-            return;
-        fz_matrix view, m;
-        vy::pageView(g, start_x, start_y, size_x, size_y, rotate, view, m);
-        const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
-        renderPage(ctx, bitmap, page, g, view, m, clip, flags);
+        vy::renderPageBitmap(ctx, bitmap, page, start_x, start_y, size_x, size_y, rotate, flags, nullptr);
     });
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/limits.h"
 #include "core/page_geometry.h"
-
+#include "core/render_annots.h"
 #include "fpdfview.h"
 
 #include <functional>
@@ -41,11 +41,30 @@ void pageView(const PageGeometry &g, int start_x, int start_y, int size_x, int s
 // skipped). draw returns false when drawing failed part way: what it drew
 // stays. Handles what the pixel format asks before and after: straight
 // alpha of BGRA bitmaps (premultiplied while drawing, where the clip holds
-// translucent pixels), gray and byte order. Call it outside protected
-// blocks.
+// translucent pixels), gray and byte order; over draws over a page
+// rendered before with the same flags (its byte order is undone first).
+// Call it outside protected blocks.
 using DrawFunction = std::function<bool(fz_device *dev, fz_irect clip)>;
 void drawIntoBitmap(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect clip, int flags, SkippedImages *skipped,
-                    const DrawFunction &draw);
+                    const DrawFunction &draw, bool over = false);
+
+// What a form environment draws instead of the page: the widgets but the
+// skipped one, then its overlay (the focused field's window, the
+// highlight) on the same device, userToDevice mapping PDF page space.
+struct FormLayer
+{
+    pdf_obj *skip = nullptr;
+    std::function<void(fz_context *, fz_device *, fz_matrix userToDevice)> overlay;
+};
+
+// The annotations a render with these flags draws (with a form layer:
+// the widgets but the skipped one).
+AnnotFilter annotFilter(FPDF_DOCUMENT doc, int flags, const FormLayer *form);
+
+// FPDF_RenderPageBitmap, or with a form layer FPDF_FFLDraw (no page
+// contents). Throws only what the entry wrapper catches.
+void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
+                      int size_y, int rotate, int flags, const FormLayer *form);
 
 } // namespace vy
 

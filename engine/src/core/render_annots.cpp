@@ -36,7 +36,7 @@ bool placement(fz_context *ctx, pdf_obj *annot, pdf_obj *ap, fz_matrix &out)
 // The appearance to draw for an annotation; null when it is not drawn.
 // The annotation's CA is not applied on top: an appearance carries its own
 // opacity (generated ones in their graphics state). Throws MuPDF errors.
-pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, bool widgetsOnly)
+pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, bool printing, const AnnotFilter &filter)
 {
     const char *usage = printing ? "Print" : "View";
     const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
@@ -48,7 +48,8 @@ pdf_obj *drawnAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *annot, boo
     pdf_obj *subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
     if (pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
         return nullptr;
-    if (widgetsOnly && !pdf_name_eq(ctx, subtype, PDF_NAME(Widget)))
+    const bool widget = pdf_name_eq(ctx, subtype, PDF_NAME(Widget));
+    if ((filter.widgetsOnly && !widget) || (filter.noWidgets && widget) || (filter.skip && annot == filter.skip))
         return nullptr;
     pdf_obj *oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
     if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
@@ -78,9 +79,9 @@ fz_matrix uprightPlacement(fz_rect rect, fz_matrix place, fz_matrix userToDevice
 // resources exactly as for any form. False when it draws nothing. Throws
 // MuPDF errors; holds no scoped wrapper.
 bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_list *list, fz_matrix userToDevice,
-               fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
+               fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter, fz_cookie *cookie)
 {
-    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, widgetsOnly);
+    pdf_obj *ap = drawnAppearance(ctx, doc, annot, printing, filter);
     fz_matrix place;
     if (!ap || !placement(ctx, annot, ap, place))
         return false;
@@ -127,7 +128,7 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_li
 // has drawn nothing: it is recorded in full before it is replayed onto
 // dev. Throws EngineError.
 void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
+            fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter, fz_cookie *cookie)
 {
     pdf_obj *annot = nullptr;
     bool widget = false;
@@ -143,13 +144,13 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
     // As the engine's annotation list does: a missing appearance is
     // generated (and kept) when the annotation is looked at. A pass that
     // draws only form fields leaves the other annotations as they are.
-    if (!widgetsOnly || widget)
+    if ((!filter.widgetsOnly || widget) && !(filter.noWidgets && widget))
         annot::Wrapper(ctx, doc, annot);
     DisplayListRef list;
     bool drawn = false;
     checked(ctx, [&] {
         list.reset(fz_new_display_list(ctx, fz_infinite_rect));
-        drawn = recordOne(ctx, doc, annot, list.get(), userToDevice, defaults, printing, widgetsOnly, cookie);
+        drawn = recordOne(ctx, doc, annot, list.get(), userToDevice, defaults, printing, filter, cookie);
     });
     if (drawn)
         checked(ctx, [&] { fz_run_display_list(ctx, list.get(), dev, fz_identity, fz_infinite_rect, cookie); });
@@ -163,7 +164,8 @@ pdf_obj *normalAppearance(fz_context *ctx, pdf_obj *annot)
 }
 
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              fz_default_colorspaces *defaults, bool printing, bool widgetsOnly, fz_cookie *cookie)
+                              fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter,
+                              fz_cookie *cookie)
 {
     pdf_obj *annots = nullptr;
     int n = 0;
@@ -173,7 +175,7 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
     });
     for (int i = 0; i < n; ++i) {
         try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, widgetsOnly, cookie);
+            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, filter, cookie);
         } catch (const EngineError &e) {
             // A broken appearance is skipped; running out of memory or a
             // cancelled render ends the pass.

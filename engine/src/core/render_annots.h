@@ -9,14 +9,24 @@ extern "C" {
 
 namespace vy {
 
+// Which annotations a pass draws: form fields only, everything but form
+// fields (a form environment draws those), and one widget left out (the
+// one the form environment shows in its editing window).
+struct AnnotFilter
+{
+    bool widgetsOnly = false;
+    bool noWidgets = false;
+    pdf_obj *skip = nullptr;
+};
+
 // Runs the normal appearance of every annotation in the page's /Annots
 // (widgets and links included) onto dev. userToDevice maps PDF page space
 // to the device; defaults are the page's default colour spaces (may be
 // null). With printing, only annotations flagged Print are drawn and
 // optional content is judged for printing; otherwise NoView ones are left
 // out. Hidden annotations and pop-ups are never drawn; NoRotate ones stay
-// upright, turning about their upper-left corner. With widgetsOnly, only
-// form fields (widget annotations) are drawn. An annotation without an
+// upright, turning about their upper-left corner. The filter chooses
+// which are drawn. An annotation without an
 // appearance gets one generated (annot/wrapper.h) and kept in the
 // document. The annotation's CA is not applied over its appearance. Each
 // appearance is recorded before it reaches dev, so a broken one draws
@@ -24,8 +34,8 @@ namespace vy {
 // others still draw. Throws EngineError only when MuPDF cannot allocate or
 // the work was cancelled; call it outside protected blocks.
 void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page, fz_device *dev, fz_matrix userToDevice,
-                              fz_default_colorspaces *defaults, bool printing, bool widgetsOnly = false,
-                              fz_cookie *cookie = nullptr);
+                              fz_default_colorspaces *defaults, bool printing,
+                              const AnnotFilter &filter = AnnotFilter(), fz_cookie *cookie = nullptr);
 
 // The appearance stream an annotation shows normally (/AP /N, chosen by
 // /AS when it is a dictionary of states), or null. Throws MuPDF errors.

@@ -136,6 +136,8 @@ void writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink
     const int oldVersion = doc->version;
     const bool written = vy::guarded(ctx, [&] {
         pdf_write_options opts = pdf_default_write_options;
+        if (document->collectGarbageOnSave)
+            opts.do_garbage = 1;
         if (flags == FPDF_REMOVE_SECURITY)
             opts.do_encrypt = PDF_ENCRYPT_NONE;
         if (version >= 10 && version <= 20)

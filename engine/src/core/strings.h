@@ -7,6 +7,8 @@
 
 namespace vy {
 
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string &out, unsigned cp);
 // UTF-8 -> UTF-16LE bytes (no terminator). Invalid sequences become U+FFFD.
 std::string utf8ToUtf16le(const std::string &utf8);
 // UTF-16LE bytes -> UTF-8; an odd last byte is ignored.

@@ -39,23 +39,6 @@ int withFormWidget(FPDF_FORMHANDLE form, VYPDF_ANNOTDICT widget, F &&body)
 
 extern "C" {
 
-FPDF_FORMHANDLE FPDFDOC_InitFormFillEnvironment(FPDF_DOCUMENT document, FPDF_FORMFILLINFO *formInfo)
-{
-    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *) -> FPDF_FORMHANDLE {
-        if (!document || !document->pdf || !formInfo)
-            return nullptr;
-        auto *handle = new fpdf_form_handle_t__;
-        handle->document = document;
-        handle->version = formInfo->version;
-        return handle;
-    });
-}
-
-void FPDFDOC_ExitFormFillEnvironment(FPDF_FORMHANDLE handle)
-{
-    vy::entry<vy::Needs::Lock>([&](fz_context *) { delete handle; });
-}
-
 int VyPDFField_RefreshAppearance(FPDF_FORMHANDLE form, VYPDF_ANNOTDICT widget)
 {
     return withFormWidget(form, widget, [&](Field &f) {

@@ -16,6 +16,38 @@
 namespace vy {
 namespace forms {
 
+const char *const kSubstituteFont = "VyPDF_Fo_Sub";
+
+// The font characters missing from the DA font are shown in: a Unicode
+// font of the system, embedded once in the form's DR.
+const char *const kSubstituteFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool lacksCharacters(const DocumentFont &font, const std::string &text)
+{
+    for (uint32_t c : codePoints(text))
+        if (c >= 0x20 && c != 0xFFFD && font.charCode(c) < 0)
+            return true;
+    return false;
+}
+
+Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
+{
+    Node font = pdf.node(fonts, kSubstituteFont);
+    if (font)
+        return font;
+    FontRef program;
+    ObjRef ref;
+    const bool made = guarded(pdf.ctx(), [&] {
+        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, kSubstituteFontFile, 0, 0));
+        ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
+    });
+    const int num = made && ref ? pdf.numOf(ref.get()) : 0;
+    if (num <= 0)
+        return Node();
+    pdf.putRef(fonts, kSubstituteFont, num);
+    return pdf.node(fonts, kSubstituteFont);
+}
+
 namespace {
 
 constexpr float kEpsilon = 0.0001f;
@@ -287,29 +319,6 @@ struct FieldFont
     float size = 0;
 };
 
-// The font characters missing from the DA font are shown in: a Unicode
-// font of the system, embedded once in the form's DR.
-const char *const kSubstituteFont = "VyPDF_Fo_Sub";
-const char *const kSubstituteFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
-{
-    Node font = pdf.node(fonts, kSubstituteFont);
-    if (font)
-        return font;
-    FontRef program;
-    ObjRef ref;
-    const bool made = guarded(pdf.ctx(), [&] {
-        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, kSubstituteFontFile, 0, 0));
-        ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
-    });
-    const int num = made && ref ? pdf.numOf(ref.get()) : 0;
-    if (num <= 0)
-        return Node();
-    pdf.putRef(fonts, kSubstituteFont, num);
-    return pdf.node(fonts, kSubstituteFont);
-}
-
 FieldFont fieldFont(const Pdf &pdf, pdf_obj *widget, const std::string &text)
 {
     FieldFont f;
@@ -334,10 +343,7 @@ FieldFont fieldFont(const Pdf &pdf, pdf_obj *widget, const std::string &text)
         return f;
     f.fonts.add(main, alias);
     f.resources.emplace_back(alias, font.num);
-    bool missing = false;
-    for (uint32_t c : codePoints(text))
-        missing = missing || (c >= 0x20 && c != 0xFFFD && main.charCode(c) < 0);
-    if (!missing)
+    if (!lacksCharacters(main, text))
         return f;
     const Node sub = substituteFont(pdf, fonts);
     DocumentFont substitute;
@@ -604,29 +610,25 @@ void resetCombo(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
     removeKeys(pdf, widget, {"D", "R"});
 }
 
-void resetList(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
+// The rows of a choice field's options from top in client, the selected
+// ones in the selection colour; each row's extent (as a caret line) goes
+// to rowsOut.
+Content listRows(const Pdf &pdf, pdf_obj *widget, FieldFont &font, const Box &client, int top,
+                 const std::vector<int> &selected, const Color &text, std::vector<TextLook::Caret> *rowsOut)
 {
-    const Box client = clientRect(w);
     pdf_obj *options = inherited(pdf, widget, "Opt");
-    std::string all;
-    for (int i = 0, n = pdf.len(options); i < n; ++i)
-        all += optionLabel(pdf, options, i);
-    FieldFont font = fieldFont(pdf, widget, all);
-    pdf_obj *selection = inherited(pdf, widget, "I");
-    pdf_obj *topIndex = inherited(pdf, widget, "TI");
-    const int top = pdf.isNumber(topIndex) ? std::max(0, pdf.toInt(topIndex)) : 0;
     Content rows;
     float y = client.top;
-    for (int i = top, n = pdf.len(options); i < n; ++i) {
-        bool selected = false;
-        for (int s = 0, m = pdf.len(selection); s < m && !selected; ++s)
-            selected = pdf.toInt(pdf.at(selection, s)) == i;
+    for (int i = std::max(0, top), n = pdf.len(options); i < n && y > client.bottom; ++i) {
+        const bool isSelected = std::find(selected.begin(), selected.end(), i) != selected.end();
         VariableText row(font.fonts);
         row.setPlateRect(Box {client.left, 0, client.right, 0});
         row.setFontSize(isZero(font.size) ? 12.0f : font.size);
         row.layout(optionLabel(pdf, options, i));
         const float height = row.contentRect().height();
-        if (selected) {
+        if (!(height > 0))
+            break;
+        if (isSelected) {
             rows << "q\n";
             rows.color(rgb255(49, 68, 112), false);
             rows << client.left << " " << (y - height) << " " << client.width() << " " << height << " re f\n"
@@ -635,11 +637,41 @@ void resetList(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
             rows.color(gray(1), false);
         } else {
             rows << "BT\n";
-            rows.color(w.text, false);
+            rows.color(text, false);
         }
         rows << row.content(0, y, true) << "ET\n";
+        if (rowsOut)
+            rowsOut->push_back(TextLook::Caret {float(i), y - height, y});
         y -= height;
     }
+    return rows;
+}
+
+FieldFont optionsFont(const Pdf &pdf, pdf_obj *widget)
+{
+    pdf_obj *options = inherited(pdf, widget, "Opt");
+    std::string all;
+    for (int i = 0, n = pdf.len(options); i < n; ++i)
+        all += optionLabel(pdf, options, i);
+    return fieldFont(pdf, widget, all);
+}
+
+std::vector<int> selectedIndices(const Pdf &pdf, pdf_obj *widget)
+{
+    std::vector<int> out;
+    pdf_obj *selection = inherited(pdf, widget, "I");
+    for (int s = 0, m = pdf.len(selection); s < m; ++s)
+        out.push_back(pdf.toInt(pdf.at(selection, s)));
+    return out;
+}
+
+void resetList(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
+{
+    const Box client = clientRect(w);
+    FieldFont font = optionsFont(pdf, widget);
+    pdf_obj *topIndex = inherited(pdf, widget, "TI");
+    const int top = pdf.isNumber(topIndex) ? std::max(0, pdf.toInt(topIndex)) : 0;
+    const Content rows = listRows(pdf, widget, font, client, top, selectedIndices(pdf, widget), w.text, nullptr);
     Content out = frame(w, w.window, w.background);
     if (!rows.str().empty()) {
         out << "/Tx BMC\nq\n"
@@ -667,10 +699,19 @@ int maxLength(const Pdf &pdf, pdf_obj *widget)
     return 0;
 }
 
-void resetText(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
+// The text of a text field laid out in its window: the content (comb
+// dividers and text block), the fonts used and the caret positions.
+struct TextBlock
 {
-    const std::string value = valueText(pdf, inherited(pdf, widget, "V"));
-    FieldFont font = fieldFont(pdf, widget, value);
+    FieldFont font;
+    Content content;
+    std::vector<TextLook::Caret> carets;
+};
+
+TextBlock textBlock(const Pdf &pdf, pdf_obj *widget, const FillWidget &w, const std::string &value)
+{
+    TextBlock b;
+    b.font = fieldFont(pdf, widget, value);
     const Box client = clientRect(w);
     const unsigned ff = fieldFlags(pdf, widget);
     const int maxLen = maxLength(pdf, widget);
@@ -679,7 +720,7 @@ void resetText(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
     const bool multiLine = ff & FlagMultiline;
     const bool comb = (ff & FlagComb) && !(ff & (FlagPassword | FlagFileSelect)) && maxLen > 0
                       && client.width() / float(maxLen) >= 0.1f;
-    VariableText vt(font.fonts);
+    VariableText vt(b.font.fonts);
     vt.setAlignment(alignment >= 0 && alignment <= 2 ? alignment : 0);
     vt.setMultiLine(multiLine);
     vt.setAutoReturn(multiLine);
@@ -689,27 +730,71 @@ void resetText(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
         vt.setCharArray(maxLen);
     else if (maxLen > 0)
         vt.setLimitChar(maxLen);
-    applySize(vt, font.size);
+    applySize(vt, b.font.size);
 
-    Content lines;
     if (comb && (w.border.style == BorderSolid || w.border.style == BorderDashed) && w.borderColor.type) {
-        lines << "q\n" << (w.border.width) << " w\n";
-        lines.color(w.borderColor, true);
+        b.content << "q\n" << (w.border.width) << " w\n";
+        b.content.color(w.borderColor, true);
         if (w.border.style == BorderSolid)
-            lines << " 0 J 0 j\n";
+            b.content << " 0 J 0 j\n";
         else
-            lines << "\n[3 3 ] 0 d\n";
+            b.content << "\n[3 3 ] 0 d\n";
         for (int i = 1; i < maxLen; ++i) {
             const float x = client.left + i * (client.width() / float(maxLen));
-            lines << x << " " << client.bottom << " m\n" << x << " " << client.top << " l S\n";
+            b.content << x << " " << client.bottom << " m\n" << x << " " << client.top << " l S\n";
         }
-        lines << "Q\n";
+        b.content << "Q\n";
     }
-    Content body;
-    writeTextBlock(body, vt, client, w.text, !multiLine, !comb, value);
+    writeTextBlock(b.content, vt, client, w.text, !multiLine, !comb, value);
+
+    // Caret positions: before the first character, after each one.
+    vt.setPlateRect(client);
+    vt.layout(value);
+    const float size = vt.fontSize();
+    const Box laid = vt.contentRect();
+    const float offsetY = !multiLine ? (laid.height() - client.height()) / 2.0f : 0.0f;
+    const float ascent = b.font.fonts.ascent(0) * size / 1000.0f;
+    const float descent = b.font.fonts.descent(0) * size / 1000.0f;
+    const std::vector<VariableText::Word> words = vt.words();
+    const std::vector<uint32_t> cps = codePoints(value);
+    float startX = client.left + 2;
+    if (alignment == 1)
+        startX = (client.left + client.right) / 2;
+    else if (alignment == 2)
+        startX = client.right - 2;
+    float baseline = multiLine ? client.top - ascent : (client.bottom + client.top - ascent - descent) / 2;
+    TextLook::Caret last {startX, baseline + descent, baseline + ascent};
+    b.carets.push_back(last);
+    size_t k = 0;
+    bool lineStart = true;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        const bool lineBreak = cps[i] == '\n' || cps[i] == '\r';
+        if (lineBreak) {
+            // The next line starts at the left of the client area.
+            last = TextLook::Caret {client.left + 2, last.bottom - (ascent - descent), last.top - (ascent - descent)};
+            lineStart = true;
+        } else if (k < words.size()) {
+            const VariableText::Word &word = words[k++];
+            const uint32_t shown = vt.passwordChar() ? vt.passwordChar() : word.character;
+            const float advance = b.font.fonts.charWidth(word.fontIndex, shown) * size / 1000.0f;
+            const float y = word.y - offsetY;
+            if (lineStart)
+                b.carets.back() = TextLook::Caret {word.x, y + descent, y + ascent};
+            lineStart = false;
+            last = TextLook::Caret {word.x + advance, y + descent, y + ascent};
+        }
+        b.carets.push_back(last);
+    }
+    return b;
+}
+
+void resetText(const Pdf &pdf, pdf_obj *widget, const FillWidget &w)
+{
+    const std::string value = valueText(pdf, inherited(pdf, widget, "V"));
+    TextBlock block = textBlock(pdf, widget, w, value);
     Content out = frame(w, w.window, w.background);
-    out << lines.str() << body.str();
-    writeStream(pdf, widget, w, "N", std::string(), out, &font);
+    out << block.content.str();
+    writeStream(pdf, widget, w, "N", std::string(), out, &block.font);
     removeKeys(pdf, widget, {"D", "R"});
 }
 
@@ -1056,6 +1141,30 @@ bool resetWidgetAppearance(const Pdf &pdf, const Node &widget)
     default:
         return false;
     }
+}
+
+TextLook textLook(const Pdf &pdf, pdf_obj *widget, const std::string &text)
+{
+    const FillWidget w = fillWidget(pdf, widget);
+    TextBlock block = textBlock(pdf, widget, w, text);
+    TextLook look;
+    look.content = block.content.str();
+    look.fonts = block.font.resources;
+    look.carets = std::move(block.carets);
+    const bool turned = w.rotation == 90 || w.rotation == 270;
+    look.geometry = appearanceMatrix(w.rotation, turned ? w.window.height() : w.window.width(),
+                                     turned ? w.window.width() : w.window.height());
+    return look;
+}
+
+TextLook listLook(const Pdf &pdf, pdf_obj *widget, const Box &client, int top, const std::vector<int> &selected)
+{
+    const FillWidget w = fillWidget(pdf, widget);
+    FieldFont font = optionsFont(pdf, widget);
+    TextLook look;
+    look.content = listRows(pdf, widget, font, client, top, selected, w.text, &look.carets).str();
+    look.fonts = font.resources;
+    return look;
 }
 
 } // namespace forms

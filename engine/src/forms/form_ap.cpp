@@ -1,6 +1,7 @@
 // The engine's appearance generator for text, combo-box and list-box
 // widgets.
 #include "forms/form_ap.h"
+#include "forms/fill_ap.h"
 
 #include "forms/default_appearance.h"
 #include "forms/document_font.h"
@@ -117,6 +118,22 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
         return false;
     DocumentFonts fonts;
     fonts.add(font, da.font);
+    // Characters the DA font lacks come from the substitute font.
+    std::string shown = valueText(pdf, inherited(pdf, widget, "V"));
+    pdf_obj *options = inherited(pdf, widget, "Opt");
+    for (int i = 0, n = pdf.len(options); i < n; ++i) {
+        pdf_obj *o = pdf.at(options, i);
+        shown += pdf.text(pdf.isArray(o) ? pdf.at(o, pdf.len(o) - 1) : o);
+    }
+    Node substitute;
+    if (lacksCharacters(font, shown)) {
+        substitute = substituteFont(pdf, pdf.ensureDict(pdf.ensureDict(form, "DR"), "Font"));
+        DocumentFont sub;
+        if (substitute && sub.load(pdf, substitute.dict))
+            fonts.add(sub, kSubstituteFont);
+        else
+            substitute = Node();
+    }
 
     FS_RECTF r {0, 0, 0, 0};
     checked(ctx, [&] { r = annot::readRect(ctx, widget, PDF_NAME(Rect)); });
@@ -151,6 +168,9 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
             pdf_dict_put(ctx, stream, PDF_NAME(Resources), copy.get());
         });
     }
+
+    if (substitute)
+        pdf.putRef(pdf.ensureDict(pdf.ensureDict(stream, "Resources"), "Font"), kSubstituteFont, substitute.num);
 
     VariableText vt(fonts);
     const std::string value = valueText(pdf, inherited(pdf, widget, "V"));

@@ -4,15 +4,10 @@
 #ifndef VY_FORMS_FORM_HANDLE_H
 #define VY_FORMS_FORM_HANDLE_H
 
+#include "formfill/environment.h"
 #include "forms/pdf_access.h"
 
 #include <vector>
-
-struct fpdf_form_handle_t__
-{
-    FPDF_DOCUMENT document = nullptr;
-    int version = 0;
-};
 
 namespace vy {
 namespace forms {

@@ -12,43 +12,15 @@ namespace forms {
 
 namespace {
 
-// Names documents use for the faces the standard fonts stand in for.
-struct Alias
-{
-    const char *name;
-    const char *standard;
-};
-const Alias kAliases[] = {
-        {"Arial", "Helvetica"},
-        {"ArialMT", "Helvetica"},
-        {"Arial,Bold", "Helvetica-Bold"},
-        {"Arial-BoldMT", "Helvetica-Bold"},
-        {"Arial,Italic", "Helvetica-Oblique"},
-        {"Arial-ItalicMT", "Helvetica-Oblique"},
-        {"Arial,BoldItalic", "Helvetica-BoldOblique"},
-        {"Arial-BoldItalicMT", "Helvetica-BoldOblique"},
-        {"CourierNew", "Courier"},
-        {"CourierNew,Bold", "Courier-Bold"},
-        {"CourierNew,Italic", "Courier-Oblique"},
-        {"CourierNew,BoldItalic", "Courier-BoldOblique"},
-        {"TimesNewRoman", "Times-Roman"},
-        {"TimesNewRoman,Bold", "Times-Bold"},
-        {"TimesNewRoman,Italic", "Times-Italic"},
-        {"TimesNewRoman,BoldItalic", "Times-BoldItalic"},
-};
-
 const char *standardFor(const std::string &baseFont)
 {
     std::string name;
     for (char c : baseFont)
         if (c != ' ')
             name.push_back(c);
-    if (const char *standard = fonts::standardFontName(fonts::standardFontIndex(name.c_str())))
-        return standard;
-    for (const Alias &a : kAliases)
-        if (name == a.name)
-            return a.standard;
-    return nullptr;
+    // The standard names and the names documents give the faces they
+    // stand in for ("ArialMT", "TimesNewRoman,Bold" ...).
+    return fonts::standardFontName(fonts::standardFontIndex(name.c_str()));
 }
 
 int thousandths(float em)

@@ -9,6 +9,7 @@
 #include "fpdf_ext.h"
 #include "fpdf_save.h"
 #include "fpdfview.h"
+#include "vypdf_content.h"
 #include "vypdf_engine.h"
 #include "vypdf_testing.h"
 
@@ -82,6 +83,7 @@ private slots:
 
     void metaText();
     void newDocumentAndPages();
+    void pagesByIndexFollowTreeChanges();
     void rotationChanges();
     void saveFullAndIncremental_data();
     void saveFullAndIncremental();
@@ -777,6 +779,42 @@ void TestEngineDocument::newDocumentAndPages()
     double w = 0, h = 0;
     QVERIFY(FPDF_GetPageSizeByIndex(doc, 1, &w, &h));
     QCOMPARE(QSizeF(w, h), QSizeF(300, 400));
+    FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::pagesByIndexFollowTreeChanges()
+{
+    // Pages told apart by their width; every query by index after a change
+    // of the tree answers for the page now at that index.
+    VyTestPdfWriter pdf;
+    for (int width : {10, 20, 30, 40, 50, 60})
+        pdf.addPage(QByteArray("/MediaBox [0 0 ") + QByteArray::number(width) + " 100]");
+    FPDF_DOCUMENT doc = loadBytes(pdf.build());
+    QVERIFY(doc);
+    auto widths = [doc]() {
+        QList<int> out;
+        for (int i = 0; i < FPDF_GetPageCount(doc); ++i) {
+            double w = 0, h = 0;
+            out << (FPDF_GetPageSizeByIndex(doc, i, &w, &h) ? int(w) : -1);
+        }
+        double w = 0, h = 0;
+        if (FPDF_GetPageSizeByIndex(doc, FPDF_GetPageCount(doc), &w, &h))
+            out << -2; // answered past the end
+        return out;
+    };
+    QCOMPARE(widths(), QList<int>({10, 20, 30, 40, 50, 60}));
+    QVERIFY(VyPDFPage_MovePage(doc, 0, 6));
+    QCOMPARE(widths(), QList<int>({20, 30, 40, 50, 60, 10}));
+    FPDFPage_Delete(doc, 2);
+    QCOMPARE(widths(), QList<int>({20, 30, 50, 60, 10}));
+    FPDF_PAGE added = FPDFPage_New(doc, 1, 99, 100);
+    QVERIFY(added);
+    QCOMPARE(widths(), QList<int>({20, 99, 30, 50, 60, 10}));
+    FPDF_PAGE page = FPDF_LoadPage(doc, 4);
+    QVERIFY(page);
+    QCOMPARE(FPDF_GetPageWidth(page), 60.0);
+    FPDF_ClosePage(page);
+    FPDF_ClosePage(added);
     FPDF_CloseDocument(doc);
 }
 

@@ -27,8 +27,12 @@ public:
         object(name, "<< /Type /Annot /Subtype /Widget " + body + " >>");
         m_widgets << name;
     }
-    // A stream object called name.
-    void stream(const QByteArray &name, const QByteArray &data = QByteArray()) { m_streams.insert(name, data); }
+    // A stream object called name, with extra dictionary entries.
+    void stream(const QByteArray &name, const QByteArray &data = QByteArray(), const QByteArray &entries = QByteArray())
+    {
+        m_streams.insert(name, data);
+        m_streamEntries.insert(name, entries);
+    }
     void field(const QByteArray &name) { m_fields << name; }
     void setAcroFormEntries(const QByteArray &entries) { m_formEntries = entries; }
     void setCatalogEntries(const QByteArray &entries) { m_catalogEntries = entries; }
@@ -41,7 +45,7 @@ public:
             m_numbers[b.first] = pdf.reserve();
         m_numbers["stream"] = pdf.addStream("");
         for (auto it = m_streams.cbegin(); it != m_streams.cend(); ++it)
-            m_numbers[it.key()] = pdf.addStream(it.value());
+            m_numbers[it.key()] = pdf.addStream(it.value(), m_streamEntries.value(it.key()));
         for (const auto &b : qAsConst(m_bodies))
             pdf.set(m_numbers[b.first], expand(b.second));
         for (const QByteArray &w : qAsConst(m_widgets))
@@ -70,6 +74,7 @@ private:
     QList<QByteArray> m_widgets;
     QList<QByteArray> m_fields;
     QMap<QByteArray, QByteArray> m_streams;
+    QMap<QByteArray, QByteArray> m_streamEntries;
     QByteArray m_formEntries;
     QByteArray m_catalogEntries;
     QMap<QByteArray, int> m_numbers;

@@ -1,4 +1,4 @@
-#include "VyCursorSpec.h"
+#include "VyCursorDescription.h"
 
 #include "VyApplication.h"
 

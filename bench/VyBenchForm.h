@@ -1,0 +1,53 @@
+// The generated form of the form benchmarks: text fields and radio groups
+// of 4 kids spread over pages of 120 widgets (6 columns of 90 x 30).
+#pragma once
+
+#include "VyTestPdfWriter.h"
+
+#include <QByteArray>
+
+inline QByteArray vyBenchNumber(double v)
+{
+    return QByteArray::number(v, 'f', 1);
+}
+
+// The form: text fields and radio groups spread over pages of 120 widgets.
+inline QByteArray vyBenchGenerateForm(int texts, int groups)
+{
+    VyTestPdfWriter pdf;
+    const int widgets = texts + 4 * groups;
+    const int perPage = 120;
+    QList<int> pages;
+    for (int p = 0; p < (widgets + perPage - 1) / perPage; ++p)
+        pages << pdf.addPage("/MediaBox [0 0 612 792]");
+    const int on = pdf.addStream("0 g 0 0 10 10 re f");
+    QByteArray fields;
+    int placed = 0;
+    const auto rect = [&](int i) {
+        const double x = 20 + (i % 6) * 98, y = 20 + ((i % perPage) / 6) * 38;
+        return "/Rect [" + vyBenchNumber(x) + ' ' + vyBenchNumber(y) + ' ' + vyBenchNumber(x + 90) + ' '
+               + vyBenchNumber(y + 30) + "]";
+    };
+    for (int t = 0; t < texts; ++t, ++placed) {
+        const int n =
+                pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (text" + QByteArray::number(t) + ") /V (value "
+                        + QByteArray::number(t) + ") /DA (/Helv 10 Tf 0 g) " + rect(placed) + " >>");
+        pdf.listAnnotation(pages.at(placed / perPage), n);
+        fields += VyTestPdfWriter::ref(n) + ' ';
+    }
+    for (int g = 0; g < groups; ++g) {
+        const int group = pdf.reserve();
+        QByteArray kids;
+        for (int k = 0; k < 4; ++k, ++placed) {
+            const int kid = pdf.add("<< /Type /Annot /Subtype /Widget /Parent " + VyTestPdfWriter::ref(group) + ' '
+                                    + rect(placed) + " /AS /Off /AP << /N << /c" + QByteArray::number(k) + ' '
+                                    + VyTestPdfWriter::ref(on) + " /Off " + VyTestPdfWriter::ref(on) + " >> >> >>");
+            pdf.listAnnotation(pages.at(placed / perPage), kid);
+            kids += VyTestPdfWriter::ref(kid) + ' ';
+        }
+        pdf.set(group, "<< /FT /Btn /Ff 49152 /T (group" + QByteArray::number(g) + ") /V /Off /Kids [" + kids + "] >>");
+        fields += VyTestPdfWriter::ref(group) + ' ';
+    }
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) >>");
+    return pdf.build();
+}

@@ -1,0 +1,113 @@
+// Form filling benchmark: a page of 300 text fields (each with keystroke
+// and format scripts, which stay unrun without a script runner), one of
+// them focused; each key goes through FORM_OnChar, then the page is drawn
+// at 100 % as the view draws it (page render with annotations, then the
+// form layer with FPDF_FFLDraw). Reported: the key-to-page time, median
+// and 95th percentile, beside "mutool draw -r 72" of the same page (one
+// process per page, start-up included) as the peer's full page draw.
+//
+//   bench_formfill [--fields N] [--keys N] [--keep file.pdf]
+#include "BenchUtil.h"
+#include "VyTestPdfWriter.h"
+
+#include "fpdf_formfill.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using bench::Clock;
+using bench::seconds;
+
+QByteArray form(int fields)
+{
+    VyTestPdfWriter pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+    QByteArray list;
+    for (int i = 0; i < fields; ++i) {
+        const double x = 10 + (i % 10) * 60, y = 10 + (i / 10) * 25;
+        const QByteArray rect = "/Rect [" + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' '
+                                + QByteArray::number(x + 56) + ' ' + QByteArray::number(y + 20) + "]";
+        const int n = pdf.addAnnotation(
+                page, "/Subtype /Widget /FT /Tx /F 4 /T (f" + QByteArray::number(i) + ") /V (" + QByteArray::number(i)
+                              + ") " + rect
+                              + " /MK << /BG [1] /BC [0] >> /AA << /K << /S /JavaScript /JS (AFNumber_Keystroke(2, 0, "
+                                "0, 0, \"\", true);) >> /F << /S /JavaScript /JS (AFNumber_Format(2, 0, 0, 0, \"\", "
+                                "true);) >> >>");
+        list += VyTestPdfWriter::ref(n) + ' ';
+    }
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + list
+                          + "] /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+                            "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
+    return pdf.build();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int fields = 300, keys = 200;
+    std::string keep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--fields"))
+            fields = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--keys"))
+            keys = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--keep"))
+            keep = argv[i + 1];
+    }
+    const std::string path = keep.empty() ? QDir::tempPath().toStdString() + "/bench_formfill.pdf" : keep;
+    if (!VyTestPdfWriter::writeFile(QString::fromStdString(path), form(fields)))
+        return 1;
+
+    FPDF_InitLibrary();
+    FPDF_DOCUMENT doc = FPDF_LoadDocument(path.c_str(), nullptr);
+    FPDF_PAGE page = doc ? FPDF_LoadPage(doc, 0) : nullptr;
+    if (!page)
+        return 1;
+    FPDF_FORMFILLINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.version = 2;
+    FPDF_FORMHANDLE formHandle = FPDFDOC_InitFormFillEnvironment(doc, &info);
+    FORM_OnAfterLoadPage(page, formHandle);
+    FPDF_SetFormFieldHighlightColor(formHandle, 0, 0xFFA060);
+    FPDF_SetFormFieldHighlightAlpha(formHandle, 80);
+    FORM_OnLButtonDown(formHandle, page, 0, 40, 20);
+    FORM_OnLButtonUp(formHandle, page, 0, 40, 20);
+
+    const int w = 612, h = 792;
+    FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
+    std::vector<double> times;
+    for (int k = 0; k < keys; ++k) {
+        const auto t0 = Clock::now();
+        FORM_OnChar(formHandle, page, k % 10 == 9 ? 8 : '0' + k % 10, 0);
+        FPDFBitmap_FillRect(bitmap, 0, 0, w, h, 0xFFFFFFFF);
+        FPDF_RenderPageBitmap(bitmap, page, 0, 0, w, h, 0, FPDF_ANNOT);
+        FPDF_FFLDraw(formHandle, bitmap, page, 0, 0, w, h, 0, FPDF_ANNOT);
+        times.push_back(seconds(t0, Clock::now()) * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    const double p50 = bench::median(times);
+    const double p95 = times[size_t(times.size() * 95 / 100)];
+    FPDFBitmap_Destroy(bitmap);
+    FORM_ForceToKillFocus(formHandle);
+    FORM_OnBeforeClosePage(page, formHandle);
+    FPDFDOC_ExitFormFillEnvironment(formHandle);
+    FPDF_ClosePage(page);
+    FPDF_CloseDocument(doc);
+    FPDF_DestroyLibrary();
+
+    std::vector<double> peer;
+    for (int r = 0; r < 5; ++r)
+        peer.push_back(bench::runMutoolDraw({path}, 72, "/dev/null") * 1000);
+    std::printf("fields %d, keys %d: key to drawn page p50 %.1f ms, p95 %.1f ms; mutool draw -r 72 of the page "
+                "%.1f ms (median of 5)\n",
+                fields, keys, p50, p95, bench::median(peer));
+    if (keep.empty())
+        std::remove(path.c_str());
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The prompts of a scripted save through the main menu (VyE2ESaveAsPdf in
+// VyE2EMenu.h clicks through it).
+
+#include "VyE2EChild.h"
+#include "VyE2EMenu.h"
+
+#include "VyMainMenu.h"
+#include "VyMainWidget.h"
+#include "VyMenu.h"
+#include "VyPDFDocument.h"
+#include "VyRibbonMainMenu.h"
+#include "VyRibbonMenu.h"
+#include "VyUserPrompts.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+// The prompts of a scripted save: the save dialog answers p_target and
+// counts its answers in p_dialogs; messages are reported on the child's
+// output and answered with OK.
+inline void vyE2EAnswerSavePrompts(const QString &p_target, int *p_dialogs)
+{
+    VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
+    prompts.saveFileName = [p_target, p_dialogs](QWidget *, const QString &, const QString &, const QString &) {
+        ++*p_dialogs;
+        return p_target;
+    };
+    prompts.message = [](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
+                         Qt::TextFormat) {
+        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
+        return int(VyMessageBox::Ok);
+    };
+}

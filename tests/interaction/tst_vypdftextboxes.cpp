@@ -1,0 +1,316 @@
+// Text boxes on test-made pages: the text box tool (a click makes nothing;
+// a drag on a turned page makes a turned box, selected under the editor
+// hand), the resize grip's lower bound, a deselected box written back where
+// its objects stood, the text formatting commands, a header's top grip and
+// a watermark anchored elsewhere in the same place.
+#include "VyInteractionTestUtil.h"
+
+#include "VyPDFInteractionManager.h"
+#include "VyPDFPage.h"
+#include "VyPDFPagePrivateData.h"
+#include "VyPDFTextEditInteractable.h"
+#include "VyPDFTextEditTool.h"
+#include "VyPDFTextEditor.h"
+#include "VyPDFTextFragWriter.h"
+#include "VyPDFHeaderFooterTextEditInteractable.h"
+#include "VyPDFTextLayout.h"
+#include "VyPDFToolManager.h"
+#include "VyPDFWatermarkTextEditInteractable.h"
+#include "VyTextFormatCommands.h"
+
+#include "../common/VyFontLayerTestUtil.h"
+#include "VyTestPdfWriter.h"
+
+#include <fpdf_pageobj.h>
+#include <vypdf_content.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+VyPDFPagePrivateData::TextDocumentsItem *textItem(VyPDFDocumentView *p_view, int p_page = 0)
+{
+    const auto page = p_view->pdfDocument()->page(p_page, true).toStrongRef();
+    VyPDFPagePrivateData *data = page ? page->privateData() : nullptr;
+    return data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                   data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                : nullptr;
+}
+
+// Marked ids of the page's objects in order ("-" for unmarked ones).
+QStringList objectIds(VyPDFDocumentView *p_view)
+{
+    const auto page = p_view->pdfDocument()->page(0, true).toStrongRef();
+    VyPDFEngineLocker locker;
+    QStringList ids;
+    for (int i = 0; i < FPDFPage_CountObjects(page->handle()); ++i) {
+        FPDF_PAGEOBJECTMARK mark =
+                VyPDFPageObj_GetMarkByName(FPDFPage_GetObject(page->handle(), i), "XXVYPDF_TextFrag");
+        int id = 0;
+        ids << (mark && FPDFPageObjMark_GetParamIntValue(mark, "DocId", &id) ? QString::number(id) : QString("-"));
+    }
+    return ids;
+}
+
+void mouse(VyPDFDocumentSingleView *p_view, QEvent::Type p_type, const QPoint &p_at,
+           Qt::KeyboardModifiers p_mods = Qt::NoModifier)
+{
+    const Qt::MouseButton button = p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = p_type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(p_type, p_at, p_view->mapToGlobal(p_at), button, held, p_mods);
+    event.setAccepted(false);
+    VyPDFViewInteraction *interaction = p_view->documentView()->interaction();
+    if (p_type == QEvent::MouseButtonPress)
+        interaction->mousePressEvent(p_view, &event);
+    else if (p_type == QEvent::MouseMove)
+        interaction->mouseMoveEvent(p_view, &event);
+    else
+        interaction->mouseReleaseEvent(p_view, &event);
+}
+
+// A free text box at (50, 250), 150 x 40, holding the text in Liberation
+// Sans of the size; the document it stores is returned through p_stored.
+VyPDFPagePrivateData::TextDocument *addBox(VyPDFDocumentView *p_view, const QString &p_text, double p_size,
+                                           VyTextDocument *p_stored)
+{
+    VyPDFPagePrivateData::TextDocument *text = textItem(p_view)->createTextDocument();
+    text->setPosition(QPointF(50, 250));
+    text->setSize(QSizeF(150, 40));
+    p_stored->setPlainText(p_text);
+    VyTextCharFormat format;
+    format.setFaceHandle(VyFontLayerTest::handleByPostScriptName("LiberationSans"));
+    format.setSize(p_size);
+    p_stored->setCharFormatAll(format);
+    text->setTextData(p_stored->toByteArray());
+    return text;
+}
+
+// Selects the box as the text box tool does and paints it once, which
+// opens its editor.
+VyPDFTextEditInteractable *selectBox(VyPDFDocumentView *p_view, VyPDFPagePrivateData::TextDocument *p_text)
+{
+    VyReport select(VyReportSource(VyReportSource::Tool, 35), VyReport::Select, VyReport::TextDocuments);
+    select.addEntity(new VyPDFBasePrivateData::BaseTextDocumentReportEntity(p_text, 0));
+    p_view->handleReport(&select);
+    p_view->currentSingleView()->grab();
+    return qobject_cast<VyPDFTextEditInteractable *>(vyInteractionManager(p_view)->primary().data());
+}
+
+} // namespace
+
+class TstVyPDFTextBoxes : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    VyCommandManager m_root;
+
+    QString writePdf(const QString &p_name, int p_rotate, const QByteArray &p_content = QByteArray())
+    {
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 300, 300);
+        page.rotate = p_rotate;
+        page.content = p_content;
+        pdf.addPage(page);
+        const QString path = m_dir.filePath(p_name);
+        return pdf.write(path) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vyInteractionTestInit();
+        VyFTFontScanSources sources;
+        sources.folders = VyFTFontDatabase::fontFolders({{"/usr/share/fonts/truetype/liberation2", false}});
+        VyFTLibrary::instance()->init(nullptr, sources);
+        VyPDFTextLayout::install();
+    }
+    void cleanupTestCase() { VyFTLibrary::instance()->shutdown(); }
+
+    void clickMakesNothing()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("click.pdf", 0), &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        vyToolManager(view.data())->setActiveTool(VyPDFTextEditTool::Id);
+        const QPoint at = vyWidgetPoint(single, QPointF(100, 200));
+        mouse(single, QEvent::MouseButtonPress, at);
+        mouse(single, QEvent::MouseButtonRelease, at);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), VyPDFTextEditTool::Id);
+        QVERIFY(textItem(view.data())->textDocuments().isEmpty());
+        auto *tool = qobject_cast<VyPDFTextEditTool *>(vyToolManager(view.data())->activeTool());
+        QVERIFY(tool && !tool->isDrawing());
+    }
+
+    // On a page turned by 90° the box turns with it; the editor hand takes
+    // over with the new box selected.
+    void dragOnTurnedPage()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("turned.pdf", 90), &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        vyToolManager(view.data())->setActiveTool(VyPDFTextEditTool::Id);
+        const QPoint from = vyWidgetPoint(single, QPointF(50, 50));
+        const QPoint to = vyWidgetPoint(single, QPointF(150, 200));
+        mouse(single, QEvent::MouseButtonPress, from);
+        mouse(single, QEvent::MouseMove, to);
+        mouse(single, QEvent::MouseButtonRelease, to);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 1);
+        VyPDFPagePrivateData::TextDocumentsItem *item = textItem(view.data());
+        QCOMPARE(item->textDocuments().size(), 1);
+        QCOMPARE(item->textDocuments().first()->rotation(), 90.0);
+        auto *box = qobject_cast<VyPDFTextEditInteractable *>(vyInteractionManager(view.data())->primary().data());
+        QVERIFY(box);
+        QCOMPARE(box->pageTextDocument(), item->textDocuments().first());
+    }
+
+    // Dragging the resize grip past the origin stops 0.1 pt from it.
+    void resizeStopsAtMinimum()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("resize.pdf", 0), &m_root));
+        VyPDFPagePrivateData::TextDocument *text = textItem(view.data())->createTextDocument();
+        text->setPosition(QPointF(50, 250));
+        text->setSize(QSizeF(100, 50));
+        VyPDFTextEditInteractable box(view.data(), text, 0);
+        box.dragHandleTo(2, QPointF(10, 290), Qt::NoModifier);
+        box.storeFrame();
+        QVERIFY(qAbs(text->size().width() - VyPDFTextEditInteractable::MinimumSize) < 1e-9);
+        QVERIFY(qAbs(text->size().height() - VyPDFTextEditInteractable::MinimumSize) < 1e-9);
+        QCOMPARE(text->position(), QPointF(50, 250));
+        QVERIFY(qAbs(text->rotation()) < 1e-9);
+        // The move grip keeps the size.
+        text->setSize(QSizeF(100, 50));
+        VyPDFTextEditInteractable moved(view.data(), text, 0);
+        moved.dragHandleTo(0, QPointF(20, 200), Qt::NoModifier);
+        moved.storeFrame();
+        QCOMPARE(text->position(), QPointF(20, 200));
+        QCOMPARE(text->size(), QSizeF(100, 50));
+    }
+
+    // The box's objects stand between two squares; editing and letting the
+    // box go writes the new text where they stood.
+    void deselectedBoxIsWrittenAtItsOldPlace()
+    {
+        const QByteArray squares =
+                VyTestPdfWriter::fillRect(10, 10, 20, 20, 1, 0, 0) + VyTestPdfWriter::fillRect(40, 10, 20, 20, 0, 0, 1);
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("order.pdf", 0, squares), &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        vyToolManager(view.data())->setActiveTool(1);
+        VyTextDocument doc;
+        VyPDFPagePrivateData::TextDocument *text = addBox(view.data(), "Old", 14, &doc);
+        {
+            const auto page = view->pdfDocument()->page(0, true).toStrongRef();
+            VyPDFEngineLocker locker;
+            VyPDFTextFragWriter writer;
+            QCOMPARE(writer.writeTextDocument(page.data(), text->id(), &doc, text->position(), 0, true, text->size(),
+                                              true, FPDFPage_GetObject(page->handle(), 0), true),
+                     1);
+        }
+        QCOMPARE(objectIds(view.data()), QStringList({"-", "0", "-"}));
+
+        VyPDFTextEditInteractable *box = selectBox(view.data(), text);
+        QVERIFY(box && box->editor());
+        QCOMPARE(objectIds(view.data()), QStringList({"-", "-"}));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier);
+        box->editor()->keyPressEvent(single, &key);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        box->editor()->keyPressEvent(single, &typed);
+
+        vyInteractionManager(view.data())->clearSelection();
+        QCOMPARE(objectIds(view.data()), QStringList({"-", "0", "-"}));
+        VyTextDocument stored;
+        stored.fromByteArray(text->textData(), ContentLoaded);
+        QCOMPARE(stored.toPlainText(), QString("Oldx"));
+        // The history went to the text document: the next box continues it.
+        QVERIFY(text->attachedObject());
+    }
+
+    // 203800 from custom data clamps; 203900 unchecked changes nothing.
+    void formattingCommands()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("commands.pdf", 0), &m_root));
+        vyToolManager(view.data())->setActiveTool(1);
+        VyTextDocument doc;
+        VyPDFTextEditInteractable *box = selectBox(view.data(), addBox(view.data(), "Text", 12, &doc));
+        QVERIFY(box && box->editor());
+        const VyTextCharFormat format = doc.firstCharFormat();
+        box->editor()->cursor()->select(VyTextCursor::Document);
+        VyCommandManager *commands = view->commandManager();
+        QVERIFY(commands->isCommandEnabled(203800));
+
+        VyEditTextOpacityCommand opacity(view.data());
+        opacity.customData().insert("opacity", 1.5);
+        QCOMPARE(opacity.execute(nullptr, nullptr), 0);
+        QCOMPARE(box->editor()->currentCharFormat().opacity(), 1.0);
+        opacity.customData().insert("opacity", 0.25);
+        opacity.execute(nullptr, nullptr);
+        // Opacity is kept in 16 bits.
+        QVERIFY(qAbs(box->editor()->currentCharFormat().opacity() - 0.25) < 1e-3);
+
+        VyEditTextColorCommand color(view.data());
+        color.customData().insert("color", QColor(255, 0, 0, 100));
+        color.execute(nullptr, nullptr);
+        QCOMPARE(box->editor()->currentCharFormat().rgb(), QColor(255, 0, 0));
+        QVERIFY(qAbs(box->editor()->currentCharFormat().opacity() - 0.25) < 1e-3);
+
+        VyEditTextAlignCommand centre(view.data(), 1);
+        centre.setChecked(false);
+        QCOMPARE(centre.execute(nullptr, nullptr), 0);
+        QCOMPARE(box->editor()->currentBlockFormat().alignment(), 0);
+        centre.setChecked(true);
+        centre.execute(nullptr, nullptr);
+        QCOMPARE(box->editor()->currentBlockFormat().alignment(), 1);
+
+        // An unknown face number does nothing.
+        VyEditTextFontCommand font(view.data());
+        font.customData().insert("font", qlonglong(999999));
+        QCOMPARE(font.execute(nullptr, nullptr), 0);
+        QCOMPARE(box->editor()->currentCharFormat().faceHandle(), format.faceHandle());
+        vyInteractionManager(view.data())->clearSelection();
+        QVERIFY(!commands->isCommandEnabled(203800));
+    }
+
+    // The top grip 20 pt down moves the header down and adds 20 to its top
+    // margin; the bottom margin is 0.
+    void headerTopGrip()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("header.pdf", 0), &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        auto *wide = view->pdfDocument()->privateData()->textDocumentsItem();
+        VyPDFDocumentPrivateData::HeaderFooterTextDocument *header = wide->headerTextDocument();
+        const double top = header->topMargin();
+        VyPDFHeaderFooterTextEditInteractable box(view.data(), header, 0);
+        QCOMPARE(box.handles().size(), 8);
+        QVERIFY(box.handles().at(7).hitTestable && !box.handles().at(3).hitTestable);
+        VyPDFInteractableHandle &grip = box.handles()[7];
+        const QPointF start = grip.position;
+        box.beginHandleDrag(single, &grip, Qt::NoModifier);
+        grip.position = start - QPointF(0, 20);
+        box.dragHandle(single, &grip, start, start, Qt::NoModifier);
+        box.endHandleDrag(single, &grip, Qt::NoModifier);
+        QVERIFY2(qAbs(header->topMargin() - (top + 20)) < 0.01, qPrintable(QString::number(header->topMargin())));
+        QCOMPARE(header->bottomMargin(), 0.0);
+    }
+
+    // Anchoring the watermark at the left top corner keeps it where it was.
+    void watermarkAnchoringKeepsPlace()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("watermark.pdf", 0), &m_root));
+        auto *wide = view->pdfDocument()->privateData()->textDocumentsItem();
+        VyPDFDocumentPrivateData::WatermarkTextDocument *mark = wide->createTextWatermark("Draft");
+        QVERIFY(mark);
+        QCOMPARE(mark->anchoring(), int(VyPDFDocumentPrivateData::Center));
+        VyPDFWatermarkTextEditInteractable box(view.data(), mark, 0);
+        const QPolygonF before = box.boxPolygon(0, QSizeF());
+        box.setAnchoring(VyPDFDocumentPrivateData::LeftTop);
+        QCOMPARE(mark->anchoring(), int(VyPDFDocumentPrivateData::LeftTop));
+        const QPolygonF after = box.boxPolygon(0, QSizeF());
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY(QLineF(before.at(i), after.at(i)).length() < 1e-6);
+    }
+};
+
+QTEST_MAIN(TstVyPDFTextBoxes)
+#include "tst_vypdftextboxes.moc"

@@ -1,0 +1,94 @@
+// The form-fill environment of a document shown in a document view: the
+// engine's callbacks act on the view (repaints, cursor, actions), the
+// view's current and visible pages drive the page triggers, the highlight
+// follows its switch, and the hand tool hands it keyboard and mouse input
+// for the fields.
+#ifndef VY_PDF_DOCUMENT_VIEW_FORM_FIELD_H
+#define VY_PDF_DOCUMENT_VIEW_FORM_FIELD_H
+
+#include "VyPDFDocumentFormField.h"
+#include "VyPDFViewTypes.h"
+
+#include <QPointer>
+#include <QSet>
+
+class QInputEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class VyPDFDocumentView;
+class VyPDFDocumentSingleView;
+
+class VyPDFDocumentViewFormField : public VyPDFDocumentFormField
+{
+    Q_OBJECT
+public:
+    VyPDFDocumentViewFormField() = default;
+
+    void showFormHints(VyPDFDocumentView *p_view, bool p_suppressActions);
+    void setViewActive(bool p_active);
+    void setCurrentPage(int p_page, bool p_suppressActions, bool p_loadPages);
+    void setVisiblePages(const QSet<int> &p_pages, bool p_suppressActions);
+    int currentPage() const { return m_currentPage; }
+    const QSet<int> &visiblePages() const { return m_visiblePages; }
+    bool highlightFields() const { return m_highlightFields; }
+    void setHighlightFields(bool p_on);
+    VyPDFDocumentView *view() const { return m_view; }
+
+    // Input from the hand tool; an event the fields took is accepted.
+    void keyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void keyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void keyEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event);
+    void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void mouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void mouseDoubleClickEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
+    void wheelEvent(VyPDFDocumentSingleView *p_view, QWheelEvent *p_event);
+
+    static int qtKeyToEngineKey(const QKeyEvent *p_event);
+    static int engineModifiers(const QInputEvent *p_event);
+
+    // Callbacks acting on the view.
+    void ffiInvalidate(FPDF_PAGE p_page, double p_left, double p_top, double p_right, double p_bottom) override;
+    void ffiSetCursor(int p_cursorType) override;
+    void ffiOnChange() override;
+    int ffiGetRotation(FPDF_PAGE p_page) override;
+    int ffiGetCurrentPageIndex(FPDF_DOCUMENT p_document) override;
+    void ffiExecuteNamedAction(FPDF_BYTESTRING p_name) override;
+    void ffiDoURIAction(FPDF_BYTESTRING p_uri) override;
+    void ffiDoURIActionWithKeyboardModifier(FPDF_BYTESTRING p_uri, int p_modifiers) override;
+    void ffiVyDoGoToAction(FPDF_ACTION p_action) override;
+    void ffiVyDoRemoteGoToAction(FPDF_ACTION p_action) override;
+    void ffiVyDoLaunchAction(FPDF_ACTION p_action) override;
+    void ffiVyDoResetFormAction(FPDF_ACTION p_action) override;
+
+public slots:
+    void onSingleView_ViewChanged(VyPDFDocumentSingleView *p_singleView, bool p_isActive,
+                                  VyPDFViewChangeCauses p_flags);
+    void onSingleViewActualPageNrChanged(VyPDFDocumentSingleView *p_singleView, bool p_isActive, int p_previous,
+                                         int p_current);
+
+private:
+    bool inputAllowed(VyPDFDocumentSingleView *p_view) const;
+    bool editorActive() const;
+    void applyHighlight();
+    void refreshCursor(VyPDFDocumentSingleView *p_view);
+    void handleClipboardShortcut(QKeyEvent *p_event, int p_pageIndex);
+    // The focused field's page when the view shows it, else -1.
+    int focusedVisiblePage(VyPDFDocumentSingleView *p_view) const;
+    FPDF_PAGE enginePage(int p_index, bool p_load) const;
+    // One of the engine's pointer calls (button down or up, double click,
+    // move) at the event's point on its page, under the engine lock; true,
+    // and the event accepted, when a field took it.
+    using PointerCall = FPDF_BOOL (*)(FPDF_FORMHANDLE, FPDF_PAGE, int, double, double);
+    bool sendPointer(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, PointerCall p_call);
+    // Runs an action the engine handed over, once its call has returned.
+    void runLater(FPDF_ACTION p_action);
+
+    QPointer<VyPDFDocumentView> m_view;
+    bool m_highlightFields = true;
+    int m_currentPage = -1;
+    QSet<int> m_visiblePages;
+};
+
+#endif
