@@ -15,9 +15,9 @@
 // 100 % zoom, the floating single-page mode, the asynchronous renderer.
 inline void vyBenchViewSettings()
 {
-    vyViewSettings()->setValue(QStringLiteral("view/render_async"), true);
-    vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
-    vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
+    vyAppSettings()->setValue(QStringLiteral("view/render_async"), true);
+    vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+    vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
 }
 
 // Gives p_host a margin-less vertical layout, shows it at 1000 x 900 and

@@ -186,22 +186,23 @@ void VyPDFAsyncPageRenderer::stop()
         m_state->waitCondition.notify_all();
     }
     disconnect(thread, nullptr, this, nullptr);
-    // A thread counts as finished while it still emits finished() and calls
-    // virtual functions of its object: wait for that end (it runs no engine
-    // call any more) before our part of the object goes; ~QThread would
-    // only wait after it.
+    // Never wait here for a running worker: it may be inside the engine. It
+    // drops its result and ends on its own; the thread object goes when it
+    // has. A thread counts as finished while it still emits finished() and
+    // calls virtual functions of its object: that end is waited for (it runs
+    // no engine call any more) before our part of the object goes; ~QThread
+    // would only wait after it. The connection comes before the check, so
+    // that a worker ending between the two is not missed (deleting the
+    // thread drops its queued deletion).
+    connect(thread, &QThread::finished, thread, [thread] {
+        thread->waitForEnd();
+        thread->deleteLater();
+    });
     if (thread->isFinished()) {
         thread->waitForEnd();
         delete thread;
         return;
     }
-    // Never wait here for a running worker: it may be inside the engine. It
-    // drops its result and ends on its own; the thread object goes when it
-    // has.
-    connect(thread, &QThread::finished, thread, [thread] {
-        thread->waitForEnd();
-        thread->deleteLater();
-    });
     detachedThreads().removeAll(QPointer<VyPDFAsyncPageRenderThread>());
     detachedThreads().append(QPointer<VyPDFAsyncPageRenderThread>(thread));
 }
