@@ -100,49 +100,67 @@ struct Pass
 
 // threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
 // single-threaded program would. Otherwise every page's drawing is recorded
-// under the engine lock and drawn without it: by threads workers taking
-// pages in turn, or each page in bands bands on as many threads.
+// under the engine lock and drawn without it: by threads workers taking the
+// pages of all files in turn (the files are opened first, so that workers
+// are not bounded by the pages of one file), or each page in bands bands on
+// as many threads.
 Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands)
 {
     Pass pass;
     const auto t0 = Clock::now();
+    if (threads <= 1 && bands <= 1) {
+        for (const std::string &f : files) {
+            FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
+            if (!doc) {
+                std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
+                continue;
+            }
+            const int n = FPDF_GetPageCount(doc);
+            for (int i = 0; i < n; ++i)
+                (renderPage(doc, i, dpi) ? pass.pages : pass.failed)++;
+            FPDF_CloseDocument(doc);
+        }
+        pass.seconds = seconds(t0, Clock::now());
+        return pass;
+    }
+    std::vector<FPDF_DOCUMENT> docs;
+    std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
     for (const std::string &f : files) {
         FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
         if (!doc) {
             std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
             continue;
         }
+        docs.push_back(doc);
         const int n = FPDF_GetPageCount(doc);
-        if (threads <= 1 && bands <= 1) {
-            for (int i = 0; i < n; ++i)
-                (renderPage(doc, i, dpi) ? pass.pages : pass.failed)++;
-        } else {
-            std::atomic<int> next {0};
-            std::atomic<long> good {0}, bad {0};
-            auto worker = [&] {
-                for (int i = next++; i < n; i = next++) {
-                    int w = 0, h = 0;
-                    VYPDF_DISPLAYLIST list = recordPage(doc, i, dpi, w, h);
-                    if (!list) {
-                        ++bad;
-                        continue;
-                    }
-                    drawList(list, w, h, bands);
-                    VyPDFDisplayList_Release(list);
-                    ++good;
-                }
-            };
-            std::vector<std::thread> workers;
-            for (int t = 1; t < threads; ++t)
-                workers.emplace_back(worker);
-            worker();
-            for (std::thread &t : workers)
-                t.join();
-            pass.pages += good;
-            pass.failed += bad;
-        }
-        FPDF_CloseDocument(doc);
+        for (int i = 0; i < n; ++i)
+            pages.emplace_back(doc, i);
     }
+    std::atomic<size_t> next {0};
+    std::atomic<long> good {0}, bad {0};
+    auto worker = [&] {
+        for (size_t i = next++; i < pages.size(); i = next++) {
+            int w = 0, h = 0;
+            VYPDF_DISPLAYLIST list = recordPage(pages[i].first, pages[i].second, dpi, w, h);
+            if (!list) {
+                ++bad;
+                continue;
+            }
+            drawList(list, w, h, bands);
+            VyPDFDisplayList_Release(list);
+            ++good;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(worker);
+    worker();
+    for (std::thread &t : workers)
+        t.join();
+    pass.pages = good;
+    pass.failed = bad;
+    for (FPDF_DOCUMENT doc : docs)
+        FPDF_CloseDocument(doc);
     pass.seconds = seconds(t0, Clock::now());
     return pass;
 }
