@@ -28,14 +28,15 @@ inline double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Draws the page at dpi into a white BGRA bitmap with its annotations;
+// Draws the page at dpi into a white premultiplied BGRA bitmap (as the
+// program draws into Format_ARGB32_Premultiplied) with its annotations;
 // false when no bitmap could be made.
 inline bool renderAt(FPDF_PAGE page, double dpi)
 {
     const double scale = dpi / 72.0;
     const int w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * scale)));
     const int h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * scale)));
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA, nullptr, 0);
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA_Premul, nullptr, 0);
     if (!bmp)
         return false;
     FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
@@ -92,12 +93,31 @@ inline double runProgram(std::vector<std::string> args, bool quiet = false)
     return seconds(t0, t1);
 }
 
-// Runs "mutool draw -q -r dpi -o output files..."; see runProgram().
-inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+// Runs "mutool draw -q -r dpi options... files..." in one child process;
+// see runProgram().
+inline double runMutool(const std::vector<std::string> &files, double dpi, const std::vector<std::string> &options)
 {
-    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi)), "-o", output};
+    std::vector<std::string> args = {"mutool", "draw", "-q", "-r", std::to_string(int(dpi))};
+    args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), files.begin(), files.end());
     return runProgram(args);
+}
+
+// "mutool draw -q -r dpi -o output files...". mutool picks the format from
+// the name: /dev/null and *.png write PNG.
+inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
+{
+    return runMutool(files, dpi, {"-o", output});
+}
+
+// Rendering only, like for like with the engine: RGBA pixmaps, no output
+// file; threads > 1 adds "-T threads -B 256" (mutool threads bands only).
+inline double runMutoolRender(const std::vector<std::string> &files, double dpi, int threads = 1)
+{
+    std::vector<std::string> options = {"-c", "rgba"};
+    if (threads > 1)
+        options.insert(options.end(), {"-T", std::to_string(threads), "-B", "256"});
+    return runMutool(files, dpi, options);
 }
 
 // The median of the values (0 for none).

@@ -1,12 +1,12 @@
 #pragma once
 
-// The generated documents of the view and print benchmarks: A4 pages of a
-// few hundred filled and stroked shapes each, different on every page.
+// The generated documents of the view, open and print benchmarks: A4 pages
+// of a few hundred filled and stroked shapes, or of 60 lines of text, each
+// page different, in a flat page tree or a balanced one.
 
 #include "../tests/common/VyTestPdfWriter.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 inline QByteArray vyBenchPageContent(int p_index)
@@ -22,14 +22,36 @@ inline QByteArray vyBenchPageContent(int p_index)
     return c;
 }
 
-inline bool vyBenchWritePdf(const QString &p_path, int p_pages)
+// 60 lines of about 90 characters in Helvetica 10 pt, different per page.
+inline QByteArray vyBenchTextPageContent(int p_index)
+{
+    static const char *const words[] = {"page", "object", "render", "engine", "document", "layout", "quick", "brown",
+                                        "fox",  "jumps",  "over",   "lazy",   "dog",      "lorem",  "ipsum"};
+    QByteArray c = "BT /F1 10 Tf 12 TL 50 800 Td\n";
+    for (int line = 0; line < 60; ++line) {
+        QByteArray text = QByteArray::number(p_index + 1) + "." + QByteArray::number(line + 1);
+        for (int w = 0; text.size() < 90; ++w)
+            text += ' ' + QByteArray(words[(p_index * 7 + line * 3 + w * 5) % 15]);
+        c += "(" + text + ") Tj T*\n";
+    }
+    return c + "ET\n";
+}
+
+enum class VyBenchPageKind { Shapes, Text };
+
+// Writes p_pages A4 pages, their contents compressed as files usually have
+// them; p_fanout > 1 makes a balanced page tree of at
+// most that many kids per node, 0 a flat one.
+inline bool vyBenchWritePdf(const QString &p_path, int p_pages, VyBenchPageKind p_kind = VyBenchPageKind::Shapes,
+                            int p_fanout = 0)
 {
     VyTestPdfWriter pdf;
+    pdf.setPageTreeFanout(p_fanout);
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     for (int i = 0; i < p_pages; ++i) {
-        VyTestPdfPage page;
-        page.mediaBox = QRectF(0, 0, 595, 842);
-        page.content = vyBenchPageContent(i);
-        pdf.addPage(page);
+        const bool text = p_kind == VyBenchPageKind::Text;
+        pdf.addPage("/MediaBox [0 0 595 842] /Resources << /Font << /F1 " + VyTestPdfWriter::ref(font) + " >> >>",
+                    text ? vyBenchTextPageContent(i) : vyBenchPageContent(i), VyTestPdfWriter::Flate);
     }
     return pdf.write(p_path);
 }

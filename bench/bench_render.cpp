@@ -1,25 +1,31 @@
 // Renders every page of the given PDFs at a resolution (150 dpi by
 // default) into BGRA bitmaps through the engine API and reports pages per
-// second and peak memory. Unless --no-reference is given, the same files
-// are then drawn by "mutool draw -r <dpi> -o /dev/null" in a child
-// process, and the ratio of the two throughputs is printed.
+// second and peak memory. Unless --no-reference is given, each run of the
+// engine alternates with a run of "mutool draw -q -c rgba -r <dpi>" over the
+// same files in a child process (rendering only: no output file), --runs
+// times (default 3); it prints every pair and the medians. Pin the whole
+// program to one processor with taskset to compare one thread with one.
+// --threads T draws the pages on T threads (each page recorded under the
+// engine lock, drawn without it), against "mutool draw -T T -B 256";
+// --bands B draws each page in B bands on B threads.
 //
-//   bench_render [--dpi N] [--no-reference] [--first-page] file.pdf...
+//   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] file.pdf...
 //
 // --first-page only opens each file and renders its first page, reporting
 // the time from opening to the rendered page (for large documents).
 #include "BenchUtil.h"
 #include "fpdfview.h"
+#include "vypdf_engine.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,17 +51,140 @@ bool renderPage(FPDF_DOCUMENT doc, int index, double dpi)
     return drawn;
 }
 
+// Draws a recorded page at dpi into a white premultiplied bitmap in bands
+// horizontal bands, each on its own thread (bands 1: this thread).
+void drawList(VYPDF_DISPLAYLIST list, int w, int h, int bands)
+{
+    std::vector<unsigned char> pixels(size_t(w) * h * 4, 0xFF);
+    auto band = [&](int b) {
+        const int y0 = h * b / bands, y1 = h * (b + 1) / bands;
+        FPDF_BITMAP bmp =
+                FPDFBitmap_CreateEx(w, y1 - y0, FPDFBitmap_BGRA_Premul, pixels.data() + size_t(y0) * w * 4, w * 4);
+        VyPDFDisplayList_Render(list, bmp, 0, -y0, w, h, 0, 0, nullptr);
+        FPDFBitmap_Destroy(bmp);
+    };
+    if (bands <= 1) {
+        band(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (int b = 0; b < bands; ++b)
+        threads.emplace_back(band, b);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// Records page index of doc under the engine lock (its size at dpi in w, h);
+// null when it cannot be loaded.
+VYPDF_DISPLAYLIST recordPage(FPDF_DOCUMENT doc, int index, double dpi, int &w, int &h)
+{
+    VyEngine_Lock();
+    VYPDF_DISPLAYLIST list = nullptr;
+    if (FPDF_PAGE page = FPDF_LoadPage(doc, index)) {
+        w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * dpi / 72.0)));
+        h = std::max(1, int(std::lround(FPDF_GetPageHeightF(page) * dpi / 72.0)));
+        list = VyPDFPage_RecordDisplayList(page, FPDF_ANNOT);
+        FPDF_ClosePage(page);
+    }
+    VyEngine_Unlock();
+    return list;
+}
+
+// One pass of the engine over all files: pages rendered, failures, seconds.
+struct Pass
+{
+    long pages = 0;
+    long failed = 0;
+    double seconds = 0;
+};
+
+// threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
+// single-threaded program would. Otherwise every page's drawing is recorded
+// under the engine lock and drawn without it: by threads workers taking the
+// pages of all files in turn (the files are opened first, so that workers
+// are not bounded by the pages of one file), or each page in bands bands on
+// as many threads.
+Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands)
+{
+    Pass pass;
+    const auto t0 = Clock::now();
+    if (threads <= 1 && bands <= 1) {
+        for (const std::string &f : files) {
+            FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
+            if (!doc) {
+                std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
+                continue;
+            }
+            const int n = FPDF_GetPageCount(doc);
+            for (int i = 0; i < n; ++i)
+                (renderPage(doc, i, dpi) ? pass.pages : pass.failed)++;
+            FPDF_CloseDocument(doc);
+        }
+        pass.seconds = seconds(t0, Clock::now());
+        return pass;
+    }
+    std::vector<FPDF_DOCUMENT> docs;
+    std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
+    for (const std::string &f : files) {
+        FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
+        if (!doc) {
+            std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
+            continue;
+        }
+        docs.push_back(doc);
+        const int n = FPDF_GetPageCount(doc);
+        for (int i = 0; i < n; ++i)
+            pages.emplace_back(doc, i);
+    }
+    std::atomic<size_t> next {0};
+    std::atomic<long> good {0}, bad {0};
+    auto worker = [&] {
+        for (size_t i = next++; i < pages.size(); i = next++) {
+            int w = 0, h = 0;
+            VYPDF_DISPLAYLIST list = recordPage(pages[i].first, pages[i].second, dpi, w, h);
+            if (!list) {
+                ++bad;
+                continue;
+            }
+            drawList(list, w, h, bands);
+            VyPDFDisplayList_Release(list);
+            ++good;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(worker);
+    worker();
+    for (std::thread &t : workers)
+        t.join();
+    pass.pages = good;
+    pass.failed = bad;
+    for (FPDF_DOCUMENT doc : docs)
+        FPDF_CloseDocument(doc);
+    pass.seconds = seconds(t0, Clock::now());
+    return pass;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     double dpi = 150;
+    int runs = 3;
+    int threads = 1;
+    int bands = 1;
     bool reference = true;
     bool firstPage = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
             dpi = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
+            threads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--bands") && i + 1 < argc)
+            bands = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-reference"))
             reference = false;
         else if (!std::strcmp(argv[i], "--first-page"))
@@ -63,8 +192,11 @@ int main(int argc, char **argv)
         else
             files.push_back(argv[i]);
     }
-    if (files.empty() || dpi <= 0) {
-        std::fprintf(stderr, "usage: %s [--dpi N] [--no-reference] [--first-page] file.pdf...\n", argv[0]);
+    if (files.empty() || dpi <= 0 || runs < 1 || threads < 1 || bands < 1) {
+        std::fprintf(stderr,
+                     "usage: %s [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] "
+                     "file.pdf...\n",
+                     argv[0]);
         return 2;
     }
 
@@ -89,52 +221,35 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    long pages = 0, failed = 0;
-    const auto t0 = Clock::now();
-    for (const std::string &f : files) {
-        FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
-        if (!doc) {
-            std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
-            continue;
+    std::vector<double> ours, theirs, ratios;
+    Pass pass;
+    for (int r = 0; r < runs; ++r) {
+        pass = runEngine(files, dpi, threads, bands);
+        const double rate = pass.pages / std::max(pass.seconds, 1e-9);
+        ours.push_back(rate);
+        std::printf("run %d: engine %ld pages (%ld failed) in %.2f s = %.1f pages/s", r + 1, pass.pages, pass.failed,
+                    pass.seconds, rate);
+        if (reference) {
+            const double refSeconds = bench::runMutoolRender(files, dpi, threads);
+            if (refSeconds < 0) {
+                std::printf("\nmutool: could not be started\n");
+                reference = false;
+                continue;
+            }
+            const double refRate = pass.pages / std::max(refSeconds, 1e-9);
+            theirs.push_back(refRate);
+            ratios.push_back(rate / refRate);
+            std::printf("; mutool draw -c rgba%s %.2f s = %.1f pages/s; ratio %.2f", threads > 1 ? " -T -B 256" : "",
+                        refSeconds, refRate, rate / refRate);
         }
-        const int n = FPDF_GetPageCount(doc);
-        for (int i = 0; i < n; ++i) {
-            if (renderPage(doc, i, dpi))
-                ++pages;
-            else
-                ++failed;
-        }
-        FPDF_CloseDocument(doc);
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    const double engineSeconds = seconds(t0, Clock::now());
     FPDF_DestroyLibrary();
-    const double engineRate = pages / std::max(engineSeconds, 1e-9);
-    std::printf("engine: %ld pages (%ld failed) in %.2f s = %.1f pages/s, peak memory %.1f MB\n", pages, failed,
-                engineSeconds, engineRate, peakKiB(RUSAGE_SELF) / 1024.0);
-    if (!reference)
-        return 0;
-    const double refSeconds = bench::runMutoolDraw(files, dpi, "/dev/null");
-    if (refSeconds < 0) {
-        std::printf("mutool: could not be started\n");
-        return 0;
-    }
-    const double refRate = pages / std::max(refSeconds, 1e-9);
-    std::printf("mutool draw -o /dev/null: %.2f s = %.1f pages/s, peak memory %.1f MB\n", refSeconds, refRate,
-                peakKiB(RUSAGE_CHILDREN) / 1024.0);
-    std::printf("throughput ratio engine/mutool: %.2f\n", engineRate / refRate);
-
-    // mutool takes a slower path when told to write nowhere; writing PNM
-    // files into a private temporary folder is its faster path, shown for
-    // comparison.
-    char dir[] = "/tmp/bench_render-XXXXXX";
-    if (mkdtemp(dir)) {
-        const double pnmSeconds = bench::runMutoolDraw(files, dpi, std::string(dir) + "/page-%d.pnm");
-        std::filesystem::remove_all(dir);
-        if (pnmSeconds > 0) {
-            const double pnmRate = pages / pnmSeconds;
-            std::printf("mutool draw -o page-%%d.pnm: %.2f s = %.1f pages/s; ratio engine/mutool: %.2f\n", pnmSeconds,
-                        pnmRate, engineRate / pnmRate);
-        }
-    }
+    std::printf("median: engine %.1f pages/s, peak memory %.1f MB", bench::median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
+    if (!ratios.empty())
+        std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", bench::median(theirs),
+                    peakKiB(RUSAGE_CHILDREN) / 1024.0, bench::median(ratios));
+    std::printf("\n");
     return 0;
 }

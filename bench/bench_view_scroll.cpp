@@ -1,8 +1,11 @@
 // Scrolling benchmark of the single view: opens a generated 500-page PDF in
 // a document view at 100 % zoom with the asynchronous renderer, steps through
 // it page by page and times every paint event of the single view in the GUI
-// thread, and the time from opening to the first painted page image.
-// Run under an X server, e.g.: xvfb-run -a build/bin/bench_view_scroll [pages]
+// thread, the page latency (from "go to page" to the end of the paint that
+// shows the page's rendered image) and the time from opening to the first
+// painted page image. --text uses pages of 60 lines of text instead of
+// shapes.
+// Run under an X server, e.g.: xvfb-run -a build/bin/bench_view_scroll [--text] [pages]
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -14,6 +17,7 @@
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
 #include "VyBenchPages.h"
+#include "VyBenchView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +38,8 @@ public:
     using QApplication::QApplication;
     QWidget *watched = nullptr;
     QVector<double> paintMs;
+    QElapsedTimer clock;
+    qint64 lastPaintEndNs = -1;
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (receiver != watched || event->type() != QEvent::Paint)
@@ -42,6 +48,7 @@ public:
         timer.start();
         const bool result = QApplication::notify(receiver, event);
         paintMs.append(timer.nsecsElapsed() / 1e6);
+        lastPaintEndNs = clock.nsecsElapsed();
         return result;
     }
 };
@@ -60,27 +67,25 @@ double percentile(QVector<double> values, double p)
 int main(int argc, char **argv)
 {
     TimingApplication app(argc, argv);
-    const int pages = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
+    app.clock.start();
+    int pages = 500;
+    VyBenchPageKind kind = VyBenchPageKind::Shapes;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--text")
+            kind = VyBenchPageKind::Text;
+        else
+            pages = QByteArray(argv[i]).toInt();
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scroll.pdf"));
-    if (!VyPDFLibrary::instance()->initialize() || !vyBenchWritePdf(path, pages)) {
+    if (pages < 2 || !VyPDFLibrary::instance()->initialize() || !vyBenchWritePdf(path, pages, kind)) {
         std::fprintf(stderr, "cannot set up the engine or the test file\n");
         return 1;
     }
-    vyAppSettings()->setValue(QStringLiteral("view/render_async"), true);
-    vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
-    vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
-
-    // The program's window is up before a document opens: show the host
-    // first, so window-system and font start-up are not counted.
+    vyBenchViewSettings();
     VyCommandManager root;
     QWidget host;
-    QVBoxLayout *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    host.resize(1000, 900);
-    host.show();
-    while (!host.windowHandle() || !host.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    vyBenchShowHost(host);
 
     QElapsedTimer openTimer;
     openTimer.start();
@@ -90,7 +95,7 @@ int main(int argc, char **argv)
     const double viewMs = openTimer.nsecsElapsed() / 1e6;
     VyPDFDocumentSingleView *single = view->currentSingleView();
     app.watched = single;
-    layout->addWidget(view);
+    host.layout()->addWidget(view);
     view->show();
 
     // First page: until a finished image of page 0 has been painted.
@@ -115,22 +120,51 @@ int main(int argc, char **argv)
     QObject::disconnect(connection);
     app.paintMs.clear();
 
+    // Page latency: from "go to page" to the end of the first paint after
+    // the page's image arrived.
+    int arrivedPage = -1;
+    qint64 arrivedNs = -1;
+    auto *asyncRenderer = qobject_cast<VyPDFViewAsyncRenderer *>(single->renderer());
+    if (asyncRenderer)
+        connection = QObject::connect(&asyncRenderer->pageRenderer(), &VyPDFAsyncPageRenderer::sRenderJobFinished,
+                                      [&](VyPDFAsyncPageRenderer::RenderJob job) {
+                                          if (job.valid && job.pageNr != arrivedPage) {
+                                              arrivedPage = job.pageNr;
+                                              arrivedNs = app.clock.nsecsElapsed();
+                                          }
+                                      });
+    QVector<double> latencyMs;
     QElapsedTimer total;
     total.start();
     for (int page = 1; page < pages; ++page) {
+        arrivedPage = -1;
+        const qint64 start = app.clock.nsecsElapsed();
         single->gotoPage(3, -1, true, true, false);
-        // Let the render thread deliver, as a user pausing briefly would.
+        bool shown = false;
         QElapsedTimer step;
         step.start();
+        while (step.elapsed() < 2000 && !shown) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // The first paint that ended after the page's image arrived.
+            if (arrivedPage == page && app.lastPaintEndNs > arrivedNs) {
+                latencyMs << (app.lastPaintEndNs - start) / 1e6;
+                shown = true;
+            }
+        }
+        // Let the view settle, as a user pausing briefly would.
         while (step.elapsed() < 20)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     const double seconds = total.elapsed() / 1000.0;
+    QObject::disconnect(connection);
 
     QTextStream out(stdout);
     out << "pages " << pages << ", paint events " << app.paintMs.size() << ", scroll time " << seconds << " s\n";
     out << "paint ms: median " << percentile(app.paintMs, 0.5) << ", p95 " << percentile(app.paintMs, 0.95) << ", max "
         << percentile(app.paintMs, 1.0) << "\n";
+    out << "page latency ms (go to page -> painted, " << latencyMs.size() << " pages): median "
+        << percentile(latencyMs, 0.5) << ", p95 " << percentile(latencyMs, 0.95) << ", max "
+        << percentile(latencyMs, 1.0) << "\n";
     out << "first page painted " << firstPageMs << " ms after opening began (document opened at " << openMs
         << " ms, view built at " << viewMs << " ms; " << firstPageMs - openMs << " ms from the open document)\n";
     return 0;

@@ -90,8 +90,9 @@ function(vy_add_test name)
     if(VY_TSAN)
         # Qt and MuPDF are not built with ThreadSanitizer: what their own code
         # allocates, frees and locks is left to them (with VyTsanQtMutex.cpp
-        # for the Qt mutexes our code locks).
-        list(APPEND env "TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
+        # for the Qt mutexes our code locks); tests/tsan.supp names the
+        # hand-overs inside Qt it still cannot follow.
+        list(APPEND env "TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
     endif()
     set(labels ${ARG_LABELS})
     if(ARG_ASAN)

@@ -247,15 +247,49 @@ void VyPDFDocument::openFile(const QString &p_filePath)
     finishLoading();
 }
 
+namespace {
+
+// Copies p_source to p_target, which must not exist yet (so a copy never
+// replaces another document's backup), in blocks of 1 MiB: QFile::copy
+// moves 4 KiB at a time, which took three times as long for large files.
+// A failed copy leaves no target behind.
+bool copyToNewFile(const QString &p_source, const QString &p_target)
+{
+    QFile source(p_source);
+    QFile target(p_target);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    bool ok = true;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(block.data(), block.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        if (target.write(block.constData(), got) != got) {
+            ok = false;
+            break;
+        }
+    }
+    ok = target.flush() && ok;
+    target.close();
+    if (ok)
+        target.setPermissions(source.permissions());
+    else
+        target.remove();
+    return ok;
+}
+
+} // namespace
+
 bool VyPDFDocument::openFromBackupCopy()
 {
     for (int counter = 0; counter < MaxBackupCopies; ++counter) {
         const QString candidate = QStringLiteral("%1.%2.bak").arg(m_openedPath).arg(counter, 3, 10, QLatin1Char('0'));
         if (QFileInfo::exists(candidate))
             continue;
-        // QFile::copy refuses an existing target, so a copy never replaces
-        // another document's backup.
-        if (QFile::copy(m_openedPath, candidate)) {
+        if (copyToNewFile(m_openedPath, candidate)) {
             m_backupPath = candidate;
             loadFromPath(m_backupPath);
             return true;
@@ -518,6 +552,27 @@ bool VyPDFDocument::pageBox(int p_index, double &p_left, double &p_top, double &
                 p_bottom = box.bottom();
             },
             [&] { return VyPDF_GetPageBoxByIndex(m_document, p_index, &p_left, &p_top, &p_right, &p_bottom) != 0; });
+}
+
+bool VyPDFDocument::pageGeometry(int p_index, VyPDFPageGeometry &p_geometry) const
+{
+    p_geometry = VyPDFPageGeometry();
+    return answerGeometry(
+            p_index,
+            [&](const VyPDFPage &page) {
+                p_geometry.size = QSizeF(page.widthPt(), page.heightPt());
+                p_geometry.rotation = page.rotation();
+                p_geometry.box = page.boundingBox().normalized();
+            },
+            [&] {
+                VYPDF_PAGE_GEOMETRY g;
+                if (!VyPDF_GetPageGeometryByIndex(m_document, p_index, &g))
+                    return false;
+                p_geometry.size = QSizeF(g.width, g.height);
+                p_geometry.rotation = g.rotation;
+                p_geometry.box = QRectF(g.left, g.top, g.right - g.left, g.bottom - g.top).normalized();
+                return true;
+            });
 }
 
 const VyPDFPageGeometryCache &VyPDFDocument::pageGeometries()

@@ -154,6 +154,8 @@ public:
     bool pageRotation(int p_index, int &p_rotation) const;
     bool pageSize(int p_index, double &p_width, double &p_height) const;
     bool pageBox(int p_index, double &p_left, double &p_top, double &p_right, double &p_bottom) const;
+    // Size, rotation and box of one page in one engine call.
+    bool pageGeometry(int p_index, VyPDFPageGeometry &p_geometry) const;
     const VyPDFPageGeometryCache &pageGeometries();
     void invalidatePageGeometries();
     void closeAllPageTexts();

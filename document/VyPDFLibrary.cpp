@@ -1,5 +1,7 @@
 #include "VyPDFLibrary.h"
 
+#include "VyPDFRenderPool.h"
+
 #include <fpdfview.h>
 #include <vypdf_engine.h>
 
@@ -90,6 +92,10 @@ void VyPDFLibrary::shutdown()
 {
     if (m_engineLock)
         m_engineLock->lock();
+    // Drawings on the pool use the engine's contexts without its lock; with
+    // the lock held no new one is recorded. The workers end, each dropping
+    // its own context, before the library drops the rest.
+    VyPDFRenderPool::instance()->endWorkers();
     if (m_initialized) {
         VyPDFEngineLocker engineLocker;
         FSDK_SetUnSpObjProcessHandler(nullptr);

@@ -3,6 +3,7 @@
 #include <fpdf_formfill.h>
 
 #include "VyPDFCancelToken.h"
+#include "VyPDFDisplayList.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPageText.h"
@@ -380,74 +381,63 @@ QImage VyPDFPage::renderIgnoringBlock(double p_zoom, int p_viewRotation, const Q
     return renderImage(p_zoom, p_viewRotation, p_clip, p_annotations, p_printing, p_grayscale, p_form, true, nullptr);
 }
 
-QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
-                              bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
-                              const VyPDFCancelToken *p_cancel) const
+QSharedPointer<VyPDFDisplayList> VyPDFPage::displayList(bool p_annotations, bool p_printing, FPDF_FORMHANDLE p_form,
+                                                        const VyPDFCancelToken *p_cancel) const
+{
+    return recordDisplayList(p_annotations, p_printing, p_form, false, p_cancel);
+}
+
+QSharedPointer<VyPDFDisplayList> VyPDFPage::recordDisplayList(bool p_annotations, bool p_printing,
+                                                              FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
+                                                              const VyPDFCancelToken *p_cancel) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
-    const auto blocked = [library, p_ignoreBlock]() { return !p_ignoreBlock && library->isRenderingBlocked(); };
-    if (blocked() || !isLoaded())
-        return QImage();
-    if (!(p_zoom > 0.0) || !std::isfinite(p_zoom))
-        return QImage();
-
-    const QSize full = fullPixelSize(m_widthPt, m_heightPt, p_zoom, p_viewRotation);
-    QSize imageSize = full;
-    if (p_clip && p_clip->isValid())
-        imageSize = p_clip->toAlignedRect().size();
-    if (full.width() <= 0 || full.height() <= 0 || imageSize.width() <= 0 || imageSize.height() <= 0)
-        return QImage();
-
-    QImage image(imageSize, QImage::Format_RGBA8888);
-    if (image.isNull())
-        return QImage();
-    image.fill(0xFFFFFFFFu);
-
-    int startX = 0;
-    int startY = 0;
-    if (p_clip) {
-        startX = -int(std::floor(p_clip->x()));
-        startY = -int(std::floor(p_clip->y()));
-    }
-
     VyPDFEngineLocker locker;
-    // Checked again under the lock: a modal loop may have started, or the
+    // Checked under the lock: a modal loop may have started, or the
     // document may have closed the page, meanwhile.
-    if (blocked() || !isLoaded())
-        return QImage();
-    FPDF_BITMAP bitmap =
-            FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRA, image.bits(), image.bytesPerLine());
-    if (!bitmap)
-        return QImage();
+    if ((!p_ignoreBlock && library->isRenderingBlocked()) || !isLoaded())
+        return {};
     int flags = p_annotations ? FPDF_ANNOT : 0;
     // With a form handle the form layer draws the fields (FPDF_FFLDraw);
     // without one the engine's annotation pass does: always when printing,
     // with the other annotations otherwise.
     if (!p_form && (p_printing || p_annotations))
         flags |= VYPDF_RENDER_FORM_FIELDS;
-    if (p_grayscale)
-        flags |= FPDF_GRAYSCALE;
     if (p_printing)
         flags |= FPDF_PRINTING;
-    // The engine writes blue-green-red-alpha bytes; it swaps them into the
-    // image's red-green-blue-alpha order itself, so no second image is made.
-    flags |= FPDF_REVERSE_BYTE_ORDER;
-    {
-        const VyPDFCancelToken::Scope cancelScope(p_cancel);
-        FPDF_RenderPageBitmap(bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
+    const VyPDFCancelToken::Scope cancelScope(p_cancel);
+    VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(m_handle, flags);
+    if (!list)
+        return {};
+    // The form layer over the page, recorded with it.
+    if (p_form && !VyPDFDisplayList_AddFormLayer(list, p_form, m_handle, flags)) {
+        VyPDFDisplayList_Release(list);
+        return {};
     }
-    if (p_form && !(p_cancel && p_cancel->isCancelled())) {
-        // Form fields over the page, with the same flags (the byte order
-        // included).
-        const VyPDFCancelToken::Scope cancelScope(p_cancel);
-        FPDF_FFLDraw(p_form, bitmap, m_handle, startX, startY, full.width(), full.height(), p_viewRotation, flags);
-    }
-    FPDFBitmap_Destroy(bitmap);
-    if (p_cancel && p_cancel->isCancelled())
+    return QSharedPointer<VyPDFDisplayList>::create(list, m_widthPt, m_heightPt);
+}
+
+QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
+                              bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
+                              const VyPDFCancelToken *p_cancel) const
+{
+    if (!isLoaded() || !(p_zoom > 0.0) || !std::isfinite(p_zoom))
         return QImage();
-    unsigned long long largest = 0;
-    if (const int skipped = VyPDFPage_GetSkippedImages(m_handle, &largest))
-        emit m_document->sImagesSkipped(m_index, skipped, largest);
+    const QSharedPointer<VyPDFDisplayList> list =
+            recordDisplayList(p_annotations, p_printing, p_form, p_ignoreBlock, p_cancel);
+    if (!list)
+        return QImage();
+    // Drawn without the engine lock: other renders and edits go on
+    // meanwhile, and the list shows the revision it recorded.
+    VyPDFDisplayList::Skipped skipped;
+    const QImage image = list->render(p_zoom, p_viewRotation, p_clip, p_grayscale, p_cancel, 0, &skipped);
+    if (image.isNull())
+        return QImage();
+    if (skipped.count) {
+        VyPDFEngineLocker locker;
+        if (isLoaded() && m_document)
+            emit m_document->sImagesSkipped(m_index, skipped.count, skipped.largest);
+    }
     return image;
 }
 

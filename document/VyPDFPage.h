@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QTransform>
 
 #include <memory>
 
 class QPainter;
 class VyPDFCancelToken;
+class VyPDFDisplayList;
 class VyPDFDocument;
 class VyPDFPagePrivateData;
 class VyPDFPageText;
@@ -120,7 +122,16 @@ public:
     // program): reports code 0, nothing done.
     VyTextEditsGenerationReport convertSelectedTextToEdits(bool p_analysisOnly);
 
-    // Renders the page into an image; a null image while rendering is
+    // The page's drawing as render() draws it, recorded under the engine
+    // lock for drawing without it (VyPDFDisplayList::render), on any thread.
+    // Null while rendering is blocked, when the page is not loaded or shows
+    // nothing, or p_cancel (may be null) was cancelled.
+    QSharedPointer<VyPDFDisplayList> displayList(bool p_annotations, bool p_printing, FPDF_FORMHANDLE p_form,
+                                                 const VyPDFCancelToken *p_cancel = nullptr) const;
+
+    // Renders the page into an image (Format_ARGB32_Premultiplied): the
+    // drawing is recorded under the engine lock and drawn outside it, large
+    // images in bands on the render pool. A null image while rendering is
     // blocked, when the page is not loaded, the size rounds to nothing or
     // p_cancel (may be null) was cancelled meanwhile. Without a form handle,
     // a printing render with p_annotations off still draws the form fields:
@@ -146,6 +157,8 @@ private:
     QImage renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
                        bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
                        const VyPDFCancelToken *p_cancel) const;
+    QSharedPointer<VyPDFDisplayList> recordDisplayList(bool p_annotations, bool p_printing, FPDF_FORMHANDLE p_form,
+                                                       bool p_ignoreBlock, const VyPDFCancelToken *p_cancel) const;
 
     VyPDFDocument *m_document = nullptr;
     FPDF_PAGE m_handle = nullptr;

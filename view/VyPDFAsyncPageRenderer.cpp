@@ -3,9 +3,11 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyPDFCancelToken.h"
+#include "VyPDFDisplayList.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "VyPDFRenderPool.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,21 +21,22 @@ quint64 s_jobGroupCounter = 0;
 
 // Threads whose renderer has gone while they were still finishing an engine
 // call. They end on their own; at program exit we wait for the rest.
-QList<QPointer<QThread>> &detachedThreads()
+QList<QPointer<VyPDFAsyncPageRenderThread>> &detachedThreads()
 {
-    static QList<QPointer<QThread>> threads;
+    static QList<QPointer<VyPDFAsyncPageRenderThread>> threads;
     return threads;
 }
 
 void waitForDetachedThreads()
 {
-    for (const QPointer<QThread> &thread : detachedThreads()) {
+    for (const QPointer<VyPDFAsyncPageRenderThread> &thread : detachedThreads()) {
         if (thread) {
-            thread->wait();
+            thread->waitForEnd();
             delete thread.data();
         }
     }
     detachedThreads().clear();
+    VyPDFRenderPool::instance()->endWorkers();
 }
 
 bool sameZoom(double a, double b)
@@ -63,6 +66,45 @@ VyPDFAsyncPageRenderer::State::~State()
     qDeleteAll(cache);
 }
 
+void VyPDFAsyncPageRenderer::State::cancelRunning(bool p_all)
+{
+    for (const auto &render : qAsConst(running))
+        if (p_all || render.second != currentJobGroupId)
+            render.first->cancel();
+}
+
+namespace {
+
+using State = VyPDFAsyncPageRenderer::State;
+using RenderJob = VyPDFAsyncPageRenderer::RenderJob;
+
+// Stores a finished job's image and tells the renderer, unless the job's
+// group was dropped meanwhile or the renderer stopped.
+void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image)
+{
+    const std::lock_guard<std::mutex> locker(p_state.mutex);
+    if (p_state.stopRequested.loadAcquire())
+        return;
+    for (RenderJob *queued : qAsConst(p_state.jobs)) {
+        if (queued->jobId == p_job.jobId && queued->jobGroupId == p_job.jobGroupId && !queued->done) {
+            queued->image = p_image;
+            queued->done = true;
+            queued->valid = !p_image.isNull();
+            // Posted under the mutex: a stop, which the renderer makes
+            // before it goes, comes after it, and a call posted to a
+            // receiver that has gone is dropped with it.
+            VyPDFAsyncPageRenderer *receiver = p_state.receiver;
+            const quint64 id = p_job.jobId, group = p_job.jobGroupId;
+            QMetaObject::invokeMethod(
+                    receiver, [receiver, id, group] { receiver->onRenderJobFinished(id, group); },
+                    Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 quint64 VyPDFAsyncPageRenderer::nextJobId()
 {
     return s_jobCounter++;
@@ -77,6 +119,7 @@ VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument *document) : m_stat
 {
     static const bool registered = [] {
         qRegisterMetaType<VyPDFAsyncPageRenderer::RenderJob>("VyPDFAsyncPageRenderer::RenderJob");
+        VyPDFRenderPool::instance(); // its post routine then runs after ours
         qAddPostRoutine(waitForDetachedThreads);
         return true;
     }();
@@ -84,11 +127,10 @@ VyPDFAsyncPageRenderer::VyPDFAsyncPageRenderer(VyPDFDocument *document) : m_stat
     vyViewDpiScale(); // fixed once, in the GUI thread, before the worker reads it
 
     m_state->document = document;
+    m_state->receiver = this;
     m_state->currentJobGroupId = nextJobGroupId();
     m_thread = new VyPDFAsyncPageRenderThread(m_state);
     connect(m_thread, &QThread::finished, this, &VyPDFAsyncPageRenderer::onRenderThreadFinished);
-    connect(m_thread, &VyPDFAsyncPageRenderThread::sJobFinished, this, &VyPDFAsyncPageRenderer::onRenderJobFinished,
-            Qt::QueuedConnection);
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -100,7 +142,7 @@ VyPDFAsyncPageRenderer::~VyPDFAsyncPageRenderer()
 void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool newGroup)
 {
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         if (newJobs.isEmpty())
             return;
         const int before = m_state->jobs.size();
@@ -108,8 +150,7 @@ void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool n
             m_state->jobs.append(new RenderJob(*job));
         if (newGroup)
             m_state->currentJobGroupId = nextJobGroupId();
-        if (m_state->running && m_state->runningGroupId != m_state->currentJobGroupId)
-            m_state->running->cancel();
+        m_state->cancelRunning(false);
         for (int i = before; i < m_state->jobs.size(); ++i)
             m_state->jobs[i]->jobGroupId = m_state->currentJobGroupId;
         for (int i = before - 1; i >= 0; --i) {
@@ -117,12 +158,12 @@ void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool n
                 delete m_state->jobs.takeAt(i);
         }
     }
-    m_state->waitCondition.wakeOne();
+    m_state->waitCondition.notify_one();
 }
 
 void VyPDFAsyncPageRenderer::clearCache()
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     qDeleteAll(m_state->cache);
     m_state->cache.clear();
 }
@@ -135,29 +176,35 @@ void VyPDFAsyncPageRenderer::stop()
     m_thread = nullptr;
     thread->requestInterruption();
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         m_state->stopRequested.storeRelease(1);
-        if (m_state->running)
-            m_state->running->cancel();
+        m_state->cancelRunning(true);
         qDeleteAll(m_state->jobs);
         m_state->jobs.clear();
         qDeleteAll(m_state->cache);
         m_state->cache.clear();
-        m_state->waitCondition.wakeAll();
-        m_state->deliveryCondition.wakeAll();
+        m_state->waitCondition.notify_all();
     }
     disconnect(thread, nullptr, this, nullptr);
-    // Never wait here: the worker may be inside the engine. It drops its
-    // result and ends on its own; the thread object goes when it has. The
-    // connection comes before the check, so that a worker ending between
-    // the two is not missed (deleting the thread drops its queued deletion).
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Never wait here for a running worker: it may be inside the engine. It
+    // drops its result and ends on its own; the thread object goes when it
+    // has. A thread counts as finished while it still emits finished() and
+    // calls virtual functions of its object: that end is waited for (it runs
+    // no engine call any more) before our part of the object goes; ~QThread
+    // would only wait after it. The connection comes before the check, so
+    // that a worker ending between the two is not missed (deleting the
+    // thread drops its queued deletion).
+    connect(thread, &QThread::finished, thread, [thread] {
+        thread->waitForEnd();
+        thread->deleteLater();
+    });
     if (thread->isFinished()) {
+        thread->waitForEnd();
         delete thread;
         return;
     }
-    detachedThreads().removeAll(QPointer<QThread>());
-    detachedThreads().append(QPointer<QThread>(thread));
+    detachedThreads().removeAll(QPointer<VyPDFAsyncPageRenderThread>());
+    detachedThreads().append(QPointer<VyPDFAsyncPageRenderThread>(thread));
 }
 
 void VyPDFAsyncPageRenderer::onRenderThreadFinished()
@@ -167,17 +214,18 @@ void VyPDFAsyncPageRenderer::onRenderThreadFinished()
 
 void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobGroupId)
 {
-    QMutexLocker locker(&m_state->mutex);
-    m_state->lastHandledJobId = p_jobId;
-    m_state->lastHandledValid = true;
-    m_state->deliveryCondition.wakeAll();
-
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     QList<RenderJob *> &jobs = m_state->jobs;
     QList<RenderJob *> &cache = m_state->cache;
     const quint64 group = m_state->currentJobGroupId;
     if (p_jobGroupId != group || jobs.isEmpty())
         return;
 
+    // Jobs finish on several workers at once: a group is done once the GUI
+    // thread has handled every one of its results.
+    for (RenderJob *job : qAsConst(jobs))
+        if (job->jobGroupId == group && job->jobId == p_jobId && job->done)
+            job->handled = true;
     QList<RenderJob *> newResults;
     bool allDone = true;
     const RenderJob *finished = nullptr;
@@ -186,7 +234,7 @@ void VyPDFAsyncPageRenderer::onRenderJobFinished(quint64 p_jobId, quint64 p_jobG
             continue;
         if (job->storeInCache)
             newResults.append(new RenderJob(*job));
-        if (!job->done)
+        if (!job->handled)
             allDone = false;
         if (job->jobId == p_jobId && job->done) {
             finished = job;
@@ -230,6 +278,15 @@ VyPDFAsyncPageRenderThread::VyPDFAsyncPageRenderThread(QSharedPointer<VyPDFAsync
     : m_state(std::move(state))
 { }
 
+void VyPDFAsyncPageRenderThread::waitForEnd()
+{
+    wait();
+    // run() ends under the state mutex: taking it orders everything the
+    // thread did before what follows, also for ThreadSanitizer, which does
+    // not see QThread::wait's own ordering (it lies in Qt's futex mutex).
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
+}
+
 bool VyPDFAsyncPageRenderThread::stopping() const
 {
     return m_state->stopRequested.loadAcquire() != 0 || isInterruptionRequested();
@@ -237,7 +294,7 @@ bool VyPDFAsyncPageRenderThread::stopping() const
 
 QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     for (const VyPDFAsyncPageRenderer::RenderJob *cached : qAsConst(m_state->cache)) {
         if (cached->pageNr == job.pageNr && sameZoom(cached->zoom, job.zoom) && cached->rotation == job.rotation
             && sameRect(cached->pageRect, job.pageRect) && cached->done && cached->valid)
@@ -246,86 +303,87 @@ QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::Ren
     return QImage();
 }
 
-QImage VyPDFAsyncPageRenderThread::renderCancellable(const VyPDFAsyncPageRenderer::RenderJob &job)
+void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::RenderJob &job)
 {
-    VyPDFCancelToken cancel;
+    // The drawing may outlive this thread (a stop never waits): what it
+    // needs is shared with it.
+    auto cancel = QSharedPointer<VyPDFCancelToken>::create();
     {
-        QMutexLocker locker(&m_state->mutex);
-        m_state->running = &cancel;
-        m_state->runningGroupId = job.jobGroupId;
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
+        m_state->running.append({cancel.data(), job.jobGroupId});
         if (job.jobGroupId != m_state->currentJobGroupId || stopping())
-            cancel.cancel();
+            cancel->cancel();
     }
-    QImage image = renderJob(job, &cancel);
-    QMutexLocker locker(&m_state->mutex);
-    m_state->running = nullptr;
-    return image;
-}
+    const QSharedPointer<State> state = m_state;
+    // Takes the render off the list of those under way, on every way out:
+    // the list holds the token by its address.
+    const auto forget = [state, cancel, group = job.jobGroupId] {
+        const std::lock_guard<std::mutex> locker(state->mutex);
+        state->running.removeOne({cancel.data(), group});
+    };
+    const auto done = [state, forget](const RenderJob &p_job, const QImage &p_image) {
+        forget();
+        finishJob(*state, p_job, p_image);
+    };
 
-QImage VyPDFAsyncPageRenderThread::renderJob(const VyPDFAsyncPageRenderer::RenderJob &job,
-                                             const VyPDFCancelToken *cancel)
-{
-    // The engine lock is held only while the engine works on the document,
-    // never together with the queue mutex. Holding it across the stop check
-    // keeps the document alive: its destruction takes the same lock.
-    QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
-    VyPDFDocument *document = m_state->document;
-    if (stopping() || !document)
-        return QImage();
-    QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
-    QThread::yieldCurrentThread();
-    if (!page || stopping())
-        return QImage();
-    return page->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, true, false,
-                        false, job.formHandle, cancel);
+    // Recorded under the engine lock, held only for that and never
+    // together with the queue mutex. Holding it across the stop check keeps
+    // the document alive: its destruction takes the same lock.
+    QSharedPointer<VyPDFDisplayList> list;
+    {
+        QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
+        VyPDFDocument *document = m_state->document;
+        if (!stopping() && document) {
+            QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
+            if (page && !stopping())
+                list = page->displayList(true, false, job.formHandle, cancel.data());
+        }
+    }
+    if (stopping()) {
+        forget();
+        return;
+    }
+    if (!list) {
+        done(job, QImage());
+        return;
+    }
+    // Drawn on the pool without the engine lock; the list shows the page as
+    // it was recorded, whatever edits come meanwhile.
+    VyPDFRenderPool::instance()->submit([state, job, list, cancel, done] {
+        QImage image;
+        if (!cancel->isCancelled() && !state->stopRequested.loadAcquire())
+            image = list->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, false,
+                                 cancel.data());
+        done(job, image);
+    });
 }
 
 void VyPDFAsyncPageRenderThread::run()
 {
     while (!stopping()) {
-        m_state->mutex.lock();
+        std::unique_lock<std::mutex> locker(m_state->mutex);
         VyPDFAsyncPageRenderer::RenderJob *next = nullptr;
         for (VyPDFAsyncPageRenderer::RenderJob *job : qAsConst(m_state->jobs)) {
-            if (!job->done) {
+            if (!job->done && !job->started) {
                 next = job;
                 break;
             }
         }
         if (!next) {
             if (!stopping())
-                m_state->waitCondition.wait(&m_state->mutex);
-            m_state->mutex.unlock();
+                m_state->waitCondition.wait(locker);
             continue;
         }
+        next->started = true;
         const VyPDFAsyncPageRenderer::RenderJob job = *next;
-        m_state->mutex.unlock();
-
-        QImage image;
-        if (job.useCache)
-            image = cachedImage(job);
-        if (image.isNull())
-            image = renderCancellable(job);
-        if (stopping())
-            return;
-
-        QMutexLocker locker(&m_state->mutex);
-        for (VyPDFAsyncPageRenderer::RenderJob *queued : qAsConst(m_state->jobs)) {
-            if (queued->jobId == job.jobId && queued->jobGroupId == job.jobGroupId && !queued->done) {
-                queued->image = image;
-                queued->done = true;
-                queued->valid = !image.isNull();
-                break;
-            }
-        }
-        if (stopping())
-            return;
-        // Deliver and wait until the GUI thread has handled it, so the worker
-        // is at most one job ahead; a stop ends the wait at once.
-        m_state->lastHandledValid = false;
-        emit sJobFinished(job.jobId, job.jobGroupId);
-        while (!stopping() && !(m_state->lastHandledValid && m_state->lastHandledJobId == job.jobId))
-            m_state->deliveryCondition.wait(&m_state->mutex);
         locker.unlock();
-        QThread::yieldCurrentThread();
+
+        const QImage cached = job.useCache ? cachedImage(job) : QImage();
+        if (!cached.isNull())
+            finishJob(*m_state, job, cached);
+        else
+            startRender(job);
     }
+    // The last act of the thread on what it shares (see waitForEnd()).
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
 }

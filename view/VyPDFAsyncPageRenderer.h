@@ -5,27 +5,34 @@
 #include <QAtomicInt>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QRectF>
 #include <QSharedPointer>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class VyPDFCancelToken;
 class VyPDFDocument;
 class VyPDFAsyncPageRenderThread;
 
-// Renders page parts for an asynchronous view renderer in its own worker
-// thread. The GUI thread queues jobs; results come back through a queued
-// signal, are drawn by the view renderer and kept in a small cache that
-// stands in for pages while a new render is under way.
+// Renders page parts for an asynchronous view renderer. The GUI thread
+// queues jobs; its own worker thread records each job's page (a display
+// list, under the engine lock, briefly) and hands the drawing to the render
+// pool, where the pages of a view are drawn at once on every core, newest
+// first, large ones in bands. Results come back through a queued call, are
+// drawn by the view renderer and kept in a small cache that stands in for
+// pages while a new render is under way. A new group of jobs cancels the
+// drawings of the old one (pages scrolled away) at their next drawing
+// operation; drawings of an old group that have not started yet are
+// skipped.
 //
 // The queue, the cache and the stop flag live in a state object shared with
-// the worker, so stop() never waits for the worker: it marks the state
-// stopped and returns, and the worker drops what it has and ends on its own
-// (it finishes at most the engine call it is in). The worker never holds the
-// queue mutex while it works on the document.
+// the worker and the pool tasks, so stop() never waits for them: it marks
+// the state stopped and returns, and they drop what they have and end on
+// their own (the worker finishes at most the engine call it is in). Neither
+// holds the queue mutex while it works on the document.
 class VyPDFAsyncPageRenderer : public QObject
 {
     Q_OBJECT
@@ -49,26 +56,30 @@ public:
         QImage image;
         bool useCache = true;
         bool storeInCache = true;
+        // Taken by the worker (recorded, and drawing or drawn).
+        bool started = false;
+        // Its result reached the GUI thread.
+        bool handled = false;
     };
 
-    // What the worker and the GUI thread share; guarded by mutex.
+    // What the worker, the pool tasks and the GUI thread share; guarded by
+    // mutex (standard ones: ThreadSanitizer sees into them, not into Qt's).
     struct State
     {
         ~State();
-        QMutex mutex;
-        QWaitCondition waitCondition; // jobs arrived, or stop
-        QWaitCondition deliveryCondition; // the GUI thread handled a result, or stop
+        std::mutex mutex;
+        std::condition_variable waitCondition; // jobs arrived, or stop
         QList<RenderJob *> jobs;
         QList<RenderJob *> cache;
         quint64 currentJobGroupId = 0;
-        quint64 lastHandledJobId = 0;
-        bool lastHandledValid = false;
         QAtomicInt stopRequested {0};
         VyPDFDocument *document = nullptr;
-        // The render under way and its group: a new group, or a stop,
-        // cancels it, since nobody needs its result any more.
-        VyPDFCancelToken *running = nullptr;
-        quint64 runningGroupId = 0;
+        // Gets the results (a queued call); not called once stopped.
+        VyPDFAsyncPageRenderer *receiver = nullptr;
+        // The renders under way and their groups: a new group, or a stop,
+        // cancels those of other groups, since nobody needs their results.
+        QList<QPair<VyPDFCancelToken *, quint64>> running;
+        void cancelRunning(bool p_all);
     };
 
     explicit VyPDFAsyncPageRenderer(VyPDFDocument *document);
@@ -79,7 +90,7 @@ public:
     void stop();
 
     // The view renderer reads cache() only while it holds mutex().
-    QMutex *mutex() const { return &m_state->mutex; }
+    std::mutex &mutex() const { return m_state->mutex; }
     const QList<RenderJob *> &cache() const { return m_state->cache; }
     const QList<RenderJob *> &jobs() const { return m_state->jobs; }
     quint64 currentJobGroupId() const { return m_state->currentJobGroupId; }
@@ -110,8 +121,9 @@ class VyPDFAsyncPageRenderThread : public QThread
 public:
     explicit VyPDFAsyncPageRenderThread(QSharedPointer<VyPDFAsyncPageRenderer::State> state);
 
-signals:
-    void sJobFinished(quint64 p_jobId, quint64 p_jobGroupId);
+    // Waits until the thread has ended, also QThread's own end after run()
+    // (isFinished() is true while the thread still emits finished()).
+    void waitForEnd();
 
 protected:
     void run() override;
@@ -119,9 +131,8 @@ protected:
 private:
     bool stopping() const;
     QImage cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job);
-    QImage renderJob(const VyPDFAsyncPageRenderer::RenderJob &job, const VyPDFCancelToken *cancel);
-    // Renders the job under a cancel token the GUI thread can reach.
-    QImage renderCancellable(const VyPDFAsyncPageRenderer::RenderJob &job);
+    // Records the job's page and hands its drawing to the render pool.
+    void startRender(const VyPDFAsyncPageRenderer::RenderJob &job);
 
     QSharedPointer<VyPDFAsyncPageRenderer::State> m_state;
 };

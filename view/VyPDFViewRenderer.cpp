@@ -223,7 +223,7 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter *painter)
     };
     QList<Placeholder> placeholders;
     if (full) {
-        QMutexLocker locker(m_pageRenderer.mutex());
+        const std::lock_guard<std::mutex> locker(m_pageRenderer.mutex());
         for (const VyPDFAsyncPageRenderer::RenderJob *cached : m_pageRenderer.cache())
             if (cached->done && cached->valid)
                 placeholders.append({cached->pageNr, cached->pageRect, cached->image});

@@ -185,6 +185,10 @@ FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x
 #define FPDFBitmap_BGR 2
 #define FPDFBitmap_BGRx 3
 #define FPDFBitmap_BGRA 4
+/* Blue, green, red, alpha with the colour premultiplied by alpha: what
+   rendering produces natively and QImage::Format_ARGB32_Premultiplied holds
+   on a little-endian machine, so a render needs no conversion. */
+#define FPDFBitmap_BGRA_Premul 5
 
 /* A 32-bit bitmap owning its buffer: BGRA when alpha is not 0, else BGRx. */
 FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha);
@@ -194,8 +198,9 @@ FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha);
    shorter than a line is refused. */
 FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_scan, int stride);
 int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap);
-/* color is 0xAARRGGBB; written as is for BGRA, alpha ignored otherwise,
-   gray formats take the colour's luminance. */
+/* color is 0xAARRGGBB; written as is for BGRA, premultiplied for
+   BGRA_Premul, alpha ignored otherwise, gray formats take the colour's
+   luminance. */
 FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color);
 void *FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap);
 int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap);

@@ -38,6 +38,15 @@ int VyPDF_GetPageRotationByIndex(FPDF_DOCUMENT document, int page_index, int *ro
 /* The effective crop box as left, top, right, bottom (top is the larger y). */
 int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left, double *top, double *right,
                             double *bottom);
+/* All three in one call: size as FPDF_GetPageSizeByIndex, rotation in
+   quarter turns, the effective crop box as VyPDF_GetPageBoxByIndex. */
+typedef struct
+{
+    double width, height;
+    int rotation;
+    double left, top, right, bottom;
+} VYPDF_PAGE_GEOMETRY;
+int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_PAGE_GEOMETRY *geometry);
 
 /* Render flag of our own for FPDF_RenderPageBitmap and
    FPDF_RenderPageBitmapWithMatrix: with FPDF_ANNOT off, the appearances of
@@ -45,6 +54,37 @@ int VyPDF_GetPageBoxByIndex(FPDF_DOCUMENT document, int page_index, double *left
    environment draws them over the page. Together with FPDF_ANNOT it
    changes nothing. */
 #define VYPDF_RENDER_FORM_FIELDS 0x10000000
+
+/* ---- Rendering on several threads ------------------------------------- */
+/* A page's drawing recorded once, under the engine lock: its contents (the
+   page's cached list for its revision) and, as the flags FPDF_ANNOT and
+   VYPDF_RENDER_FORM_FIELDS ask, its annotation appearances as they are
+   now; FPDF_PRINTING records the printed view. A recorded list is
+   immutable and belongs to no document: drawing it takes no engine lock,
+   so any number of threads may draw it at once, while the page is edited
+   or closed; it keeps showing what it recorded. Null when the page shows
+   nothing or the recording failed (or was cancelled). */
+typedef struct vypdf_display_list_t__ *VYPDF_DISPLAYLIST;
+VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags);
+/* Records the form environment's layer of the page onto a list just
+   recorded from it and not yet shared, as FPDF_FFLDraw draws it over the
+   page with the same flags: the widgets but the one being edited, then
+   (unless printing) the editing window and the field highlight. 1 when
+   recorded; 0 for a list already shared or holding a form layer, another
+   document's page, a failed or cancelled recording. */
+int VyPDFDisplayList_AddFormLayer(VYPDF_DISPLAYLIST list, FPDF_FORMHANDLE form, FPDF_PAGE page, int flags);
+/* Gives up this reference; the list goes with its last one. No lock. */
+void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list);
+/* Draws the list as FPDF_RenderPageBitmap draws its page with the same
+   arguments (flags: the drawing flags FPDF_GRAYSCALE,
+   FPDF_REVERSE_BYTE_ORDER, FPDF_RENDER_NO_SMOOTHTEXT and
+   FPDF_RENDER_NO_SMOOTHPATH; the recording decided the rest). Takes no
+   engine lock. The calling thread's cancel token stops it at the next
+   drawing operation; one token may serve several threads at once. Returns
+   the number of images left out for the pixel budget (the largest one's
+   pixels in largest, may be null), -1 when nothing was drawn. */
+int VyPDFDisplayList_Render(VYPDF_DISPLAYLIST list, FPDF_BITMAP bitmap, int start_x, int start_y, int size_x,
+                            int size_y, int rotate, int flags, unsigned long long *largest);
 
 /* The option string for the script engine. */
 const char *VyPDF_GetV8Flags(void);

@@ -174,6 +174,10 @@ public:
     void setCatalogEntries(const QByteArray &entries) { m_catalogEntries = entries; }
     // Page-tree entries, inherited by the pages (MediaBox, Resources, Rotate).
     void setPagesEntries(const QByteArray &entries) { m_pagesEntries = entries; }
+    // Kids per page-tree node: 0 (the default) lists every page in the root
+    // node (a flat tree); n > 1 makes a balanced tree of nodes with at most
+    // n kids each (numbered after every other object).
+    void setPageTreeFanout(int n) { m_fanout = n; }
     void setTrailerEntries(const QByteArray &entries) { m_trailerEntries = entries; }
     // The header's version ("1.7" unless set).
     void setVersion(const QByteArray &version) { m_version = version; }
@@ -294,10 +298,10 @@ private:
     QMap<int, Object> allObjects() const
     {
         QMap<int, Object> all = m_objects;
-        QByteArray kids;
+        QMap<int, int> parents; // page or node -> its node, where not the root
+        QByteArray kids = pageTreeNodes(all, parents);
         for (const Page &p : m_pages) {
-            kids += ref(p.num) + ' ';
-            QByteArray dict = "<< /Type /Page /Parent 2 0 R " + p.entries;
+            QByteArray dict = "<< /Type /Page /Parent " + ref(parents.value(p.num, 2)) + ' ' + p.entries;
             if (p.array) {
                 dict += " /Contents [";
                 for (int c : p.contents)
@@ -321,6 +325,46 @@ private:
                                      + m_pagesEntries + " >>",
                              QByteArray(), false};
         return all;
+    }
+
+    // Adds the intermediate page-tree nodes of a balanced tree to all and
+    // notes the parent of each page and node below the root; returns the
+    // root's kids.
+    QByteArray pageTreeNodes(QMap<int, Object> &all, QMap<int, int> &parents) const
+    {
+        struct Item
+        {
+            int num;
+            int count;
+        };
+        QList<Item> level;
+        for (const Page &p : m_pages)
+            level << Item {p.num, 1};
+        int next = qMax(m_next, all.isEmpty() ? 3 : all.lastKey() + 1);
+        while (m_fanout > 1 && level.size() > m_fanout) {
+            QList<Item> up;
+            for (int i = 0; i < level.size(); i += m_fanout) {
+                const int node = next++;
+                QByteArray nodeKids;
+                int count = 0;
+                for (int j = i; j < qMin(i + m_fanout, level.size()); ++j) {
+                    nodeKids += ref(level[j].num) + ' ';
+                    count += level[j].count;
+                    parents[level[j].num] = node;
+                }
+                all[node] = Object {"<< /Type /Pages /Kids [" + nodeKids + "] /Count " + QByteArray::number(count)
+                                            + " /Parent %PARENT%" + " >>",
+                                    QByteArray(), false};
+                up << Item {node, count};
+            }
+            level = up;
+        }
+        QByteArray kids;
+        for (const Item &item : level)
+            kids += ref(item.num) + ' ';
+        for (auto it = all.begin(); it != all.end(); ++it)
+            it->body.replace("%PARENT%", ref(parents.value(it.key(), 2)));
+        return kids;
     }
 
     // ---- Standard security handler, revision 2 ----
@@ -426,6 +470,7 @@ private:
     QList<Page> m_pages;
     QByteArray m_catalogEntries;
     QByteArray m_pagesEntries;
+    int m_fanout = 0;
     QByteArray m_trailerEntries;
     QByteArray m_version = "1.7";
     QByteArray m_userPassword;

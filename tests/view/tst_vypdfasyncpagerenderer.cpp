@@ -54,7 +54,7 @@ private:
 
     bool allJobsDone(VyPDFAsyncPageRenderer &renderer)
     {
-        QMutexLocker locker(renderer.mutex());
+        const std::lock_guard<std::mutex> locker(renderer.mutex());
         return renderer.jobs().isEmpty();
     }
 
@@ -94,7 +94,7 @@ private slots:
         const quint64 second = renderer.currentJobGroupId();
         QVERIFY(second != first);
         {
-            QMutexLocker locker(renderer.mutex());
+            const std::lock_guard<std::mutex> locker(renderer.mutex());
             QCOMPARE(renderer.jobs().size(), 1);
             QCOMPARE(renderer.jobs().first()->jobGroupId, second);
         }
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(job.pageNr, 2);
         QVERIFY(job.done && job.valid);
         QVERIFY(!job.image.isNull());
-        QMutexLocker locker(renderer.mutex());
+        const std::lock_guard<std::mutex> locker(renderer.mutex());
         QCOMPARE(renderer.cache().size(), 1);
     }
 
@@ -121,14 +121,14 @@ private slots:
             const quint64 group = renderer.currentJobGroupId();
             queue(renderer, {makeJob(1, 1.0, false, false)}, false);
             QCOMPARE(renderer.currentJobGroupId(), group);
-            QMutexLocker locker(renderer.mutex());
+            const std::lock_guard<std::mutex> locker(renderer.mutex());
             QCOMPARE(renderer.jobs().size(), 3);
             for (const RenderJob *job : renderer.jobs())
                 QCOMPARE(job->jobGroupId, group);
         }
         QTRY_VERIFY(allJobsDone(renderer));
         QCOMPARE(finished.size(), 3);
-        QMutexLocker locker(renderer.mutex());
+        const std::lock_guard<std::mutex> locker(renderer.mutex());
         QCOMPARE(renderer.cache().size(), 2);
         for (const RenderJob *cached : renderer.cache())
             QVERIFY(cached->storeInCache);

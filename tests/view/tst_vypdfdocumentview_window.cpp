@@ -208,7 +208,7 @@ private slots:
         auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer());
         QVERIFY(renderer);
         auto cacheSize = [renderer] {
-            QMutexLocker locker(renderer->pageRenderer().mutex());
+            const std::lock_guard<std::mutex> locker(renderer->pageRenderer().mutex());
             return renderer->pageRenderer().cache().size();
         };
         QTRY_VERIFY(cacheSize() > 0);

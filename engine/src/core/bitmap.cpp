@@ -1,4 +1,4 @@
-// Bitmaps in the four engine formats, with palettes for 8-bit bitmaps.
+// Bitmaps in the five engine formats, with palettes for 8-bit bitmaps.
 // Bitmaps belong to no document: their functions take no engine lock.
 #include "core/bitmap.h"
 
@@ -23,6 +23,7 @@ int bytesPerPixel(int format)
         return 3;
     case FPDFBitmap_BGRx:
     case FPDFBitmap_BGRA:
+    case FPDFBitmap_BGRA_Premul:
         return 4;
     default:
         return 0;
@@ -84,6 +85,9 @@ int fillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_
         pixel[0] = gray;
     else if (bitmap->format == FPDFBitmap_BGRx)
         pixel[3] = 0xFF;
+    else if (bitmap->format == FPDFBitmap_BGRA_Premul)
+        for (int i = 0; i < 3; ++i)
+            pixel[i] = static_cast<unsigned char>((pixel[i] * a + 127) / 255);
     // The first line pixel by pixel, the others copied from it.
     const size_t lineBytes = size_t(x1 - x0) * bpp;
     unsigned char *first = bitmap->buffer + y0 * bitmap->stride + x0 * bpp;

@@ -137,7 +137,8 @@ fz_pixmap *pixmapFromBitmap(fz_context *ctx, FPDF_BITMAP bitmap)
 {
     const int w = bitmap->width, h = bitmap->height;
     const bool gray = bitmap->format == FPDFBitmap_Gray;
-    const bool alpha = bitmap->format == FPDFBitmap_BGRA;
+    const bool premultiplied = bitmap->format == FPDFBitmap_BGRA_Premul;
+    const bool alpha = bitmap->format == FPDFBitmap_BGRA || premultiplied;
     const int bpp = gray ? 1 : (bitmap->format == FPDFBitmap_BGR ? 3 : 4);
     fz_pixmap *pix = fz_new_pixmap(ctx, gray ? fz_device_gray(ctx) : fz_device_rgb(ctx), w, h, nullptr, alpha ? 1 : 0);
     unsigned char *dst = fz_pixmap_samples(ctx, pix);
@@ -154,7 +155,7 @@ fz_pixmap *pixmapFromBitmap(fz_context *ctx, FPDF_BITMAP bitmap)
             if (alpha) {
                 // MuPDF pixmaps with alpha hold premultiplied samples.
                 d[3] = s[3];
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < 3 && !premultiplied; ++k)
                     d[k] = (unsigned char)((d[k] * s[3] + 127) / 255);
             }
             d += alpha ? 4 : 3;

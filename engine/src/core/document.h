@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace vy {
@@ -45,15 +46,20 @@ struct fpdf_document_t__
     // Edits dropped objects (content streams) that may still hold what was
     // removed from the pages: a full save leaves out unreferenced objects.
     bool collectGarbageOnSave = false;
-    // Raised by page-tree changes; part of every page's cache key.
+    // Raised by page-tree changes; part of every page's cache key. Every
+    // edit of the page tree must raise it (bumpTreeRevision).
     std::uint64_t treeRevision = 1;
-    // The page dictionaries by index (own references; entries may be null),
-    // made by pageObjectAt in one pass over the tree and used while the
-    // tree revision, the page count and the repair state stay as they were.
-    pdf_obj **pageMap = nullptr;
-    int pageMapCount = -1;
+    // The page map (page_map.cpp): the pages in order (kept references to
+    // the page-tree entries; entries may be no dictionaries) and the index
+    // of each page's object number, for lookups in constant time. Made in
+    // one walk of the tree for the tree revision, page count and repair
+    // state it records; used only when it agrees with MuPDF's own lookup.
+    std::vector<pdf_obj *> pageMap;
+    std::unordered_map<int, int> pageMapIndex;
     std::uint64_t pageMapRevision = 0;
+    int pageMapCount = -1;
     bool pageMapAfterRepair = false;
+    bool pageMapUsable = false;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
     // Form environments open on this document: while there is one, it
@@ -81,10 +87,14 @@ inline void bumpTreeRevision(FPDF_DOCUMENT doc)
 // Deletes the indirect object num (see VyPDF_DeleteIndirectObject).
 void deleteIndirectObject(fz_context *ctx, FPDF_DOCUMENT document, int num, bool record);
 
-// The page dictionary at index, or null. Throws MuPDF errors.
+// The page dictionary at index, or null, in constant time (page_map.cpp).
+// Throws MuPDF errors.
 pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
-// Lets go of the page dictionaries pageObjectAt keeps.
-void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc);
+// The index of a page object (as the page tree lists it), or -1, in
+// constant time for pages listed by reference. Throws MuPDF errors.
+int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page);
+// Drops the page map (the document is closing). Never throws.
+void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept;
 
 } // namespace vy
 

@@ -16,6 +16,9 @@
 // - Needs::Nothing: neither lock nor context; the body takes no argument.
 //   For functions that touch no document (bitmaps, library set-up, the lock
 //   functions themselves).
+// - Needs::Unlocked: this thread's context, without the engine lock. For
+//   work on immutable data that belongs to no document (drawing a recorded
+//   display list), which any number of threads may do at once.
 // A MuPDF error (checked(), guarded.h) or any C++ exception leaving the body
 // ends the call with the fallback: the function's documented failure result
 // (0, -1, null, an error code). Nothing crosses the C boundary. Set
@@ -30,7 +33,7 @@
 
 namespace vy {
 
-enum class Needs { Context, Lock, Nothing };
+enum class Needs { Context, Lock, Nothing, Unlocked };
 
 namespace detail {
 
@@ -47,6 +50,12 @@ bool runEntry(F &body, Done &&done)
 {
     if constexpr (N == Needs::Nothing) {
         done(body);
+        return true;
+    } else if constexpr (N == Needs::Unlocked) {
+        fz_context *ctx = vy::ctx();
+        if (!ctx)
+            return false;
+        done([&] { return body(ctx); });
         return true;
     } else {
         EngineLock lock;

@@ -21,7 +21,7 @@ pdf_page *pageOf(fz_context *ctx, FPDF_PAGE page)
         fz_throw(ctx, FZ_ERROR_GENERIC, "page handle without document");
     if (page->page)
         return page->page;
-    const int index = pdf_lookup_page_number(ctx, page->doc->pdf, page->obj);
+    const int index = pageIndexOf(ctx, page->doc, page->obj);
     if (index < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "page is no longer in the document");
     // A private MuPDF page: the shared open-page list is keyed by page

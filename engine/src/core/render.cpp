@@ -4,6 +4,7 @@
 #include "core/render.h"
 
 #include "core/bitmap.h"
+#include "core/document.h"
 #include "core/entry.h"
 #include "core/page.h"
 #include "core/render_annots.h"
@@ -45,6 +46,42 @@ void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm,
         fz_throw(ctx, FZ_ERROR_ABORT, "rendering cancelled");
 }
 
+// Brings the cached display list of the page contents up to date; a
+// cancelled recording is not kept. Throws MuPDF errors; holds no scoped
+// wrapper.
+fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing, fz_cookie *cookie)
+{
+    if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision
+        && page->listPrinting == printing)
+        return page->list;
+    fz_drop_display_list(ctx, page->list);
+    page->list = nullptr;
+    pdf_page *p = vy::pageOf(ctx, page);
+    fz_display_list *list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
+    fz_device *dev = nullptr;
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        dev = fz_new_list_device(ctx, list);
+        runContents(ctx, p, dev, fz_identity, printing, cookie);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_display_list(ctx, list);
+        fz_rethrow(ctx);
+    }
+    page->list = list;
+    page->listRevision = page->revision;
+    page->listTreeRevision = page->doc->treeRevision;
+    page->listPrinting = printing;
+    return list;
+}
+
 } // namespace vy
 
 namespace {
@@ -71,6 +108,7 @@ bool layoutFor(fz_context *ctx, int format, PixelLayout &out)
         return true;
     case FPDFBitmap_BGRx:
     case FPDFBitmap_BGRA:
+    case FPDFBitmap_BGRA_Premul:
         out = {fz_device_bgr(ctx), 1, 4};
         return true;
     default:
@@ -135,49 +173,88 @@ void swapRedBlue(unsigned char *p)
     std::swap(p[0], p[2]);
 }
 
-// Brings the cached display list of the page contents up to date; a
-// cancelled recording is not kept. Throws MuPDF errors; holds no scoped
-// wrapper.
-fz_display_list *contentList(fz_context *ctx, FPDF_PAGE page, bool printing, fz_cookie *cookie)
-{
-    if (page->list && page->listRevision == page->revision && page->listTreeRevision == page->doc->treeRevision
-        && page->listPrinting == printing)
-        return page->list;
-    fz_drop_display_list(ctx, page->list);
-    page->list = nullptr;
-    pdf_page *p = vy::pageOf(ctx, page);
-    fz_display_list *list = fz_new_display_list(ctx, pdf_bound_page(ctx, p));
-    fz_device *dev = nullptr;
-    fz_var(dev);
-    fz_try(ctx)
-    {
-        dev = fz_new_list_device(ctx, list);
-        runContents(ctx, p, dev, fz_identity, printing, cookie);
-        fz_close_device(ctx, dev);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_device(ctx, dev);
-    }
-    fz_catch(ctx)
-    {
-        fz_drop_display_list(ctx, list);
-        fz_rethrow(ctx);
-    }
-    page->list = list;
-    page->listRevision = page->revision;
-    page->listTreeRevision = page->doc->treeRevision;
-    page->listPrinting = printing;
-    return list;
-}
-
 // Renders the page into the clip rectangle of the bitmap. view maps MuPDF's
 // page space to device pixels; userToDevice maps the engine's page space
-// to device pixels and is used when MuPDF's page space differs.
+// to device pixels and is used when MuPDF's page space differs. With a form
+// layer, it draws the form layer over the page rendered before instead.
 void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::PageGeometry &g, fz_matrix view,
                 fz_matrix userToDevice, fz_irect clip, int flags, const vy::FormLayer *form = nullptr)
 {
-    if (!bitmap || !bitmap->buffer || !page || !page->doc || !page->obj)
+    if (!page || !page->doc || !page->obj)
+        return;
+    const bool printing = flags & FPDF_PRINTING;
+    const vy::AnnotFilter filter = vy::annotFilter(page->doc, flags, form);
+    const bool withAnnots = form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS));
+    fz_cookie *cookie = vy::threadCookie();
+    const auto drawPage = [&](fz_device *dev, fz_irect area) {
+        vy::DefaultColorspacesRef defaults;
+        fz_matrix pageCtm = fz_identity;
+        fz_matrix viewCtm = view;
+        // A renderer that gives up part way leaves what it drew.
+        bool drawn = vy::guarded(ctx, [&] {
+            if (withAnnots)
+                defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
+            if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
+                viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
+            if (form) {
+                // The form layer draws over a page rendered before.
+            } else if (page->list
+                       || (page->drawnRevision == page->revision
+                           && page->drawnTreeRevision == page->doc->treeRevision)) {
+                fz_display_list *list = vy::contentList(ctx, page, printing, cookie);
+                fz_run_display_list(ctx, list, dev, viewCtm, fz_rect_from_irect(area), cookie);
+            } else {
+                // First drawing of this revision: straight, without the cost
+                // of recording a list that may never be used again.
+                runContents(ctx, vy::pageOf(ctx, page), dev, viewCtm, printing, cookie);
+                page->drawnRevision = page->revision;
+                page->drawnTreeRevision = page->doc->treeRevision;
+            }
+        });
+        if (drawn && withAnnots && !vy::cancelled()) {
+            try {
+                vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev, fz_concat(pageCtm, viewCtm),
+                                             defaults.get(), printing, filter, cookie);
+            } catch (const vy::EngineError &) {
+                drawn = false;
+            }
+        }
+        if (drawn && form && form->overlay && !vy::cancelled()) {
+            try {
+                form->overlay(ctx, dev, fz_concat(pageCtm, viewCtm));
+            } catch (const vy::EngineError &) {
+                drawn = false;
+            }
+        }
+        return drawn;
+    };
+    vy::drawIntoBitmap(ctx, bitmap, clip, flags, &page->skippedImages, drawPage, form != nullptr);
+}
+
+// The page's geometry for rendering; false for a page that shows nothing.
+bool renderGeometry(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, vy::PageGeometry &g)
+{
+    return bitmap && page && vy::geometryOfPage(ctx, page, g) && g.width > 0 && g.height > 0;
+}
+
+} // namespace
+
+namespace vy {
+
+AnnotFilter annotFilter(FPDF_DOCUMENT doc, int flags, const FormLayer *form)
+{
+    AnnotFilter filter;
+    filter.widgetsOnly = form || !(flags & FPDF_ANNOT);
+    // While a form environment exists, it draws the widgets.
+    filter.noWidgets = !form && doc->formHandles > 0 && !(flags & VYPDF_RENDER_FORM_FIELDS);
+    filter.skip = form ? form->skip : nullptr;
+    return filter;
+}
+
+void drawIntoBitmap(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect clip, int flags, SkippedImages *skipped,
+                    const DrawFunction &draw, bool over)
+{
+    if (!bitmap || !bitmap->buffer)
         return;
     clip = fz_intersect_irect(clip, fz_make_irect(0, 0, bitmap->width, bitmap->height));
     if (fz_is_empty_irect(clip))
@@ -186,12 +263,10 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
     if (!layoutFor(ctx, bitmap->format, layout))
         return;
 
-    // The form layer draws over a page rendered before: a page whose bytes
-    // were swapped into red-green-blue order goes back to the engine's
-    // order first.
-    if (form && (flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
+    // Drawing over a page rendered before: a page whose bytes were swapped
+    // into red-green-blue order goes back to the engine's order first.
+    if (over && (flags & FPDF_REVERSE_BYTE_ORDER) && bitmap->format != FPDFBitmap_Gray)
         forEachPixel(bitmap, clip, swapRedBlue);
-    const bool printing = flags & FPDF_PRINTING;
     const bool bgra = bitmap->format == FPDFBitmap_BGRA;
     bool translucent = false;
     if (bitmap->format == FPDFBitmap_BGRx)
@@ -207,64 +282,22 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         fz_set_graphics_aa_level(ctx, 0);
 
     vy::PixmapRef pix;
-    vy::DeviceRef draw;
+    vy::DeviceRef target;
     vy::DeviceRef dev;
-    vy::DefaultColorspacesRef defaults;
-    fz_cookie *cookie = vy::threadCookie();
-    const std::uint64_t pixelBudget = vy::memoryLimits().imagePixels;
-    page->skippedImages = vy::SkippedImages();
-    fz_matrix pageCtm = fz_identity;
-    fz_matrix viewCtm = view;
-    // A renderer that gives up part way leaves what it drew.
+    *skipped = vy::SkippedImages();
     bool drawn = vy::guarded(ctx, [&] {
         pix.reset(fz_new_pixmap_with_data(ctx, layout.cs, bitmap->width, bitmap->height, nullptr, layout.alpha,
                                           bitmap->stride, bitmap->buffer));
-        draw.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
+        target.reset(fz_new_draw_device_with_bbox(ctx, fz_identity, pix.get(), &clip));
         // Cancelling reaches every drawing operation; images beyond the
         // pixel budget are left out before they are decoded.
-        dev.reset(vy::newRenderGuardDevice(ctx, draw.get(), pixelBudget, &page->skippedImages));
-        if (form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)))
-            defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, vy::pageOf(ctx, page)));
-        if (!mupdfMatchesGeometry(ctx, page->obj, g, pageCtm))
-            viewCtm = fz_concat(fz_invert_matrix(pageCtm), userToDevice);
-        if (form) {
-            // The form layer draws over a page rendered before.
-        } else if (page->list
-                   || (page->drawnRevision == page->revision && page->drawnTreeRevision == page->doc->treeRevision)) {
-            fz_display_list *list = contentList(ctx, page, printing, cookie);
-            fz_run_display_list(ctx, list, dev.get(), viewCtm, fz_rect_from_irect(clip), cookie);
-        } else {
-            // First drawing of this revision: straight, without the cost of
-            // recording a list that may never be used again.
-            runContents(ctx, vy::pageOf(ctx, page), dev.get(), viewCtm, printing, cookie);
-            page->drawnRevision = page->revision;
-            page->drawnTreeRevision = page->doc->treeRevision;
-        }
+        dev.reset(vy::newRenderGuardDevice(ctx, target.get(), vy::memoryLimits().imagePixels, skipped));
     });
-    vy::AnnotFilter filter;
-    filter.widgetsOnly = form || !(flags & FPDF_ANNOT);
-    // While a form environment exists, it draws the widgets.
-    filter.noWidgets = !form && page->doc->formHandles > 0 && !(flags & VYPDF_RENDER_FORM_FIELDS);
-    filter.skip = form ? form->skip : nullptr;
-    if (drawn && (form || (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS))) && !vy::cancelled()) {
-        try {
-            vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), fz_concat(pageCtm, viewCtm),
-                                         defaults.get(), printing, filter, cookie);
-        } catch (const vy::EngineError &) {
-            drawn = false;
-        }
-    }
-    if (drawn && form && form->overlay && !vy::cancelled()) {
-        try {
-            form->overlay(ctx, dev.get(), fz_concat(pageCtm, viewCtm));
-        } catch (const vy::EngineError &) {
-            drawn = false;
-        }
-    }
+    drawn = drawn && draw(dev.get(), clip);
     if (drawn)
-        vy::guarded(ctx, [&] { fz_close_device(ctx, draw.get()); });
+        vy::guarded(ctx, [&] { fz_close_device(ctx, target.get()); });
     dev.reset();
-    draw.reset();
+    target.reset();
     pix.reset();
     fz_set_text_aa_level(ctx, textAa);
     fz_set_graphics_aa_level(ctx, gfxAa);
@@ -277,27 +310,11 @@ void renderPage(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, const vy::P
         forEachPixel(bitmap, clip, swapRedBlue);
 }
 
-// The page's geometry for rendering; false for a page that shows nothing.
-bool renderGeometry(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, vy::PageGeometry &g)
+void pageView(const vy::PageGeometry &g, int start_x, int start_y, int size_x, int size_y, int rotate, fz_matrix &view,
+              fz_matrix &userToDevice)
 {
-    return bitmap && page && vy::geometryOfPage(ctx, page, g) && g.width > 0 && g.height > 0;
-}
-
-} // namespace
-
-namespace vy {
-
-void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
-                      int size_y, int rotate, int flags, const FormLayer *form)
-{
-    vy::PageGeometry g;
-    if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
-        return;
-    const fz_matrix m = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
-    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
-    // MuPDF's page space is the engine's rotated page space with y downwards.
+    userToDevice = vy::DisplayMatrix(g, start_x, start_y, size_x, size_y, rotate);
     const float x = start_x, y = start_y, w = size_x, h = size_y;
-    fz_matrix view;
     switch (((rotate % 4) + 4) % 4) {
     case 0:
         view = {w / g.width, 0, 0, h / g.height, x, y};
@@ -312,6 +329,17 @@ void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int s
         view = {0, -h / g.width, w / g.height, 0, x, y + h};
         break;
     }
+}
+
+void renderPageBitmap(fz_context *ctx, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
+                      int size_y, int rotate, int flags, const FormLayer *form)
+{
+    vy::PageGeometry g;
+    if (size_x <= 0 || size_y <= 0 || !renderGeometry(ctx, bitmap, page, g))
+        return;
+    fz_matrix view, m;
+    vy::pageView(g, start_x, start_y, size_x, size_y, rotate, view, m);
+    const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
     renderPage(ctx, bitmap, page, g, view, m, clip, flags, form);
 }
 

@@ -9,6 +9,7 @@
 #include "formfill/actions.h"
 #include "formfill/filler.h"
 #include "js/runtime.h"
+#include "formfill/form_layer.h"
 #include "forms/field_model.h"
 
 #include <algorithm>
@@ -425,14 +426,7 @@ void FPDF_FFLDraw(FPDF_FORMHANDLE handle, FPDF_BITMAP bitmap, FPDF_PAGE page, in
         if (!handle || !page || page->doc != handle->document || !page->obj || !handle->document->pdf)
             return;
         Pdf pdf(ctx, handle->document);
-        vy::FormLayer layer;
-        if (!vy::forms::isXfa(pdf)) {
-            layer.skip = replacedWidget(handle, pdf, page->obj);
-            if (!(flags & FPDF_PRINTING))
-                layer.overlay = [&](fz_context *, fz_device *dev, fz_matrix userToDevice) {
-                    drawOverlay(handle, pdf, page->obj, dev, userToDevice);
-                };
-        }
+        const vy::FormLayer layer = vy::formfill::formLayer(handle, pdf, page, flags);
         vy::renderPageBitmap(ctx, bitmap, page, start_x, start_y, size_x, size_y, rotate, flags, &layer);
     });
 }

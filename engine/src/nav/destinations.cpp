@@ -212,7 +212,7 @@ int FPDFDest_GetDestPageIndex(FPDF_DOCUMENT document, FPDF_DEST dest)
                 index = pdf_to_int(ctx, page);
             else if (pdf_is_indirect(ctx, page) && pdf_is_dict(ctx, page)
                      && pdf_get_indirect_document(ctx, page) == document->pdf)
-                index = pdf_lookup_page_number(ctx, document->pdf, page);
+                index = vy::pageIndexOf(ctx, document, page);
         });
         return index < 0 ? -1 : index;
     });

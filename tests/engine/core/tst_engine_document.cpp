@@ -66,6 +66,8 @@ private slots:
     void pageGeometryByIndex();
     void pageQueriesRefuseBadArguments();
     void parentLoopEndsLookup();
+    void pageLookupFollowsTreeEdits_data();
+    void pageLookupFollowsTreeEdits();
     void pageTreeCountsWhatItHolds_data();
     void pageTreeCountsWhatItHolds();
     void userUnitScalesThePage();
@@ -160,6 +162,11 @@ void TestEngineDocument::pageGeometryByIndex()
     double l = -1, t = -1, r = -1, b = -1;
     QVERIFY(VyPDF_GetPageBoxByIndex(doc, 0, &l, &t, &r, &b));
     QCOMPARE(QRectF(QPointF(l, t), QPointF(r, b)), box);
+    VYPDF_PAGE_GEOMETRY all;
+    QVERIFY(VyPDF_GetPageGeometryByIndex(doc, 0, &all));
+    QCOMPARE(QSizeF(all.width, all.height), QSizeF(width, height));
+    QCOMPARE(all.rotation, rotation);
+    QCOMPARE(QRectF(QPointF(all.left, all.top), QPointF(all.right, all.bottom)), box);
 
     // A loaded page agrees with the dictionary-only answers.
     FPDF_PAGE p = FPDF_LoadPage(doc, 0);
@@ -197,6 +204,9 @@ void TestEngineDocument::pageQueriesRefuseBadArguments()
     QVERIFY(!VyPDF_GetPageRotationByIndex(doc, 0, nullptr));
     QVERIFY(!VyPDF_GetPageBoxByIndex(doc, 0, &l, &t, &r, nullptr));
     QVERIFY(!VyPDF_GetPageBoxByIndex(nullptr, 0, &l, &t, &r, &b));
+    VYPDF_PAGE_GEOMETRY all;
+    QVERIFY(!VyPDF_GetPageGeometryByIndex(doc, 1, &all));
+    QVERIFY(!VyPDF_GetPageGeometryByIndex(doc, 0, nullptr));
     QVERIFY(!VyPDFPage_GetRotationOut(nullptr, &rot));
     QVERIFY(!FPDF_LoadPage(doc, 1));
     QCOMPARE(QByteArray(VyPDF_GetV8Flags()), QByteArray("--no-expose-wasm --jitless"));
@@ -220,6 +230,80 @@ void TestEngineDocument::parentLoopEndsLookup()
     QVERIFY(VyPDF_GetPageRotationByIndex(doc, 0, &rot));
     QCOMPARE(rot, 0);
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::pageLookupFollowsTreeEdits_data()
+{
+    QTest::addColumn<int>("fanout");
+    QTest::newRow("flat tree") << 0;
+    QTest::newRow("balanced tree, three kids a node") << 3;
+}
+
+void TestEngineDocument::pageLookupFollowsTreeEdits()
+{
+    // Pages are told apart by their width. After every edit each index must
+    // name the page the edit put there, by index (size, geometry, loading)
+    // and from a loaded page handle back to its place (rendering needs it).
+    QFETCH(int, fanout);
+    VyTestPdfWriter pdf;
+    pdf.setPageTreeFanout(fanout);
+    QVector<int> widths;
+    for (int i = 0; i < 20; ++i) {
+        widths << 100 + i;
+        pdf.addPage("/MediaBox [0 0 " + QByteArray::number(100 + i) + " 50]");
+    }
+    DocPtr doc = openPdf(pdf.build());
+    QVERIFY(doc);
+    // A page loaded before the edits, drawn after them.
+    PagePtr kept(FPDF_LoadPage(doc.get(), 7));
+    QVERIFY(kept);
+
+    const auto check = [&](const char *step) {
+        QCOMPARE(FPDF_GetPageCount(doc.get()), widths.size());
+        for (int i = 0; i < widths.size(); ++i) {
+            double w = 0, h = 0;
+            QVERIFY2(FPDF_GetPageSizeByIndex(doc.get(), i, &w, &h), step);
+            QVERIFY2(int(w) == widths[i], qPrintable(QStringLiteral("%1: page %2 is %3 wide, not %4")
+                                                             .arg(QLatin1String(step))
+                                                             .arg(i)
+                                                             .arg(w)
+                                                             .arg(widths[i])));
+            VYPDF_PAGE_GEOMETRY g;
+            QVERIFY2(VyPDF_GetPageGeometryByIndex(doc.get(), i, &g) && int(g.width) == widths[i], step);
+            PagePtr page(FPDF_LoadPage(doc.get(), i));
+            QVERIFY2(page && int(FPDF_GetPageWidthF(page.get())) == widths[i], step);
+        }
+        QVERIFY2(!FPDF_LoadPage(doc.get(), widths.size()), step);
+        // The kept page still renders (its MuPDF page is found from its
+        // dictionary, wherever the page now is).
+        BitmapPtr bmp(FPDFBitmap_Create(8, 8, 1));
+        FPDF_RenderPageBitmap(bmp.get(), kept.get(), 0, 0, 8, 8, 0, 0);
+        QCOMPARE(int(FPDF_GetPageWidthF(kept.get())), 107);
+    };
+    check("opened");
+    FPDFPage_Delete(doc.get(), 0);
+    widths.removeAt(0);
+    check("first page deleted");
+    FPDFPage_Delete(doc.get(), widths.size() - 1);
+    widths.removeLast();
+    check("last page deleted");
+    PagePtr inserted(FPDFPage_New(doc.get(), 5, 500, 50));
+    QVERIFY(inserted);
+    widths.insert(5, 500);
+    check("page inserted in the middle");
+    PagePtr appended(FPDFPage_New(doc.get(), widths.size(), 501, 50));
+    QVERIFY(appended);
+    widths.append(501);
+    check("page appended");
+    QVERIFY(VyPDFPage_MovePage(doc.get(), 2, 12));
+    widths.insert(11, widths.takeAt(2));
+    check("page moved forward");
+    QVERIFY(VyPDFPage_MovePage(doc.get(), widths.size() - 1, 0));
+    widths.prepend(widths.takeLast());
+    check("last page moved to the front");
+    FPDFPage_Delete(doc.get(), 9);
+    widths.removeAt(9);
+    check("page deleted in the middle");
 }
 
 void TestEngineDocument::pageTreeCountsWhatItHolds_data()

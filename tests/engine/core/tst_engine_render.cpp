@@ -1,6 +1,7 @@
 // Bitmaps and rendering: formats, strides and palettes, page and view
 // rotation, clipping and start offsets, render flags, annotation
-// appearances, cache invalidation and rendering from several threads.
+// appearances, cache invalidation, rendering from several threads and
+// recorded display lists drawn without the engine lock.
 #include "EngineTestUtil.h"
 #include "VyTestPdfWriter.h"
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,9 @@ private slots:
     void coordinates_data();
     void coordinates();
     void severalThreads();
+    void displayListDrawsLikeThePage_data();
+    void displayListDrawsLikeThePage();
+    void displayListKeepsWhatItRecorded();
 };
 
 void TestEngineRender::bitmapCreation_data()
@@ -177,6 +182,14 @@ void TestEngineRender::fillRect()
     QVERIFY2(in.r == 0xFF && in.g == 0x20 && in.b == 0x10 && in.a == 0x80, describe(in));
     QCOMPARE(out.a, 0);
     QVERIFY(corner.g == 0xFF && corner.a == 0xFF);
+    FPDFBitmap_Destroy(bmp);
+
+    // Premultiplied: the colour scaled by its alpha.
+    bmp = FPDFBitmap_CreateEx(4, 4, FPDFBitmap_BGRA_Premul, nullptr, 0);
+    QVERIFY(FPDFBitmap_FillRect(bmp, 0, 0, 4, 4, 0x80FF2010));
+    const Pixel premul = pixelAt(bmp, 1, 1);
+    QVERIFY2(premul.r == 0x80 && premul.g == 0x10 && premul.b == 0x08 && premul.a == 0x80, describe(premul));
+    QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_BGRA_Premul);
     FPDFBitmap_Destroy(bmp);
 
     FPDF_BITMAP gray = FPDFBitmap_CreateEx(4, 4, FPDFBitmap_Gray, nullptr, 0);
@@ -254,6 +267,7 @@ void TestEngineRender::formats_data()
     QTest::newRow("bgr") << FPDFBitmap_BGR << 255;
     QTest::newRow("bgrx") << FPDFBitmap_BGRx << 255;
     QTest::newRow("bgra") << FPDFBitmap_BGRA << 255;
+    QTest::newRow("bgra premultiplied") << FPDFBitmap_BGRA_Premul << 255;
 }
 
 void TestEngineRender::formats()
@@ -277,7 +291,7 @@ void TestEngineRender::formats()
     if (format != FPDFBitmap_Gray)
         QVERIFY2(red.g == 0 && red.b == 0, describe(red));
     QVERIFY2(near(white, 255, 255, 255), describe(white));
-    if (format == FPDFBitmap_BGRx || format == FPDFBitmap_BGRA)
+    if (format == FPDFBitmap_BGRx || format == FPDFBitmap_BGRA || format == FPDFBitmap_BGRA_Premul)
         QCOMPARE(red.a, 255);
     QCOMPARE(buffer.at(stride - 1), '\0'); // padding untouched
     FPDFBitmap_Destroy(bmp);
@@ -650,6 +664,145 @@ void TestEngineRender::severalThreads()
     QCOMPARE(VyEngine_TryLock(), 1);
     VyEngine_Unlock();
     FPDF_CloseDocument(doc);
+}
+
+namespace {
+
+// A page with what rendering treats differently: fills, a stroked curve,
+// text, an image, a shading and an annotation appearance.
+QByteArray richPage(bool withShading)
+{
+    VyTestPdfWriter b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int shading = b.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+                              "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>");
+    const int ap = b.addStream("0 0.6 0 rg 0 0 40 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 20]");
+    const QByteArray content = QByteArray(withShading ? "q 0 0 200 40 re W n /Sh1 sh Q\n" : "")
+                               + "0.2 0.4 0.8 rg 10 50 60 40 re f 0 0 0 RG 2 w 80 50 m 120 140 160 20 190 90 c S\n"
+                                 "BT /F1 18 Tf 0.1 0.1 0.1 rg 15 100 Td (Quillmark 123) Tj ET\n"
+                                 "q 40 0 0 30 150 100 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
+                                 "FF0000 00FF00 0000FF FFFF00> EI Q\n";
+    const int page = b.addPage("/MediaBox [0 0 200 150] /Resources << /Font << /F1 " + VyTestPdfWriter::ref(font)
+                                       + " >> /Shading << /Sh1 " + VyTestPdfWriter::ref(shading) + " >> >>",
+                               content);
+    b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [120 5 160 25] /AP << /N " + VyTestPdfWriter::ref(ap) + " >>");
+    return b.build();
+}
+
+// The pixels of a premultiplied bitmap of w x h, white, filled by draw.
+template<typename Draw>
+QByteArray drawn(int w, int h, Draw &&draw)
+{
+    QByteArray pixels(w * h * 4, '\0');
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA_Premul, pixels.data(), w * 4);
+    FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+    draw(bmp);
+    FPDFBitmap_Destroy(bmp);
+    return pixels;
+}
+
+} // namespace
+
+void TestEngineRender::displayListDrawsLikeThePage_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("rotate");
+    QTest::addColumn<bool>("shading");
+    QTest::newRow("contents") << 0 << 0 << false;
+    QTest::newRow("with annotations") << int(FPDF_ANNOT) << 0 << false;
+    QTest::newRow("with annotations, turned") << int(FPDF_ANNOT) << 1 << false;
+    QTest::newRow("printing, upside down") << int(FPDF_ANNOT | FPDF_PRINTING) << 2 << false;
+    QTest::newRow("smooth shading") << int(FPDF_ANNOT) << 0 << true;
+    QTest::newRow("smooth shading, turned") << int(FPDF_ANNOT) << 3 << true;
+}
+
+void TestEngineRender::displayListDrawsLikeThePage()
+{
+    // The same pixels from the page under the lock, from its recorded list
+    // in one piece, in bands of rows and on several threads at once without
+    // the lock.
+    QFETCH(int, flags);
+    QFETCH(int, rotate);
+    QFETCH(bool, shading);
+    const OpenPage open(richPage(shading));
+    QVERIFY(open.page);
+    const int w = rotate % 2 ? 300 : 400, h = rotate % 2 ? 400 : 300;
+    const QByteArray direct =
+            drawn(w, h, [&](FPDF_BITMAP bmp) { FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, rotate, flags); });
+    VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(open.page, flags);
+    QVERIFY(list);
+    const QByteArray whole = drawn(w, h, [&](FPDF_BITMAP bmp) {
+        QCOMPARE(VyPDFDisplayList_Render(list, bmp, 0, 0, w, h, rotate, 0, nullptr), 0);
+    });
+    QVERIFY(whole == direct);
+    QVERIFY(whole != drawn(w, h, [](FPDF_BITMAP) {})); // it did draw
+
+    // Bands, each drawn by its own thread while the engine lock is held
+    // elsewhere, as the document model draws them: with two rows more on
+    // either side, which are dropped (the rasteriser's clip edge differs).
+    const int bands = 7, margin = 2;
+    QByteArray banded(w * h * 4, '\0');
+    {
+        FPDF_BITMAP all = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA_Premul, banded.data(), w * 4);
+        FPDFBitmap_FillRect(all, 0, 0, w, h, 0xFFFFFFFF);
+        FPDFBitmap_Destroy(all);
+    }
+    VyEngine_Lock();
+    std::vector<std::thread> threads;
+    for (int band = 0; band < bands; ++band) {
+        threads.emplace_back([&, band] {
+            const int y0 = h * band / bands, y1 = h * (band + 1) / bands;
+            const int m0 = qMax(0, y0 - margin), m1 = qMin(h, y1 + margin);
+            QByteArray scratch((m1 - m0) * w * 4, '\0');
+            FPDF_BITMAP part = FPDFBitmap_CreateEx(w, m1 - m0, FPDFBitmap_BGRA_Premul, scratch.data(), w * 4);
+            FPDFBitmap_FillRect(part, 0, 0, w, m1 - m0, 0xFFFFFFFF);
+            VyPDFDisplayList_Render(list, part, 0, -m0, w, h, rotate, 0, nullptr);
+            FPDFBitmap_Destroy(part);
+            memcpy(banded.data() + y0 * w * 4, scratch.constData() + (y0 - m0) * w * 4, (y1 - y0) * w * 4);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    VyEngine_Unlock();
+    // Smooth shadings are subdivided over the area drawn, so a band may
+    // differ from the whole by a level or two there; all else is identical.
+    if (shading) {
+        QCOMPARE(banded.size(), direct.size());
+        for (int i = 0; i < banded.size(); ++i)
+            QVERIFY2(qAbs(int(uchar(banded[i])) - int(uchar(direct[i]))) <= 2, qPrintable(QString::number(i)));
+    } else {
+        QVERIFY(banded == direct);
+    }
+    VyPDFDisplayList_Release(list);
+}
+
+void TestEngineRender::displayListKeepsWhatItRecorded()
+{
+    // A list recorded before an edit draws the page as it was; the page is
+    // closed before the list is drawn.
+    const OpenPage open(quadrantPage());
+    FPDF_PAGE page = FPDF_LoadPage(open.doc, 0);
+    QVERIFY(page);
+    VYPDF_DISPLAYLIST before = VyPDFPage_RecordDisplayList(page, 0);
+    QVERIFY(before);
+    FPDF_PAGEOBJECT cover = FPDFPageObj_CreateNewRect(0, 0, 200, 100);
+    FPDFPageObj_SetFillColor(cover, 0, 0, 255, 255);
+    FPDFPath_SetDrawMode(cover, FPDF_FILLMODE_ALTERNATE, 0);
+    FPDFPage_InsertObject(page, cover, 0);
+    QVERIFY(FPDFPage_GenerateContent(page, 1));
+    VYPDF_DISPLAYLIST after = VyPDFPage_RecordDisplayList(page, 0);
+    FPDF_ClosePage(page);
+    const FilledBitmap bmp(200, 100, 0, 0xFFFFFFFF);
+    VyPDFDisplayList_Render(before, bmp, 0, 0, 200, 100, 0, 0, nullptr);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 255, 0, 0));
+    VyPDFDisplayList_Render(after, bmp, 0, 0, 200, 100, 0, 0, nullptr);
+    QVERIFY(near(pixelAt(bmp, 50, 50), 0, 0, 255));
+    VyPDFDisplayList_Release(before);
+    VyPDFDisplayList_Release(after);
+    // Nothing to draw and refused arguments.
+    QVERIFY(!VyPDFPage_RecordDisplayList(nullptr, 0));
+    QCOMPARE(VyPDFDisplayList_Render(nullptr, bmp, 0, 0, 200, 100, 0, 0, nullptr), -1);
+    VyPDFDisplayList_Release(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestEngineRender)

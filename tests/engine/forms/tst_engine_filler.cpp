@@ -7,6 +7,7 @@
 #include "FieldTestUtil.h"
 
 #include "fpdf_formfill.h"
+#include "vypdf_engine.h"
 #include "vypdf_form.h"
 
 #include <QtTest>
@@ -177,6 +178,25 @@ Picture render(FPDF_PAGE page, FPDF_FORMHANDLE form, int flags = FPDF_ANNOT)
 Picture draw(Filled &f, bool formLayer)
 {
     return render(f.page, formLayer ? f.form : nullptr);
+}
+
+// The page with its form layer recorded onto a display list and drawn
+// from it (as the render threads draw it).
+Picture drawRecorded(Filled &f)
+{
+    Picture p;
+    VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(f.page, FPDF_ANNOT);
+    if (!list || !VyPDFDisplayList_AddFormLayer(list, f.form, f.page, FPDF_ANNOT)) {
+        VyPDFDisplayList_Release(list);
+        return Picture();
+    }
+    // A list holds one form layer.
+    const bool second = VyPDFDisplayList_AddFormLayer(list, f.form, f.page, FPDF_ANNOT);
+    FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(200, 200, FPDFBitmap_BGRA, p.bytes.data(), 800);
+    VyPDFDisplayList_Render(list, bitmap, 0, 0, 200, 200, 0, 0, nullptr);
+    FPDFBitmap_Destroy(bitmap);
+    VyPDFDisplayList_Release(list);
+    return second ? Picture() : p;
 }
 
 } // namespace
@@ -530,13 +550,16 @@ void TestEngineFiller::drawing()
         QCOMPARE(render(p.page, nullptr).at(60, 160), 0x00FF00u);
     }
     Filled f(d);
-    // With an environment, only the form layer draws widgets.
+    // With an environment, only the form layer draws widgets; a display
+    // list with the form layer recorded draws the same pixels.
     QCOMPARE(draw(f, false).at(60, 160), 0xFFFFFFu);
     QCOMPARE(draw(f, true).at(60, 160), 0x00FF00u);
+    QCOMPARE(drawRecorded(f).bytes, draw(f, true).bytes);
 
     FPDF_SetFormFieldHighlightColor(f.form, 0, 0x0000FF);
     FPDF_SetFormFieldHighlightAlpha(f.form, 255);
     QCOMPARE(draw(f, true).at(60, 160), 0x0000FFu);
+    QCOMPARE(drawRecorded(f).bytes, draw(f, true).bytes);
     FPDF_RemoveFormFieldHighlight(f.form);
     QCOMPARE(draw(f, true).at(60, 160), 0x00FF00u);
 
@@ -551,6 +574,7 @@ void TestEngineFiller::drawing()
     QVERIFY(dark >= 1 && dark <= 3);
     f.type("W");
     const Picture typed = draw(f, true);
+    QCOMPARE(drawRecorded(f).bytes, typed.bytes);
     int darker = 0;
     for (int x = 11; x < 110; ++x)
         for (int y = 152; y < 169; ++y)

@@ -1,0 +1,157 @@
+// Recorded display lists (VYPDF_DISPLAYLIST): a page's drawing recorded
+// under the engine lock and drawn without it, by any number of threads at
+// once, each in its own MuPDF context. MuPDF's display lists hold their
+// paths, text, fonts, images and shadings by reference and never go back
+// to the document, and MuPDF's shared caches (store, glyph cache) guard
+// themselves with the lock callbacks, so drawing a list needs neither the
+// document nor the engine lock.
+#include "core/display_list.h"
+
+#include "core/entry.h"
+#include "core/page.h"
+#include "core/render.h"
+#include "core/render_annots.h"
+#include "core/scoped.h"
+
+#include "vypdf_engine.h"
+
+#include <atomic>
+
+struct vypdf_display_list_t__
+{
+    std::atomic<int> refs {1};
+    // The page contents (the page's cached list, kept) and the annotation
+    // appearances recorded with it (may be null), in MuPDF page space.
+    fz_display_list *contents = nullptr;
+    fz_display_list *annots = nullptr;
+    // A form environment's layer (widgets and overlay), may be null.
+    fz_display_list *form = nullptr;
+    vy::PageGeometry geometry;
+    // MuPDF's page space transform, and whether it matches the geometry.
+    fz_matrix pageCtm = fz_identity;
+    bool matches = true;
+};
+
+namespace {
+
+// Drops the list's MuPDF parts through ctx (may be null after the library
+// ended: they are left then) and the record.
+void destroy(fz_context *ctx, VYPDF_DISPLAYLIST list) noexcept
+{
+    if (ctx) {
+        fz_drop_display_list(ctx, list->contents); // never throws
+        fz_drop_display_list(ctx, list->annots);
+        fz_drop_display_list(ctx, list->form);
+    }
+    delete list;
+}
+
+// Records the annotation appearances of the page the filter lets through,
+// then the overlay (may be empty), onto a new list. Throws EngineError.
+fz_display_list *recordAnnotations(fz_context *ctx, FPDF_PAGE page, fz_matrix pageCtm, int flags,
+                                   const vy::AnnotFilter &filter, const vy::FormLayer *form, fz_cookie *cookie)
+{
+    vy::DisplayListRef list;
+    vy::DeviceRef dev;
+    vy::DefaultColorspacesRef defaults;
+    vy::checked(ctx, [&] {
+        pdf_page *p = vy::pageOf(ctx, page);
+        list.reset(fz_new_display_list(ctx, pdf_bound_page(ctx, p)));
+        dev.reset(fz_new_list_device(ctx, list.get()));
+        defaults.reset(pdf_load_default_colorspaces(ctx, page->doc->pdf, p));
+    });
+    vy::runAnnotationAppearances(ctx, page->doc->pdf, page->obj, dev.get(), pageCtm, defaults.get(),
+                                 flags & FPDF_PRINTING, filter, cookie);
+    if (form && form->overlay && !vy::cancelled())
+        form->overlay(ctx, dev.get(), pageCtm);
+    vy::checked(ctx, [&] { fz_close_device(ctx, dev.get()); });
+    return fz_keep_display_list(ctx, list.get());
+}
+
+} // namespace
+
+namespace vy {
+
+bool recordFormLayer(fz_context *ctx, VYPDF_DISPLAYLIST list, FPDF_PAGE page, int flags, const FormLayer &layer)
+{
+    if (!list || list->form || list->refs.load(std::memory_order_acquire) != 1)
+        return false;
+    list->form = recordAnnotations(ctx, page, list->pageCtm, flags, annotFilter(page->doc, flags, &layer), &layer,
+                                   threadCookie());
+    return !cancelled();
+}
+
+} // namespace vy
+
+extern "C" {
+
+VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags)
+{
+    return vy::entry(nullptr, [&](fz_context *ctx) -> VYPDF_DISPLAYLIST {
+        vy::PageGeometry g;
+        if (!page || !page->doc || !page->obj || !vy::geometryOfPage(ctx, page, g) || !(g.width > 0) || !(g.height > 0))
+            return nullptr;
+        fz_cookie *cookie = vy::threadCookie();
+        auto *list = new vypdf_display_list_t__;
+        list->geometry = g;
+        const bool recorded = vy::guarded(ctx, [&] {
+            list->matches = vy::mupdfMatchesGeometry(ctx, page->obj, g, list->pageCtm);
+            list->contents = fz_keep_display_list(ctx, vy::contentList(ctx, page, flags & FPDF_PRINTING, cookie));
+        });
+        if (recorded && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
+            try {
+                list->annots = recordAnnotations(ctx, page, list->pageCtm, flags,
+                                                 vy::annotFilter(page->doc, flags, nullptr), nullptr, cookie);
+            } catch (...) {
+                destroy(ctx, list);
+                throw;
+            }
+        }
+        if (!recorded || vy::cancelled()) {
+            destroy(ctx, list);
+            return nullptr;
+        }
+        return list;
+    });
+}
+
+void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list)
+{
+    vy::entry<vy::Needs::Nothing>([&] {
+        if (list && list->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            destroy(vy::ctx(), list);
+    });
+}
+
+int VyPDFDisplayList_Render(VYPDF_DISPLAYLIST list, FPDF_BITMAP bitmap, int start_x, int start_y, int size_x,
+                            int size_y, int rotate, int flags, unsigned long long *largest)
+{
+    return vy::entry<vy::Needs::Unlocked>(-1, [&](fz_context *ctx) {
+        if (!list || !bitmap || size_x <= 0 || size_y <= 0)
+            return -1;
+        fz_matrix view, userToDevice;
+        vy::pageView(list->geometry, start_x, start_y, size_x, size_y, rotate, view, userToDevice);
+        const fz_matrix viewCtm = list->matches ? view : fz_concat(fz_invert_matrix(list->pageCtm), userToDevice);
+        const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
+        vy::SkippedImages skipped;
+        bool drawn = false;
+        // The cancel token is only read here (by the guard device), never
+        // written: MuPDF's run gets no cookie, whose progress it would
+        // write from every thread drawing under the token.
+        vy::drawIntoBitmap(ctx, bitmap, clip, flags, &skipped, [&](fz_device *dev, fz_irect area) {
+            drawn = vy::guarded(ctx, [&] {
+                fz_run_display_list(ctx, list->contents, dev, viewCtm, fz_rect_from_irect(area), nullptr);
+                for (fz_display_list *layer : {list->annots, list->form}) {
+                    if (layer)
+                        fz_run_display_list(ctx, layer, dev, viewCtm, fz_rect_from_irect(area), nullptr);
+                }
+            });
+            return drawn;
+        });
+        if (largest)
+            *largest = skipped.largest;
+        return drawn ? skipped.count : -1;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,252 @@
+// Drawing pages on every core: recorded display lists drawn by the render
+// pool, in bands and by one thread give the same pixels; a render racing
+// an edit of its page shows one revision whole; a cancel stops a banded
+// render within the bands under way.
+#include "VyPDFCancelToken.h"
+#include "VyPDFDisplayList.h"
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+#include "VyPDFRenderPool.h"
+
+#include "../common/VyTestPdfWriter.h"
+
+#include <fpdf_edit.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Page 0: shapes, text and a curve. Page 1: 6,000 small rectangles (slow
+// to draw). Page 2: one red rectangle over the whole page.
+QByteArray testDocument()
+{
+    VyTestPdfWriter pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const QByteArray resources = "/Resources << /Font << /F1 " + VyTestPdfWriter::ref(font) + " >> >>";
+    QByteArray rich;
+    for (int i = 0; i < 40; ++i)
+        rich += VyTestPdfWriter::fillRect((i * 37) % 180, (i * 53) % 280, 15, 9, (i % 3) / 2.0, (i % 5) / 4.0, 0.5);
+    rich += "0 0 0 RG 1.5 w 10 10 m 60 290 120 -40 190 280 c S BT /F1 14 Tf 20 150 Td (Every core) Tj ET";
+    pdf.addPage("/MediaBox [0 0 200 300] " + resources, rich);
+    QByteArray heavy;
+    for (int i = 0; i < 6000; ++i)
+        heavy += VyTestPdfWriter::fillRect((i * 7) % 195, (i * 13) % 295, 5, 5, (i % 7) / 7.0, 0.3, 0.6);
+    pdf.addPage("/MediaBox [0 0 200 300]", heavy);
+    pdf.addPage("/MediaBox [0 0 200 300]", VyTestPdfWriter::fillRect(0, 0, 200, 300, 1, 0, 0));
+    return pdf.build();
+}
+
+// Empty when the images match: the same size, and pixels the same but for
+// anti-aliased edges of stroked curves and smooth shadings, which MuPDF
+// flattens over the area it draws: at most 1 pixel in 2,000 may differ, by
+// at most 16 levels. Renders of the same area are identical.
+QString compare(const QImage &p_image, const QImage &p_expected)
+{
+    if (p_image.size() != p_expected.size() || p_image.format() != p_expected.format())
+        return QStringLiteral("size or format differs");
+    if (p_image == p_expected)
+        return QString();
+    qint64 differing = 0;
+    for (int y = 0; y < p_image.height(); ++y) {
+        const QRgb *a = reinterpret_cast<const QRgb *>(p_image.constScanLine(y));
+        const QRgb *b = reinterpret_cast<const QRgb *>(p_expected.constScanLine(y));
+        for (int x = 0; x < p_image.width(); ++x) {
+            if (a[x] == b[x])
+                continue;
+            ++differing;
+            const int most = qMax(qMax(qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x]))),
+                                  qMax(qAbs(qBlue(a[x]) - qBlue(b[x])), qAbs(qAlpha(a[x]) - qAlpha(b[x]))));
+            if (most > 16)
+                return QStringLiteral("pixel %1,%2 differs by %3").arg(x).arg(y).arg(most);
+        }
+    }
+    if (differing * 2000 > qint64(p_image.width()) * p_image.height())
+        return QStringLiteral("%1 pixels differ").arg(differing);
+    return QString();
+}
+
+} // namespace
+
+class TstVyPDFRenderPool : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    QSharedPointer<VyPDFDisplayList> record(VyPDFDocument &p_document, int p_page)
+    {
+        const QSharedPointer<VyPDFPage> page = p_document.page(p_page, true).toStrongRef();
+        return page ? page->displayList(true, false, nullptr) : QSharedPointer<VyPDFDisplayList>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(VyPDFLibrary::instance()->initialize());
+        m_path = m_dir.filePath(QStringLiteral("pool.pdf"));
+        QVERIFY(VyTestPdfWriter::writeFile(m_path, testDocument()));
+    }
+
+    void poolBandsAndOneThreadGiveTheSamePixels_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("100 %") << 1.0 << 0;
+        QTest::newRow("400 %, turned") << 4.0 << 1;
+        QTest::newRow("800 %, upside down") << 8.0 << 2;
+    }
+
+    void poolBandsAndOneThreadGiveTheSamePixels()
+    {
+        QFETCH(double, zoom);
+        QFETCH(int, rotation);
+        VyPDFDocument document(m_path, QString(), nullptr);
+        const QSharedPointer<VyPDFDisplayList> list = record(document, 0);
+        QVERIFY(list);
+        const QImage one = list->render(zoom, rotation, nullptr, false, nullptr, 1);
+        QVERIFY(!one.isNull());
+        QCOMPARE(one.format(), QImage::Format_ARGB32_Premultiplied);
+
+        for (int bands : {2, 7, 16}) {
+            const QString difference = compare(list->render(zoom, rotation, nullptr, false, nullptr, bands), one);
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 bands: %2").arg(bands).arg(difference)));
+        }
+        // A part of the page, in bands, is that part of the whole.
+        const QRectF part(one.width() / 5.0, one.height() / 3.0, one.width() / 2.0, one.height() / 2.0);
+        const QString difference =
+                compare(list->render(zoom, rotation, &part, false, nullptr, 5), one.copy(part.toAlignedRect()));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        // Renders on every worker at once, each itself in bands on the same
+        // pool (the pool is full while they wait for their bands).
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        const int renders = 2 * pool->workerCount();
+        std::mutex mutex;
+        std::condition_variable allDone;
+        QList<QImage> images;
+        for (int i = 0; i < renders; ++i) {
+            pool->submit([&, i] {
+                QImage image = list->render(zoom, rotation, nullptr, false, nullptr, i % 2 ? 1 : 4);
+                const std::lock_guard<std::mutex> locker(mutex);
+                images << image;
+                allDone.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> locker(mutex);
+        allDone.wait(locker, [&] { return images.size() == renders; });
+        for (const QImage &image : qAsConst(images))
+            QVERIFY(compare(image, one).isEmpty());
+        locker.unlock();
+
+        // The page's own render takes the same way (in bands when large).
+        const QSharedPointer<VyPDFPage> page = document.page(0, true).toStrongRef();
+        QVERIFY(compare(page->render(zoom, rotation, nullptr, true, false, false, nullptr), one).isEmpty());
+    }
+
+    void renderRacingAnEditIsNeverTorn()
+    {
+        // One thread renders page 2 in bands while this one changes its
+        // rectangle between red and blue: every image is one colour, never
+        // part of each.
+        VyPDFDocument document(m_path, QString(), nullptr);
+        const QSharedPointer<VyPDFPage> page = document.page(2, true).toStrongRef();
+        QVERIFY(page);
+        FPDF_PAGEOBJECT rect = nullptr;
+        {
+            VyPDFEngineLocker locker;
+            QCOMPARE(FPDFPage_CountObjects(page->handle()), 1);
+            rect = FPDFPage_GetObject(page->handle(), 0);
+        }
+        std::atomic<bool> rendering {true};
+        QStringList torn;
+        int red = 0, blue = 0;
+        std::thread renderer([&] {
+            for (int i = 0; i < 24; ++i) {
+                // 1,200 x 1,800 pixels: drawn in bands.
+                const QImage image = page->render(6.0, 0, nullptr, true, false, false, nullptr);
+                const QRgb first = image.pixel(0, 0);
+                for (int y = 0; y < image.height(); y += 97)
+                    if (image.pixel(image.width() - 1 - y % image.width(), y) != first)
+                        torn << QStringLiteral("render %1, row %2").arg(i).arg(y);
+                (first == qRgb(255, 0, 0) ? red : blue)++;
+            }
+            rendering = false;
+        });
+        for (int edit = 0; rendering; ++edit) {
+            VyPDFEngineLocker locker;
+            FPDFPageObj_SetFillColor(rect, edit % 2 ? 255 : 0, 0, edit % 2 ? 0 : 255, 255);
+            FPDFPage_GenerateContent(page->handle(), 1);
+        }
+        renderer.join();
+        QVERIFY2(torn.isEmpty(), qPrintable(torn.join(QStringLiteral("; "))));
+        QCOMPARE(red + blue, 24);
+    }
+
+    void cancellingStopsWithinOneBand()
+    {
+        VyPDFDocument document(m_path, QString(), nullptr);
+        const QSharedPointer<VyPDFDisplayList> list = record(document, 1);
+        QVERIFY(list);
+        const int bands = 32;
+        std::atomic<int> drawn {0};
+        const auto count = [&](int) { ++drawn; };
+        QVERIFY(!list->render(4.0, 0, nullptr, false, nullptr, bands, nullptr, count).isNull());
+        QCOMPARE(drawn.load(), bands);
+
+        // Cancelled before: no band is drawn.
+        VyPDFCancelToken before;
+        before.cancel();
+        drawn = 0;
+        QVERIFY(list->render(4.0, 0, nullptr, false, &before, bands, nullptr, count).isNull());
+        QCOMPARE(drawn.load(), 0);
+
+        // Cancelled once the first band is done: the bands under way stop at
+        // their next drawing operation and no other starts.
+        VyPDFCancelToken during;
+        drawn = 0;
+        const QImage image = list->render(4.0, 0, nullptr, false, &during, bands, nullptr, [&](int) {
+            ++drawn;
+            during.cancel();
+        });
+        QVERIFY(image.isNull());
+        QVERIFY2(drawn.load() <= VyPDFRenderPool::instance()->workerCount() && drawn.load() < bands,
+                 qPrintable(QString::number(drawn.load())));
+    }
+
+    void endingWorkersRunsTheTasksLeftAndTheNextTaskStartsThemAgain()
+    {
+        // What the application's teardown and the library's shutdown do:
+        // the tasks handed over before run, the workers end, and the pool
+        // still works afterwards.
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        std::atomic<int> ran {0};
+        for (int i = 0; i < 3 * pool->workerCount(); ++i)
+            pool->submit([&] { ++ran; });
+        pool->endWorkers();
+        QCOMPARE(ran.load(), 3 * pool->workerCount());
+        pool->endWorkers(); // nothing runs: returns at once
+
+        std::mutex mutex;
+        std::condition_variable doneCondition;
+        bool done = false;
+        pool->submit([&] {
+            const std::lock_guard<std::mutex> locker(mutex);
+            done = true;
+            doneCondition.notify_all();
+        });
+        std::unique_lock<std::mutex> locker(mutex);
+        QVERIFY(doneCondition.wait_for(locker, std::chrono::seconds(10), [&] { return done; }));
+    }
+};
+
+QTEST_MAIN(TstVyPDFRenderPool)
+#include "tst_vypdfrenderpool.moc"
