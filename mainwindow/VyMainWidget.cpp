@@ -25,6 +25,7 @@
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
+#include "VyTextFormatItems.h"
 #include "startup/VyProductLinks.h"
 #include "commands/VyImportPDFDocumentCommand.h"
 #include "app/commands/VyOpenPDFDocumentsCommand.h"
@@ -199,6 +200,10 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VyOpacityPickMenuCustomRibbonToolButton(
                 nullptr, 2, 200600, this, QStringLiteral(":img/menu/comment_opacity.svg"), tr("Opacity"),
                 tr("Set the transparency of selected or to be drawn elements."), 1.0);
+    if (name == "VyEditTextFormatCustomRibbonItem")
+        return new VyEditTextFormatCustomRibbonItem(nullptr, this);
+    if (name == "VyCommentPopupTextFormatCustomRibbonItem")
+        return new VyCommentPopupTextFormatCustomRibbonItem(nullptr, this);
     if (name == "VyCommentStrokeWidthCustomRibbonItem")
         return new VyCommentStrokeWidthCustomRibbonItem(nullptr, this);
     if (name == "VySearchTextCustomRibbonToolButton")
