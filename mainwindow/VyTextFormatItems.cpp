@@ -2,6 +2,7 @@
 
 #include "VyAction.h"
 #include "VyColorPickItems.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommentFormatItems.h"
 #include "VyHelpers.h"
@@ -230,7 +231,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     m_sizeCombo = vyCreateFontSizeComboBox(this);
     faceRow->addWidget(m_fontChooser);
     faceRow->addWidget(m_sizeCombo);
-    bindCarriers(this, p_mainWidget, 203400, m_fontChooser, 203500, m_sizeCombo);
+    bindCarriers(this, p_mainWidget, VyCommandId::EditTextFont, m_fontChooser, VyCommandId::EditTextSize, m_sizeCombo);
     connect(m_fontChooser, &VyFTFontFaceChooser::sCurrentFontFaceChanged, this,
             &VyEditTextFormatCustomRibbonItem::onCurrentFontFaceChanged);
     connect(m_sizeCombo, &QComboBox::currentTextChanged, this, &VyEditTextFormatCustomRibbonItem::onSizeChanged);
@@ -244,38 +245,42 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
         QString whatsThis;
     };
     QHBoxLayout *styleRow = addRow(first, 0);
-    const Button styles[] = {
-            {203600, ":img/textformat/bold.svg", tr("Bold"), tr("Activate to format text in bold style.")},
-            {203601, ":img/textformat/italic.svg", tr("Italic"), tr("Activate to format text in italic style.")},
-            {203602, ":img/textformat/underline.svg", tr("Underline"), tr("Activate to underline selected text.")},
-            {203603, ":img/textformat/strikeout.svg", tr("Strike out"), tr("Activate to strike out selected text.")},
-            {203605, ":img/textformat/lowered.svg", tr("Subscript"),
-             tr("Activate to display text smaller and lowered.")},
-            {203604, ":img/textformat/raised.svg", tr("Superscript"),
-             tr("Activate to display text smaller and raised.")}};
+    const Button styles[] = {{VyCommandId::EditTextStyle, ":img/textformat/bold.svg", tr("Bold"),
+                              tr("Activate to format text in bold style.")},
+                             {VyCommandId::EditTextStyle + 1, ":img/textformat/italic.svg", tr("Italic"),
+                              tr("Activate to format text in italic style.")},
+                             {VyCommandId::EditTextStyle + 2, ":img/textformat/underline.svg", tr("Underline"),
+                              tr("Activate to underline selected text.")},
+                             {VyCommandId::EditTextStyle + 3, ":img/textformat/strikeout.svg", tr("Strike out"),
+                              tr("Activate to strike out selected text.")},
+                             {VyCommandId::EditTextStyle + 5, ":img/textformat/lowered.svg", tr("Subscript"),
+                              tr("Activate to display text smaller and lowered.")},
+                             {VyCommandId::EditTextStyle + 4, ":img/textformat/raised.svg", tr("Superscript"),
+                              tr("Activate to display text smaller and raised.")}};
     for (const Button &style : styles)
         styleRow->addWidget(
                 createCheckableCommandButton(this, p_mainWidget, style.id, style.icon, style.text, style.whatsThis));
     addStretch(styleRow);
     if (p_mainWidget) {
         styleRow->addWidget(new VyColorPickMenuCustomRibbonToolButton(
-                this, 1, 203700, p_mainWidget, QStringLiteral(":img/textformat/text_color.svg"), QString(),
-                tr("Text color"), tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 3));
+                this, 1, VyCommandId::EditTextColor, p_mainWidget, QStringLiteral(":img/textformat/text_color.svg"),
+                QString(), tr("Text color"), tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 3));
         styleRow->addWidget(new VyOpacityPickMenuCustomRibbonToolButton(
-                this, 1, 203800, p_mainWidget, QStringLiteral(":img/textformat/text_opacity.svg"), tr("Text opacity"),
-                tr("Opacity of selected or to be formatted text."), 1.0));
+                this, 1, VyCommandId::EditTextOpacity, p_mainWidget, QStringLiteral(":img/textformat/text_opacity.svg"),
+                tr("Text opacity"), tr("Opacity of selected or to be formatted text."), 1.0));
     }
 
     // Column 2, row 1: spacings and the vertical alignment menu.
     QHBoxLayout *spacingRow = addRow(second, 2);
     if (p_mainWidget) {
         spacingRow->addWidget(new VyValueChooserCustomRibbonItem(
-                this, 1, 204100, p_mainWidget, QStringLiteral(":img/textformat/line_spacing.svg"), tr("Line spacing"),
+                this, 1, VyCommandId::EditTextLineSpacing, p_mainWidget,
+                QStringLiteral(":img/textformat/line_spacing.svg"), tr("Line spacing"),
                 tr("Line distance scaling of selected or to be formatted text."), QStringLiteral("multiplier"), 1.0, 3,
                 {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}, true, true, 0.25, 1000.0, false, -1));
         spacingRow->addWidget(new VyValueChooserCustomRibbonItem(
-                this, 1, 204200, p_mainWidget, QStringLiteral(":img/textformat/char_spacing.svg"),
-                tr("Character spacing"),
+                this, 1, VyCommandId::EditTextCharSpacing, p_mainWidget,
+                QStringLiteral(":img/textformat/char_spacing.svg"), tr("Character spacing"),
                 tr("Character distance of selected or to be formatted text. (Relative to font size.)"),
                 QStringLiteral("offset"), 0.0, 4, {-0.5, -0.4, -0.3, -0.2, -0.1, 0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, true,
                 true, -1000.0, 1000.0, false, -1));
@@ -292,9 +297,10 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     applyWidgetTooltipTable(m_vAlignButton, QKeySequence());
     auto *vAlignMenu = new VyMenu(m_vAlignButton);
     m_vAlignButton->setMenu(vAlignMenu);
-    const Button vAligns[] = {{204000, ":img/textformat/align_top.svg", tr("Top"), QString()},
-                              {204001, ":img/textformat/align_vcenter.svg", tr("Center"), QString()},
-                              {204002, ":img/textformat/align_bottom.svg", tr("Bottom"), QString()}};
+    const Button vAligns[] = {
+            {VyCommandId::EditTextVAlign, ":img/textformat/align_top.svg", tr("Top"), QString()},
+            {VyCommandId::EditTextVAlign + 1, ":img/textformat/align_vcenter.svg", tr("Center"), QString()},
+            {VyCommandId::EditTextVAlign + 2, ":img/textformat/align_bottom.svg", tr("Bottom"), QString()}};
     for (const Button &entry : vAligns) {
         if (!p_mainWidget || !p_mainWidget->commandManager())
             break;
@@ -307,10 +313,12 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
 
     // Column 2, row 2: horizontal alignment.
     QHBoxLayout *alignRow = addRow(second, 2);
-    const Button aligns[] = {
-            {203900, ":img/textformat/align_left.svg", tr("Align left"), tr("Align current text line left.")},
-            {203901, ":img/textformat/align_center.svg", tr("Align center"), tr("Align current text line at center.")},
-            {203902, ":img/textformat/align_right.svg", tr("Align right"), tr("Align current text line right.")}};
+    const Button aligns[] = {{VyCommandId::EditTextAlign, ":img/textformat/align_left.svg", tr("Align left"),
+                              tr("Align current text line left.")},
+                             {VyCommandId::EditTextAlign + 1, ":img/textformat/align_center.svg", tr("Align center"),
+                              tr("Align current text line at center.")},
+                             {VyCommandId::EditTextAlign + 2, ":img/textformat/align_right.svg", tr("Align right"),
+                              tr("Align current text line right.")}};
     for (const Button &align : aligns)
         alignRow->addWidget(
                 createCheckableCommandButton(this, p_mainWidget, align.id, align.icon, align.text, align.whatsThis));
@@ -371,25 +379,31 @@ VyCommentPopupTextFormatCustomRibbonItem::VyCommentPopupTextFormatCustomRibbonIt
     m_sizeCombo = vyCreateFontSizeComboBox(this);
     fontRow->addWidget(m_fontCombo);
     fontRow->addWidget(m_sizeCombo);
-    bindCarriers(this, p_mainWidget, 201100, m_fontCombo, 201200, m_sizeCombo);
+    bindCarriers(this, p_mainWidget, VyCommandId::CommentPopupTextFont, m_fontCombo, VyCommandId::CommentPopupTextSize,
+                 m_sizeCombo);
     connect(m_fontCombo, &QFontComboBox::currentFontChanged, this,
             &VyCommentPopupTextFormatCustomRibbonItem::onFontChanged);
     connect(m_sizeCombo, &QComboBox::currentTextChanged, this,
             &VyCommentPopupTextFormatCustomRibbonItem::onSizeChanged);
 
     QHBoxLayout *styleRow = addRow(column, 0);
-    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, 201300, ":img/textformat/bold.svg", tr("Bold"),
+    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, VyCommandId::CommentPopupTextStyle,
+                                                     ":img/textformat/bold.svg", tr("Bold"),
                                                      tr("Activate to format text in bold style.")));
-    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, 201301, ":img/textformat/italic.svg",
-                                                     tr("Italic"), tr("Activate to format text in italic style.")));
-    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, 201302, ":img/textformat/underline.svg",
-                                                     tr("Underline"), tr("Activate to underline selected text.")));
-    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, 201303, ":img/textformat/strikeout.svg",
-                                                     tr("Strike out"), tr("Activate to strike out selected text.")));
+    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, VyCommandId::CommentPopupTextStyle + 1,
+                                                     ":img/textformat/italic.svg", tr("Italic"),
+                                                     tr("Activate to format text in italic style.")));
+    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, VyCommandId::CommentPopupTextStyle + 2,
+                                                     ":img/textformat/underline.svg", tr("Underline"),
+                                                     tr("Activate to underline selected text.")));
+    styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, VyCommandId::CommentPopupTextStyle + 3,
+                                                     ":img/textformat/strikeout.svg", tr("Strike out"),
+                                                     tr("Activate to strike out selected text.")));
     if (p_mainWidget)
         styleRow->addWidget(new VyColorPickMenuCustomRibbonToolButton(
-                this, 1, 201400, p_mainWidget, QStringLiteral(":img/textformat/text_color.svg"), QString(),
-                tr("Text color"), tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 2));
+                this, 1, VyCommandId::CommentPopupTextColor, p_mainWidget,
+                QStringLiteral(":img/textformat/text_color.svg"), QString(), tr("Text color"),
+                tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 2));
     addStretch(styleRow);
 }
 

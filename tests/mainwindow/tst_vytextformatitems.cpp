@@ -7,6 +7,7 @@
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyMainWidget.h"
 #include "VyPDFLibrary.h"
@@ -42,12 +43,23 @@ struct Fixture
     }
     static QList<int> ids()
     {
-        QList<int> list {201100, 201200, 201300, 201301, 201302, 201303, 201400,
-                         203400, 203500, 203700, 203800, 204100, 204200};
+        QList<int> list {VyCommandId::CommentPopupTextFont,
+                         VyCommandId::CommentPopupTextSize,
+                         VyCommandId::CommentPopupTextStyle,
+                         VyCommandId::CommentPopupTextStyle + 1,
+                         VyCommandId::CommentPopupTextStyle + 2,
+                         VyCommandId::CommentPopupTextStyle + 3,
+                         VyCommandId::CommentPopupTextColor,
+                         VyCommandId::EditTextFont,
+                         VyCommandId::EditTextSize,
+                         VyCommandId::EditTextColor,
+                         VyCommandId::EditTextOpacity,
+                         VyCommandId::EditTextLineSpacing,
+                         VyCommandId::EditTextCharSpacing};
         for (int i = 0; i < 6; ++i)
-            list << 203600 + i;
+            list << VyCommandId::EditTextStyle + i;
         for (int i = 0; i < 3; ++i)
-            list << 203900 + i << 204000 + i;
+            list << VyCommandId::EditTextAlign + i << VyCommandId::EditTextVAlign + i;
         return list;
     }
     VyMainWidget &widget;
@@ -130,7 +142,7 @@ private slots:
         QFETCH(bool, popup);
         QFETCH(QVariant, size);
         QFETCH(QString, shown);
-        const int sizeId = popup ? 201200 : 203500;
+        const int sizeId = popup ? VyCommandId::CommentPopupTextSize : VyCommandId::EditTextSize;
         Fixture f;
         std::unique_ptr<QWidget> item;
         QComboBox *combo = nullptr;
@@ -191,7 +203,7 @@ private slots:
             return;
         }
         QCOMPARE(calls().size(), 1);
-        QCOMPARE(calls().first().id, 203500);
+        QCOMPARE(calls().first().id, VyCommandId::EditTextSize);
         QCOMPARE(calls().first().customData.value("size"), QVariant(sent));
     }
 
@@ -204,16 +216,18 @@ private slots:
         VyFTFontDatabase *db = VyFontLayerTest::database();
         VyFTFontDBFace *helveticaBold = standard(5);
         f.manager()->setCommandCustomData(
-                203400, {{"font", QVariant::fromValue<qlonglong>(db->stableFaceNumber(helveticaBold))},
-                         {"font_style_different", false}});
+                VyCommandId::EditTextFont,
+                {{"font", QVariant::fromValue<qlonglong>(db->stableFaceNumber(helveticaBold))},
+                 {"font_style_different", false}});
         QCOMPARE(item.fontChooser()->currentFace(), helveticaBold);
         QVERIFY(!item.fontChooser()->isStyleEmpty());
         f.manager()->setCommandCustomData(
-                203400, {{"font", QVariant::fromValue<qlonglong>(db->stableFaceNumber(helveticaBold))},
-                         {"font_style_different", true}});
+                VyCommandId::EditTextFont,
+                {{"font", QVariant::fromValue<qlonglong>(db->stableFaceNumber(helveticaBold))},
+                 {"font_style_different", true}});
         QVERIFY(item.fontChooser()->isStyleEmpty());
-        f.manager()->setCommandCustomData(203400, {{"font", QStringLiteral("Courier")}});
-        f.manager()->setCommandCustomData(203400, {{"font", qlonglong(987654)}});
+        f.manager()->setCommandCustomData(VyCommandId::EditTextFont, {{"font", QStringLiteral("Courier")}});
+        f.manager()->setCommandCustomData(VyCommandId::EditTextFont, {{"font", qlonglong(987654)}});
         QCOMPARE(item.fontChooser()->currentFace(), helveticaBold);
         QVERIFY(calls().isEmpty());
 
@@ -229,9 +243,9 @@ private slots:
     void styleAndAlignmentButtonsFollowTheirCommands_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("bold") << 203600;
-        QTest::newRow("subscript") << 203605;
-        QTest::newRow("align right") << 203902;
+        QTest::newRow("bold") << VyCommandId::EditTextStyle;
+        QTest::newRow("subscript") << VyCommandId::EditTextStyle + 5;
+        QTest::newRow("align right") << VyCommandId::EditTextAlign + 2;
     }
     void styleAndAlignmentButtonsFollowTheirCommands()
     {
@@ -262,7 +276,7 @@ private slots:
         QFETCH(QString, shown);
         Fixture f;
         VyCommentPopupTextFormatCustomRibbonItem item(nullptr, &f.widget);
-        f.manager()->setCommandCustomData(201100, {{"font", family}});
+        f.manager()->setCommandCustomData(VyCommandId::CommentPopupTextFont, {{"font", family}});
         // The font box may map a family it lacks to a near one; what
         // matters is that showing sends nothing.
         if (item.fontCombo()->findText(shown) >= 0)
