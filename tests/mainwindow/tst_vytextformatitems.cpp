@@ -243,9 +243,9 @@ private slots:
     void styleAndAlignmentButtonsFollowTheirCommands_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("bold") << VyCommandId::EditTextStyle;
-        QTest::newRow("subscript") << VyCommandId::EditTextStyle + 5;
-        QTest::newRow("align right") << VyCommandId::EditTextAlign + 2;
+        QTest::newRow("bold") << int(VyCommandId::EditTextStyle);
+        QTest::newRow("subscript") << int(VyCommandId::EditTextStyle + 5);
+        QTest::newRow("align right") << int(VyCommandId::EditTextAlign + 2);
     }
     void styleAndAlignmentButtonsFollowTheirCommands()
     {
