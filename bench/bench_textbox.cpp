@@ -30,9 +30,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <sys/resource.h>
+
+#include <functional>
 
 namespace {
 
@@ -75,8 +79,37 @@ std::unique_ptr<VyPDFDocument> open(const QString &p_path)
     return document->isLoaded() ? std::move(document) : nullptr;
 }
 
-// Key to frame: each key goes to the editor and the editor paints over a
-// copy of the page image rendered once before.
+// Key to frame: p_type takes the character, then p_paint draws the box
+// over a copy of the page image rendered once before. Times in ms.
+std::vector<double> keyToFrame(const QImage &p_rendered, const std::function<void(QChar)> &p_type,
+                               const std::function<void(QPainter *)> &p_paint)
+{
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    std::vector<double> times;
+    QImage frame;
+    for (int i = 0; i < 500; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        p_type(text.at(i % text.size()));
+        frame = p_rendered.copy();
+        QPainter painter(&frame);
+        p_paint(&painter);
+        painter.end();
+        times.push_back(timer.nsecsElapsed() / 1.0e6);
+    }
+    return times;
+}
+
+void printTimes(const char *p_what, const std::vector<double> &p_times)
+{
+    std::printf("%s: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", p_what, percentile(p_times, 0.5),
+                percentile(p_times, 0.95), percentile(p_times, 1.0));
+}
+
+// Typing 500 keys into a 300 x 400 pt box of 11 pt Liberation Sans on
+// page 1, the page rendered once before at 150 %; beside it the same keys
+// into Qt's own QTextDocument of the same width and font size, drawn the
+// same way.
 void typing(const QString &p_path)
 {
     std::unique_ptr<VyPDFDocument> document = open(p_path);
@@ -85,31 +118,40 @@ void typing(const QString &p_path)
         std::printf("typing: cannot open %s\n", qPrintable(p_path));
         return;
     }
-    const QImage rendered = page->render(1.5, 0, nullptr, true, false, false, nullptr, nullptr);
+    const QImage rendered = page->render(1.5, 0, nullptr, true, false, false, nullptr, nullptr)
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QWidget widget;
     VyPDFTextEditor editor;
     editor.setSizePt(QSizeF(300, 400));
     editor.document()->setCharFormatAll(format("LiberationSans", 11));
     editor.setTransform(QTransform::fromTranslate(100, 200));
     editor.cursor()->setPosition(0, false);
-    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    std::vector<double> times;
-    QImage frame(rendered.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int i = 0; i < 500; ++i) {
-        const QChar c = text.at(i % text.size());
-        QElapsedTimer timer;
-        timer.start();
-        QKeyEvent key(QEvent::KeyPress, c == ' ' ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
-        editor.keyPressEvent(&widget, &key);
-        frame = rendered.copy();
-        QPainter painter(&frame);
-        editor.document()->updateLayout(true);
-        editor.paint(&painter);
-        painter.end();
-        times.push_back(timer.nsecsElapsed() / 1.0e6);
-    }
-    std::printf("typing 500 keys: p50 %.2f ms, p95 %.2f ms, max %.2f ms (page rendered once before)\n",
-                percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0));
+    printTimes("typing 500 keys, text editor", keyToFrame(
+                                                       rendered,
+                                                       [&](QChar p_char) {
+                                                           QKeyEvent key(QEvent::KeyPress,
+                                                                         p_char == ' ' ? Qt::Key_Space : Qt::Key_A,
+                                                                         Qt::NoModifier, QString(p_char));
+                                                           editor.keyPressEvent(&widget, &key);
+                                                       },
+                                                       [&](QPainter *p_painter) {
+                                                           editor.document()->updateLayout(true);
+                                                           editor.paint(p_painter);
+                                                       }));
+
+    QTextDocument peer;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    peer.setDefaultFont(font);
+    peer.setTextWidth(300);
+    QTextCursor cursor(&peer);
+    printTimes("typing 500 keys, QTextDocument",
+               keyToFrame(
+                       rendered, [&](QChar p_char) { cursor.insertText(QString(p_char)); },
+                       [&](QPainter *p_painter) {
+                           p_painter->translate(100, 200);
+                           peer.drawContents(p_painter, QRectF(0, 0, 300, 400));
+                       }));
 }
 
 // A 2,000-character box in three formats committed onto a page of 20,000
@@ -217,6 +259,8 @@ void documentWide(const QString &p_path, const QString &p_folder)
 
 int main(int argc, char *argv[])
 {
+    // Each figure shows as soon as it is measured, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {

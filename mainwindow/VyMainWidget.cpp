@@ -33,6 +33,7 @@
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
+#include "VyTextFormatItems.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -203,6 +204,10 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VyOpacityPickMenuCustomRibbonToolButton(
                 nullptr, 2, VyCommandId::CommentOpacity, this, QStringLiteral(":img/menu/comment_opacity.svg"),
                 tr("Opacity"), tr("Set the transparency of selected or to be drawn elements."), 1.0);
+    if (name == "VyEditTextFormatCustomRibbonItem")
+        return new VyEditTextFormatCustomRibbonItem(nullptr, this);
+    if (name == "VyCommentPopupTextFormatCustomRibbonItem")
+        return new VyCommentPopupTextFormatCustomRibbonItem(nullptr, this);
     if (name == "VyCommentStrokeWidthCustomRibbonItem")
         return new VyCommentStrokeWidthCustomRibbonItem(nullptr, this);
     if (name == "VyCommentStrokeDashPatternPickMenuRibbonToolButton")

@@ -345,7 +345,7 @@ int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTex
         }
     }
     if (written > 0 && p_regenerate && !p_intoAnnotation) {
-        FPDFPage_GenerateContent(handles.enginePage, 1);
+        FPDFPage_GenerateContent(handles.enginePage, 0);
         p_page->reloadText();
     }
     if (p_setSize)
@@ -412,7 +412,7 @@ bool VyPDFTextFragWriter::writeImage(VyPDFPage *p_page, int p_docId, const QImag
     const double fh = fitted.height();
     FPDFImageObj_SetMatrix(object, w * c, w * s, -fh * s, fh * c, dx, dy);
     if (p_regenerate)
-        FPDFPage_GenerateContent(handles.enginePage, 1);
+        FPDFPage_GenerateContent(handles.enginePage, 0);
     return true;
 }
 
@@ -472,7 +472,7 @@ bool VyPDFTextFragWriter::removeImageObject(VyPDFPage *p_page, int p_docId, bool
             VyPDF_DeleteIndirectObject(handles.engineDocument, unsigned(number), 1);
     }
     if (p_regenerate)
-        FPDFPage_GenerateContent(handles.enginePage, 1);
+        FPDFPage_GenerateContent(handles.enginePage, 0);
     return true;
 }
 
@@ -493,7 +493,7 @@ int VyPDFTextFragWriter::removeTextObjects(VyPDFPage *p_page, int p_docId, bool 
         }
     }
     if (removed > 0 && p_regenerate) {
-        FPDFPage_GenerateContent(handles.enginePage, 1);
+        FPDFPage_GenerateContent(handles.enginePage, 0);
         p_page->reloadText();
     }
     return removed;
@@ -505,6 +505,6 @@ void VyPDFTextFragWriter::commitPage(VyPDFPage *p_page)
     const Handles handles(p_page);
     if (!handles.valid())
         return;
-    FPDFPage_GenerateContent(handles.enginePage, 1);
+    FPDFPage_GenerateContent(handles.enginePage, 0);
     p_page->reloadText();
 }

@@ -1,0 +1,300 @@
+// End to end: the program opens an empty page; in the "Edit" tab the user
+// picks the text box tool, drags a box, types, makes the last word bold
+// and the whole text 18 pt from the ribbon's text format item, clicks away
+// and saves through the main menu ("Save as", "PDF"). The saved file holds
+// the text as real text (the engine's text page and pdftotext extract it)
+// and passes qpdf --check. A second start of the program opens the saved
+// file: a click on the box selects it with its text and formats for
+// editing.
+
+#include "VyE2EChild.h"
+#include "VyE2ESaveAs.h"
+
+#include "../interaction/VyInteractionTestUtil.h"
+
+#include "VyMainMenu.h"
+#include "VyMainWidget.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFTextEditInteractable.h"
+#include "VyPDFTextEditor.h"
+#include "VyPDFToolManager.h"
+#include "VyPeerProgram.h"
+#include "VyRibbonMainMenu.h"
+#include "VyRibbonMenu.h"
+#include "VyTestPdfWriter.h"
+#include "VyTextCursor.h"
+#include "VyTextDocument.h"
+#include "VyTextFormatItems.h"
+#include "VyUserPrompts.h"
+#include "VyCommandId.h"
+#include "VyCustomTitlebarWindow.h"
+#include "startup/VyMain.h"
+
+#include "fpdf_text.h"
+#include "fpdfview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char s_childVar[] = "VY_E2E_CHILD";
+const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+const char s_reopenVar[] = "VY_E2E_REOPEN";
+const char s_typed[] = "Hello Quillmark";
+const QPointF s_boxFrom(40, 300), s_boxTo(330, 200);
+int s_saveDialogs = 0;
+
+VyPDFTextEditInteractable *primaryBox(VyPDFDocumentView *p_view)
+{
+    VyPDFInteractionManager *manager = vyInteractionManager(p_view);
+    return manager ? qobject_cast<VyPDFTextEditInteractable *>(manager->primary().data()) : nullptr;
+}
+
+// "text <plain>", then the style and size of the first and the last
+// character ("first regular 18", "last bold 18").
+void reportBox(VyPDFTextEditor *p_editor)
+{
+    VyTextDocument *document = p_editor->document();
+    const QString text = document->toPlainText();
+    vyChildReport(QStringLiteral("text ") + text);
+    for (int at : {1, int(text.size())}) {
+        p_editor->cursor()->setPosition(at, false);
+        const VyTextCharFormat format = p_editor->currentCharFormat();
+        vyChildReport(QStringLiteral("%1 %2 %3")
+                              .arg(at == 1 ? "first" : "last", format.hasFlag(0) ? "bold" : "regular")
+                              .arg(format.size()));
+    }
+}
+
+class ChildDriver : public VyE2EDriver
+{
+public:
+    ChildDriver(QWidget *p_window, const QString &p_source, bool p_reopen)
+        : VyE2EDriver(p_window, 90000), m_source(p_source), m_reopen(p_reopen)
+    { }
+
+private:
+    enum Stage { WaitForDocument, PickTool, Draw, WaitForBox, Type, Bold, Size, ClickAway, Save, Reselect, Done };
+
+    void step() override
+    {
+        auto *mainWidget = m_window->findChild<VyMainWidget *>();
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        VyPDFToolManager *tools = vyToolManager(view);
+        QWidget *category = mainWidget->ribbonCategory(QStringLiteral("edit"), QStringLiteral("textformat"));
+        auto *format = category ? category->findChild<VyEditTextFormatCustomRibbonItem *>() : nullptr;
+        VyPDFTextEditInteractable *box = view ? primaryBox(view) : nullptr;
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !tools || !format)
+                return;
+            m_window->activateWindow();
+            mainWidget->ribbon()->clickTabButton(QStringLiteral("edit"));
+            m_stage = m_reopen ? Reselect : PickTool;
+            return;
+        case PickTool: {
+            VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+            QToolButton *button = tab ? buttonOfCommand(tab, VyCommandId::ActivateTool + VyToolId::TextBox) : nullptr;
+            if (!button)
+                return;
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (tools->activeToolId() == VyToolId::TextBox)
+                m_stage = Draw;
+            return;
+        }
+        case Draw:
+            vyDragOnPage(single, s_boxFrom, s_boxTo);
+            m_stage = WaitForBox;
+            return;
+        case WaitForBox:
+            single->repaint();
+            if (!box || !box->editor() || tools->activeToolId() != VyToolId::HandEdit)
+                return;
+            vyChildReport(QStringLiteral("box drawn"));
+            m_stage = Type;
+            return;
+        case Type:
+            single->setFocus();
+            QTest::keyClicks(single, QString::fromLatin1(s_typed));
+            // The last word selected for the bold button.
+            QTest::keyClick(single, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+            m_stage = Bold;
+            return;
+        case Bold: {
+            QToolButton *bold = buttonOfCommand(format, VyCommandId::EditTextStyle);
+            if (!bold || !bold->isEnabled())
+                return;
+            QTest::mouseClick(bold, Qt::LeftButton);
+            QTest::keyClick(single, Qt::Key_A, Qt::ControlModifier);
+            m_stage = Size;
+            return;
+        }
+        case Size: {
+            QComboBox *size = format->sizeCombo();
+            if (!size->isEnabled())
+                return;
+            size->setCurrentIndex(size->findText(QStringLiteral("18")));
+            reportBox(box->editor());
+            m_stage = ClickAway;
+            return;
+        }
+        case ClickAway:
+            vyClickOnPage(single, QPointF(360, 20));
+            if (box)
+                return;
+            vyChildReport(QStringLiteral("box let go"));
+            m_stage = Save;
+            return;
+        case Save:
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
+                             s_saveDialogs))
+                return;
+            vyChildReport(QStringLiteral("saved"));
+            m_stage = Done;
+            finish(0);
+            return;
+        case Reselect:
+            // Boxes are picked under the editor hand.
+            if (tools->activeToolId() != VyToolId::HandEdit) {
+                VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+                if (QToolButton *hand =
+                            tab ? buttonOfCommand(tab, VyCommandId::ActivateTool + VyToolId::HandEdit) : nullptr)
+                    QTest::mouseClick(hand, Qt::LeftButton);
+                return;
+            }
+            if (!box) {
+                vyClickOnPage(single, s_boxFrom + QPointF(15, -10));
+                return;
+            }
+            single->repaint();
+            if (!box->editor())
+                return;
+            reportBox(box->editor());
+            m_stage = Done;
+            finish(0);
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    const QString m_source;
+    const bool m_reopen;
+    VyE2ESaveAsPdf m_save;
+};
+
+int childMain(int p_argc, char **p_argv)
+{
+    const QString target = qEnvironmentVariable(s_saveAsVar);
+    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
+    const bool reopen = qEnvironmentVariableIsSet(s_reopenVar);
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    if (reopen) {
+        // Closing after the look at the box keeps the file as it is.
+        VyUserPrompts::functions().message = [](QWidget *, const QString &p_title, const QString &, int, int,
+                                                const QSize &, bool, Qt::TextFormat) {
+            vyChildReport(QStringLiteral("message ") + p_title);
+            return int(VyMessageBox::No);
+        };
+    }
+    VyMain program;
+    QObject::connect(&program, &VyMain::sWindowShown,
+                     [source, reopen](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source, reopen); });
+    return program.run(p_argc, p_argv);
+}
+
+// The page's text as the engine's text page extracts it.
+QString engineText(const QString &p_path)
+{
+    FPDF_InitLibrary();
+    QString text;
+    if (FPDF_DOCUMENT document = FPDF_LoadDocument(QFile::encodeName(p_path).constData(), nullptr)) {
+        if (FPDF_PAGE page = FPDF_LoadPage(document, 0)) {
+            if (FPDF_TEXTPAGE textPage = FPDFText_LoadPage(page)) {
+                const int count = FPDFText_CountChars(textPage);
+                QVector<ushort> buffer(count + 1);
+                FPDFText_GetText(textPage, 0, count, buffer.data());
+                text = QString::fromUtf16(buffer.constData(), count);
+                FPDFText_ClosePage(textPage);
+            }
+            FPDF_ClosePage(page);
+        }
+        FPDF_CloseDocument(document);
+    }
+    FPDF_DestroyLibrary();
+    return text;
+}
+
+} // namespace
+
+class TestEndToEndTextBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawTypeFormatSaveAndReopen()
+    {
+        for (const char *program : {"qpdf", "pdftotext"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+        const QString target = dir.filePath(QStringLiteral("textbox.pdf"));
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 400, 400);
+        pdf.addPage(page);
+        QVERIFY(pdf.write(source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        const QStringList expected {QStringLiteral("box drawn"),        QStringLiteral("text ") + s_typed,
+                                    QStringLiteral("first regular 18"), QStringLiteral("last bold 18"),
+                                    QStringLiteral("box let go"),       QStringLiteral("saved")};
+        for (const QString &line : expected)
+            QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
+
+        QByteArray report;
+        QVERIFY2(qpdfCheckClean(target, &report), report.constData());
+        const QString simplified = engineText(target).simplified();
+        QVERIFY2(simplified.contains(QLatin1String(s_typed)), qPrintable(simplified));
+        const VyPeerRun poppler = runPeer(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+        QCOMPARE(poppler.exitCode, 0);
+        QVERIFY2(QString::fromUtf8(poppler.output).simplified().contains(QLatin1String(s_typed)),
+                 poppler.output.constData());
+
+        // Opened again, the box is selected with its text and formats.
+        variables.insert(QString::fromLatin1(s_reopenVar), QStringLiteral("1"));
+        const VyChildRun reopened = vyRunChild(dir, variables, {target}, 120000);
+        const QByteArray reopenLog = reopened.log();
+        QVERIFY2(reopened.finished && reopened.succeeded, reopenLog.constData());
+        for (const QString &line : expected.mid(1, 3))
+            QVERIFY2(reopened.lines.contains(line), qPrintable(line + "\n" + reopenLog));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(s_childVar))
+        return childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestEndToEndTextBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_textbox.moc"
