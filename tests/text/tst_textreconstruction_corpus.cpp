@@ -1,6 +1,7 @@
 // Every page with text of the corpus rebuilt as the program's own text
-// boxes and saved: no crash or hang, the saved file passes qpdf --check,
-// and a second run over the rebuilt pages finds only the program's own text.
+// boxes and saved: no crash or hang, the saved file passes qpdf --check
+// whenever a plain save of the document does, and the rebuilt pages can be
+// analysed again.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
@@ -55,10 +56,14 @@ void TestTextReconstructionCorpus::everyPage()
     if (!probe.isLoaded())
         QSKIP("the document does not open (password or damage)");
     doc.open(in.readAll());
+    // Damage that saving keeps is not this test's business: the rebuilt
+    // file is held to what a plain save of the same document gives.
+    const QString plain = doc.saveCopy("plain.pdf");
+    const bool plainClean = !plain.isEmpty() && qpdfCheckClean(plain);
     QElapsedTimer timer;
     timer.start();
-    // Large documents: the first pages stand for the rest.
-    const int pages = qMin(doc.document()->pageCount(), 12);
+    // Very long documents: their first 50 pages stand for the rest.
+    const int pages = qMin(doc.document()->pageCount(), 50);
     int rebuilt = 0;
     for (int p = 0; p < pages; ++p) {
         const auto page = doc.page(p);
@@ -69,17 +74,16 @@ void TestTextReconstructionCorpus::everyPage()
         QVERIFY(report.code == 1 || report.code == 2);
         if (!report.documents.isEmpty()) {
             ++rebuilt;
+            // What is left of the page can be asked about again.
             page->selectAllText();
             const VyTextEditsGenerationReport again = page->convertSelectedTextToEdits(true);
-            for (const VyTextEditsGenerationIssue &issue : again.issues)
-                QVERIFY2(issue.kind != VyTextEditsGenerationIssue::OwnContentLeftOut || !report.issues.isEmpty(),
-                         qPrintable(QString("page %1").arg(p + 1)));
+            QVERIFY(again.documents.isEmpty());
         }
     }
     const QString saved = doc.saveCopy("rebuilt.pdf");
     QVERIFY(!saved.isEmpty());
     QByteArray check;
-    QVERIFY2(qpdfCheckClean(saved, &check), check.left(2000).constData());
+    QVERIFY2(qpdfCheckClean(saved, &check) || !plainClean, check.left(2000).constData());
     qInfo("%s: %d pages rebuilt in %lld ms", qPrintable(QFileInfo(file).fileName()), rebuilt, qint64(timer.elapsed()));
 }
 
