@@ -1,5 +1,7 @@
 #include "VyApplication.h"
 
+#include "VyKeySequences.h"
+#include "VyMainWidgetInterface.h"
 #include "VySettings.h"
 
 #include <QAudioDeviceInfo>
@@ -374,11 +376,10 @@ QPair<QWidget *, QWidget *> VyApplication::findMainWindow() const
 {
     const QWidgetList windows = topLevelWidgets();
     for (QWidget *window : windows) {
-        if (!window->inherits("VyCustomTitlebarWindow"))
-            continue;
         const QList<QWidget *> children = window->findChildren<QWidget *>();
         for (QWidget *child : children) {
-            if (child->inherits("VyMainWidget") && child->window() == window)
+            auto *mainWidget = dynamic_cast<VyMainWidgetInterface *>(child);
+            if (mainWidget && mainWidget->mainWindow() == window)
                 return qMakePair(window, child);
         }
     }
@@ -390,12 +391,6 @@ QWidget *VyApplication::mainWidget() const
     return findMainWindow().second;
 }
 
-void VyApplication::setShortcutDispatch(KeySequencesFunction p_keySequences, TriggerShortcutFunction p_trigger)
-{
-    m_keySequences = std::move(p_keySequences);
-    m_triggerShortcut = std::move(p_trigger);
-}
-
 // Routes shortcut-override key events of the main window to the command
 // actions, before the framework handles the key.
 bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
@@ -403,7 +398,7 @@ bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
     if (p_event->type() != QEvent::ShortcutOverride)
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(p_event);
-    if (keyEvent->isAutoRepeat() || !m_keySequences || !m_triggerShortcut)
+    if (keyEvent->isAutoRepeat())
         return false;
 
     const QPair<QWidget *, QWidget *> main = findMainWindow();
@@ -417,11 +412,12 @@ bool VyApplication::eventFilter(QObject *p_watched, QEvent *p_event)
     if (!fromMainWindow)
         return false;
 
-    const QList<QKeySequence> candidates = m_keySequences(keyEvent);
+    auto *mainWidget = dynamic_cast<VyMainWidgetInterface *>(main.second);
+    const QList<QKeySequence> candidates = keySequencesForKeyEvent(keyEvent);
     for (const QKeySequence &sequence : candidates) {
         if (sequence.toString().isEmpty())
             continue;
-        if (m_triggerShortcut(main.second, sequence)) {
+        if (mainWidget->triggerShortcut(sequence)) {
             keyEvent->accept();
             return true;
         }
@@ -483,3 +479,5 @@ QPair<double, double> VyApplication::dpiFactors(double p_physicalDpi)
     const double dpi = qBound(72.0, p_physicalDpi, 500.0);
     return qMakePair(dpi / 72.0, 72.0 / dpi);
 }
+
+VyMainWidgetInterface::~VyMainWidgetInterface() = default;

@@ -30,11 +30,13 @@ class VyWatermarkTemplateManager;
 // services: folders and file paths, the settings store, the user name,
 // sounds, named cursors, languages and translations, the texts store, DPI
 // factors, the document history, the printer kept between print dialogs, the
-// template stores, the style-sheet loader and the main-window lookup.
+// template stores, the style-sheet loader, the main-window lookup and the
+// routing of the main window's shortcuts.
 //
 // The services that belong to higher layers (style-sheet loader, template
-// stores, shortcut dispatch) are plugged in by those layers at start-up
-// through the set...() functions; this library does not depend on them.
+// stores) are plugged in by those layers at start-up through the set...()
+// functions; the main widget is found through VyMainWidgetInterface. This
+// library depends on none of them.
 class VyApplication : public QApplication
 {
     Q_OBJECT
@@ -138,16 +140,11 @@ public:
     void setStampTemplateManagerFactory(std::function<std::shared_ptr<VyStampTemplateManager>()> p_factory);
     void setWatermarkTemplateManagerFactory(std::function<std::shared_ptr<VyWatermarkTemplateManager>()> p_factory);
 
-    // The first top-level "VyCustomTitlebarWindow" holding a "VyMainWidget",
-    // with that widget; both null when there is none.
+    // The first top-level window, in the framework's order, that shows a
+    // main widget (VyMainWidgetInterface::mainWindow is that window), with
+    // that widget; both null when there is none.
     QPair<QWidget *, QWidget *> findMainWindow() const;
     QWidget *mainWidget() const;
-
-    // The key sequences a key event stands for, and the main widget's
-    // shortcut dispatch; installed by the widget kit and the main window.
-    using KeySequencesFunction = std::function<QList<QKeySequence>(const QKeyEvent *)>;
-    using TriggerShortcutFunction = std::function<bool(QWidget *p_mainWidget, const QKeySequence &)>;
-    void setShortcutDispatch(KeySequencesFunction p_keySequences, TriggerShortcutFunction p_trigger);
 
     bool eventFilter(QObject *p_watched, QEvent *p_event) override;
 
@@ -189,7 +186,4 @@ private:
     std::shared_ptr<VySignTemplateList> m_signTemplateList;
     std::shared_ptr<VyStampTemplateManager> m_stampTemplateManager;
     std::shared_ptr<VyWatermarkTemplateManager> m_watermarkTemplateManager;
-
-    KeySequencesFunction m_keySequences;
-    TriggerShortcutFunction m_triggerShortcut;
 };

@@ -24,86 +24,101 @@ QVector<VyCommandClassRegistration> buildClasses()
     const VyCommandScope doc = VyCommandScope::Document;
     return {
             // Application commands, in the main widget's order.
-            {"VyNewEmptyDocumentCommand", app, {NewEmptyDocument + 1, NewEmptyDocument}},
-            {"VyNewDocumentFromImagesCommand", app, {NewDocumentFromImages, NewDocumentFromImages + 1}},
-            {"VyOpenPDFDocumentsCommand", app, {OpenPDFDocuments + 1, OpenPDFDocuments}},
-            {"VyImportPDFDocumentCommand", app, range(ImportPDFDocument, ImportPDFDocument + 2)},
-            {"VySavePDFDocumentCommand", app, range(SavePDFDocument, SavePDFDocument + 6)},
-            {"VyExportPDFDocumentCommand", app, range(ExportPDFDocument, ExportPDFDocument + 5)},
-            {"VyCloseDocumentsCommand", app, range(CloseDocuments, CloseDocuments + 2)},
-            {"VyQuitCommand", app, {Quit}},
-            {"VyPrintPDFDocumentsCommand", app, {PrintPDFDocuments, PrintPDFDocuments + 1}},
-            {"VyShowMagnifyWindowCommand", app, {ShowMagnifyWindow, ShowMagnifyWindow + 1}},
-            {"VyGetMagnifyWindowCommand", app, {GetMagnifyWindow}},
-            {"VyEditSettingsCommand", app, {EditSettings}},
-            {"VyMainSearchTextCommand", app, range(MainSearchText, MainSearchText + 2)},
-            {"VyOpenHelpWebsiteCommand", app, {OpenHelpWebsite}},
-            {"VyOpenAboutDialogCommand", app, {OpenAboutDialog}},
-            {"VyOpenPDFSplitMergeToolCommand", app, {OpenPDFSplitMergeTool}},
-            {"VyOpenPDFFileSizeReduceToolCommand", app, {OpenPDFFileSizeReduceTool}},
-            {"VyDigitalSignPDFCommand", app, {DigitalSignPDF, DigitalSignPDF + 1}},
-            {"VyOpenFTFontInspector", app, {OpenFTFontInspector}},
+            {NewEmptyDocument, "VyNewEmptyDocumentCommand", app, {NewEmptyDocument + 1, NewEmptyDocument}},
+            {NewDocumentFromImages,
+             "VyNewDocumentFromImagesCommand",
+             app,
+             {NewDocumentFromImages, NewDocumentFromImages + 1}},
+            {OpenPDFDocuments, "VyOpenPDFDocumentsCommand", app, {OpenPDFDocuments + 1, OpenPDFDocuments}},
+            {ImportPDFDocument, "VyImportPDFDocumentCommand", app, range(ImportPDFDocument, ImportPDFDocument + 2)},
+            {SavePDFDocument, "VySavePDFDocumentCommand", app, range(SavePDFDocument, SavePDFDocument + 6)},
+            {ExportPDFDocument, "VyExportPDFDocumentCommand", app, range(ExportPDFDocument, ExportPDFDocument + 5)},
+            {CloseDocuments, "VyCloseDocumentsCommand", app, range(CloseDocuments, CloseDocuments + 2)},
+            {Quit, "VyQuitCommand", app, {Quit}},
+            {PrintPDFDocuments, "VyPrintPDFDocumentsCommand", app, {PrintPDFDocuments, PrintPDFDocuments + 1}},
+            {ShowMagnifyWindow, "VyShowMagnifyWindowCommand", app, {ShowMagnifyWindow, ShowMagnifyWindow + 1}},
+            {GetMagnifyWindow, "VyGetMagnifyWindowCommand", app, {GetMagnifyWindow}},
+            {EditSettings, "VyEditSettingsCommand", app, {EditSettings}},
+            {MainSearchText, "VyMainSearchTextCommand", app, range(MainSearchText, MainSearchText + 2)},
+            {OpenHelpWebsite, "VyOpenHelpWebsiteCommand", app, {OpenHelpWebsite}},
+            {OpenAboutDialog, "VyOpenAboutDialogCommand", app, {OpenAboutDialog}},
+            {OpenPDFSplitMergeTool, "VyOpenPDFSplitMergeToolCommand", app, {OpenPDFSplitMergeTool}},
+            {OpenPDFFileSizeReduceTool, "VyOpenPDFFileSizeReduceToolCommand", app, {OpenPDFFileSizeReduceTool}},
+            {DigitalSignPDF, "VyDigitalSignPDFCommand", app, {DigitalSignPDF, DigitalSignPDF + 1}},
+            {OpenFTFontInspector, "VyOpenFTFontInspector", app, {OpenFTFontInspector}},
 
             // View commands, in each single view's order.
-            {"VySwitchViewModeCommand", view, range(SwitchViewMode, SwitchViewMode + 5)},
-            {"VyRotateViewCommand", view, range(RotateView, RotateView + 5)},
-            {"VyJumpToPageCommand", view, range(JumpToPage, JumpToPage + 4)},
-            {"VyScaleViewCommand", view, range(ScaleView, ScaleView + 3)},
-            {"VyScrollViewCommand", view, {ScrollView, ScrollView + 1}},
-            {"VyConstrainViewCommand", view, range(ConstrainView + 1, ConstrainView + 3)},
-            {"VyStepViewHistoryCommand", view, {StepViewHistory, StepViewHistory + 1}},
-            {"VyTextSelectToolbarCommand",
+            {SwitchViewMode, "VySwitchViewModeCommand", view, range(SwitchViewMode, SwitchViewMode + 5)},
+            {RotateView, "VyRotateViewCommand", view, range(RotateView, RotateView + 5)},
+            {JumpToPage, "VyJumpToPageCommand", view, range(JumpToPage, JumpToPage + 4)},
+            {ScaleView, "VyScaleViewCommand", view, range(ScaleView, ScaleView + 3)},
+            {ScrollView, "VyScrollViewCommand", view, {ScrollView, ScrollView + 1}},
+            {ConstrainView, "VyConstrainViewCommand", view, range(ConstrainView + 1, ConstrainView + 3)},
+            {StepViewHistory, "VyStepViewHistoryCommand", view, {StepViewHistory, StepViewHistory + 1}},
+            {TextSelectToolbar,
+             "VyTextSelectToolbarCommand",
              view,
              {TextSelectToolbar + 0, TextSelectToolbar + 2, TextSelectToolbar + 3, TextSelectToolbar + 1,
               TextSelectToolbar + 4, TextSelectToolbar + 5, TextSelectToolbar + 6, TextSelectToolbar + 7,
               TextSelectToolbar + 8}},
 
             // Document commands, in each document view's order.
-            {"VySplitViewCommand", doc, range(SplitView, SplitView + 2)},
-            {"VyActivateToolCommand", doc, range(ActivateTool, ActivateTool + 42)},
-            {"VyRulersVisibleCommand", doc, {RulersVisible}},
-            {"VySelectDeselectAllTextCommand", doc, {SelectDeselectAllText, SelectDeselectAllText + 1}},
-            {"VyCopySelectedTextToClipboardCommand", doc, {CopySelectedTextToClipboard}},
-            {"VyCommentStrokeColorCommand", doc, {CommentStrokeColor}},
-            {"VyCommentStrokeWidthCommand", doc, {CommentStrokeWidth}},
-            {"VyCommentStrokeDashPatternCommand", doc, {CommentStrokeDashPattern}},
-            {"VyCommentFillColorCommand", doc, {CommentFillColor}},
-            {"VyCommentOpacityCommand", doc, {CommentOpacity}},
-            {"VyCommentLineEndingStyleCommand", doc, {CommentLineEndingStyle, CommentLineEndingStyle + 1}},
-            {"VyCommentIconCommand", doc, {CommentIcon}},
-            {"VyCommentPopupTextFontCommand", doc, {CommentPopupTextFont}},
-            {"VyCommentPopupTextSizeCommand", doc, {CommentPopupTextSize}},
-            {"VyCommentPopupTextStyleCommand", doc, range(CommentPopupTextStyle, CommentPopupTextStyle + 3)},
-            {"VyCommentPopupTextColorCommand", doc, {CommentPopupTextColor}},
-            {"VySearchTextCommand", doc, range(SearchText, SearchText + 3)},
-            {"VyFormFieldsHightlightSwitchCommand", doc, {FormFieldsHightlightSwitch}},
-            {"VyFormFieldsResetCommand", doc, {FormFieldsReset, FormFieldsReset + 1}},
-            {"VyFormFieldsExportCommand", doc, {FormFieldsExport, FormFieldsExport + 1}},
-            {"VySaveSnapshotInClipboardToFileCommand", doc, {SaveSnapshotInClipboardToFile}},
-            {"VyCreateBookmarkFromViewCommand", doc, {CreateBookmarkFromView}},
-            {"VyEditTextColorCommand", doc, {EditTextColor}},
-            {"VyEditTextOpacityCommand", doc, {EditTextOpacity}},
-            {"VyEditTextSizeCommand", doc, {EditTextSize}},
-            {"VyEditTextFontCommand", doc, {EditTextFont}},
-            {"VyEditTextAlignCommand", doc, range(EditTextAlign, EditTextAlign + 2)},
-            {"VyEditTextVAlignCommand", doc, range(EditTextVAlign, EditTextVAlign + 2)},
-            {"VyEditTextLineSpacingCommand", doc, {EditTextLineSpacing}},
-            {"VyEditTextCharSpacingCommand", doc, {EditTextCharSpacing}},
-            {"VyEditTextStyleCommand", doc, range(EditTextStyle, EditTextStyle + 5)},
-            {"VyAddEditDocumentWideTextEditCommand",
+            {SplitView, "VySplitViewCommand", doc, range(SplitView, SplitView + 2)},
+            {ActivateTool, "VyActivateToolCommand", doc, range(ActivateTool, ActivateTool + 42)},
+            {RulersVisible, "VyRulersVisibleCommand", doc, {RulersVisible}},
+            {SelectDeselectAllText,
+             "VySelectDeselectAllTextCommand",
+             doc,
+             {SelectDeselectAllText, SelectDeselectAllText + 1}},
+            {CopySelectedTextToClipboard, "VyCopySelectedTextToClipboardCommand", doc, {CopySelectedTextToClipboard}},
+            {CommentStrokeColor, "VyCommentStrokeColorCommand", doc, {CommentStrokeColor}},
+            {CommentStrokeWidth, "VyCommentStrokeWidthCommand", doc, {CommentStrokeWidth}},
+            {CommentStrokeDashPattern, "VyCommentStrokeDashPatternCommand", doc, {CommentStrokeDashPattern}},
+            {CommentFillColor, "VyCommentFillColorCommand", doc, {CommentFillColor}},
+            {CommentOpacity, "VyCommentOpacityCommand", doc, {CommentOpacity}},
+            {CommentLineEndingStyle,
+             "VyCommentLineEndingStyleCommand",
+             doc,
+             {CommentLineEndingStyle, CommentLineEndingStyle + 1}},
+            {CommentIcon, "VyCommentIconCommand", doc, {CommentIcon}},
+            {CommentPopupTextFont, "VyCommentPopupTextFontCommand", doc, {CommentPopupTextFont}},
+            {CommentPopupTextSize, "VyCommentPopupTextSizeCommand", doc, {CommentPopupTextSize}},
+            {CommentPopupTextStyle, "VyCommentPopupTextStyleCommand", doc,
+             range(CommentPopupTextStyle, CommentPopupTextStyle + 3)},
+            {CommentPopupTextColor, "VyCommentPopupTextColorCommand", doc, {CommentPopupTextColor}},
+            {SearchText, "VySearchTextCommand", doc, range(SearchText, SearchText + 3)},
+            {FormFieldsHightlightSwitch, "VyFormFieldsHightlightSwitchCommand", doc, {FormFieldsHightlightSwitch}},
+            {FormFieldsReset, "VyFormFieldsResetCommand", doc, {FormFieldsReset, FormFieldsReset + 1}},
+            {FormFieldsExport, "VyFormFieldsExportCommand", doc, {FormFieldsExport, FormFieldsExport + 1}},
+            {SaveSnapshotInClipboardToFile,
+             "VySaveSnapshotInClipboardToFileCommand",
+             doc,
+             {SaveSnapshotInClipboardToFile}},
+            {CreateBookmarkFromView, "VyCreateBookmarkFromViewCommand", doc, {CreateBookmarkFromView}},
+            {EditTextColor, "VyEditTextColorCommand", doc, {EditTextColor}},
+            {EditTextOpacity, "VyEditTextOpacityCommand", doc, {EditTextOpacity}},
+            {EditTextSize, "VyEditTextSizeCommand", doc, {EditTextSize}},
+            {EditTextFont, "VyEditTextFontCommand", doc, {EditTextFont}},
+            {EditTextAlign, "VyEditTextAlignCommand", doc, range(EditTextAlign, EditTextAlign + 2)},
+            {EditTextVAlign, "VyEditTextVAlignCommand", doc, range(EditTextVAlign, EditTextVAlign + 2)},
+            {EditTextLineSpacing, "VyEditTextLineSpacingCommand", doc, {EditTextLineSpacing}},
+            {EditTextCharSpacing, "VyEditTextCharSpacingCommand", doc, {EditTextCharSpacing}},
+            {EditTextStyle, "VyEditTextStyleCommand", doc, range(EditTextStyle, EditTextStyle + 5)},
+            {AddEditDocumentWideTextEdit,
+             "VyAddEditDocumentWideTextEditCommand",
              doc,
              {AddEditDocumentWideTextEdit + 0, AddEditDocumentWideTextEdit + 3, AddEditDocumentWideTextEdit + 6,
               AddEditDocumentWideTextEdit + 10, AddEditDocumentWideTextEdit + 11, AddEditDocumentWideTextEdit + 12}},
-            {"VyAddSignTemplateToDocumentCommand", doc, {AddSignTemplateToDocument}},
-            {"VyTOCHeadlineTagCommand", doc, {TOCHeadlineTag}},
-            {"VyTOCGenerateCommand", doc, {TOCGenerate}},
-            {"VyEditPlannedSecurityCommand", doc, {EditPlannedSecurity}},
+            {AddSignTemplateToDocument, "VyAddSignTemplateToDocumentCommand", doc, {AddSignTemplateToDocument}},
+            {TOCHeadlineTag, "VyTOCHeadlineTagCommand", doc, {TOCHeadlineTag}},
+            {TOCGenerate, "VyTOCGenerateCommand", doc, {TOCGenerate}},
+            {EditPlannedSecurity, "VyEditPlannedSecurityCommand", doc, {EditPlannedSecurity}},
     };
 }
 
-QHash<QByteArray, VyCommandRegistry::Factory> &factories()
+QHash<int, VyCommandRegistry::Factory> &factories()
 {
-    static QHash<QByteArray, VyCommandRegistry::Factory> table;
+    static QHash<int, VyCommandRegistry::Factory> table;
     return table;
 }
 
@@ -147,22 +162,22 @@ QVector<int> initiallyDisabledIds(VyCommandScope p_scope)
     return {};
 }
 
-void setFactory(const QByteArray &p_className, const Factory &p_factory)
+void setFactory(int p_classId, const Factory &p_factory)
 {
     if (p_factory)
-        factories().insert(p_className, p_factory);
+        factories().insert(p_classId, p_factory);
     else
-        factories().remove(p_className);
+        factories().remove(p_classId);
 }
 
-bool hasFactory(const QByteArray &p_className)
+bool hasFactory(int p_classId)
 {
-    return factories().contains(p_className);
+    return factories().contains(p_classId);
 }
 
-void removeFactory(const QByteArray &p_className)
+void removeFactory(int p_classId)
 {
-    factories().remove(p_className);
+    factories().remove(p_classId);
 }
 
 int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyCommandContext *p_context)
@@ -173,7 +188,7 @@ int registerCommands(VyCommandScope p_scope, VyCommandManager *p_manager, VyComm
     for (const VyCommandClassRegistration &registration : classes()) {
         if (registration.scope != p_scope)
             continue;
-        const Factory factory = factories().value(registration.className);
+        const Factory factory = factories().value(registration.classId);
         if (!factory)
             continue;
         for (int id : registration.ids) {

@@ -1,5 +1,6 @@
 #include "VySettings.h"
 
+#include "VyApplication.h"
 #include "VySettingsSchema.h"
 
 #include <QDebug>
@@ -311,4 +312,32 @@ bool VySettings::equals(const VySettings *p_other, int p_mask) const
             return false;
     }
     return true;
+}
+
+VySettings *vyAppSettings()
+{
+    if (VyApplication *app = VyApplication::instance())
+        if (app->settings())
+            return app->settings();
+    static VySettings *defaults = new VySettings();
+    return defaults;
+}
+
+int vySettingInt(const QString &p_key)
+{
+    bool ok = false;
+    const int value = qRound(vyAppSettings()->value(p_key).toDouble(&ok));
+    if (ok)
+        return value;
+    const VySettingsSchemaEntry *entry = vySettingsSchemaEntry(p_key);
+    return entry ? entry->defaultValue.toInt() : 0;
+}
+
+bool vySettingBool(const QString &p_key)
+{
+    const QVariant value = vyAppSettings()->value(p_key);
+    if (value.isValid() && value.canConvert<bool>())
+        return value.toBool();
+    const VySettingsSchemaEntry *entry = vySettingsSchemaEntry(p_key);
+    return entry && entry->defaultValue.toBool();
 }

@@ -63,3 +63,11 @@ private:
     QString m_filePath;
     QTimer *m_saveTimer = nullptr;
 };
+
+// The running application's settings store; without one (a test or a tool
+// that opened no store) a store that holds the schema's defaults.
+VySettings *vyAppSettings();
+// The value of a key as an int or a bool; a value that is not one gives the
+// key's default from the schema (false or 0 for a key outside it).
+int vySettingInt(const QString &p_key);
+bool vySettingBool(const QString &p_key);

@@ -3,7 +3,7 @@
 // The generated documents of the view and print benchmarks: A4 pages of a
 // few hundred filled and stroked shapes each, different on every page.
 
-#include "../tests/view/VyViewTestPdf.h"
+#include "../tests/common/VyTestPdfWriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,12 +24,12 @@ inline QByteArray vyBenchPageContent(int p_index)
 
 inline bool vyBenchWritePdf(const QString &p_path, int p_pages)
 {
-    QList<VyViewTestPage> list;
+    VyTestPdfWriter pdf;
     for (int i = 0; i < p_pages; ++i) {
-        VyViewTestPage page;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, 595, 842);
         page.content = vyBenchPageContent(i);
-        list << page;
+        pdf.addPage(page);
     }
-    return vyWriteTestPdf(p_path, list);
+    return pdf.write(p_path);
 }

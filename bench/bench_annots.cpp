@@ -7,7 +7,7 @@
 //
 //   bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]
 #include "BenchUtil.h"
-#include "VyTestPdfWriter.h"
+#include "../tests/common/VyTestPdfWriter.h"
 
 #include "fpdfview.h"
 

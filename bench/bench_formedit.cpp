@@ -98,8 +98,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
     VyPDFLibrary::instance()->initialize();
     VyPDFDocumentViewInteraction::install();
 

@@ -127,8 +127,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
     VyPDFLibrary::instance()->initialize();
     VyPDFDocumentViewInteraction::install();
     VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<BenchAuthor>());

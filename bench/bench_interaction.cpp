@@ -19,7 +19,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
-#include "VyTestPdfWriter.h"
+#include "../tests/common/VyTestPdfWriter.h"
 
 #include "BenchStats.h"
 
@@ -71,8 +71,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(100, atoi(argv[1])) : 2000;
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
     VyPDFLibrary::instance()->initialize();
     VyPDFDocumentViewInteraction::install();
 

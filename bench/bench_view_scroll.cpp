@@ -67,9 +67,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot set up the engine or the test file\n");
         return 1;
     }
-    vyViewSettings()->setValue(QStringLiteral("view/render_async"), true);
-    vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
-    vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
+    vyAppSettings()->setValue(QStringLiteral("view/render_async"), true);
+    vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+    vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
 
     // The program's window is up before a document opens: show the host
     // first, so window-system and font start-up are not counted.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QPair>
 #include <QString>
 
-// Small pure helpers shared by many parts of the program: PDF date strings,
-// lengths in the six user units, index conversions for box handles and
-// comment review states, and engine text. None of them touches the engine.
+// Small pure helpers of the document model: PDF date strings, index
+// conversions for box handles and comment review states, and engine text.
+// None of them touches the engine. The length units are in VyLengthUnits.h
+// of the application core, which the widget kit uses as well.
 
 // Reads a PDF date ("D:YYYYMMDDHHmmSS+HH'mm'", every part after the year
 // optional, the "D:" prefix too). p_dateTime is always overwritten; it is
@@ -17,28 +17,6 @@ bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime);
 // date-time is not in local time. An invalid date-time or one before year 1
 // gives an empty string.
 QString dateTimeToPdfDateString(const QDateTime &p_dateTime, bool p_forceZone);
-
-// Length unit indices: 0 "m", 1 "cm", 2 "mm", 3 "in", 4 "pt", 5 "pica".
-enum VyLengthUnit {
-    VyLengthUnitMeter = 0,
-    VyLengthUnitCentimeter = 1,
-    VyLengthUnitMillimeter = 2,
-    VyLengthUnitInch = 3,
-    VyLengthUnitPoint = 4,
-    VyLengthUnitPica = 5,
-    VyLengthUnitCount = 6
-};
-
-// p_value in unit p_fromUnit converted to unit p_toUnit; both indices must
-// be valid unit indices (an invalid one returns p_value unchanged).
-double convertLength(double p_value, int p_fromUnit, int p_toUnit);
-
-// Parses "12,5 mm", "3pica", "10 MM" into (value, unit index); (0, -1) when
-// the text holds no number followed by a known unit name.
-QPair<double, int> parseLengthWithUnit(const QString &p_text);
-
-// The plain name of a unit index ("m" ... "pica"); empty for an invalid one.
-QString lengthUnitName(int p_unit);
 
 // The handle opposite p_handle on a box whose 8 handles are numbered 0 to 7
 // around it; -1 for -1.

@@ -21,7 +21,6 @@
 #include <QVector>
 #include <QWeakPointer>
 
-#include <functional>
 #include <memory>
 
 class QFile;
@@ -48,19 +47,19 @@ enum VyPDFSaveResult : int {
     VyPDFSaveResultSecurityAndSizeFailed = 11
 };
 
-// The outside steps that may rewrite a saved file in place. The document
-// library cannot run the transformation tool itself (that library sits
-// above it), so the program installs these at start-up. Each returns 0 on
-// success, else its failure code (9 security, 10 size reduction), and may
-// give the reason of a failure.
-struct VyPDFSaveTools
+// The outside steps that may rewrite a saved file in place. The
+// transformation tool that runs them belongs to a library above this one,
+// which implements this interface; the program installs it at start-up
+// (VyPDFDocument::setSaveTools). Each returns 0 on success, else its failure
+// code (9 security, 10 size reduction), and may give the reason of a failure.
+class VyPDFSaveTools
 {
-    std::function<int(const VyPDFPlannedSecurity &p_plan, const QString &p_openPassword, const QString &p_path,
-                      VyProgressReportInterface *p_reporter, QString *p_reason)>
-            applySecurity;
-    std::function<int(int p_profile, const QString &p_openPassword, const QString &p_path,
-                      VyProgressReportInterface *p_reporter, QString *p_reason)>
-            reduceFileSize;
+public:
+    virtual ~VyPDFSaveTools();
+    virtual int applySecurity(const VyPDFPlannedSecurity &p_plan, const QString &p_openPassword, const QString &p_path,
+                              VyProgressReportInterface *p_reporter, QString *p_reason) = 0;
+    virtual int reduceFileSize(int p_profile, const QString &p_openPassword, const QString &p_path,
+                               VyProgressReportInterface *p_reporter, QString *p_reason) = 0;
 };
 
 // How a document holds its file.
@@ -269,8 +268,10 @@ public:
     // The document's fonts per font face, made on first use.
     VyPDFFontCache *fontCache();
 
-    static void setSaveTools(const VyPDFSaveTools &p_tools);
-    static const VyPDFSaveTools &saveTools();
+    // The tools of the follow-up steps, not owned; null (none) makes both
+    // steps fail with their codes.
+    static void setSaveTools(VyPDFSaveTools *p_tools);
+    static VyPDFSaveTools *saveTools();
 
     void emitBeforePrint();
     void emitAfterPrint();

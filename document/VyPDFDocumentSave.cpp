@@ -17,9 +17,9 @@
 
 namespace {
 
-VyPDFSaveTools &installedSaveTools()
+VyPDFSaveTools *&installedSaveTools()
 {
-    static VyPDFSaveTools tools;
+    static VyPDFSaveTools *tools = nullptr;
     return tools;
 }
 
@@ -39,12 +39,14 @@ void appendLine(QString &p_text, const QString &p_line)
 
 } // namespace
 
-void VyPDFDocument::setSaveTools(const VyPDFSaveTools &p_tools)
+VyPDFSaveTools::~VyPDFSaveTools() = default;
+
+void VyPDFDocument::setSaveTools(VyPDFSaveTools *p_tools)
 {
     installedSaveTools() = p_tools;
 }
 
-const VyPDFSaveTools &VyPDFDocument::saveTools()
+VyPDFSaveTools *VyPDFDocument::saveTools()
 {
     return installedSaveTools();
 }
@@ -235,12 +237,11 @@ int VyPDFDocument::applySecurityWithQpdf(const QString &p_path, VyProgressReport
                       "password."));
         return VyPDFSaveResultSecurityFailed;
     }
-    const VyPDFSaveTools &tools = saveTools();
+    VyPDFSaveTools *tools = saveTools();
     QString reason;
-    const int result = tools.applySecurity
-                               ? tools.applySecurity(m_plannedSecurity, m_password, p_path, p_reporter, &reason)
-                               : VyPDFSaveResultSecurityFailed;
-    if (!tools.applySecurity)
+    const int result = tools ? tools->applySecurity(m_plannedSecurity, m_password, p_path, p_reporter, &reason)
+                             : VyPDFSaveResultSecurityFailed;
+    if (!tools)
         reason = missingToolText();
     if (result == 0)
         return 0;
@@ -256,11 +257,11 @@ int VyPDFDocument::reduceFileSizeWithQpdf(const QString &p_path, int p_profile, 
 {
     if (p_profile == -1)
         return VyPDFSaveResultSizeReductionFailed;
-    const VyPDFSaveTools &tools = saveTools();
+    VyPDFSaveTools *tools = saveTools();
     QString reason;
-    const int result = tools.reduceFileSize ? tools.reduceFileSize(p_profile, m_password, p_path, p_reporter, &reason)
-                                            : VyPDFSaveResultSizeReductionFailed;
-    if (!tools.reduceFileSize)
+    const int result = tools ? tools->reduceFileSize(p_profile, m_password, p_path, p_reporter, &reason)
+                             : VyPDFSaveResultSizeReductionFailed;
+    if (!tools)
         reason = missingToolText();
     if (result == 0)
         return 0;

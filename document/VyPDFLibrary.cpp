@@ -230,6 +230,18 @@ void VyPDFLibrary::reportUnsupportedFeature(int p_featureType)
     emit sUnsupportedFeatureReported(p_featureType, description, known);
 }
 
+void VyPDFLibrary::onModalLoopStarted()
+{
+    blockRendering();
+    blockPlatformPump();
+}
+
+void VyPDFLibrary::onModalLoopEnded()
+{
+    unblockPlatformPump();
+    unblockRendering();
+}
+
 VyPDFEngineLocker::VyPDFEngineLocker() : m_lock(VyPDFLibrary::instance()->engineLock())
 {
     if (m_lock)

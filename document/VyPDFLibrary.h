@@ -52,6 +52,12 @@ signals:
 
 public slots:
     void pumpPlatformMessages();
+    // A modal loop of the user interface started or ended (the program
+    // connects the widget kit's announcements): while any runs, rendering
+    // and the platform pump are blocked, as by one VyPDFRenderBlocker and one
+    // VyPDFPlatformPumpBlocker created in this order.
+    void onModalLoopStarted();
+    void onModalLoopEnded();
 
 private:
     VyPDFLibrary();

@@ -4,7 +4,7 @@
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"
 #include "VyPDFImageEditorGraphicsView.h"
-#include "VyViewRibbonItems.h"
+#include "VyZoomFieldText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

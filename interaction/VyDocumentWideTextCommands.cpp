@@ -6,6 +6,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
@@ -115,8 +116,8 @@ int VyAddEditDocumentWideTextEditCommand::doExecute()
 
 void vyRegisterDocumentWideTextCommandClasses()
 {
-    VyCommandRegistry::setFactory("VyAddEditDocumentWideTextEditCommand",
-                                  [](VyCommandContext *c, int id) -> VyCommand * {
-                                      return new VyAddEditDocumentWideTextEditCommand(c, id - 204300);
-                                  });
+    VyCommandRegistry::setFactory(
+            VyCommandId::AddEditDocumentWideTextEdit, [](VyCommandContext *c, int id) -> VyCommand * {
+                return new VyAddEditDocumentWideTextEditCommand(c, id - VyCommandId::AddEditDocumentWideTextEdit);
+            });
 }

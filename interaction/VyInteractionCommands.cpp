@@ -8,6 +8,7 @@
 
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@
 namespace R = VyCommandResultCode;
 
 VyActivateToolCommand::VyActivateToolCommand(VyCommandContext *p_context, int p_toolId, int p_fallbackToolId)
-    : VyCommand(200100 + p_toolId, p_context), m_mode(p_toolId), m_fallbackToolId(p_fallbackToolId)
+    : VyCommand(VyCommandId::ActivateTool + p_toolId, p_context), m_mode(p_toolId), m_fallbackToolId(p_fallbackToolId)
 {
     setEnabled(VyPDFToolManager::isToolBuilt(p_toolId));
 }
@@ -42,7 +43,7 @@ int VyActivateToolCommand::doExecute()
 }
 
 VySaveSnapshotInClipboardToFileCommand::VySaveSnapshotInClipboardToFileCommand(VyCommandContext *p_context)
-    : VyCommand(203200, p_context)
+    : VyCommand(VyCommandId::SaveSnapshotInClipboardToFile, p_context)
 { }
 
 int VySaveSnapshotInClipboardToFileCommand::doExecute()
@@ -91,7 +92,8 @@ int applyToPopups(VyCommand *p_command, Apply p_apply)
 }
 } // namespace
 
-VyCommentPopupTextFontCommand::VyCommentPopupTextFontCommand(VyCommandContext *p_context) : VyCommand(201100, p_context)
+VyCommentPopupTextFontCommand::VyCommentPopupTextFontCommand(VyCommandContext *p_context)
+    : VyCommand(VyCommandId::CommentPopupTextFont, p_context)
 { }
 
 int VyCommentPopupTextFontCommand::doExecute()
@@ -100,7 +102,8 @@ int VyCommentPopupTextFontCommand::doExecute()
     return applyToPopups(this, [&](VyPDFCommentPopupManager *p) { p->setPopupTextFont(family); });
 }
 
-VyCommentPopupTextSizeCommand::VyCommentPopupTextSizeCommand(VyCommandContext *p_context) : VyCommand(201200, p_context)
+VyCommentPopupTextSizeCommand::VyCommentPopupTextSizeCommand(VyCommandContext *p_context)
+    : VyCommand(VyCommandId::CommentPopupTextSize, p_context)
 { }
 
 int VyCommentPopupTextSizeCommand::doExecute()
@@ -110,7 +113,7 @@ int VyCommentPopupTextSizeCommand::doExecute()
 }
 
 VyCommentPopupTextStyleCommand::VyCommentPopupTextStyleCommand(VyCommandContext *p_context, int p_style)
-    : VyCommand(201300 + p_style, p_context), m_mode(p_style)
+    : VyCommand(VyCommandId::CommentPopupTextStyle + p_style, p_context), m_mode(p_style)
 { }
 
 int VyCommentPopupTextStyleCommand::doExecute()
@@ -119,7 +122,7 @@ int VyCommentPopupTextStyleCommand::doExecute()
 }
 
 VyCommentPopupTextColorCommand::VyCommentPopupTextColorCommand(VyCommandContext *p_context)
-    : VyCommand(201400, p_context)
+    : VyCommand(VyCommandId::CommentPopupTextColor, p_context)
 { }
 
 int VyCommentPopupTextColorCommand::doExecute()
@@ -278,42 +281,41 @@ void VyCommentIconCommand::apply(const Arguments &p_arguments, VyPDFCommentToolF
 
 void vyRegisterInteractionCommandClasses()
 {
-    VyCommandRegistry::setFactory("VyCommentStrokeColorCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    using namespace VyCommandId;
+    VyCommandRegistry::setFactory(CommentStrokeColor, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentStrokeColorCommand(c);
     });
-    VyCommandRegistry::setFactory("VyCommentFillColorCommand", [](VyCommandContext *c, int) -> VyCommand * {
-        return new VyCommentFillColorCommand(c);
-    });
-    VyCommandRegistry::setFactory("VyCommentOpacityCommand", [](VyCommandContext *c, int) -> VyCommand * {
-        return new VyCommentOpacityCommand(c);
-    });
-    VyCommandRegistry::setFactory("VyCommentStrokeWidthCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(
+            CommentFillColor, [](VyCommandContext *c, int) -> VyCommand * { return new VyCommentFillColorCommand(c); });
+    VyCommandRegistry::setFactory(
+            CommentOpacity, [](VyCommandContext *c, int) -> VyCommand * { return new VyCommentOpacityCommand(c); });
+    VyCommandRegistry::setFactory(CommentStrokeWidth, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentStrokeWidthCommand(c);
     });
-    VyCommandRegistry::setFactory("VyCommentLineEndingStyleCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyCommentLineEndingStyleCommand(c, id == 200900);
+    VyCommandRegistry::setFactory(CommentLineEndingStyle, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyCommentLineEndingStyleCommand(c, id == CommentLineEndingStyle + 1);
     });
-    VyCommandRegistry::setFactory("VyCommentStrokeDashPatternCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(CommentStrokeDashPattern, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentStrokeDashPatternCommand(c);
     });
-    VyCommandRegistry::setFactory("VyCommentIconCommand",
+    VyCommandRegistry::setFactory(CommentIcon,
                                   [](VyCommandContext *c, int) -> VyCommand * { return new VyCommentIconCommand(c); });
-    VyCommandRegistry::setFactory("VyActivateToolCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyActivateToolCommand(c, id - 200100, 0);
+    VyCommandRegistry::setFactory(ActivateTool, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyActivateToolCommand(c, id - ActivateTool, 0);
     });
-    VyCommandRegistry::setFactory(
-            "VySaveSnapshotInClipboardToFileCommand",
-            [](VyCommandContext *c, int) -> VyCommand * { return new VySaveSnapshotInClipboardToFileCommand(c); });
-    VyCommandRegistry::setFactory("VyCommentPopupTextFontCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(SaveSnapshotInClipboardToFile, [](VyCommandContext *c, int) -> VyCommand * {
+        return new VySaveSnapshotInClipboardToFileCommand(c);
+    });
+    VyCommandRegistry::setFactory(CommentPopupTextFont, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentPopupTextFontCommand(c);
     });
-    VyCommandRegistry::setFactory("VyCommentPopupTextSizeCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(CommentPopupTextSize, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentPopupTextSizeCommand(c);
     });
-    VyCommandRegistry::setFactory("VyCommentPopupTextStyleCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyCommentPopupTextStyleCommand(c, id - 201300);
+    VyCommandRegistry::setFactory(CommentPopupTextStyle, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyCommentPopupTextStyleCommand(c, id - CommentPopupTextStyle);
     });
-    VyCommandRegistry::setFactory("VyCommentPopupTextColorCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(CommentPopupTextColor, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCommentPopupTextColorCommand(c);
     });
 }

@@ -49,7 +49,8 @@ void vyRefreshFieldAfterEdit(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_widget
     // form environment. Until the view keeps one of its own (which is then
     // renewed here), a short-lived one serves: it holds no state of its own.
     VyPDFEngineLocker lock;
-    FPDF_FORMFILLINFO info {1};
+    FPDF_FORMFILLINFO info {};
+    info.version = 1;
     FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc->handle(), &info);
     VyPDFField_RefreshAppearance(form, p_widget);
     FPDFDOC_ExitFormFillEnvironment(form);

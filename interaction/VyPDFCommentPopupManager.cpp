@@ -6,6 +6,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFDocument.h"
@@ -293,7 +294,7 @@ void VyPDFCommentPopupManager::commitPopupText(VyPDFCommentPopup *p_popup)
         m_currentSingleView->requestRepaint(false, false, nullptr);
 }
 
-void VyPDFCommentPopupManager::handleReport(VyReport *p_report)
+void VyPDFCommentPopupManager::receiveReport(VyReport *p_report)
 {
     if (!p_report || !p_report->testFlag(VyReport::Annotations) || !engineDocument())
         return;
@@ -452,7 +453,10 @@ void VyPDFCommentPopupManager::updatePopupTextCommands()
     if (!m_documentView)
         return;
     const bool enabled = m_focused && m_focusedShown && m_editor && m_editor->parentWidget() && m_editor->isVisible();
-    for (int id : {201100, 201200, 201300, 201301, 201302, 201303, 201400})
+    using namespace VyCommandId;
+    for (int id :
+         {int(CommentPopupTextFont), int(CommentPopupTextSize), CommentPopupTextStyle + 0, CommentPopupTextStyle + 1,
+          CommentPopupTextStyle + 2, CommentPopupTextStyle + 3, int(CommentPopupTextColor)})
         m_documentView->commandManager()->setCommandEnabled(id, enabled);
 }
 
@@ -474,17 +478,17 @@ void VyPDFCommentPopupManager::syncPopupTextCommands()
     if (size <= 0)
         size = 10;
     VyCommandManager *commands = m_documentView->commandManager();
-    commands->setCommandCustomDataValue(201100, QStringLiteral("font"), family);
-    commands->setCommandCustomDataValue(201200, QStringLiteral("size"), size);
-    commands->setCommandChecked(201300, format.fontWeight() == 75);
-    commands->setCommandChecked(201301, format.fontItalic());
-    commands->setCommandChecked(201302, format.fontUnderline());
-    commands->setCommandChecked(201303, format.fontStrikeOut());
+    commands->setCommandCustomDataValue(VyCommandId::CommentPopupTextFont, QStringLiteral("font"), family);
+    commands->setCommandCustomDataValue(VyCommandId::CommentPopupTextSize, QStringLiteral("size"), size);
+    commands->setCommandChecked(VyCommandId::CommentPopupTextStyle, format.fontWeight() == 75);
+    commands->setCommandChecked(VyCommandId::CommentPopupTextStyle + 1, format.fontItalic());
+    commands->setCommandChecked(VyCommandId::CommentPopupTextStyle + 2, format.fontUnderline());
+    commands->setCommandChecked(VyCommandId::CommentPopupTextStyle + 3, format.fontStrikeOut());
     QVariantHash color;
     color.insert(QStringLiteral("color_possible_types"), 4);
     color.insert(QStringLiteral("color_type"), 4);
     color.insert(QStringLiteral("color"), format.foreground().color());
-    commands->setCommandCustomData(201400, color);
+    commands->setCommandCustomData(VyCommandId::CommentPopupTextColor, color);
     m_syncingCommands = false;
 }
 

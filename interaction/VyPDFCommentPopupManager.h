@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VyPDFDocumentView.h"
+
 #include <vypdf_annot.h>
 
 #include <QList>
@@ -22,8 +24,9 @@ class VyReport;
 // The comment pop-up windows of one document view: made page by page when
 // a page is first needed, kept in step with change reports, given the
 // pointer before the active tool, with one shared text editor over the
-// focused window and the text-format commands 201100 to 201400.
-class VyPDFCommentPopupManager : public QObject
+// focused window and the text-format commands (VyCommandId::CommentPopupTextFont
+// to CommentPopupTextColor).
+class VyPDFCommentPopupManager : public QObject, public VyPDFReportReceiver
 {
     Q_OBJECT
 
@@ -36,7 +39,8 @@ public:
     void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
     void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
     void paint(VyPDFDocumentSingleView *p_view, QPainter *p_painter);
-    void handleReport(VyReport *p_report);
+    // Change reports of the document view (its CommentPopupManager receiver).
+    void receiveReport(VyReport *p_report) override;
     void setCurrentSingleView(VyPDFDocumentSingleView *p_view);
     void releaseSingleView(VyPDFDocumentSingleView *p_view);
 

@@ -24,10 +24,8 @@ VyPDFDocumentViewInteraction::VyPDFDocumentViewInteraction(VyPDFDocumentView *p_
     connect(m_tools, &VyPDFToolManager::sToolActivated, this, &VyPDFViewInteraction::sToolActivated);
     connect(m_interaction, &VyPDFInteractionManager::sSelectionChanged, this, &VyPDFViewInteraction::sSelectionChanged);
     if (p_view) {
-        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::InteractionManager, m_interaction,
-                                  [this](VyReport *r) { m_interaction->handleReport(r); });
-        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::CommentPopupManager, m_popups,
-                                  [this](VyReport *r) { m_popups->handleReport(r); });
+        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::InteractionManager, m_interaction, m_interaction);
+        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::CommentPopupManager, m_popups, m_popups);
     }
 }
 

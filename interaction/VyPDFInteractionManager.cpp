@@ -642,7 +642,7 @@ void VyPDFInteractionManager::paint(VyPDFDocumentSingleView *p_view, QPainter *p
 
 // ---- Reports ---------------------------------------------------------------
 
-void VyPDFInteractionManager::handleReport(VyReport *p_report)
+void VyPDFInteractionManager::receiveReport(VyReport *p_report)
 {
     if (!p_report)
         return;

@@ -3,6 +3,7 @@
 #include "VyPDFInteractable.h"
 
 #include "VyPDFAnnotationHelper.h"
+#include "VyPDFDocumentView.h"
 #include "VyPDFBasePrivateData.h"
 
 #include <vypdf_annot.h>
@@ -70,7 +71,7 @@ private:
 // Lets the user point at, select, move and edit the objects of the pages
 // while a hand tool is active: the hovered object, the selection with its
 // primary, group moves, and the selection reports of the document view.
-class VyPDFInteractionManager : public QObject
+class VyPDFInteractionManager : public QObject, public VyPDFReportReceiver
 {
     Q_OBJECT
 
@@ -97,7 +98,8 @@ public:
     void viewLeaveEvent(VyPDFDocumentSingleView *, QEvent *) { }
     void paint(VyPDFDocumentSingleView *p_view, QPainter *p_painter);
 
-    void handleReport(VyReport *p_report);
+    // Change reports of the document view (its InteractionManager receiver).
+    void receiveReport(VyReport *p_report) override;
     void clearSelection();
     void clearHovered() { m_hovered.reset(); }
     // Writes back what the selected objects are editing (text boxes).

@@ -6,6 +6,7 @@
 #include "VyGeometry.h"
 #include "VyHelpers.h"
 
+#include "VyLengthUnits.h"
 #include "VyPDFConversionUtils.h"
 #include "VySettings.h"
 
@@ -140,7 +141,7 @@ void VyPDFMeasureTool::resetMeasurement()
 VyPDFMeasureResults VyPDFMeasureTool::computeResults(const QPointF &p_p, const QPointF &p_q, const QPointF &p_c) const
 {
     VyPDFMeasureResults r;
-    int u = vyViewSettings() ? vyViewSettings()->value(QStringLiteral("measure/unit")).toInt() : 1;
+    int u = vyAppSettings() ? vyAppSettings()->value(QStringLiteral("measure/unit")).toInt() : 1;
     if (u < 0 || u > 5)
         u = 1;
     // A scale from 0 (or a broken one) has no meaning: no results rather

@@ -12,6 +12,7 @@
 #include "VyPDFMagnifyWindow.h"
 
 #include "VyApplication.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyGeometry.h"
 
@@ -291,7 +292,7 @@ void VyPDFSnapshotViewToClipboardTool::closeMessages()
 void VyPDFSnapshotViewToClipboardTool::setSaveEnabled(VyPDFDocumentView *p_view, bool p_on)
 {
     if (p_view)
-        p_view->commandManager()->setCommandEnabled(203200, p_on);
+        p_view->commandManager()->setCommandEnabled(VyCommandId::SaveSnapshotInClipboardToFile, p_on);
 }
 
 bool VyPDFSnapshotViewToClipboardTool::take(VyPDFDocumentSingleView *p_view, const QRectF &p_rect)

@@ -6,6 +6,7 @@
 
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyFTFontDatabase.h"
 #include "VyFTLibrary.h"
@@ -151,24 +152,30 @@ int VyEditTextCharSpacingCommand::doExecute()
 void vyRegisterTextFormatCommandClasses()
 {
     using F = VyCommandRegistry::Factory;
-    const QList<QPair<QByteArray, F>> factories = {
-            {"VyEditTextFontCommand",
+    const QList<QPair<int, F>> factories = {
+            {VyCommandId::EditTextFont,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextFontCommand(c); }},
-            {"VyEditTextSizeCommand",
+            {VyCommandId::EditTextSize,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextSizeCommand(c); }},
-            {"VyEditTextStyleCommand",
-             [](VyCommandContext *c, int id) -> VyCommand * { return new VyEditTextStyleCommand(c, id - 203600); }},
-            {"VyEditTextColorCommand",
+            {VyCommandId::EditTextStyle,
+             [](VyCommandContext *c, int id) -> VyCommand * {
+                 return new VyEditTextStyleCommand(c, id - VyCommandId::EditTextStyle);
+             }},
+            {VyCommandId::EditTextColor,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextColorCommand(c); }},
-            {"VyEditTextOpacityCommand",
+            {VyCommandId::EditTextOpacity,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextOpacityCommand(c); }},
-            {"VyEditTextAlignCommand",
-             [](VyCommandContext *c, int id) -> VyCommand * { return new VyEditTextAlignCommand(c, id - 203900); }},
-            {"VyEditTextVAlignCommand",
-             [](VyCommandContext *c, int id) -> VyCommand * { return new VyEditTextVAlignCommand(c, id - 204000); }},
-            {"VyEditTextLineSpacingCommand",
+            {VyCommandId::EditTextAlign,
+             [](VyCommandContext *c, int id) -> VyCommand * {
+                 return new VyEditTextAlignCommand(c, id - VyCommandId::EditTextAlign);
+             }},
+            {VyCommandId::EditTextVAlign,
+             [](VyCommandContext *c, int id) -> VyCommand * {
+                 return new VyEditTextVAlignCommand(c, id - VyCommandId::EditTextVAlign);
+             }},
+            {VyCommandId::EditTextLineSpacing,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextLineSpacingCommand(c); }},
-            {"VyEditTextCharSpacingCommand",
+            {VyCommandId::EditTextCharSpacing,
              [](VyCommandContext *c, int) -> VyCommand * { return new VyEditTextCharSpacingCommand(c); }},
     };
     for (const auto &entry : factories)

@@ -6,6 +6,7 @@
 #include "VyInputWidgets.h"
 #include "VyMainWidget.h"
 
+#include "VyLengthUnits.h"
 #include "VyPDFConversionUtils.h"
 
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "VyDocumentGroupView.h"
 
+#include "VyDocument.h"
 #include "VyDocumentTabBar.h"
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
@@ -38,16 +39,7 @@ VyDocumentGroupView::VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);
     m_tabBar = new VyDocumentTabBar(m_header);
-    VyDocumentTabViewAccess access;
-    access.title = [](QWidget *p_view, int p_kind) {
-        auto *view = qobject_cast<VyDocumentView *>(p_view);
-        return view ? view->title(p_kind == 1, false, false) : QString();
-    };
-    access.document = [](QWidget *p_view) -> VyDocument * {
-        auto *view = qobject_cast<VyDocumentView *>(p_view);
-        return view ? view->document() : nullptr;
-    };
-    m_tabBar->setViewAccess(access);
+    m_tabBar->setViewAccess(this);
     m_tabBar->setupContextMenu(p_manager);
     m_joinButton = headerButton(m_header, "joinButton", ":img/misc/docgroup_join.svg", tr("Remove split"));
     m_splitButton = headerButton(m_header, "splitButton", ":img/misc/docgroup_split.svg", tr("Split"));
@@ -77,6 +69,26 @@ VyDocumentGroupView::VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_
 }
 
 VyDocumentGroupView::~VyDocumentGroupView() = default;
+
+QString VyDocumentGroupView::tabTitle(QWidget *p_view, int p_kind) const
+{
+    auto *view = qobject_cast<VyDocumentView *>(p_view);
+    return view ? view->title(p_kind == 1, false, false) : QString();
+}
+
+bool VyDocumentGroupView::isModified(QWidget *p_view) const
+{
+    auto *view = qobject_cast<VyDocumentView *>(p_view);
+    return view && view->document() && view->document()->isModified();
+}
+
+void VyDocumentGroupView::followModified(QWidget *p_view, VyDocumentTabButton *p_tab)
+{
+    auto *view = qobject_cast<VyDocumentView *>(p_view);
+    if (VyDocument *document = view ? view->document() : nullptr)
+        connect(document, &VyDocument::sModifiedChanged, p_tab,
+                [p_tab](VyDocument *, bool p_modified) { p_tab->onDocumentModifiedChanged(p_modified); });
+}
 
 bool VyDocumentGroupView::addDocumentView(QWidget *p_view)
 {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "VyDocumentTabBar.h"
+
 #include <QWidget>
 
 class QStackedWidget;
 class QToolButton;
 class VyCommandManager;
-class VyDocumentTabBar;
 class VyDocumentView;
 
 // One pane of the document area: a row of document tabs over a stack that
@@ -13,14 +14,19 @@ class VyDocumentView;
 // main widget, keeps the stack in step with the active tab, takes closed
 // views out (deleting them later when the close is for good) and reports
 // when the focus enters it. What to ask before closing, when to split and
-// where a dragged tab goes are the main widget's decisions.
-class VyDocumentGroupView : public QWidget
+// where a dragged tab goes are the main widget's decisions. It tells its tab
+// bar the titles and modified states of its document views.
+class VyDocumentGroupView : public QWidget, public VyDocumentTabViewAccess
 {
     Q_OBJECT
 
 public:
     VyDocumentGroupView(QWidget *p_parent, VyCommandManager *p_manager);
     ~VyDocumentGroupView() override;
+
+    QString tabTitle(QWidget *p_view, int p_kind) const override;
+    bool isModified(QWidget *p_view) const override;
+    void followModified(QWidget *p_view, VyDocumentTabButton *p_tab) override;
 
     bool addDocumentView(QWidget *p_view);
     void closeTabs(int p_mode, bool p_deleteViews);

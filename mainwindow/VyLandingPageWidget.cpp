@@ -3,13 +3,14 @@
 #include "VyAction.h"
 #include "VyApplication.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyHelpers.h"
 #include "VyMainMenuPages.h"
 #include "VyMainWidget.h"
+#include "VyProductLinks.h"
 #include "VyRibbonCategory.h"
 #include "VySettings.h"
 #include "VyToolbarScrollWidget.h"
-#include "startup/VyProductLinks.h"
 
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
@@ -276,9 +277,7 @@ void VyLandingPageWidget::setUpForm()
 
 bool VyLandingPageWidget::settingFlag(const char *p_key) const
 {
-    VySettings *store = settings();
-    const QVariant value = store ? store->value(QLatin1String(p_key)) : QVariant();
-    return value.isValid() ? value.toBool() : true;
+    return vySettingBool(QLatin1String(p_key));
 }
 
 QList<QToolButton *> VyLandingPageWidget::lastFileButtons() const
@@ -339,18 +338,19 @@ void VyLandingPageWidget::buildExtras()
         const char *description;
         const char *title;
     } tiles[] = {
-            {1200, ":img/menu/edit_split_merge.svg", "Split && Merge",
+            {VyCommandId::OpenPDFSplitMergeTool, ":img/menu/edit_split_merge.svg", "Split && Merge",
              "Split or merge PDF pages with this versatile tool.", "Split & Merge"},
-            {1300, ":img/menu/edit_size_reduce.svg", "Reduce size", "Reduce file size of PDFs with this tool.",
-             nullptr},
-            {1600, ":img/menu/edit_dsign_cert.svg", "Digital sign",
+            {VyCommandId::OpenPDFFileSizeReduceTool, ":img/menu/edit_size_reduce.svg", "Reduce size",
+             "Reduce file size of PDFs with this tool.", nullptr},
+            {VyCommandId::DigitalSignPDF, ":img/menu/edit_dsign_cert.svg", "Digital sign",
              "Add a digital signature to a PDF file by using a certificate or a time stamp.", nullptr},
     };
     for (const auto &tile : tiles) {
         // The first tile is a plain tool button, the others ribbon buttons
         // that only take the large size.
-        QToolButton *button = tile.id == 1200 ? new QToolButton(m_extrasContainerWidget)
-                                              : new VyRibbonToolButton(m_extrasContainerWidget, 4);
+        QToolButton *button = tile.id == VyCommandId::OpenPDFSplitMergeTool
+                                      ? new QToolButton(m_extrasContainerWidget)
+                                      : new VyRibbonToolButton(m_extrasContainerWidget, 4);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setIconSize(QSize(48, 48));
@@ -434,7 +434,7 @@ void VyLandingPageWidget::showEvent(QShowEvent *p_event)
 void VyLandingPageWidget::on_openFileButton_clicked()
 {
     if (VyMainWidget *main = mainWidget())
-        main->commandManager()->executeCommand(101, nullptr, nullptr);
+        main->commandManager()->executeCommand(VyCommandId::OpenPDFDocumentsAsk, nullptr, nullptr);
 }
 
 void VyLandingPageWidget::onLastFileButtonClicked()
@@ -455,11 +455,11 @@ void VyLandingPageWidget::handleStepLink(const QString &p_link)
     if (p_link == QLatin1String("open-file-menu"))
         main->openMainMenu();
     else if (p_link == QLatin1String("open-file"))
-        main->commandManager()->executeCommand(101, nullptr, nullptr);
+        main->commandManager()->executeCommand(VyCommandId::OpenPDFDocumentsAsk, nullptr, nullptr);
     else if (p_link == QLatin1String("open-file-recently-menu"))
         main->openRecentlyMenu();
     else if (p_link == QLatin1String("help-website"))
-        main->commandManager()->executeCommand(900, nullptr, nullptr);
+        main->commandManager()->executeCommand(VyCommandId::OpenHelpWebsite, nullptr, nullptr);
 }
 
 void VyLandingPageWidget::on_firstStep1Label_linkActivated(const QString &p_link)

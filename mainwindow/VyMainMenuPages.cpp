@@ -1,22 +1,24 @@
 #include "VyMainMenuPages.h"
 
 #include "VyAction.h"
+#include "VyAppCommandArguments.h"
 #include "VyApplication.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
 #include "VyLandingPageWidget.h"
+#include "VyLengthUnits.h"
 #include "VyMainWidget.h"
 #include "VyMenu.h"
 #include "VyMessageBox.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
-#include "fpdf_doc.h"
-#include "fpdf_formfill.h"
 #include "VySettings.h"
-#include "commands/VyImportPDFDocumentCommand.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
+
+#include <fpdf_doc.h>
+#include <fpdf_formfill.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -64,7 +66,8 @@ int VyMainMenuPages::importCommandId(const QString &p_path)
     {
         const char *suffix;
         int id;
-    } imports[] = {{".docx", 1500}, {".rtf", 1501}, {".txt", 1502}};
+    } imports[] = {
+            {".docx", VyCommandId::ImportDOCX}, {".rtf", VyCommandId::ImportRTF}, {".txt", VyCommandId::ImportTXT}};
     for (const auto &entry : imports) {
         if (p_path.endsWith(QLatin1String(entry.suffix), Qt::CaseInsensitive))
             return entry.id;
@@ -75,16 +78,16 @@ int VyMainMenuPages::importCommandId(const QString &p_path)
 int VyMainMenuPages::openOrImport(VyCommandManager *p_manager, const QString &p_path)
 {
     if (!p_manager)
-        return 2;
+        return VyCommandResultCode::NoSuchCommand;
     const int importId = importCommandId(p_path);
     if (importId >= 0) {
-        VyImportPDFDocumentCommand::Arguments arguments;
+        VyImportPDFDocumentArguments arguments;
         arguments.filePath = p_path;
         return p_manager->executeCommand(importId, &arguments, nullptr);
     }
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths = QStringList {p_path};
-    return p_manager->executeCommand(100, &arguments, nullptr);
+    return p_manager->executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
 }
 
 bool VyMainMenuPages::openRecentFile(VyMainWidget *p_mainWidget, const QString &p_path)
@@ -207,12 +210,7 @@ bool VyMainMenuPages::readDocumentInfo(VyDocumentView *p_view, VyDocumentInfo &p
     p_info.pageCount = document->pageCount();
     double width = 0.0, height = 0.0;
     if (document->pageSize(0, width, height)) {
-        int unit = 1;
-        if (VyApplication *app = VyApplication::instance()) {
-            if (VySettings *settings = app->settings())
-                unit = settings->value(QStringLiteral("measure/unit")).toInt();
-        }
-        p_info.pageSize = pageSizeText(width, height, unit);
+        p_info.pageSize = pageSizeText(width, height, vyUserLengthUnit());
     }
     static const char *const metaTags[5] = {"Title", "Author", "Subject", "Keywords", "Creator"};
     for (int i = 0; i < 5; ++i)
@@ -327,5 +325,5 @@ void VyMainMenuPages::onSubmenuCustomLabelLinkActivated(const QString &p_link)
     if (p_link != QLatin1String("edit-planned-security") || !m_mainWidget)
         return;
     if (VyDocumentView *view = m_mainWidget->currentDocumentView())
-        view->commandManager()->executeCommand(204800, nullptr, nullptr);
+        view->commandManager()->executeCommand(VyCommandId::EditPlannedSecurity, nullptr, nullptr);
 }

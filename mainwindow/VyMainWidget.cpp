@@ -1,6 +1,8 @@
 #include "VyMainWidget.h"
 
 #include "VyAction.h"
+#include "VyAppCommandArguments.h"
+#include "VyCommandId.h"
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommentFormatItems.h"
@@ -12,6 +14,11 @@
 #include "VyDocumentView.h"
 #include "VyHelpers.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFMagnifyWindow.h"
+#include "VyPDFUnsupportedFeatureNotificationWidget.h"
+#include "VyProductLinks.h"
 #include "VyLandingPageWidget.h"
 #include "VyMainMenu.h"
 #include "VyMainMenuPages.h"
@@ -25,9 +32,6 @@
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
-#include "startup/VyProductLinks.h"
-#include "commands/VyImportPDFDocumentCommand.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -90,8 +94,7 @@ VyMainWidget::VyMainWidget(QWidget *p_parent) : QWidget(p_parent), m_commandMana
     m_layout->addWidget(m_splitter);
     setLayout(m_layout);
 
-    if (viewServices().createUnsupportedFeatureBanner)
-        m_unsupportedFeatureBanner = viewServices().createUnsupportedFeatureBanner(this);
+    m_unsupportedFeatureBanner = new VyPDFUnsupportedFeatureNotificationWidget(this);
     m_landingPage = new VyLandingPageWidget(this);
 
     VyCommandRegistry::registerCommands(VyCommandScope::Application, &m_commandManager, this);
@@ -180,12 +183,12 @@ VyRibbonMenu *VyMainWidget::buildRibbon()
 VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
 {
     const QByteArray name(p_item.text);
-    if (name.startsWith("VyColorPickMenuCustomRibbonToolButton:")) {
+    if (name == "VyColorPickMenuCustomRibbonToolButton") {
         // The comment stroke and fill colours: nearly black pixels of the
         // icon take the colour, each keeping its own alpha.
-        const bool stroke = name.endsWith(":200500");
+        const bool stroke = p_item.commandId == VyCommandId::CommentStrokeColor;
         return new VyColorPickMenuCustomRibbonToolButton(
-                nullptr, 4, stroke ? 200500 : 200800, this,
+                nullptr, 4, p_item.commandId, this,
                 stroke ? QStringLiteral(":img/menu/comment_stroke_color.svg")
                        : QStringLiteral(":img/menu/comment_fill_color.svg"),
                 stroke ? QStringLiteral(":img/menu/comment_stroke_color_none.svg")
@@ -247,16 +250,10 @@ void VyMainWidget::updateRibbonEnabled(bool p_hasDocuments)
     }
 }
 
-VyMainWidget::ViewServices &VyMainWidget::viewServices()
-{
-    static ViewServices services;
-    return services;
-}
-
 QString VyMainWidget::rotationEntryText(int p_commandId, int p_rotation)
 {
     static const char *const angles[4] = {"0°%1", "90°%1", "180°%1", "-90°%1"};
-    const int index = p_commandId - 100102;
+    const int index = p_commandId - VyCommandId::RotateViewTo;
     if (index < 0 || index > 3)
         return QString();
     const QString active = index == p_rotation ? QStringLiteral(" ") + tr("(active)") : QString();
@@ -268,8 +265,9 @@ void VyMainWidget::updateRotationMenuTexts()
     if (!m_rotationMenu)
         return;
     // Without a document every entry shows its bare angle.
-    const auto &function = viewServices().rotation;
-    const int rotation = m_currentDocumentView && function ? function(m_currentDocumentView) : -1;
+    auto *view = qobject_cast<VyPDFDocumentView *>(m_currentDocumentView);
+    VyPDFDocumentSingleView *singleView = view ? view->currentSingleView() : nullptr;
+    const int rotation = singleView ? singleView->rotation() : -1;
     for (QAction *action : m_rotationMenu->actions()) {
         auto *commandAction = qobject_cast<VyCommandAction *>(action);
         if (!commandAction)
@@ -288,7 +286,7 @@ void VyMainWidget::setRibbonCloseDocumentButtonVisible(bool p_visible)
 
 void VyMainWidget::onRibbonMenuDocumentCloseButtonClicked()
 {
-    m_commandManager.executeCommand(300, nullptr, nullptr);
+    m_commandManager.executeCommand(VyCommandId::CloseDocuments, nullptr, nullptr);
 }
 
 // --------------------------------------------------------------- documents
@@ -528,13 +526,13 @@ void VyMainWidget::closeDocuments(int p_mode)
 
 void VyMainWidget::closeMainWindow()
 {
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow()))
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow()))
         window->close();
 }
 
 void VyMainWidget::onCustomTitlebarWindowWindowClosing(bool &p_preventClose)
 {
-    m_commandManager.executeCommand(301, nullptr, nullptr);
+    m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
     p_preventClose = totalTabs() > 0;
 }
 
@@ -557,12 +555,12 @@ void VyMainWidget::onCountDocumentGroupViewTabsChanged(VyDocumentGroupView *p_gr
     if (m_landingPage)
         m_landingPage->setVisible(total <= 0);
     updateDocumentCommandsEnabled();
-    m_commandManager.setCommandEnabled(300, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseDocuments, total > 0);
     setRibbonCloseDocumentButtonVisible(total > 0);
-    m_commandManager.setCommandEnabled(301, total > 1);
-    m_commandManager.setCommandEnabled(302, total > 1);
-    m_commandManager.setCommandEnabled(700, total > 0);
-    m_commandManager.setCommandEnabled(701, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseAllDocuments, total > 1);
+    m_commandManager.setCommandEnabled(VyCommandId::CloseOtherDocuments, total > 1);
+    m_commandManager.setCommandEnabled(VyCommandId::PrintPDFDocuments, total > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::PrintViewDocument, total > 0);
 }
 
 void VyMainWidget::onDocumentModifiedChanged(VyDocument *p_document, bool p_modified)
@@ -573,7 +571,7 @@ void VyMainWidget::onDocumentModifiedChanged(VyDocument *p_document, bool p_modi
     updateDocumentCommandsEnabled();
 }
 
-QWidget *VyMainWidget::customTitlebarWindow() const
+QWidget *VyMainWidget::mainWindow() const
 {
     return qobject_cast<VyCustomTitlebarWindow *>(parentWidget() ? parentWidget()->window() : nullptr);
 }
@@ -585,7 +583,7 @@ void VyMainWidget::updateWindowTitle()
         m_currentDocumentView->setActive(true);
         title = m_currentDocumentView->title(false, true, true) + QStringLiteral(" - ") + title;
     }
-    if (QWidget *window = customTitlebarWindow())
+    if (QWidget *window = mainWindow())
         window->setWindowTitle(title);
 }
 
@@ -594,8 +592,11 @@ void VyMainWidget::updateDocumentCommandsEnabled()
     const int total = totalTabs();
     const bool modified = m_currentDocumentView && m_currentDocumentView->document()
                           && m_currentDocumentView->document()->isModified();
-    m_commandManager.setCommandEnabled(200, total > 0 && modified);
-    for (int id : {201, 202, 203, 1400, 1401, 1402, 1403, 1404, 1405})
+    m_commandManager.setCommandEnabled(VyCommandId::SavePDFDocument, total > 0 && modified);
+    for (int id :
+         {VyCommandId::SavePDFDocumentToPath, VyCommandId::SavePDFDocumentAs, VyCommandId::SavePDFDocumentAsReduced,
+          VyCommandId::ExportDOCX, VyCommandId::ExportRTF, VyCommandId::ExportTXT, VyCommandId::ExportXLS,
+          VyCommandId::ExportPageImages, VyCommandId::ExportExtractedImages})
         m_commandManager.setCommandEnabled(id, total > 0);
 }
 
@@ -611,10 +612,10 @@ void VyMainWidget::openCommandLineFiles(const QStringList &p_paths, bool p_raise
 {
     if (p_paths.isEmpty())
         return;
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths = p_paths;
     arguments.raise = p_raise;
-    m_commandManager.executeCommand(100, &arguments, nullptr);
+    m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
 }
 
 // ------------------------------------------------------------- drag & drop
@@ -646,9 +647,9 @@ void VyMainWidget::dropEvent(QDropEvent *p_event)
             openList.append(path);
     }
     if (!openList.isEmpty()) {
-        VyOpenPDFDocumentsCommand::Arguments arguments;
+        VyOpenPDFDocumentsArguments arguments;
         arguments.filePaths = openList;
-        m_commandManager.executeCommand(100, &arguments, nullptr);
+        m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr);
     }
     for (const QString &path : importList)
         VyMainMenuPages::openOrImport(&m_commandManager, path);
@@ -681,7 +682,7 @@ void VyMainWidget::onFirstShown()
         m_ribbon->clickTabButton(tabName);
     }
 
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow())) {
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow())) {
         connect(window, &VyResizeableTitlebarlessWindow::sCustomWindowStateChanged, this,
                 [this](VyCustomWindowStates p_old, VyCustomWindowStates p_new) {
                     const bool wasFull = (p_old & VyWindowFullscreen) != 0;
@@ -706,8 +707,8 @@ void VyMainWidget::resizeEvent(QResizeEvent *p_event)
 {
     QWidget::resizeEvent(p_event);
     placeLandingPage();
-    if (m_unsupportedFeatureBanner && viewServices().placeUnsupportedFeatureBanner)
-        viewServices().placeUnsupportedFeatureBanner(m_unsupportedFeatureBanner);
+    if (m_unsupportedFeatureBanner)
+        m_unsupportedFeatureBanner->placeInParent();
 }
 
 void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
@@ -720,14 +721,12 @@ void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
         m_magnifyWindow = nullptr;
         return;
     }
-    if (m_magnifyWindow || !viewServices().createMagnifyWindow)
+    if (m_magnifyWindow)
         return;
-    m_magnifyWindow = viewServices().createMagnifyWindow(this);
-    if (!m_magnifyWindow)
-        return;
-    connect(m_magnifyWindow, SIGNAL(sClosed()), this, SLOT(onMagnifyWindowClosed()));
-    connect(m_magnifyWindow, SIGNAL(sRequestDocumentViewRepaint()), this,
-            SLOT(onMagnifyWindowRequestDocumentGroupViewsRepaint()));
+    m_magnifyWindow = new VyPDFMagnifyWindow(this);
+    connect(m_magnifyWindow, &VyPDFMagnifyWindow::sClosed, this, &VyMainWidget::onMagnifyWindowClosed);
+    connect(m_magnifyWindow, &VyPDFMagnifyWindow::sRequestDocumentViewRepaint, this,
+            &VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint);
     m_magnifyWindow->setGeometry(QRect(m_splitter->mapToGlobal(QPoint(0, 0)), QSize(300, 300)));
     m_magnifyWindow->show();
 }
@@ -741,7 +740,7 @@ void VyMainWidget::onMagnifyWindowClosed()
     // The user closed the magnifier: the current document goes back to the hand tool.
     VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
     if (VyDocumentView *view = group ? group->currentDocumentView() : nullptr)
-        view->commandManager()->executeCommand(200100, nullptr, nullptr);
+        view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::Hand, nullptr, nullptr);
 }
 
 void VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint()
@@ -777,7 +776,7 @@ void VyMainWidget::addTitlebarToolButtons()
     if (m_titlebarButtonsAdded)
         return;
     m_titlebarButtonsAdded = true;
-    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow());
     if (!window || !window->titlebar())
         return;
     struct Button
@@ -790,10 +789,11 @@ void VyMainWidget::addTitlebarToolButtons()
         const char *quickAccessText;
     };
     static const Button buttons[] = {
-            {":img/mainmenu/open.svg", "Open", 101, QKeySequence::Open, "Open a single or multiple PDF files.",
-             "Open document"},
-            {":img/mainmenu/save.svg", "Save", 200, QKeySequence::Save, "Save the current document.", "Save document"},
-            {":img/mainmenu/print.svg", "Print", 700, QKeySequence::Print,
+            {":img/mainmenu/open.svg", "Open", VyCommandId::OpenPDFDocumentsAsk, QKeySequence::Open,
+             "Open a single or multiple PDF files.", "Open document"},
+            {":img/mainmenu/save.svg", "Save", VyCommandId::SavePDFDocument, QKeySequence::Save,
+             "Save the current document.", "Save document"},
+            {":img/mainmenu/print.svg", "Print", VyCommandId::PrintPDFDocuments, QKeySequence::Print,
              "Print the current document. Settings can be changed in a dialog before the final output.", ""},
     };
     for (const Button &spec : buttons) {
@@ -818,7 +818,7 @@ void VyMainWidget::addTitlebarToolButtons()
 
 void VyMainWidget::raiseMainWindow(bool p_force)
 {
-    auto *window = qobject_cast<VyCustomTitlebarWindow *>(customTitlebarWindow());
+    auto *window = qobject_cast<VyCustomTitlebarWindow *>(mainWindow());
     if (!window)
         return;
     if (window->customWindowState() & (VyWindowMinimized | VyWindowFullscreen))

@@ -4,13 +4,13 @@
 #include "VyCommandManager.h"
 #include "VyDocumentGroupView.h"
 #include "VyDocumentView.h"
+#include "VyMainWidgetInterface.h"
+#include "VyPDFMagnifyWindow.h"
 #include "VyRibbonLayout.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-
-#include <functional>
 
 class QCommandLineParser;
 class QKeySequence;
@@ -23,6 +23,7 @@ class VyPDFDocument;
 class VyLandingPageWidget;
 class VyMainMenu;
 class VyMainMenuPages;
+class VyPDFUnsupportedFeatureNotificationWidget;
 class VyRibbonItem;
 class VyRibbonMenu;
 class VyRibbonTab;
@@ -34,9 +35,10 @@ class VyRibbonTab;
 // document view, the window title and the enabled states of the document
 // commands, opens files dropped on it or named on the command line, and
 // offers the window services (title-bar buttons, raising, full screen,
-// shortcut dispatch).
+// shortcut dispatch). The application object finds it through
+// VyMainWidgetInterface.
 //
-class VyMainWidget : public QWidget, public VyCommandContext
+class VyMainWidget : public QWidget, public VyCommandContext, public VyMainWidgetInterface
 {
     Q_OBJECT
 
@@ -93,34 +95,20 @@ public:
     // Enables every category, or only those that work without documents.
     void updateRibbonEnabled(bool p_hasDocuments);
     void updateRotationMenuTexts();
-    // What the main widget needs of the document view layer, which sits
-    // above this library: the program entry installs these functions. A
-    // missing one leaves its feature out.
-    struct ViewServices
-    {
-        // The view rotation (quarter turns 0 to 3) of a document view's
-        // current page view, or -1 without one.
-        std::function<int(VyDocumentView *)> rotation;
-        // The floating magnifier (a window with the signals sClosed and
-        // sRequestDocumentViewRepaint), made with the main widget as parent.
-        std::function<QWidget *(QWidget *p_parent)> createMagnifyWindow;
-        // The unsupported-feature panel and its placing at the bottom-left
-        // corner of its parent.
-        std::function<QWidget *(QWidget *p_parent)> createUnsupportedFeatureBanner;
-        std::function<void(QWidget *p_banner)> placeUnsupportedFeatureBanner;
-    };
-    static ViewServices &viewServices();
     // The text of a fixed-angle rotation entry for the view rotation (quarter
     // turns); empty for other ids.
     static QString rotationEntryText(int p_commandId, int p_rotation);
 
     // --- Window services ---
     void addTitlebarToolButtons();
-    QWidget *magnifyWindow() const { return m_magnifyWindow; }
+    VyPDFMagnifyWindow *magnifyWindow() const { return m_magnifyWindow; }
     void setMagnifyWindowVisible(bool p_visible);
     bool titlebarButtonsAdded() const { return m_titlebarButtonsAdded; }
     void raiseMainWindow(bool p_force);
-    bool triggerShortcut(const QKeySequence &p_sequence);
+    // VyMainWidgetInterface: the title-bar window it is the central widget
+    // of, and the shortcuts of the command actions.
+    QWidget *mainWindow() const override;
+    bool triggerShortcut(const QKeySequence &p_sequence) override;
     void setFullscreenMode(bool p_on);
     void openMainMenu();
     void openRecentlyMenu();
@@ -171,7 +159,6 @@ private:
     void updateWindowTitle();
     void updateDocumentCommandsEnabled();
     void setRibbonCloseDocumentButtonVisible(bool p_visible);
-    QWidget *customTitlebarWindow() const;
 
     bool m_titlebarButtonsAdded = false;
     VyCommandManager m_commandManager;
@@ -184,8 +171,8 @@ private:
     QPointer<VyDocumentView> m_currentDocumentView;
     VyRibbonMenu *m_ribbon = nullptr;
     bool m_firstShowPending = true;
-    QPointer<QWidget> m_magnifyWindow;
-    QWidget *m_unsupportedFeatureBanner = nullptr;
+    QPointer<VyPDFMagnifyWindow> m_magnifyWindow;
+    VyPDFUnsupportedFeatureNotificationWidget *m_unsupportedFeatureBanner = nullptr;
     VyLandingPageWidget *m_landingPage = nullptr;
     VyMainMenu *m_mainMenu = nullptr;
     QMenu *m_rotationMenu = nullptr;

@@ -41,7 +41,7 @@ struct Item
     ItemKind kind;
     const char *text; // the custom item's class name for ItemKind::Custom
     int sizes; // mask: 1 small, 2 medium, 4 large
-    int commandId; // -1 for custom items
+    int commandId; // for custom items -1, or the command of a class that serves several
     bool checkable;
     const char *shortcut; // null: none
     const char *icon;

@@ -1,5 +1,6 @@
 #include "VySearchTextCustomRibbonToolButton.h"
 
+#include "VyCommandId.h"
 #include "VyMainWidget.h"
 #include "VyViewRibbonItems.h"
 
@@ -18,20 +19,9 @@
 
 namespace {
 
-// The application's store; without a running application a store of the
-// schema defaults, so the field works in tools and tests too.
-VySettings *searchSettings()
-{
-    if (VyApplication *app = VyApplication::instance())
-        if (app->settings())
-            return app->settings();
-    static VySettings *defaults = new VySettings();
-    return defaults;
-}
-
 void storeOption(const char *key, bool checked)
 {
-    searchSettings()->setValue(QLatin1String(key), checked);
+    vyAppSettings()->setValue(QLatin1String(key), checked);
 }
 
 } // namespace
@@ -59,8 +49,9 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
 
     m_searchLineEdit = new QLineEdit(this);
     if (manager) {
-        VyCommandAction *search = manager->createAction(203000, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
-                                                        tr("Search"), false, 0);
+        VyCommandAction *search =
+                manager->createAction(VyCommandId::SearchText, loadIcon(QStringLiteral(":img/menu/search_start.svg")),
+                                      tr("Search"), false, 0);
         search->setShortcut(QKeySequence(QKeySequence::Find));
         search->setShortcutContext(Qt::ApplicationShortcut);
         search->setDispatchShortcut(true);
@@ -71,18 +62,18 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
     }
     connect(m_searchLineEdit, &QLineEdit::returnPressed, this,
             &VySearchTextCustomRibbonToolButton::onSearchTextLineEditReturnPressed);
-    QToolButton *reset =
-            vyCreateCommandToolButton(this, manager, 203003, QStringLiteral(":img/menu/search_reset.svg"), tr("Reset"),
-                                      QKeySequence(), tr("Clear the search text."), path, tr("Reset search"));
+    QToolButton *reset = vyCreateCommandToolButton(
+            this, manager, VyCommandId::SearchTextReset, QStringLiteral(":img/menu/search_reset.svg"), tr("Reset"),
+            QKeySequence(), tr("Clear the search text."), path, tr("Reset search"));
     firstRow->addWidget(m_searchLineEdit);
     firstRow->addWidget(reset);
 
     QToolButton *previous = vyCreateCommandToolButton(
-            this, manager, 203002, QStringLiteral(":img/menu/search_prev.svg"), tr("Search previous"),
-            QKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."), path);
-    QToolButton *next = vyCreateCommandToolButton(this, manager, 203001, QStringLiteral(":img/menu/search_next.svg"),
-                                                  tr("Search next"), QKeySequence(QKeySequence::FindNext),
-                                                  tr("Find next text location."), path);
+            this, manager, VyCommandId::SearchTextPrevious, QStringLiteral(":img/menu/search_prev.svg"),
+            tr("Search previous"), QKeySequence(QKeySequence::FindPrevious), tr("Find previous text location."), path);
+    QToolButton *next = vyCreateCommandToolButton(
+            this, manager, VyCommandId::SearchTextNext, QStringLiteral(":img/menu/search_next.svg"), tr("Search next"),
+            QKeySequence(QKeySequence::FindNext), tr("Find next text location."), path);
 
     m_optionsButton = new QToolButton(this);
     m_optionsButton->setAutoRaise(true);
@@ -115,7 +106,7 @@ VySearchTextCustomRibbonToolButton::VySearchTextCustomRibbonToolButton(QWidget *
     for (const Option &option : options) {
         QAction *entry = menu->addAction(tr(option.text));
         entry->setCheckable(true);
-        entry->setChecked(searchSettings()->value(QLatin1String(option.key)).toBool());
+        entry->setChecked(vySettingBool(QLatin1String(option.key)));
         connect(entry, &QAction::toggled, this, option.slot);
     }
     m_optionsButton->setMenu(menu);
@@ -169,5 +160,5 @@ void VySearchTextCustomRibbonToolButton::onOptionSearchAnnotTextToggled(bool p_c
 void VySearchTextCustomRibbonToolButton::onSearchTextLineEditReturnPressed()
 {
     if (m_manager)
-        m_manager->executeCommand(203001, nullptr, nullptr);
+        m_manager->executeCommand(VyCommandId::SearchTextNext, nullptr, nullptr);
 }

@@ -1,10 +1,11 @@
 #include "VyTabClosePrompt.h"
 
+#include "VyAppCommandArguments.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
 #include "VyUserPrompts.h"
-#include "app/commands/VySavePDFDocumentCommand.h"
 
 #include <QCoreApplication>
 
@@ -39,9 +40,9 @@ VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_r
         decision.canContinueCloseOtherTabs = false;
         return decision;
     }
-    VySavePDFDocumentCommand::Arguments arguments;
+    VySavePDFDocumentArguments arguments;
     arguments.documentView = p_view;
-    const int command = document->isOpenedDirectly() ? 206 : 204;
+    const int command = document->isOpenedDirectly() ? VyCommandId::SaveViewDocumentAs : VyCommandId::SaveViewDocument;
     const int result = p_rootManager ? p_rootManager->executeCommand(command, &arguments, nullptr)
                                      : VyCommandResultCode::NoSuchCommand;
     // A cancelled save dialog also ends the command with 0: only a document

@@ -1,5 +1,6 @@
 #include "VyViewRibbonItems.h"
 
+#include "VyCommandId.h"
 #include "VyMainWidget.h"
 
 #include "VyAction.h"
@@ -40,30 +41,6 @@ VyCommandAction *createDataAction(QObject *parent, VyCommandManager *manager, in
 }
 
 } // namespace
-
-const QVector<double> &vyZoomFieldFactors()
-{
-    static const QVector<double> factors = {0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1,  1.25,
-                                            1.5,  1.75, 2,    3,      4,     6,    8,    10,  20,    40,   60, 80};
-    return factors;
-}
-
-QString vyZoomFieldText(double factor)
-{
-    return formatNumber(factor * 100.0, 'h', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
-}
-
-double vyParseZoomFieldText(const QString &text, bool *ok)
-{
-    QString t = text;
-    t.remove(QLatin1Char('%'));
-    t = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    bool parsed = false;
-    const double percent = t.toDouble(&parsed);
-    if (ok)
-        *ok = parsed;
-    return parsed ? percent / 100.0 : 0.0;
-}
 
 QToolButton *vyCreateCommandToolButton(QWidget *parent, VyCommandManager *manager, int commandId,
                                        const QString &iconPath, const QString &text, const QKeySequence &shortcut,
@@ -107,12 +84,12 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Goto");
 
-    QToolButton *first = vyCreateCommandToolButton(this, manager, 100200, QStringLiteral(":img/menu/page_first.svg"),
-                                                   tr("First page"), QKeySequence(tr("Ctrl+Home")),
-                                                   tr("Show the first page of the document."), path);
-    QToolButton *previous = vyCreateCommandToolButton(this, manager, 100201, QStringLiteral(":img/menu/page_prev.svg"),
-                                                      tr("Previous page"), QKeySequence(tr("Ctrl+PgUp")),
-                                                      tr("Step back one page."), path);
+    QToolButton *first = vyCreateCommandToolButton(
+            this, manager, VyCommandId::JumpToFirstPage, QStringLiteral(":img/menu/page_first.svg"), tr("First page"),
+            QKeySequence(tr("Ctrl+Home")), tr("Show the first page of the document."), path);
+    QToolButton *previous = vyCreateCommandToolButton(this, manager, VyCommandId::JumpToPreviousPage,
+                                                      QStringLiteral(":img/menu/page_prev.svg"), tr("Previous page"),
+                                                      QKeySequence(tr("Ctrl+PgUp")), tr("Step back one page."), path);
 
     m_pageNrLineEdit = new VyLineEdit(this);
     m_pageNrLineEdit->setFrame(false);
@@ -121,7 +98,7 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     m_pageNrLineEdit->setFixedWidth(30);
     m_pageNrLineEdit->setAlignment(Qt::AlignCenter);
     m_pageNrLineEdit->setToolTip(tr("Page number"));
-    if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, 100202))
+    if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, VyCommandId::JumpToPageNr))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyPageNrCustomRibbonItem::onJumpToPageXCommandActionCustomDataApplied);
     connect(m_pageNrLineEdit, &QLineEdit::editingFinished, this,
@@ -133,12 +110,12 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     m_pageCountLabel->setFixedWidth(30);
     m_pageCountLabel->setToolTip(tr("Page count"));
 
-    QToolButton *next =
-            vyCreateCommandToolButton(this, manager, 100203, QStringLiteral(":img/menu/page_next.svg"), tr("Next page"),
-                                      QKeySequence(tr("Ctrl+PgDown")), tr("Step forward one page."), path);
-    QToolButton *last =
-            vyCreateCommandToolButton(this, manager, 100204, QStringLiteral(":img/menu/page_last.svg"), tr("Last page"),
-                                      QKeySequence(tr("Ctrl+End")), tr("Show the last page of the document."), path);
+    QToolButton *next = vyCreateCommandToolButton(this, manager, VyCommandId::JumpToNextPage,
+                                                  QStringLiteral(":img/menu/page_next.svg"), tr("Next page"),
+                                                  QKeySequence(tr("Ctrl+PgDown")), tr("Step forward one page."), path);
+    QToolButton *last = vyCreateCommandToolButton(
+            this, manager, VyCommandId::JumpToLastPage, QStringLiteral(":img/menu/page_last.svg"), tr("Last page"),
+            QKeySequence(tr("Ctrl+End")), tr("Show the last page of the document."), path);
 
     layout->addWidget(first);
     layout->addWidget(previous);
@@ -188,7 +165,7 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     layout->setSpacing(0);
     const QString path = QStringLiteral("View -> Zoom");
 
-    QToolButton *out = vyCreateCommandToolButton(this, manager, 100400,
+    QToolButton *out = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomOut,
                                                  QStringLiteral(":img/menu/view_scale_minus.svg"), tr("Zoom out"),
                                                  QKeySequence(QKeySequence::ZoomOut), tr("Scale down the view."), path);
 
@@ -210,16 +187,16 @@ VyViewScaleCustomRibbonItem::VyViewScaleCustomRibbonItem(QWidget *parent, VyComm
     edit->setCompleter(nullptr);
     for (double factor : vyZoomFieldFactors())
         m_zoomComboBox->addItem(vyZoomFieldText(factor), factor);
-    if (VyCommandAction *action = createDataAction(m_zoomComboBox, manager, 100401))
+    if (VyCommandAction *action = createDataAction(m_zoomComboBox, manager, VyCommandId::ScaleViewTo))
         connect(action, &VyCommandAction::sCustomDataApplied, this,
                 &VyViewScaleCustomRibbonItem::onViewScaleToXCommandActionCustomDataApplied);
     connect(edit, &QLineEdit::editingFinished, this, &VyViewScaleCustomRibbonItem::onZoomLineEditEditingFinished);
     connect(m_zoomComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VyViewScaleCustomRibbonItem::onZoomComboBoxCurrentIndexChanged);
 
-    QToolButton *in = vyCreateCommandToolButton(this, manager, 100402, QStringLiteral(":img/menu/view_scale_plus.svg"),
-                                                tr("Zoom in"), QKeySequence(QKeySequence::ZoomIn),
-                                                tr("Scale up the view."), path);
+    QToolButton *in = vyCreateCommandToolButton(this, manager, VyCommandId::ZoomIn,
+                                                QStringLiteral(":img/menu/view_scale_plus.svg"), tr("Zoom in"),
+                                                QKeySequence(QKeySequence::ZoomIn), tr("Scale up the view."), path);
     layout->addWidget(out);
     layout->addWidget(m_zoomComboBox);
     layout->addWidget(in);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyRibbonCategory.h"
+#include "VyZoomFieldText.h"
 
 #include <QString>
 #include <QVariantHash>
@@ -15,14 +16,6 @@ class VyCommandManager;
 class VyLineEdit;
 class VyMainWidget;
 class VyValueChooseMenu;
-
-// The zoom factors offered by zoom fields, 1.0 = 100 %.
-const QVector<double> &vyZoomFieldFactors();
-// "6,25%" for 0.0625: two decimals unless they are zero, decimal comma.
-QString vyZoomFieldText(double factor);
-// The factor of a typed zoom text ("12,5 %" gives 0.125); ok false when the
-// text is no number.
-double vyParseZoomFieldText(const QString &text, bool *ok);
 
 // The page navigation item: first, previous, next and last page buttons
 // around the page number field and the page count.

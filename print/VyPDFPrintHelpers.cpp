@@ -3,6 +3,7 @@
 #include "VyApplication.h"
 #include "VyGeometry.h"
 #include "VyHelpers.h"
+#include "VyLengthUnits.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFPrintPagePlacement.h"
 #include "VySettings.h"

@@ -2,9 +2,10 @@
 
 #include "VyCustomTitlebarWindow.h"
 #include "VyGeometry.h"
+#include "VyLengthUnits.h"
 #include "VyPDFConversionUtils.h"
-#include "VyPDFPrintPagePlacement.h"
 #include "VyPDFPrintHelpers.h"
+#include "VyPDFPrintPagePlacement.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

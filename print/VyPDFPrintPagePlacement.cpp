@@ -1,6 +1,7 @@
 #include "VyPDFPrintPagePlacement.h"
 
 #include "VyGeometry.h"
+#include "VyLengthUnits.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFPage.h"
 #include "VyPDFPrintSettings.h"

@@ -3,14 +3,15 @@
 #include "VyApplication.h"
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"
+#include "VyLengthUnits.h"
 #include "VyMessageBox.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPrintHelpers.h"
 #include "VyPDFPrintMarginsEditWidget.h"
 #include "VyPDFPrintPagePlacement.h"
-#include "VyPDFPrintHelpers.h"
 #include "VySettings.h"
 
 #include <QCheckBox>

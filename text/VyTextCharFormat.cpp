@@ -237,19 +237,27 @@ bool VyTextCharFormat::fromByteArray(const QByteArray &p_bytes)
 {
     QDataStream stream(p_bytes);
     stream.setVersion(VyTextStreamVersion);
-    QColor color;
+    // The colour starts with its model. Only the models QColor knows are
+    // read as a colour (a QColor must not hold any other); anything else is
+    // passed over and reads as black.
+    qint8 model = 0;
+    QDataStream(p_bytes) >> model;
+    QColor color(Qt::black);
+    if (model >= QColor::Rgb && model <= QColor::ExtendedRgb) {
+        stream >> color;
+    } else {
+        quint16 channels[5];
+        stream >> model;
+        for (quint16 &channel : channels)
+            stream >> channel;
+    }
     double size = 0.0, spacing = 0.0;
     qint32 flags = 0;
-    stream >> color >> size >> spacing >> flags;
+    stream >> size >> spacing >> flags;
     QByteArray fontId;
     if (!readSizedBytes(stream, fontId) || !std::isfinite(size) || !std::isfinite(spacing) || size < 0.0
         || size > MaxStoredSize)
         return false;
-    // Only the colour models QColor knows; anything else reads as black.
-    const QColor::Spec model = color.spec();
-    if (model != QColor::Rgb && model != QColor::Hsv && model != QColor::Cmyk && model != QColor::Hsl
-        && model != QColor::ExtendedRgb)
-        color = QColor(Qt::black);
     VyTextCharFormatData &data = *d;
     data.color = color.toRgb();
     data.size = size;

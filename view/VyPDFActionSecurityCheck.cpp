@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QUrl>
 
+#include <vypdf_nav.h>
+
 namespace VyPDFActionSecurityCheck {
 
 namespace {
@@ -23,17 +25,17 @@ QString tr(const char *text)
 const char *settingsKey(int kind)
 {
     switch (kind) {
-    case 1:
+    case VYPDF_ACTION_GOTO:
         return "security/goto_action";
-    case 2:
+    case VYPDF_ACTION_REMOTEGOTO:
         return "security/remote_goto_action";
-    case 3:
+    case VYPDF_ACTION_URI:
         return "security/uri_action";
-    case 4:
+    case VYPDF_ACTION_LAUNCH:
         return "security/launch_action";
-    case 5:
+    case VYPDF_ACTION_NAMED:
         return "security/named_action";
-    case 6:
+    case VYPDF_ACTION_RESETFORM:
         return "security/reset_form_action";
     default:
         return nullptr;
@@ -75,25 +77,25 @@ QString questionText(int kind, const QString &detail)
 {
     QString text = tr("An action was triggered by the current PDF document.") + QStringLiteral("\n\n");
     switch (kind) {
-    case 1:
+    case VYPDF_ACTION_GOTO:
         text += tr("This action will jump to a location in this document.");
         break;
-    case 2:
+    case VYPDF_ACTION_REMOTEGOTO:
         text += tr("This action will jump to a location in another PDF document:") + QStringLiteral("\n\n") + detail;
         break;
-    case 3: {
+    case VYPDF_ACTION_URI: {
         const QString scheme = QUrl(detail).scheme();
         text += tr("This action will open the following website in your browser:") + QStringLiteral("\n\n") + detail
                 + QStringLiteral("\n\n") + tr("Scheme: %1").arg(scheme.isEmpty() ? tr("(none)") : scheme);
         break;
     }
-    case 4:
+    case VYPDF_ACTION_LAUNCH:
         text += tr("This action will open/launch the following file:") + QStringLiteral("\n\n") + detail;
         break;
-    case 5:
+    case VYPDF_ACTION_NAMED:
         text += tr("This action will perform the following named application task:") + QStringLiteral("\n\n") + detail;
         break;
-    case 6:
+    case VYPDF_ACTION_RESETFORM:
         text += tr("This action will reset certain form field. Data may get lost.");
         break;
     default:
@@ -109,14 +111,13 @@ bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *
         return false;
     // Launching a file, or an address that is not a web or mail address,
     // is asked every time.
-    const bool askAlways = kind == 4 || (kind == 3 && !isWebAddress(detail));
+    const bool askAlways = kind == VYPDF_ACTION_LAUNCH || (kind == VYPDF_ACTION_URI && !isWebAddress(detail));
     if (view && !askAlways) {
         const int remembered = view->actionTargetDecision(kind, detail);
         if (remembered != 0)
             return remembered == 1;
     }
-    const QVariant setting = vyViewSettings()->value(QLatin1String(key));
-    const int configured = setting.isValid() ? setting.toInt() : 0;
+    const int configured = vySettingInt(QLatin1String(key));
     if (configured == 2)
         return false;
     if (configured == 1 && !askAlways)

@@ -7,8 +7,8 @@
 class QWidget;
 class VyPDFDocumentView;
 
-// Asks before a document's action leaves the reader's control. Kinds: 1
-// go-to, 2 remote go-to, 3 URI, 4 launch, 5 named, 6 reset form.
+// Asks before a document's action leaves the reader's control. Kinds are the
+// engine's action kinds (VYPDF_ACTION_GOTO to VYPDF_ACTION_RESETFORM).
 //
 // Documents cannot be trusted: an answer is remembered per target (the file
 // or address) for the open document, never per kind of action; launching a

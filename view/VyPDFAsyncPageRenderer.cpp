@@ -147,13 +147,15 @@ void VyPDFAsyncPageRenderer::stop()
         m_state->deliveryCondition.wakeAll();
     }
     disconnect(thread, nullptr, this, nullptr);
+    // Never wait here: the worker may be inside the engine. It drops its
+    // result and ends on its own; the thread object goes when it has. The
+    // connection comes before the check, so that a worker ending between
+    // the two is not missed (deleting the thread drops its queued deletion).
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (thread->isFinished()) {
         delete thread;
         return;
     }
-    // Never wait here: the worker may be inside the engine. It drops its
-    // result and ends on its own; the thread object goes when it has.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     detachedThreads().removeAll(QPointer<QThread>());
     detachedThreads().append(QPointer<QThread>(thread));
 }

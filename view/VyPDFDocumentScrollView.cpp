@@ -5,8 +5,8 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyHelpers.h"
-#include "VyPDFConversionUtils.h"
 #include "VyInputWidgets.h"
+#include "VyLengthUnits.h"
 #include "VyStyleSheetLoader.h"
 
 #include <QBoxLayout>
@@ -135,7 +135,7 @@ void VyPDFDocumentScrollView::updateScrollBars()
     double left = 0, right = layout.size.width();
     const QList<int> &pages = m_singleView->visiblePages();
     if (!m_singleView->isContinuousViewMode() && !pages.isEmpty()) {
-        const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double gap = vySettingInt(QStringLiteral("view/page_gap"));
         const QRectF row = layout.rows[layout.pageSlots[pages.first()].row].contentRect;
         left = row.left() - gap;
         right = row.right() + gap;
@@ -304,7 +304,7 @@ void VyPDFDocumentRulerView::paintEvent(QPaintEvent *)
         return;
     }
     const bool horizontal = m_kind == 0;
-    const int unit = vyViewSettingInt(QStringLiteral("measure/unit"), 1);
+    const int unit = vyUserLengthUnit();
     const int n = subdivisions(unit);
     const int half = n / 2;
     const double zoom = m_singleView ? m_singleView->zoom() : 1.0;

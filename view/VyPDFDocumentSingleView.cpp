@@ -1,5 +1,6 @@
 #include "VyPDFDocumentSingleView.h"
 
+#include "VyCommandId.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
@@ -37,7 +38,7 @@ bool equalAtTwoDecimals(double a, double b)
 
 int pageGap()
 {
-    return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+    return vySettingInt(QStringLiteral("view/page_gap"));
 }
 
 } // namespace
@@ -48,8 +49,8 @@ VyPDFDocumentSingleView::VyPDFDocumentSingleView(QWidget *parent, VyPDFDocumentV
 {
     m_commandManager.setActive(true);
 
-    setViewModeValue(vyViewSettingInt(QStringLiteral("view/default_view_mode"), 0));
-    const int defaultZoom = vyViewSettingInt(QStringLiteral("view/default_zoom"), 1);
+    setViewModeValue(vySettingInt(QStringLiteral("view/default_view_mode")));
+    const int defaultZoom = vySettingInt(QStringLiteral("view/default_zoom"));
     if (defaultZoom == 0) {
         setZoom(1.0);
         m_zoomConstraint = 0;
@@ -101,30 +102,30 @@ void VyPDFDocumentSingleView::buildTextSelectToolbar()
         const char *description;
     };
     static const Button buttons[] = {
-            {1, 100700, ":img/menu/comment_text_highlight.svg", QT_TR_NOOP("Highlight"),
+            {1, VyCommandId::TextSelectToolbar + 0, ":img/menu/comment_text_highlight.svg", QT_TR_NOOP("Highlight"),
              QT_TR_NOOP("Highlight the selected text.")},
-            {2, 100701, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
+            {2, VyCommandId::TextSelectToolbar + 1, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
              QT_TR_NOOP("Underline the selected text.")},
-            {8, 100703, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
+            {8, VyCommandId::TextSelectToolbar + 3, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
              QT_TR_NOOP("Strike out the selected text.")},
-            {4, 100702, ":img/menu/comment_text_squiggly.svg", QT_TR_NOOP("Zig-zag underline"),
-             QT_TR_NOOP("Zig-zag underline the selected text.")},
-            {16, 100704, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
+            {4, VyCommandId::TextSelectToolbar + 2, ":img/menu/comment_text_squiggly.svg",
+             QT_TR_NOOP("Zig-zag underline"), QT_TR_NOOP("Zig-zag underline the selected text.")},
+            {16, VyCommandId::TextSelectToolbar + 4, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
              QT_TR_NOOP("Create a link at the selected text.")},
-            {32, 100705, ":img/menu/blackening_text.svg", QT_TR_NOOP("Blacken text"),
+            {32, VyCommandId::TextSelectToolbar + 5, ":img/menu/blackening_text.svg", QT_TR_NOOP("Blacken text"),
              QT_TR_NOOP("Blacken the selected text. Text contents get permanently removed.")},
-            {64, 100706, ":img/menu/edit_text_reconstruct.svg", QT_TR_NOOP("Reconstruct"),
+            {64, VyCommandId::TextSelectToolbar + 6, ":img/menu/edit_text_reconstruct.svg", QT_TR_NOOP("Reconstruct"),
              QT_TR_NOOP("Reconstruct an editable text area of the selected text.")},
-            {128, 100707, ":img/misc/copy.svg", QT_TR_NOOP("Copy text"),
+            {128, VyCommandId::TextSelectToolbar + 7, ":img/misc/copy.svg", QT_TR_NOOP("Copy text"),
              QT_TR_NOOP("Copy selected text to the clipboard.")},
-            {256, 100708, ":img/menu/start_create_bookmark.svg", QT_TR_NOOP("Add bookmark"),
+            {256, VyCommandId::TextSelectToolbar + 8, ":img/menu/start_create_bookmark.svg", QT_TR_NOOP("Add bookmark"),
              QT_TR_NOOP("Create a new bookmark at the position of selected text.")},
     };
     m_textSelectToolbar = new QToolBar(this);
     m_textSelectToolbar->setStyleSheet(QStringLiteral(".QToolBar {background: white; border: 1px solid gray; }"));
     m_textSelectToolbar->setIconSize(QSize(24, 24));
     m_textSelectToolbar->hide();
-    const int selected = vyViewSettingInt(QStringLiteral("view/text_select_toolbar/buttons"), 449);
+    const int selected = vySettingInt(QStringLiteral("view/text_select_toolbar/buttons"));
     for (const Button &b : buttons) {
         if (!(selected & b.bit))
             continue;
@@ -155,7 +156,7 @@ void VyPDFDocumentSingleView::updateTextSelectToolbar()
 {
     if (!m_textSelectToolbar)
         return;
-    const bool show = vyViewSettingBool(QStringLiteral("view/text_select_toolbar/enabled"), true) && m_toolbarWanted
+    const bool show = vySettingBool(QStringLiteral("view/text_select_toolbar/enabled")) && m_toolbarWanted
                       && m_toolbarPage >= 0 && visiblePages().contains(m_toolbarPage);
     if (!show) {
         m_textSelectToolbar->hide();
@@ -174,35 +175,35 @@ void VyPDFDocumentSingleView::updateTextSelectToolbar()
 void VyPDFDocumentSingleView::updateViewModeCommands()
 {
     for (int mode = 0; mode <= 5; ++mode)
-        m_commandManager.setCommandChecked(100000 + mode, mode == viewMode());
+        m_commandManager.setCommandChecked(VyCommandId::SwitchViewMode + mode, mode == viewMode());
 }
 
 void VyPDFDocumentSingleView::updateJumpCommands()
 {
     const int count = pageLayout().pageCount;
     const int page = actualPageNr();
-    m_commandManager.setCommandEnabled(100200, page > 0);
-    m_commandManager.setCommandEnabled(100201, page > 0);
-    m_commandManager.setCommandEnabled(100203, page < count - 1);
-    m_commandManager.setCommandEnabled(100204, page < count - 1);
+    m_commandManager.setCommandEnabled(VyCommandId::JumpToFirstPage, page > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::JumpToPreviousPage, page > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::JumpToNextPage, page < count - 1);
+    m_commandManager.setCommandEnabled(VyCommandId::JumpToLastPage, page < count - 1);
     QVariantHash data;
     data.insert(QStringLiteral("page_nr"), page);
     data.insert(QStringLiteral("page_count"), count);
-    m_commandManager.setCommandCustomData(100202, data);
+    m_commandManager.setCommandCustomData(VyCommandId::JumpToPageNr, data);
 }
 
 void VyPDFDocumentSingleView::updateScaleCommands()
 {
-    m_commandManager.setCommandEnabled(100400, zoom() > 0.01);
-    m_commandManager.setCommandEnabled(100402, zoom() < 80);
-    m_commandManager.setCommandCustomDataValue(100401, QStringLiteral("scale"), zoom());
-    m_commandManager.setCommandChecked(100403, zoom() == 1.0);
+    m_commandManager.setCommandEnabled(VyCommandId::ZoomOut, zoom() > 0.01);
+    m_commandManager.setCommandEnabled(VyCommandId::ZoomIn, zoom() < 80);
+    m_commandManager.setCommandCustomDataValue(VyCommandId::ScaleViewTo, QStringLiteral("scale"), zoom());
+    m_commandManager.setCommandChecked(VyCommandId::ScaleViewActualSize, zoom() == 1.0);
 }
 
 void VyPDFDocumentSingleView::updateConstraintCommands()
 {
     for (int c = 1; c <= 3; ++c)
-        m_commandManager.setCommandChecked(100499 + c, m_zoomConstraint == c);
+        m_commandManager.setCommandChecked(VyCommandId::ConstrainView + c, m_zoomConstraint == c);
 }
 
 void VyPDFDocumentSingleView::setActive(bool active)

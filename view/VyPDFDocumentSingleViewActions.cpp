@@ -8,6 +8,8 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 
+#include "VyAppCommandArguments.h"
+#include "VyCommandId.h"
 #include "VyGeometry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
@@ -15,7 +17,6 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPageGeometryCache.h"
 #include "vypdf_nav.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -27,7 +28,7 @@ namespace {
 
 double pageGapPx()
 {
-    return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+    return vySettingInt(QStringLiteral("view/page_gap"));
 }
 
 QString withDetail(const QString &text, const QString &detail)
@@ -43,9 +44,7 @@ void setMessage(QString *message, const QString &text)
 
 VyPDFActionStep readStep(VyPDFDocument *document, FPDF_ACTION action)
 {
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    const QList<VyPDFActionStep> chain =
-            engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    const QList<VyPDFActionStep> chain = vyPDFActionEngine()->readChain(document, action);
     for (const VyPDFActionStep &step : chain)
         if (step.action == action)
             return step;
@@ -94,34 +93,45 @@ QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION
     return steps;
 }
 
-namespace {
+VyPDFActionEngine::~VyPDFActionEngine() = default;
 
-// Resets the fields a ResetForm action names through the document's
-// form-fill environment.
-bool resetFormThroughEnvironment(VyPDFDocument *document, FPDF_ACTION action)
+QList<VyPDFActionStep> VyPDFActionEngine::readChain(VyPDFDocument *document, FPDF_ACTION action)
+{
+    return vyReadPDFActionChain(document, action);
+}
+
+// Resets the fields through the document's form-fill environment.
+bool VyPDFActionEngine::resetForm(VyPDFDocument *document, FPDF_ACTION action)
 {
     VyPDFDocumentFormField *form = document ? document->documentFormField() : nullptr;
     return form && form->doResetFormAction(action);
 }
 
-VyPDFActionEngine defaultActionEngine()
+bool VyPDFActionEngine::runJavaScript(VyPDFDocument *, const VyPDFActionOrigin &, FPDF_ACTION)
 {
-    VyPDFActionEngine engine;
-    engine.resetForm = resetFormThroughEnvironment;
+    return false;
+}
+
+namespace {
+
+VyPDFActionEngine *&installedActionEngine()
+{
+    static VyPDFActionEngine *engine = nullptr;
     return engine;
 }
 
 } // namespace
 
-VyPDFActionEngine &vyPDFActionEngine()
+VyPDFActionEngine *vyPDFActionEngine()
 {
-    static VyPDFActionEngine engine = defaultActionEngine();
-    return engine;
+    static VyPDFActionEngine base;
+    VyPDFActionEngine *engine = installedActionEngine();
+    return engine ? engine : &base;
 }
 
-void vyResetPDFActionEngine()
+void vySetPDFActionEngine(VyPDFActionEngine *engine)
 {
-    vyPDFActionEngine() = defaultActionEngine();
+    installedActionEngine() = engine;
 }
 
 bool VyPDFDocumentSingleView::checkActionSecurity(int kind, const QString &detail)
@@ -149,8 +159,8 @@ void VyPDFDocumentSingleView::runActionSteps(FPDF_ACTION action, const VyPDFActi
     VyPDFDocument *document = pdfDocument();
     if (!action || !documentView() || !document || !document->handle())
         return;
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    QList<VyPDFActionStep> chain = engine.readChain ? engine.readChain(document, action) : QList<VyPDFActionStep>();
+    VyPDFActionEngine *engine = vyPDFActionEngine();
+    QList<VyPDFActionStep> chain = engine->readChain(document, action);
     if (!wholeChain && chain.size() > 1)
         chain = chain.mid(0, 1);
     QString chainMessage;
@@ -158,36 +168,36 @@ void VyPDFDocumentSingleView::runActionSteps(FPDF_ACTION action, const VyPDFActi
         QString message;
         bool ok = true;
         switch (step.kind) {
-        case 1:
+        case VYPDF_ACTION_GOTO:
             if (!step.hasDestination) {
                 message = tr("An action could not be executed. The location within the current document is not found.");
                 ok = false;
             } else if (!step.destination.valid) {
                 message = tr("An action could not be executed. The location within the current document is not valid.");
                 ok = false;
-            } else if (checkActionSecurity(1, QString())) {
+            } else if (checkActionSecurity(VYPDF_ACTION_GOTO, QString())) {
                 gotoDestination(step.destination);
             }
             break;
-        case 2:
+        case VYPDF_ACTION_REMOTEGOTO:
             ok = executeRemoteGoToAction(step.target, step.action, &message);
             break;
-        case 3:
+        case VYPDF_ACTION_URI:
             ok = executeUriAction(step.target, &message);
             break;
-        case 4:
+        case VYPDF_ACTION_LAUNCH:
             ok = executeLaunchAction(step.target, &message);
             break;
-        case 5:
+        case VYPDF_ACTION_NAMED:
             ok = executeNamedAction(step.target, &message);
             break;
-        case 6:
-            if (document->documentFormField() && checkActionSecurity(6, QString()) && engine.resetForm)
-                engine.resetForm(document, step.action);
+        case VYPDF_ACTION_RESETFORM:
+            if (document->documentFormField() && checkActionSecurity(VYPDF_ACTION_RESETFORM, QString()))
+                engine->resetForm(document, step.action);
             break;
-        case 8:
-            if (engine.runJavaScript && origin && (origin->kind == 1 || origin->kind == 2))
-                engine.runJavaScript(document, *origin, step.action);
+        case VYPDF_ACTION_JAVASCRIPT:
+            if (origin && (origin->kind == VyPDFActionOrigin::Bookmark || origin->kind == VyPDFActionOrigin::Link))
+                engine->runJavaScript(document, *origin, step.action);
             break;
         default:
             chainMessage = tr("Some actions are currently not supported and could not be executed.");
@@ -216,7 +226,7 @@ bool VyPDFDocumentSingleView::executeGoToAction(FPDF_ACTION action, QString *mes
                    tr("An action could not be executed. The location within the current document is not valid."));
         return false;
     }
-    if (checkActionSecurity(1, QString()))
+    if (checkActionSecurity(VYPDF_ACTION_GOTO, QString()))
         gotoDestination(step.destination);
     return true;
 }
@@ -245,7 +255,7 @@ bool VyPDFDocumentSingleView::executeLaunchAction(const QString &filePath, QStri
         setMessage(message, withDetail(tr("An action could not be executed. File path is not valid:"), shown));
         return false;
     }
-    if (!checkActionSecurity(4, path))
+    if (!checkActionSecurity(VYPDF_ACTION_LAUNCH, path))
         return true;
     if (!QDesktopServices::openUrl(url)) {
         setMessage(message, withDetail(tr("Failed to open/launch file:"), path));
@@ -268,12 +278,12 @@ bool VyPDFDocumentSingleView::executeRemoteGoToAction(const QString &filePath, F
         setMessage(message, withDetail(tr("An action could not be executed. File path is not valid:"), shown));
         return false;
     }
-    if (!checkActionSecurity(2, path))
+    if (!checkActionSecurity(VYPDF_ACTION_REMOTEGOTO, path))
         return true;
-    VyOpenPDFDocumentsCommand::Arguments arguments;
+    VyOpenPDFDocumentsArguments arguments;
     arguments.filePaths << path;
     arguments.gotoActions << static_cast<void *>(action);
-    return m_commandManager.executeCommand(100, &arguments, nullptr) == 0;
+    return m_commandManager.executeCommand(VyCommandId::OpenPDFDocuments, &arguments, nullptr) == 0;
 }
 
 bool VyPDFDocumentSingleView::executeUriAction(const QString &uri, QString *message)
@@ -283,7 +293,7 @@ bool VyPDFDocumentSingleView::executeUriAction(const QString &uri, QString *mess
         setMessage(message, withDetail(tr("An action could not be executed. URI of the website is not valid:"), uri));
         return false;
     }
-    if (!checkActionSecurity(3, url.toString()))
+    if (!checkActionSecurity(VYPDF_ACTION_URI, url.toString()))
         return true;
     if (!QDesktopServices::openUrl(url)) {
         setMessage(message, withDetail(tr("Failed to open website:"), uri));
@@ -314,7 +324,7 @@ bool VyPDFDocumentSingleView::executeNamedAction(const QString &name, QString *m
                 withDetail(tr("An action could not be executed. The named application task is not supported:"), name));
         return false;
     }
-    if (!checkActionSecurity(5, tr(found->detail)))
+    if (!checkActionSecurity(VYPDF_ACTION_NAMED, tr(found->detail)))
         return true;
     const int actual = actualPageNr();
     if (name == QLatin1String("NextPage"))
@@ -326,9 +336,9 @@ bool VyPDFDocumentSingleView::executeNamedAction(const QString &name, QString *m
     else if (name == QLatin1String("LastPage"))
         gotoPage(2, pageLayout().pageCount - 1, true, false, true);
     else if (name == QLatin1String("Print"))
-        m_commandManager.executeCommand(700, nullptr, nullptr);
+        m_commandManager.executeCommand(VyCommandId::PrintPDFDocuments, nullptr, nullptr);
     else
-        m_commandManager.executeCommand(202, nullptr, nullptr);
+        m_commandManager.executeCommand(VyCommandId::SavePDFDocumentAs, nullptr, nullptr);
     return true;
 }
 
@@ -337,10 +347,9 @@ bool VyPDFDocumentSingleView::executeResetFormAction(FPDF_ACTION action)
     VyPDFDocument *document = pdfDocument();
     if (!action || !document || !document->documentFormField())
         return false;
-    if (!checkActionSecurity(6, QString()))
+    if (!checkActionSecurity(VYPDF_ACTION_RESETFORM, QString()))
         return true;
-    const VyPDFActionEngine &engine = vyPDFActionEngine();
-    return engine.resetForm && engine.resetForm(document, action);
+    return vyPDFActionEngine()->resetForm(document, action);
 }
 
 void VyPDFDocumentSingleView::gotoDestination(const VyPDFDestinationData &d)

@@ -130,8 +130,8 @@ const VyPDFPageLayout &VyPDFDocumentSingleViewBase::pageLayout()
     if (m_layoutDirty) {
         m_layoutDirty = false;
         m_layout.layoutPages(pageGeometries(), m_viewMode, m_rotation, m_zoom * vyViewDpiScale(),
-                             vyViewSettingInt(QStringLiteral("view/mode/count_max_multi_pages_per_row"), 2),
-                             double(vyViewSettingInt(QStringLiteral("view/page_gap"), 10)));
+                             vySettingInt(QStringLiteral("view/mode/count_max_multi_pages_per_row")),
+                             double(vySettingInt(QStringLiteral("view/page_gap"))));
     }
     return m_layout;
 }
@@ -180,7 +180,7 @@ QPointF VyPDFDocumentSingleViewBase::viewOffset()
         const QList<int> &pages = visiblePages();
         if (!pages.isEmpty()) {
             const int row = layout.pageSlots[pages.first()].row;
-            const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+            const double gap = vySettingInt(QStringLiteral("view/page_gap"));
             const QRectF r = layout.rows[row].contentRect.adjusted(-gap, -gap, gap, gap);
             if (r.width() < vw) {
                 x = r.left();
@@ -418,7 +418,7 @@ void VyPDFDocumentSingleViewBase::replaceDocumentView(VyPDFDocumentView *documen
 
 void VyPDFDocumentSingleViewBase::ensureRenderer()
 {
-    const bool async = vyViewSettingBool(QStringLiteral("view/render_async"), true);
+    const bool async = vySettingBool(QStringLiteral("view/render_async"));
     const bool isAsync = qobject_cast<VyPDFViewAsyncRenderer *>(m_renderer) != nullptr;
     const bool isImmediate = qobject_cast<VyPDFViewImmediateRenderer *>(m_renderer) != nullptr;
     if ((async && isAsync) || (!async && isImmediate))

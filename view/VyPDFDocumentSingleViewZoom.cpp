@@ -3,6 +3,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 
+#include "VyCommandId.h"
 #include "VyPDFViewEnv.h"
 
 #include "VyGeometry.h"
@@ -19,7 +20,7 @@ bool equalAtFiveDecimals(double a, double b)
 
 double pageGapPx()
 {
-    return vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+    return vySettingInt(QStringLiteral("view/page_gap"));
 }
 
 // The height of the source fitted into the target keeping its aspect ratio,
@@ -310,6 +311,6 @@ void VyPDFDocumentSingleView::applyHistoryEntry()
 
 void VyPDFDocumentSingleView::updateHistoryCommands()
 {
-    m_commandManager.setCommandEnabled(100300, m_historyIndex > 0);
-    m_commandManager.setCommandEnabled(100301, m_historyIndex < m_history.size() - 1);
+    m_commandManager.setCommandEnabled(VyCommandId::StepViewHistoryBack, m_historyIndex > 0);
+    m_commandManager.setCommandEnabled(VyCommandId::StepViewHistoryForward, m_historyIndex < m_history.size() - 1);
 }

@@ -1,7 +1,8 @@
 #include "VyPDFDocumentView.h"
 
+#include "VyCommandId.h"
 #include "VyPDFTextFragWriterInterface.h"
-#include "VyProgressPopup.h"
+#include "VyPDFGeneralProgressReporter.h"
 
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFDocumentSingleView.h"
@@ -17,6 +18,7 @@
 #include "VyStyleSheetLoader.h"
 
 #include <QCursor>
+#include <QTime>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTimer>
@@ -227,7 +229,7 @@ void VyPDFDocumentView::onSingleViewActualPageNrChanged(int p_previousPageNr, in
 void VyPDFDocumentView::updateSplitCommands()
 {
     for (int mode = 0; mode <= 2; ++mode)
-        commandManager()->setCommandChecked(200000 + mode, m_splitMode == mode);
+        commandManager()->setCommandChecked(VyCommandId::SplitView + mode, m_splitMode == mode);
 }
 
 void VyPDFDocumentView::setSplitMode(int mode, double ratio)
@@ -480,12 +482,14 @@ QList<int> VyPDFDocumentView::applyDocumentWideTextToAllPages(bool p_remove, boo
                                             p_useRange, p_firstPage, p_lastPage, p_usePageList, &p_pages, p_skipPage);
 }
 
-void VyPDFDocumentView::setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler)
+VyPDFReportReceiver::~VyPDFReportReceiver() = default;
+
+void VyPDFDocumentView::setReportReceiver(ReportReceiver place, VyPDFReportReceiver *receiver, QObject *owner)
 {
-    ReportReceiverEntry &entry = m_reportReceivers[int(receiver)];
+    ReportReceiverEntry &entry = m_reportReceivers[int(place)];
     entry.owner = owner;
     entry.owned = owner != nullptr;
-    entry.handler = std::move(handler);
+    entry.receiver = receiver;
 }
 
 namespace {
@@ -537,10 +541,8 @@ void VyPDFDocumentView::handleReport(VyReport *report)
     const VyReportSource source = report->source();
     for (int i = 0; i < ReportReceiverCount; ++i) {
         const ReportReceiverEntry &entry = m_reportReceivers[i];
-        if (!entry.handler || (entry.owned && !entry.owner) || reportIsFrom(ReportReceiver(i), source))
+        if (!entry.receiver || (entry.owned && !entry.owner) || reportIsFrom(ReportReceiver(i), source))
             continue;
-        // A copy: the receiver may replace its own entry while it runs.
-        const ReportHandler handler = entry.handler;
-        handler(report);
+        entry.receiver->receiveReport(report);
     }
 }

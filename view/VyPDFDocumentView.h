@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <functional>
-
 class QSplitter;
 class VyPDFDocument;
 class VyPDFDocumentScrollView;
@@ -22,6 +20,16 @@ class VyPDFDocumentViewFormField;
 class VyPDFDocumentViewOverlayMessageWidget;
 class VyReport;
 class VySideMenu;
+
+// What receives the change reports of a document view besides the view
+// itself: the side panels, the interaction manager and the comment pop-ups,
+// which live in the libraries above the view, implement it.
+class VyPDFReportReceiver
+{
+public:
+    virtual ~VyPDFReportReceiver();
+    virtual void receiveReport(VyReport *p_report) = 0;
+};
 
 // The view of one open PDF document in its tab. It owns the document (through
 // its base), the document commands, a splitter with one or two scroll views
@@ -140,10 +148,9 @@ public:
         InteractionManager, // source kind 3
         CommentPopupManager, // source kind 4
     };
-    using ReportHandler = std::function<void(VyReport *)>;
-    // Connects a receiver (an empty handler disconnects it). The handler is
-    // dropped when owner, if given, is destroyed.
-    void setReportReceiver(ReportReceiver receiver, QObject *owner, ReportHandler handler);
+    // Connects a receiver to its place (null disconnects it); not owned. It
+    // is dropped when owner, if given, is destroyed.
+    void setReportReceiver(ReportReceiver place, VyPDFReportReceiver *receiver, QObject *owner = nullptr);
 
     QString title(bool fullPath, bool markModified, bool markReadOnly) override;
     void attach() override;
@@ -203,7 +210,7 @@ private:
     {
         QPointer<QObject> owner;
         bool owned = false;
-        ReportHandler handler;
+        VyPDFReportReceiver *receiver = nullptr;
     };
     static constexpr int ReportReceiverCount = int(ReportReceiver::CommentPopupManager) + 1;
     ReportReceiverEntry m_reportReceivers[ReportReceiverCount];

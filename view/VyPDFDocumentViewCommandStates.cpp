@@ -5,6 +5,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFViewInteraction.h"
 
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 
 #include <cmath>
@@ -19,10 +20,17 @@ void VyPDFDocumentView::updateTextEditCommands()
         int last;
         int bit;
     };
+    using namespace VyCommandId;
     static const Entry entries[] = {
-            {203700, 203700, 0x8},   {203800, 203800, 0x10},  {203400, 203400, 0x20},
-            {203500, 203500, 0x40},  {203600, 203605, 0x80},  {203900, 203902, 0x100},
-            {204000, 204002, 0x200}, {204200, 204200, 0x400}, {204100, 204100, 0x800},
+            {EditTextColor, EditTextColor, 0x8},
+            {EditTextOpacity, EditTextOpacity, 0x10},
+            {EditTextFont, EditTextFont, 0x20},
+            {EditTextSize, EditTextSize, 0x40},
+            {EditTextStyle, EditTextStyle + 5, 0x80},
+            {EditTextAlign, EditTextAlign + 2, 0x100},
+            {EditTextVAlign, EditTextVAlign + 2, 0x200},
+            {EditTextCharSpacing, EditTextCharSpacing, 0x400},
+            {EditTextLineSpacing, EditTextLineSpacing, 0x800},
     };
     int features = 0;
     const bool hasTextBox = interaction() && interaction()->primaryTextBoxFeatures(&features);
@@ -40,11 +48,12 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool highlights = form && form->highlightFields();
     const bool hasAcroForm = form && form->hasAcroForm();
     const bool editorToolActive = isEditorHandToolActive();
-    commandManager()->setCommandChecked(203100, hasEnvironment && highlights);
-    commandManager()->setCommandEnabled(203100, hasEnvironment && hasAcroForm);
+    commandManager()->setCommandChecked(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && highlights);
+    commandManager()->setCommandEnabled(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && hasAcroForm);
     // Resetting chosen fields (203111) and exporting (203120, 203121) wait
     // for the field chooser and the export writer: they stay disabled.
-    commandManager()->setCommandEnabled(203110, hasEnvironment && hasAcroForm && !editorToolActive);
+    commandManager()->setCommandEnabled(VyCommandId::FormFieldsReset,
+                                        hasEnvironment && hasAcroForm && !editorToolActive);
 }
 
 QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)

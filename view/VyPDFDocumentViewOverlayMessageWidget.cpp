@@ -1,5 +1,6 @@
 #include "VyPDFDocumentViewOverlayMessageWidget.h"
 
+#include "VyCommandId.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 bool hasKnownKey(const QString &key)
 {
-    return !key.isEmpty() && vyViewSettings()->contains(key);
+    return !key.isEmpty() && vyAppSettings()->contains(key);
 }
 
 void setPointSize(QWidget *widget, int points, bool bold)
@@ -104,7 +105,7 @@ VyPDFDocumentViewOverlayMessageWidget::VyPDFDocumentViewOverlayMessageWidget(QWi
         m_doNotShowAgainCheckBox->hide();
     } else {
         m_doNotShowAgainCheckBox->show();
-        m_doNotShowAgainCheckBox->setChecked(!vyViewSettings()->value(m_settingsKey).toBool());
+        m_doNotShowAgainCheckBox->setChecked(!vyAppSettings()->value(m_settingsKey).toBool());
     }
 }
 
@@ -116,7 +117,7 @@ QString VyPDFDocumentViewOverlayMessageWidget::styleSheetPath(int kind)
 
 bool VyPDFDocumentViewOverlayMessageWidget::isWanted(const QString &settingsKey)
 {
-    return !hasKnownKey(settingsKey) || vyViewSettings()->value(settingsKey).toBool();
+    return !hasKnownKey(settingsKey) || vyAppSettings()->value(settingsKey).toBool();
 }
 
 QRect VyPDFDocumentViewOverlayMessageWidget::anchoredGeometry(const QSize &parentSize, const QSize &size, int anchor,
@@ -140,7 +141,7 @@ void VyPDFDocumentViewOverlayMessageWidget::placeInParent()
 void VyPDFDocumentViewOverlayMessageWidget::onCloseButtonClicked()
 {
     if (hasKnownKey(m_settingsKey))
-        vyViewSettings()->setValue(m_settingsKey, !m_doNotShowAgainCheckBox->isChecked());
+        vyAppSettings()->setValue(m_settingsKey, !m_doNotShowAgainCheckBox->isChecked());
     close();
 }
 
@@ -177,7 +178,7 @@ VyPDFSnapshotDocumentViewOverlayMessageWidget::VyPDFSnapshotDocumentViewOverlayM
 void VyPDFSnapshotDocumentViewOverlayMessageWidget::onSaveToFileButtonClicked()
 {
     if (auto *view = qobject_cast<VyPDFDocumentView *>(parentWidget())) {
-        if (view->commandManager()->executeCommand(203200, nullptr, nullptr) != 0)
+        if (view->commandManager()->executeCommand(VyCommandId::SaveSnapshotInClipboardToFile, nullptr, nullptr) != 0)
             return;
     }
     close();

@@ -6,6 +6,7 @@
 
 #include "VyHelpers.h"
 #include "VySettings.h"
+#include "VySettingsSchema.h"
 #include "VySideMenu.h"
 #include "VyToolbarScrollWidget.h"
 
@@ -19,13 +20,13 @@ struct TabEntry
 };
 
 // Opens the tab the settings name, when the menu is to be shown at start.
-void openTabFromSettings(VySideMenu *menu, const char *visibleKey, const char *tabKey, const char *fallback)
+void openTabFromSettings(VySideMenu *menu, const char *visibleKey, const char *tabKey)
 {
-    if (!vyViewSettingBool(QLatin1String(visibleKey), true))
+    if (!vySettingBool(QLatin1String(visibleKey)))
         return;
-    QString key = vyViewSettings()->value(QLatin1String(tabKey)).toString();
+    QString key = vyAppSettings()->value(QLatin1String(tabKey)).toString();
     if (key.isEmpty())
-        key = QLatin1String(fallback);
+        key = vySettingsSchemaEntry(QLatin1String(tabKey))->defaultValue.toString();
     VySideMenuTab *tab = menu->tab(key);
     if (!tab || !tab->tabButton() || !tab->tabButton()->isEnabled())
         return;
@@ -50,7 +51,7 @@ void VyPDFDocumentView::createLeftSideMenu()
     // The panels of the side-panel subsystem become the tabs' contents as
     // they are built.
     openTabFromSettings(m_leftSideMenu, "view/menu_visibility/left_side_menu",
-                        "view/menu_visibility/left_side_menu_tab_name", "pages");
+                        "view/menu_visibility/left_side_menu_tab_name");
 }
 
 void VyPDFDocumentView::createRightSideMenu()
@@ -70,7 +71,7 @@ void VyPDFDocumentView::createRightSideMenu()
     }
     m_rightSideMenu->setTabEnabled(QStringLiteral("props"), false);
     openTabFromSettings(m_rightSideMenu, "view/menu_visibility/right_side_menu",
-                        "view/menu_visibility/right_side_menu_tab_name", "quick");
+                        "view/menu_visibility/right_side_menu_tab_name");
 }
 
 void VyPDFDocumentView::updateToolSideMenu(int)

@@ -1,6 +1,6 @@
 #include "VyPDFMagnifyWindow.h"
 
-#include "VyViewRibbonItems.h"
+#include "VyZoomFieldText.h"
 
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"

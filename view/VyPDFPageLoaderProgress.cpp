@@ -1,7 +1,7 @@
 #include "VyPDFPageLoaderProgress.h"
 
 #include "VyPDFDocument.h"
-#include "VyProgressPopup.h"
+#include "VyPDFGeneralProgressReporter.h"
 
 #include <QTime>
 

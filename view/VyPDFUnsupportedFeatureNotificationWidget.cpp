@@ -21,7 +21,7 @@ const char *const ShowKey = "msg_overlay/unsupported_feature_reporting/show";
 
 bool reportingWanted()
 {
-    return vyViewSettingBool(QLatin1String(ShowKey), true);
+    return vySettingBool(QLatin1String(ShowKey));
 }
 
 } // namespace
@@ -165,7 +165,7 @@ void VyPDFUnsupportedFeatureNotificationWidget::placeInParent()
 
 void VyPDFUnsupportedFeatureNotificationWidget::on_closeButton_clicked()
 {
-    vyViewSettings()->setValue(QLatin1String(ShowKey), !m_ui->doNotShowAgainCheckBox->isChecked());
+    vyAppSettings()->setValue(QLatin1String(ShowKey), !m_ui->doNotShowAgainCheckBox->isChecked());
     m_features.clear();
     refresh();
 }

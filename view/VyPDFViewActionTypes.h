@@ -1,32 +1,32 @@
 #pragma once
 
-#include "fpdfview.h"
-#include "fpdf_doc.h"
 #include "VyPDFEngineAccess.h"
+
+#include <fpdf_doc.h>
+#include <fpdfview.h>
+#include <vypdf_nav.h>
 
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class VyPDFDocument;
 
-// Where an executed action comes from: kind 0 none or a form, 1 a bookmark,
-// 2 a link.
+// Where an executed action comes from.
 struct VyPDFActionOrigin
 {
-    int kind = 0;
+    enum Kind { None = 0, Bookmark = 1, Link = 2 }; // None: no origin or a form field
+    int kind = None;
     FPDF_BOOKMARK bookmark = nullptr;
     FPDF_LINK link = nullptr;
 };
 
-// One action of a chain with what the view needs of it. Kinds: 0
-// unsupported, 1 GoTo, 2 GoToR, 3 URI, 4 Launch, 5 Named, 6 ResetForm,
-// 7 SubmitForm, 8 JavaScript.
+// One action of a chain with what the view needs of it; its kind is one of
+// the engine's action kinds (VYPDF_ACTION_UNSUPPORTED to
+// VYPDF_ACTION_JAVASCRIPT).
 struct VyPDFActionStep
 {
     FPDF_ACTION action = nullptr;
-    int kind = 0;
+    int kind = VYPDF_ACTION_UNSUPPORTED;
     QString target; // the URI, the file path or the name of a named action
     bool hasDestination = false;
     VyPDFDestinationData destination;
@@ -36,18 +36,23 @@ struct VyPDFActionStep
 // with its kind, its target text and, for go-to actions, its destination.
 QList<VyPDFActionStep> vyReadPDFActionChain(VyPDFDocument *document, FPDF_ACTION action);
 
-// The engine services the view's actions use, replaceable as a whole (tests
-// put their own in). readChain reads the document by default; resetForm and
-// runJavaScript have no default and do nothing until set.
-struct VyPDFActionEngine
+// The services the view's actions use. The base reads chains from the
+// document (vyReadPDFActionChain) and leaves reset-form and JavaScript
+// actions undone; the forms layer above the view installs one that serves
+// them, and tests install their own.
+class VyPDFActionEngine
 {
+public:
+    virtual ~VyPDFActionEngine();
     // The action followed by its Next actions, depth first, each once.
-    std::function<QList<VyPDFActionStep>(VyPDFDocument *document, FPDF_ACTION action)> readChain = vyReadPDFActionChain;
+    virtual QList<VyPDFActionStep> readChain(VyPDFDocument *document, FPDF_ACTION action);
     // Resets the fields a ResetForm action names; false when it could not.
-    std::function<bool(VyPDFDocument *document, FPDF_ACTION action)> resetForm;
-    // Runs a JavaScript action of a link or bookmark.
-    std::function<bool(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action)> runJavaScript;
+    virtual bool resetForm(VyPDFDocument *document, FPDF_ACTION action);
+    // Runs a JavaScript action of a link or bookmark; false when it did not run.
+    virtual bool runJavaScript(VyPDFDocument *document, const VyPDFActionOrigin &origin, FPDF_ACTION action);
 };
 
-VyPDFActionEngine &vyPDFActionEngine();
-void vyResetPDFActionEngine();
+// The installed engine, never null: the base until one is set.
+VyPDFActionEngine *vyPDFActionEngine();
+// Not owned; null restores the base.
+void vySetPDFActionEngine(VyPDFActionEngine *engine);

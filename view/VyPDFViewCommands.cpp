@@ -5,12 +5,13 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
 
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 
 namespace R = VyCommandResultCode;
 
 VySplitViewCommand::VySplitViewCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(200000 + p_mode, p_context), m_mode(p_mode)
+    : VyCommand(VyCommandId::SplitView + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VySplitViewCommand::doExecute()
@@ -24,7 +25,9 @@ int VySplitViewCommand::doExecute()
     return R::Done;
 }
 
-VyRulersVisibleCommand::VyRulersVisibleCommand(VyCommandContext *p_context) : VyCommand(200200, p_context) { }
+VyRulersVisibleCommand::VyRulersVisibleCommand(VyCommandContext *p_context)
+    : VyCommand(VyCommandId::RulersVisible, p_context)
+{ }
 
 int VyRulersVisibleCommand::doExecute()
 {
@@ -38,7 +41,7 @@ int VyRulersVisibleCommand::doExecute()
 }
 
 VyJumpToPageCommand::VyJumpToPageCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(100200 + p_mode, p_context), m_mode(p_mode)
+    : VyCommand(VyCommandId::JumpToPage + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VyJumpToPageCommand::doExecute()
@@ -55,7 +58,7 @@ int VyJumpToPageCommand::doExecute()
 }
 
 VyScrollViewCommand::VyScrollViewCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(100600 + p_mode, p_context), m_mode(p_mode)
+    : VyCommand(VyCommandId::ScrollView + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VyScrollViewCommand::doExecute()
@@ -70,7 +73,7 @@ int VyScrollViewCommand::doExecute()
 }
 
 VySwitchViewModeCommand::VySwitchViewModeCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(100000 + p_mode, p_context), m_mode(p_mode)
+    : VyCommand(VyCommandId::SwitchViewMode + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VySwitchViewModeCommand::doExecute()
@@ -93,15 +96,15 @@ int VyRotateViewCommand::doExecute()
     VyPDFDocumentSingleView *view = contextAs<VyPDFDocumentSingleView>();
     if (!view)
         return R::WrongContext;
-    if (id() == 100100 || id() == 100101)
-        view->rotateView(id() == 100100);
+    if (id() == VyCommandId::RotateViewLeft || id() == VyCommandId::RotateViewRight)
+        view->rotateView(id() == VyCommandId::RotateViewLeft);
     else
-        view->setRotation(id() - 100102);
+        view->setRotation(id() - VyCommandId::RotateViewTo);
     return R::Done;
 }
 
 VyScaleViewCommand::VyScaleViewCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(100400 + p_mode, p_context), m_mode(p_mode)
+    : VyCommand(VyCommandId::ScaleView + p_mode, p_context), m_mode(p_mode)
 { }
 
 int VyScaleViewCommand::doExecute()
@@ -118,7 +121,7 @@ int VyScaleViewCommand::doExecute()
 }
 
 VyConstrainViewCommand::VyConstrainViewCommand(VyCommandContext *p_context, int p_constraint)
-    : VyCommand(100499 + p_constraint, p_context), m_constraint(p_constraint)
+    : VyCommand(VyCommandId::ConstrainView + p_constraint, p_context), m_constraint(p_constraint)
 { }
 
 int VyConstrainViewCommand::doExecute()
@@ -133,7 +136,8 @@ int VyConstrainViewCommand::doExecute()
 }
 
 VyStepViewHistoryCommand::VyStepViewHistoryCommand(VyCommandContext *p_context, bool p_back)
-    : VyCommand(p_back ? 100300 : 100301, p_context), m_back(p_back)
+    : VyCommand(p_back ? VyCommandId::StepViewHistoryBack : VyCommandId::StepViewHistoryForward, p_context),
+      m_back(p_back)
 { }
 
 int VyStepViewHistoryCommand::doExecute()
@@ -148,7 +152,7 @@ int VyStepViewHistoryCommand::doExecute()
 }
 
 VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
-    : VyPendingCommand(100700 + p_button, p_context)
+    : VyPendingCommand(VyCommandId::TextSelectToolbar + p_button, p_context)
 { }
 
 VyFormFieldsHightlightSwitchCommand::VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context)
@@ -193,40 +197,39 @@ void vyRegisterViewCommandClasses()
     if (registered)
         return;
     registered = true;
-    VyCommandRegistry::setFactory("VySplitViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VySplitViewCommand(c, id - 200000);
+    using namespace VyCommandId;
+    VyCommandRegistry::setFactory(SplitView, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VySplitViewCommand(c, id - SplitView);
     });
-    VyCommandRegistry::setFactory("VyRulersVisibleCommand", [](VyCommandContext *c, int) -> VyCommand * {
-        return new VyRulersVisibleCommand(c);
+    VyCommandRegistry::setFactory(
+            RulersVisible, [](VyCommandContext *c, int) -> VyCommand * { return new VyRulersVisibleCommand(c); });
+    VyCommandRegistry::setFactory(JumpToPage, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyJumpToPageCommand(c, id - JumpToPage);
     });
-    VyCommandRegistry::setFactory("VyJumpToPageCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyJumpToPageCommand(c, id - 100200);
+    VyCommandRegistry::setFactory(ScrollView, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyScrollViewCommand(c, id - ScrollView);
     });
-    VyCommandRegistry::setFactory("VyScrollViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyScrollViewCommand(c, id - 100600);
+    VyCommandRegistry::setFactory(SwitchViewMode, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VySwitchViewModeCommand(c, id - SwitchViewMode);
     });
-    VyCommandRegistry::setFactory("VySwitchViewModeCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VySwitchViewModeCommand(c, id - 100000);
+    VyCommandRegistry::setFactory(
+            RotateView, [](VyCommandContext *c, int id) -> VyCommand * { return new VyRotateViewCommand(c, id); });
+    VyCommandRegistry::setFactory(ScaleView, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyScaleViewCommand(c, id - ScaleView);
     });
-    VyCommandRegistry::setFactory("VyRotateViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyRotateViewCommand(c, id);
+    VyCommandRegistry::setFactory(ConstrainView, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyConstrainViewCommand(c, id - ConstrainView);
     });
-    VyCommandRegistry::setFactory("VyScaleViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyScaleViewCommand(c, id - 100400);
+    VyCommandRegistry::setFactory(StepViewHistory, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyStepViewHistoryCommand(c, id == StepViewHistoryBack);
     });
-    VyCommandRegistry::setFactory("VyConstrainViewCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyConstrainViewCommand(c, id - 100499);
+    VyCommandRegistry::setFactory(TextSelectToolbar, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyTextSelectToolbarCommand(c, id - TextSelectToolbar);
     });
-    VyCommandRegistry::setFactory("VyStepViewHistoryCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyStepViewHistoryCommand(c, id == 100300);
-    });
-    VyCommandRegistry::setFactory("VyTextSelectToolbarCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyTextSelectToolbarCommand(c, id - 100700);
-    });
-    VyCommandRegistry::setFactory("VyFormFieldsHightlightSwitchCommand", [](VyCommandContext *c, int) -> VyCommand * {
+    VyCommandRegistry::setFactory(VyCommandId::FormFieldsHightlightSwitch, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyFormFieldsHightlightSwitchCommand(c);
     });
-    VyCommandRegistry::setFactory("VyFormFieldsResetCommand", [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyFormFieldsResetCommand(c, id - 203110);
+    VyCommandRegistry::setFactory(VyCommandId::FormFieldsReset, [](VyCommandContext *c, int id) -> VyCommand * {
+        return new VyFormFieldsResetCommand(c, id - VyCommandId::FormFieldsReset);
     });
 }

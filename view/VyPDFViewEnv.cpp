@@ -21,29 +21,6 @@ double vyViewDpiScale()
     return scale;
 }
 
-VySettings *vyViewSettings()
-{
-    if (VyApplication *app = VyApplication::instance())
-        if (app->settings())
-            return app->settings();
-    static VySettings *defaults = new VySettings();
-    return defaults;
-}
-
-int vyViewSettingInt(const QString &key, int defaultValue)
-{
-    const QVariant v = vyViewSettings()->value(key);
-    bool ok = false;
-    const int value = qRound(v.toDouble(&ok));
-    return v.isValid() && ok ? value : defaultValue;
-}
-
-bool vyViewSettingBool(const QString &key, bool defaultValue)
-{
-    const QVariant v = vyViewSettings()->value(key);
-    return v.isValid() && v.canConvert<bool>() ? v.toBool() : defaultValue;
-}
-
 int vyPageGeometryCount(const VyPDFPageGeometryCache *cache)
 {
     return cache ? qMin(cache->pageCount(), cache->pages().size()) : 0;

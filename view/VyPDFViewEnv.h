@@ -4,20 +4,16 @@
 #include <QSizeF>
 #include <QString>
 
+#include "VySettings.h"
+
 class VyPDFPageGeometryCache;
-class VySettings;
 
 // What the view reads of the application and the document model's geometry
-// cache, in one place.
+// cache, in one place. Settings come through VySettings.h (vyAppSettings,
+// vySettingInt, vySettingBool).
 
 // Pixels per point at zoom 1 (physical DPI of the primary screen / 72).
 double vyViewDpiScale();
-
-// The application's settings store; without a running application a store
-// of the schema defaults, created on first use.
-VySettings *vyViewSettings();
-int vyViewSettingInt(const QString &key, int defaultValue);
-bool vyViewSettingBool(const QString &key, bool defaultValue);
 
 int vyPageGeometryCount(const VyPDFPageGeometryCache *cache);
 // Displayed size in points, own rotation in quarter turns and the normalised

@@ -2,8 +2,8 @@
 
 #include "VyAction.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
-#include "VyDocument.h"
 #include "VyHelpers.h"
 #include "VyMenu.h"
 #include "VyStyleSheetLoader.h"
@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+
+VyDocumentTabViewAccess::~VyDocumentTabViewAccess() = default;
 
 // ---------------------------------------------------------------- tab button
 
@@ -29,20 +31,19 @@ VyDocumentTabButton::VyDocumentTabButton(QWidget *parent, VyDocumentTabBar *bar,
     layout->setContentsMargins(10, 0, 5, 0);
     layout->setSpacing(3);
 
-    const VyDocumentTabViewAccess &access = bar ? bar->viewAccess() : VyDocumentTabViewAccess();
+    VyDocumentTabViewAccess *access = bar ? bar->viewAccess() : nullptr;
     QString title, tooltip;
-    if (docView && access.title) {
-        title = access.title(docView, 0);
-        tooltip = access.title(docView, 1);
+    if (docView && access) {
+        title = access->tabTitle(docView, 0);
+        tooltip = access->tabTitle(docView, 1);
     }
     m_label = new VyAutoTextShorteningLabel(title, this);
     if (!tooltip.isEmpty())
         m_label->setToolTip(tooltip);
     layout->addWidget(m_label);
-    VyDocument *document = docView && access.document ? access.document(docView) : nullptr;
-    if (document) {
-        m_label->setSuffix(document->isModified() ? QStringLiteral("*") : QString());
-        connect(document, &VyDocument::sModifiedChanged, this, &VyDocumentTabButton::onDocumentModifiedChanged);
+    if (docView && access) {
+        m_label->setSuffix(access->isModified(docView) ? QStringLiteral("*") : QString());
+        access->followModified(docView, this);
     }
 
     m_closeButton = new QPushButton(this);
@@ -75,11 +76,11 @@ QString VyDocumentTabButton::tabText(bool withSuffix) const
 
 void VyDocumentTabButton::updateTitle()
 {
-    const VyDocumentTabViewAccess &access = m_bar ? m_bar->viewAccess() : VyDocumentTabViewAccess();
-    if (!m_docView || !access.title)
+    VyDocumentTabViewAccess *access = m_bar ? m_bar->viewAccess() : nullptr;
+    if (!m_docView || !access)
         return;
-    m_label->setText(access.title(m_docView, 0));
-    m_label->setToolTip(access.title(m_docView, 1));
+    m_label->setText(access->tabTitle(m_docView, 0));
+    m_label->setToolTip(access->tabTitle(m_docView, 1));
 }
 
 void VyDocumentTabButton::onCloseButtonClicked()
@@ -87,7 +88,7 @@ void VyDocumentTabButton::onCloseButtonClicked()
     emit sTabCloseRequest(this);
 }
 
-void VyDocumentTabButton::onDocumentModifiedChanged(VyDocument *, bool p_modified)
+void VyDocumentTabButton::onDocumentModifiedChanged(bool p_modified)
 {
     m_label->setSuffix(p_modified ? QStringLiteral("*") : QString());
     if (m_bar)
@@ -203,8 +204,9 @@ void VyDocumentTabBar::setupContextMenu(VyCommandManager *manager)
     {
         int id;
         const char *text;
-    } commands[] = {
-            {300, QT_TR_NOOP("Close tab")}, {301, QT_TR_NOOP("Close all tabs")}, {302, QT_TR_NOOP("Close other tabs")}};
+    } commands[] = {{VyCommandId::CloseDocuments, QT_TR_NOOP("Close tab")},
+                    {VyCommandId::CloseAllDocuments, QT_TR_NOOP("Close all tabs")},
+                    {VyCommandId::CloseOtherDocuments, QT_TR_NOOP("Close other tabs")}};
     for (const auto &command : commands) {
         VyCommandAction *action = manager->createAction(command.id, QIcon(), tr(command.text), false, 0);
         if (!action)

@@ -3,25 +3,29 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class VyAutoTextShorteningLabel;
 class VyCommandManager;
-class VyDocument;
 class VyDocumentTabBar;
+class VyDocumentTabButton;
 class VyMenu;
 
-// The views shown in document tabs belong to the main window layer; the tab
-// bar knows them as widgets and reaches their titles and documents through
-// these functions, which the owner installs.
-struct VyDocumentTabViewAccess
+// What the bar shows of the views in its tabs. The views and their
+// documents belong to the layers above the kit; the owner of the bar (the
+// document group view) implements this interface and sets it on the bar.
+class VyDocumentTabViewAccess
 {
-    // kind 0: the text of the tab, kind 1: its tooltip.
-    std::function<QString(QWidget *p_view, int p_kind)> title;
-    std::function<VyDocument *(QWidget *p_view)> document;
+public:
+    virtual ~VyDocumentTabViewAccess();
+    // p_kind 0: the text of the tab, 1: its tooltip.
+    virtual QString tabTitle(QWidget *p_view, int p_kind) const = 0;
+    // Whether the view's document has unsaved changes.
+    virtual bool isModified(QWidget *p_view) const = 0;
+    // Hands every later change of the view's modified state to
+    // VyDocumentTabButton::onDocumentModifiedChanged of p_tab while the tab lives.
+    virtual void followModified(QWidget *p_view, VyDocumentTabButton *p_tab) = 0;
 };
 
 // One tab of the document tab bar, bound to one document view.
@@ -51,7 +55,7 @@ signals:
 
 public slots:
     void onCloseButtonClicked();
-    void onDocumentModifiedChanged(VyDocument *p_document, bool p_modified);
+    void onDocumentModifiedChanged(bool p_modified);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -78,8 +82,10 @@ class VyDocumentTabBar : public QWidget
 public:
     explicit VyDocumentTabBar(QWidget *parent = nullptr);
 
-    void setViewAccess(const VyDocumentTabViewAccess &access) { m_access = access; }
-    const VyDocumentTabViewAccess &viewAccess() const { return m_access; }
+    // Not owned; it must outlive the bar's tabs. Without one the tabs show
+    // no title and no modified marker.
+    void setViewAccess(VyDocumentTabViewAccess *access) { m_access = access; }
+    VyDocumentTabViewAccess *viewAccess() const { return m_access; }
 
     void setupContextMenu(VyCommandManager *manager);
     void addTab(QWidget *docView);
@@ -122,5 +128,5 @@ private:
     QToolButton *m_listButton = nullptr;
     VyMenu *m_tabsListMenu = nullptr;
     VyMenu *m_contextMenu = nullptr;
-    VyDocumentTabViewAccess m_access;
+    VyDocumentTabViewAccess *m_access = nullptr;
 };

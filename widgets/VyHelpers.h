@@ -1,17 +1,13 @@
 #pragma once
 // Stateless text, number, path, icon and platform helpers.
 
-#include "VyPDFConversionUtils.h"
-
 #include <QIcon>
-#include <QKeySequence>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QKeyEvent;
 class QWidget;
 
 QIcon loadIcon(const QString &iconPath);
@@ -28,7 +24,6 @@ QString formatNumberList(const QVector<float> &numbers, QChar separator, int pre
 bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
 bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
 bool splitTrailingInteger(const QString &text, int *number, QString *prefix = nullptr);
-// romanNumeral (VyPDFConversionUtils.h) is one of these helpers as well.
 
 QString joinStrings(const QStringList &items, const QString &separator);
 int countLines(const QString &text);
@@ -38,10 +33,6 @@ QString removeWhitespace(const QString &text);
 // A tooltip that shows the text as it stands: text Qt would take for rich
 // text is escaped and wrapped so that its tags show literally.
 QString plainTextToolTip(const QString &text);
-QList<QKeySequence> keySequencesForKeyEvent(const QKeyEvent *event);
-// The character the key gives without Shift, for the US layout's shifted
-// punctuation; a null character when the text is not such a symbol.
-QChar unshiftedCharacter(const QString &keyText);
 
 // Single running instance of the program named p_name: a lock file of that
 // name in the user's runtime folder. Returns true when another live instance

@@ -1,11 +1,10 @@
 #include "VyMenu.h"
 
 #include "VyApplication.h"
-#include "VyGeometry.h"
 #include "VyHelpers.h"
 #include "VyInputWidgets.h"
-#include "VyPDFConversionUtils.h"
-#include "VyPDFLibrary.h"
+#include "VyLengthUnits.h"
+#include "VyModalLoop.h"
 #include "VySettings.h"
 
 #include <QColorDialog>
@@ -169,18 +168,6 @@ void VyOpacityPickMenu::onOpacityLineEditEditingFinished()
 
 // ---------------------------------------------------------------- value menu
 
-int userLengthUnit()
-{
-    if (auto *app = qobject_cast<VyApplication *>(QCoreApplication::instance()))
-        if (VySettings *settings = app->settings()) {
-            bool ok = false;
-            const int unit = settings->value(QStringLiteral("measure/unit")).toInt(&ok);
-            if (ok && unit >= 0 && unit < VyLengthUnitCount)
-                return unit;
-        }
-    return VyLengthUnitCentimeter;
-}
-
 VyValueChooseMenu::VyValueChooseMenu(QWidget *parent, double value, int decimals, const QVector<double> &presets,
                                      bool customValueAllowed, bool limitToRange, double minimum, double maximum,
                                      bool lengthUnits, int storageUnit)
@@ -248,7 +235,7 @@ QString VyValueChooseMenu::valueText(double value) const
 {
     if (!m_lengthUnits)
         return formatNumber(value, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(','));
-    const int unit = userLengthUnit();
+    const int unit = vyUserLengthUnit();
     const double shown = convertLength(value, m_storageUnit, unit);
     return formatNumber(shown, 'h', m_decimals).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ')
            + lengthUnitName(unit);
@@ -268,11 +255,13 @@ void VyValueChooseMenu::onAboutToShow()
 {
     bool matched = false;
     const QList<QAction *> presets = presetActions();
+    // A preset is checked when it reads as the value does.
+    const QString shownValue = valueText(m_value);
     for (QAction *action : presets) {
         const double data = action->data().toDouble();
         if (m_lengthUnits)
             action->setText(valueText(data));
-        const bool equal = fuzzyEqual(data, m_value, m_decimals);
+        const bool equal = valueText(data) == shownValue;
         action->setChecked(equal);
         matched = matched || equal;
     }
@@ -339,7 +328,7 @@ void VyValueChooseMenu::onCustomValueOKButtonClicked()
         } else {
             number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
-                number = convertLength(number, userLengthUnit(), m_storageUnit);
+                number = convertLength(number, vyUserLengthUnit(), m_storageUnit);
         }
     } else {
         number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
@@ -356,8 +345,7 @@ void VyValueChooseMenu::onCustomValueOKButtonClicked()
 
 QColor chooseColorModal(QWidget *parent, const QColor &initial)
 {
-    VyPDFRenderBlocker renderBlocker;
-    VyPDFPlatformPumpBlocker pumpBlocker;
+    VyModalLoopGuard modalLoop;
     QColorDialog dialog(initial, parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted)

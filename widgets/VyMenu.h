@@ -108,10 +108,6 @@ private:
     int m_storageUnit;
 };
 
-// The user's length unit (the setting "measure/unit"); centimetres when the
-// application has no settings.
-int userLengthUnit();
-
 enum VyColorPickMenuPickType { PickTypeAutomatic = 0, PickTypeNone = 1, PickTypeColor = 2 };
 Q_DECLARE_METATYPE(VyColorPickMenuPickType)
 

@@ -1,7 +1,7 @@
 #include "VyMessageBox.h"
 
 #include "VyHelpers.h"
-#include "VyPDFLibrary.h"
+#include "VyModalLoop.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -69,13 +69,13 @@ QPushButton *makeCancelButton(QWidget *parent, const QString &text)
     return button;
 }
 
-// Runs the box in a local event loop, holding the render and pump blockers,
-// and collects the result when the box closes.
+// Runs the box in a local event loop, announced as a modal loop (the
+// document library holds its render and pump blockers through it), and
+// collects the result when the box closes.
 template<typename Box, typename Result>
 Result runModal(Box *box, Result result)
 {
-    VyPDFRenderBlocker renderBlocker;
-    VyPDFPlatformPumpBlocker pumpBlocker;
+    VyModalLoopGuard modalLoop;
     box->show();
     centerOnScreen(box);
     QEventLoop loop;

@@ -1,4 +1,5 @@
 #include "VyApplication.h"
+#include "VyMainWidgetInterface.h"
 #include "VySettings.h"
 
 #include <QFile>
@@ -8,17 +9,19 @@
 #include <QTest>
 #include <QWindow>
 
-// Stand-ins with the class names the application looks for.
-class VyCustomTitlebarWindow : public QWidget
+// A stand-in main widget: it names the window it sits in as its main window
+// and records the shortcuts it is handed, taking Ctrl+S only.
+class StandInMainWidget : public QWidget, public VyMainWidgetInterface
 {
-    Q_OBJECT
-};
-
-class VyMainWidget : public QWidget
-{
-    Q_OBJECT
 public:
     using QWidget::QWidget;
+    QWidget *mainWindow() const override { return window() == this ? nullptr : window(); }
+    bool triggerShortcut(const QKeySequence &p_sequence) override
+    {
+        triggered.append(p_sequence);
+        return p_sequence == QKeySequence(Qt::CTRL + Qt::Key_S);
+    }
+    QList<QKeySequence> triggered;
 };
 
 class TestApplication : public QObject
@@ -351,43 +354,37 @@ private slots:
 
     void shortcutOverrideReachesTheMainWidget()
     {
-        VyCustomTitlebarWindow window;
-        auto *mainWidget = new VyMainWidget(&window);
+        QWidget window;
+        auto *mainWidget = new StandInMainWidget(&window);
         window.show();
         QVERIFY(window.windowHandle());
+        QCOMPARE(app()->findMainWindow().first, &window);
         QCOMPARE(app()->findMainWindow().second, mainWidget);
-
-        QList<QKeySequence> triggered;
-        app()->setShortcutDispatch(
-                [](const QKeyEvent *p_event) {
-                    return QList<QKeySequence> {QKeySequence(),
-                                                QKeySequence(int(p_event->modifiers()) | p_event->key())};
-                },
-                [&](QWidget *p_mainWidget, const QKeySequence &p_sequence) {
-                    if (p_mainWidget != mainWidget)
-                        return false;
-                    triggered.append(p_sequence);
-                    return p_sequence == QKeySequence(Qt::CTRL + Qt::Key_S);
-                });
 
         QKeyEvent save(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
         save.ignore();
         QCoreApplication::sendEvent(window.windowHandle(), &save);
         QVERIFY(save.isAccepted());
-        QCOMPARE(triggered, QList<QKeySequence>({QKeySequence(Qt::CTRL + Qt::Key_S)}));
+        QCOMPARE(mainWidget->triggered, QList<QKeySequence>({QKeySequence(Qt::CTRL + Qt::Key_S)}));
 
         QKeyEvent repeated(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier, QString(), true);
         repeated.ignore();
         QCoreApplication::sendEvent(window.windowHandle(), &repeated);
-        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(mainWidget->triggered.size(), 1);
 
         QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_P, Qt::ControlModifier);
         other.ignore();
         QCoreApplication::sendEvent(window.windowHandle(), &other);
-        QCOMPARE(triggered.size(), 2);
+        QCOMPARE(mainWidget->triggered.size(), 2);
         QVERIFY(!other.isAccepted());
+    }
 
-        app()->setShortcutDispatch({}, {});
+    void mainWidgetOutsideItsWindowIsNotFound()
+    {
+        // A main widget that is a window of its own has no main window.
+        StandInMainWidget alone;
+        alone.show();
+        QCOMPARE(app()->findMainWindow().second, nullptr);
     }
 };
 

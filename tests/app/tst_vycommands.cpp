@@ -3,10 +3,7 @@
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommandRegistry.h"
-#ifdef VY_HAVE_APP_COMMANDS
-#include "VyPDFViewCommands.h"
-#include "commands/VyApplicationCommands.h"
-#endif
+#include "VyPendingCommand.h"
 
 #include <QMenu>
 #include <QSet>
@@ -89,14 +86,6 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-#ifdef VY_HAVE_APP_COMMANDS
-        VyApplicationCommands::install();
-        vyRegisterViewCommandClasses();
-#endif
-    }
-
     void bodyChecksInOrder_data()
     {
         QTest::addColumn<int>("arguments"); // 0 none, 1 own, 2 foreign
@@ -211,23 +200,25 @@ private slots:
         VyCommandManager root;
         auto *first = new VyCommandManager(&root);
         auto *second = new VyCommandManager(&root);
-        auto *firstCommand = new TestCommand(203000, &context);
-        auto *secondCommand = new TestCommand(203000, &context);
+        auto *firstCommand = new TestCommand(VyCommandId::SearchText, &context);
+        auto *secondCommand = new TestCommand(VyCommandId::SearchText, &context);
         first->addCommand(firstCommand);
         second->addCommand(secondCommand);
 
         first->setActive(false);
-        QCOMPARE(first->executeCommand(203000, nullptr, nullptr), 0);
+        QCOMPARE(first->executeCommand(VyCommandId::SearchText, nullptr, nullptr), 0);
         QCOMPARE(firstCommand->runs, 0);
         QCOMPARE(secondCommand->runs, 1);
 
         second->setActive(false);
-        QCOMPARE(root.executeCommand(203000, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
-        QCOMPARE(first->executeCommand(203000, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
+        QCOMPARE(root.executeCommand(VyCommandId::SearchText, nullptr, nullptr),
+                 int(VyCommandResultCode::NoSuchCommand));
+        QCOMPARE(first->executeCommand(VyCommandId::SearchText, nullptr, nullptr),
+                 int(VyCommandResultCode::NoSuchCommand));
         QCOMPARE(firstCommand->runs + secondCommand->runs, 1);
 
         first->setActive(true);
-        QCOMPARE(second->executeCommand(203000, nullptr, nullptr), 0);
+        QCOMPARE(second->executeCommand(VyCommandId::SearchText, nullptr, nullptr), 0);
         QCOMPARE(firstCommand->runs, 1);
 
         // An inactive root hides everything.
@@ -240,12 +231,12 @@ private slots:
     void duplicateIdIsDeleted()
     {
         VyCommandManager root;
-        auto *kept = new TestCommand(600, nullptr);
-        QPointer<TestCommand> duplicate = new TestCommand(600, nullptr);
+        auto *kept = new TestCommand(VyCommandId::Quit, nullptr);
+        QPointer<TestCommand> duplicate = new TestCommand(VyCommandId::Quit, nullptr);
         QVERIFY(root.addCommand(kept));
         QVERIFY(!root.addCommand(duplicate));
         QVERIFY(duplicate.isNull());
-        QCOMPARE(root.findCommand(600), kept);
+        QCOMPARE(root.findCommand(VyCommandId::Quit), kept);
     }
 
     void stateBroadcastReachesEveryAction()
@@ -253,7 +244,7 @@ private slots:
         VyCommandManager root;
         auto *child = new VyCommandManager(&root);
         auto *grandChild = new VyCommandManager(child);
-        root.addCommand(new TestCommand(600, nullptr));
+        root.addCommand(new TestCommand(VyCommandId::Quit, nullptr));
         VyCommandAction *rootAction = root.createAction(600, QIcon(), "root", true);
         VyCommandAction *deepAction = grandChild->createAction(600, QIcon(), "deep", true);
         VyCommandAction *otherAction = grandChild->createAction(601, QIcon(), "other", true);
@@ -284,8 +275,8 @@ private slots:
         TestContext context;
         VyCommandManager root;
         auto *document = new VyCommandManager(&root);
-        root.addCommand(new TestCommand(600, &context));
-        document->addCommand(new TestCommand(203000, &context));
+        root.addCommand(new TestCommand(VyCommandId::Quit, &context));
+        document->addCommand(new TestCommand(VyCommandId::SearchText, &context));
         document->setCommandEnabled(203000, false);
         QList<VyCommandAction *> actions = {root.createAction(600, QIcon(), "a", true),
                                             root.createAction(203000, QIcon(), "b"),
@@ -317,7 +308,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(200500, &context);
+        auto *command = new TestCommand(VyCommandId::CommentStrokeColor, &context);
         root.addCommand(command);
         VyCommandAction *action = root.createAction(200500, QIcon(), "colour", true);
         VyCommandAction *twin = root.createAction(200500, QIcon(), "twin", true);
@@ -336,8 +327,8 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *entryCommand = new TestCommand(200900, &context);
-        auto *defaultCommand = new TestCommand(200901, &context);
+        auto *entryCommand = new TestCommand(VyCommandId::CommentLineEndingStyle, &context);
+        auto *defaultCommand = new TestCommand(VyCommandId::CommentLineEndStyle, &context);
         root.addCommand(entryCommand);
         root.addCommand(defaultCommand);
 
@@ -372,7 +363,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(200500, &context);
+        auto *command = new TestCommand(VyCommandId::CommentStrokeColor, &context);
         root.addCommand(command);
         QToolButton button;
         auto *menu = new QMenu(&button);
@@ -390,7 +381,7 @@ private slots:
     {
         TestContext context;
         VyCommandManager root;
-        auto *command = new TestCommand(600, &context);
+        auto *command = new TestCommand(VyCommandId::Quit, &context);
         root.addCommand(command);
         const QKeySequence sequence(Qt::CTRL + Qt::Key_Q);
         QWidget holder;
@@ -426,7 +417,7 @@ private slots:
     void actionsLeaveTheirManager()
     {
         VyCommandManager root;
-        root.addCommand(new TestCommand(600, nullptr));
+        root.addCommand(new TestCommand(VyCommandId::Quit, nullptr));
         VyCommandAction *action = root.createAction(600, QIcon(), "a");
         QVERIFY(root.actions().contains(action));
         delete action;
@@ -553,42 +544,18 @@ private slots:
         QCOMPARE(int(registration->scope), scope);
         QCOMPARE(registration->ids, ids);
 
-        const bool real = VyCommandRegistry::hasFactory(className);
-#ifdef VY_HAVE_APP_COMMANDS
-        // The application and view commands of the commands and view libraries
-        // are real classes.
-        static const QSet<QByteArray> builtCommands = {"VyNewEmptyDocumentCommand",
-                                                       "VyOpenPDFDocumentsCommand",
-                                                       "VySavePDFDocumentCommand",
-                                                       "VyCloseDocumentsCommand",
-                                                       "VyQuitCommand",
-                                                       "VyPrintPDFDocumentsCommand",
-                                                       "VyShowMagnifyWindowCommand",
-                                                       "VyGetMagnifyWindowCommand",
-                                                       "VyMainSearchTextCommand",
-                                                       "VyOpenHelpWebsiteCommand",
-                                                       "VyOpenAboutDialogCommand",
-                                                       "VyOpenPDFSplitMergeToolCommand",
-                                                       "VyOpenPDFFileSizeReduceToolCommand",
-                                                       "VyOpenFTFontInspector",
-                                                       "VyImportPDFDocumentCommand",
-                                                       "VyExportPDFDocumentCommand",
-                                                       "VyDigitalSignPDFCommand",
-                                                       "VyEditSettingsCommand",
-                                                       "VySwitchViewModeCommand",
-                                                       "VyRotateViewCommand",
-                                                       "VyJumpToPageCommand",
-                                                       "VyScaleViewCommand",
-                                                       "VyScrollViewCommand",
-                                                       "VyConstrainViewCommand",
-                                                       "VyStepViewHistoryCommand",
-                                                       "VyTextSelectToolbarCommand"};
-        if (builtCommands.contains(className))
-            QVERIFY(real);
-#endif
-        if (!real) {
+        // The command classes live above this library; their test programs
+        // check that the real classes register (tests/program). Here a class
+        // is stood in for by a stub, a pending one by a plain pending command.
+        const int classId = registration->classId;
+        const bool real = VyCommandRegistry::hasFactory(classId);
+        if (!real && pending) {
+            VyCommandRegistry::setFactory(classId, [](VyCommandContext *p_context, int p_id) {
+                return new VyPendingCommand(p_id, p_context);
+            });
+        } else if (!real) {
             VyCommandRegistry::setFactory(
-                    className, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
+                    classId, [](VyCommandContext *p_context, int p_id) { return new StubCommand(p_id, p_context); });
         }
 
         // The three managers of the tree, each registering its scope.
@@ -601,7 +568,7 @@ private slots:
         VyCommandRegistry::registerCommands(VyCommandScope::Document, document, &documentContext);
         VyCommandRegistry::registerCommands(VyCommandScope::View, view, &viewContext);
         if (!real)
-            VyCommandRegistry::removeFactory(className);
+            VyCommandRegistry::removeFactory(classId);
 
         VyCommandManager *owners[3] = {&root, document, view};
         VyCommandContext *contexts[3] = {&mainContext, &documentContext, &viewContext};
@@ -615,11 +582,11 @@ private slots:
                 QVERIFY2(command, qPrintable(QString::number(id)));
                 QCOMPARE(command->id(), id);
                 QCOMPARE(command->context(), contexts[s]);
-                QCOMPARE(command->isEnabled(), !disabled.contains(id) && !(pending && real));
+                QCOMPARE(command->isEnabled(), !disabled.contains(id) && !pending);
                 QCOMPARE(command->isChecked(), false);
                 if (real)
                     QCOMPARE(QByteArray(command->metaObject()->className()), className);
-                if (pending && real) {
+                if (pending) {
                     command->setEnabled(true);
                     QVERIFY(!command->isEnabled());
                     QCOMPARE(owners[s]->executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::Failed));
@@ -641,7 +608,7 @@ private slots:
         for (int id : {-1, 2, 99, 1601 + 1, 100800, 204700, 900001})
             QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));
         for (const VyCommandClassRegistration &registration : VyCommandRegistry::classes()) {
-            if (VyCommandRegistry::hasFactory(registration.className))
+            if (VyCommandRegistry::hasFactory(registration.classId))
                 continue;
             for (int id : registration.ids)
                 QCOMPARE(root.executeCommand(id, nullptr, nullptr), int(VyCommandResultCode::NoSuchCommand));

@@ -5,7 +5,7 @@
 #include "VyPDFAnnotationHelper.h"
 #include "VyPDFConversionUtils.h"
 #include "VyPDFLibrary.h"
-#include "VyTestPdfWriter.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include <fpdf_save.h>
 

@@ -1,8 +1,8 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
-#include "VyTestPdf.h"
-#include "VyTestUser.h"
+#include "../common/VyTestPdfWriter.h"
+#include "../common/VyTestUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +15,27 @@ namespace {
 
 constexpr qint64 MemoryLimit = 10485760;
 
-VyTestPdf pagesOfSizes(const QVector<QSizeF> &p_sizes)
+QVector<VyTestPdfPage> pagesOfSizes(const QVector<QSizeF> &p_sizes)
 {
-    VyTestPdf pdf;
+    QVector<VyTestPdfPage> pages;
     for (const QSizeF &size : p_sizes) {
-        VyTestPage page;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, size.width(), size.height());
-        pdf.pages.append(page);
+        pages.append(page);
     }
+    return pages;
+}
+
+VyTestPdfWriter writerOf(const QVector<VyTestPdfPage> &p_pages)
+{
+    VyTestPdfWriter pdf;
+    pdf.addPages(p_pages);
     return pdf;
 }
 
-VyTestPdf onePage()
+VyTestPdfWriter onePage()
 {
-    return pagesOfSizes({QSizeF(200, 300)});
+    return writerOf(pagesOfSizes({QSizeF(200, 300)}));
 }
 
 QStringList backupFilesIn(const QString &p_dir)
@@ -113,12 +120,13 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("pages");
 
-        VyTestPdf encrypted = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)});
-        encrypted.pages[0].content = VyTestPdf::fillRect(10, 10, 20, 20, 1, 0, 0);
+        QVector<VyTestPdfPage> encryptedPages = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)});
+        encryptedPages[0].content = VyTestPdfWriter::fillRect(10, 10, 20, 20, 1, 0, 0);
+        VyTestPdfWriter encrypted = writerOf(encryptedPages);
         // The file holds the password's Latin-1 bytes; the document passes
         // it on as UTF-8 and the engine must match the two.
-        encrypted.userPassword = "s\xE9same";
-        const QByteArray plain = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)}).build();
+        encrypted.setUserPassword("s\xE9same");
+        const QByteArray plain = writerOf(pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200)})).build();
         QByteArray brokenXref = plain;
         const int xref = brokenXref.lastIndexOf("xref\n0 ");
         brokenXref.replace(xref, 4, "xerf"); // the engine must rebuild the table
@@ -139,7 +147,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(int, pages);
         const QString file = path(QStringLiteral("states.pdf"));
-        QVERIFY(VyTestPdf::writeFile(file, bytes));
+        QVERIFY(VyTestPdfWriter::writeFile(file, bytes));
         VyPDFDocument document(file, password, nullptr);
         QCOMPARE(document.loadState(), state);
         QCOMPARE(document.pageCount(), pages);
@@ -159,11 +167,11 @@ private slots:
 
     void truncatedFileNeverCrashes()
     {
-        VyTestPdf pdf = pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200), QSizeF(100, 100)});
+        VyTestPdfWriter pdf = writerOf(pagesOfSizes({QSizeF(200, 300), QSizeF(300, 200), QSizeF(100, 100)}));
         const QByteArray whole = pdf.build();
         for (int cut : {10, whole.size() / 3, whole.size() / 2, whole.size() - 30}) {
             const QString file = path(QStringLiteral("truncated.pdf"));
-            QVERIFY(VyTestPdf::writeFile(file, whole.left(cut)));
+            QVERIFY(VyTestPdfWriter::writeFile(file, whole.left(cut)));
             VyPDFDocument document(file, QString(), nullptr);
             QVERIFY2(document.loadState() == 0 || document.loadState() == 6,
                      qPrintable(QString::number(document.loadState())));
@@ -236,8 +244,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(name);
-        VyTestPdf pdf = onePage();
-        pdf.exactSize = size;
+        VyTestPdfWriter pdf = onePage();
+        pdf.setExactSize(size);
         QVERIFY(pdf.write(file));
         QCOMPARE(QFileInfo(file).size(), size);
 
@@ -275,11 +283,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("report.pdf"));
-        VyTestPdf pdf = onePage();
-        pdf.exactSize = MemoryLimit + 100;
+        VyTestPdfWriter pdf = onePage();
+        pdf.setExactSize(MemoryLimit + 100);
         QVERIFY(pdf.write(file));
         for (const char *taken : {".000.bak", ".001.bak"})
-            QVERIFY(VyTestPdf::writeFile(file + QLatin1String(taken), "someone else's copy"));
+            QVERIFY(VyTestPdfWriter::writeFile(file + QLatin1String(taken), "someone else's copy"));
         {
             VyPDFDocument first(file, QString(), nullptr);
             QCOMPARE(first.openMode(), int(VyPDFOpenModeBackupCopy));
@@ -300,8 +308,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("shared.pdf"));
-        VyTestPdf pdf = onePage();
-        pdf.exactSize = MemoryLimit;
+        VyTestPdfWriter pdf = onePage();
+        pdf.setExactSize(MemoryLimit);
         QVERIFY(pdf.write(file));
         const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
                          | QFile::WriteOther;
@@ -374,8 +382,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("big.pdf"));
-        VyTestPdf pdf = onePage();
-        pdf.exactSize = MemoryLimit;
+        VyTestPdfWriter pdf = onePage();
+        pdf.setExactSize(MemoryLimit);
         QVERIFY(pdf.write(file));
         {
             VyPDFDocument document(file, QString(), nullptr);
@@ -447,8 +455,8 @@ private slots:
 
     void unsupportedFeatureReportedAtOpening()
     {
-        VyTestPdf pdf = onePage();
-        pdf.catalogEntries = "/Collection << /Type /Collection >>";
+        VyTestPdfWriter pdf = onePage();
+        pdf.setCatalogEntries("/Collection << /Type /Collection >>");
         const QString file = path(QStringLiteral("collection.pdf"));
         QVERIFY(pdf.write(file));
         QSignalSpy spy(VyPDFLibrary::instance(), &VyPDFLibrary::sUnsupportedFeatureReported);

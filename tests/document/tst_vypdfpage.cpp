@@ -3,7 +3,7 @@
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
-#include "VyTestPdf.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include "../common/VyTestPdfWriter.h"
 
@@ -31,15 +31,15 @@ bool saveCopy(FPDF_DOCUMENT p_document, const QString &p_path)
 }
 
 // Five pages told apart by their widths 101 .. 105.
-VyTestPdf fivePages()
+QVector<VyTestPdfPage> fivePages()
 {
-    VyTestPdf pdf;
+    QVector<VyTestPdfPage> pages;
     for (int i = 0; i < 5; ++i) {
-        VyTestPage page;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, 101 + i, 200);
-        pdf.pages.append(page);
+        pages.append(page);
     }
-    return pdf;
+    return pages;
 }
 
 QVector<double> pageWidths(VyPDFDocument &p_document)
@@ -72,10 +72,12 @@ class TstVyPDFPage : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString write(const VyTestPdf &p_pdf, const QString &p_name)
+    QString write(const QVector<VyTestPdfPage> &p_pages, const QString &p_name)
     {
         const QString file = m_dir.filePath(p_name);
-        return p_pdf.write(file) ? file : QString();
+        VyTestPdfWriter pdf;
+        pdf.addPages(p_pages);
+        return pdf.write(file) ? file : QString();
     }
 
 private slots:
@@ -117,14 +119,14 @@ private slots:
         QFETCH(QSizeF, size);
         QFETCH(int, rotation);
         QFETCH(QRectF, box);
-        VyTestPdf pdf;
-        VyTestPage first;
+        QVector<VyTestPdfPage> pdf;
+        VyTestPdfPage first;
         first.mediaBox = QRectF(0, 0, 10, 10);
-        VyTestPage page;
+        VyTestPdfPage page;
         page.mediaBox = mediaBox;
         page.cropBox = cropBox;
         page.rotate = rotate;
-        pdf.pages << first << page;
+        pdf << first << page;
         VyPDFDocument document(write(pdf, QStringLiteral("geometry.pdf")), QString(), nullptr);
         QCOMPARE(document.loadState(), 0);
         QSignalSpy loaded(&document, &VyPDFDocument::sAfterPageLoaded);
@@ -284,10 +286,10 @@ private slots:
         QFETCH(double, zoom);
         QFETCH(int, viewRotation);
         QFETCH(QSize, size);
-        VyTestPdf pdf;
-        VyTestPage page;
+        QVector<VyTestPdfPage> pdf;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, 595.28, 841.89);
-        pdf.pages << page;
+        pdf << page;
         VyPDFDocument document(write(pdf, QStringLiteral("size.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
         const QImage image = loaded->render(zoom, viewRotation, nullptr, true, false, false, nullptr);
@@ -329,8 +331,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QPoint, red);
         QFETCH(QPoint, white);
-        VyTestPdf pdf;
-        VyTestPage page;
+        QVector<VyTestPdfPage> pdf;
+        VyTestPdfPage page;
         page.rotate = pageRotate;
         QRectF area(0, 0, 200, 300);
         if (cropBox.isNull()) {
@@ -344,12 +346,12 @@ private slots:
         // so its top edge is area.bottom()); outside a crop box the media
         // box is green so that a wrong crop shows.
         if (cropBox.isNull())
-            page.content = VyTestPdf::fillRect(0, 250, 50, 50, 1, 0, 0);
+            page.content = VyTestPdfWriter::fillRect(0, 250, 50, 50, 1, 0, 0);
         else
-            page.content = VyTestPdf::fillRect(0, 0, 500, 600, 0, 1, 0)
-                           + VyTestPdf::fillRect(area.left(), area.top(), area.width(), area.height(), 1, 1, 1)
-                           + VyTestPdf::fillRect(area.left(), area.bottom() - 50, 50, 50, 1, 0, 0);
-        pdf.pages << page;
+            page.content = VyTestPdfWriter::fillRect(0, 0, 500, 600, 0, 1, 0)
+                           + VyTestPdfWriter::fillRect(area.left(), area.top(), area.width(), area.height(), 1, 1, 1)
+                           + VyTestPdfWriter::fillRect(area.left(), area.bottom() - 50, 50, 50, 1, 0, 0);
+        pdf << page;
         VyPDFDocument document(write(pdf, QStringLiteral("rotation.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
         QVERIFY(loaded && loaded->isLoaded());
@@ -389,13 +391,14 @@ private slots:
 
     void renderClip()
     {
-        VyTestPdf pdf;
-        VyTestPage page;
+        QVector<VyTestPdfPage> pdf;
+        VyTestPdfPage page;
         page.mediaBox = QRectF(0, 0, 400, 300);
         // A red bar at x 100-105 from the top down to y 200, and a blue
         // line one point high at y 249-250 (pixel row 50).
-        page.content = VyTestPdf::fillRect(100, 200, 5, 100, 1, 0, 0) + VyTestPdf::fillRect(0, 249, 400, 1, 0, 0, 1);
-        pdf.pages << page;
+        page.content = VyTestPdfWriter::fillRect(100, 200, 5, 100, 1, 0, 0)
+                       + VyTestPdfWriter::fillRect(0, 249, 400, 1, 0, 0, 1);
+        pdf << page;
         VyPDFDocument document(write(pdf, QStringLiteral("clip.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
         const QImage full = loaded->render(1.0, 0, nullptr, false, false, false, nullptr);
@@ -498,11 +501,9 @@ private slots:
     // image is the unblocked one and the count is left as it was.
     void renderIgnoringBlock()
     {
-        VyTestPdf pdf;
-        VyTestPage page;
-        page.content = VyTestPdf::fillRect(10, 10, 50, 50, 1, 0, 0);
-        pdf.pages << page;
-        VyPDFDocument document(write(pdf, QStringLiteral("ignoring.pdf")), QString(), nullptr);
+        VyTestPdfPage page;
+        page.content = VyTestPdfWriter::fillRect(10, 10, 50, 50, 1, 0, 0);
+        VyPDFDocument document(write({page}, QStringLiteral("ignoring.pdf")), QString(), nullptr);
         const auto loaded = document.page(0, true).toStrongRef();
         const QRectF clip(0, 200, 100, 100);
         const QImage expected = loaded->render(2.0, 1, &clip, true, true, false, nullptr);
@@ -554,9 +555,9 @@ private slots:
 
     void renderFromSeveralThreads()
     {
-        VyTestPdf pdf = fivePages();
-        for (int i = 0; i < pdf.pages.size(); ++i)
-            pdf.pages[i].content = VyTestPdf::fillRect(10 * i, 20, 30, 40, 1, 0, 0);
+        QVector<VyTestPdfPage> pdf = fivePages();
+        for (int i = 0; i < pdf.size(); ++i)
+            pdf[i].content = VyTestPdfWriter::fillRect(10 * i, 20, 30, 40, 1, 0, 0);
         VyPDFDocument document(write(pdf, QStringLiteral("threads.pdf")), QString(), nullptr);
         QVector<QImage> expected;
         for (int i = 0; i < 5; ++i)

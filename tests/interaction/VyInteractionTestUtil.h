@@ -20,8 +20,8 @@
 
 inline void vyInteractionTestInit()
 {
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-    vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
+    vyAppSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
     VyPDFLibrary::instance()->initialize();
     VyPDFDocumentViewInteraction::install();
     qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
@@ -39,13 +39,16 @@ inline VyPDFDocumentView *vyMakeInteractionView(const QString &p_path, VyCommand
 }
 
 // The type and entity count of every report the view's hub hands on.
-struct VyReportLog
+struct VyReportLog : VyPDFReportReceiver
 {
     QList<QPair<int, int>> reports; // type, entity count
     void attach(VyPDFDocumentView *p_view, QObject *p_owner)
     {
-        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PagesPanel, p_owner,
-                                  [this](VyReport *r) { reports << qMakePair(r->type(), r->entities().size()); });
+        p_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PagesPanel, this, p_owner);
+    }
+    void receiveReport(VyReport *p_report) override
+    {
+        reports << qMakePair(p_report->type(), p_report->entities().size());
     }
 };
 

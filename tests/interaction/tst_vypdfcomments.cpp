@@ -9,8 +9,9 @@
 #include "VyPDFToolManager.h"
 #include "VyPDFViewTools.h"
 
+#include "VyCommandId.h"
 #include "VyPDFAnnotationHelper.h"
-#include "VyTestPdfWriter.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include <QClipboard>
 #include <QTemporaryDir>
@@ -100,24 +101,24 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(m_path, &m_root));
         VyCommandManager *commands = view->commandManager();
-        QVERIFY(commands->ownCommand(200100)->isChecked());
-        for (int id = 200101; id <= 200142; ++id)
+        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Hand)->isChecked());
+        for (int id = VyCommandId::ActivateTool + 1; id <= VyCommandId::ActivateTool + 42; ++id)
             QVERIFY2(!commands->ownCommand(id)->isChecked(), qPrintable(QString::number(id)));
-        QVERIFY(!commands->isCommandEnabled(203200));
+        QVERIFY(!commands->isCommandEnabled(VyCommandId::SaveSnapshotInClipboardToFile));
         VyActivateToolCommand::Arguments on;
-        QCOMPARE(commands->ownCommand(200102)->execute(&on, nullptr), 0);
-        QCOMPARE(vyToolManager(view.data())->activeToolId(), 2);
-        QVERIFY(commands->ownCommand(200102)->isChecked());
+        QCOMPARE(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::ZoomToArea)->execute(&on, nullptr), 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), int(VyToolId::ZoomToArea));
+        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::ZoomToArea)->isChecked());
         // Run unchecked (the ribbon action of the active tool clicked again).
-        commands->setCommandChecked(200102, false);
-        QCOMPARE(commands->ownCommand(200102)->execute(nullptr, nullptr), 0);
-        QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
-        QVERIFY(commands->ownCommand(200100)->isChecked());
+        commands->setCommandChecked(VyCommandId::ActivateTool + VyToolId::ZoomToArea, false);
+        QCOMPARE(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::ZoomToArea)->execute(nullptr, nullptr), 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), int(VyToolId::Hand));
+        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Hand)->isChecked());
         // A tool that is still a plain stand-in has its command disabled and
         // refused.
-        QVERIFY(!commands->ownCommand(200136)->isEnabled());
-        QVERIFY(commands->ownCommand(200136)->execute(&on, nullptr) != 0);
-        QCOMPARE(vyToolManager(view.data())->activeToolId(), 0);
+        QVERIFY(!commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Image)->isEnabled());
+        QVERIFY(commands->ownCommand(VyCommandId::ActivateTool + VyToolId::Image)->execute(&on, nullptr) != 0);
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), int(VyToolId::Hand));
     }
 
     void deleteRemovesTheCommentWithPopupAndReply()
@@ -197,7 +198,7 @@ private slots:
         QTextEdit *editor = popups->textEditor();
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->toPlainText(), QStringLiteral("Square"));
-        QVERIFY(view->commandManager()->isCommandEnabled(201300));
+        QVERIFY(view->commandManager()->isCommandEnabled(VyCommandId::CommentPopupTextStyle));
         editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor, QStringLiteral(" <b>&"));
         VyPDFCommentPopup *window = popups->focusedPopup();
@@ -295,11 +296,11 @@ private slots:
         vyToolManager(view.data())->setActiveTool(31);
         QTest::mouseClick(single, Qt::LeftButton, {}, QPoint(50, 50));
         QVERIFY(!QGuiApplication::clipboard()->image().isNull());
-        QVERIFY(view->commandManager()->isCommandEnabled(203200));
+        QVERIFY(view->commandManager()->isCommandEnabled(VyCommandId::SaveSnapshotInClipboardToFile));
         QSignalSpy changed(single, &VyPDFDocumentSingleViewBase::sViewChanged);
         single->zoomBy(2, -1, nullptr, false);
         QVERIFY(changed.wait(2000));
-        QVERIFY(!view->commandManager()->isCommandEnabled(203200));
+        QVERIFY(!view->commandManager()->isCommandEnabled(VyCommandId::SaveSnapshotInClipboardToFile));
     }
 };
 

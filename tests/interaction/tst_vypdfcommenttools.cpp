@@ -514,7 +514,7 @@ private slots:
 
     void measureTexts()
     {
-        vyViewSettings()->setValue(QStringLiteral("measure/unit"), 1);
+        vyAppSettings()->setValue(QStringLiteral("measure/unit"), 1);
         VyPDFMeasureTool tool(nullptr, 0);
         QCOMPARE(tool.id(), 4);
         VyPDFMeasureResults r = tool.computeResults(QPointF(0, 0), QPointF(72, 0), QPointF(0, 0));

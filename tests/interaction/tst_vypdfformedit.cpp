@@ -4,6 +4,7 @@
 // file is checked by the peers (qpdf, mutool, pdftoppm).
 
 #include "VyInteractionTestUtil.h"
+#include "VyTestReportReceiver.h"
 
 #include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAcroFormFieldTool.h"
@@ -400,16 +401,19 @@ private slots:
         VyPDFInteractablePtr keep = f.manager->primary();
         VYPDF_ANNOTDICT widget = field->widget();
         VYPDF_ANNOTDICT reported = nullptr;
+        VyTestReportReceivers receivers;
         f.view->setReportReceiver(
-                VyPDFDocumentView::ReportReceiver::FormFieldsPanel, &f.owner, [&reported](VyReport *r) {
+                VyPDFDocumentView::ReportReceiver::FormFieldsPanel, receivers.receiver([&reported](VyReport *r) {
                     auto *e = dynamic_cast<VyFPDFVyAcroFormFieldReportEntity *>(r->entities().value(0));
                     if (r->type() == VyReport::Select && r->source().kind == 0 && e)
                         reported = e->widget();
-                });
+                }),
+                &f.owner);
         answerNextMenu(QStringLiteral("Properties"));
         field->showContextMenu(f.single, f.single->mapToGlobal(QPoint(10, 10)));
         QCOMPARE(reported, widget);
         QCOMPARE(widgetsOf(f.view.data()).size(), 1);
+        f.view->setReportReceiver(VyPDFDocumentView::ReportReceiver::FormFieldsPanel, nullptr);
     }
 
     void crafedRectsGetNoGrips_data()

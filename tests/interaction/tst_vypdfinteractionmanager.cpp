@@ -4,7 +4,7 @@
 #include "VyPDFToolManager.h"
 #include "VyPDFViewTools.h"
 
-#include "VyTestPdfWriter.h"
+#include "../common/VyTestPdfWriter.h"
 
 #include <QTemporaryDir>
 
@@ -193,7 +193,7 @@ private slots:
         VyReport report(VyReportSource(VyReportSource::SidePanel, 2), VyReport::Select, VyReport::Annotations,
                         {new VyFPDFVyAcroFormFieldReportEntity(handleOf(10), 0),
                          new VyFPDFVyAnnotationReportEntity(handleOf(11), 0)});
-        f.manager->handleReport(&report);
+        f.manager->receiveReport(&report);
         QCOMPARE(f.manager->selection().size(), 1);
         QCOMPARE(keyOf(f.manager->primary()), 10);
         // Under tool 0 the field is not available: nothing is selected.
@@ -201,7 +201,7 @@ private slots:
         VyReport onlyField(VyReportSource(VyReportSource::SidePanel, 2), VyReport::Select, VyReport::Annotations,
                            {new VyFPDFVyAcroFormFieldReportEntity(handleOf(10), 0)});
         f.log.reports.clear();
-        f.manager->handleReport(&onlyField);
+        f.manager->receiveReport(&onlyField);
         QVERIFY(f.manager->selection().isEmpty());
         QVERIFY(f.log.reports.isEmpty());
     }

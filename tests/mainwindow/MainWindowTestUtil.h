@@ -1,9 +1,9 @@
 #pragma once
 
 #include "VyCommand.h"
+#include "VyCommandId.h"
 #include "VyCommandRegistry.h"
-#include "commands/VyImportPDFDocumentCommand.h"
-#include "app/commands/VyOpenPDFDocumentsCommand.h"
+#include "VyAppCommandArguments.h"
 
 #include <QStringList>
 #include <QVariantHash>
@@ -49,10 +49,10 @@ protected:
         CommandCall call;
         call.id = id();
         call.customData = customData();
-        if (auto *open = dynamic_cast<VyOpenPDFDocumentsCommand::Arguments *>(arguments())) {
+        if (auto *open = dynamic_cast<VyOpenPDFDocumentsArguments *>(arguments())) {
             call.paths = open->filePaths;
             call.raise = open->raise;
-        } else if (auto *import = dynamic_cast<VyImportPDFDocumentCommand::Arguments *>(arguments())) {
+        } else if (auto *import = dynamic_cast<VyImportPDFDocumentArguments *>(arguments())) {
             call.paths = QStringList {import->filePath};
         }
         calls().append(call);
@@ -62,11 +62,12 @@ protected:
     }
 };
 
-// Registers the recorder for the given command classes of the main widget.
-inline void installRecordingCommands(const QList<QByteArray> &p_classNames)
+// Registers the recorder for the given command classes (their id bases,
+// VyCommandId) of the main widget.
+inline void installRecordingCommands(const QList<int> &p_classIds)
 {
-    for (const QByteArray &name : p_classNames) {
-        VyCommandRegistry::setFactory(name, [](VyCommandContext *p_context, int p_id) -> VyCommand * {
+    for (int classId : p_classIds) {
+        VyCommandRegistry::setFactory(classId, [](VyCommandContext *p_context, int p_id) -> VyCommand * {
             return new RecordingCommand(p_id, p_context);
         });
     }

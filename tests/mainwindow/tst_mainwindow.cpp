@@ -5,6 +5,7 @@
 #include "VyColorPickItems.h"
 #include "VyCommentFormatItems.h"
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocument.h"
 #include "VyDocumentGroupView.h"
@@ -16,7 +17,10 @@
 #include "VyMenu.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFMagnifyWindow.h"
 #include "VyRibbonCategory.h"
 #include "VyRibbonLayout.h"
 #include "VyRibbonMenu.h"
@@ -131,26 +135,6 @@ public:
     int activatedCount = 0;
 };
 
-// Stand-in for the magnify window of the document view layer.
-class TestMagnifyWindow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-    static int &instances()
-    {
-        static int count = 0;
-        return count;
-    }
-    TestMagnifyWindow(QWidget *p_parent, int) : QWidget(p_parent, Qt::Tool) { ++instances(); }
-    ~TestMagnifyWindow() override { --instances(); }
-
-signals:
-    void sClosed();
-    void sRequestDocumentViewRepaint();
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Calls)
@@ -220,9 +204,9 @@ private slots:
 void TestMainWindow::initTestCase()
 {
     VyApplication::instance()->setSettings(new VySettings());
-    installRecordingCommands({"VyOpenPDFDocumentsCommand", "VyImportPDFDocumentCommand", "VySavePDFDocumentCommand",
-                              "VyPrintPDFDocumentsCommand", "VyCloseDocumentsCommand", "VyExportPDFDocumentCommand",
-                              "VyOpenPDFSplitMergeToolCommand"});
+    using namespace VyCommandId;
+    installRecordingCommands({OpenPDFDocuments, ImportPDFDocument, SavePDFDocument, PrintPDFDocuments, CloseDocuments,
+                              ExportPDFDocument, OpenPDFSplitMergeTool});
 }
 
 void TestMainWindow::init()
@@ -450,15 +434,18 @@ void TestMainWindow::rotationEntryTexts()
     QCOMPARE(flags, QList<int>({22, 22, 0, 0, 0, 0}));
 
     // Opening the menu labels the entries for the current view's rotation.
-    VyMainWidget::viewServices().rotation = [rotation](VyDocumentView *) { return rotation; };
-    if (rotation >= 0)
-        QVERIFY(widget.addDocumentView(new TestDocumentView("a.pdf", widget.commandManager())));
+    if (rotation >= 0) {
+        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(QStringLiteral("a"), 200, 300, 1),
+                                           widget.commandManager());
+        QVERIFY(widget.addDocumentView(view));
+        QVERIFY(view->currentSingleView());
+        view->currentSingleView()->setRotation(rotation);
+    }
     emit widget.rotationMenu()->aboutToShow();
     QStringList shown;
     for (QAction *action : widget.rotationMenu()->actions().mid(2))
         shown << action->text();
     QCOMPARE(shown, texts);
-    VyMainWidget::viewServices().rotation = {};
 }
 
 void TestMainWindow::initialCommandStatesAndTitlebarButtons()
@@ -556,10 +543,10 @@ void TestMainWindow::documentAndViewBaseClasses()
     VyCommandManager root;
     auto *view = new TestDocumentView("a.pdf", &root);
     QPointer<VyDocument> viewDocument(view->document());
-    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(200100, nullptr)));
+    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(VyCommandId::ActivateTool, nullptr)));
     // An inactive view hides its document commands, also from their own id.
     QVERIFY(!root.findCommandFromRoot(200100));
-    QCOMPARE(root.executeCommand(200100, nullptr, nullptr), 2);
+    QCOMPARE(root.executeCommand(VyCommandId::ActivateTool, nullptr, nullptr), 2);
     view->setActive(true);
     view->setActive(true);
     QCOMPARE(view->activatedCount, 1);
@@ -801,35 +788,32 @@ void TestMainWindow::closingTabsAndWindow()
 
 void TestMainWindow::magnifyWindowLifecycle()
 {
-    VyMainWidget::viewServices().createMagnifyWindow = [](QWidget *p_parent) -> QWidget * {
-        return new TestMagnifyWindow(p_parent, 0);
-    };
     VyMainWidget widget;
     auto *view = new TestDocumentView("a.pdf", widget.commandManager());
-    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(200100, nullptr)));
+    QVERIFY(view->commandManager()->addCommand(new RecordingCommand(VyCommandId::ActivateTool, nullptr)));
     QVERIFY(widget.addDocumentView(view));
+    auto windows = [&widget]() { return widget.findChildren<VyPDFMagnifyWindow *>().size(); };
 
     widget.setMagnifyWindowVisible(false); // none yet: nothing happens
     widget.setMagnifyWindowVisible(true);
     widget.setMagnifyWindowVisible(true);
-    QCOMPARE(TestMagnifyWindow::instances(), 1);
+    QCOMPARE(windows(), 1);
     QVERIFY(widget.magnifyWindow());
     QCOMPARE(widget.magnifyWindow()->size(), QSize(300, 300));
 
     // Hidden by command: gone at once, the tool stays.
     widget.setMagnifyWindowVisible(false);
     QVERIFY(!widget.magnifyWindow());
-    QCOMPARE(TestMagnifyWindow::instances(), 0);
+    QCOMPARE(windows(), 0);
     QVERIFY(RecordingCommand::calls().isEmpty());
 
     // Closed by the user: gone later, and the document returns to the hand tool.
     widget.setMagnifyWindowVisible(true);
-    emit static_cast<TestMagnifyWindow *>(widget.magnifyWindow())->sClosed();
+    emit widget.magnifyWindow()->sClosed();
     QVERIFY(!widget.magnifyWindow());
     QCOMPARE(RecordingCommand::calls().size(), 1);
-    QCOMPARE(RecordingCommand::calls().at(0).id, 200100);
-    QTRY_COMPARE(TestMagnifyWindow::instances(), 0);
-    VyMainWidget::viewServices().createMagnifyWindow = {};
+    QCOMPARE(RecordingCommand::calls().at(0).id, int(VyCommandId::ActivateTool));
+    QTRY_COMPARE(windows(), 0);
 }
 
 void TestMainWindow::droppedFilesAreOpenedOrImported_data()
@@ -1160,7 +1144,7 @@ struct ColorItemFixture
     ColorItemFixture()
     {
         writeIcons(dir.path());
-        widget.commandManager()->addCommand(new RecordingCommand(200500, &widget));
+        widget.commandManager()->addCommand(new RecordingCommand(VyCommandId::CommentStrokeColor, &widget));
         item.reset(new VyColorPickMenuCustomRibbonToolButton(nullptr, 4, 200500, &widget, dir.path() + "/base.svg",
                                                              dir.path() + "/none.svg", "Stroke color", "Pick.", 3,
                                                              Qt::black, 5, 2));

@@ -3,6 +3,7 @@
 
 #include "PrintTestUtil.h"
 
+#include "VyLengthUnits.h"
 #include "VyPDFDocument.h"
 #include "VyPDFPage.h"
 #include "VyPDFPrintMarginsEditWidget.h"

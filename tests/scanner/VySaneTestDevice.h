@@ -14,10 +14,21 @@
 
 #include <sane/sane.h>
 
+#include <dlfcn.h>
+
 class VySaneTestDevice
 {
 public:
-    VySaneTestDevice() { qputenv("SANE_CONFIG_DIR", m_dir.path().toLocal8Bit()); }
+    VySaneTestDevice()
+    {
+        qputenv("SANE_CONFIG_DIR", m_dir.path().toLocal8Bit());
+        // The test backend's reader thread leaves a little memory behind at
+        // the end of a scan. The backend stays loaded after sane_exit, so that
+        // the sanitizer build's leak report names it (tests/lsan.supp
+        // suppresses it there).
+        if (VY_SANE_TEST_BACKEND[0] != '\0')
+            dlopen(VY_SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE);
+    }
 
     QString configFolder() const { return m_dir.path(); }
 

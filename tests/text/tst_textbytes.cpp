@@ -365,6 +365,21 @@ void TestTextBytes::unknownEntriesAndFonts()
     QCOMPARE(read.flags(), 4);
     QCOMPARE(read.size(), 14.0);
     QCOMPARE(read.rgb(), QColor(Qt::blue));
+
+    // A colour of a model QColor does not know reads as black; the rest of
+    // the format is read after it.
+    for (const char model : {'\x00', '\x06', '\x0b', '\x80'}) {
+        QByteArray odd = charFormatBytes(9, 4, QByteArray());
+        odd[0] = model;
+        Writer o;
+        o.i32(1).i32(0).i32(1).i32(0).i32(odd.size()).raw(odd);
+        o.i32(1).i32(0).i32(0).i32(1).i32(0).i32(1).fragment("z");
+        doc.fromByteArray(o.compressed(), {});
+        const VyTextCharFormat oddRead = doc.block(0)->fragments().first()->charFormat();
+        QCOMPARE(oddRead.rgb(), QColor(Qt::black));
+        QCOMPARE(oddRead.size(), 9.0);
+        QCOMPARE(oddRead.flags(), 4);
+    }
 }
 
 void TestTextBytes::causes()

@@ -63,9 +63,9 @@ private slots:
     {
         QVERIFY(VyPDFLibrary::instance()->initialize());
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
-        QList<VyViewTestPage> pages;
+        QList<VyTestPdfPage> pages;
         for (int i = 0; i < 3; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.content = vyTestPageContent(i);
             pages << p;
         }
@@ -203,8 +203,9 @@ private slots:
         delete renderer; // stops the worker and frees the queue
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         hold.release();
-        // The worker drops what it has and ends on its own.
-        QTRY_VERIFY(thread.isNull());
+        // The worker drops what it has and ends on its own (a sanitizer
+        // build on a busy machine may take a while to get there).
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
         QCOMPARE(finished.size(), 0);
     }
 };

@@ -3,7 +3,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 #include "VyPDFViewRenderer.h"
-#include "VyViewTestPdf.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
@@ -28,13 +28,13 @@ private:
 
     VyPDFDocumentView *openView(int viewMode = 1)
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
         // At 100 % without a constraint that would refit the zoom.
-        const QVariant defaultZoom = vyViewSettings()->value(QStringLiteral("view/default_zoom"));
-        vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
+        const QVariant defaultZoom = vyAppSettings()->value(QStringLiteral("view/default_zoom"));
+        vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), 0);
         auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root);
-        vyViewSettings()->setValue(QStringLiteral("view/default_zoom"), defaultZoom);
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), defaultZoom);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view->resize(500, 900);
         view->show();
         if (!QTest::qWaitForWindowExposed(view))
@@ -42,21 +42,18 @@ private:
         return view;
     }
 
-    static void setAsync(bool async) { vyViewSettings()->setValue(QStringLiteral("view/render_async"), async); }
+    static void setAsync(bool async) { vyAppSettings()->setValue(QStringLiteral("view/render_async"), async); }
 
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
         m_path = m_dir.filePath(QStringLiteral("three.pdf"));
-        QList<VyViewTestPage> pages;
+        QList<VyTestPdfPage> pages;
         for (int i = 0; i < 3; ++i) {
-            VyViewTestPage p;
+            VyTestPdfPage p;
             p.mediaBox = QRectF(0, 0, 200, 150);
             p.content = vyTestPageContent(i);
             pages << p;

@@ -3,9 +3,10 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
-#include "VyViewTestPdf.h"
+#include "VyViewTestUtil.h"
 
 #include "VyCommandAction.h"
+#include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyInputWidgets.h"
 #include "VyPDFDocument.h"
@@ -30,34 +31,14 @@ private:
     // A document view over ten 200 × 300 pt pages, shown 400 × 300 pixels.
     VyPDFDocumentView *makeView(int pages = 10)
     {
-        const QString path = m_dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
-        if (!QFile::exists(path)) {
-            QList<VyViewTestPage> list;
-            for (int i = 0; i < pages; ++i) {
-                VyViewTestPage p;
-                p.content = vyTestPageContent(i);
-                list << p;
-            }
-            vyWriteTestPdf(path, list);
-        }
-        auto *view = new VyPDFDocumentView(nullptr, new VyPDFDocument(path, QString(), nullptr), &m_root);
-        QSignalSpy settled(view->currentSingleView(), &VyPDFDocumentSingleViewBase::sViewChanged);
-        view->resize(420, 320);
-        view->show();
-        // The first resize reaches the listeners at the end of its turn.
-        if (!QTest::qWaitForWindowExposed(view) || !settled.wait(1000))
-            qWarning("view did not settle");
-        return view;
+        return vyViewMakeView(vyViewTestPdf(m_dir, pages), &m_root, QSize(420, 320));
     }
 
 private slots:
     void initTestCase()
     {
-        // The side menus stay folded, so the pages get the whole width.
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/left_side_menu"), false);
-        vyViewSettings()->setValue(QStringLiteral("view/menu_visibility/right_side_menu"), false);
         QVERIFY(m_dir.isValid());
-        QVERIFY(VyPDFLibrary::instance()->initialize());
+        QVERIFY(vyStartViewTest());
         qRegisterMetaType<VyPDFViewChangeCauses>("VyPDFViewChangeCauses");
         qRegisterMetaType<VyPDFDocumentSingleView *>("VyPDFDocumentSingleView*");
     }
@@ -145,9 +126,9 @@ private slots:
         QCOMPARE(view->visiblePages(), QList<int>({3}));
 
         // The gap between pages 3 and 4 in a continuous layout.
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         docView.reset(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         view = docView->currentSingleView();
         QCOMPARE(view->viewMode(), 1);
         const VyPDFPageLayout &layout = view->pageLayout();
@@ -178,27 +159,27 @@ private slots:
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         docView->setActive(true);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0); // last page
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0); // last page
         QCOMPARE(view->actualPageNr(), 9);
         QVERIFY(!view->commandManager()->isCommandEnabled(100203));
         VyJumpToPageCommand::Arguments jump;
         jump.pageIndex = 3;
-        QCOMPARE(m_root.executeCommand(100202, &jump, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &jump, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         VyCommandArguments foreign;
-        QCOMPARE(m_root.executeCommand(100202, &foreign, nullptr), 3);
-        QCOMPARE(m_root.executeCommand(200001, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToPageNr, &foreign, nullptr), 3);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewHorizontal, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 1);
         QCOMPARE(docView->scrollViews().size(), 2);
         // The view commands now reach the new pane only.
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 0);
         QCOMPARE(view->actualPageNr(), 3);
         QCOMPARE(docView->currentSingleView()->actualPageNr(), 9);
-        QCOMPARE(m_root.executeCommand(200000, nullptr, nullptr), 0);
+        QCOMPARE(m_root.executeCommand(VyCommandId::SplitViewNone, nullptr, nullptr), 0);
         QCOMPARE(docView->splitMode(), 0);
         // Without an active document view nothing is found.
         docView->setActive(false);
-        QCOMPARE(m_root.executeCommand(100204, nullptr, nullptr), 2);
+        QCOMPARE(m_root.executeCommand(VyCommandId::JumpToLastPage, nullptr, nullptr), 2);
     }
 
     void textSelectToolbarButtons_data()
@@ -215,9 +196,9 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(QList<int>, ids);
-        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), mask);
+        vyAppSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), mask);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
+        vyAppSettings()->setValue(QStringLiteral("view/text_select_toolbar/buttons"), 449);
         QList<int> actual;
         for (QAction *action : docView->currentSingleView()->textSelectToolbar()->actions())
             actual << qobject_cast<VyCommandAction *>(action)->commandId();
@@ -254,7 +235,7 @@ private slots:
         QCOMPARE(fresh.title(false, true, true), QStringLiteral("Report*"));
         QCOMPARE(fresh.title(false, false, false), QStringLiteral("Report"));
 
-        VyViewTestPage page;
+        VyTestPdfPage page;
         const QString dotted = m_dir.filePath(QStringLiteral("b.c.pdf"));
         const QString bare = m_dir.filePath(QStringLiteral("README"));
         QVERIFY(vyWriteTestPdf(dotted, {page}) && vyWriteTestPdf(bare, {page}));
@@ -285,9 +266,9 @@ private slots:
 
     void snapshotOfTwoPagesTakesTheLargerPart()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         const VyPDFPageLayout &layout = view->pageLayout();
         view->scrollTo(QPointF(0, layout.pageSlots[0].rect.bottom() - 100));
@@ -302,9 +283,9 @@ private slots:
 
     void floatingLayoutNarrowerThanTheViewIsCentred()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         docView->resize(1200, 400);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         QTRY_VERIFY(view->width() > 1000);
@@ -319,9 +300,9 @@ private slots:
 
     void scrollBarWheelAndSplitHandles()
     {
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 1);
         QScopedPointer<VyPDFDocumentView> docView(makeView());
-        vyViewSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
         VyPDFDocumentSingleView *view = docView->currentSingleView();
         view->setViewConstraint(0); // a fixed zoom, not refitted on resizes
         view->setZoom(3.0);
@@ -361,7 +342,7 @@ private slots:
         QCoreApplication::processEvents();
         VyPDFDocumentScrollView *scroll = docView->scrollViews().first();
         scroll->updateScrollBars();
-        const double gap = vyViewSettingInt(QStringLiteral("view/page_gap"), 10);
+        const double gap = vySettingInt(QStringLiteral("view/page_gap"));
         const QRectF row = view->pageLayout().rows[0].contentRect;
         QCOMPARE(scroll->horizontalScrollBar()->minimum(), int(std::floor(row.left() - gap)));
         QCOMPARE(scroll->horizontalScrollBar()->maximum(),
@@ -405,7 +386,7 @@ private slots:
         QVERIFY(view->visiblePages().isEmpty());
         QVERIFY(view->pageToViewTransform(0, false).isIdentity());
         for (bool async : {false, true}) {
-            vyViewSettings()->setValue(QStringLiteral("view/render_async"), async);
+            vyAppSettings()->setValue(QStringLiteral("view/render_async"), async);
             const QImage image = view->grab().toImage();
             QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::gray));
         }

@@ -204,9 +204,9 @@ private slots:
         QFETCH(int, page);
         const QString path = m_dir.filePath(QStringLiteral("rotations.pdf"));
         if (!QFile::exists(path)) {
-            QList<VyViewTestPage> pages;
+            QList<VyTestPdfPage> pages;
             for (int i = 0; i < 4; ++i) {
-                VyViewTestPage p;
+                VyTestPdfPage p;
                 p.mediaBox = QRectF(0, 0, 600, 800);
                 p.cropBox = QRectF(QPointF(50, 70), QPointF(450, 770)); // offset crop box
                 p.rotate = 90 * i;
@@ -263,7 +263,7 @@ private slots:
     void namedConversions()
     {
         const QString path = m_dir.filePath(QStringLiteral("plain.pdf"));
-        VyViewTestPage p;
+        VyTestPdfPage p;
         p.mediaBox = QRectF(0, 0, 200, 300);
         p.cropBox = QRectF(QPointF(10, 20), QPointF(190, 280));
         QVERIFY(vyWriteTestPdf(path, {p, p}));

@@ -2,10 +2,10 @@
 // context and tabs-list menus, modified markers.
 #include "VyAction.h"
 #include "VyCommandManager.h"
-#include "VyDocument.h"
 #include "VyDocumentTabBar.h"
 #include "VyMenu.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -13,28 +13,37 @@
 
 namespace {
 
-// A stand-in for a document view: a widget with a title and a document.
+// A stand-in for a document view: a widget with a title and a modified
+// state, which it passes on to the tab that follows it.
 struct View : QWidget
 {
     explicit View(const QString &name) { setObjectName(name); }
-    VyDocument document;
+    void setModified(bool on)
+    {
+        modified = on;
+        if (tab)
+            tab->onDocumentModifiedChanged(on);
+    }
+    bool modified = false;
+    QPointer<VyDocumentTabButton> tab;
 };
 
-VyDocumentTabViewAccess access()
+class Access : public VyDocumentTabViewAccess
 {
-    VyDocumentTabViewAccess a;
-    a.title = [](QWidget *view, int kind) {
+public:
+    QString tabTitle(QWidget *view, int kind) const override
+    {
         return kind == 0 ? view->objectName() : QStringLiteral("/docs/") + view->objectName();
-    };
-    a.document = [](QWidget *view) { return &static_cast<View *>(view)->document; };
-    return a;
-}
+    }
+    bool isModified(QWidget *view) const override { return static_cast<View *>(view)->modified; }
+    void followModified(QWidget *view, VyDocumentTabButton *tab) override { static_cast<View *>(view)->tab = tab; }
+};
 
 struct Fixture
 {
     Fixture(int n = 3)
     {
-        bar.setViewAccess(access());
+        bar.setViewAccess(&access);
         for (int i = 0; i < n; ++i) {
             views.append(new View(QString(QChar('A' + i))));
             bar.addTab(views.last());
@@ -49,6 +58,7 @@ struct Fixture
         return names;
     }
     VyDocumentTabButton *tab(int i) const { return bar.tabButtons().at(i); }
+    Access access;
     VyDocumentTabBar bar;
     QList<View *> views;
 };
@@ -89,8 +99,9 @@ private slots:
 
 void TestDocTabBar::addingTabs()
 {
+    Access access;
     VyDocumentTabBar bar;
-    bar.setViewAccess(access());
+    bar.setViewAccess(&access);
     QSignalSpy counts(&bar, &VyDocumentTabBar::sCountTabsChanged);
     QSignalSpy active(&bar, &VyDocumentTabBar::sActiveTabChanged);
     View a("A");
@@ -197,13 +208,13 @@ void TestDocTabBar::modifiedMarker()
     VyDocumentTabButton *tab = f.tab(0);
     f.views[0]->setObjectName("A document with a rather long name.pdf");
     f.bar.updateTabTexts();
-    f.views[0]->document.setModified(true);
+    f.views[0]->setModified(true);
     QCOMPARE(tab->label()->suffix(), QString("*"));
     QCOMPARE(f.bar.tabsListMenu()->actions().first()->text(), QString("A document with a rather long name.pdf*"));
     tab->label()->resize(100, 20);
     const QString shown = tab->label()->displayedText();
     QVERIFY2(shown.endsWith("...*") && shown.startsWith("A doc"), qPrintable(shown));
-    f.views[0]->document.setModified(false);
+    f.views[0]->setModified(false);
     QCOMPARE(tab->label()->suffix(), QString());
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFont>
 #include <QImage>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,8 +13,6 @@ private slots:
     void formatNumber_data();
     void formatNumber();
     void numberLists();
-    void romanNumerals_data();
-    void romanNumerals();
     void paths_data();
     void paths();
     void mailAddress_data();
@@ -26,7 +23,6 @@ private slots:
     void iconFileNames_data();
     void iconFileNames();
     void loadIconVariants();
-    void keySequences();
 };
 
 void TestHelpers::formatNumber_data()
@@ -67,24 +63,6 @@ void TestHelpers::numberLists()
     QVERIFY(parseNumberListD(QStringLiteral("   "), dl, QLatin1Char(';')));
     QVERIFY(dl.isEmpty());
     QVERIFY(!parseNumberListD(QStringLiteral("1,5;2"), dl, QLatin1Char(';')));
-}
-
-void TestHelpers::romanNumerals_data()
-{
-    QTest::addColumn<int>("n");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("1994") << 1994 << "MCMXCIV";
-    QTest::newRow("4") << 4 << "IV";
-    QTest::newRow("4000") << 4000 << "MMMM";
-    QTest::newRow("0") << 0 << "<NON_EXISTANT_ROMAN_NUMERAL>";
-    QTest::newRow("negative") << -3 << "<NON_EXISTANT_ROMAN_NUMERAL>";
-}
-
-void TestHelpers::romanNumerals()
-{
-    QFETCH(int, n);
-    QFETCH(QString, text);
-    QCOMPARE(romanNumeral(n), text);
 }
 
 void TestHelpers::paths_data()
@@ -272,19 +250,6 @@ void TestHelpers::loadIconVariants()
     svg.close();
     const QIcon fromSvg = loadIcon(dir.filePath(QStringLiteral("only.svg")));
     QVERIFY(!fromSvg.pixmap(16, 16).isNull());
-}
-
-void TestHelpers::keySequences()
-{
-    QKeyEvent shiftOnly(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-    QVERIFY(keySequencesForKeyEvent(&shiftOnly).isEmpty());
-    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(keySequencesForKeyEvent(&ctrlS), QList<QKeySequence> {QKeySequence("Ctrl+S")});
-    QKeyEvent shiftExclam(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, "!");
-    const QList<QKeySequence> list = keySequencesForKeyEvent(&shiftExclam);
-    QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(0), QKeySequence("Shift+1"));
-    QCOMPARE(list.at(1), QKeySequence("Shift+!"));
 }
 
 QTEST_MAIN(TestHelpers)

@@ -1,5 +1,5 @@
 #include "VyMessageBox.h"
-#include "VyPDFLibrary.h"
+#include "VyModalLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +55,7 @@ private slots:
     void keysAndButtons_data();
     void keysAndButtons();
     void closeButtonGivesZero();
-    void renderingBlockedWhileOpen();
+    void modalLoopAnnouncedWhileOpen();
     void noButtons();
     void textArea();
     void plainTextByDefault();
@@ -110,32 +110,37 @@ void TestMessageBox::closeButtonGivesZero()
     QCOMPARE(VyMessageBox::exec(nullptr, "Info", "Done.", VyMessageBox::Yes | VyMessageBox::No), 0);
 }
 
-void TestMessageBox::renderingBlockedWhileOpen()
+void TestMessageBox::modalLoopAnnouncedWhileOpen()
 {
-    VyPDFLibrary *library = VyPDFLibrary::instance();
-    QVERIFY(!library->isRenderingBlocked());
-    bool blockedInside = false, pumpBlockedInside = false, nestedBlocked = false;
+    VyModalLoopNotifier *loops = VyModalLoopNotifier::instance();
+    QSignalSpy started(loops, &VyModalLoopNotifier::sModalLoopStarted);
+    QSignalSpy ended(loops, &VyModalLoopNotifier::sModalLoopEnded);
+    QCOMPARE(loops->depth(), 0);
+    int depthInside = 0, nestedDepth = 0;
     whenOpen<VyMessageBox>([&](VyMessageBox *box) {
-        blockedInside = library->isRenderingBlocked();
-        pumpBlockedInside = library->isPlatformPumpBlocked();
+        depthInside = loops->depth();
         box->button(VyMessageBox::Ok)->click();
     });
     VyMessageBox::exec(nullptr, "Info", "Busy", VyMessageBox::Ok);
-    QVERIFY(blockedInside);
-    QVERIFY(pumpBlockedInside);
-    QVERIFY(!library->isRenderingBlocked());
-    QVERIFY(!library->isPlatformPumpBlocked());
+    QCOMPARE(depthInside, 1);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(loops->depth(), 0);
 
-    // Nested boxes nest the blockers.
+    // Nested boxes nest their loops.
     whenOpen<VyMessageInputBox>([&](VyMessageInputBox *outer) {
-        whenOpen<VyMessageBox>([&](VyMessageBox *inner) { inner->button(VyMessageBox::Ok)->click(); });
+        whenOpen<VyMessageBox>([&](VyMessageBox *inner) {
+            nestedDepth = loops->depth();
+            inner->button(VyMessageBox::Ok)->click();
+        });
         VyMessageBox::exec(outer, "Inner", "x", VyMessageBox::Ok);
-        nestedBlocked = library->isRenderingBlocked();
         outer->close();
     });
     VyMessageInputBox::exec(nullptr, "Outer", QString(), QString());
-    QVERIFY(nestedBlocked);
-    QVERIFY(!library->isRenderingBlocked());
+    QCOMPARE(nestedDepth, 2);
+    QCOMPARE(started.count(), 3);
+    QCOMPARE(ended.count(), 3);
+    QCOMPARE(loops->depth(), 0);
 }
 
 void TestMessageBox::noButtons()
@@ -201,7 +206,7 @@ void TestMessageBox::modelessReportsCheckBox()
     VyMessageBox *box = VyMessageBox::showModeless(nullptr, "T", "x", VyMessageBox::Ok, VyMessageBox::None, QSize(),
                                                    false, Qt::PlainText, 0, true);
     QVERIFY(box->isVisible());
-    QVERIFY(!VyPDFLibrary::instance()->isRenderingBlocked());
+    QCOMPARE(VyModalLoopNotifier::instance()->depth(), 0);
     QSignalSpy spy(box, &VyMessageBox::sDoNotShowAgainChanged);
     box->doNotShowAgainCheckBox()->click();
     QCOMPARE(spy.count(), 1);

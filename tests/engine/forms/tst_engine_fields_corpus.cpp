@@ -372,7 +372,8 @@ void TestEngineFieldsCorpus::appearancePeers()
     {
         DocPtr doc(FPDF_CreateNewDocument());
         FPDF_ClosePage(FPDFPage_New(doc.get(), 0, 320, 360));
-        FPDF_FORMFILLINFO info {1};
+        FPDF_FORMFILLINFO info {};
+        info.version = 1;
         FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &info);
         for (int styled = 0; styled <= 1; ++styled) {
             for (int kind = 1; kind <= 6; ++kind) {

@@ -24,7 +24,8 @@ struct Form
 {
     explicit Form(FPDF_DOCUMENT doc)
     {
-        FPDF_FORMFILLINFO info {1};
+        FPDF_FORMFILLINFO info {};
+        info.version = 1;
         handle = FPDFDOC_InitFormFillEnvironment(doc, &info);
     }
     ~Form() { FPDFDOC_ExitFormFillEnvironment(handle); }
@@ -57,7 +58,8 @@ private slots:
 
 void TestEngineFormFill::handle()
 {
-    FPDF_FORMFILLINFO info {1};
+    FPDF_FORMFILLINFO info {};
+    info.version = 1;
     QVERIFY(!FPDFDOC_InitFormFillEnvironment(nullptr, &info));
     FieldDoc d;
     d.widget("w", "/FT /Tx /T (w) /Rect [0 0 10 10]");

@@ -1,0 +1,81 @@
+#include "VyOpenToolCommands.h"
+
+#include "VyCommandId.h"
+#include "VyCustomTitlebarWindow.h"
+#include "VyPDFFileSizeReducerWidget.h"
+#include "VyPDFSplitterMergerWidget.h"
+#include "VyProductLinks.h"
+#include "startup/VyAboutWidget.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace R = VyCommandResultCode;
+
+VyOpenPDFSplitMergeToolCommand::VyOpenPDFSplitMergeToolCommand(VyCommandContext *p_context)
+    : VyAppCommand(VyCommandId::OpenPDFSplitMergeTool, p_context)
+{ }
+
+int VyOpenPDFSplitMergeToolCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    VyPDFSplitterMergerWidget::openModal(host->dialogParent());
+    return R::Done;
+}
+
+VyOpenPDFFileSizeReduceToolCommand::VyOpenPDFFileSizeReduceToolCommand(VyCommandContext *p_context)
+    : VyAppCommand(VyCommandId::OpenPDFFileSizeReduceTool, p_context)
+{ }
+
+int VyOpenPDFFileSizeReduceToolCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    VyPDFFileSizeReducerWidget::openModal(host->dialogParent());
+    return R::Done;
+}
+
+VyOpenHelpWebsiteCommand::VyOpenHelpWebsiteCommand(VyCommandContext *p_context)
+    : VyAppCommand(VyCommandId::OpenHelpWebsite, p_context)
+{ }
+
+QUrl VyOpenHelpWebsiteCommand::helpUrl()
+{
+    return QUrl(VyProductLinks::instance().linksForCurrentLanguage().faqPage, QUrl::TolerantMode);
+}
+
+int VyOpenHelpWebsiteCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    QDesktopServices::openUrl(helpUrl());
+    return R::Done;
+}
+
+VyOpenAboutDialogCommand::VyOpenAboutDialogCommand(VyCommandContext *p_context)
+    : VyAppCommand(VyCommandId::OpenAboutDialog, p_context)
+{ }
+
+int VyOpenAboutDialogCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    VyCustomTitlebarWindow *window = newModalToolWindow(host->dialogParent(), tr("About"));
+    window->setCentralWidget(new VyAboutWidget);
+    window->show();
+    centerOnScreen(window);
+    return R::Done;
+}

@@ -1,0 +1,300 @@
+// End to end: the program opens a blank PDF; the user draws a line, an
+// arrow, a rectangle, an ellipse, a polygon, a polyline, a note, an ink
+// stroke and a link with the mouse and saves the file through the main menu
+// ("Save as", "PDF"). The saved file passes qpdf --check, holds one
+// annotation of each kind, and each drawn comment's area, rendered by
+// pdftoppm and by mutool, is not blank and differs from our rendering in
+// under 2 % of its pixels.
+//
+// As in the other end-to-end tests the test program doubles as the program
+// (VY_E2E_CHILD): the child runs the program's own entry with a scripted
+// user.
+
+#include "VyE2EChild.h"
+#include "VyE2EMenu.h"
+#include "VyE2ESaveAs.h"
+
+#include "VyMainMenu.h"
+#include "VyMenu.h"
+#include "VyMainWidget.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFToolManager.h"
+#include "VyRibbonMainMenu.h"
+#include "VyRibbonMenu.h"
+#include "VyPeerProgram.h"
+#include "VyTestPdfWriter.h"
+#include "VyUserPrompts.h"
+#include "VyCustomTitlebarWindow.h"
+#include "startup/VyMain.h"
+
+#include "fpdfview.h"
+#include "vypdf_annot.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char s_childVar[] = "VY_E2E_CHILD";
+const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+int s_saveDialogs = 0;
+
+void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
+{
+    const Qt::MouseButton button = p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(p_type, p_pos, button, p_buttons, Qt::NoModifier);
+    QApplication::sendEvent(p_view, &e);
+}
+
+class ChildDriver : public VyE2EDriver
+{
+public:
+    ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+private:
+    enum Stage { WaitForDocument, Draw, Save, Done };
+
+    QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
+    {
+        int page = 0;
+        return p_single->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page).toPoint();
+    }
+
+    void drag(VyPDFDocumentSingleView *p_single, const QPoint &p_from, const QPoint &p_to)
+    {
+        send(p_single, QEvent::MouseButtonPress, p_from, Qt::LeftButton);
+        const QPoint d = p_to - p_from;
+        const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
+        for (int i = 1; i <= steps; ++i)
+            send(p_single, QEvent::MouseMove, p_from + d * i / steps, Qt::LeftButton);
+        send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton);
+    }
+
+    // Each kind in its own cell of a 3 x 3 grid on the 600 x 600 page.
+    void drawAll(VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
+    {
+        VyPDFToolManager *tools = vyToolManager(p_view);
+        tools->setActiveTool(23);
+        drag(s, at(s, 40, 560), at(s, 160, 460));
+        tools->setActiveTool(24);
+        drag(s, at(s, 240, 560), at(s, 360, 460));
+        tools->setActiveTool(25);
+        drag(s, at(s, 440, 560), at(s, 560, 460));
+        tools->setActiveTool(26);
+        drag(s, at(s, 40, 360), at(s, 160, 260));
+        tools->setActiveTool(27);
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 240, 360));
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 360, 360));
+        QTest::mouseDClick(s, Qt::LeftButton, {}, at(s, 300, 260));
+        tools->setActiveTool(28);
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 440, 360));
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 560, 340));
+        QTest::mouseDClick(s, Qt::LeftButton, {}, at(s, 480, 260));
+        tools->setActiveTool(29);
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 60, 160));
+        tools->setActiveTool(21);
+        drag(s, at(s, 240, 160), at(s, 360, 60));
+        tools->setActiveTool(34);
+        drag(s, at(s, 440, 160), at(s, 560, 60));
+        tools->setActiveTool(0);
+    }
+
+    void step() override
+    {
+        auto *mainWidget = m_window->findChild<VyMainWidget *>();
+        VyRibbonMainButton *mainButton =
+                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
+        if (!mainButton || !mainWidget->mainMenu())
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        VyMainMenu *mainMenu = mainWidget->mainMenu();
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
+                return;
+            m_window->activateWindow();
+            m_stage = Draw;
+            return;
+        case Draw:
+            if (QApplication::activeWindow() != m_window)
+                return;
+            drawAll(view, single);
+            vyChildReport(QStringLiteral("drawn"));
+            m_stage = Save;
+            return;
+        case Save:
+            if (!m_save.step(m_window, mainButton, mainMenu, view ? view->pdfDocument() : nullptr, s_saveDialogs))
+                return;
+            vyChildReport(QStringLiteral("saved"));
+            m_stage = Done;
+            finish(0);
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    const QString m_source;
+    VyE2ESaveAsPdf m_save;
+};
+
+int childMain(int p_argc, char **p_argv)
+{
+    const QString target = qEnvironmentVariable(s_saveAsVar);
+    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    VyMain program;
+    QObject::connect(&program, &VyMain::sWindowShown,
+                     [source](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source); });
+    return program.run(p_argc, p_argv);
+}
+
+} // namespace
+
+// The share of pixels of two images (same size) whose channels differ by
+// more than a quarter of the range.
+static double differingShare(const QImage &p_a, const QImage &p_b)
+{
+    if (p_a.size() != p_b.size() || p_a.isNull())
+        return 1;
+    int differing = 0;
+    for (int y = 0; y < p_a.height(); ++y)
+        for (int x = 0; x < p_a.width(); ++x) {
+            const QColor a = p_a.pixelColor(x, y), b = p_b.pixelColor(x, y);
+            differing +=
+                    qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) > 64
+                            ? 1
+                            : 0;
+        }
+    return double(differing) / (p_a.width() * p_a.height());
+}
+
+// The share of non-white pixels of an image.
+static double inkShare(const QImage &p_image)
+{
+    if (p_image.isNull())
+        return 0;
+    int ink = 0;
+    for (int y = 0; y < p_image.height(); ++y)
+        for (int x = 0; x < p_image.width(); ++x)
+            ink += p_image.pixelColor(x, y).lightness() < 250 ? 1 : 0;
+    return double(ink) / (p_image.width() * p_image.height());
+}
+
+class TestEndToEndDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawEachKindAndSave()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(), "qpdf is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+        const QString target = dir.filePath(QStringLiteral("drawn.pdf"));
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 600, 600);
+        pdf.addPage(page);
+        QVERIFY(pdf.write(source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("drawn")), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+
+        QByteArray checked;
+        QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
+
+        FPDF_InitLibrary();
+        FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
+        QVERIFY(saved);
+        QMap<int, int> kinds;
+        QList<QRectF> areas;
+        QRectF noteArea;
+        for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
+            VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(saved, 0, i);
+            const int subtype = VyPDFAnnotDict_GetSubtype(a);
+            ++kinds[subtype];
+            FS_RECTF r;
+            if (subtype != FPDF_ANNOT_POPUP && subtype != FPDF_ANNOT_LINK && VyPDFAnnotDict_GetRect(a, &r))
+                areas << QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
+            if (subtype == FPDF_ANNOT_TEXT)
+                noteArea = areas.last();
+        }
+        // Our own rendering at 72 dpi.
+        QImage ours(600, 600, QImage::Format_ARGB32);
+        ours.fill(Qt::white);
+        FPDF_PAGE loaded = FPDF_LoadPage(saved, 0);
+        QVERIFY(loaded);
+        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(600, 600, FPDFBitmap_BGRA, ours.bits(), ours.bytesPerLine());
+        FPDF_RenderPageBitmap(bitmap, loaded, 0, 0, 600, 600, 0, FPDF_ANNOT);
+        FPDFBitmap_Destroy(bitmap);
+        FPDF_ClosePage(loaded);
+        FPDF_CloseDocument(saved);
+        FPDF_DestroyLibrary();
+        QCOMPARE(kinds.value(FPDF_ANNOT_LINE), 2);
+        for (int kind : {FPDF_ANNOT_SQUARE, FPDF_ANNOT_CIRCLE, FPDF_ANNOT_POLYGON, FPDF_ANNOT_POLYLINE, FPDF_ANNOT_TEXT,
+                         FPDF_ANNOT_INK, FPDF_ANNOT_LINK, FPDF_ANNOT_POPUP})
+            QVERIFY2(kinds.value(kind) == 1, qPrintable(QString::number(kind)));
+
+        // Two other renderers draw every comment's appearance as we do.
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+        if (pdftoppm.isEmpty() || mutool.isEmpty())
+            QSKIP("pdftoppm or mutool is not installed");
+        QProcess render;
+        render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), target, dir.filePath(QStringLiteral("poppler"))});
+        QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        render.start(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("72"),
+                              QStringLiteral("-o"), dir.filePath(QStringLiteral("mupdf.png")), target});
+        QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        QStringList problems;
+        for (const QString &peerName : {QStringLiteral("poppler.png"), QStringLiteral("mupdf.png")}) {
+            const QImage peer = QImage(dir.filePath(peerName)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(peer.size(), QSize(600, 600));
+            for (const QRectF &area : qAsConst(areas)) {
+                const QRect pixels =
+                        QRectF(area.left(), 600 - area.bottom(), area.width(), area.height()).toAlignedRect();
+                const QString where = QStringLiteral("%1 at %2,%3").arg(peerName).arg(area.left()).arg(area.top());
+                if (!(inkShare(peer.copy(pixels)) > 0.005))
+                    problems << where + QStringLiteral(" is blank");
+                // Poppler draws notes with its own icons, whatever their
+                // appearance says.
+                if (area == noteArea && peerName.startsWith(QLatin1String("poppler")))
+                    continue;
+                const double differing = differingShare(peer.copy(pixels), ours.copy(pixels));
+                if (!(differing < 0.02))
+                    problems << where + QStringLiteral(" differs in %1").arg(differing);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(s_childVar))
+        return childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestEndToEndDrawing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_drawing.moc"

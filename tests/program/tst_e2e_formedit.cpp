@@ -1,0 +1,268 @@
+// End to end: the program opens an empty page; in the "Forms" tab the user
+// draws a field of each of the six kinds, moves the text field, resizes the
+// push button and deletes the check box. A script edited in the JavaScript
+// editor becomes the text field's format script and the field is renamed
+// through the form-field functions; the file is saved through the main
+// menu ("Save as", "PDF"). qpdf finds the file sound and lists the five
+// fields, the new name and the script; mutool and pdftoppm draw them.
+
+#include "VyE2EChild.h"
+#include "VyE2ESaveAs.h"
+
+#include "../interaction/VyInteractionTestUtil.h"
+
+#include "VyMainMenu.h"
+#include "VyMainWidget.h"
+#include "VyPDFAcroFormFieldHelper.h"
+#include "VyPDFAcroFormFieldInteractable.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFJavaScriptCodeEditWidget.h"
+#include "VyPDFToolManager.h"
+#include "VyInkBounds.h"
+#include "VyPeerProgram.h"
+#include "VyRibbonMainMenu.h"
+#include "VyRibbonMenu.h"
+#include "VyTestPdfWriter.h"
+#include "VyUserPrompts.h"
+#include "QCodeEditor.h"
+#include "VyCustomTitlebarWindow.h"
+#include "startup/VyMain.h"
+
+#include <vypdf_field.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char s_childVar[] = "VY_E2E_CHILD";
+const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+const char s_script[] = "AFNumber_Format(2, 0, 0, 0, \"\", true);";
+const char s_newName[] = "renamed_text";
+int s_saveDialogs = 0;
+
+// The fields drawn by tool 37 + k, one under the other.
+QRectF drawnRect(int k)
+{
+    const double y = 340 - k * 55;
+    return QRectF(40, y - 40, 120, 40);
+}
+
+class ChildDriver : public VyE2EDriver
+{
+public:
+    ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 90000), m_source(p_source) { }
+
+private:
+    enum Stage { WaitForDocument, ShowForms, PickTool, Draw, Edit, Script, Save, Done };
+
+    int widgetCount(VyPDFDocument *p_doc) const
+    {
+        QList<VyPDFAcroFormWidgetEntry> widgets;
+        VyPDFAcroFormFieldHelper::listWidgets(p_doc->handle(), p_doc->pageCount(), widgets);
+        return widgets.size();
+    }
+
+    VYPDF_ANNOTDICT selectAt(VyPDFDocumentView *p_view, VyPDFDocumentSingleView *p_single, const QPointF &p_pdf)
+    {
+        vyClickOnPage(p_single, p_pdf);
+        auto *field = qobject_cast<VyPDFAcroFormFieldInteractable *>(vyInteractionManager(p_view)->primary().data());
+        return field ? field->widget() : nullptr;
+    }
+
+    void step() override
+    {
+        auto *mainWidget = m_window->findChild<VyMainWidget *>();
+        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        VyPDFToolManager *tools = vyToolManager(view);
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !tools)
+                return;
+            m_window->activateWindow();
+            m_stage = ShowForms;
+            return;
+        case ShowForms:
+            mainWidget->ribbon()->clickTabButton(QStringLiteral("forms"));
+            m_stage = PickTool;
+            return;
+        case PickTool: {
+            VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+            QToolButton *button = tab ? buttonOfCommand(tab, 200137 + m_kind) : nullptr;
+            if (!button)
+                return;
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (tools->activeToolId() != 37 + m_kind)
+                return;
+            m_stage = Draw;
+            return;
+        }
+        case Draw: {
+            const QRectF r = drawnRect(m_kind);
+            vyDragOnPage(single, r.topLeft(), r.bottomRight());
+            if (widgetCount(view->pdfDocument()) != m_kind + 1 || tools->activeToolId() != 1)
+                return;
+            vyChildReport(QStringLiteral("drawn %1").arg(37 + m_kind));
+            ++m_kind;
+            m_stage = m_kind < 6 ? PickTool : Edit;
+            return;
+        }
+        case Edit: {
+            // Move the text field (tool 42) right by 180, resize the push
+            // button (tool 37) by its top right grip, delete the check box.
+            const QRectF text = drawnRect(5), button = drawnRect(0), check = drawnRect(1);
+            m_text = selectAt(view, single, text.center());
+            vyDragOnPage(single, text.center(), text.center() + QPointF(180, 0));
+            if (selectAt(view, single, button.center()) != nullptr)
+                vyDragOnPage(single, QPointF(button.right(), button.bottom()),
+                             QPointF(button.right() + 60, button.bottom() + 20));
+            if (selectAt(view, single, check.center()) != nullptr) {
+                single->setFocus();
+                QTest::keyClick(single, Qt::Key_Delete);
+            }
+            vyChildReport(QStringLiteral("fields %1").arg(widgetCount(view->pdfDocument())));
+            m_stage = Script;
+            return;
+        }
+        case Script: {
+            QTimer::singleShot(0, []() {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(w))
+                        if (auto *editor = qobject_cast<VyPDFJavaScriptCodeEditWidget *>(window->centralWidget())) {
+                            QTest::keyClicks(editor->editor(), QString::fromLatin1(s_script));
+                            editor->okButton()->click();
+                        }
+            });
+            QString script;
+            bool cancelled = true;
+            VyPDFJavaScriptCodeEditWidget::editScript(m_window, script, cancelled);
+            FPDF_DOCUMENT doc = view->pdfDocument()->handle();
+            bool stored = false;
+            {
+                VyPDFEngineLocker lock;
+                const QByteArray utf16(reinterpret_cast<const char *>(script.utf16()), script.size() * 2);
+                stored = !cancelled && m_text && VyPDFAcroFormFieldHelper::setPartialName(doc, m_text, s_newName)
+                         && VyPDFField_CreateAAction(m_text, VYPDF_AACTION_FORMAT)
+                         && VyPDFAction_SetJavaScript(VyPDFField_GetAAction(m_text, VYPDF_AACTION_FORMAT),
+                                                      utf16.constData(), utf16.size());
+            }
+            vyChildReport(stored ? QStringLiteral("script stored") : QStringLiteral("script not stored"));
+            view->pdfDocument()->setModified(true);
+            m_stage = Save;
+            return;
+        }
+        case Save:
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
+                             s_saveDialogs))
+                return;
+            vyChildReport(QStringLiteral("saved"));
+            m_stage = Done;
+            finish(0);
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    const QString m_source;
+    int m_kind = 0;
+    VYPDF_ANNOTDICT m_text = nullptr;
+    VyE2ESaveAsPdf m_save;
+};
+
+int childMain(int p_argc, char **p_argv)
+{
+    const QString target = qEnvironmentVariable(s_saveAsVar);
+    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
+    vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    VyMain program;
+    QObject::connect(&program, &VyMain::sWindowShown,
+                     [source](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source); });
+    return program.run(p_argc, p_argv);
+}
+
+} // namespace
+
+class TestEndToEndFormEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawEditAndSaveFields()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(), "qpdf is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+        const QString target = dir.filePath(QStringLiteral("fields.pdf"));
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 400, 400);
+        pdf.addPage(page);
+        QVERIFY(pdf.write(source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 180000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("fields 5")), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("script stored")), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+
+        QByteArray report;
+        QVERIFY2(qpdfCheckClean(target, &report), report.constData());
+        QList<VyQpdfField> fields;
+        QVERIFY(qpdfFormFields(target, fields));
+        QCOMPARE(fields.size(), 5);
+        QStringList names;
+        QList<QRectF> rects;
+        for (const VyQpdfField &f : fields) {
+            names << f.fullName;
+            rects << f.rect;
+        }
+        QVERIFY2(names.contains(QLatin1String(s_newName)), qPrintable(names.join(", ")));
+        QVERIFY(rects.contains(drawnRect(5).translated(180, 0)));
+        QVERIFY(rects.contains(QRectF(40, 300, 180, 60)));
+        const VyPeerRun objects = runPeer(QStringLiteral("qpdf"), {"--json", "--json-key=qpdf", target});
+        QVERIFY(objects.output.contains("AFNumber_Format"));
+
+        // MuPDF and poppler draw every field.
+        const QString mutoolPng = dir.filePath(QStringLiteral("mutool.png"));
+        const QString popplerBase = dir.filePath(QStringLiteral("poppler"));
+        QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", mutoolPng, target}).exitCode, 0);
+        QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", target, popplerBase}).exitCode,
+                 0);
+        for (const QString &png : {mutoolPng, popplerBase + ".png"}) {
+            const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(image.size(), QSize(400, 400));
+            for (const QRectF &r : rects)
+                QVERIFY2(!inkBounds(image, QRectF(r.left(), 400 - r.bottom(), r.width(), r.height()).toAlignedRect())
+                                  .isEmpty(),
+                         qPrintable(png));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(s_childVar))
+        return childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestEndToEndFormEdit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_formedit.moc"

@@ -1,0 +1,379 @@
+// End to end: the program, started as it ships with a PDF on its command
+// line, tells on the main menu's information page whether the document has
+// form fields and of which kind, and shows a text field's value in the
+// field's frame when the document asks for appearances to be made.
+//
+// Filling a test-made form with mouse and keys in the program's view: the
+// typed value and the ticked box are written into the fields, drawn in the
+// page, and saved.
+//
+// The test program doubles as the program: with VY_E2E_CHILD set it runs the
+// program's own entry (VyMain::run, all that main() does) with private folders and reports what
+// the information page says.
+
+#include "VyCustomTitlebarWindow.h"
+#include "VyDocumentView.h"
+#include "VyE2EChild.h"
+#include "VyMainMenuPages.h"
+#include "VyMainWidget.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewFormField.h"
+#include "VyPDFLibrary.h"
+#include "VyTestPdfWriter.h"
+#include "VyMessageBox.h"
+#include "VyUserPrompts.h"
+#include "startup/VyMain.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVector>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+const char s_childVar[] = "VY_E2E_CHILD";
+
+// Asks p_look about the open document's view (null while the document of
+// the command line is not shown yet) at most every p_intervalMs until it
+// says it is done, then closes the window.
+class LookDriver : public VyE2EDriver
+{
+public:
+    LookDriver(QWidget *p_window, const QString &p_source, int p_intervalMs, std::function<bool(QWidget *)> p_look)
+        : VyE2EDriver(p_window, 60000), m_source(p_source), m_intervalMs(p_intervalMs), m_look(std::move(p_look))
+    { }
+
+protected:
+    void step() override
+    {
+        if (m_sinceLook.isValid() && m_sinceLook.elapsed() < m_intervalMs)
+            return;
+        m_sinceLook.start();
+        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
+        QWidget *view =
+                mainWidget && mainWidget->isFileOpen(m_source, nullptr) ? mainWidget->currentDocumentView() : nullptr;
+        if (m_look(view))
+            finish(0);
+    }
+
+private:
+    const QString m_source;
+    const int m_intervalMs;
+    const std::function<bool(QWidget *)> m_look;
+    QElapsedTimer m_sinceLook;
+};
+
+// Reports the information page's "Form fields" row.
+bool reportFormRow(QWidget *p_view)
+{
+    auto *view = qobject_cast<VyDocumentView *>(p_view);
+    if (!view)
+        return false;
+    VyDocumentInfo info;
+    const bool read = VyMainMenuPages::readDocumentInfo(view, info);
+    const QString html = VyMainMenuPages::documentInfoHtml(info);
+    const QRegularExpression row(QStringLiteral("Form fields:</td><td>([^<]*)</td>"));
+    vyChildReport(QStringLiteral("form-fields %1 %2").arg(read ? 1 : 0).arg(row.match(html).captured(1)));
+    return true;
+}
+
+// The boxes around the groups of touching p_color pixels of p_image that
+// are at least p_minWidth by p_minHeight pixels, left to right.
+QVector<QRect> framesOfColor(const QImage &p_image, const QColor &p_color, int p_minWidth, int p_minHeight)
+{
+    const QImage image = p_image.convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
+    QVector<char> seen(width * image.height(), 0);
+    QVector<QRect> frames;
+    QVector<QPoint> pending;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (seen[y * width + x] || !vyPixelShowsColor(image.pixel(x, y), p_color))
+                continue;
+            QRect box(x, y, 1, 1);
+            seen[y * width + x] = 1;
+            pending = {QPoint(x, y)};
+            while (!pending.isEmpty()) {
+                const QPoint at = pending.takeLast();
+                box |= QRect(at, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint next(at.x() + dx, at.y() + dy);
+                        if (!image.rect().contains(next) || seen[next.y() * width + next.x()])
+                            continue;
+                        if (!vyPixelShowsColor(image.pixel(next), p_color))
+                            continue;
+                        seen[next.y() * width + next.x()] = 1;
+                        pending.append(next);
+                    }
+                }
+            }
+            if (box.width() >= p_minWidth && box.height() >= p_minHeight)
+                frames.append(box);
+        }
+    }
+    std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    return frames;
+}
+
+// The dark (ink) pixels of p_image inside p_box, p_inset pixels in from its
+// edges.
+int inkInside(const QImage &p_image, const QRect &p_box, int p_inset)
+{
+    const QRect inside = p_box.adjusted(p_inset, p_inset, -p_inset, -p_inset) & p_image.rect();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += qGray(p_image.pixel(x, y)) < 128;
+    }
+    return count;
+}
+
+// Looks at the tab as the user sees it until two red field frames show and
+// reports how much ink lies inside each, left to right.
+bool reportFieldInk(QWidget *p_view)
+{
+    // The fields' highlight would tint the frames: it is switched off.
+    auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_view);
+    if (VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr) {
+        if (form->highlightFields()) {
+            form->setHighlightFields(false);
+            return false;
+        }
+    }
+    const QImage shown = p_view ? p_view->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    const QVector<QRect> frames = framesOfColor(shown, Qt::red, 20, 8);
+    if (frames.size() < 2)
+        return false;
+    QStringList ink;
+    for (const QRect &frame : frames)
+        ink << QString::number(inkInside(shown, frame, 3));
+    vyChildReport(QStringLiteral("field-ink %1").arg(ink.join(QLatin1Char(' '))));
+    return true;
+}
+
+const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
+
+// The form the fill test types into: text field A at (50 700)-(250 730),
+// check box C at (50 650)-(70 670) on a 612 x 792 page.
+QByteArray fillForm()
+{
+    VyTestPdfWriter pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+    const int a = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (A) /F 4 /Rect [50 700 250 730] "
+                                          "/MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)");
+    const int c = pdf.addAnnotation(page, "/Subtype /Widget /FT /Btn /T (C) /F 4 /Rect [50 650 70 670] /AS /Off "
+                                          "/MK << /BG [1] /BC [0] >> /AP << /N << /Yes << >> /Off << >> >> >>");
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(a) + ' ' + VyTestPdfWriter::ref(c)
+                          + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+                            "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
+    return pdf.build();
+}
+
+// Clicks into A, types "25", Tab, ticks C, saves a copy and reports what
+// the fields hold.
+class FillDriver : public VyE2EDriver
+{
+public:
+    FillDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    void step() override
+    {
+        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
+        if (!mainWidget || !mainWidget->isFileOpen(m_source, nullptr))
+            return;
+        auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
+        if (!view || !view->isVisible() || !view->pdfDocument())
+            return;
+        const auto at = [view](double x, double y) {
+            int page = 0;
+            return view->mapPoint(QPointF(x, y), PdfUserSpace, WidgetPx, &page, false).toPoint();
+        };
+        switch (m_stage) {
+        case 0: {
+            // The form environment binds to the view from the event loop.
+            VyPDFDocumentView *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
+            if (!bound || !bound->view())
+                return;
+            m_window->activateWindow();
+            view->setFocus();
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(150, 715));
+            QTest::keyClicks(view, QStringLiteral("25"));
+            QTest::keyClick(view, Qt::Key_Tab);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(60, 660));
+            m_stage = 1;
+            return;
+        }
+        case 1: {
+            VyPDFDocument *document = view->pdfDocument();
+            auto *pdfView = view->documentView();
+            VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr;
+            vyChildReport(QStringLiteral("fill-state form=%1 bound=%2 handle=%3 editor=%4 current=%5")
+                                  .arg(form ? 1 : 0)
+                                  .arg(form && form->view() ? 1 : 0)
+                                  .arg(document->formHandle() ? 1 : 0)
+                                  .arg(pdfView && pdfView->isEditorHandToolActive() ? 1 : 0)
+                                  .arg(pdfView && pdfView->currentSingleView() == view ? 1 : 0));
+            const QString target = qEnvironmentVariable(s_fillTargetVar);
+            document->prepareSave();
+            const int saved = document->saveAs(target, 0, nullptr, true, false, 0);
+            document->finishSave();
+            vyChildReport(QStringLiteral("filled saved=%1 modified=%2").arg(saved).arg(document->isModified() ? 1 : 0));
+            m_stage = 2;
+            finish(0);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+};
+
+int childMain(int p_argc, char **p_argv)
+{
+    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
+    const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
+    const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
+    if (fill) {
+        // Closing the filled document does not save it again.
+        VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
+                                                bool, Qt::TextFormat) { return int(VyMessageBox::No); };
+    }
+    VyMain program;
+    QObject::connect(&program, &VyMain::sWindowShown, [source, fields, fill](VyCustomTitlebarWindow *p_window) {
+        if (fill)
+            new FillDriver(p_window, source);
+        else if (fields)
+            new LookDriver(p_window, source, 100, reportFieldInk);
+        else
+            new LookDriver(p_window, source, 0, reportFormRow);
+    });
+    return program.run(p_argc, p_argv);
+}
+
+} // namespace
+
+class TestEndToEndForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void informationPage_data();
+    void informationPage();
+    void fieldValueShown();
+    void fillForm();
+
+private:
+    // Runs the program on the corpus file p_file with the child's look
+    // p_look; false (having skipped or failed the test) unless it ran and
+    // ended well.
+    bool runProgram(const QString &p_file, const QString &p_look, VyChildRun &p_run);
+};
+
+bool TestEndToEndForms::runProgram(const QString &p_file, const QString &p_look, VyChildRun &p_run)
+{
+    const QString source = QStringLiteral(VY_CORPUS_DIR "/") + p_file;
+    if (!QFileInfo::exists(source)) {
+        QTest::qSkip("the shared corpus is not present", __FILE__, __LINE__);
+        return false;
+    }
+    QTemporaryDir dir;
+    if (!QTest::qVerify(dir.isValid(), "dir.isValid()", "", __FILE__, __LINE__))
+        return false;
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), p_look);
+    p_run = vyRunChild(dir, variables, {source}, 120000);
+    return QTest::qVerify(p_run.succeeded, "run.succeeded", p_run.log().constData(), __FILE__, __LINE__);
+}
+
+void TestEndToEndForms::informationPage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("acroform") << "pdfium/text_form.pdf"
+                              << "yes (Acroform)";
+    QTest::newRow("xfa") << "pdfium/xfa_combobox.pdf"
+                         << "yes (XFA)";
+    QTest::newRow("none") << "pdfium/hello_world.pdf"
+                          << "no";
+}
+
+void TestEndToEndForms::informationPage()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, answer);
+    VyChildRun run;
+    if (!runProgram(file, QStringLiteral("1"), run))
+        return;
+    QVERIFY2(run.lines.contains(QStringLiteral("form-fields 1 ") + answer), run.log().constData());
+}
+
+// pdfjs/issue12750.pdf holds two red-framed text fields without appearances
+// and asks for them to be made: the left one is empty, the right one holds
+// "value".
+void TestEndToEndForms::fieldValueShown()
+{
+    VyChildRun run;
+    if (!runProgram(QStringLiteral("pdfjs/issue12750.pdf"), QStringLiteral("fields"), run))
+        return;
+    const QStringList report = run.lines.filter(QStringLiteral("field-ink "));
+    QVERIFY2(report.size() == 1, run.log().constData());
+    const QStringList ink = report.first().mid(10).split(QLatin1Char(' '));
+    QVERIFY2(ink.size() == 2, run.log().constData());
+    QCOMPARE(ink.at(0).toInt(), 0);
+    // "value" at 10 points is some tens of dark pixels at any zoom the tab
+    // opens with.
+    QVERIFY2(ink.at(1).toInt() >= 20, run.log().constData());
+}
+
+void TestEndToEndForms::fillForm()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("form.pdf"));
+    const QString target = dir.filePath(QStringLiteral("filled.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, ::fillForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("fill"));
+    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("filled saved=0 modified=1")), run.log().constData());
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QProcess process;
+    process.start(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"), target});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray json = process.readAllStandardOutput();
+    QVERIFY2(json.contains("\"value\": \"u:25\""), json.constData());
+    QVERIFY2(json.contains("\"value\": \"/Yes\""), json.constData());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(s_childVar))
+        return childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestEndToEndForms test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_forms.moc"
