@@ -8,6 +8,8 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPageText.h"
 #include "VyPDFPagePrivateData.h"
+#include "VyPDFTextFragWriterInterface.h"
+#include "VyPDFTextReconstructionInterface.h"
 
 #include <fpdf_edit.h>
 #include <fpdf_formfill.h>
@@ -262,6 +264,13 @@ bool VyPDFPage::deleteSelectedText(bool p_skipOwn)
 {
     VyPDFEngineLocker locker;
     VyPDFPageText *text = isLoaded() ? pageText() : nullptr;
+    return text && deleteTextRanges(text->selectedRanges(), p_skipOwn);
+}
+
+bool VyPDFPage::deleteTextRanges(const QList<VyPDFCharRange> &p_ranges, bool p_skipOwn)
+{
+    VyPDFEngineLocker locker;
+    VyPDFPageText *text = isLoaded() ? pageText() : nullptr;
     FPDF_TEXTPAGE tp = text ? text->textPage() : nullptr;
     if (!tp)
         return false;
@@ -274,7 +283,7 @@ bool VyPDFPage::deleteSelectedText(bool p_skipOwn)
         cut.add(p_index);
     };
     const int count = text->charCount();
-    for (const VyPDFCharRange &r : text->selectedRanges()) {
+    for (const VyPDFCharRange &r : p_ranges) {
         for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
             note(VyPDFText_GetCharTextObject(tp, i), VyPDFText_GetCharObjectHolder(tp, i),
                  VyPDFText_GetCharIndexInObject(tp, i));
@@ -352,8 +361,67 @@ bool VyPDFPage::blackenSelectedText(QString *p_reason)
 
 VyTextEditsGenerationReport VyPDFPage::convertSelectedTextToEdits(bool p_analysisOnly)
 {
-    Q_UNUSED(p_analysisOnly)
-    return VyTextEditsGenerationReport();
+    VyTextEditsGenerationReport report;
+    if (!isLoaded() || !pageText() || !pageText()->hasSelection())
+        return report;
+    VyPDFEngineLocker locker;
+    VyPDFTextReconstructionInterface::Ranges ranges;
+    for (const VyPDFCharRange &r : pageText()->selectedRanges())
+        ranges.append({r.first, r.last});
+    std::unique_ptr<VyPDFTextReconstructionInterface> generator =
+            VyPDFTextReconstructionInterface::create(this, ranges);
+    if (!generator)
+        return report;
+    const bool generated = generator->generate();
+    report.issues = generator->issues();
+    report.code = generated && report.issues.isEmpty() ? 1 : 2;
+    report.substitutedFonts = generator->substitutedFonts();
+    if (p_analysisOnly)
+        return report;
+    // One step: when a box cannot be written the generator takes its boxes
+    // back; when the characters cannot be cut, the boxes go again.
+    if (!generator->apply()) {
+        report.code = 2;
+        return report;
+    }
+    const QList<VyPDFPagePrivateData::TextDocument *> created = generator->generatedDocuments();
+    // Only the characters the boxes hold leave: what was left out (no
+    // Unicode value, missing information, no face) stays on the page.
+    QList<VyPDFCharRange> taken;
+    for (int index : generator->takenCharacters()) {
+        if (!taken.isEmpty() && taken.last().last + 1 == index)
+            taken.last().last = index;
+        else
+            taken.append(VyPDFCharRange {index, index});
+    }
+    if (!created.isEmpty() && !deleteTextRanges(taken, true)) {
+        takeBackTextDocuments(created);
+        report.code = 2;
+        return report;
+    }
+    for (VyPDFPagePrivateData::TextDocument *text : created)
+        report.documents.append({text, m_index});
+    if (!created.isEmpty())
+        FPDFPage_GenerateContent(m_handle, 1);
+    clearTextSelection();
+    reloadText();
+    return report;
+}
+
+void VyPDFPage::takeBackTextDocuments(const QList<VyPDFPagePrivateData::TextDocument *> &p_documents)
+{
+    VyPDFEngineLocker locker;
+    VyPDFPagePrivateData *data = privateData();
+    auto *item = data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                         data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                      : nullptr;
+    std::unique_ptr<VyPDFTextFragWriterInterface> writer = VyPDFTextFragWriterInterface::create();
+    for (VyPDFPagePrivateData::TextDocument *text : p_documents) {
+        if (writer)
+            writer->removeTextObjects(this, text->id());
+        if (item)
+            item->removeTextDocument(text);
+    }
 }
 
 QSize VyPDFPage::fullPixelSize(double p_widthPt, double p_heightPt, double p_zoom, int p_viewRotation)

@@ -20,6 +20,7 @@ class VyPDFDisplayList;
 class VyPDFDocument;
 class VyPDFPagePrivateData;
 class VyPDFPageText;
+struct VyPDFCharRange;
 struct VyPDFTextSpan;
 
 // Load states of a page.
@@ -118,8 +119,14 @@ public:
     bool blackenSelectedText(QString *p_reason = nullptr);
     // Whether blackening would be refused, and why.
     bool canBlackenSelection(QString *p_reason) const;
-    // Turning the selection into editable text boxes (a later part of the
-    // program): reports code 0, nothing done.
+    // Turns the selected text into the program's own editable text boxes,
+    // one per direction of writing, and cuts the characters the boxes took
+    // (text of the program's own boxes and signs, and characters left out,
+    // stay). With p_analysisOnly only
+    // the issues and the font mapping are reported; the page stays as it
+    // is. One step: when a box cannot be written or the characters cannot
+    // be cut, content and private data stay as they were. Code 0 when the
+    // page is not loaded, nothing is selected or no rebuilder is installed.
     VyTextEditsGenerationReport convertSelectedTextToEdits(bool p_analysisOnly);
 
     // The page's drawing as render() draws it, recorded under the engine
@@ -154,6 +161,11 @@ public:
 
 private:
     void loadGeometry();
+    // Removes the characters of the ranges from their text objects (see
+    // deleteSelectedText).
+    bool deleteTextRanges(const QList<VyPDFCharRange> &p_ranges, bool p_skipOwn);
+    // Removes the boxes (their objects and page text documents) again.
+    void takeBackTextDocuments(const QList<VyPDFPagePrivateData::TextDocument *> &p_documents);
     QImage renderImage(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations, bool p_printing,
                        bool p_grayscale, FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
                        const VyPDFCancelToken *p_cancel) const;

@@ -1,5 +1,7 @@
 #include "VyPDFTextLayout.h"
 
+#include "VyPDFTextEditsFromFPDFTextReconstructor.h"
+
 #include "VyPDFDocumentWideTextWriter.h"
 
 #include "VyTextBlock.h"
@@ -61,4 +63,5 @@ void VyPDFTextLayout::install()
 {
     VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
     VyPDFTextFragWriterInterface::setFactory([] { return std::make_unique<VyPDFDocumentWideTextWriter>(); });
+    VyPDFTextEditsFromFPDFTextReconstructor::install();
 }

@@ -12,7 +12,8 @@ public:
     QSizeF numberSize(const QByteArray &p_textData, double p_tabStopDistance, const QString &p_text) override;
     LaidOutText watermarkText(const QString &p_text) override;
 
-    // Installs the layout and the document-wide text writer
-    // (VyPDFDocumentWideTextWriter) into the document model.
+    // Installs the layout, the document-wide text writer
+    // (VyPDFDocumentWideTextWriter) and the text rebuilder
+    // (VyPDFTextEditsFromFPDFTextReconstructor) into the document model.
     static void install();
 };

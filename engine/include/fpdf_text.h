@@ -22,6 +22,14 @@ unsigned int FPDFText_GetUnicode(FPDF_TEXTPAGE text_page, int index);
 /* The font size of the character's text object (1 without one); 0 on
    failure. */
 double FPDFText_GetFontSize(FPDF_TEXTPAGE text_page, int index);
+/* The fill or stroke colour of the character's text object as 0..255
+   values with its alpha. False for generated characters, characters without
+   text object, colours without an RGB value, null out pointers and on
+   failure. */
+FPDF_BOOL FPDFText_GetFillColor(FPDF_TEXTPAGE text_page, int index, unsigned int *R, unsigned int *G, unsigned int *B,
+                                unsigned int *A);
+FPDF_BOOL FPDFText_GetStrokeColor(FPDF_TEXTPAGE text_page, int index, unsigned int *R, unsigned int *G, unsigned int *B,
+                                  unsigned int *A);
 /* The four corners of the character's box, following its rotation: its
    glyph box in text space mapped to the page (start-bottom, end-bottom,
    end-top, start-top). False for a null page or out pointer and an index

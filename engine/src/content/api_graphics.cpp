@@ -20,17 +20,6 @@ void setRgb(Color &c, unsigned R, unsigned G, unsigned B)
     c.rgb[0] = c.comps[0], c.rgb[1] = c.comps[1], c.rgb[2] = c.comps[2];
 }
 
-bool getRgb(const Color &c, float alpha, unsigned *R, unsigned *G, unsigned *B, unsigned *A)
-{
-    if (!c.hasRgb)
-        return false;
-    *R = (unsigned)std::lround(std::clamp(c.rgb[0], 0.f, 1.f) * 255);
-    *G = (unsigned)std::lround(std::clamp(c.rgb[1], 0.f, 1.f) * 255);
-    *B = (unsigned)std::lround(std::clamp(c.rgb[2], 0.f, 1.f) * 255);
-    *A = (unsigned)std::lround(std::clamp(alpha, 0.f, 1.f) * 255);
-    return true;
-}
-
 FPDF_BOOL setColor(FPDF_PAGEOBJECT page_object, bool fill, unsigned R, unsigned G, unsigned B, unsigned A)
 {
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
@@ -48,8 +37,8 @@ FPDF_BOOL getColor(FPDF_PAGEOBJECT page_object, bool fill, unsigned *R, unsigned
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
         if (!R || !G || !B || !A)
             return 0;
-        const bool known = fill ? getRgb(o.color->fill, o.general->fillAlpha, R, G, B, A)
-                                : getRgb(o.color->stroke, o.general->strokeAlpha, R, G, B, A);
+        const bool known = fill ? colorToRgba(o.color->fill, o.general->fillAlpha, R, G, B, A)
+                                : colorToRgba(o.color->stroke, o.general->strokeAlpha, R, G, B, A);
         return known ? 1 : 0;
     });
 }

@@ -33,6 +33,10 @@ struct Color
     float rgb[3] = {0, 0, 0};
 };
 
+// The colour's RGB fallback and an alpha (0..1) as 0..255 values; false
+// when the colour has no RGB fallback.
+bool colorToRgba(const Color &c, float alpha, unsigned *R, unsigned *G, unsigned *B, unsigned *A);
+
 struct ColorState
 {
     Color fill;

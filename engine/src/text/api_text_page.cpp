@@ -4,6 +4,7 @@
 #include "text/text_page.h"
 
 #include "content/font.h"
+#include "content/page_object.h"
 #include "content/text_object.h"
 #include "core/entry.h"
 
@@ -36,6 +37,22 @@ auto withChar(FPDF_TEXTPAGE text_page, int index, D fallback, F &&body)
         if (!text_page || !text_page->page || !text_page->page->valid(index))
             return R(fallback);
         return body(*text_page->page, text_page->page->at(index));
+    });
+}
+
+// The fill or stroke colour of the character's text object; false for
+// generated characters, characters without object and colours without an
+// RGB value.
+FPDF_BOOL charColor(FPDF_TEXTPAGE text_page, int index, bool fill, unsigned int *R, unsigned int *G, unsigned int *B,
+                    unsigned int *A)
+{
+    return withChar(text_page, index, 0, [&](const TextPage &, const CharInfo &c) {
+        const vy::content::TextObject *o = c.type == vy::text::Generated ? nullptr : c.object;
+        if (!o || !R || !G || !B || !A)
+            return 0;
+        const bool known = fill ? vy::content::colorToRgba(o->color->fill, o->general->fillAlpha, R, G, B, A)
+                                : vy::content::colorToRgba(o->color->stroke, o->general->strokeAlpha, R, G, B, A);
+        return known ? 1 : 0;
     });
 }
 
@@ -100,6 +117,18 @@ double FPDFText_GetFontSize(FPDF_TEXTPAGE text_page, int index)
 {
     return withChar(text_page, index, 0.0,
                     [](const TextPage &, const CharInfo &c) { return c.object ? double(c.fontSize) : 1.0; });
+}
+
+FPDF_BOOL FPDFText_GetFillColor(FPDF_TEXTPAGE text_page, int index, unsigned int *R, unsigned int *G, unsigned int *B,
+                                unsigned int *A)
+{
+    return charColor(text_page, index, true, R, G, B, A);
+}
+
+FPDF_BOOL FPDFText_GetStrokeColor(FPDF_TEXTPAGE text_page, int index, unsigned int *R, unsigned int *G, unsigned int *B,
+                                  unsigned int *A)
+{
+    return charColor(text_page, index, false, R, G, B, A);
 }
 
 FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index, FS_POINTF *p0, FS_POINTF *p1, FS_POINTF *p2,

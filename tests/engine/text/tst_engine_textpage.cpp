@@ -84,6 +84,8 @@ private slots:
     void rotatedText();
     void geometryOfOneCharacter();
     void failureValues();
+    void colours_data();
+    void colours();
     void search_data();
     void search();
     void searchBackwards();
@@ -249,6 +251,36 @@ void TestEngineTextPage::failureValues()
     QVERIFY(!FPDFText_LoadPage(nullptr));
     QVERIFY(!FPDFText_FindStart(nullptr, reinterpret_cast<FPDF_WIDESTRING>(u"x"), 0, 0));
     QCOMPARE(FPDFText_FindNext(nullptr), 0);
+}
+
+void TestEngineTextPage::colours_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<QString>("rgba"); // empty: the call fails
+    QTest::newRow("rgb fill") << QByteArray("1 0 0 rg") << 0 << true << "255,0,0,255";
+    QTest::newRow("gray stroke") << QByteArray("0.5 G") << 0 << false << "128,128,128,255";
+    QTest::newRow("default black") << QByteArray() << 0 << true << "0,0,0,255";
+    QTest::newRow("cmyk fill") << QByteArray("0 0 0 1 k") << 0 << true << "0,0,0,255";
+    QTest::newRow("generated space") << QByteArray("1 0 0 rg") << 1 << true << QString();
+    QTest::newRow("out of range") << QByteArray() << 9 << true << QString();
+}
+
+void TestEngineTextPage::colours()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(int, index);
+    QFETCH(bool, fill);
+    QFETCH(QString, rgba);
+    TextPageHolder tp(page(state + "\n" + W::text(10, 300, 12, "x") + "\n" + W::text(100, 300, 12, "y")));
+    unsigned r = 7, g = 7, b = 7, a = 7;
+    const FPDF_BOOL ok = fill ? FPDFText_GetFillColor(tp.text, index, &r, &g, &b, &a)
+                              : FPDFText_GetStrokeColor(tp.text, index, &r, &g, &b, &a);
+    QCOMPARE(bool(ok), !rgba.isEmpty());
+    if (ok)
+        QCOMPARE(QString("%1,%2,%3,%4").arg(r).arg(g).arg(b).arg(a), rgba);
+    QCOMPARE(FPDFText_GetFillColor(tp.text, 0, &r, &g, nullptr, &a), 0);
 }
 
 void TestEngineTextPage::search_data()

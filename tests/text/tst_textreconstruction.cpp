@@ -1,0 +1,232 @@
+// Page text rebuilt as the program's own text boxes, on a test-made page:
+// an embedded, subset-named Liberation Serif with kerning and character
+// spacing, Helvetica and Courier in two columns at several sizes, and a
+// caption turned by 30 degrees. Rebuilt and saved, the page draws the same
+// at 100 dpi in mutool and pdftotext reads the same words; the issues of
+// analysis only, own text and generated characters.
+#include "TextTestUtil.h"
+
+#include "../common/VyPeerProgram.h"
+#include "../document/VyTextTestDocument.h"
+#include "VyPDFTextLayout.h"
+
+#include <fpdf_edit.h>
+#include <vypdf_text.h>
+
+#include <QImage>
+#include <QtTest>
+
+using namespace VyTextTest;
+
+namespace {
+
+using W = VyTestPdfWriter;
+
+const char *const SerifFile = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+
+// The page: Liberation Serif (F1, embedded), Helvetica (F2), Courier (F3).
+QByteArray testPage()
+{
+    QFile file(QString::fromLatin1(SerifFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray program = file.readAll();
+    VyFTFaceHandle *serif = face("LiberationSerif");
+    FT_Face ft = serif ? serif->ftFace() : nullptr;
+    if (!ft)
+        return QByteArray();
+    QByteArray widths = "[";
+    for (uint code = 32; code <= 126; ++code) {
+        QVector<VyFTGlyphInfo> glyphs;
+        serif->mapToGlyphs({code}, glyphs, nullptr);
+        long x = 0, y = 0;
+        if (!glyphs.isEmpty() && glyphs.first().glyphIndex > 0)
+            serif->unscaledAdvance(FT_UInt(glyphs.first().glyphIndex), x, y);
+        widths += QByteArray::number(qRound(x * 1000.0 / ft->units_per_EM)) + ' ';
+    }
+    widths += "]";
+
+    W pdf;
+    const int fontFile = pdf.addStream(program, "/Length1 " + QByteArray::number(program.size()));
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /ABCDEF+LiberationSerif /Flags 34 "
+                                   "/FontBBox [-543 -303 1278 981] /ItalicAngle 0 /Ascent 891 /Descent -216 "
+                                   "/CapHeight 662 /StemV 80 /FontFile2 "
+                                   + W::ref(fontFile) + " >>");
+    const QByteArray serifFont = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSerif /FirstChar 32 "
+                                 "/LastChar 126 /Widths "
+                                 + widths + " /Encoding /WinAnsiEncoding /FontDescriptor " + W::ref(descriptor) + " >>";
+    const QByteArray content = "BT /F3 16 Tf 40 740 Td (Two columns of text) Tj ET\n"
+                               "BT /F1 12 Tf 40 700 Td [(Wave) 90 (ring) -30 ( tides)] TJ ET\n"
+                               "BT /F1 12 Tf 40 685 Td 0.6 Tc (spaced out line) Tj ET\n"
+                               "BT /F1 12 Tf 40 670 Td (under the moon) Tj ET\n"
+                               "BT /F1 12 Tf 40 640 Td (after a blank line) Tj ET\n"
+                               "BT /F2 10 Tf 320 700 Td (Right column words) Tj ET\n"
+                               "BT /F2 10 Tf 320 685 Td (in plain Helvetica) Tj ET\n"
+                               "BT 0.8 0 0 rg /F2 14 Tf 320 660 Td (Red and larger) Tj ET\n"
+                               "BT /F2 11 Tf 0.866025 0.5 -0.5 0.866025 120 420 Tm (A turned caption) Tj ET\n";
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 " + serifFont + " /F2 " + W::type1Font("Helvetica")
+                        + " /F3 " + W::type1Font("Courier") + " >> >>",
+                content);
+    return pdf.build();
+}
+
+QStringList words(const QString &p_file)
+{
+    const VyPeerRun run = runPeer("pdftotext", {"-layout", p_file, "-"});
+    return QString::fromUtf8(run.output).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+QImage draw(const QString &p_file, const QString &p_out)
+{
+    const VyPeerRun run = runPeer("mutool", {"draw", "-q", "-r", "100", "-o", p_out, p_file, "1"});
+    return run.exitCode == 0 ? QImage(p_out).convertToFormat(QImage::Format_Grayscale8) : QImage();
+}
+
+// Dark pixels of a that have no dark pixel within 1 px in b.
+int unmatchedDarkPixels(const QImage &p_a, const QImage &p_b)
+{
+    int unmatched = 0;
+    for (int y = 0; y < p_a.height(); ++y) {
+        const uchar *row = p_a.constScanLine(y);
+        for (int x = 0; x < p_a.width(); ++x) {
+            if (row[x] >= 128)
+                continue;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < p_b.width() && v < p_b.height() && p_b.constScanLine(v)[u] < 128;
+                }
+            }
+            unmatched += found ? 0 : 1;
+        }
+    }
+    return unmatched;
+}
+
+int objectCount(VyPDFPage *p_page)
+{
+    VyPDFEngineLocker locker;
+    return FPDFPage_CountObjects(p_page->handle());
+}
+
+} // namespace
+
+class TestTextReconstruction : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        start();
+        VyPDFTextLayout::install();
+    }
+    void cleanupTestCase() { stop(); }
+    void rebuiltPageLooksAndReadsTheSame();
+    void issues_data();
+    void issues();
+};
+
+void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
+{
+    for (const char *program : {"pdftotext", "qpdf", "mutool"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QSKIP("a peer program is missing");
+    }
+    const QByteArray bytes = testPage();
+    QVERIFY(!bytes.isEmpty());
+    VyTextTestDocument doc;
+    doc.open(bytes);
+    const QString original = doc.path();
+    const auto page = doc.page(0);
+    page->selectAllText();
+
+    const VyTextEditsGenerationReport analysis = doc.document()->generateTextEditsFromSelection(true);
+    QCOMPARE(analysis.code, 1);
+    QVERIFY(analysis.documents.isEmpty());
+    // The subset's key keeps its prefix.
+    QCOMPARE(analysis.substitutedFonts.value("ABCDEF+LiberationSerif (LiberationSerif)"),
+             QString("Liberation Serif Regular"));
+    QVERIFY(page->pageText()->hasSelection());
+
+    const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
+    QCOMPARE(report.code, 1);
+    QCOMPARE(report.documents.size(), 2); // the level text and the caption
+    QVERIFY(!page->pageText()->hasSelection());
+    const QString rebuilt = doc.saveCopy("rebuilt.pdf");
+    QVERIFY(!rebuilt.isEmpty());
+    QByteArray check;
+    QVERIFY2(qpdfCheckClean(rebuilt, &check), check.constData());
+
+    QCOMPARE(words(rebuilt), words(original));
+    QTemporaryDir pictures;
+    const QImage before = draw(original, pictures.filePath("a.png"));
+    const QImage after = draw(rebuilt, pictures.filePath("b.png"));
+    QVERIFY(!before.isNull() && before.size() == after.size());
+    const int missing = unmatchedDarkPixels(before, after);
+    const int extra = unmatchedDarkPixels(after, before);
+    QVERIFY2(missing == 0 && extra == 0, qPrintable(QString("%1 missing, %2 extra").arg(missing).arg(extra)));
+}
+
+void TestTextReconstruction::issues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("generatedOnly"); // select only the generated characters
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("kinds");
+    QTest::newRow("plain") << W::text(50, 300, 12, "Hello") << false << 1 << QList<int>();
+    QTest::newRow("generated characters only")
+            << W::text(50, 300, 12, "Hello") + W::text(50, 280, 12, "World") << true << 2 << QList<int> {0};
+    // Text the engine leaves out of the text page does not disturb the rest.
+    QTest::newRow("singular matrix") << QByteArray("BT /F1 12 Tf 0 0 0 0 50 300 Tm (Flat) Tj ET "
+                                                   "BT /F1 12 Tf 50 250 Td (Fine) Tj ET")
+                                     << false << 1 << QList<int>();
+    QTest::newRow("zero size") << QByteArray("BT /F1 0 Tf 50 300 Td (None) Tj ET BT /F1 12 Tf 50 250 Td (Fine) Tj ET")
+                               << false << 1 << QList<int>();
+}
+
+void TestTextReconstruction::issues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, generatedOnly);
+    QFETCH(int, code);
+    QFETCH(QList<int>, kinds);
+    VyTextTestDocument doc({content});
+    const auto page = doc.page(0);
+    VyPDFPageText *text = page->pageText();
+    if (generatedOnly) {
+        VyPDFEngineLocker locker;
+        for (int i = 0; i < text->charCount(); ++i) {
+            if (VyPDFText_GetCharType(text->textPage(), i) == VYPDF_CHAR_GENERATED) {
+                text->setSelection(i, i, false);
+                break;
+            }
+        }
+    } else {
+        page->selectAllText();
+    }
+    QVERIFY(text->hasSelection());
+    const int objects = objectCount(page.data());
+    const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
+    QCOMPARE(report.code, code);
+    QList<int> found;
+    for (const VyTextEditsGenerationIssue &issue : report.issues)
+        found.append(issue.kind);
+    QCOMPARE(found, kinds);
+    if (generatedOnly) {
+        QCOMPARE(objectCount(page.data()), objects);
+        return;
+    }
+    // Rebuilt once, the page holds only the program's own text: a second
+    // run takes nothing and says so.
+    QVERIFY(!report.documents.isEmpty());
+    page->selectAllText();
+    const int rebuiltObjects = objectCount(page.data());
+    const VyTextEditsGenerationReport again = page->convertSelectedTextToEdits(false);
+    QVERIFY(again.containsOnly(VyTextEditsGenerationIssue::OnlyOwnContent));
+    QVERIFY(again.documents.isEmpty());
+    QCOMPARE(objectCount(page.data()), rebuiltObjects);
+}
+
+QTEST_MAIN(TestTextReconstruction)
+#include "tst_textreconstruction.moc"
