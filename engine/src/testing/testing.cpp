@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "core/xref_slots.h"
 #include "forms/filler_windows.h"
+#include "forms/form_ap.h"
 #include "forms/widget_drawing.h"
 
 #include <cstdlib>
@@ -207,6 +208,17 @@ int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, 
             fz_close_device(ctx, dev.get());
         });
         return 1;
+    });
+}
+
+int VyEngineTest_GenerateFormAP(FPDF_DOCUMENT document, const void *widget)
+{
+    return vy::entry(-1, [&](fz_context *ctx) {
+        vy::annot::Annot a;
+        if (!document || !vy::annot::resolve(static_cast<VYPDF_ANNOTDICT>(const_cast<void *>(widget)), a)
+            || a.document != document)
+            return -1;
+        return vy::forms::generateFormAP(ctx, a.pdf(), a.dict) ? 1 : 0;
     });
 }
 
