@@ -17,3 +17,31 @@ inline QRect inkBounds(const QImage &image, const QRect &area)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
+
+// How far apart two ink bounds are: the largest distance between their
+// edges; a large number when only one of them is empty.
+inline int boundsOffset(const QRect &a, const QRect &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : 1 << 20;
+    return qMax(qMax(qAbs(a.left() - b.left()), qAbs(a.right() - b.right())),
+                qMax(qAbs(a.top() - b.top()), qAbs(a.bottom() - b.bottom())));
+}
+
+// The largest difference of one colour channel between two images of the
+// same size, and where it is.
+inline int worstChannelDifference(const QImage &a, const QImage &b, QPoint *where = nullptr)
+{
+    int worst = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+            if (d > worst) {
+                worst = d;
+                if (where)
+                    *where = QPoint(x, y);
+            }
+        }
+    return worst;
+}

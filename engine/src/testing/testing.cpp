@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "core/xref_slots.h"
 #include "forms/filler_windows.h"
+#include "forms/form_ap.h"
 #include "forms/widget_drawing.h"
 #include "js/runtime.h"
 
@@ -214,6 +215,17 @@ int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, 
 void VyEngineTest_SetScriptTimeLimit(int ms)
 {
     vy::entry([&](fz_context *) { vy::js::setRunLimitForTesting(ms); });
+}
+
+int VyEngineTest_GenerateFormAP(FPDF_DOCUMENT document, const void *widget)
+{
+    return vy::entry(-1, [&](fz_context *ctx) {
+        vy::annot::Annot a;
+        if (!document || !vy::annot::resolve(static_cast<VYPDF_ANNOTDICT>(const_cast<void *>(widget)), a)
+            || a.document != document)
+            return -1;
+        return vy::forms::generateFormAP(ctx, a.pdf(), a.dict) ? 1 : 0;
+    });
 }
 
 } // extern "C"

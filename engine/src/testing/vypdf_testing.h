@@ -57,6 +57,12 @@ unsigned long VyEngineTest_RoundedRectContent(float left, float bottom, float ri
 int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, int popup, float listHeight,
                                     float scale, void *bgra, int width, int height, int stride);
 
+/* Runs the engine's generator of text, combo-box and list-box appearances
+   on the widget straight away, whatever NeedAppearances says: 1 when it
+   wrote "AP" "N", 0 when it wrote nothing (other kinds, no DA font), -1
+   on failure. */
+int VyEngineTest_GenerateFormAP(FPDF_DOCUMENT document, const void *widget);
+
 /* Renames a key of a dictionary handle (outline item, link, action) as
    the engine's key rename does: its result. */
 int VyEngineTest_RenameKey(void *dict, const char *oldKey, const char *newKey, int copy);

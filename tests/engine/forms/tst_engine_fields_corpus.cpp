@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,7 +158,6 @@ private slots:
     void corpus_data() { addCorpusRows(); }
     void corpus();
     void peers();
-    void appearancePeers();
 };
 
 void TestEngineFieldsCorpus::corpus()
@@ -284,172 +282,6 @@ void TestEngineFieldsCorpus::peers()
     }
     read.sort();
     QCOMPARE(read, QStringList({"checked", "filled by mutool", "two"}));
-}
-
-namespace {
-
-// An RGB image read from a binary PPM (P6, 255).
-struct Image
-{
-    int width = 0, height = 0;
-    QByteArray rgb;
-    const unsigned char *at(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char *>(rgb.constData()) + (y * width + x) * 3;
-    }
-};
-
-Image readPpm(const QString &path)
-{
-    Image img;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return img;
-    const QByteArray all = f.readAll();
-    QList<QByteArray> header;
-    int pos = 0;
-    while (header.size() < 4 && pos < all.size()) {
-        while (pos < all.size() && QChar(all[pos]).isSpace())
-            ++pos;
-        int start = pos;
-        while (pos < all.size() && !QChar(all[pos]).isSpace())
-            ++pos;
-        header << all.mid(start, pos - start);
-    }
-    if (header.size() < 4 || header[0] != "P6")
-        return img;
-    img.width = header[1].toInt();
-    img.height = header[2].toInt();
-    img.rgb = all.mid(pos + 1, img.width * img.height * 3);
-    return img;
-}
-
-// Our drawing of the first page at 72 dpi as an RGB image.
-Image renderOurs(FPDF_DOCUMENT doc)
-{
-    Image img;
-    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
-    img.width = int(FPDF_GetPageWidthF(page));
-    img.height = int(FPDF_GetPageHeightF(page));
-    FPDF_BITMAP bitmap = FPDFBitmap_Create(img.width, img.height, 0);
-    FPDFBitmap_FillRect(bitmap, 0, 0, img.width, img.height, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bitmap, page, 0, 0, img.width, img.height, 0, FPDF_ANNOT);
-    const auto *bgra = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bitmap));
-    const int stride = FPDFBitmap_GetStride(bitmap);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const unsigned char *p = bgra + y * stride + x * 4;
-            img.rgb.append(char(p[2])).append(char(p[1])).append(char(p[0]));
-        }
-    FPDFBitmap_Destroy(bitmap);
-    FPDF_ClosePage(page);
-    return img;
-}
-
-// The box of the pixels that are not white inside a region.
-QRect inkBox(const Image &img, const QRect &region)
-{
-    QRect box;
-    for (int y = qMax(0, region.top()); y <= qMin(img.height - 1, region.bottom()); ++y)
-        for (int x = qMax(0, region.left()); x <= qMin(img.width - 1, region.right()); ++x) {
-            const unsigned char *p = img.at(x, y);
-            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
-                box |= QRect(x, y, 1, 1);
-        }
-    return box;
-}
-
-} // namespace
-
-void TestEngineFieldsCorpus::appearancePeers()
-{
-    if (!haveTool("qpdf") || !haveTool("mutool") || !haveTool("pdftoppm"))
-        QSKIP("qpdf, mutool or pdftoppm is not installed");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("fields.pdf");
-    QList<QRect> regions;
-    {
-        DocPtr doc(FPDF_CreateNewDocument());
-        FPDF_ClosePage(FPDFPage_New(doc.get(), 0, 320, 360));
-        FPDF_FORMFILLINFO info {};
-        info.version = 1;
-        FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &info);
-        for (int styled = 0; styled <= 1; ++styled) {
-            for (int kind = 1; kind <= 6; ++kind) {
-                VYPDF_ANNOTDICT w = VyPDFField_Create(doc.get(), 0, kind);
-                const float x = 20 + 150 * styled, top = 340 - 55 * (kind - 1);
-                const FS_RECTF r {x, top, x + 130, top - 40};
-                QVERIFY(VyPDFField_SetRect(w, &r));
-                regions << QRect(int(x) - 3, int(360 - top) - 3, 136, 46);
-                if (kind == 4 || kind == 5) {
-                    for (const char *option : {"one", "two"}) {
-                        const QByteArray text = utf16(QString::fromLatin1(option));
-                        QVERIFY(VyPDFField_AppendOption(w, text.constData(), text.size(), nullptr, 0));
-                    }
-                    const int second[] = {1};
-                    QVERIFY(VyPDFField_SetSelectedOptions(w, 1, second));
-                }
-                if (kind == 6) {
-                    const QByteArray value = utf16(QStringLiteral("Value"));
-                    QVERIFY(VyPDFField_SetValue(w, value.constData(), value.size()));
-                }
-                if (kind == 1) {
-                    const QByteArray caption = utf16(QStringLiteral("Go"));
-                    QVERIFY(VyPDFField_SetCaption(w, 0, caption.constData(), caption.size()));
-                }
-                if (kind == 2 || kind == 3)
-                    QVERIFY(VyPDFField_SetSelectedWidget(doc.get(), w, w));
-                if (styled) {
-                    QVERIFY(VyPDFField_BuildAppearance(doc.get(), w, 0));
-                    if (kind == 4 || kind == 5) // the environment draws these in both looks
-                        QVERIFY(VyPDFField_RefreshAppearance(form, w));
-                } else {
-                    QVERIFY(VyPDFField_SetUIStyle(w, 0));
-                    QVERIFY(VyPDFField_BuildAppearance(doc.get(), w, 1));
-                    QVERIFY(VyPDFField_RefreshAppearance(form, w));
-                }
-            }
-        }
-        FPDFDOC_ExitFormFillEnvironment(form);
-        QVERIFY(VyTestPdfWriter::writeFile(path, saveBytes(doc.get(), 0)));
-    }
-    int exitCode = -1;
-    runTool(QStringLiteral("qpdf"), {"--check", path}, &exitCode);
-    QCOMPARE(exitCode, 0);
-
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    DocPtr doc(loadBytes(file.readAll()));
-    const Image ours = renderOurs(doc.get());
-    runTool(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", dir.filePath("mutool.ppm"), path}, &exitCode);
-    QCOMPARE(exitCode, 0);
-    const Image mutool = readPpm(dir.filePath("mutool.ppm"));
-    QCOMPARE(mutool.width, ours.width);
-    QCOMPARE(mutool.height, ours.height);
-    int worst = 0;
-    for (int i = 0; i < ours.rgb.size(); ++i)
-        worst = qMax(worst, qAbs(int(uchar(ours.rgb[i])) - int(uchar(mutool.rgb[i]))));
-    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
-
-    runTool(QStringLiteral("pdftoppm"), {"-r", "72", "-singlefile", path, dir.filePath("poppler")}, &exitCode);
-    QCOMPARE(exitCode, 0);
-    const Image poppler = readPpm(dir.filePath("poppler.ppm"));
-    for (const QRect &region : qAsConst(regions)) {
-        const QRect a = inkBox(ours, region), b = inkBox(poppler, region);
-        QVERIFY2(!a.isEmpty() && !b.isEmpty(), "a widget is missing");
-        QVERIFY2(qAbs(a.left() - b.left()) <= 2 && qAbs(a.right() - b.right()) <= 2 && qAbs(a.top() - b.top()) <= 2
-                         && qAbs(a.bottom() - b.bottom()) <= 2,
-                 qPrintable(QStringLiteral("ours %1,%2-%3,%4 poppler %5,%6-%7,%8")
-                                    .arg(a.left())
-                                    .arg(a.top())
-                                    .arg(a.right())
-                                    .arg(a.bottom())
-                                    .arg(b.left())
-                                    .arg(b.top())
-                                    .arg(b.right())
-                                    .arg(b.bottom())));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldsCorpus)

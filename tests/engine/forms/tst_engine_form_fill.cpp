@@ -2,9 +2,18 @@
 // styles read from BS and Border, the square of check boxes and radios,
 // the combo button with and without the UI style, comb fields, which
 // states remain after a reset, refreshing fields by look, and characters
-// the DA font lacks; on the corpus, resetting every widget.
+// the DA font lacks; the styled and plain look of every kind as MuPDF,
+// poppler and qpdf read it; on the corpus, resetting every widget and
+// generating the text, combo and list appearances.
 #include "FieldTestUtil.h"
+#include "VyInkBounds.h"
+#include "VyPeerProgram.h"
 
+#include "fpdf_edit.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -52,8 +61,12 @@ private slots:
     void substituteFont();
     void windows_data();
     void windows();
+    void peers_data();
+    void peers();
     void corpus_data() { addCorpusRows(); }
     void corpus();
+    void corpusGenerator_data() { addCorpusRows(); }
+    void corpusGenerator();
 };
 
 void TestEngineFormFill::handle()
@@ -283,6 +296,36 @@ void TestEngineFormFill::corpus()
     }
 }
 
+void TestEngineFormFill::corpusGenerator()
+{
+    // The generator run straight on every text, combo and list widget,
+    // whatever NeedAppearances says: no crash, no hang, a file that saves.
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    DocPtr doc(loadBytes(file.readAll()));
+    if (!doc || FPDF_GetFormType(doc.get()) != 1)
+        return;
+    QVector<VYPDF_ANNOTDICT> widgets(VyPDFField_GetAllWidgets(doc.get(), nullptr, 0));
+    VyPDFField_GetAllWidgets(doc.get(), widgets.data(), unsigned(widgets.size()));
+    QElapsedTimer timer;
+    timer.start();
+    int generated = 0;
+    for (VYPDF_ANNOTDICT w : widgets) {
+        const int kind = VyPDFField_GetType(w);
+        if (kind != VyPDFFieldType_ComboBox && kind != VyPDFFieldType_ListBox && kind != VyPDFFieldType_TextField)
+            continue;
+        const int result = VyEngineTest_GenerateFormAP(doc.get(), w);
+        QVERIFY2(result >= 0, qPrintable(QStringLiteral("widget %1 failed").arg(handleNumber(w))));
+        generated += result;
+        // A time limit for the whole file: a hang shows as a failure here
+        // or as the test's time-out.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    }
+    if (generated)
+        QVERIFY(!saveBytes(doc.get(), 0).isEmpty());
+}
+
 // ---- The filler's windows, painted ----------------------------------------
 
 namespace {
@@ -376,6 +419,128 @@ void TestEngineFormFill::windows()
     const Canvas s = paintWindows(o.doc(), o.widget("combo"), 1, 30, 100, 20);
     QVERIFY(near(s.at(0.1f, 0.1f), red));
     QVERIFY(near(s.at(0.1f, 49.9f), red));
+}
+
+// ---- Both looks of every kind, as the other readers see them --------------
+
+void TestEngineFormFill::peers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("push button") << int(VyPDFFieldType_PushButton);
+    QTest::newRow("check box") << int(VyPDFFieldType_CheckBox);
+    QTest::newRow("radio button") << int(VyPDFFieldType_RadioButton);
+    QTest::newRow("combo box") << int(VyPDFFieldType_ComboBox);
+    QTest::newRow("list box") << int(VyPDFFieldType_ListBox);
+    QTest::newRow("text field") << int(VyPDFFieldType_TextField);
+}
+
+void TestEngineFormFill::peers()
+{
+    // A styled field of the kind (made, placed, built) beside two plain
+    // ones (the widget's appearance reset by the form handle, or the
+    // field's refreshed), with a value each, saved: MuPDF draws our pixels,
+    // poppler puts the ink in our places and qpdf finds the file sound.
+    QFETCH(int, kind);
+    for (const char *peer : {"mutool", "pdftoppm", "qpdf"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(peer))));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fields.pdf"));
+    const int width = 470, height = 80;
+    QList<QRect> areas; // the widgets, in pixels from the top at 72 dpi
+    {
+        DocPtr doc(FPDF_CreateNewDocument());
+        FPDF_ClosePage(FPDFPage_New(doc.get(), 0, width, height));
+        Form form(doc.get());
+        QVERIFY(form.handle);
+        enum Look { Styled, PlainReset, PlainRefreshed };
+        for (const Look look : {Styled, PlainReset, PlainRefreshed}) {
+            VYPDF_ANNOTDICT w = VyPDFField_Create(doc.get(), 0, kind);
+            QVERIFY(w);
+            const float x = 20 + 150 * look;
+            const FS_RECTF r {x, 60, x + 130, 20};
+            QVERIFY(VyPDFField_SetRect(w, &r));
+            areas << QRect(int(x), height - 60, 130, 40);
+            if (kind == VyPDFFieldType_ComboBox || kind == VyPDFFieldType_ListBox) {
+                for (const char *option : {"one", "two"}) {
+                    const QByteArray text = utf16(QString::fromLatin1(option));
+                    QVERIFY(VyPDFField_AppendOption(w, text.constData(), text.size(), nullptr, 0));
+                }
+                const int second[] = {1};
+                QVERIFY(VyPDFField_SetSelectedOptions(w, 1, second));
+            } else if (kind == VyPDFFieldType_TextField) {
+                const QByteArray value = utf16(QStringLiteral("Value"));
+                QVERIFY(VyPDFField_SetValue(w, value.constData(), value.size()));
+            } else if (kind == VyPDFFieldType_PushButton) {
+                const QByteArray caption = utf16(QStringLiteral("Go"));
+                QVERIFY(VyPDFField_SetCaption(w, 0, caption.constData(), caption.size()));
+            } else {
+                QVERIFY(VyPDFField_SetSelectedWidget(doc.get(), w, w));
+            }
+            if (look == Styled) {
+                QVERIFY(VyPDFField_BuildAppearance(doc.get(), w, 0));
+                // The engine's look has no streams of its own for choices:
+                // the form handle draws them.
+                if (kind == VyPDFFieldType_ComboBox || kind == VyPDFFieldType_ListBox)
+                    QVERIFY(VyPDFField_RefreshAppearance(form.handle, w));
+            } else {
+                QVERIFY(VyPDFField_SetUIStyle(w, 0));
+                QVERIFY(VyPDFField_BuildAppearance(doc.get(), w, 1));
+                if (look == PlainReset)
+                    QVERIFY(VyPDFForm_ResetWidgetAppearance(form.handle, w));
+                else
+                    QVERIFY(VyPDFField_RefreshAppearance(form.handle, w));
+            }
+        }
+        QVERIFY(VyTestPdfWriter::writeFile(path, saveBytes(doc.get(), 0)));
+    }
+    QByteArray report;
+    QVERIFY2(qpdfCheckClean(path, &report), report.constData());
+
+    // Our drawing of the saved file at 72 dpi.
+    QImage ours(width, height, QImage::Format_RGB32);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        DocPtr doc(loadBytes(file.readAll()));
+        QVERIFY(doc);
+        ours.fill(Qt::white);
+        FPDF_PAGE page = FPDF_LoadPage(doc.get(), 0);
+        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(width, height, FPDFBitmap_BGRx, ours.bits(), ours.bytesPerLine());
+        FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, FPDF_ANNOT);
+        FPDFBitmap_Destroy(bitmap);
+        FPDF_ClosePage(page);
+    }
+    for (const QRect &area : qAsConst(areas))
+        QVERIFY(!inkBounds(ours, area).isEmpty());
+
+    const QString mutoolPng = dir.filePath(QStringLiteral("mutool.png"));
+    QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-c", "rgb", "-o", mutoolPng, path}).exitCode,
+             0);
+    const QImage mupdf = QImage(mutoolPng).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(mupdf.size(), ours.size());
+    QPoint where;
+    const int worst = worstChannelDifference(ours, mupdf, &where);
+    QVERIFY2(worst <= 2,
+             qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
+
+    const QString popplerBase = dir.filePath(QStringLiteral("poppler"));
+    QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", path, popplerBase}).exitCode, 0);
+    const QImage poppler = QImage(popplerBase + ".png").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(poppler.size(), ours.size());
+    for (const QRect &area : qAsConst(areas)) {
+        const QRect a = inkBounds(ours, area), b = inkBounds(poppler, area);
+        QVERIFY2(boundsOffset(a, b) <= 2, qPrintable(QStringLiteral("ours %1,%2 %3x%4, poppler %5,%6 %7x%8")
+                                                             .arg(a.x())
+                                                             .arg(a.y())
+                                                             .arg(a.width())
+                                                             .arg(a.height())
+                                                             .arg(b.x())
+                                                             .arg(b.y())
+                                                             .arg(b.width())
+                                                             .arg(b.height())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineFormFill)
