@@ -13,6 +13,8 @@
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
 #include "VyUserPrompts.h"
+#include "VyCustomTitlebarWindow.h"
+#include "startup/VyMain.h"
 
 #include <QApplication>
 #include <QTest>
@@ -33,4 +35,16 @@ inline void vyE2EAnswerSavePrompts(const QString &p_target, int *p_dialogs)
         vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
         return int(VyMessageBox::Ok);
     };
+}
+
+// Runs the program's entry in the child; the main window it shows gets a
+// Driver for the document given last on the command line.
+template<class Driver>
+int vyE2ERunProgram(int p_argc, char **p_argv)
+{
+    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
+    VyMain program;
+    QObject::connect(&program, &VyMain::sWindowShown,
+                     [source](VyCustomTitlebarWindow *p_window) { new Driver(p_window, source); });
+    return program.run(p_argc, p_argv);
 }

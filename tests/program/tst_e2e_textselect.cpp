@@ -129,12 +129,8 @@ private:
 int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
-    const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
-    VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source); });
-    return program.run(p_argc, p_argv);
+    return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
 }
 
 } // namespace
