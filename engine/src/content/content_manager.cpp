@@ -1,5 +1,7 @@
 #include "content/content_manager.h"
 
+#include "core/document.h"
+#include "core/document_registry.h"
 #include "core/guarded.h"
 
 namespace vy {
@@ -13,13 +15,30 @@ fz_buffer *bufferOf(fz_context *ctx, const std::string &data)
     return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size());
 }
 
-// True when another page than page lists the stream number num among its
-// contents. Throws MuPDF errors.
-bool listedByOtherPage(fz_context *ctx, pdf_document *doc, pdf_obj *page, int num)
+// True when the indirect stream s, one of page's contents, is used
+// elsewhere too: it is a form XObject, or another page lists it among its
+// contents. Pages are found through the document's page map: a lookup that
+// walks the page tree for every page made committing every page of a large
+// document take time growing with the cube of its page count. Throws MuPDF
+// errors.
+bool usedElsewhere(fz_context *ctx, pdf_document *doc, pdf_obj *page, pdf_obj *s)
 {
+    if (pdf_name_eq(ctx, pdf_dict_get(ctx, s, PDF_NAME(Subtype)), PDF_NAME(Form)))
+        return true;
+    const int num = pdf_to_num(ctx, s);
+    FPDF_DOCUMENT handle = documentOf(doc);
     const int count = pdf_count_pages(ctx, doc);
     for (int i = 0; i < count; ++i) {
-        pdf_obj *other = pdf_lookup_page_obj(ctx, doc, i);
+        pdf_obj *other = nullptr;
+        if (!handle) {
+            other = pdf_lookup_page_obj(ctx, doc, i);
+        } else {
+            try {
+                other = pageObjectAt(ctx, handle, i);
+            } catch (const EngineError &) {
+                return true; // a page that cannot be read may list it: keep the stream
+            }
+        }
         if (!other || pdf_resolve_indirect(ctx, other) == pdf_resolve_indirect(ctx, page))
             continue;
         pdf_obj *c = pdf_dict_get(ctx, other, PDF_NAME(Contents));
@@ -31,35 +50,6 @@ bool listedByOtherPage(fz_context *ctx, pdf_document *doc, pdf_obj *page, int nu
         }
     }
     return false;
-}
-
-// True when the indirect stream s, one of page's contents, is used
-// elsewhere too: it is a form XObject, or another page lists it among its
-// contents. The pages are looked up through MuPDF's page map, loaded for
-// the scan: without it every lookup walks the page tree, and committing
-// every page of a large document took time growing with the cube of its
-// page count. Throws MuPDF errors.
-bool usedElsewhere(fz_context *ctx, pdf_document *doc, pdf_obj *page, pdf_obj *s)
-{
-    if (pdf_name_eq(ctx, pdf_dict_get(ctx, s, PDF_NAME(Subtype)), PDF_NAME(Form)))
-        return true;
-    const int num = pdf_to_num(ctx, s);
-    bool listed = false;
-    fz_var(listed);
-    pdf_load_page_tree(ctx, doc);
-    fz_try(ctx)
-    {
-        listed = listedByOtherPage(ctx, doc, page, num);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_page_tree(ctx, doc);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
-    return listed;
 }
 
 } // namespace
