@@ -211,8 +211,15 @@ bool VyPDFFormSender::submit(const QByteArray &p_data, const QString &p_url)
                 }
             });
     }
+    // Only the waiting box takes input meanwhile: the document stays open.
+    if (wait) {
+        // Modality takes effect when a window is shown.
+        wait->hide();
+        wait->setWindowModality(Qt::ApplicationModal);
+        wait->show();
+    }
     if (reply->isRunning())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(wait ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (wait) {
         if (QPushButton *cancel = wait->button(VyMessageBox::Cancel))
             cancel->disconnect(this);
