@@ -189,7 +189,8 @@ private slots:
         m_form->jsDocMail(nullptr, 0, 0, reinterpret_cast<FPDF_WIDESTRING>(to.utf16()), nullptr, nullptr, nullptr,
                           nullptr);
         QCOMPARE(runs, 0);
-        QTRY_COMPARE(runs, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
         QCOMPARE(arguments.last(), QStringLiteral("mailto:a@x.org"));
         QFile attachment(arguments.at(2));
         QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("pages2.pdf"));
