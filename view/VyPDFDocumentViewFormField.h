@@ -20,6 +20,7 @@ class QTimerEvent;
 class QWheelEvent;
 class VyPDFDocumentView;
 class VyPDFDocumentSingleView;
+class VyPDFFormSender;
 
 class VyPDFDocumentViewFormField : public VyPDFDocumentFormField
 {
@@ -69,6 +70,13 @@ public:
     int jsDocGetFilePath(void *p_buffer, int p_length) override;
     void jsDocGotoPage(int p_page) override;
     int jsFieldBrowse(void *p_buffer, int p_length) override;
+    // Form data sent by mail or to a web address: taken over at once and
+    // sent after the engine call returned, once the user agreed.
+    void jsDocMail(void *p_data, int p_length, FPDF_BOOL p_withUserInterface, FPDF_WIDESTRING p_to,
+                   FPDF_WIDESTRING p_subject, FPDF_WIDESTRING p_cc, FPDF_WIDESTRING p_bcc,
+                   FPDF_WIDESTRING p_message) override;
+    void jsDocSubmitForm(void *p_data, int p_length, FPDF_WIDESTRING p_url) override;
+    VyPDFFormSender *formSender();
 
     // Engine timers, page lookups and navigation.
     int ffiSetTimer(int p_interval, TimerCallback p_callback) override;
@@ -131,6 +139,7 @@ private:
     int m_currentPage = -1;
     QSet<int> m_visiblePages;
     QHash<int, TimerCallback> m_timers;
+    VyPDFFormSender *m_formSender = nullptr;
 };
 
 #endif

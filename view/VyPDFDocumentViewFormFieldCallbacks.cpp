@@ -8,12 +8,17 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFEngineAccess.h"
+#include "VyPDFFileWriter.h"
+#include "VyPDFFormSender.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "fpdf_save.h"
 
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -214,4 +219,55 @@ void VyPDFDocumentViewFormField::ffiGotoURL(FPDF_DOCUMENT p_document, FPDF_WIDES
     // The single view asks before a website opens.
     if (ownDocument(p_document))
         ffiDoURIAction(wideText(p_url).toUtf8().constData());
+}
+
+VyPDFFormSender *VyPDFDocumentViewFormField::formSender()
+{
+    if (!m_formSender)
+        m_formSender = new VyPDFFormSender(this);
+    m_formSender->setWindow(m_view ? m_view->window() : nullptr);
+    return m_formSender;
+}
+
+void VyPDFDocumentViewFormField::jsDocSubmitForm(void *p_data, int p_length, FPDF_WIDESTRING p_url)
+{
+    if (!m_view)
+        return;
+    const QByteArray data =
+            p_data && p_length > 0 ? QByteArray(static_cast<const char *>(p_data), p_length) : QByteArray();
+    const QString url = wideText(p_url);
+    // The engine holds its lock now: the question and the network wait
+    // come once its call has returned.
+    QPointer<VyPDFDocumentViewFormField> self = this;
+    QTimer::singleShot(0, this, [self, data, url] {
+        if (self && self->m_view)
+            self->formSender()->submit(data, url);
+    });
+}
+
+void VyPDFDocumentViewFormField::jsDocMail(void *p_data, int p_length, FPDF_BOOL p_withUserInterface,
+                                           FPDF_WIDESTRING p_to, FPDF_WIDESTRING p_subject, FPDF_WIDESTRING p_cc,
+                                           FPDF_WIDESTRING p_bcc, FPDF_WIDESTRING p_message)
+{
+    if (!m_view || !document() || !document()->handle())
+        return;
+    QByteArray data;
+    if (p_data && p_length > 0) {
+        data = QByteArray(static_cast<const char *>(p_data), p_length);
+    } else {
+        // Without form data the whole document goes, as it is now.
+        VyPDFMemWriter writer;
+        VyPDFEngineLocker locker;
+        if (writer.isValid() && FPDF_SaveAsCopy(document()->handle(), &writer, 0) == 1 && writer.data())
+            data = QByteArray(writer.data(), int(writer.size()));
+    }
+    const QString name = m_view->title(false, false, false);
+    const bool withUserInterface = p_withUserInterface != 0;
+    const QString to = wideText(p_to), subject = wideText(p_subject), cc = wideText(p_cc), bcc = wideText(p_bcc),
+                  message = wideText(p_message);
+    QPointer<VyPDFDocumentViewFormField> self = this;
+    QTimer::singleShot(0, this, [=] {
+        if (self && self->m_view)
+            self->formSender()->mail(data, name, withUserInterface, to, subject, cc, bcc, message);
+    });
 }

@@ -8,9 +8,12 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
+#include "VyPDFFormSender.h"
 #include "VyPDFLibrary.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +171,33 @@ private slots:
         QByteArray buffer(n, '\0');
         QCOMPARE(m_form->jsDocGetFilePath(buffer.data(), n), n);
         QCOMPARE(buffer, QByteArray("pages2.pdf\0", 11));
+    }
+
+    // Mail and submission leave the engine call first; a mail without form
+    // data attaches the whole document under its file name.
+    void mailRunsAfterTheEngineCall()
+    {
+        VyPDFFormSender *sender = m_form->formSender();
+        sender->setAsker([](const QString &, const QString &, int, int) { return int(VyMessageBox::Allow); });
+        QStringList arguments;
+        int runs = 0;
+        sender->setRunner([&](const QString &, const QStringList &p_arguments) {
+            ++runs;
+            arguments = p_arguments;
+        });
+        const QString to = QStringLiteral("a@x.org");
+        m_form->jsDocMail(nullptr, 0, 0, reinterpret_cast<FPDF_WIDESTRING>(to.utf16()), nullptr, nullptr, nullptr,
+                          nullptr);
+        QCOMPARE(runs, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+        QCOMPARE(arguments.last(), QStringLiteral("mailto:a@x.org"));
+        QFile attachment(arguments.at(2));
+        QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("pages2.pdf"));
+        QVERIFY(attachment.open(QIODevice::ReadOnly));
+        QVERIFY(attachment.readAll().startsWith("%PDF"));
+        sender->setRunner(nullptr);
+        sender->setAsker(nullptr);
     }
 
     void timers()
