@@ -18,6 +18,7 @@
 #include "VyPDFPageText.h"
 #include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
+#include "VyCommandId.h"
 #include "VyUserPrompts.h"
 
 #include "../common/VyFontLayerTestUtil.h"
@@ -595,8 +596,10 @@ private slots:
         QCOMPARE(fonts.title, QStringLiteral("Information"));
         QVERIFY2(fonts.text.startsWith(QStringLiteral("<strong>The following font mapping will be applied:")),
                  qPrintable(fonts.text));
-        QVERIFY2(fonts.text.contains(QStringLiteral("<tr><td>Helvetica")), qPrintable(fonts.text));
-        QVERIFY2(fonts.text.contains(QStringLiteral("<td>Liberation Sans")), qPrintable(fonts.text));
+        // The engine's stand-in program for Helvetica, drawn in the standard face.
+        QVERIFY2(fonts.text.contains(QStringLiteral("<tr><td>Helvetica (NimbusSans-Regular)</td><td>&nbsp;&nbsp;&nbsp;"
+                                                    "</td><td>Adobe Standard Helvetica Regular</td></tr></table>")),
+                 qPrintable(fonts.text));
         QVERIFY(fonts.text.endsWith(QStringLiteral("Do you want to continue?")));
         QCOMPARE(fonts.buttons, VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel);
         QCOMPARE(fonts.icon, int(VyMessageBox::Information));
