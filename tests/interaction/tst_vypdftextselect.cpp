@@ -626,6 +626,22 @@ private slots:
         QCOMPARE(prompts.size(), 1);
         QCOMPARE(prompts.first().text, QStringLiteral("The selection belongs to a text area already."));
         QCOMPARE(prompts.first().buttons, int(VyMessageBox::Ok));
+
+        // A rectangle over own text and the next line: the problem is listed
+        // first, then the fonts; confirmed, the other line becomes a box too.
+        prompts.clear();
+        const int made = boxes();
+        vyDragOnPage(f.single, QPointF(10, 385), QPointF(150, 325));
+        QCOMPARE(prompts.size(), 2);
+        QCOMPARE(prompts.first().title, QStringLiteral("Warning"));
+        QCOMPARE(prompts.first().text,
+                 QStringLiteral("<strong>The following problems can impair the result of the text "
+                                "reconstruction:</strong><br/><br/>Some characters are skipped because they belong "
+                                "to a text area already.<br/><br/>Do you still want to continue?"));
+        QCOMPARE(prompts.first().icon, int(VyMessageBox::Warning));
+        QCOMPARE(prompts.first().buttons, VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel);
+        QCOMPARE(prompts.last().title, QStringLiteral("Information"));
+        QVERIFY(boxes() > made);
     }
 
     // Dragging below the view scrolls it by twice the pointer's step.
