@@ -14,12 +14,14 @@
 #include "VyCommandManager.h"
 #include "VyMessageBox.h"
 #include "VyPDFAnnotationHelper.h"
+#include "VyPDFBasePrivateData.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFPageText.h"
 #include "VyReport.h"
 #include "VySettings.h"
+#include "VyUserPrompts.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -759,28 +761,60 @@ void VyPDFTextSelectTool::applyHeadline()
 
 void VyPDFTextSelectTool::reconstructSelection()
 {
-    VyPDFDocument *document = documentView() ? documentView()->pdfDocument() : nullptr;
+    VyPDFDocumentView *view = documentView();
+    VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
     if (!document || !m_selectionMade) {
         deselectAll();
         return;
     }
+    QWidget *parent = view->window();
     const VyTextEditsGenerationReport analysis = document->generateTextEditsFromSelection(true);
-    QWidget *parent = documentView()->window();
-    bool created = false;
-    if (analysis.code == 0) {
-        VyMessageBox::exec(parent, tr("Information"),
-                           tr("The selection does not contain any content to reconstruct.") + QLatin1Char('\n')
-                                   + tr("Try to mark the text you want to reconstruct by selecting it")
-                                   + QLatin1Char('\n') + tr("with the mouse or dragging a rectangle over it."),
-                           VyMessageBox::Ok, VyMessageBox::Information);
-    } else {
-        created = document->generateTextEditsFromSelection(false).code != 0;
+    // Anything but Yes to a question leaves the document as it is.
+    auto confirmed = [parent](const QString &p_title, const QString &p_text, int p_icon, const QSize &p_size) {
+        return VyUserPrompts::message(parent, p_title, p_text,
+                                      VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, p_icon, p_size,
+                                      false, Qt::RichText)
+               == VyMessageBox::Yes;
+    };
+    bool proceed = true;
+    if (analysis.code == 0
+        || (analysis.code == 2 && analysis.containsOnly(VyTextEditsGenerationIssue::NothingToReconstruct))) {
+        VyUserPrompts::message(parent, tr("Information"),
+                               tr("The selection does not contain any content to reconstruct.") + QLatin1Char('\n')
+                                       + tr("Try to mark the text you want to reconstruct by selecting it")
+                                       + QLatin1Char('\n') + tr("with the mouse or dragging a rectangle over it."),
+                               VyMessageBox::Ok, VyMessageBox::Information);
+        proceed = false;
+    } else if (analysis.code == 2 && analysis.containsOnly(VyTextEditsGenerationIssue::OnlyOwnContent)) {
+        VyUserPrompts::message(parent, tr("Information"), tr("The selection belongs to a text area already."),
+                               VyMessageBox::Ok, VyMessageBox::Information);
+        proceed = false;
+    } else if (analysis.code == 2) {
+        QList<QPair<int, int>> issues;
+        for (const VyTextEditsGenerationIssue &issue : analysis.issues)
+            issues << qMakePair(issue.kind, issue.flags);
+        proceed = confirmed(tr("Warning"), reconstructionWarningText(issues), VyMessageBox::Warning, QSize(0, 0));
+    }
+    if (proceed && !analysis.substitutedFonts.isEmpty()) {
+        QList<QPair<QString, QString>> fonts;
+        for (auto it = analysis.substitutedFonts.cbegin(); it != analysis.substitutedFonts.cend(); ++it)
+            fonts << qMakePair(it.key(), it.value());
+        proceed = confirmed(tr("Information"), fontMappingText(fonts), VyMessageBox::Information, QSize(500, 0));
+    }
+    QList<QPair<VyPDFPagePrivateData::TextDocument *, int>> created;
+    if (proceed)
+        created = document->generateTextEditsFromSelection(false).documents;
+    if (!created.isEmpty()) {
+        VyReport report(VyReportSource(VyReportSource::Tool, id()), VyReport::Added, VyReport::TextDocuments);
+        for (const auto &made : qAsConst(created))
+            report.addEntity(new VyPDFBasePrivateData::BaseTextDocumentReportEntity(made.first, made.second));
+        view->handleReport(&report);
     }
     deselectAll();
-    if (created) {
+    if (!created.isEmpty()) {
         if (currentSingleView())
             currentSingleView()->requestRepaint(true, false, nullptr);
-        if (VyPDFToolManager *tools = vyToolManager(documentView()))
+        if (VyPDFToolManager *tools = vyToolManager(view))
             tools->setActiveTool(VyToolId::HandEdit);
     }
 }

@@ -59,6 +59,10 @@ public:
     // Applies a mode to the selection and clears it; p_temporary (the
     // toolbar) lends the mode for this call only.
     void applySelection(bool p_temporary, int p_mode);
+    // Turns the selection into text boxes after an analysis: refusals and
+    // questions go through the user prompts (anything but Yes stops,
+    // changing nothing); what was made is reported and the editor hand
+    // takes over.
     void reconstructSelection();
     // The questions of the reconstruction, as rich text: the problems met
     // (kind, value; at most eleven listed) and the faces that will stand in

@@ -13,6 +13,8 @@
 
 #include "VyCommandManager.h"
 #include "VyPDFDocument.h"
+#include "VyPDFPage.h"
+#include "VyPDFPagePrivateData.h"
 #include "VyPDFLibrary.h"
 #include "VyReport.h"
 #include "VySettings.h"
@@ -38,6 +40,16 @@ inline VyPDFDocumentView *vyMakeInteractionView(const QString &p_path, VyCommand
     if (!QTest::qWaitForWindowExposed(view) || !settled.wait(2000))
         qWarning("view did not settle");
     return view;
+}
+
+// The page text documents of a page (null before the page has any).
+inline VyPDFPagePrivateData::TextDocumentsItem *vyTextItem(VyPDFDocumentView *p_view, int p_page = 0)
+{
+    const auto page = p_view->pdfDocument()->page(p_page, true).toStrongRef();
+    VyPDFPagePrivateData *data = page ? page->privateData() : nullptr;
+    return data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                   data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                : nullptr;
 }
 
 // The type and entity count of every report the view's hub hands on.

@@ -28,15 +28,6 @@
 
 namespace {
 
-VyPDFPagePrivateData::TextDocumentsItem *textItem(VyPDFDocumentView *p_view, int p_page = 0)
-{
-    const auto page = p_view->pdfDocument()->page(p_page, true).toStrongRef();
-    VyPDFPagePrivateData *data = page ? page->privateData() : nullptr;
-    return data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
-                   data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
-                : nullptr;
-}
-
 // Marked ids of the page's objects in order ("-" for unmarked ones).
 QStringList objectIds(VyPDFDocumentView *p_view)
 {
@@ -73,7 +64,7 @@ void mouse(VyPDFDocumentSingleView *p_view, QEvent::Type p_type, const QPoint &p
 VyPDFPagePrivateData::TextDocument *addBox(VyPDFDocumentView *p_view, const QString &p_text, double p_size,
                                            VyTextDocument *p_stored)
 {
-    VyPDFPagePrivateData::TextDocument *text = textItem(p_view)->createTextDocument();
+    VyPDFPagePrivateData::TextDocument *text = vyTextItem(p_view)->createTextDocument();
     text->setPosition(QPointF(50, 250));
     text->setSize(QSizeF(150, 40));
     p_stored->setPlainText(p_text);
@@ -139,7 +130,7 @@ private slots:
         mouse(single, QEvent::MouseButtonPress, at);
         mouse(single, QEvent::MouseButtonRelease, at);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), VyPDFTextEditTool::Id);
-        QVERIFY(textItem(view.data())->textDocuments().isEmpty());
+        QVERIFY(vyTextItem(view.data())->textDocuments().isEmpty());
         auto *tool = qobject_cast<VyPDFTextEditTool *>(vyToolManager(view.data())->activeTool());
         QVERIFY(tool && !tool->isDrawing());
     }
@@ -157,7 +148,7 @@ private slots:
         mouse(single, QEvent::MouseMove, to);
         mouse(single, QEvent::MouseButtonRelease, to);
         QCOMPARE(vyToolManager(view.data())->activeToolId(), 1);
-        VyPDFPagePrivateData::TextDocumentsItem *item = textItem(view.data());
+        VyPDFPagePrivateData::TextDocumentsItem *item = vyTextItem(view.data());
         QCOMPARE(item->textDocuments().size(), 1);
         QCOMPARE(item->textDocuments().first()->rotation(), 90.0);
         auto *box = qobject_cast<VyPDFTextEditInteractable *>(vyInteractionManager(view.data())->primary().data());
@@ -169,7 +160,7 @@ private slots:
     void resizeStopsAtMinimum()
     {
         QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("resize.pdf", 0), &m_root));
-        VyPDFPagePrivateData::TextDocument *text = textItem(view.data())->createTextDocument();
+        VyPDFPagePrivateData::TextDocument *text = vyTextItem(view.data())->createTextDocument();
         text->setPosition(QPointF(50, 250));
         text->setSize(QSizeF(100, 50));
         VyPDFTextEditInteractable box(view.data(), text, 0);

@@ -1,7 +1,8 @@
 // The text selection tools on test-made pages: character, word, rectangle
 // and keyboard selection, select and deselect all, copy, the floating
 // toolbar, and what modes 1 to 9 make of a selection (markup, links, pop-ups,
-// blackening, headline marks).
+// blackening, text rebuilt as text boxes with its questions, headline
+// marks).
 #include "VyInteractionTestUtil.h"
 
 #include "VyPDFCommentToolFormatting.h"
@@ -17,6 +18,11 @@
 #include "VyPDFPageText.h"
 #include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
+#include "VyCommandId.h"
+#include "VyUserPrompts.h"
+
+#include "../common/VyFontLayerTestUtil.h"
+#include "VyPDFTextLayout.h"
 
 #include <fpdf_text.h>
 
@@ -46,6 +52,17 @@ const QPointF HelloStart(21, 366), WorldEnd(118, 366), InWorld(90, 366), InSpace
 QString selectedText(VyPDFDocumentView *p_view)
 {
     return p_view->pdfDocument()->selectedText().trimmed();
+}
+
+// The characters of a page's text.
+QString pageString(VyPDFDocumentView *p_view, int p_page)
+{
+    VyPDFEngineLocker lock;
+    VyPDFPageText *text = p_view->pdfDocument()->page(p_page, true).toStrongRef()->pageText();
+    QString all;
+    for (int i = 0; text && i < text->charCount(); ++i)
+        all += QChar(FPDFText_GetUnicode(text->textPage(), i));
+    return all;
 }
 
 int run(VyCommandManager *p_manager, int p_id)
@@ -133,6 +150,10 @@ private slots:
     {
         vyInteractionTestInit();
         VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>());
+        VyFTFontScanSources sources;
+        sources.folders = VyFTFontDatabase::fontFolders({{"/usr/share/fonts/truetype/liberation2", false}});
+        VyFTLibrary::instance()->init(nullptr, sources);
+        VyPDFTextLayout::install();
         vyAppSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
         W pdf;
         const QByteArray resources = "/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> >>";
@@ -145,7 +166,11 @@ private slots:
         file.write(pdf.build());
     }
 
-    void cleanupTestCase() { VyPDFAnnotationHelper::setAuthorNameProvider(nullptr); }
+    void cleanupTestCase()
+    {
+        VyPDFAnnotationHelper::setAuthorNameProvider(nullptr);
+        VyFTLibrary::instance()->shutdown();
+    }
 
     void toolsOfTheManager()
     {
@@ -431,11 +456,7 @@ private slots:
         QVERIFY(!VyPDFTextSelectTool::blackeningWarningShown());
 
         doubleClick(view->currentSingleView(), InWorld);
-        VyPDFEngineLocker lock;
-        VyPDFPageText *text = view->pdfDocument()->page(0, true).toStrongRef()->pageText();
-        QString all;
-        for (int i = 0; i < text->charCount(); ++i)
-            all += QChar(FPDFText_GetUnicode(text->textPage(), i));
+        const QString all = pageString(view.data(), 0);
         QVERIFY2(!all.contains(QStringLiteral("world")) && all.contains(QStringLiteral("Hello")), qPrintable(all));
         QVERIFY(view->pdfDocument()->isModified());
     }
@@ -506,6 +527,121 @@ private slots:
         const QString cut = VyPDFTextSelectTool::fontMappingText(many);
         QCOMPARE(cut.count(QStringLiteral("<td>Face</td>")), 21);
         QVERIFY(cut.contains("<tr><td>( 2 more mappings ... )</td><td></td><td></td></tr></table>"));
+    }
+
+    // Rebuilding the text as text boxes (tool 18): nothing selected gives
+    // the message; Helvetica's stand-in is asked about; anything but Yes
+    // changes nothing; Yes makes the boxes, reports them, hands over to the
+    // editor hand, and the boxes' own text is refused afterwards.
+    void reconstruct_data()
+    {
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("nothing") << Empty << Empty + QPointF(40, 40) << int(VyMessageBox::Yes);
+        QTest::newRow("no") << HelloStart << WorldEnd << int(VyMessageBox::No);
+        QTest::newRow("cancel") << HelloStart << WorldEnd << int(VyMessageBox::Cancel);
+        QTest::newRow("yes") << HelloStart << WorldEnd << int(VyMessageBox::Yes);
+    }
+    void reconstruct()
+    {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        QFETCH(int, answer);
+        struct Prompt
+        {
+            QString title, text;
+            int buttons, icon, width;
+            Qt::TextFormat format;
+        };
+        QList<Prompt> prompts;
+        VyUserPrompts::functions().message = [&](QWidget *, const QString &p_title, const QString &p_text,
+                                                 int p_buttons, int p_icon, const QSize &p_size, bool,
+                                                 Qt::TextFormat p_format) {
+            prompts << Prompt {p_title, p_text, p_buttons, p_icon, p_size.width(), p_format};
+            return p_buttons & VyMessageBox::Yes ? answer : int(VyMessageBox::Ok);
+        };
+        struct Restore
+        {
+            ~Restore() { VyUserPrompts::reset(); }
+        } restore;
+        VyInteractionFixture f;
+        QVERIFY(f.open(m_path, &m_root));
+        f.tools->setActiveTool(18);
+        auto boxes = [&f] {
+            VyPDFPagePrivateData::TextDocumentsItem *item = vyTextItem(f.view.data());
+            return item ? item->textDocuments().size() : 0;
+        };
+        const QString before = pageString(f.view.data(), 0);
+        vyDragOnPage(f.single, from, to);
+        QVERIFY(selectedText(f.view.data()).isEmpty());
+
+        if (QTest::currentDataTag() == QByteArray("nothing")) {
+            QCOMPARE(prompts.size(), 1);
+            QCOMPARE(prompts.first().title, QStringLiteral("Information"));
+            QCOMPARE(prompts.first().text, QStringLiteral("The selection does not contain any content to "
+                                                          "reconstruct.\nTry to mark the text you want to "
+                                                          "reconstruct by selecting it\nwith the mouse or dragging "
+                                                          "a rectangle over it."));
+            QCOMPARE(prompts.first().buttons, int(VyMessageBox::Ok));
+            QCOMPARE(prompts.first().icon, int(VyMessageBox::Information));
+            QCOMPARE(boxes(), 0);
+            QVERIFY(!f.view->pdfDocument()->isModified());
+            QCOMPARE(f.tools->activeToolId(), 18);
+            return;
+        }
+        // The one question: the font table with Helvetica's stand-in.
+        QCOMPARE(prompts.size(), 1);
+        const Prompt &fonts = prompts.first();
+        QCOMPARE(fonts.title, QStringLiteral("Information"));
+        QVERIFY2(fonts.text.startsWith(QStringLiteral("<strong>The following font mapping will be applied:")),
+                 qPrintable(fonts.text));
+        // The engine's stand-in program for Helvetica, drawn in the standard face.
+        QVERIFY2(fonts.text.contains(QStringLiteral("<tr><td>Helvetica (NimbusSans-Regular)</td><td>&nbsp;&nbsp;&nbsp;"
+                                                    "</td><td>Adobe Standard Helvetica Regular</td></tr></table>")),
+                 qPrintable(fonts.text));
+        QVERIFY(fonts.text.endsWith(QStringLiteral("Do you want to continue?")));
+        QCOMPARE(fonts.buttons, VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel);
+        QCOMPARE(fonts.icon, int(VyMessageBox::Information));
+        QCOMPARE(fonts.width, 500);
+        QCOMPARE(fonts.format, Qt::RichText);
+
+        if (answer != VyMessageBox::Yes) {
+            QCOMPARE(boxes(), 0);
+            QVERIFY(f.log.reports.isEmpty());
+            QVERIFY(!f.view->pdfDocument()->isModified());
+            QCOMPARE(f.tools->activeToolId(), 18);
+            QCOMPARE(pageString(f.view.data(), 0), before);
+            return;
+        }
+        QVERIFY(boxes() > 0);
+        QVERIFY(f.log.reports.contains(qMakePair(int(VyReport::Added), boxes())));
+        QVERIFY(f.view->pdfDocument()->isModified());
+        QCOMPARE(f.tools->activeToolId(), int(VyToolId::HandEdit));
+
+        // The boxes' own text is not rebuilt again.
+        prompts.clear();
+        f.tools->setActiveTool(18);
+        vyDragOnPage(f.single, from, to);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, QStringLiteral("The selection belongs to a text area already."));
+        QCOMPARE(prompts.first().buttons, int(VyMessageBox::Ok));
+
+        // A rectangle over own text and the next line: the problem is listed
+        // first, then the fonts; confirmed, the other line becomes a box too.
+        prompts.clear();
+        const int made = boxes();
+        vyDragOnPage(f.single, QPointF(10, 385), QPointF(150, 325));
+        QCOMPARE(prompts.size(), 2);
+        QCOMPARE(prompts.first().title, QStringLiteral("Warning"));
+        QCOMPARE(prompts.first().text,
+                 QStringLiteral("<strong>The following problems can impair the result of the text "
+                                "reconstruction:</strong><br/><br/>Some characters are skipped because they belong "
+                                "to a text area already.<br/><br/>Do you still want to continue?"));
+        QCOMPARE(prompts.first().icon, int(VyMessageBox::Warning));
+        QCOMPARE(prompts.first().buttons, VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel);
+        QCOMPARE(prompts.last().title, QStringLiteral("Information"));
+        QVERIFY(boxes() > made);
     }
 
     // Dragging below the view scrolls it by twice the pointer's step.
