@@ -108,7 +108,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("sent");
-        const QByteArray fdf("%FDF-1.2\n\x00\x01\xff\r\nbinary", 23);
+        static const char raw[] = "%FDF-1.2\n\x00\x01\xff\r\nbinary";
+        const QByteArray fdf(raw, sizeof(raw) - 1);
         QTest::newRow("closed") << 0 << fdf << false;
         QTest::newRow("no") << int(VyMessageBox::No) << fdf << false;
         QTest::newRow("allow fdf") << int(VyMessageBox::Allow) << fdf << true;
