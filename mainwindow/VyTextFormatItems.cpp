@@ -493,18 +493,15 @@ VyTextFormatWOCCustomRibbonItem::VyTextFormatWOCCustomRibbonItem(QWidget *p_pare
     m_colorButton->setVisible(p_colorVisible);
     row->addWidget(m_colorButton);
 
-    // The opacity button: a ribbon button over an opacity menu, announcing
-    // picks through this item only.
-    m_opacityButton = new VyRibbonToolButton(this, 1);
-    m_opacityButton->setText(tr("Text opacity"));
-    m_opacityButton->setIcon(loadIcon(QStringLiteral(":img/textformat/text_opacity.svg")));
-    m_opacityButton->setToolTip(tr("Text opacity"));
-    m_opacityButton->setWhatsThis(tr("Opacity of selected or to be formatted text."));
-    applyWidgetTooltipTable(m_opacityButton, QKeySequence());
-    m_opacityMenu = new VyOpacityPickMenu(m_opacityButton, 1.0);
-    connect(m_opacityMenu, &VyOpacityPickMenu::sOpacityPicked, this, &VyTextFormatWOCCustomRibbonItem::onOpacityPicked);
-    m_opacityButton->setMenu(m_opacityMenu);
-    m_opacityButton->setPopupMode(QToolButton::InstantPopup);
+    // The opacity button bound to no command, announcing picks through this
+    // item only.
+    auto *opacity = new VyOpacityPickMenuWOCCustomRibbonToolButton(
+            this, 1, QStringLiteral(":img/textformat/text_opacity.svg"), tr("Text opacity"),
+            tr("Opacity of selected or to be formatted text."), 1.0);
+    m_opacityButton = opacity;
+    m_opacityMenu = opacity->menu();
+    connect(opacity, &VyOpacityPickMenuWOCCustomRibbonToolButton::sPickedOpacityChanged, this,
+            &VyTextFormatWOCCustomRibbonItem::onOpacityPicked);
     m_opacityButton->setVisible(p_opacityVisible);
     row->addWidget(m_opacityButton);
 }
