@@ -1,5 +1,7 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
 #include "core/context.h"
+#include "core/document.h"
+#include "core/page.h"
 #include "core/entry.h"
 #include "core/limits.h"
 #include "core/unsupported.h"
@@ -7,6 +9,7 @@
 #include "vypdf_engine.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +68,91 @@ void release(void *, void *p)
 
 fz_alloc_context g_allocContext = {nullptr, allocate, reallocate, release};
 
-// The engine lock. Recursive: entry points may take it while the caller
-// already holds it.
-std::recursive_mutex &engineMutex()
+// The engine lock (context.h): exclusive and recursive, or shared by the
+// threads that hold document locks. An exclusive request keeps new shared
+// holders out until it is served.
+class EngineMutex
+{
+public:
+    void lock()
+    {
+        if (t_exclusive > 0) {
+            ++t_exclusive;
+            return;
+        }
+        std::unique_lock<std::mutex> g(m_mutex);
+        ++m_waitingExclusive;
+        m_free.wait(g, [this] { return !m_exclusive && m_shared == 0; });
+        --m_waitingExclusive;
+        m_exclusive = true;
+        t_exclusive = 1;
+    }
+    bool try_lock()
+    {
+        if (t_exclusive > 0) {
+            ++t_exclusive;
+            return true;
+        }
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_exclusive || m_shared > 0)
+            return false;
+        m_exclusive = true;
+        t_exclusive = 1;
+        return true;
+    }
+    void unlock()
+    {
+        if (t_exclusive <= 0 || --t_exclusive > 0)
+            return;
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_exclusive = false;
+        m_free.notify_all();
+    }
+    void lockShared()
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+        ++m_shared;
+    }
+    void unlockShared()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (--m_shared == 0 && m_waitingExclusive > 0)
+            m_free.notify_all();
+    }
+    // This thread holds the lock exclusively.
+    static bool heldExclusive() { return t_exclusive > 0; }
+
+private:
+    static thread_local int t_exclusive;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    bool m_exclusive = false;
+    int m_shared = 0;
+    int m_waitingExclusive = 0;
+};
+
+thread_local int EngineMutex::t_exclusive = 0;
+
+EngineMutex &engineMutex()
+{
+    static EngineMutex m;
+    return m;
+}
+
+// The document whose lock this thread holds (with the engine lock shared),
+// and how often.
+thread_local FPDF_DOCUMENT t_document = nullptr;
+thread_local int t_documentDepth = 0;
+
+// This thread works on one document beside others.
+bool inDocumentScope()
+{
+    return t_documentDepth > 0 && !EngineMutex::heldExclusive();
+}
+
+// The shared-state lock (SharedStateLock).
+std::recursive_mutex &sharedStateMutex()
 {
     static std::recursive_mutex m;
     return m;
@@ -131,6 +216,13 @@ void initLibrary()
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
     vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
+    // MuPDF fills its table of the 14 standard fonts on first use without a
+    // lock; filled here, threads working on different documents only read
+    // it.
+    for (const char *name : {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique", "Helvetica",
+                             "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman",
+                             "Times-Bold", "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats"})
+        vy::guarded(g_base, [&] { fz_drop_font(g_base, fz_new_base14_font(g_base, name)); });
 }
 
 } // namespace
@@ -158,13 +250,80 @@ void setLastError(unsigned long code)
     t_lastError = code;
 }
 
-EngineLock::EngineLock()
+EngineLock::EngineLock() : m_shared(inDocumentScope())
 {
-    engineMutex().lock();
+    if (m_shared)
+        sharedStateMutex().lock();
+    else
+        engineMutex().lock();
 }
 EngineLock::~EngineLock()
 {
-    engineMutex().unlock();
+    if (m_shared)
+        sharedStateMutex().unlock();
+    else
+        engineMutex().unlock();
+}
+
+DocumentLock::DocumentLock(FPDF_DOCUMENT doc)
+{
+    take(doc, nullptr);
+}
+
+DocumentLock::DocumentLock(FPDF_PAGE page)
+{
+    take(nullptr, page);
+}
+
+void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
+{
+    if (EngineMutex::heldExclusive()) {
+        m_held = true;
+        return;
+    }
+    if (t_documentDepth == 0) {
+        engineMutex().lockShared();
+        m_engine = true;
+    }
+    if (page)
+        doc = page->doc;
+    if (!doc) {
+        m_held = true;
+        return;
+    }
+    if (t_documentDepth > 0 && t_document != doc) {
+        if (m_engine)
+            engineMutex().unlockShared();
+        m_engine = false;
+        return;
+    }
+    doc->lock.lock();
+    m_doc = doc;
+    t_document = doc;
+    ++t_documentDepth;
+    m_held = m_locked = true;
+}
+
+DocumentLock::~DocumentLock()
+{
+    if (m_locked) {
+        m_doc->lock.unlock();
+        if (--t_documentDepth == 0)
+            t_document = nullptr;
+    }
+    if (m_engine)
+        engineMutex().unlockShared();
+}
+
+SharedStateLock::SharedStateLock() : m_locked(inDocumentScope())
+{
+    if (m_locked)
+        sharedStateMutex().lock();
+}
+SharedStateLock::~SharedStateLock()
+{
+    if (m_locked)
+        sharedStateMutex().unlock();
 }
 
 } // namespace vy
@@ -215,15 +374,26 @@ unsigned long FPDF_GetLastError(void)
 
 void VyEngine_Lock(void)
 {
-    vy::entry<vy::Needs::Nothing>([] { engineMutex().lock(); });
+    vy::entry<vy::Needs::Nothing>([] {
+        if (inDocumentScope())
+            sharedStateMutex().lock();
+        else
+            engineMutex().lock();
+    });
 }
 void VyEngine_Unlock(void)
 {
-    vy::entry<vy::Needs::Nothing>([] { engineMutex().unlock(); });
+    vy::entry<vy::Needs::Nothing>([] {
+        if (inDocumentScope())
+            sharedStateMutex().unlock();
+        else
+            engineMutex().unlock();
+    });
 }
 int VyEngine_TryLock(void)
 {
-    return vy::entry<vy::Needs::Nothing>(0, [] { return engineMutex().try_lock() ? 1 : 0; });
+    return vy::entry<vy::Needs::Nothing>(
+            0, [] { return (inDocumentScope() ? sharedStateMutex().try_lock() : engineMutex().try_lock()) ? 1 : 0; });
 }
 
 const char *VyPDF_GetV8Flags(void)
