@@ -25,20 +25,35 @@ std::mutex g_fzLocks[FZ_LOCK_MAX];
 // FreeType run under it).
 thread_local int t_freetypeHeld = 0;
 
-void lockFz(void *, int lock)
+// A thread's own context passes its glyph cache's lock as user (see
+// vy::ctx()); the base context passes none.
+std::mutex &fzLock(void *user, int lock)
 {
-    g_fzLocks[lock].lock();
+    return user && lock == FZ_LOCK_GLYPHCACHE ? *static_cast<std::mutex *>(user) : g_fzLocks[lock];
+}
+
+void lockFz(void *user, int lock)
+{
+    fzLock(user, lock).lock();
     if (lock == FZ_LOCK_FREETYPE)
         ++t_freetypeHeld;
 }
-void unlockFz(void *, int lock)
+void unlockFz(void *user, int lock)
 {
     if (lock == FZ_LOCK_FREETYPE)
         --t_freetypeHeld;
-    g_fzLocks[lock].unlock();
+    fzLock(user, lock).unlock();
 }
 
 fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
+
+} // namespace
+
+// MuPDF's glyph caches (a library function its public headers leave out).
+extern "C" void fz_new_glyph_cache_context(fz_context *ctx);
+extern "C" void fz_drop_glyph_cache_context(fz_context *ctx);
+
+namespace {
 
 // MuPDF's allocations. Once the calling thread's cancel token is cancelled
 // they fail: MuPDF then unwinds from wherever it is, also from work that
@@ -174,6 +189,9 @@ struct ThreadSlot
 {
     fz_context *ctx = nullptr;
     unsigned generation = 0;
+    // Guards the context's own glyph cache (it is used by this thread, and
+    // dropped by the library's end on another).
+    std::mutex glyphCacheLock;
     ~ThreadSlot()
     {
         std::lock_guard<std::mutex> g(g_libMutex);
@@ -225,6 +243,19 @@ void initLibrary()
         vy::guarded(g_base, [&] { fz_drop_font(g_base, fz_new_base14_font(g_base, name)); });
 }
 
+// Gives a new clone of the base context a glyph cache of its own, guarded
+// by lock: threads drawing text at once otherwise queue for the one shared
+// cache, whose lock MuPDF holds while it renders a missing glyph. False
+// when it cannot be made (the clone is then without a glyph cache).
+bool ownGlyphCache(fz_context *clone, std::mutex *lock)
+{
+    // Leaves the shared cache under the shared lock, then takes its own.
+    fz_drop_glyph_cache_context(clone);
+    clone->glyph_cache = nullptr;
+    clone->locks.user = lock;
+    return vy::guarded(clone, [&] { fz_new_glyph_cache_context(clone); }) && clone->glyph_cache;
+}
+
 } // namespace
 
 namespace vy {
@@ -240,6 +271,10 @@ fz_context *ctx()
         return nullptr;
     s.ctx = fz_clone_context(g_base);
     s.generation = gen;
+    if (s.ctx && !ownGlyphCache(s.ctx, &s.glyphCacheLock)) {
+        fz_drop_context(s.ctx);
+        s.ctx = nullptr;
+    }
     if (s.ctx)
         slots().insert(&s);
     return s.ctx;
