@@ -34,7 +34,20 @@ std::mutex &fzLock(void *user, int lock)
 
 void lockFz(void *user, int lock)
 {
-    fzLock(user, lock).lock();
+    std::mutex &m = fzLock(user, lock);
+    // MuPDF holds its allocation lock for a reference count or a store
+    // entry: a thread that finds it taken tries again for a moment before
+    // it sleeps, which costs less than a sleep and a wake-up.
+    if (lock == FZ_LOCK_ALLOC) {
+        for (int i = 0; i < 100; ++i) {
+            if (m.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+    m.lock();
     if (lock == FZ_LOCK_FREETYPE)
         ++t_freetypeHeld;
 }
