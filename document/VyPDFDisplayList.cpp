@@ -86,12 +86,10 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
 
     VyPDFRenderPool *pool = VyPDFRenderPool::instance();
     int bands = p_bands;
-    const qint64 imagePixels = qint64(image.width()) * image.height();
-    if (bands == WaitedForBands)
-        bands = int(qMin<qint64>(pool->workerCount(), imagePixels / WaitedForBandPixels));
-    else if (bands <= 0)
-        bands = imagePixels < BandingPixels ? 1
-                                            : int(qMin<qint64>(pool->workerCount(), imagePixels / (BandingPixels / 4)));
+    if (bands <= 0) {
+        const qint64 pixels = qint64(image.width()) * image.height();
+        bands = pixels < BandingPixels ? 1 : int(qMin<qint64>(pool->workerCount(), pixels / (BandingPixels / 4)));
+    }
     bands = qBound(1, bands, image.height());
 
     const Pixels pixels {image.bits(), image.width(), image.height(), image.bytesPerLine()};

@@ -32,7 +32,7 @@ public:
     // Format_ARGB32_Premultiplied (the engine's own pixel layout, so nothing
     // is converted on the way to the screen). p_bands: how many horizontal
     // bands the render pool draws at once; 0 chooses by the image size (one
-    // for small images), WaitedForBands splits smaller images too. Bands give the same pixels as one piece, except in
+    // for small images). Bands give the same pixels as one piece, except in
     // smooth shadings (a level or two). A null image when the size rounds
     // to nothing or p_cancel (may be null) was cancelled; a cancel stops
     // the bands being drawn at their next drawing operation, and no band
@@ -44,11 +44,6 @@ public:
 
     // Pixels from which a render is drawn in bands when p_bands is 0.
     static constexpr qint64 BandingPixels = 2 * 1024 * 1024;
-    // p_bands for a render someone waits for (a page coming into view): as
-    // many bands as the pool has workers, each of at least
-    // WaitedForBandPixels, so that the page arrives sooner.
-    static constexpr int WaitedForBands = -1;
-    static constexpr qint64 WaitedForBandPixels = 256 * 1024;
 
 private:
     VYPDF_DISPLAYLIST m_handle = nullptr;

@@ -353,7 +353,7 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         QImage image;
         if (!cancel->isCancelled() && !state->stopRequested.loadAcquire())
             image = list->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, false,
-                                 cancel.data(), VyPDFDisplayList::WaitedForBands);
+                                 cancel.data());
         done(job, image);
     });
 }

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(!one.isNull());
         QCOMPARE(one.format(), QImage::Format_ARGB32_Premultiplied);
 
-        for (int bands : {2, 7, 16, int(VyPDFDisplayList::WaitedForBands)}) {
+        for (int bands : {2, 7, 16}) {
             const QString difference = compare(list->render(zoom, rotation, nullptr, false, nullptr, bands), one);
             QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 bands: %2").arg(bands).arg(difference)));
         }
