@@ -350,10 +350,18 @@ void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
     t_document = doc;
     ++t_documentDepth;
     m_held = m_locked = true;
+    // A document with a form environment may run its scripts and the
+    // form callbacks, which reach engine-wide state, from anywhere.
+    if (m_engine && doc->formHandles > 0) {
+        sharedStateMutex().lock();
+        m_sharedState = true;
+    }
 }
 
 DocumentLock::~DocumentLock()
 {
+    if (m_sharedState)
+        sharedStateMutex().unlock();
     if (m_locked) {
         m_doc->lock.unlock();
         if (--t_documentDepth == 0)

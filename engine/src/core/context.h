@@ -56,6 +56,8 @@ private:
 // (held() is false): two threads could wait for each other's document.
 // Given a page, the page's document is read under the shared lock (closing
 // a document, which holds the exclusive lock, takes its pages' document).
+// For a document with a form environment it holds the shared-state lock
+// too (scripts and form callbacks may run on the way).
 class DocumentLock
 {
 public:
@@ -72,6 +74,7 @@ private:
     FPDF_DOCUMENT m_doc = nullptr;
     bool m_engine = false;
     bool m_locked = false;
+    bool m_sharedState = false;
     bool m_held = false;
 };
 
