@@ -30,6 +30,11 @@ struct Host : FPDF_FORMFILLINFO
     QStringList alerts, submitted, mails, uris, launched;
     QList<QByteArray> submittedData;
     int goTo = 0;
+    // The host's timers: id to callback, and each one's interval.
+    QMap<int, TimerCallback> timers;
+    QList<int> intervals;
+    TimerCallback timerCallback = nullptr;
+    int nextTimer = 1;
     QString filePath = "/home/someone/secret/form.pdf";
 
     Host()
@@ -49,6 +54,14 @@ struct Host : FPDF_FORMFILLINFO
             static_cast<Host *>(self)->launched << "launch";
         };
         FFI_VyDoGoToAction = [](FPDF_FORMFILLINFO *self, FPDF_ACTION) { ++static_cast<Host *>(self)->goTo; };
+        FFI_SetTimer = [](FPDF_FORMFILLINFO *self, int elapse, TimerCallback callback) {
+            Host *h = static_cast<Host *>(self);
+            h->timers.insert(h->nextTimer, callback);
+            h->intervals << elapse;
+            h->timerCallback = callback;
+            return h->nextTimer++;
+        };
+        FFI_KillTimer = [](FPDF_FORMFILLINFO *self, int id) { static_cast<Host *>(self)->timers.remove(id); };
         platform.version = 3;
         platform.app_alert = [](IPDF_JSPLATFORM *p, FPDF_WIDESTRING msg, FPDF_WIDESTRING, int, int) {
             static_cast<Host *>(p->m_pFormfillinfo)->alerts << wideText(msg);
@@ -132,6 +145,13 @@ struct Env
         VyEngineTest_GetStreamData(open.doc(), unsigned(num), data.data(), n);
         return data;
     }
+    // Fires every live timer once, by the host's callback.
+    void tick()
+    {
+        for (int id : host.timers.keys())
+            if (host.timers.contains(id))
+                host.timers.value(id)(id);
+    }
     Host host;
     OpenFieldDoc open;
     FPDF_PAGE page = nullptr;
@@ -155,6 +175,11 @@ private slots:
     void permission();
     void fieldScripts_data();
     void fieldScripts();
+    void scriptSetsFields_data();
+    void scriptSetsFields();
+    void timers_data();
+    void timers();
+    void timerTicks();
     void hostReach_data();
     void hostReach();
     void submitFormats_data();
@@ -296,6 +321,146 @@ void TestEngineScripts::fieldScripts()
     QCOMPARE(env.value("B"), valueB);
     QCOMPARE(env.value("Total"), total);
     QVERIFY2(env.shown("Total").contains(shownTotal), env.shown("Total").constData());
+}
+
+void TestEngineScripts::scriptSetsFields_data()
+{
+    QTest::addColumn<QByteArray>("aActions");
+    QTest::addColumn<QByteArray>("bActions");
+    QTest::addColumn<QByteArray>("totalActions");
+    QTest::addColumn<QString>("typedA"); // empty: the open action runs
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<QByteArray>("valueA");
+    QTest::addColumn<QByteArray>("valueB");
+    QTest::addColumn<QByteArray>("total");
+    const QByteArray sum =
+            "/C " + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);");
+    const QByteArray setB = "this.getField('B').value = 5;";
+    QTest::newRow("open action sets A") << QByteArray() << QByteArray() << "/AA << " + sum + " >>" << QString() << false
+                                        << QByteArray("(4)") << QByteArray("<none>") << QByteArray("(4)");
+    QTest::newRow("refusing validate sets B")
+            << "/AA << /V " + js(setB + " event.rc = false;") + " >>" << QByteArray() << "/AA << " + sum + " >>"
+            << "3" << true << QByteArray("<none>") << QByteArray("(5)") << QByteArray("(5)");
+    QTest::newRow("keystroke sets B before commit")
+            << "/AA << /K " + js("if (!event.willCommit) " + setB) + " >>" << QByteArray() << "/AA << " + sum + " >>"
+            << "3" << false << QByteArray("<none>") << QByteArray("(5)") << QByteArray("(5)");
+    const QByteArray sumAndSetB =
+            "/C "
+            + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);"
+                 " this.getField('B').value = Number(this.getField('B').value) + 1;");
+    QTest::newRow("calculate sets B: no second pass")
+            << QByteArray() << QByteArray() << "/AA << " + sumAndSetB + " >>" << QString() << false << QByteArray("(4)")
+            << QByteArray("(1)") << QByteArray("(4)");
+    QTest::newRow("format scripts set each other")
+            << "/AA << /F " + js("this.getField('B').value = Number(this.getField('B').value) + 1;") + " >>"
+            << "/AA << /F " + js("this.getField('A').value = Number(this.getField('A').value) + 1;") + " >>"
+            << "/AA << " + sum + " >>" << QString() << false << QByteArray("(4)") << QByteArray("(1)")
+            << QByteArray("(5)");
+}
+
+void TestEngineScripts::scriptSetsFields()
+{
+    QFETCH(QByteArray, aActions);
+    QFETCH(QByteArray, bActions);
+    QFETCH(QByteArray, totalActions);
+    QFETCH(QString, typedA);
+    QFETCH(bool, commit);
+    QFETCH(QByteArray, valueA);
+    QFETCH(QByteArray, valueB);
+    QFETCH(QByteArray, total);
+    FieldDoc d;
+    sumForm(d, aActions, bActions, totalActions, "/OpenAction " + js("this.getField('A').value = 4;"));
+    Env env(d);
+    if (typedA.isEmpty()) {
+        FORM_DoDocumentOpenAction(env.form);
+    } else if (commit) {
+        env.fill(20, 160, typedA);
+    } else {
+        FORM_OnLButtonDown(env.form, env.page, 0, 20, 160);
+        FORM_OnLButtonUp(env.form, env.page, 0, 20, 160);
+        FORM_OnChar(env.form, env.page, typedA.at(0).unicode(), 0);
+    }
+    QCOMPARE(env.value("A"), valueA);
+    QCOMPARE(env.value("B"), valueB);
+    QCOMPARE(env.value("Total"), total);
+}
+
+void TestEngineScripts::timers_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<int>("live");
+    QTest::addColumn<QList<int>>("intervals");
+    QTest::newRow("time-out runs once") << QByteArray("app.setTimeOut(\"app.alert('t')\", 10)") << 2
+                                        << QStringList {"t"} << 0 << QList<int> {10};
+    QTest::newRow("interval until cleared") << QByteArray(
+            "var n = 0; var t = app.setInterval('app.alert(String(++n)); if (n == 2) app.clearInterval(t)',"
+            " 100)") << 3 << QStringList {"1", "2"}
+                                            << 0 << QList<int> {100};
+    QTest::newRow("cleared before its tick")
+            << QByteArray("var t = app.setTimeOut(\"app.alert('x')\", 5); app.clearTimeOut(t); app.clearTimeOut({})")
+            << 1 << QStringList() << 0 << QList<int> {5};
+    QTest::newRow("named arguments, odd intervals")
+            << QByteArray("app.setTimeOut({cExpr: \"app.alert('n')\", nMilliseconds: -5});"
+                          " app.setInterval('1', 'x'); app.setInterval('1', 1e12)")
+            << 1 << QStringList {"n"} << 2 << QList<int> {0, 0, INT_MAX};
+    QTest::newRow("endless tick ends every timer")
+            << QByteArray("app.setInterval('while (true) {}', 1); app.setInterval(\"app.alert('other')\", 1)") << 2
+            << QStringList {"The script ran longer than the time limit and was stopped."} << 0 << QList<int> {1, 1};
+    QTest::newRow("too many timers") << QByteArray("for (var i = 0; i < 100; ++i) app.setInterval('1', 5)") << 0
+                                     << QStringList() << 64 << QList<int>();
+}
+
+void TestEngineScripts::timers()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, ticks);
+    QFETCH(QStringList, alerts);
+    QFETCH(int, live);
+    QFETCH(QList<int>, intervals);
+    FieldDoc d;
+    sumForm(d, "", "", "", "/OpenAction " + js(script));
+    Env env(d);
+    FORM_DoDocumentOpenAction(env.form);
+    QVERIFY(env.host.alerts.isEmpty());
+    for (int i = 0; i < ticks; ++i)
+        env.tick();
+    QCOMPARE(env.host.alerts.replaceInStrings(QRegularExpression("\n.*"), QString()), alerts);
+    QCOMPARE(env.host.timers.size(), live);
+    if (!intervals.isEmpty())
+        QCOMPARE(env.host.intervals, intervals);
+}
+
+void TestEngineScripts::timerTicks()
+{
+    TimerCallback callback = nullptr;
+    {
+        FieldDoc d;
+        sumForm(d, "", "",
+                "/AA << /C " + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);")
+                        + " >>",
+                "/OpenAction " + js("var n = 0; app.setInterval('this.getField(\"A\").value = ++n', 50)"));
+        Env env(d);
+        FORM_DoDocumentOpenAction(env.form);
+        callback = env.host.timerCallback;
+        QVERIFY(callback);
+        // Each tick asks first; a refused tick runs nothing, the timer stays.
+        env.host.allow = 0;
+        env.host.asked = 0;
+        env.tick();
+        QCOMPARE(env.host.asked, 1);
+        QCOMPARE(env.value("A"), QByteArray("<none>"));
+        QCOMPARE(env.host.timers.size(), 1);
+        // An allowed tick sets A, and the form calculates.
+        env.host.allow = 1;
+        env.tick();
+        env.tick();
+        QCOMPARE(env.value("A"), QByteArray("(2)"));
+        QCOMPARE(env.value("Total"), QByteArray("(2)"));
+    }
+    // The environment's end ended its timers: a late tick finds nothing.
+    callback(1);
 }
 
 void TestEngineScripts::hostReach_data()
