@@ -98,6 +98,9 @@ public:
     void ffiDoURIAction(FPDF_BYTESTRING p_uri) override;
     void ffiDoURIActionWithKeyboardModifier(FPDF_BYTESTRING p_uri, int p_modifiers) override;
     void ffiVyDoGoToAction(FPDF_ACTION p_action) override;
+    // Whether the document's scripts may run: the view's remembered answer,
+    // the setting, else the question (false without a view).
+    bool ffiVyIsJavaScriptAllowed() override;
     void ffiVyDoRemoteGoToAction(FPDF_ACTION p_action) override;
     void ffiVyDoLaunchAction(FPDF_ACTION p_action) override;
     void ffiVyDoResetFormAction(FPDF_ACTION p_action) override;

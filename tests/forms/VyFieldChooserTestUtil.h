@@ -4,11 +4,8 @@
 // selectFields) from the event loop once it shows.
 
 #include "VyPDFAcroFormFieldSelectionWidget.h"
+#include "VyTestModalAnswers.h"
 
-#include "VyCustomTitlebarWindow.h"
-
-#include <QApplication>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -21,13 +18,5 @@ inline QTreeWidgetItem *itemNamed(QTreeWidget *tree, const QString &text)
 
 inline void onNextChooser(const std::function<void(VyPDFAcroFormFieldSelectionWidget *)> &action)
 {
-    QTimer::singleShot(0, [action]() {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(w))
-                if (auto *chooser = qobject_cast<VyPDFAcroFormFieldSelectionWidget *>(window->centralWidget()))
-                    if (window->isVisible()) {
-                        action(chooser);
-                        return;
-                    }
-    });
+    vyWhenOpen<VyPDFAcroFormFieldSelectionWidget>(vyOpenWindowContent<VyPDFAcroFormFieldSelectionWidget>, action);
 }

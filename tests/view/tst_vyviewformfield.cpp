@@ -1,6 +1,6 @@
 // The form-fill environment of a document view serving the engine's
 // dialogs (alerts with their buttons and answers, response prompts), the
-// document's file name, and the engine's timers (ticks dropped while a modal
+// document's file name, the script permission, and the engine's timers (ticks dropped while a modal
 // wait blocks the engine's pump).
 #include "VyViewTestUtil.h"
 
@@ -198,6 +198,22 @@ private slots:
         QVERIFY(attachment.readAll().startsWith("%PDF"));
         sender->setRunner(nullptr);
         sender->setAsker(nullptr);
+    }
+
+    void scriptPermission()
+    {
+        VyViewTestSecurityPrompts prompts;
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+        prompts.answer = VyPDFSecurityAnswer {false, 0, false};
+        QVERIFY(!m_form->ffiVyIsJavaScriptAllowed());
+        prompts.answer = VyPDFSecurityAnswer {true, 0, false};
+        QVERIFY(m_form->ffiVyIsJavaScriptAllowed());
+        QCOMPARE(prompts.questions, (QStringList {"JavaScript", "JavaScript"}));
+        // Without a view nothing is asked and nothing runs.
+        VyPDFDocumentViewFormField unbound;
+        QVERIFY(!unbound.ffiVyIsJavaScriptAllowed());
+        QCOMPARE(prompts.questions.size(), 2);
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
     }
 
     void timers()
