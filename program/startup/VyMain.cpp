@@ -10,6 +10,7 @@
 #include "VyApplication.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyFormFieldsCommands.h"
+#include "VyPDFScriptPrinting.h"
 #include "VyPDFSecurityCheckWidgets.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocumentViewInteraction.h"
@@ -118,6 +119,8 @@ int VyMain::run(int p_argc, char **p_argv)
     // the permission prompts of actions and scripts.
     vyRegisterFormCommandClasses();
     VyPDFSecurityCheckPrompts::install();
+    // A document script's print goes through the print dialog.
+    VyPDFScriptPrinting::install();
     // The document model lays headers, footers, page numbers and watermarks
     // out and writes them through the text layer.
     VyPDFTextLayout::install();

@@ -1,6 +1,7 @@
 // The form-fill environment of a document view serving the engine's
 // dialogs (alerts with their buttons and answers, response prompts), the
-// document's file name, the script permission, and the engine's timers (ticks dropped while a modal
+// document's file name, the script permission, script prints handed to the
+// print library, the file choice, and the engine's timers (ticks dropped while a modal
 // wait blocks the engine's pump).
 #include "VyViewTestUtil.h"
 
@@ -10,6 +11,8 @@
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFFormSender.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFScriptPrinter.h"
+#include "VyUserPrompts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -214,6 +217,58 @@ private slots:
         QVERIFY(!unbound.ffiVyIsJavaScriptAllowed());
         QCOMPARE(prompts.questions.size(), 2);
         VyPDFActionSecurityCheck::setPrompts(nullptr);
+    }
+
+    void scriptPrint_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("whole document") << 0 << -1 << 0 << 1;
+        QTest::newRow("one page") << 1 << 1 << 1 << 1;
+        QTest::newRow("beyond the end") << 7 << 9 << 1 << 1;
+        QTest::newRow("end before start") << 1 << 0 << 1 << 1;
+    }
+
+    void scriptPrint()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        struct Printer : VyPDFScriptPrinter
+        {
+            QList<VyPDFScriptPrintRequest> requests;
+            void print(VyPDFDocumentView *, const VyPDFScriptPrintRequest &p_request) override
+            {
+                requests << p_request;
+            }
+        } printer;
+        VyPDFScriptPrinter::install(&printer);
+        m_form->jsDocPrint(1, start, end, 0, 1, 0, 1, 0);
+        // Once the engine's call has returned, and one at a time.
+        m_form->jsDocPrint(1, 0, -1, 0, 0, 0, 0, 1);
+        QVERIFY(printer.requests.isEmpty());
+        QTRY_COMPARE(printer.requests.size(), 1);
+        const VyPDFScriptPrintRequest r = printer.requests.first();
+        QCOMPARE(r.firstPage, first);
+        QCOMPARE(r.lastPage, last);
+        QVERIFY(r.reversed && r.shrinkToFit && !r.annotations);
+        m_form->jsDocPrint(1, 0, -1, 0, 0, 0, 0, 1);
+        QTRY_COMPARE(printer.requests.size(), 2);
+        VyPDFScriptPrinter::install(nullptr);
+    }
+
+    void browseForFile()
+    {
+        VyUserPrompts::functions().openFileName = [](QWidget *, const QString &, const QString &, const QString &,
+                                                     QString *) { return QStringLiteral("/tmp/ä b.txt"); };
+        QByteArray buffer(64, 'x');
+        const int n = m_form->jsFieldBrowse(buffer.data(), buffer.size());
+        QCOMPARE(n, QByteArray("/tmp/ä b.txt").size() + 1);
+        QCOMPARE(buffer.left(n), QByteArray("/tmp/ä b.txt", n));
+        VyUserPrompts::reset();
     }
 
     void timers()
