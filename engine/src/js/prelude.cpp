@@ -95,6 +95,18 @@ fixed(app, "setTimeOut", timer(0));
 fixed(app, "setInterval", timer(1));
 fixed(app, "clearTimeOut", clearTimer);
 fixed(app, "clearInterval", clearTimer);
+// Fields get browseForFileToSubmit on their prototype (the host hands the
+// first field of the document over once the state starts).
+function browse() {
+    var path = call("browse", this.name);
+    if (path)
+        this.value = path;
+}
+fixed(global, "__vy_field__", function (field) {
+    var proto = field ? Object.getPrototypeOf(field) : null;
+    if (proto && !Object.prototype.hasOwnProperty.call(proto, "browseForFileToSubmit"))
+        fixed(proto, "browseForFileToSubmit", browse);
+});
 fixed(global, "submitForm", function (cURL) {
     var a = named(cURL, ["cURL", "bFDF", "bEmpty", "aFields", "bGet", "bAnnotations", "bXML", "bIncrChanges",
                          "bPDF", "bCanonical", "bExclNonUserAnnots", "bExclFKey", "cPassword", "bEmbedForm",

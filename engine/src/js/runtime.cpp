@@ -191,6 +191,27 @@ void hostCall(Run &run, const std::string &name)
         answer(run, std::to_string(id));
     } else if (name == "clearTimer") {
         stopTimer(form, std::atoi(argument(run, 0).c_str()));
+    } else if (name == "browse") {
+        // Only a text field that selects a file may ask for one; the user
+        // chooses it in the host's dialog.
+        if (!p->Field_browse)
+            return;
+        const std::string fieldName = argument(run, 0);
+        bool fileSelect = false;
+        for (const formfill::FormField &f : formfill::formFields(pdf))
+            if (f.name == fieldName)
+                fileSelect = forms::fieldKind(pdf, f.field.dict) == VyPDFFieldType_TextField
+                             && (forms::fieldFlags(pdf, f.field.dict) & forms::FlagFileSelect);
+        if (!fileSelect)
+            return;
+        std::string path(size_t(1) << 16, '\0');
+        int length = 0;
+        if (!dialog(run, [&] { length = p->Field_browse(p, &path[0], int(path.size())); }))
+            return;
+        if (length <= 0 || size_t(length) > path.size())
+            return;
+        path.resize(strnlen(path.data(), size_t(length)));
+        answer(run, quoted(path));
     } else if (name == "pageNum") {
         int index = 0;
         if (form->info->version >= 2 && form->info->FFI_GetCurrentPageIndex)
@@ -308,6 +329,10 @@ pdf_js *started(const Pdf &pdf)
         guarded(ctx, [&] { pdf_disable_js(ctx, doc); });
         return nullptr;
     }
+    // Every field shares one prototype: one field hands it to the prelude.
+    const std::vector<formfill::FormField> fields = formfill::formFields(pdf);
+    if (!fields.empty())
+        hostExecute(ctx, js, "__vy_field__(this.getField(" + quoted(fields.front().name) + "))");
     return js;
 }
 

@@ -35,6 +35,9 @@ struct Host : FPDF_FORMFILLINFO
     QList<int> intervals;
     TimerCallback timerCallback = nullptr;
     int nextTimer = 1;
+    // The file choice's answer (empty: cancelled) and how often it was asked.
+    QByteArray chosenFile;
+    int fileChoices = 0;
     QString filePath = "/home/someone/secret/form.pdf";
 
     Host()
@@ -77,6 +80,16 @@ struct Host : FPDF_FORMFILLINFO
                                FPDF_WIDESTRING) { static_cast<Host *>(p->m_pFormfillinfo)->mails << wideText(to); };
         platform.Doc_getFilePath = [](IPDF_JSPLATFORM *p, void *buffer, int length) {
             const QByteArray path = static_cast<Host *>(p->m_pFormfillinfo)->filePath.toUtf8() + '\0';
+            if (buffer && length >= path.size())
+                memcpy(buffer, path.constData(), size_t(path.size()));
+            return int(path.size());
+        };
+        platform.Field_browse = [](IPDF_JSPLATFORM *p, void *buffer, int length) {
+            Host *h = static_cast<Host *>(p->m_pFormfillinfo);
+            ++h->fileChoices;
+            if (h->chosenFile.isEmpty())
+                return 0;
+            const QByteArray path = h->chosenFile + '\0';
             if (buffer && length >= path.size())
                 memcpy(buffer, path.constData(), size_t(path.size()));
             return int(path.size());
@@ -182,6 +195,8 @@ private slots:
     void timerTicks();
     void hostReach_data();
     void hostReach();
+    void browseForFile_data();
+    void browseForFile();
     void submitFormats_data();
     void submitFormats();
     void chainsAndItems();
@@ -511,6 +526,35 @@ void TestEngineScripts::hostReach()
     QCOMPARE(env.host.uris, uris);
     QCOMPARE(env.host.submitted, submitted);
     QVERIFY(env.host.launched.isEmpty());
+}
+
+void TestEngineScripts::browseForFile_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("chosen") << QByteArray("/Ff 1048576") << QByteArray("/home/u/a b.txt") << 1
+                            << QByteArray("(/home/u/a b.txt)");
+    QTest::newRow("cancelled") << QByteArray("/Ff 1048576") << QByteArray() << 1 << QByteArray("(7)");
+    QTest::newRow("not a file field") << QByteArray() << QByteArray("/x") << 0 << QByteArray("(7)");
+}
+
+void TestEngineScripts::browseForFile()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArray, chosen);
+    QFETCH(int, asked);
+    QFETCH(QByteArray, value);
+    FieldDoc d;
+    sumForm(d, flags + " /V (7)", "", "",
+            "/OpenAction " + js("this.getField('A').browseForFileToSubmit(); app.alert('after')"));
+    Env env(d);
+    env.host.chosenFile = chosen;
+    FORM_DoDocumentOpenAction(env.form);
+    QCOMPARE(env.host.fileChoices, asked);
+    QCOMPARE(env.value("A"), value);
+    QCOMPARE(env.host.alerts, QStringList {"after"});
 }
 
 void TestEngineScripts::submitFormats_data()
