@@ -26,6 +26,7 @@ extern "C" {
 #include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 extern "C" void __real_pdf_js_execute(pdf_js *js, const char *name, const char *code, char **result);
 
@@ -637,6 +638,17 @@ void calculate(FPDF_FORMHANDLE form, const Pdf &pdf)
     } done {s};
     bool asked = false;
     std::set<pdf_obj *> seen;
+    // The widgets of every field by full name, made once for the pass (a
+    // search per calculated field would walk the whole form each time).
+    std::unordered_map<std::string, std::vector<Node>> controlsByName;
+    auto controlsOf = [&](const Node &widget) {
+        if (controlsByName.empty())
+            for (const Node &w : forms::formWidgets(pdf))
+                controlsByName[forms::fullName(pdf, w.dict)].push_back(w);
+        const std::string name = forms::fullName(pdf, widget.dict);
+        const auto found = controlsByName.find(name);
+        return name.empty() || found == controlsByName.end() ? std::vector<Node>() : found->second;
+    };
     for (int i = 0; i < n; ++i) {
         pdf_obj *field = pdf.at(order, i);
         if (!pdf.isDict(field) || !seen.insert(field).second)
@@ -663,7 +675,7 @@ void calculate(FPDF_FORMHANDLE form, const Pdf &pdf)
         if (!holder)
             continue;
         forms::writeValueText(pdf, holder.dict, "V", event.value);
-        formfill::refreshField(form, pdf, widget);
+        formfill::refreshControls(form, pdf, widget, controlsOf(widget));
         showFormatted(form, pdf, widget.dict);
     }
 }
