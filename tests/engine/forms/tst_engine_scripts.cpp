@@ -12,6 +12,7 @@
 #include "vypdf_nav.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -200,6 +201,9 @@ private slots:
     void submitFormats_data();
     void submitFormats();
     void chainsAndItems();
+    void deniedRunsNothing();
+    void corpus_data() { addCorpusRows(); }
+    void corpus();
 };
 
 void TestEngineScripts::endlessScriptsEnd_data()
@@ -623,6 +627,57 @@ void TestEngineScripts::chainsAndItems()
     env.host.allow = 0;
     QCOMPARE(VyPDFForm_DoLinkJavaScript(env.form, env.open.widget("A"), second), 1);
     QCOMPARE(env.host.alerts, QStringList {"1"});
+}
+
+// A document whose buttons run scripts: with permission denied, trying
+// every field runs none (no dialog, address, mail or submission).
+void TestEngineScripts::deniedRunsNothing()
+{
+    const QString path = QStringLiteral(VY_CORPUS_DIR "/pdfjs/js-buttons.pdf");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("the shared corpus is not present");
+    DocPtr doc(loadBytes(file.readAll()));
+    QVERIFY(doc);
+    Host host;
+    host.allow = 0;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    FORM_DoDocumentJSAction(form);
+    FORM_DoDocumentOpenAction(form);
+    pokeEveryWidget(doc.get(), form);
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY(host.asked > 0);
+    QVERIFY(host.alerts.isEmpty() && host.uris.isEmpty() && host.mails.isEmpty() && host.submitted.isEmpty());
+    QCOMPARE(host.fileChoices, 0);
+}
+
+// Real forms with scripts allowed (the real time limit): the document's
+// scripts, its open action and a click, "x", Tab and Escape on each widget
+// neither crash nor hang, and a file takes less than 10 s.
+void TestEngineScripts::corpus()
+{
+    QFETCH(QString, path);
+    VyEngineTest_SetScriptTimeLimit(0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    DocPtr doc(loadBytes(file.readAll()));
+    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Host host;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    FORM_DoDocumentJSAction(form);
+    FORM_DoDocumentOpenAction(form);
+    pokeEveryWidget(doc.get(), form);
+    // Timers the scripts started tick once.
+    for (int id : host.timers.keys())
+        if (host.timers.contains(id))
+            host.timers.value(id)(id);
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestEngineScripts)
