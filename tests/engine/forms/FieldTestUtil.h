@@ -11,6 +11,7 @@
 #include "vypdf_testing.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMap>
 #include <QVector>
@@ -137,6 +138,18 @@ inline int handleNumber(VYPDF_ANNOTDICT handle)
 inline QByteArray entryOfHandle(FPDF_DOCUMENT doc, VYPDF_ANNOTDICT handle, const char *path)
 {
     return OpenFieldDoc::entryOf(doc, handleNumber(handle), path);
+}
+
+// The document of a file when it holds an AcroForm, else null.
+inline DocPtr openAcroForm(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DocPtr();
+    DocPtr doc(loadBytes(file.readAll()));
+    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+        return DocPtr();
+    return doc;
 }
 
 // On the first 20 pages of a document, up to 200 widgets a page: a pointer

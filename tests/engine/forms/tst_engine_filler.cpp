@@ -664,11 +664,8 @@ QTEST_GUILESS_MAIN(TestEngineFiller)
 void TestEngineFiller::corpus()
 {
     QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    DocPtr doc(loadBytes(bytes));
-    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+    DocPtr doc = openAcroForm(path);
+    if (!doc)
         return;
     QElapsedTimer clock;
     clock.start();

@@ -12,7 +12,6 @@
 #include "vypdf_nav.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -634,10 +633,9 @@ void TestEngineScripts::chainsAndItems()
 void TestEngineScripts::deniedRunsNothing()
 {
     const QString path = QStringLiteral(VY_CORPUS_DIR "/pdfjs/js-buttons.pdf");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(path))
         QSKIP("the shared corpus is not present");
-    DocPtr doc(loadBytes(file.readAll()));
+    DocPtr doc = openAcroForm(path);
     QVERIFY(doc);
     Host host;
     host.allow = 0;
@@ -659,10 +657,8 @@ void TestEngineScripts::corpus()
 {
     QFETCH(QString, path);
     VyEngineTest_SetScriptTimeLimit(0);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    DocPtr doc(loadBytes(file.readAll()));
-    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+    DocPtr doc = openAcroForm(path);
+    if (!doc)
         return;
     QElapsedTimer clock;
     clock.start();
