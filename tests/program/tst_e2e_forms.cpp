@@ -236,6 +236,15 @@ VyPDFDocumentSingleView *boundView(QWidget *p_window, const QString &p_source)
     return bound && bound->view() ? view : nullptr;
 }
 
+// Saves a copy of the document to VY_E2E_FILL_TARGET; the save's result.
+int saveFilledCopy(VyPDFDocument *p_document)
+{
+    p_document->prepareSave();
+    const int saved = p_document->saveAs(qEnvironmentVariable(s_fillTargetVar), 0, nullptr, true, false, 0);
+    p_document->finishSave();
+    return saved;
+}
+
 // Clicks into A, types "25", Tab, ticks C, saves a copy and reports what
 // the fields hold.
 class FillDriver : public VyE2EDriver
@@ -274,10 +283,7 @@ protected:
                                   .arg(document->formHandle() ? 1 : 0)
                                   .arg(pdfView && pdfView->isEditorHandToolActive() ? 1 : 0)
                                   .arg(pdfView && pdfView->currentSingleView() == view ? 1 : 0));
-            const QString target = qEnvironmentVariable(s_fillTargetVar);
-            document->prepareSave();
-            const int saved = document->saveAs(target, 0, nullptr, true, false, 0);
-            document->finishSave();
+            const int saved = saveFilledCopy(document);
             vyChildReport(QStringLiteral("filled saved=%1 modified=%2").arg(saved).arg(document->isModified() ? 1 : 0));
             m_stage = 2;
             finish(0);
@@ -347,10 +353,7 @@ protected:
             m_stage = 3;
             return;
         case 3: {
-            VyPDFDocument *document = view->pdfDocument();
-            document->prepareSave();
-            const int saved = document->saveAs(qEnvironmentVariable(s_fillTargetVar), 0, nullptr, true, false, 0);
-            document->finishSave();
+            const int saved = saveFilledCopy(view->pdfDocument());
             vyChildReport(QStringLiteral("scripts saved=%1 questions=%2").arg(saved).arg(m_questions));
             m_stage = 4;
             finish(0);
