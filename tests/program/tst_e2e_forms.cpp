@@ -608,11 +608,12 @@ void TestEndToEndForms::fillWithScripts_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QList<QByteArray>>("holds");
     QTest::addColumn<QList<QByteArray>>("lacks");
+    QTest::addColumn<bool>("shownFormatted"); // other readers draw Total as "5.00"
     QTest::newRow("allowed") << "allow"
                              << QList<QByteArray> {"\"value\": \"u:2\"", "\"value\": \"u:3\"", "\"value\": \"u:5\""}
-                             << QList<QByteArray> {"-1.5"};
+                             << QList<QByteArray> {"-1.5"} << true;
     QTest::newRow("not allowed") << "deny" << QList<QByteArray> {"\"value\": \"u:2\""}
-                                 << QList<QByteArray> {"\"value\": \"u:5\""};
+                                 << QList<QByteArray> {"\"value\": \"u:5\""} << false;
 }
 
 // The program asks before the form's scripts run, once while the document
@@ -624,6 +625,7 @@ void TestEndToEndForms::fillWithScripts()
     QFETCH(QString, answer);
     QFETCH(QList<QByteArray>, holds);
     QFETCH(QList<QByteArray>, lacks);
+    QFETCH(bool, shownFormatted);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("sum.pdf"));
@@ -644,6 +646,17 @@ void TestEndToEndForms::fillWithScripts()
         QVERIFY2(json.contains(part), json.constData());
     for (const QByteArray &part : lacks)
         QVERIFY2(!json.contains(part), json.constData());
+
+    // The saved appearances show the formatted total to other readers.
+    const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+    if (mutool.isEmpty())
+        QSKIP("mutool is not installed");
+    QProcess text;
+    text.start(mutool,
+               {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"), target});
+    QVERIFY(text.waitForFinished(60000));
+    const QByteArray shown = text.readAllStandardOutput();
+    QVERIFY2(shown.contains("5.00") == shownFormatted, shown.constData());
 }
 
 int main(int argc, char **argv)
