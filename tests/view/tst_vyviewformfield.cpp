@@ -13,6 +13,9 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFScriptPrinter.h"
 #include "VyUserPrompts.h"
+#include "VyTestPdfWriter.h"
+
+#include "fpdf_formfill.h"
 
 #include <QApplication>
 #include <QFile>
@@ -269,6 +272,49 @@ private slots:
         QCOMPARE(n, QByteArray("/tmp/ä b.txt").size() + 1);
         QCOMPARE(buffer.left(n), QByteArray("/tmp/ä b.txt", n));
         VyUserPrompts::reset();
+    }
+
+    // A document script's timer through the view: its tick runs the script
+    // (asked first), which sets a field.
+    void scriptTimer()
+    {
+        struct Recording : VyPDFDocumentViewFormField
+        {
+            QList<int> ids;
+            int ffiSetTimer(int p_interval, TimerCallback p_callback) override
+            {
+                const int id = VyPDFDocumentViewFormField::ffiSetTimer(p_interval, p_callback);
+                ids << id;
+                return id;
+            }
+        };
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 200 300]");
+        const int field = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (late) /Rect [10 10 100 30]");
+        pdf.setCatalogEntries(
+                "/AcroForm << /Fields [" + VyTestPdfWriter::ref(field)
+                + "] /DA (/Helv 0 Tf 0 g) >> /OpenAction << /S /JavaScript /JS "
+                + VyTestPdfWriter::literal("app.setTimeOut(\"this.getField('late').value = 'ticked'\", 60000)")
+                + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("timer.pdf"));
+        QVERIFY(pdf.write(path));
+        QScopedPointer<VyPDFDocumentView> view(vyViewMakeView(path, &m_root, QSize(300, 400)));
+        auto *form = new Recording;
+        view->pdfDocument()->setDocumentFormField(form);
+        form->showFormHints(view.data(), true);
+        VyViewTestSecurityPrompts prompts;
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+        {
+            VyPDFEngineLocker locker;
+            FORM_DoDocumentOpenAction(form->formHandle());
+        }
+        QCOMPARE(form->ids.size(), 1);
+        QVERIFY(!form->exportFDF().contains(QStringLiteral("ticked")));
+        QTimerEvent tick(form->ids.first());
+        QCoreApplication::sendEvent(form, &tick);
+        QVERIFY(form->exportFDF().contains(QStringLiteral("(ticked)")));
+        QCOMPARE(prompts.questions, (QStringList {"JavaScript", "JavaScript"}));
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
     }
 
     void timers()
