@@ -14,7 +14,10 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 namespace {
 class TestAuthor : public VyPDFAuthorNameProvider
@@ -403,6 +406,46 @@ private slots:
         drag(single, a - QPoint(5, 0), a + QPoint(105, 0));
         QCOMPARE(annotCount(view.data()), 1);
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
+    }
+
+    // While another thread holds the engine (a page being recorded), the pen
+    // and the eraser go on without waiting and write their work once the
+    // engine is free: the result is that of an unhindered gesture.
+    void inkGoesOnWhileEngineBusy()
+    {
+        QScopedPointer<VyPDFDocumentView> view(makeView());
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyPDFToolManager *tools = vyToolManager(view.data());
+        const QPoint a = vyWidgetPoint(single, QPointF(30, 150));
+        const auto busyDrag = [&](const QPoint &from, const QPoint &to) {
+            std::promise<void> held;
+            std::promise<void> free;
+            bool timedOut = false;
+            std::thread holder([&, done = free.get_future()] {
+                VyPDFEngineLocker lock;
+                held.set_value();
+                timedOut = done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+            });
+            held.get_future().wait();
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            for (int i = 1; i <= (to - from).manhattanLength(); ++i)
+                send(single, QEvent::MouseMove, from + (to - from) * i / (to - from).manhattanLength(), Qt::NoButton,
+                     Qt::LeftButton);
+            free.set_value();
+            holder.join();
+            QVERIFY2(!timedOut, "the moves waited for the engine");
+            send(single, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        };
+        tools->setActiveTool(21);
+        busyDrag(a, a + QPoint(100, 0));
+        QCOMPARE(annotCount(view.data()), 1);
+        VYPDF_ANNOTDICT ink = lastAnnot(view.data());
+        QCOMPARE(inkStrokes(ink).size(), 1);
+        QVERIFY2(qAbs(inkStrokes(ink).first().size() - 34) <= 1,
+                 qPrintable(QString::number(inkStrokes(ink).first().size())));
+        tools->setActiveTool(22);
+        busyDrag(a + QPoint(50, -20), a + QPoint(50, 20));
+        QCOMPARE(inkStrokes(ink).size(), 2);
     }
 
     void squareGripConstraints_data()
