@@ -39,6 +39,16 @@ QRectF toWidget(VyPDFDocumentSingleView *p_view, const QRectF &p_rect, int p_pag
     return corners.boundingRect().normalized();
 }
 
+// The bounds of the points of ink strokes.
+QRectF boundsOf(const QList<QVector<FS_POINTF>> &p_strokes)
+{
+    QPolygonF points;
+    for (const QVector<FS_POINTF> &stroke : p_strokes)
+        for (const FS_POINTF &p : stroke)
+            points << QPointF(p.x, p.y);
+    return points.boundingRect();
+}
+
 // Holds the engine lock when it was free at construction (or, with
 // p_wait, once it is free).
 class EngineLockIfFree
@@ -128,6 +138,8 @@ void VyPDFCommentInkTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, Q
     writePending(true);
     m_drawing = true;
     m_page = page;
+    m_inks.clear();
+    m_inksCount = -1;
     m_annotation = nullptr;
     m_pendingView = p_view;
     m_color = color;
@@ -241,6 +253,28 @@ void VyPDFCommentInkTool::penStep(VyPDFDocumentSingleView *p_view)
     p_view->requestRepaint(true, true, &rects);
 }
 
+void VyPDFCommentInkTool::readPageInks()
+{
+    FPDF_DOCUMENT doc = engineDocument();
+    const int count = VyPDFPage_GetAnnotDictCount(doc, m_page);
+    if (count == m_inksCount)
+        return;
+    m_inks.clear();
+    m_inksCount = count;
+    for (int i = 0; i < count; ++i) {
+        VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(doc, m_page, i);
+        if (!annot || VyPDFAnnotDict_GetSubtype(annot) != FPDF_ANNOT_INK)
+            continue;
+        QList<QVector<FS_POINTF>> strokes;
+        for (int s = 0; s < VyPDFAnnotDict_CountInkStrokes(annot); ++s) {
+            QVector<FS_POINTF> points(static_cast<int>(VyPDFAnnotDict_GetInkStrokePointCount(annot, s)));
+            if (!points.isEmpty() && VyPDFAnnotDict_GetInkStroke(annot, s, points.data()))
+                strokes << points;
+        }
+        m_inks.append({annot, boundsOf(strokes), VyPDFAnnotDict_GetBorderWidth(annot)});
+    }
+}
+
 void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view)
 {
     const QVector<QLineF> path = std::exchange(m_pendingSegments, {});
@@ -264,23 +298,15 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view)
     QRectF repaint;
     bool changed = false;
     QList<VYPDF_ANNOTDICT> emptied;
-    const int count = VyPDFPage_GetAnnotDictCount(doc, m_page);
-    for (int i = 0; i < count; ++i) {
-        VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(doc, m_page, i);
-        if (!annot || VyPDFAnnotDict_GetSubtype(annot) != FPDF_ANNOT_INK)
-            continue;
-        const double w = VyPDFAnnotDict_GetBorderWidth(annot);
+    readPageInks();
+    for (PageInk &ink : m_inks) {
+        VYPDF_ANNOTDICT annot = ink.annot;
+        const double w = ink.width;
         const double h = w / 2;
-        // A quick reject: the eraser path far from the annotation's
-        // rectangle touches none of its points.
-        FS_RECTF ar;
-        if (VyPDFAnnotDict_GetRect(annot, &ar)) {
-            const QRectF box = QRectF(QPointF(ar.left, ar.bottom), QPointF(ar.right, ar.top))
-                                       .normalized()
-                                       .adjusted(-(r + h + w), -(r + h + w), r + h + w, r + h + w);
-            if (box.isValid() && !box.intersects(pathBounds))
-                continue;
-        }
+        // A quick reject: the eraser path far from every point of the
+        // annotation erases and cuts nothing.
+        if (!ink.points.adjusted(-(r + h), -(r + h), r + h, r + h).intersects(pathBounds))
+            continue;
         QList<QVector<FS_POINTF>> pieces;
         bool modified = false;
         const int strokes = VyPDFAnnotDict_CountInkStrokes(annot);
@@ -326,6 +352,7 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view)
             VyPDFAnnotDict_ClearInkList(annot);
             for (const QVector<FS_POINTF> &piece : qAsConst(kept))
                 VyPDFAnnotDict_AddInkStroke(annot, piece.constData(), size_t(piece.size()));
+            ink.points = boundsOf(kept);
             VyPDFAnnotDict_UpdateInkRect(annot);
             if (documentView() && documentView()->document())
                 documentView()->document()->setModified(true);
@@ -338,7 +365,12 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view)
     for (VYPDF_ANNOTDICT annot : qAsConst(emptied)) {
         sendReport(VyReport::Removed, {{annot, m_page}});
         VyPDFAnnotationHelper::removeAnnotationWithRelated(doc, annot, m_page, true);
+        m_inks.erase(
+                std::remove_if(m_inks.begin(), m_inks.end(), [annot](const PageInk &i) { return i.annot == annot; }),
+                m_inks.end());
     }
+    if (!emptied.isEmpty())
+        m_inksCount = VyPDFPage_GetAnnotDictCount(doc, m_page);
     if (changed) {
         const QList<QRectF> rects {toWidget(p_view, repaint, m_page).adjusted(-10, -10, 10, 10)};
         p_view->requestRepaint(true, true, &rects);

@@ -228,6 +228,9 @@ private:
     void writePending(bool p_wait);
     void penStep(VyPDFDocumentSingleView *p_view);
     void eraserPass(VyPDFDocumentSingleView *p_view);
+    // Reads the page's Ink annotations into m_inks when the page's
+    // annotation count is not the one they were read at.
+    void readPageInks();
 
     const double m_minPenStep = 3.0;
     const double m_minEraserStep = 1.0;
@@ -248,5 +251,16 @@ private:
     QPointF m_writtenPoint;
     QVector<QPointF> m_pendingPoints;
     QVector<QLineF> m_pendingSegments;
+    // The eraser's page Ink annotations during a drag, with the bounds of
+    // their points (only the eraser changes them meanwhile), read once per
+    // drag and again when the page's annotation count moves.
+    struct PageInk
+    {
+        VYPDF_ANNOTDICT annot;
+        QRectF points;
+        double width;
+    };
+    QVector<PageInk> m_inks;
+    int m_inksCount = -1;
     QTimer m_retry;
 };

@@ -408,6 +408,38 @@ private slots:
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
     }
 
+    // One eraser drag along a whole stroke (the annotation goes) and on
+    // across the middle of another (it is cut in two).
+    void eraserDeletesThenCutsInOneDrag()
+    {
+        QScopedPointer<VyPDFDocumentView> view(makeView());
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyPDFToolManager *tools = vyToolManager(view.data());
+        VyReportLog log;
+        log.attach(view.data(), view.data());
+        tools->setActiveTool(21);
+        const QPoint a = vyWidgetPoint(single, QPointF(30, 150));
+        drag(single, a, a + QPoint(100, 0));
+        drag(single, a + QPoint(0, 40), a + QPoint(100, 40));
+        QCOMPARE(annotCount(view.data()), 2);
+        VYPDF_ANNOTDICT second = lastAnnot(view.data());
+        tools->setActiveTool(22);
+        log.reports.clear();
+        const QList<QPoint> path {a - QPoint(5, 0), a + QPoint(105, 0), a + QPoint(50, 20), a + QPoint(50, 60)};
+        send(single, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton);
+        for (int leg = 1; leg < path.size(); ++leg) {
+            const QPoint d = path[leg] - path[leg - 1];
+            for (int i = 1; i <= d.manhattanLength(); ++i)
+                send(single, QEvent::MouseMove, path[leg - 1] + d * i / d.manhattanLength(), Qt::NoButton,
+                     Qt::LeftButton);
+        }
+        send(single, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(annotCount(view.data()), 1);
+        QCOMPARE(lastAnnot(view.data()), second);
+        QCOMPARE(inkStrokes(second).size(), 2);
+        QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
+    }
+
     // While another thread holds the engine (a page being recorded), the pen
     // and the eraser go on without waiting and write their work once the
     // engine is free: the result is that of an unhindered gesture.
