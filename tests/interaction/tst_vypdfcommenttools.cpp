@@ -56,16 +56,27 @@ private:
         QMouseEvent e(type, pos, button, buttons, mods);
         QApplication::sendEvent(single, &e);
     }
-    // A press, moves of one pixel along the way and a release.
+    // Moves of one pixel along the way from one point to the next.
+    static void moveAlong(VyPDFDocumentSingleView *single, const QList<QPoint> &path, Qt::KeyboardModifiers mods = {})
+    {
+        for (int leg = 1; leg < path.size(); ++leg) {
+            const QPoint d = path[leg] - path[leg - 1];
+            const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
+            for (int i = 1; i <= steps; ++i)
+                send(single, QEvent::MouseMove, path[leg - 1] + d * i / steps, Qt::NoButton, Qt::LeftButton, mods);
+        }
+    }
+    // A press, moves of one pixel along the path and a release.
+    static void dragAlong(VyPDFDocumentSingleView *single, const QList<QPoint> &path, Qt::KeyboardModifiers mods = {})
+    {
+        send(single, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton, mods);
+        moveAlong(single, path, mods);
+        send(single, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton, mods);
+    }
     static void drag(VyPDFDocumentSingleView *single, const QPoint &from, const QPoint &to,
                      Qt::KeyboardModifiers mods = {})
     {
-        send(single, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
-        const QPoint d = to - from;
-        const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
-        for (int i = 1; i <= steps; ++i)
-            send(single, QEvent::MouseMove, from + d * i / steps, Qt::NoButton, Qt::LeftButton, mods);
-        send(single, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+        dragAlong(single, {from, to}, mods);
     }
     static QVector<QVector<QPointF>> inkStrokes(VYPDF_ANNOTDICT annot)
     {
@@ -406,37 +417,18 @@ private slots:
         drag(single, a - QPoint(5, 0), a + QPoint(105, 0));
         QCOMPARE(annotCount(view.data()), 1);
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
-    }
 
-    // One eraser drag along a whole stroke (the annotation goes) and on
-    // across the middle of another (it is cut in two).
-    void eraserDeletesThenCutsInOneDrag()
-    {
-        QScopedPointer<VyPDFDocumentView> view(makeView());
-        VyPDFDocumentSingleView *single = view->currentSingleView();
-        VyPDFToolManager *tools = vyToolManager(view.data());
-        VyReportLog log;
-        log.attach(view.data(), view.data());
+        // One drag along the whole second line (it goes) and on across the
+        // middle of a third (it is cut in two).
         tools->setActiveTool(21);
-        const QPoint a = vyWidgetPoint(single, QPointF(30, 150));
-        drag(single, a, a + QPoint(100, 0));
-        drag(single, a + QPoint(0, 40), a + QPoint(100, 40));
-        QCOMPARE(annotCount(view.data()), 2);
-        VYPDF_ANNOTDICT second = lastAnnot(view.data());
+        drag(single, a + QPoint(0, 100), a + QPoint(100, 100));
+        VYPDF_ANNOTDICT third = lastAnnot(view.data());
         tools->setActiveTool(22);
         log.reports.clear();
-        const QList<QPoint> path {a - QPoint(5, 0), a + QPoint(105, 0), a + QPoint(50, 20), a + QPoint(50, 60)};
-        send(single, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton);
-        for (int leg = 1; leg < path.size(); ++leg) {
-            const QPoint d = path[leg] - path[leg - 1];
-            for (int i = 1; i <= d.manhattanLength(); ++i)
-                send(single, QEvent::MouseMove, path[leg - 1] + d * i / d.manhattanLength(), Qt::NoButton,
-                     Qt::LeftButton);
-        }
-        send(single, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton);
+        dragAlong(single, {a + QPoint(-5, 60), a + QPoint(35, 60), a + QPoint(50, 80), a + QPoint(50, 120)});
         QCOMPARE(annotCount(view.data()), 1);
-        QCOMPARE(lastAnnot(view.data()), second);
-        QCOMPARE(inkStrokes(second).size(), 2);
+        QCOMPARE(lastAnnot(view.data()), third);
+        QCOMPARE(inkStrokes(third).size(), 2);
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
     }
 
@@ -460,9 +452,7 @@ private slots:
             });
             held.get_future().wait();
             send(single, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-            for (int i = 1; i <= (to - from).manhattanLength(); ++i)
-                send(single, QEvent::MouseMove, from + (to - from) * i / (to - from).manhattanLength(), Qt::NoButton,
-                     Qt::LeftButton);
+            moveAlong(single, {from, to});
             free.set_value();
             holder.join();
             QVERIFY2(!timedOut, "the moves waited for the engine");
