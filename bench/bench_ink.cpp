@@ -164,6 +164,7 @@ int main(int argc, char **argv)
     // ---- Eraser ------------------------------------------------------------------
     const QString inkPath = writePage(dir.filePath(QStringLiteral("ink.pdf")), true);
     std::vector<double> eraser;
+    int erasedStrokes = 0;
     {
         BenchView bench(inkPath, &root, 22);
         VyPDFDocumentView &view = bench.view;
@@ -186,6 +187,11 @@ int main(int argc, char **argv)
             }
             mouse(view, single, QEvent::MouseButtonRelease, bottom);
         }
+        // Every annotation is cut by both columns: 3 strokes each.
+        VyPDFEngineLocker lock;
+        FPDF_DOCUMENT doc = view.pdfDocument()->handle();
+        for (int i = 0; i < VyPDFPage_GetAnnotDictCount(doc, 0); ++i)
+            erasedStrokes += VyPDFAnnotDict_CountInkStrokes(VyPDFPage_GetAnnotDict(doc, 0, i));
     }
 
     const bench::Stats p = bench::stats(pen), e = bench::stats(eraser);
@@ -195,5 +201,6 @@ int main(int argc, char **argv)
             p.median, p.p95, p.max, mean(pen, 0, 100), mean(pen, pen.size() - 100, 100));
     std::printf("eraser: %zu passes over 200 Ink annotations of 500 points\n", eraser.size());
     std::printf("eraser pass:  median %.3f ms  p95 %.3f ms  max %.3f ms\n", e.median, e.p95, e.max);
+    std::printf("strokes after erasing: %d (600 expected)\n", erasedStrokes);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "VyMessageBox.h"
 #include "VyPDFImageEditorGraphicsScene.h"
 #include "VyPDFImageEditorGraphicsView.h"
+#include "VyPDFImageEditorInterface.h"
 #include "VyPDFImageEditorViewScaleCustomRibbonItem.h"
 #include "VyPDFLibrary.h"
 #include "VyRibbonMenu.h"
@@ -60,6 +61,16 @@ QList<T *> pageControls(QWidget *p_page)
 {
     return p_page ? p_page->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly) : QList<T *>();
 }
+
+// The editor as the image interactable reaches it.
+class PageImageEditor : public VyPDFImageEditorInterface
+{
+public:
+    QImage editImage(QWidget *p_parent, const QImage &p_image) override
+    {
+        return VyPDFImageEditor::editImage(p_parent, p_image);
+    }
+};
 
 } // namespace
 
@@ -121,6 +132,11 @@ VyPDFImageEditor::VyPDFImageEditor(QWidget *p_parent, const QImage &p_image) : Q
     buildToolPages();
     updateToolButtons();
     updateStatusBar(false);
+}
+
+void VyPDFImageEditor::install()
+{
+    VyPDFImageEditorInterface::install(std::make_unique<PageImageEditor>());
 }
 
 QImage VyPDFImageEditor::editImage(QWidget *p_parent, const QImage &p_image)

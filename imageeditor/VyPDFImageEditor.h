@@ -33,6 +33,9 @@ public:
     // changes, otherwise (also when nothing changed) a null image. Page
     // rendering and the engine's platform pump pause meanwhile.
     static QImage editImage(QWidget *p_parent, const QImage &p_image);
+    // Installs editImage as the editor of images on pages ("Edit" of the
+    // image interactable).
+    static void install();
 
     int activeTool() const { return m_activeTool; }
     void setActiveTool(int p_tool);

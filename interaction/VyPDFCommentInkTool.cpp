@@ -15,8 +15,12 @@
 #include "VyReport.h"
 
 #include <QMouseEvent>
+#include <QRecursiveMutex>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 QRectF squareAround(const QPointF &p_centre, double p_side)
@@ -34,11 +38,48 @@ QRectF toWidget(VyPDFDocumentSingleView *p_view, const QRectF &p_rect, int p_pag
     }
     return corners.boundingRect().normalized();
 }
+
+// The bounds of the points of ink strokes.
+QRectF boundsOf(const QList<QVector<FS_POINTF>> &p_strokes)
+{
+    QPolygonF points;
+    for (const QVector<FS_POINTF> &stroke : p_strokes)
+        for (const FS_POINTF &p : stroke)
+            points << QPointF(p.x, p.y);
+    return points.boundingRect();
+}
+
+// Holds the engine lock when it was free at construction (or, with
+// p_wait, once it is free).
+class EngineLockIfFree
+{
+public:
+    explicit EngineLockIfFree(bool p_wait) : m_mutex(VyPDFLibrary::instance()->engineLock())
+    {
+        m_held = !m_mutex || p_wait || m_mutex->tryLock();
+        if (m_held)
+            m_locker.emplace();
+        // The recursive lock is held by the locker now, and once more when
+        // taken by tryLock.
+        if (m_held && m_mutex && !p_wait)
+            m_mutex->unlock();
+    }
+    bool held() const { return m_held; }
+
+private:
+    QRecursiveMutex *m_mutex;
+    bool m_held = false;
+    std::optional<VyPDFEngineLocker> m_locker;
+};
 } // namespace
 
 VyPDFCommentInkTool::VyPDFCommentInkTool(VyPDFDocumentView *p_documentView, bool p_eraser)
     : VyPDFCommentTool(p_documentView, p_eraser ? 22 : 21), m_eraser(p_eraser)
-{ }
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(2);
+    connect(&m_retry, &QTimer::timeout, this, [this] { writePending(false); });
+}
 
 void VyPDFCommentInkTool::applyCursor(VyPDFDocumentSingleView *p_view)
 {
@@ -55,15 +96,17 @@ QPair<VYPDF_ANNOTDICT, int> VyPDFCommentInkTool::pendingAnnotation() const
 
 void VyPDFCommentInkTool::resetDrawing()
 {
+    // A gesture cut short keeps what was drawn so far.
+    writePending(true);
     m_drawing = false;
     m_annotation = nullptr;
     m_lastWidgetPos = m_lastPoint = QPointF();
     m_page = -1;
-    m_bounds = QRectF();
 }
 
 void VyPDFCommentInkTool::stopDrawing()
 {
+    writePending(true);
     m_drawing = false;
     m_page = -1;
 }
@@ -92,11 +135,17 @@ void VyPDFCommentInkTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, Q
     const int page = p_view->pageAtWidgetPos(p_event->localPos());
     if (page < 0)
         return;
+    writePending(true);
     m_drawing = true;
     m_page = page;
+    m_inks.clear();
+    m_inksCount = -1;
     m_annotation = nullptr;
-    m_bounds = QRectF();
+    m_pendingView = p_view;
+    m_color = color;
+    m_width = width;
     m_lastPoint = clampPointToPage(this, p_view, page, p_event->localPos());
+    m_writtenPoint = m_lastPoint;
     int mapped = page;
     m_lastWidgetPos = p_view->mapPoint(m_lastPoint, PdfUserSpace, WidgetPx, &mapped);
     p_event->accept();
@@ -123,16 +172,22 @@ void VyPDFCommentInkTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QM
     p_event->accept();
     const QPointF d = m_newWidgetPos - m_lastWidgetPos;
     const double travel = std::hypot(d.x(), d.y());
-    if (!m_eraser && travel >= m_minPenStep)
-        penStep(p_view, color, width);
-    else if (m_eraser && travel >= m_minEraserStep)
-        eraserPass(p_view, width);
+    if (travel < (m_eraser ? m_minEraserStep : m_minPenStep))
+        return;
+    if (m_eraser)
+        m_pendingSegments << QLineF(m_lastPoint, m_currentPoint);
+    else
+        m_pendingPoints << m_currentPoint;
+    m_lastWidgetPos = m_newWidgetPos;
+    m_lastPoint = m_currentPoint;
+    writePending(false);
 }
 
 void VyPDFCommentInkTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
     if (!p_view || !p_event || !isCurrent(p_view) || !m_drawing)
         return;
+    writePending(true);
     m_drawing = false;
     m_annotation = nullptr;
     m_page = -1;
@@ -141,71 +196,117 @@ void VyPDFCommentInkTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view,
     p_event->accept();
 }
 
-void VyPDFCommentInkTool::penStep(VyPDFDocumentSingleView *p_view, const QColor &p_color, double p_width)
+void VyPDFCommentInkTool::writePending(bool p_wait)
 {
-    VyPDFEngineLocker lock;
+    if (m_pendingPoints.isEmpty() && m_pendingSegments.isEmpty())
+        return;
+    VyPDFDocumentSingleView *view = m_pendingView.data();
+    if (!view || m_page < 0) {
+        m_pendingPoints.clear();
+        m_pendingSegments.clear();
+        return;
+    }
+    const EngineLockIfFree lock(p_wait);
+    if (!lock.held()) {
+        m_retry.start();
+        return;
+    }
+    m_retry.stop();
+    if (m_eraser)
+        eraserPass(view);
+    else
+        penStep(view);
+}
+
+void VyPDFCommentInkTool::penStep(VyPDFDocumentSingleView *p_view)
+{
+    const QVector<QPointF> points = std::exchange(m_pendingPoints, {});
     FPDF_DOCUMENT doc = engineDocument();
     if (!m_annotation) {
-        m_annotation = VyPDFAnnotationHelper::createInkAnnotation(doc, m_page, p_color, p_width);
+        m_annotation = VyPDFAnnotationHelper::createInkAnnotation(doc, m_page, m_color, m_width);
         if (!m_annotation) {
             stopDrawing();
             return;
         }
-        m_bounds = QRectF();
         sendReport(VyReport::Added, {{m_annotation, m_page}});
         sendReport(VyReport::Select, {{m_annotation, m_page}});
-        const FS_POINTF first {float(m_lastPoint.x()), float(m_lastPoint.y())};
+        const FS_POINTF first {float(m_writtenPoint.x()), float(m_writtenPoint.y())};
         if (VyPDFAnnotDict_AddInkStroke(m_annotation, &first, 1) != 0) {
             stopDrawing();
             return;
         }
-        m_bounds = squareAround(m_lastPoint, p_width);
     }
-    const FS_POINTF point {float(m_currentPoint.x()), float(m_currentPoint.y())};
-    if (!VyPDFAnnotDict_AppendInkStrokePoints(m_annotation, 0, &point, 1)) {
+    QVector<FS_POINTF> written;
+    QRectF dirty = squareAround(m_writtenPoint, m_width);
+    for (const QPointF &p : points) {
+        written.append({float(p.x()), float(p.y())});
+        dirty = dirty.united(squareAround(p, m_width));
+    }
+    // The new points go into InkList, Rect and the appearance, which draws
+    // only the new segments.
+    if (!VyPDFAnnotDict_ContinueInkStroke(m_annotation, written.constData(), size_t(written.size()))) {
         stopDrawing();
         return;
     }
-    const QRectF dirty = squareAround(m_currentPoint, p_width).united(squareAround(m_lastPoint, p_width));
-    const QRectF dirtyWidget = toWidget(p_view, dirty, m_page);
-    m_lastWidgetPos = m_newWidgetPos;
-    m_lastPoint = m_currentPoint;
-    m_bounds = m_bounds.united(squareAround(m_currentPoint, p_width));
-    const FS_RECTF rect {float(m_bounds.left()), float(m_bounds.bottom()), float(m_bounds.right()),
-                         float(m_bounds.top())};
-    VyPDFAnnotDict_SetRect(m_annotation, &rect);
-    VyPDFAnnotationHelper::regenerateAnnotationAppearance(doc, m_annotation, false);
-    const QList<QRectF> rects {dirtyWidget};
+    m_writtenPoint = points.last();
+    const QList<QRectF> rects {toWidget(p_view, dirty, m_page)};
     p_view->requestRepaint(true, true, &rects);
 }
 
-void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view, double p_width)
+void VyPDFCommentInkTool::readPageInks()
 {
-    VyPDFEngineLocker lock;
     FPDF_DOCUMENT doc = engineDocument();
-    const QPointF e1 = m_currentPoint;
-    const QPointF e2 = m_lastPoint;
-    const double r = p_width / 2;
-    QRectF repaint;
-    bool changed = false;
-    QList<VYPDF_ANNOTDICT> emptied;
     const int count = VyPDFPage_GetAnnotDictCount(doc, m_page);
+    if (count == m_inksCount)
+        return;
+    m_inks.clear();
+    m_inksCount = count;
     for (int i = 0; i < count; ++i) {
         VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(doc, m_page, i);
         if (!annot || VyPDFAnnotDict_GetSubtype(annot) != FPDF_ANNOT_INK)
             continue;
-        const double w = VyPDFAnnotDict_GetBorderWidth(annot);
-        const double h = w / 2;
-        // A quick reject: the eraser segment far from the annotation's
-        // rectangle touches none of its points.
-        FS_RECTF ar;
-        if (VyPDFAnnotDict_GetRect(annot, &ar)) {
-            const QRectF box = QRectF(QPointF(ar.left, ar.bottom), QPointF(ar.right, ar.top))
-                                       .normalized()
-                                       .adjusted(-(r + h + w), -(r + h + w), r + h + w, r + h + w);
-            if (box.isValid() && !box.intersects(QRectF(e1, e2).normalized().adjusted(-0.01, -0.01, 0.01, 0.01)))
-                continue;
+        QList<QVector<FS_POINTF>> strokes;
+        for (int s = 0; s < VyPDFAnnotDict_CountInkStrokes(annot); ++s) {
+            QVector<FS_POINTF> points(static_cast<int>(VyPDFAnnotDict_GetInkStrokePointCount(annot, s)));
+            if (!points.isEmpty() && VyPDFAnnotDict_GetInkStroke(annot, s, points.data()))
+                strokes << points;
         }
+        m_inks.append({annot, boundsOf(strokes), VyPDFAnnotDict_GetBorderWidth(annot)});
+    }
+}
+
+void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view)
+{
+    const QVector<QLineF> path = std::exchange(m_pendingSegments, {});
+    FPDF_DOCUMENT doc = engineDocument();
+    const double r = m_width / 2;
+    QRectF pathBounds;
+    for (const QLineF &segment : path)
+        pathBounds = pathBounds.united(QRectF(segment.p1(), segment.p2()).normalized());
+    pathBounds.adjust(-0.01, -0.01, 0.01, 0.01);
+    // Passes kept while the engine was busy are made as one: a point goes
+    // when any of them reaches it, a segment is cut when any crosses it,
+    // which leaves what making them one by one leaves.
+    const auto touches = [&path](const QPointF &p, double d) {
+        return std::any_of(path.begin(), path.end(),
+                           [&](const QLineF &e) { return pointNearSegment(p, e.p1(), e.p2(), d); });
+    };
+    const auto cuts = [&path](const QPointF &p, const QPointF &q, double d) {
+        return std::any_of(path.begin(), path.end(),
+                           [&](const QLineF &e) { return segmentsWithinDistance(p, q, 0, e.p1(), e.p2(), d); });
+    };
+    QRectF repaint;
+    bool changed = false;
+    QList<VYPDF_ANNOTDICT> emptied;
+    readPageInks();
+    for (PageInk &ink : m_inks) {
+        VYPDF_ANNOTDICT annot = ink.annot;
+        const double w = ink.width;
+        const double h = w / 2;
+        // A quick reject: the eraser path far from every point of the
+        // annotation erases and cuts nothing.
+        if (!ink.points.adjusted(-(r + h), -(r + h), r + h, r + h).intersects(pathBounds))
+            continue;
         QList<QVector<FS_POINTF>> pieces;
         bool modified = false;
         const int strokes = VyPDFAnnotDict_CountInkStrokes(annot);
@@ -218,14 +319,12 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view, double p_w
                 continue;
             for (int k = 0; k < points.size(); ++k) {
                 const QPointF p(points[k].x, points[k].y);
-                const bool erased = pointNearSegment(p, e1, e2, r + h);
+                const bool erased = touches(p, r + h);
                 bool cut = false;
                 if (!erased) {
                     pieces.last().append(points[k]);
-                    if (k + 1 < points.size()) {
-                        const QPointF q(points[k + 1].x, points[k + 1].y);
-                        cut = segmentsWithinDistance(p, q, 0, e1, e2, r + h);
-                    }
+                    if (k + 1 < points.size())
+                        cut = cuts(p, QPointF(points[k + 1].x, points[k + 1].y), r + h);
                 }
                 if (erased || cut) {
                     modified = true;
@@ -253,6 +352,7 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view, double p_w
             VyPDFAnnotDict_ClearInkList(annot);
             for (const QVector<FS_POINTF> &piece : qAsConst(kept))
                 VyPDFAnnotDict_AddInkStroke(annot, piece.constData(), size_t(piece.size()));
+            ink.points = boundsOf(kept);
             VyPDFAnnotDict_UpdateInkRect(annot);
             if (documentView() && documentView()->document())
                 documentView()->document()->setModified(true);
@@ -265,9 +365,12 @@ void VyPDFCommentInkTool::eraserPass(VyPDFDocumentSingleView *p_view, double p_w
     for (VYPDF_ANNOTDICT annot : qAsConst(emptied)) {
         sendReport(VyReport::Removed, {{annot, m_page}});
         VyPDFAnnotationHelper::removeAnnotationWithRelated(doc, annot, m_page, true);
+        m_inks.erase(
+                std::remove_if(m_inks.begin(), m_inks.end(), [annot](const PageInk &i) { return i.annot == annot; }),
+                m_inks.end());
     }
-    m_lastWidgetPos = m_newWidgetPos;
-    m_lastPoint = m_currentPoint;
+    if (!emptied.isEmpty())
+        m_inksCount = VyPDFPage_GetAnnotDictCount(doc, m_page);
     if (changed) {
         const QList<QRectF> rects {toWidget(p_view, repaint, m_page).adjusted(-10, -10, 10, 10)};
         p_view->requestRepaint(true, true, &rects);

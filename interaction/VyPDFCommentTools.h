@@ -6,10 +6,13 @@
 #include <vypdf_annot.h>
 
 #include <QColor>
+#include <QLineF>
 #include <QList>
 #include <QPair>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <QVector>
 
 class VyPDFDocumentSingleViewBase;
@@ -195,9 +198,13 @@ public:
 };
 
 // The freehand pen (tool 21) and the ink eraser (tool 22). The pen writes
-// its Ink annotation while the pointer moves, one point per 3 pixels, and
-// re-renders only the squares around the new segment; the eraser cuts
-// points and segments of the page's Ink annotations that its path touches.
+// its Ink annotation while the pointer moves, one point per 3 pixels,
+// drawing only the new segments into its appearance, and re-renders only
+// the squares around them; the eraser cuts points and segments of the
+// page's Ink annotations that its path touches. Neither waits for the
+// engine while the pointer moves: points and eraser segments that find the
+// engine busy (a page being recorded) are kept and written together as
+// soon as it is free, at the latest on release.
 class VyPDFCommentInkTool : public VyPDFCommentTool
 {
     Q_OBJECT
@@ -216,8 +223,14 @@ private:
     // The colour and width in use; false when the tool cannot draw.
     bool usable(QColor *p_color, double *p_width) const;
     void stopDrawing();
-    void penStep(VyPDFDocumentSingleView *p_view, const QColor &p_color, double p_width);
-    void eraserPass(VyPDFDocumentSingleView *p_view, double p_width);
+    // Writes the kept points or eraser segments: at once when p_wait,
+    // otherwise only when the engine is free (else a retry is scheduled).
+    void writePending(bool p_wait);
+    void penStep(VyPDFDocumentSingleView *p_view);
+    void eraserPass(VyPDFDocumentSingleView *p_view);
+    // Reads the page's Ink annotations into m_inks when the page's
+    // annotation count is not the one they were read at.
+    void readPageInks();
 
     const double m_minPenStep = 3.0;
     const double m_minEraserStep = 1.0;
@@ -227,8 +240,27 @@ private:
     int m_page = -1;
     QPointF m_lastWidgetPos;
     QPointF m_lastPoint;
-    QRectF m_bounds;
     int m_pointerPage = -1;
     QPointF m_currentPoint;
     QPointF m_newWidgetPos;
+    // Work not yet written, in PDF user space of m_page: pen points after
+    // m_writtenPoint, or eraser segments.
+    QPointer<VyPDFDocumentSingleView> m_pendingView;
+    QColor m_color;
+    double m_width = 0;
+    QPointF m_writtenPoint;
+    QVector<QPointF> m_pendingPoints;
+    QVector<QLineF> m_pendingSegments;
+    // The eraser's page Ink annotations during a drag, with the bounds of
+    // their points (only the eraser changes them meanwhile), read once per
+    // drag and again when the page's annotation count moves.
+    struct PageInk
+    {
+        VYPDF_ANNOTDICT annot;
+        QRectF points;
+        double width;
+    };
+    QVector<PageInk> m_inks;
+    int m_inksCount = -1;
+    QTimer m_retry;
 };

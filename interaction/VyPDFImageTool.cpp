@@ -1,5 +1,7 @@
 #include "VyPDFImageTool.h"
 
+#include "VyPDFImageEditorInterface.h"
+
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFFrameOutline.h"
 #include "VyPDFInteractionManager.h"
@@ -664,9 +666,9 @@ void VyPDFImageInteractable::showContextMenu(const QPoint &p_globalPos)
     connect(lossless, &QAction::triggered, this, &VyPDFImageInteractable::compressLossless);
     connect(jpeg, &QAction::triggered, this, &VyPDFImageInteractable::compressJpeg);
     connect(unclip, &QAction::triggered, this, &VyPDFImageInteractable::removeClipPaths);
-    // Editing waits for the image editor to be reachable from here.
     QAction *edit = menu.addAction(tr("Edit"));
-    edit->setEnabled(false);
+    edit->setEnabled(VyPDFImageEditorInterface::installed() != nullptr);
+    connect(edit, &QAction::triggered, this, &VyPDFImageInteractable::editImage);
     QAction *remove = menu.addAction(tr("Remove"));
     remove->setShortcut(QKeySequence(tr("Del")));
     connect(remove, &QAction::triggered, this, &VyPDFImageInteractable::onDeleteRequest);
@@ -726,7 +728,21 @@ void VyPDFImageInteractable::removeClipPaths()
 
 void VyPDFImageInteractable::editImage()
 {
-    // The image editor cannot be reached from the tools yet: nothing to do.
+    VyPDFImageEditorInterface *editor = VyPDFImageEditorInterface::installed();
+    if (!editor)
+        return;
+    const QImage picture = fetchImage();
+    if (picture.isNull() || picture.size().isEmpty())
+        return;
+    const QImage edited = editor->editImage(dialogParent(), picture);
+    if (edited.isNull())
+        return;
+    bool jpeg = false;
+    {
+        VyPDFEngineLocker lock;
+        jpeg = VyPDFImageObj_HasFilter(m_object, "DCTDecode") || VyPDFImageObj_HasFilter(m_object, "JPXDecode");
+    }
+    storeImage(edited, edited.size() != picture.size(), jpeg);
 }
 
 void VyPDFImageInteractable::onDeleteRequest()

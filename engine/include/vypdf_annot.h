@@ -164,6 +164,10 @@ FPDF_BOOL VyPDFAnnotDict_HasLinkedAnnot(VYPDF_ANNOTDICT dict, FPDF_BYTESTRING ke
 int VyPDFAnnotDict_AddInkStroke(VYPDF_ANNOTDICT dict, const FS_POINTF *points, size_t count);
 FPDF_BOOL VyPDFAnnotDict_ClearInkList(VYPDF_ANNOTDICT dict);
 FPDF_BOOL VyPDFAnnotDict_AppendInkStrokePoints(VYPDF_ANNOTDICT dict, int stroke, const FS_POINTF *points, size_t count);
+/* Appends points to the last stroke and brings the engine-generated appearance, Rect and BBox up to date by drawing
+   only the new segments (the result equals a full regeneration); an appearance the engine cannot continue is
+   regenerated whole, one from elsewhere is left alone. */
+FPDF_BOOL VyPDFAnnotDict_ContinueInkStroke(VYPDF_ANNOTDICT dict, const FS_POINTF *points, size_t count);
 int VyPDFAnnotDict_CountInkStrokes(VYPDF_ANNOTDICT dict);
 size_t VyPDFAnnotDict_GetInkStrokePointCount(VYPDF_ANNOTDICT dict, int stroke);
 FPDF_BOOL VyPDFAnnotDict_GetInkStroke(VYPDF_ANNOTDICT dict, int stroke, FS_POINTF *points);

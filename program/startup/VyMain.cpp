@@ -14,6 +14,7 @@
 #include "VyPDFSecurityCheckWidgets.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFImageEditor.h"
 #include "VyPDFTextLayout.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
@@ -124,6 +125,8 @@ int VyMain::run(int p_argc, char **p_argv)
     // The document model lays headers, footers, page numbers and watermarks
     // out and writes them through the text layer.
     VyPDFTextLayout::install();
+    // "Edit" of an image on a page opens the image editor.
+    VyPDFImageEditor::install();
 
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;

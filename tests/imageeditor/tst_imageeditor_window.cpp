@@ -1,5 +1,11 @@
 // The image editor window on a real X server, driven by clicks and typing
-// the way a user works it, while VyPDFImageEditor::editImage waits.
+// the way a user works it, while VyPDFImageEditor::editImage waits; and
+// reached through "Edit" of an image on a page.
+
+#include "../interaction/VyInteractionTestUtil.h"
+
+#include "VyPDFImageEditorInterface.h"
+#include "VyPDFImageTool.h"
 
 #include "VyCustomTitlebarWindow.h"
 #include "VyImageFilter.h"
@@ -9,12 +15,15 @@
 #include "VyPDFImageEditorGraphicsScene.h"
 #include "VyPDFLibrary.h"
 #include "VyRibbonCategory.h"
+#include "VyTestPdfWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -148,6 +157,7 @@ private slots:
     void statusLine();
     void paletteToRgbAsksAboutTransparency();
     void blockersHeldWhileOpen();
+    void editsAnImageOfAPage();
 };
 
 void TestImageEditorWindow::noChangeReturnsNull()
@@ -344,6 +354,47 @@ void TestImageEditorWindow::blockersHeldWhileOpen()
     QVERIFY(script.done());
     QVERIFY(blocked);
     QVERIFY(!VyPDFLibrary::instance()->isRenderingBlocked());
+}
+
+// "Edit" of an image on a page opens the installed editor with the
+// picture, and what the user applies there is written into the page.
+void TestImageEditorWindow::editsAnImageOfAPage()
+{
+    QTemporaryDir dir;
+    VyTestPdfWriter pdf;
+    const int image = pdf.addStream(QByteArray(12, char(0x40)), "/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                                                                "/ColorSpace /DeviceRGB /BitsPerComponent 8");
+    pdf.addPage("/MediaBox [0 0 200 200] /Resources << /XObject << /Im1 " + VyTestPdfWriter::ref(image) + " >> >>",
+                "q 100 0 0 50 50 50 cm /Im1 Do Q");
+    const QString path = dir.filePath(QStringLiteral("image.pdf"));
+    QVERIFY(pdf.write(path));
+    vyInteractionTestInit();
+    VyPDFImageEditor::install();
+    const auto uninstall = qScopeGuard([] { VyPDFImageEditorInterface::install(nullptr); });
+    VyCommandManager root;
+    VyInteractionFixture f;
+    QVERIFY(f.open(path, &root));
+    f.tools->setActiveTool(1);
+    vyClickOnPage(f.single, QPointF(100, 75));
+    VyPDFInteractablePtr keep = f.manager->primary();
+    auto *picture = qobject_cast<VyPDFImageInteractable *>(keep.data());
+    QVERIFY(picture);
+
+    QImage shown;
+    UiScript script;
+    script.then([]() { return openEditor(); },
+                [&shown]() {
+                    shown = openEditor()->scene()->image();
+                    click(openEditor()->invertButton());
+                });
+    script.then([]() { return openEditor()->ribbonApplyButton()->isEnabled(); },
+                []() { click(openEditor()->ribbonApplyButton()); });
+    picture->editImage();
+    QVERIFY(script.done());
+    QCOMPARE(shown.size(), QSize(2, 2));
+    QCOMPARE(shown.pixelColor(0, 0), QColor(0x40, 0x40, 0x40));
+    QCOMPARE(picture->fetchImage().pixelColor(1, 1), QColor(0xbf, 0xbf, 0xbf));
+    QVERIFY(f.log.reports.contains(qMakePair(int(VyReport::Changed), 1)));
 }
 
 QTEST_MAIN(TestImageEditorWindow)

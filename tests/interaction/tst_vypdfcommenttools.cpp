@@ -14,7 +14,10 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 namespace {
 class TestAuthor : public VyPDFAuthorNameProvider
@@ -53,16 +56,27 @@ private:
         QMouseEvent e(type, pos, button, buttons, mods);
         QApplication::sendEvent(single, &e);
     }
-    // A press, moves of one pixel along the way and a release.
+    // Moves of one pixel along the way from one point to the next.
+    static void moveAlong(VyPDFDocumentSingleView *single, const QList<QPoint> &path, Qt::KeyboardModifiers mods = {})
+    {
+        for (int leg = 1; leg < path.size(); ++leg) {
+            const QPoint d = path[leg] - path[leg - 1];
+            const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
+            for (int i = 1; i <= steps; ++i)
+                send(single, QEvent::MouseMove, path[leg - 1] + d * i / steps, Qt::NoButton, Qt::LeftButton, mods);
+        }
+    }
+    // A press, moves of one pixel along the path and a release.
+    static void dragAlong(VyPDFDocumentSingleView *single, const QList<QPoint> &path, Qt::KeyboardModifiers mods = {})
+    {
+        send(single, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton, mods);
+        moveAlong(single, path, mods);
+        send(single, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton, mods);
+    }
     static void drag(VyPDFDocumentSingleView *single, const QPoint &from, const QPoint &to,
                      Qt::KeyboardModifiers mods = {})
     {
-        send(single, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
-        const QPoint d = to - from;
-        const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
-        for (int i = 1; i <= steps; ++i)
-            send(single, QEvent::MouseMove, from + d * i / steps, Qt::NoButton, Qt::LeftButton, mods);
-        send(single, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+        dragAlong(single, {from, to}, mods);
     }
     static QVector<QVector<QPointF>> inkStrokes(VYPDF_ANNOTDICT annot)
     {
@@ -403,6 +417,57 @@ private slots:
         drag(single, a - QPoint(5, 0), a + QPoint(105, 0));
         QCOMPARE(annotCount(view.data()), 1);
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
+
+        // One drag along the whole second line (it goes) and on across the
+        // middle of a third (it is cut in two).
+        tools->setActiveTool(21);
+        drag(single, a + QPoint(0, 100), a + QPoint(100, 100));
+        VYPDF_ANNOTDICT third = lastAnnot(view.data());
+        tools->setActiveTool(22);
+        log.reports.clear();
+        dragAlong(single, {a + QPoint(-5, 60), a + QPoint(35, 60), a + QPoint(50, 80), a + QPoint(50, 120)});
+        QCOMPARE(annotCount(view.data()), 1);
+        QCOMPARE(lastAnnot(view.data()), third);
+        QCOMPARE(inkStrokes(third).size(), 2);
+        QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
+    }
+
+    // While another thread holds the engine (a page being recorded), the pen
+    // and the eraser go on without waiting and write their work once the
+    // engine is free: the result is that of an unhindered gesture.
+    void inkGoesOnWhileEngineBusy()
+    {
+        QScopedPointer<VyPDFDocumentView> view(makeView());
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyPDFToolManager *tools = vyToolManager(view.data());
+        const QPoint a = vyWidgetPoint(single, QPointF(30, 150));
+        const auto busyDrag = [&](const QPoint &from, const QPoint &to) {
+            std::promise<void> held;
+            std::promise<void> free;
+            bool timedOut = false;
+            std::thread holder([&, done = free.get_future()] {
+                VyPDFEngineLocker lock;
+                held.set_value();
+                timedOut = done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+            });
+            held.get_future().wait();
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            moveAlong(single, {from, to});
+            free.set_value();
+            holder.join();
+            QVERIFY2(!timedOut, "the moves waited for the engine");
+            send(single, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        };
+        tools->setActiveTool(21);
+        busyDrag(a, a + QPoint(100, 0));
+        QCOMPARE(annotCount(view.data()), 1);
+        VYPDF_ANNOTDICT ink = lastAnnot(view.data());
+        QCOMPARE(inkStrokes(ink).size(), 1);
+        QVERIFY2(qAbs(inkStrokes(ink).first().size() - 34) <= 1,
+                 qPrintable(QString::number(inkStrokes(ink).first().size())));
+        tools->setActiveTool(22);
+        busyDrag(a + QPoint(50, -20), a + QPoint(50, 20));
+        QCOMPARE(inkStrokes(ink).size(), 2);
     }
 
     void squareGripConstraints_data()

@@ -6,6 +6,7 @@
 
 #include "VyInteractionTestUtil.h"
 
+#include "VyPDFImageEditorInterface.h"
 #include "VyPDFImageTool.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
@@ -19,6 +20,7 @@
 #include <fpdf_pageobj.h>
 
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -73,6 +75,20 @@ QList<VyPDFAnnotationHelper::PageObjectHit> imagesOf(VyPDFDocumentView *view)
     return hits;
 }
 
+// An image editor that notes the picture it was given and answers with
+// the picture it was told to.
+class FakeImageEditor : public VyPDFImageEditorInterface
+{
+public:
+    QImage editImage(QWidget *, const QImage &p_image) override
+    {
+        given << p_image;
+        return answer;
+    }
+    QList<QImage> given;
+    QImage answer;
+};
+
 } // namespace
 
 class TstVyPDFImageTool : public QObject
@@ -94,6 +110,15 @@ private:
     using Fixture = VyInteractionFixture;
 
     void open(Fixture &f, const QString &path) { QVERIFY(f.open(path, &m_root)); }
+
+    // The document under the Hand (Editor) with the image at p_point clicked.
+    VyPDFInteractablePtr selectImage(Fixture &f, const QString &path, const QPointF &p_point)
+    {
+        open(f, path);
+        f.tools->setActiveTool(1);
+        vyClickOnPage(f.single, p_point);
+        return f.manager->primary();
+    }
 
     VyPDFImageInteractable *primaryImage(Fixture &f)
     {
@@ -362,10 +387,7 @@ private slots:
         m_answerPath = m_dir.filePath(QStringLiteral("square.png"));
         QVERIFY(square.save(m_answerPath));
         Fixture f;
-        open(f, m_shared);
-        f.tools->setActiveTool(1);
-        vyClickOnPage(f.single, QPointF(100, 75));
-        VyPDFInteractablePtr keep = f.manager->primary();
+        VyPDFInteractablePtr keep = selectImage(f, m_shared, QPointF(100, 75));
         auto *image = qobject_cast<VyPDFImageInteractable *>(keep.data());
         QVERIFY(image);
         f.log.reports.clear();
@@ -404,6 +426,49 @@ private slots:
         QCOMPARE(f.view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
         QByteArray report;
         QVERIFY2(qpdfCheckClean(saved, &report), report.constData());
+    }
+
+    // ---- Editing -----------------------------------------------------------------
+
+    void editHandsThePictureToTheEditor_data()
+    {
+        QTest::addColumn<QSize>("answerSize");
+        QTest::addColumn<QRectF>("bounds");
+        // The 2 x 2 picture is shown 100 x 50 at (50, 50); an edited one of
+        // another size is fitted into that area at its natural size.
+        QTest::newRow("applied") << QSize(2, 2) << QRectF(50, 50, 100, 50);
+        QTest::newRow("discarded") << QSize() << QRectF(50, 50, 100, 50);
+        QTest::newRow("cut out") << QSize(1, 2) << QRectF(99.5, 74, 1, 2);
+    }
+    void editHandsThePictureToTheEditor()
+    {
+        QFETCH(QSize, answerSize);
+        QFETCH(QRectF, bounds);
+        auto owned = std::make_unique<FakeImageEditor>();
+        FakeImageEditor *editor = owned.get();
+        if (!answerSize.isEmpty()) {
+            editor->answer = QImage(answerSize, QImage::Format_ARGB32);
+            editor->answer.fill(QColor(200, 10, 20));
+            editor->answer.setDotsPerMeterX(2835); // 72 dpi
+            editor->answer.setDotsPerMeterY(2835);
+        }
+        VyPDFImageEditorInterface::install(std::move(owned));
+        const auto uninstall = qScopeGuard([] { VyPDFImageEditorInterface::install(nullptr); });
+        Fixture f;
+        VyPDFInteractablePtr keep = selectImage(f, m_shared, QPointF(100, 75));
+        auto *image = qobject_cast<VyPDFImageInteractable *>(keep.data());
+        QVERIFY(image);
+        f.log.reports.clear();
+        // A double click on the selected image opens the editor with it.
+        QTest::mouseDClick(f.single, Qt::LeftButton, {}, vyWidgetPoint(f.single, QPointF(100, 75)));
+        QCOMPARE(editor->given.size(), 1);
+        QCOMPARE(editor->given.first().size(), QSize(2, 2));
+        QCOMPARE(editor->given.first().pixelColor(1, 1), QColor(0x40, 0x40, 0x40));
+        const QColor shown = image->fetchImage().pixelColor(0, 0);
+        QCOMPARE(shown, answerSize.isEmpty() ? QColor(0x40, 0x40, 0x40) : QColor(200, 10, 20));
+        QCOMPARE(f.log.reports.contains(qMakePair(int(VyReport::Changed), 1)), !answerSize.isEmpty());
+        QVERIFY2(near(boundsOf(image->pageObject()), bounds), qPrintable(describe(boundsOf(image->pageObject()))));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
     }
 
     // ---- Deleting ----------------------------------------------------------------

@@ -19,12 +19,13 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
-// Every point of an annotation's geometry: L, Vertices, InkList strokes
-// and QuadPoints, in that order.
+// Every point of an annotation's geometry: L, Vertices and InkList strokes,
+// in that order.
 QVector<QPointF> geometryPoints(VYPDF_ANNOTDICT p_annotation)
 {
     QVector<QPointF> points;
@@ -60,6 +61,21 @@ bool near(const QPointF &p_a, const QPointF &p_b)
 {
     return std::abs(p_a.x() - p_b.x()) < 1e-2 && std::abs(p_a.y() - p_b.y()) < 1e-2;
 }
+
+bool near(const QRectF &p_a, const QRectF &p_b)
+{
+    return near(p_a.topLeft(), p_b.topLeft()) && near(p_a.bottomRight(), p_b.bottomRight());
+}
+
+// Where a moved comment is expected: its Rect and points as the move left
+// them, by page and index.
+struct MovedComment
+{
+    int page;
+    int index;
+    QRectF rect;
+    QVector<QPointF> points;
+};
 } // namespace
 
 // Real-world files: the pointer over a grid of points of every page, every
@@ -138,9 +154,10 @@ private slots:
         QVERIFY(pagesVisited > 0);
     }
 
-    // Every movable comment of the first pages moved by (5, 5): its points
-    // (and the Rect of rectangles, ellipses and notes) move by exactly that;
-    // the saved file passes qpdf --check.
+    // Every movable comment of the first ten pages moved by (5, 5): its
+    // points (and the Rect of rectangles, ellipses and notes) move by
+    // exactly that, its Rect holds them; the saved file passes qpdf --check
+    // and holds every moved comment where the move left it.
     void moveEveryMovableComment()
     {
         const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
@@ -170,7 +187,8 @@ private slots:
             VyPDFDocumentSingleView *single = view->currentSingleView();
             VyPDFInteractionManager *manager = vyInteractionManager(view.data());
             bool changed = false;
-            for (int page = 0; page < qMin(doc->pageCount(), 2); ++page) {
+            QList<MovedComment> expected;
+            for (int page = 0; page < qMin(doc->pageCount(), 10); ++page) {
                 int count = 0;
                 {
                     VyPDFEngineLocker lock;
@@ -195,10 +213,21 @@ private slots:
                     QCOMPARE(after.size(), before.size());
                     for (int k = 0; k < before.size(); ++k)
                         QVERIFY2(near(before[k] + QPointF(5, 5), after[k]), qPrintable(name));
+                    // Rectangles and ellipses keep their Rect moved as it
+                    // is, a note its lower left corner (its icon is drawn
+                    // there); lines, polygons and ink get the Rect of their
+                    // moved drawing, which holds every point.
                     const int subtype = VyPDFAnnotDict_GetSubtype(annot);
-                    if ((subtype == FPDF_ANNOT_SQUARE || subtype == FPDF_ANNOT_CIRCLE || subtype == FPDF_ANNOT_TEXT)
-                        && rect.width() > 0 && rect.height() > 0)
-                        QVERIFY2(near(rect.topLeft() + QPointF(5, 5), rectOf(annot).topLeft()), qPrintable(name));
+                    const QRectF now = rectOf(annot);
+                    if (rect.width() > 0 && rect.height() > 0) {
+                        if (subtype == FPDF_ANNOT_SQUARE || subtype == FPDF_ANNOT_CIRCLE)
+                            QVERIFY2(near(rect.translated(5, 5), now), qPrintable(name));
+                        else if (subtype == FPDF_ANNOT_TEXT)
+                            QVERIFY2(near(rect.topLeft() + QPointF(5, 5), now.topLeft()), qPrintable(name));
+                    }
+                    for (const QPointF &p : after)
+                        QVERIFY2(now.adjusted(-1e-2, -1e-2, 1e-2, 1e-2).contains(p), qPrintable(name));
+                    expected.append({page, i, now, after});
                 }
             }
             if (!changed || qpdf.isEmpty())
@@ -226,6 +255,20 @@ private slots:
                 continue;
             const int code = checkFile(target, &output);
             QVERIFY2(code == 0 || code == 3, qPrintable(name + ": " + output));
+            // The saved file holds the moved comments where the move left
+            // them.
+            VyPDFEngineLocker lock;
+            FPDF_DOCUMENT reopened = FPDF_LoadDocument(target.toUtf8().constData(), nullptr);
+            QVERIFY2(reopened, qPrintable(name));
+            const auto close = qScopeGuard([reopened] { FPDF_CloseDocument(reopened); });
+            for (const MovedComment &c : qAsConst(expected)) {
+                VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(reopened, c.page, c.index);
+                QVERIFY2(annot && near(rectOf(annot), c.rect), qPrintable(name));
+                const QVector<QPointF> points = geometryPoints(annot);
+                QCOMPARE(points.size(), c.points.size());
+                for (int k = 0; k < points.size(); ++k)
+                    QVERIFY2(near(points[k], c.points[k]), qPrintable(name));
+            }
         }
         qInfo("%d comments moved", moved);
     }

@@ -1,5 +1,7 @@
 // Ink strokes (InkList) and the Rect that holds them.
 #include "annot/api_support.h"
+#include "annot/generator.h"
+#include "annot/wrapper.h"
 
 #include "vypdf_annot.h"
 
@@ -108,6 +110,28 @@ FPDF_BOOL VyPDFAnnotDict_AppendInkStrokePoints(VYPDF_ANNOTDICT dict, int stroke,
                 done = 1;
             }
         });
+        return done;
+    });
+}
+
+FPDF_BOOL VyPDFAnnotDict_ContinueInkStroke(VYPDF_ANNOTDICT dict, const FS_POINTF *points, size_t count)
+{
+    return withInk(dict, 0, [&](fz_context *ctx, const Annot &a, pdf_obj *inkList) {
+        if (!points || !validCount(count))
+            return 0;
+        int done = 0;
+        bool drawn = false;
+        vy::checked(ctx, [&] {
+            pdf_obj *s = inkList ? strokeAt(ctx, inkList, pdf_array_len(ctx, inkList) - 1) : nullptr;
+            if (!s)
+                return;
+            // A stroke without points is not in the appearance yet.
+            drawn = pointCount(ctx, s) > 0;
+            appendPoints(ctx, s, points, count);
+            done = 1;
+        });
+        if (done && !(drawn && extendInkAppearance(ctx, a.pdf(), a.dict, points, count)))
+            Wrapper(ctx, a.pdf(), a.dict).updateGeneratedAP();
         return done;
     });
 }

@@ -28,6 +28,13 @@ bool regenerateAnnotAP(fz_context *ctx, pdf_document *doc, pdf_obj *dict, int su
 // point drawn to points; false for other subtypes. Throws EngineError.
 bool collectAnnotAPGeometry(fz_context *ctx, pdf_document *doc, pdf_obj *dict, int subtype,
                             std::vector<FS_POINTF> &points);
+// Continues the last stroke of an Ink annotation's generated appearance
+// with points (already appended to that stroke of InkList) and widens
+// BBox and Rect to hold them, giving what generating it afresh gives
+// without writing the earlier points again. False, changing nothing, when
+// the appearance is not the engine's or does not end with that stroke.
+// Throws EngineError.
+bool extendInkAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *dict, const FS_POINTF *points, size_t count);
 // Resources of an appearance: the graphics state GS (Type ExtGState, CA
 // and ca from the annotation's CA or 1, AIS false, BM blendMode) and, with
 // font, the Helvetica font FONT. Throws MuPDF errors; the new dictionary is

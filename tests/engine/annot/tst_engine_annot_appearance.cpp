@@ -55,6 +55,9 @@ private slots:
     void nothingToDraw();
     void firstTimeGeneration();
     void regeneration();
+    void continuedInk_data();
+    void continuedInk();
+    void continuedInkKeepsForeignAppearance();
     void suppliedContent();
     void drawing();
     void pageObjects();
@@ -278,6 +281,65 @@ void TestEngineAnnotAppearance::regeneration()
     const int renewed = normalStreamNumber(saveBytes(d.doc(), 0), d.numbers[1]);
     QVERIFY(renewed > 0 && renewed != foreign);
     QVERIFY(!VyPDFAnnotDict_UpdateGeneratedAP(nullptr, circle));
+}
+
+void TestEngineAnnotAppearance::continuedInk_data()
+{
+    QTest::addColumn<QByteArray>("style");
+    QTest::addColumn<QByteArray>("strokes");
+    QTest::addColumn<QVector<float>>("added");
+    QTest::newRow("one point, solid") << QByteArray("/BS << /W 2 >> /C [1 0 0]") << QByteArray("[10 10]")
+                                      << QVector<float> {30, 40};
+    QTest::newRow("growing left and down, dashed")
+            << QByteArray("/BS << /W 1.5 /S /D /D [3 2] >> /CA 0.5") << QByteArray("[50 50 60 60]")
+            << QVector<float> {40, 30, 20.25f, 10, 70, 5};
+    QTest::newRow("second stroke") << QByteArray("/BS << /W 3 >>") << QByteArray("[0 0 5 5] [100 100]")
+                                   << QVector<float> {110, 90};
+}
+
+// Continuing a stroke gives the appearance, Rect and BBox that generating
+// it afresh with every point gives, in the same stream.
+void TestEngineAnnotAppearance::continuedInk()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(QByteArray, strokes);
+    QFETCH(QVector<float>, added);
+    AnnotDoc d({"/Subtype /Ink " + style + " /InkList [" + strokes + "]"});
+    VYPDF_ANNOTDICT ink = d.annot(0);
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), ink));
+    const int stream = normalStreamNumber(saveBytes(d.doc(), 0), d.numbers[0]);
+    QByteArray all = strokes.left(strokes.size() - 1);
+    for (int i = 0; i + 1 < added.size(); i += 2) {
+        const FS_POINTF p {added[i], added[i + 1]};
+        QVERIFY(VyPDFAnnotDict_ContinueInkStroke(ink, &p, 1));
+        all += ' ' + QByteArray::number(added[i]) + ' ' + QByteArray::number(added[i + 1]);
+    }
+    AnnotDoc whole({"/Subtype /Ink " + style + " /InkList [" + all + "]]"});
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(whole.doc(), whole.annot(0)));
+    QCOMPARE(apOf(ink), apOf(whole.annot(0)));
+    QCOMPARE(rectOf(ink), rectOf(whole.annot(0)));
+    const QByteArray saved = saveBytes(d.doc(), 0);
+    QCOMPARE(normalStreamNumber(saved, d.numbers[0]), stream);
+    const QByteArray wholeSaved = saveBytes(whole.doc(), 0);
+    const auto bbox = [](const QByteArray &object) {
+        const int at = object.indexOf("/BBox");
+        return object.mid(at, object.indexOf(']', at) - at);
+    };
+    QCOMPARE(bbox(savedObject(saved, stream)),
+             bbox(savedObject(wholeSaved, normalStreamNumber(wholeSaved, whole.numbers[0]))));
+}
+
+void TestEngineAnnotAppearance::continuedInkKeepsForeignAppearance()
+{
+    AnnotDoc d({"/Subtype /Ink /Rect [0 0 50 50] /InkList [[10 10 20 20]]", "/Subtype /Square /Rect [0 0 5 5]"});
+    VYPDF_ANNOTDICT ink = d.annot(0);
+    QVERIFY(VyPDFAnnotDict_SetAP(d.doc(), ink, 0, Wide("0 0 1 RG 10 10 m 20 20 l S")));
+    const FS_POINTF p {30, 30};
+    QVERIFY(VyPDFAnnotDict_ContinueInkStroke(ink, &p, 1));
+    QCOMPARE(VyPDFAnnotDict_GetInkStrokePointCount(ink, 0), size_t(3));
+    QCOMPARE(apOf(ink), QByteArray("0 0 1 RG 10 10 m 20 20 l S"));
+    QVERIFY(!VyPDFAnnotDict_ContinueInkStroke(d.annot(1), &p, 1));
+    QVERIFY(!VyPDFAnnotDict_ContinueInkStroke(ink, nullptr, 1));
 }
 
 void TestEngineAnnotAppearance::suppliedContent()
