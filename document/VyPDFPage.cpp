@@ -130,8 +130,12 @@ VyPDFPageText *VyPDFPage::pageText() const
 {
     if (!isLoaded())
         return nullptr;
-    if (!m_pageText)
+    if (!m_pageText) {
         m_pageText = std::make_unique<VyPDFPageText>(const_cast<VyPDFPage *>(this));
+        if (m_document && m_document->hasParkedTextSelection(m_index))
+            m_pageText->setSelectedRanges(
+                    m_document->takeParkedTextSelection(m_index, qMax(0, m_pageText->charCount())));
+    }
     return m_pageText.get();
 }
 
@@ -162,6 +166,8 @@ void VyPDFPage::reloadText()
 {
     VyPDFEngineLocker locker;
     m_pageText.reset();
+    if (m_document)
+        m_document->dropParkedTextSelection(m_index);
 }
 
 void VyPDFPage::paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
@@ -188,8 +194,11 @@ void VyPDFPage::paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, 
 void VyPDFPage::paintTextSelection(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
                                    const QRectF &p_viewRect) const
 {
-    if (m_pageText && m_pageText->hasSelection())
-        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, m_pageText->selectionSpans(),
+    // A selection parked while the page was away comes back with its text.
+    VyPDFPageText *text =
+            m_pageText || !m_document || !m_document->hasParkedTextSelection(m_index) ? m_pageText.get() : pageText();
+    if (text && text->hasSelection())
+        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, text->selectionSpans(),
                           SelectionColor);
 }
 
