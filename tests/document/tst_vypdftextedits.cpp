@@ -80,6 +80,7 @@ private slots:
     void blackenCoversAndRemoves();
     void ownObjectsAreNotCut();
     void blackenedTextLeavesTheFile();
+    void blackenedTextLeavesAFormXObject();
     void blackenedWordLeavesARealFile();
     void simulatedBoldIsRemovedWithItsCharacter();
 };
@@ -202,6 +203,44 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     again.open(f.readAll());
     QVERIFY(!again.pageText(0).contains("Confidential"));
     QVERIFY(again.pageText(0).contains("visible"));
+}
+
+void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
+{
+    // The word is drawn by a form XObject the page content calls, beside a
+    // word that stays.
+    W pdf;
+    const int form = pdf.addStream(W::text(10, 200, 12, "public Confidential"),
+                                   "/Type /XObject /Subtype /Form /BBox [0 0 400 400] /Resources "
+                                           + W::fontResources({W::type1Font()}));
+    pdf.addPage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> /XObject << /Fm1 "
+                        + W::ref(form) + " >> >>",
+                W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    const QString before = doc.pageText(0);
+    const int first = before.indexOf(QStringLiteral("Confidential"));
+    QVERIFY2(first > 0, qPrintable(before));
+    doc.text(0)->setSelection(first, first + 11, false);
+    QVERIFY(doc.document()->blackenSelectedText());
+    QVERIFY(!doc.pageText(0).contains(QStringLiteral("Confidential")));
+    const QString path = doc.saveCopy("blackened-form.pdf");
+    QVERIFY(!path.isEmpty());
+    const QByteArray qdf = qdfOf(path);
+    const QString extracted = pdftotextOf(path);
+    if (qdf.isEmpty() || extracted.isEmpty())
+        QSKIP("qpdf or pdftotext is not available");
+    // Neither as literal nor as hex string.
+    QVERIFY(!qdf.contains("Confidential"));
+    QVERIFY(!qdf.toLower().contains(QByteArray("Confidential").toHex()));
+    QVERIFY(qdf.toLower().contains(QByteArray("public").toHex()));
+    QVERIFY(extracted.contains(QStringLiteral("visible")));
+    QVERIFY(extracted.contains(QStringLiteral("public")));
+    QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    QVERIFY(check.waitForFinished(10000));
+    QCOMPARE(check.exitCode(), 0);
 }
 
 void TstVyPDFTextEdits::blackenedWordLeavesARealFile()
