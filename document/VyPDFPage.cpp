@@ -8,6 +8,7 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPageText.h"
 #include "VyPDFPagePrivateData.h"
+#include "VyPDFTextBoxRedactionInterface.h"
 #include "VyPDFTextFragWriterInterface.h"
 #include "VyPDFTextReconstructionInterface.h"
 
@@ -16,6 +17,7 @@
 #include <fpdf_text.h>
 #include <vypdf_engine.h>
 
+#include <QHash>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
@@ -245,26 +247,81 @@ bool isOwnObject(FPDF_PAGEOBJECT p_object)
 
 } // namespace
 
-bool VyPDFPage::canBlackenSelection(QString *p_reason) const
+bool VyPDFPage::canBlackenSelection(QString *p_reason)
+{
+    std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> boxes;
+    return findSelectedBoxText(boxes, p_reason);
+}
+
+bool VyPDFPage::findSelectedBoxText(std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> &p_boxes,
+                                    QString *p_reason)
 {
     VyPDFEngineLocker locker;
+    p_boxes.clear();
     VyPDFPageText *text = m_pageText.get();
     FPDF_TEXTPAGE tp = text ? text->textPage() : nullptr;
     if (!tp)
         return true;
-    // The text of the program's own text boxes and signs lives in the
-    // document's private data as well, which would bring it back.
+    auto refuse = [p_reason](const QString &p_text) {
+        if (p_reason)
+            *p_reason = p_text;
+        return false;
+    };
+    // The text objects of each own box id in page order: the box writer
+    // writes one text object per run, in the order of its runs.
+    QHash<FPDF_PAGEOBJECT, QPair<int, int>> boxObjects; // object -> (id, its number among the id's)
+    QHash<int, int> objectsOfId;
+    QHash<int, int> ordinals; // character index -> its number in its object
+    bool counted = false;
+    QMap<int, QList<VyPDFTextBoxRedactionInterface::BoxChar>> chars;
     const int count = text->charCount();
     for (const VyPDFCharRange &r : text->selectedRanges()) {
         for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
             FPDF_PAGEOBJECT o = VyPDFText_GetCharTextObject(tp, i);
-            if (o && isOwnObject(o)) {
-                if (p_reason)
-                    *p_reason = tr("The selection holds text of text boxes or signs placed with this program. "
-                                   "Edit or remove them instead; nothing was blackened.");
-                return false;
+            if (!o || !isOwnObject(o) || VyPDFText_GetCharType(tp, i) == 1)
+                continue;
+            if (VyPDFPageObj_GetMarkByName(o, "XXVYPDF_Sign"))
+                return refuse(tr("The selection holds text of signs placed with this program. Edit or remove them "
+                                 "instead; nothing was blackened."));
+            if (!counted) {
+                counted = true;
+                const int objects = FPDFPage_CountObjects(m_handle);
+                for (int k = 0; k < objects; ++k) {
+                    FPDF_PAGEOBJECT object = FPDFPage_GetObject(m_handle, k);
+                    FPDF_PAGEOBJECTMARK mark = FPDFPageObj_GetType(object) == FPDF_PAGEOBJ_TEXT
+                                                       ? VyPDFPageObj_GetMarkByName(object, "XXVYPDF_TextFrag")
+                                                       : nullptr;
+                    int id = 0;
+                    if (mark && FPDFPageObjMark_GetParamIntValue(mark, "DocId", &id))
+                        boxObjects.insert(object, qMakePair(id, objectsOfId[id]++));
+                }
+                // Each box character's number among its object's characters.
+                QHash<FPDF_PAGEOBJECT, int> seen;
+                for (int k = 0; k < count; ++k) {
+                    FPDF_PAGEOBJECT object = VyPDFText_GetCharTextObject(tp, k);
+                    if (object && boxObjects.contains(object) && VyPDFText_GetCharType(tp, k) != 1)
+                        ordinals.insert(k, seen[object]++);
+                }
             }
+            const QPair<int, int> place = boxObjects.value(o, qMakePair(0, -1));
+            VyPDFPagePrivateData *data = privateData();
+            auto *item = data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                                 data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                              : nullptr;
+            if (place.second < 0 || !item || !item->textDocumentById(place.first))
+                return refuse(tr("The selection holds text of a header, footer, page number or watermark. Edit it "
+                                 "instead; nothing was blackened."));
+            chars[place.first].append({place.second, ordinals.value(i, -1), unsigned(FPDFText_GetUnicode(tp, i))});
         }
+    }
+    for (auto it = chars.cbegin(); it != chars.cend(); ++it) {
+        std::unique_ptr<VyPDFTextBoxRedactionInterface> box = VyPDFTextBoxRedactionInterface::create();
+        auto *item = dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                privateData()->item(VyPDFPagePrivateData::TextDocumentsItem::Id));
+        if (!box || !box->find(this, item->textDocumentById(it.key()), it.value()))
+            return refuse(tr("The selected text of a text box could not be found in the box; nothing was "
+                             "blackened."));
+        p_boxes.push_back(std::move(box));
     }
     return true;
 }
@@ -345,12 +402,15 @@ bool VyPDFPage::blackenSelectedText(QString *p_reason)
     VyPDFPageText *text = pageText();
     if (!text->hasSelection())
         return true;
-    if (!canBlackenSelection(p_reason))
+    std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> boxes;
+    if (!findSelectedBoxText(boxes, p_reason))
         return false;
     // The quads are taken before the characters leave.
     const QList<VyPDFTextSpan> spans = text->selectionSpans();
     if (!deleteSelectedText(true))
         return false;
+    for (const auto &box : boxes)
+        box->apply();
     for (const VyPDFTextSpan &span : spans) {
         if (span.quad.size() < 4)
             continue;

@@ -155,15 +155,17 @@ void TstVyPDFTextEdits::blackenCoversAndRemoves()
 
 void TstVyPDFTextEdits::ownObjectsAreNotCut()
 {
-    // The second line is a text box the program placed itself.
+    // The second line is text the program placed itself.
     VyTextTestDocument doc({W::text(10, 300, 12, "page text") + "/XXVYPDF_TextFrag << /DocId 3 >> BDC "
                             + W::text(10, 280, 12, "text box") + "EMC"});
     VyPDFDocument *d = doc.document();
     const auto page = doc.page(0);
     page->pageText()->selectAll();
     QString reason;
+    // Marked text that is no box of the page's own (a header, footer, page
+    // number or watermark) is refused.
     QVERIFY(!d->blackenSelectedText(&reason));
-    QVERIFY(!reason.isEmpty());
+    QVERIFY2(reason.contains(QStringLiteral("header")), qPrintable(reason));
     QCOMPARE(doc.pageText(0), QString("page text\r\ntext box"));
     QCOMPARE(objectsOfType(page->handle(), FPDF_PAGEOBJ_PATH), 0);
     QVERIFY(!d->isModified());

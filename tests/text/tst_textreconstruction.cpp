@@ -125,6 +125,7 @@ private slots:
     void rebuiltPageLooksAndReadsTheSame();
     void issues_data();
     void issues();
+    void blackenedWordLeavesARebuiltBox();
 };
 
 void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
@@ -226,6 +227,67 @@ void TestTextReconstruction::issues()
     QVERIFY(again.containsOnly(VyTextEditsGenerationIssue::OnlyOwnContent));
     QVERIFY(again.documents.isEmpty());
     QCOMPARE(objectCount(page.data()), rebuiltObjects);
+}
+
+// The text of a page's text box as stored in its private data.
+QString storedBoxText(VyPDFPage *p_page)
+{
+    VyPDFPagePrivateData *data = p_page->privateData();
+    auto *item = data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                         data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                      : nullptr;
+    QString text;
+    for (const VyPDFPagePrivateData::TextDocument *box :
+         item ? item->textDocuments() : QList<VyPDFPagePrivateData::TextDocument *>()) {
+        VyTextDocument document;
+        document.fromByteArray(box->textData(), ContentLoaded);
+        text += document.toPlainText() + '\n';
+    }
+    return text;
+}
+
+// A word of a rebuilt text box, blackened: it leaves the page, the box's
+// stored text and the saved file; the rest of the box stays.
+void TestTextReconstruction::blackenedWordLeavesARebuiltBox()
+{
+    VyTextTestDocument doc({W::text(50, 300, 12, "keep secret words") + W::text(50, 280, 12, "second line")});
+    const auto page = doc.page(0);
+    page->selectAllText();
+    QVERIFY(doc.document()->generateTextEditsFromSelection(false).code != 0);
+    QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("keep secret words")));
+    const QString shown = doc.pageText(0);
+    const int first = shown.indexOf(QStringLiteral("secret"));
+    QVERIFY2(first >= 0, qPrintable(shown));
+    doc.text(0)->setSelection(first, first + 5, false);
+    QString reason;
+    QVERIFY2(doc.document()->blackenSelectedText(&reason), qPrintable(reason));
+    QVERIFY2(!doc.pageText(0).contains(QStringLiteral("secret")), qPrintable(doc.pageText(0)));
+    QVERIFY(doc.pageText(0).contains(QStringLiteral("keep")));
+    QVERIFY(doc.pageText(0).contains(QStringLiteral("words")));
+    QVERIFY(!storedBoxText(page.data()).contains(QStringLiteral("secret")));
+    QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("second line")));
+    // A black quad covers where the word was.
+    const QImage image = page->render(1.0, 0, nullptr, false, false, false, nullptr);
+    const QColor ink = image.pixelColor(qRound(50 + 5.5 * 6), 400 - 303);
+    QVERIFY2(ink.red() < 40 && ink.green() < 40 && ink.blue() < 40, qPrintable(ink.name()));
+
+    const QString saved = doc.saveCopy(QStringLiteral("blackened-box.pdf"));
+    QVERIFY(!saved.isEmpty());
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("qpdf").isEmpty())
+        QSKIP("pdftotext or qpdf is missing");
+    const QString extracted = QString::fromUtf8(runPeer("pdftotext", {saved, "-"}).output);
+    QVERIFY2(!extracted.contains(QStringLiteral("secret")) && extracted.contains(QStringLiteral("words")),
+             qPrintable(extracted));
+    QByteArray check;
+    QVERIFY2(qpdfCheckClean(saved, &check), check.constData());
+    QVERIFY(!runPeer("qpdf", {"--qdf", "--object-streams=disable", saved, "-"}).output.contains("secret"));
+    // Opened again, the box's stored text lacks it.
+    VyTextTestDocument again;
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    again.open(file.readAll());
+    const QString stored = storedBoxText(again.page(0).data());
+    QVERIFY2(stored.contains(QStringLiteral("keep")) && !stored.contains(QStringLiteral("secret")), qPrintable(stored));
 }
 
 QTEST_MAIN(TestTextReconstruction)
