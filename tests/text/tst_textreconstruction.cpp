@@ -3,11 +3,13 @@
 // spacing, Helvetica and Courier in two columns at several sizes, and a
 // caption turned by 30 degrees. Rebuilt and saved, the page draws the same
 // at 100 dpi in mutool and pdftotext reads the same words; the issues of
-// analysis only, own text and generated characters.
+// analysis only, own text and generated characters; a word blackened
+// inside a text box.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
 #include "../document/VyTextTestDocument.h"
+#include "VyPDFTextFragWriter.h"
 #include "VyPDFTextLayout.h"
 
 #include <fpdf_edit.h>
@@ -125,7 +127,8 @@ private slots:
     void rebuiltPageLooksAndReadsTheSame();
     void issues_data();
     void issues();
-    void blackenedWordLeavesARebuiltBox();
+    void blackenedWordLeavesABox_data();
+    void blackenedWordLeavesABox();
 };
 
 void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
@@ -246,14 +249,44 @@ QString storedBoxText(VyPDFPage *p_page)
     return text;
 }
 
-// A word of a rebuilt text box, blackened: it leaves the page, the box's
-// stored text and the saved file; the rest of the box stays.
-void TestTextReconstruction::blackenedWordLeavesARebuiltBox()
+// A word of a text box, blackened: it leaves the page, the box's stored
+// text and the saved file; the rest of the box stays. The box is rebuilt
+// from page text, or placed and written as the text box tool writes it.
+void TestTextReconstruction::blackenedWordLeavesABox_data()
 {
-    VyTextTestDocument doc({W::text(50, 300, 12, "keep secret words") + W::text(50, 280, 12, "second line")});
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("rebuilt") << true;
+    QTest::newRow("placed") << false;
+}
+
+void TestTextReconstruction::blackenedWordLeavesABox()
+{
+    QFETCH(bool, rebuilt);
+    VyTextTestDocument doc(
+            {rebuilt ? W::text(50, 300, 12, "keep secret words") + W::text(50, 280, 12, "second line") : QByteArray()});
     const auto page = doc.page(0);
-    page->selectAllText();
-    QVERIFY(doc.document()->generateTextEditsFromSelection(false).code != 0);
+    if (rebuilt) {
+        page->selectAllText();
+        QVERIFY(doc.document()->generateTextEditsFromSelection(false).code != 0);
+    } else {
+        auto *item = dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                page->privateData()->item(VyPDFPagePrivateData::TextDocumentsItem::Id));
+        QVERIFY(item);
+        VyPDFPagePrivateData::TextDocument *box = item->createTextDocument();
+        box->setPosition(QPointF(50, 312));
+        box->setSize(QSizeF(200, 40));
+        box->setDocumentSize(QSizeF(200, 40));
+        VyTextDocument text;
+        text.setPlainText(QStringLiteral("keep secret words\nsecond line"));
+        text.setCharFormatAll(format("LiberationSans", 12));
+        box->setTextData(text.toByteArray());
+        const auto place = box->placement(0, 400, 400, 0, VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+        VyPDFTextFragWriter writer;
+        QVERIFY(writer.writeTextDocument(page.data(), box->id(), &text, place.position, place.rotation, true,
+                                         place.size, false, nullptr, false)
+                > 0);
+        writer.commitPage(page.data());
+    }
     QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("keep secret words")));
     const QString shown = doc.pageText(0);
     const int first = shown.indexOf(QStringLiteral("secret"));
