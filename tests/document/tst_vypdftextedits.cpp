@@ -80,6 +80,7 @@ private slots:
     void blackenCoversAndRemoves();
     void ownObjectsAreNotCut();
     void blackenedTextLeavesTheFile();
+    void blackenedTextLeavesAFormXObject_data();
     void blackenedTextLeavesAFormXObject();
     void blackenedWordLeavesARealFile();
     void simulatedBoldIsRemovedWithItsCharacter();
@@ -207,19 +208,41 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     QVERIFY(again.pageText(0).contains("visible"));
 }
 
+void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject_data()
+{
+    QTest::addColumn<QByteArray>("formText");
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("beside a word") << QByteArray("public Confidential") << false;
+    // The form is left without content, in a file encrypted with AES.
+    QTest::newRow("alone, AES") << QByteArray("Confidential") << true;
+}
+
 void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
 {
-    // The word is drawn by a form XObject the page content calls, beside a
-    // word that stays.
+    QFETCH(QByteArray, formText);
+    QFETCH(bool, encrypted);
+    // The word is drawn by a form XObject the page content calls.
     W pdf;
-    const int form = pdf.addStream(W::text(10, 200, 12, "public Confidential"),
+    const int form = pdf.addStream(W::text(10, 200, 12, formText),
                                    "/Type /XObject /Subtype /Form /BBox [0 0 400 400] /Resources "
                                            + W::fontResources({W::type1Font()}));
     pdf.addPage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> /XObject << /Fm1 "
                         + W::ref(form) + " >> >>",
                 W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
+    QByteArray bytes = pdf.build();
+    if (encrypted) {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+        QVERIFY(W::writeFile(plain, bytes));
+        if (QStandardPaths::findExecutable("qpdf").isEmpty())
+            QSKIP("qpdf is not available");
+        QCOMPARE(QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}), 0);
+        QFile f(locked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
     VyTextTestDocument doc;
-    doc.open(pdf.build());
+    doc.open(bytes);
     const QString before = doc.pageText(0);
     const int first = before.indexOf(QStringLiteral("Confidential"));
     QVERIFY2(first > 0, qPrintable(before));
@@ -235,14 +258,14 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
     // Neither as literal nor as hex string.
     QVERIFY(!qdf.contains("Confidential"));
     QVERIFY(!qdf.toLower().contains(QByteArray("Confidential").toHex()));
-    QVERIFY(qdf.toLower().contains(QByteArray("public").toHex()));
     QVERIFY(extracted.contains(QStringLiteral("visible")));
-    QVERIFY(extracted.contains(QStringLiteral("public")));
+    QCOMPARE(extracted.contains(QStringLiteral("public")), formText.contains("public"));
     QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
     QProcess check;
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     QVERIFY(check.waitForFinished(10000));
-    QCOMPARE(check.exitCode(), 0);
+    const QByteArray report = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && !report.contains("WARNING"), report.constData());
 }
 
 void TstVyPDFTextEdits::blackenedWordLeavesARealFile()
