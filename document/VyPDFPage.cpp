@@ -21,9 +21,12 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height, bool p_create)
     : QObject(nullptr), m_document(p_document), m_index(p_index)
@@ -227,17 +230,72 @@ void VyPDFPage::paintHeadlineTags(QPainter *p_painter, const QPointF &p_origin, 
 namespace {
 
 // The codes one edit takes out of one text object.
+// The codes one edit takes out of one text object.
 struct ObjectCut
 {
     VYPDF_OBJECTHOLDER holder = nullptr;
-    int low = -1;
-    int high = -1;
-    void add(int p_index)
-    {
-        low = low < 0 ? p_index : qMin(low, p_index);
-        high = qMax(high, p_index);
-    }
+    QSet<int> indices;
 };
+
+// The runs of p_cut's indices (ascending, first and last included) that
+// no other character of the object in p_known separates: kerning entries
+// between two taken characters go with them, a character left between
+// them stays.
+QVector<QPair<int, int>> cutRuns(const QSet<int> &p_cut, const QSet<int> &p_known)
+{
+    QVector<int> taken(p_cut.cbegin(), p_cut.cend());
+    std::sort(taken.begin(), taken.end());
+    QVector<int> kept;
+    for (int k : p_known) {
+        if (!p_cut.contains(k))
+            kept.append(k);
+    }
+    std::sort(kept.begin(), kept.end());
+    QVector<QPair<int, int>> runs;
+    for (int index : taken) {
+        const bool separated = !runs.isEmpty()
+                               && std::upper_bound(kept.cbegin(), kept.cend(), runs.last().second)
+                                          != std::lower_bound(kept.cbegin(), kept.cend(), index);
+        if (runs.isEmpty() || separated)
+            runs.append(qMakePair(index, index));
+        else
+            runs.last().second = index;
+    }
+    return runs;
+}
+
+// Takes codes p_first..p_last (with neighbouring kerning entries) out of a
+// text object of p_page in p_holder, keeping the rest where it was drawn:
+// the object goes when nothing is left, is shifted, cut, or split in two.
+void cutCodes(FPDF_PAGE p_page, FPDF_PAGEOBJECT p_object, VYPDF_OBJECTHOLDER p_holder, int p_first, int p_last)
+{
+    FPDF_PAGEOBJECT object = p_object;
+    int first = p_first;
+    int last = p_last;
+    const int n = VyPDFTextObj_RemoveChars(object, &first, &last, 1, 1, 1);
+    const int total = VyPDFTextObj_CountChars(object);
+    if (n == 0)
+        return;
+    if (n >= total) {
+        if (VyPDFPage_RemoveObjectFrom(p_page, p_holder, object))
+            FPDFPageObj_Destroy(object);
+    } else if (first == 0 && last < total - 1) {
+        VyPDFTextObj_ShiftToChar(object, last + 1);
+        VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+    } else if (first > 0 && last == total - 1) {
+        VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+    } else {
+        FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(object);
+        int headFirst = first, headLast = total - 1;
+        VyPDFTextObj_RemoveChars(object, &headFirst, &headLast, 0, 0, 0);
+        if (clone) {
+            VyPDFPage_InsertObjectAfter(p_page, p_holder, clone, object, 0);
+            VyPDFTextObj_ShiftToChar(clone, last + 1);
+            int tailFirst = 0, tailLast = last;
+            VyPDFTextObj_RemoveChars(clone, &tailFirst, &tailLast, 0, 0, 0);
+        }
+    }
+}
 
 bool isOwnObject(FPDF_PAGEOBJECT p_object)
 {
@@ -346,50 +404,43 @@ bool VyPDFPage::deleteTextRanges(const QList<VyPDFCharRange> &p_ranges, bool p_s
             return;
         ObjectCut &cut = cuts[p_object];
         cut.holder = p_holder;
-        cut.add(p_index);
+        cut.indices.insert(p_index);
+    };
+    // Calls p_call with each code index character p_index stands for: its
+    // own and those of the glyphs drawn again over it.
+    auto codesOf = [tp](int p_index, const std::function<void(FPDF_PAGEOBJECT, VYPDF_OBJECTHOLDER, int)> &p_call) {
+        p_call(VyPDFText_GetCharTextObject(tp, p_index), VyPDFText_GetCharObjectHolder(tp, p_index),
+               VyPDFText_GetCharIndexInObject(tp, p_index));
+        for (int k = 0; k < VyPDFText_CountCharRepeats(tp, p_index); ++k) {
+            FPDF_PAGEOBJECT o = nullptr;
+            VYPDF_OBJECTHOLDER h = nullptr;
+            int index = -1;
+            if (VyPDFText_GetCharRepeat(tp, p_index, k, &o, &h, &index))
+                p_call(o, h, index);
+        }
     };
     const int count = text->charCount();
     for (const VyPDFCharRange &r : p_ranges) {
-        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
-            note(VyPDFText_GetCharTextObject(tp, i), VyPDFText_GetCharObjectHolder(tp, i),
-                 VyPDFText_GetCharIndexInObject(tp, i));
-            // Glyphs drawn again over the character go with it.
-            for (int k = 0; k < VyPDFText_CountCharRepeats(tp, i); ++k) {
-                FPDF_PAGEOBJECT o = nullptr;
-                VYPDF_OBJECTHOLDER h = nullptr;
-                int index = -1;
-                if (VyPDFText_GetCharRepeat(tp, i, k, &o, &h, &index))
-                    note(o, h, index);
-            }
-        }
+        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i)
+            codesOf(i, note);
+    }
+    if (cuts.isEmpty())
+        return true;
+    // Every character of the objects cut, so that one left between taken
+    // characters of an object stays.
+    QHash<FPDF_PAGEOBJECT, QSet<int>> known;
+    for (int i = 0; i < count; ++i) {
+        codesOf(i, [&](FPDF_PAGEOBJECT p_object, VYPDF_OBJECTHOLDER, int p_index) {
+            if (p_object && p_index >= 0 && cuts.contains(p_object))
+                known[p_object].insert(p_index);
+        });
     }
     for (auto it = cuts.cbegin(); it != cuts.cend(); ++it) {
-        FPDF_PAGEOBJECT object = it.key();
-        int first = it->low;
-        int last = it->high;
-        const int n = VyPDFTextObj_RemoveChars(object, &first, &last, 1, 1, 1);
-        const int total = VyPDFTextObj_CountChars(object);
-        if (n == 0)
-            continue;
-        if (n >= total) {
-            if (VyPDFPage_RemoveObjectFrom(m_handle, it->holder, object))
-                FPDFPageObj_Destroy(object);
-        } else if (first == 0 && last < total - 1) {
-            VyPDFTextObj_ShiftToChar(object, last + 1);
-            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
-        } else if (first > 0 && last == total - 1) {
-            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
-        } else {
-            FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(object);
-            int headFirst = first, headLast = total - 1;
-            VyPDFTextObj_RemoveChars(object, &headFirst, &headLast, 0, 0, 0);
-            if (clone) {
-                VyPDFPage_InsertObjectAfter(m_handle, it->holder, clone, object, 0);
-                VyPDFTextObj_ShiftToChar(clone, last + 1);
-                int tailFirst = 0, tailLast = last;
-                VyPDFTextObj_RemoveChars(clone, &tailFirst, &tailLast, 0, 0, 0);
-            }
-        }
+        const QVector<QPair<int, int>> runs = cutRuns(it->indices, known.value(it.key()));
+        // From the object's end, so that the codes before a run keep their
+        // indices; a run in the middle leaves its head in the object.
+        for (int r = runs.size() - 1; r >= 0; --r)
+            cutCodes(m_handle, it.key(), it->holder, runs.at(r).first, runs.at(r).second);
     }
     return true;
 }

@@ -92,10 +92,19 @@ void TstVyPDFTextEdits::deleteKeepsTheRestInPlace_data()
     QTest::addColumn<int>("last");
     QTest::addColumn<QString>("left");
     QTest::addColumn<int>("objects");
-    QTest::newRow("middle 3-5") << 3 << 5 << "ABCGHIJ" << 2;
-    QTest::newRow("leading run") << 0 << 2 << "DEFGHIJ" << 1;
-    QTest::newRow("trailing run") << 7 << 9 << "ABCDEFG" << 1;
-    QTest::newRow("all") << 0 << 9 << "" << 0;
+    QTest::addColumn<int>("kept"); // a character between first and last that stays, or -1
+    QTest::addColumn<QByteArray>("content");
+    // Ten codes in one object, with character and word spacing, scaled.
+    const QByteArray ten("BT /F1 14 Tf 1.5 0 0 1 30 200 Tm 2 Tc (ABCDEFGHIJ) Tj ET");
+    QTest::newRow("middle 3-5") << 3 << 5 << "ABCGHIJ" << 2 << -1 << ten;
+    QTest::newRow("leading run") << 0 << 2 << "DEFGHIJ" << 1 << -1 << ten;
+    QTest::newRow("trailing run") << 7 << 9 << "ABCDEFG" << 1 << -1 << ten;
+    QTest::newRow("all") << 0 << 9 << "" << 0 << -1 << ten;
+    // Characters left out of a cut between taken ones stay.
+    QTest::newRow("one kept between") << 2 << 7 << "ABEIJ" << 3 << 4 << ten;
+    // Kerning entries between taken characters go with them.
+    QTest::newRow("across kerning") << 1 << 4 << "AF" << 2 << -1
+                                    << QByteArray("BT /F1 14 Tf 30 200 Td [(AB) -50 (CD) 30 (EF)] TJ ET");
 }
 
 void TstVyPDFTextEdits::deleteKeepsTheRestInPlace()
@@ -104,11 +113,15 @@ void TstVyPDFTextEdits::deleteKeepsTheRestInPlace()
     QFETCH(int, last);
     QFETCH(QString, left);
     QFETCH(int, objects);
-    // Ten codes in one object, with character and word spacing, scaled.
-    VyTextTestDocument doc({QByteArray("BT /F1 14 Tf 1.5 0 0 1 30 200 Tm 2 Tc (ABCDEFGHIJ) Tj ET")});
+    QFETCH(int, kept);
+    QFETCH(QByteArray, content);
+    VyTextTestDocument doc({content});
     const auto page = doc.page(0);
     const auto before = origins(page->pageText());
-    page->pageText()->setSelection(first, last, false);
+    if (kept < 0)
+        page->pageText()->setSelection(first, last, false);
+    else
+        page->pageText()->setSelectedRanges({{first, kept - 1}, {kept + 1, last}});
     QVERIFY(page->deleteSelectedText(true));
     {
         VyPDFEngineLocker locker;
