@@ -7,9 +7,10 @@
 //     move's time as median, 95th percentile and maximum (while dragging
 //     the tool asks the view only to repaint, never to render pages). The
 //     default file is the corpus' pdfjs/tracemonkey.pdf.
-//     Select all (with large.pdf): the select-all command over every page,
-//     time, processor time and peak memory, beside "pdftotext large.pdf
-//     /dev/null" on the same file.
+//     Select all (with large.pdf): the select-all command over every page
+//     and the selected text taken as copying takes it; time, processor
+//     time and peak memory, beside "pdftotext large.pdf /dev/null" on the
+//     same file.
 // See docs/performance.md.
 
 #include "VyPDFDocumentViewInteraction.h"
@@ -134,12 +135,15 @@ int selectAll(const QString &p_path, VyCommandManager *p_root)
         t.start();
         const double before = processorSeconds(RUSAGE_SELF);
         bench.view.commandManager()->ownCommand(200400)->execute(nullptr, nullptr);
+        const double selecting = t.elapsed() / 1000.0;
+        // The text as copying takes it, page by page.
+        characters = bench.view.pdfDocument()->selectedText().size();
         seconds = t.elapsed() / 1000.0;
         const double cpu = processorSeconds(RUSAGE_SELF) - before;
-        characters = bench.view.pdfDocument()->selectedText().size();
-        std::printf("select all on %s: %d pages, %d characters in %.2f s (processor %.2f s), peak memory %.1f MB\n",
+        std::printf("select all and copy on %s: %d pages, %d characters in %.2f s (selecting %.2f s, processor "
+                    "%.2f s), peak memory %.1f MB\n",
                     qPrintable(QFileInfo(p_path).fileName()), bench.view.pdfDocument()->pageCount(), characters,
-                    seconds, cpu, peakMiB(RUSAGE_SELF));
+                    seconds, selecting, cpu, peakMiB(RUSAGE_SELF));
     }
     QElapsedTimer p;
     p.start();

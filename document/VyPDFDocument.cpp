@@ -66,6 +66,7 @@ VyPDFDocument::~VyPDFDocument()
         }
     }
     m_pages.clear();
+    m_parkedTextSelection.clear();
     // A page somebody still holds (a render job) must not outlive the
     // engine document with an open engine page: close it now.
     for (const auto &weak : released) {
@@ -319,6 +320,7 @@ void VyPDFDocument::finishLoading()
     // debug log once it does).
     m_permissions = int(FPDF_GetDocPermissions(m_document));
     m_pages.clear();
+    m_parkedTextSelection.clear();
     m_pages.resize(qMax(0, FPDF_GetPageCount(m_document)));
     if (m_formField)
         m_formField->attach(this);
@@ -472,6 +474,8 @@ void VyPDFDocument::releasePage(int p_index)
         return;
     VyPDFEngineLocker locker;
     emit sBeforePageClose(p_index);
+    if (VyPDFPageText *text = m_pages.at(p_index)->madePageText())
+        m_parkedTextSelection.park(p_index, text->selectedRanges());
     m_pages[p_index].reset();
 }
 
@@ -593,6 +597,7 @@ void VyPDFDocument::closeAllPageTexts()
 {
     if (!isLoaded())
         return;
+    m_parkedTextSelection.clear();
     for (const auto &page : m_pages) {
         if (page)
             page->clearTextSelection();
@@ -624,6 +629,7 @@ bool VyPDFDocument::insertNewPage(int p_index, double p_width, double p_height)
     if (!page->isLoaded())
         return false;
     m_pages.insert(p_index, page);
+    m_parkedTextSelection.insertPages(p_index, 1);
     emit sAfterPageLoaded(p_index);
     renumberPages(p_index + 1, m_pages.size() - 1);
     m_geometryDirty = true;
@@ -639,6 +645,7 @@ bool VyPDFDocument::deletePage(int p_index)
         return false;
     emit sBeforePageClose(p_index);
     m_pages.remove(p_index);
+    m_parkedTextSelection.removePages(p_index, 1);
     FPDFPage_Delete(m_document, p_index);
     renumberPages(p_index, m_pages.size() - 1);
     m_geometryDirty = true;
@@ -665,6 +672,8 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
         return false;
     const int destination = p_to > p_from ? p_to - 1 : p_to;
     m_pages.move(p_from, destination);
+    m_parkedTextSelection.removePages(p_from, 1);
+    m_parkedTextSelection.insertPages(destination, 1);
     renumberPages(qMin(p_from, destination), qMax(p_from, destination));
     m_geometryDirty = true;
     return true;
@@ -704,6 +713,7 @@ bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_use
     if (created <= 0)
         return false;
     m_pages.insert(p_index, created, QSharedPointer<VyPDFPage>());
+    m_parkedTextSelection.insertPages(p_index, created);
     renumberPages(p_index + created, m_pages.size() - 1);
     m_geometryDirty = true;
     p_importedCount = created;

@@ -2,6 +2,7 @@
 
 #include "VyDocument.h"
 #include "VyPDFPageGeometryCache.h"
+#include "VyPDFParkedTextSelection.h"
 #include "VyPDFPlannedSecurity.h"
 #include "VyPDFTextSearch.h"
 #include "VyPageRangeSelection.h"
@@ -21,6 +22,7 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -199,13 +201,25 @@ public:
     // password: its protection may then not be changed or removed.
     bool protectionNeedsOwnerPassword() const;
 
-    // Text of the pages (selections live in each loaded page's text).
-    // Loaded: the slots holding a page; every: all pages, loaded on the way.
-    // Puts the selected text of the loaded pages on the clipboard, a line
-    // feed after each page but the document's last.
+    // Text of the pages. The selection lives in each made page text; a page
+    // without one (not loaded, released, or its text not made yet) keeps
+    // its selection parked here as ranges. Operations over the selection
+    // go through every page with a selection; pages loaded only for the
+    // read-only ones (copying, headline tags found) are released after.
+    // Puts the selected text on the clipboard, a line feed after each page
+    // but the document's last.
     void copySelectedText();
     QString selectedText();
-    void selectAllText(); // every page
+    void selectAllText(); // every page, loading none
+    // Selects the whole text of one page; a page whose text is not made
+    // keeps it parked.
+    void selectWholePageText(int p_index);
+    bool hasParkedTextSelection(int p_index) const { return m_parkedTextSelection.contains(p_index); }
+    // Gives a page making its text the selection parked for it, cut to its
+    // p_charCount characters.
+    QList<VyPDFCharRange> takeParkedTextSelection(int p_index, int p_charCount);
+    // Forgets what is parked for a page (its content changed).
+    void dropParkedTextSelection(int p_index) { m_parkedTextSelection.park(p_index, {}); }
     void clearTextHighlights(); // loaded pages
     // Clears all highlights, then highlights first..last on that page.
     void highlightTextRange(int p_page, int p_first, int p_last);
@@ -303,6 +317,11 @@ private:
     bool moveEnginePage(int p_from, int p_to);
     void renumberPages(int p_first, int p_last);
     QSharedPointer<VyPDFPage> loadedPage(int p_index) const;
+    // Calls p_call with each page that has a selection, in page order;
+    // pages with a parked selection are loaded for it and, unless
+    // p_keepLoaded, released after.
+    void forEachPageWithSelectedText(bool p_keepLoaded,
+                                     const std::function<void(VyPDFPage *, VyPDFPageText *)> &p_call);
 
     FPDF_DOCUMENT m_document = nullptr;
     int m_permissions = -4;
@@ -329,5 +348,6 @@ private:
     bool m_documentSearchLocked = false;
     bool m_annotationSearchLocked = false;
     int m_lastHeadlineGroupId = -1;
+    VyPDFParkedTextSelection m_parkedTextSelection;
     std::unique_ptr<VyPDFFontCache> m_fontCache;
 };

@@ -22,26 +22,66 @@ void VyPDFDocument::copySelectedText()
         clipboard->setText(selectedText());
 }
 
+void VyPDFDocument::forEachPageWithSelectedText(bool p_keepLoaded,
+                                                const std::function<void(VyPDFPage *, VyPDFPageText *)> &p_call)
+{
+    if (!isLoaded())
+        return;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const bool parked = m_parkedTextSelection.contains(i);
+        if (const QSharedPointer<VyPDFPage> p = m_pages.at(i)) {
+            VyPDFPageText *text = parked ? p->pageText() : p->madePageText();
+            if (text && text->hasSelection())
+                p_call(p.data(), text);
+            continue;
+        }
+        if (!parked)
+            continue;
+        // Loaded for this call only: the selection goes back to the parked
+        // ranges when the page is released.
+        if (const QSharedPointer<VyPDFPage> p = page(i, true).toStrongRef()) {
+            VyPDFPageText *text = p->pageText();
+            if (text && text->hasSelection())
+                p_call(p.data(), text);
+        } else {
+            m_parkedTextSelection.park(i, {});
+        }
+        if (!p_keepLoaded)
+            releasePage(i);
+    }
+}
+
 QString VyPDFDocument::selectedText()
 {
     QByteArray bytes;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        VyPDFPageText *text = m_pages.at(i) ? m_pages.at(i)->madePageText() : nullptr;
-        if (!text || !text->hasSelection())
-            continue;
-        text->selectedText(bytes);
-        if (i != m_pages.size() - 1)
+    forEachPageWithSelectedText(false, [&](VyPDFPage *p_page, VyPDFPageText *p_text) {
+        p_text->selectedText(bytes);
+        if (p_page->index() != m_pages.size() - 1)
             bytes.append("\n\0", 2);
-    }
+    });
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
 }
 
 void VyPDFDocument::selectAllText()
 {
-    for (int i = 0; i < pageCount(); ++i) {
-        if (const auto p = page(i, true).toStrongRef())
-            p->selectAllText();
-    }
+    for (int i = 0; i < pageCount(); ++i)
+        selectWholePageText(i);
+}
+
+void VyPDFDocument::selectWholePageText(int p_index)
+{
+    if (p_index < 0 || p_index >= pageCount())
+        return;
+    VyPDFPageText *text = m_pages.at(p_index) ? m_pages.at(p_index)->madePageText() : nullptr;
+    if (text)
+        text->selectAll();
+    else
+        m_parkedTextSelection.parkWholePage(p_index);
+}
+
+QList<VyPDFCharRange> VyPDFDocument::takeParkedTextSelection(int p_index, int p_charCount)
+{
+    return m_parkedTextSelection.take(p_index, p_charCount);
 }
 
 void VyPDFDocument::clearTextHighlights()
@@ -90,27 +130,20 @@ bool VyPDFDocument::blackenSelectedText(QString *p_reason)
         return true;
     VyPDFEngineLocker locker;
     // Nothing changes unless every page can take its part.
-    for (const auto &p : qAsConst(m_pages)) {
-        VyPDFPageText *text = p ? p->madePageText() : nullptr;
-        if (!text || !text->hasSelection())
-            continue;
-        QString reason;
-        if (!p->canBlackenSelection(&reason)) {
-            if (p_reason)
-                *p_reason = reason;
-            return false;
-        }
-    }
+    bool refused = false;
+    forEachPageWithSelectedText(false, [&](VyPDFPage *p_page, VyPDFPageText *) {
+        refused = refused || !p_page->canBlackenSelection(p_reason);
+    });
+    if (refused)
+        return false;
     bool ok = true;
-    bool anyLoaded = false;
-    for (const auto &p : qAsConst(m_pages)) {
-        if (!p)
-            continue;
-        anyLoaded = true;
-        if (!p->blackenSelectedText(p_reason))
+    bool anyChanged = false;
+    forEachPageWithSelectedText(true, [&](VyPDFPage *p_page, VyPDFPageText *) {
+        anyChanged = true;
+        if (!p_page->blackenSelectedText(p_reason))
             ok = false;
-    }
-    if (anyLoaded)
+    });
+    if (anyChanged)
         setModified(true);
     return ok;
 }
@@ -120,28 +153,25 @@ void VyPDFDocument::createCommentsFromTextSelection(int p_kind, QList<QPair<VYPD
 {
     if (p_kind < 1 || p_kind > 5)
         return;
-    for (const auto &p : qAsConst(m_pages)) {
-        if (VyPDFPageText *text = p ? p->madePageText() : nullptr)
-            text->createMarkupAnnotation(p_kind, p_annotations, p_color);
-    }
+    forEachPageWithSelectedText(true, [&](VyPDFPage *, VyPDFPageText *p_text) {
+        p_text->createMarkupAnnotation(p_kind, p_annotations, p_color);
+    });
 }
 
 void VyPDFDocument::tagSelectedTextAsHeadline(int p_tag, int p_group)
 {
     VyPDFEngineLocker locker;
-    for (const auto &p : qAsConst(m_pages)) {
-        if (VyPDFPageText *text = p ? p->madePageText() : nullptr)
-            text->setHeadlineTag(p_tag, p_group, text->selectedRanges());
-    }
+    forEachPageWithSelectedText(true, [&](VyPDFPage *, VyPDFPageText *p_text) {
+        p_text->setHeadlineTag(p_tag, p_group, p_text->selectedRanges());
+    });
 }
 
 QSet<QPair<int, int>> VyPDFDocument::selectedHeadlineTags()
 {
     QSet<QPair<int, int>> tags;
-    for (const auto &p : qAsConst(m_pages)) {
-        if (VyPDFPageText *text = p ? p->madePageText() : nullptr)
-            tags.unite(text->tagsInRanges(text->selectedRanges()));
-    }
+    forEachPageWithSelectedText(false, [&](VyPDFPage *, VyPDFPageText *p_text) {
+        tags.unite(p_text->tagsInRanges(p_text->selectedRanges()));
+    });
     return tags;
 }
 
@@ -177,14 +207,11 @@ int VyPDFDocument::nextHeadlineGroupId()
 VyTextEditsGenerationReport VyPDFDocument::generateTextEditsFromSelection(bool p_analysisOnly)
 {
     VyTextEditsGenerationReport report;
-    bool anyLoaded = false;
-    for (const auto &p : qAsConst(m_pages)) {
-        if (!p)
-            continue;
-        anyLoaded = true;
-        report.merge(p->convertSelectedTextToEdits(p_analysisOnly));
-    }
-    if (anyLoaded && !p_analysisOnly && report.code != 0)
+    // The report points into the pages' data: they stay loaded.
+    forEachPageWithSelectedText(true, [&](VyPDFPage *p_page, VyPDFPageText *) {
+        report.merge(p_page->convertSelectedTextToEdits(p_analysisOnly));
+    });
+    if (!p_analysisOnly && report.code != 0)
         setModified(true);
     return report;
 }
@@ -193,8 +220,14 @@ int VyPDFDocument::pageCharCount(int p_index)
 {
     if (p_index < 0 || p_index >= pageCount())
         return 0;
-    const auto p = page(p_index, true).toStrongRef();
-    return p ? qMax(0, p->charCount()) : 0;
+    // A page loaded only to count is released again.
+    const bool wasLoaded = isPageLoaded(p_index);
+    int count = 0;
+    if (const auto p = page(p_index, true).toStrongRef())
+        count = qMax(0, p->charCount());
+    if (!wasLoaded)
+        releasePage(p_index);
+    return count;
 }
 
 int VyPDFDocument::nextPageWithText(int p_index)

@@ -8,6 +8,7 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPageText.h"
 #include "VyPDFPagePrivateData.h"
+#include "VyPDFTextBoxRedactionInterface.h"
 #include "VyPDFTextFragWriterInterface.h"
 #include "VyPDFTextReconstructionInterface.h"
 
@@ -16,12 +17,16 @@
 #include <fpdf_text.h>
 #include <vypdf_engine.h>
 
+#include <QHash>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height, bool p_create)
     : QObject(nullptr), m_document(p_document), m_index(p_index)
@@ -130,8 +135,12 @@ VyPDFPageText *VyPDFPage::pageText() const
 {
     if (!isLoaded())
         return nullptr;
-    if (!m_pageText)
+    if (!m_pageText) {
         m_pageText = std::make_unique<VyPDFPageText>(const_cast<VyPDFPage *>(this));
+        if (m_document && m_document->hasParkedTextSelection(m_index))
+            m_pageText->setSelectedRanges(
+                    m_document->takeParkedTextSelection(m_index, qMax(0, m_pageText->charCount())));
+    }
     return m_pageText.get();
 }
 
@@ -162,6 +171,8 @@ void VyPDFPage::reloadText()
 {
     VyPDFEngineLocker locker;
     m_pageText.reset();
+    if (m_document)
+        m_document->dropParkedTextSelection(m_index);
 }
 
 void VyPDFPage::paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
@@ -188,8 +199,11 @@ void VyPDFPage::paintTextPolygons(QPainter *p_painter, const QPointF &p_origin, 
 void VyPDFPage::paintTextSelection(QPainter *p_painter, const QPointF &p_origin, double p_zoom, int p_viewRotation,
                                    const QRectF &p_viewRect) const
 {
-    if (m_pageText && m_pageText->hasSelection())
-        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, m_pageText->selectionSpans(),
+    // A selection parked while the page was away comes back with its text.
+    VyPDFPageText *text =
+            m_pageText || !m_document || !m_document->hasParkedTextSelection(m_index) ? m_pageText.get() : pageText();
+    if (text && text->hasSelection())
+        paintTextPolygons(p_painter, p_origin, p_zoom, p_viewRotation, p_viewRect, text->selectionSpans(),
                           SelectionColor);
 }
 
@@ -216,17 +230,72 @@ void VyPDFPage::paintHeadlineTags(QPainter *p_painter, const QPointF &p_origin, 
 namespace {
 
 // The codes one edit takes out of one text object.
+// The codes one edit takes out of one text object.
 struct ObjectCut
 {
     VYPDF_OBJECTHOLDER holder = nullptr;
-    int low = -1;
-    int high = -1;
-    void add(int p_index)
-    {
-        low = low < 0 ? p_index : qMin(low, p_index);
-        high = qMax(high, p_index);
-    }
+    QSet<int> indices;
 };
+
+// The runs of p_cut's indices (ascending, first and last included) that
+// no other character of the object in p_known separates: kerning entries
+// between two taken characters go with them, a character left between
+// them stays.
+QVector<QPair<int, int>> cutRuns(const QSet<int> &p_cut, const QSet<int> &p_known)
+{
+    QVector<int> taken(p_cut.cbegin(), p_cut.cend());
+    std::sort(taken.begin(), taken.end());
+    QVector<int> kept;
+    for (int k : p_known) {
+        if (!p_cut.contains(k))
+            kept.append(k);
+    }
+    std::sort(kept.begin(), kept.end());
+    QVector<QPair<int, int>> runs;
+    for (int index : taken) {
+        const bool separated = !runs.isEmpty()
+                               && std::upper_bound(kept.cbegin(), kept.cend(), runs.last().second)
+                                          != std::lower_bound(kept.cbegin(), kept.cend(), index);
+        if (runs.isEmpty() || separated)
+            runs.append(qMakePair(index, index));
+        else
+            runs.last().second = index;
+    }
+    return runs;
+}
+
+// Takes codes p_first..p_last (with neighbouring kerning entries) out of a
+// text object of p_page in p_holder, keeping the rest where it was drawn:
+// the object goes when nothing is left, is shifted, cut, or split in two.
+void cutCodes(FPDF_PAGE p_page, FPDF_PAGEOBJECT p_object, VYPDF_OBJECTHOLDER p_holder, int p_first, int p_last)
+{
+    FPDF_PAGEOBJECT object = p_object;
+    int first = p_first;
+    int last = p_last;
+    const int n = VyPDFTextObj_RemoveChars(object, &first, &last, 1, 1, 1);
+    const int total = VyPDFTextObj_CountChars(object);
+    if (n == 0)
+        return;
+    if (n >= total) {
+        if (VyPDFPage_RemoveObjectFrom(p_page, p_holder, object))
+            FPDFPageObj_Destroy(object);
+    } else if (first == 0 && last < total - 1) {
+        VyPDFTextObj_ShiftToChar(object, last + 1);
+        VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+    } else if (first > 0 && last == total - 1) {
+        VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
+    } else {
+        FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(object);
+        int headFirst = first, headLast = total - 1;
+        VyPDFTextObj_RemoveChars(object, &headFirst, &headLast, 0, 0, 0);
+        if (clone) {
+            VyPDFPage_InsertObjectAfter(p_page, p_holder, clone, object, 0);
+            VyPDFTextObj_ShiftToChar(clone, last + 1);
+            int tailFirst = 0, tailLast = last;
+            VyPDFTextObj_RemoveChars(clone, &tailFirst, &tailLast, 0, 0, 0);
+        }
+    }
+}
 
 bool isOwnObject(FPDF_PAGEOBJECT p_object)
 {
@@ -236,26 +305,81 @@ bool isOwnObject(FPDF_PAGEOBJECT p_object)
 
 } // namespace
 
-bool VyPDFPage::canBlackenSelection(QString *p_reason) const
+bool VyPDFPage::canBlackenSelection(QString *p_reason)
+{
+    std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> boxes;
+    return findSelectedBoxText(boxes, p_reason);
+}
+
+bool VyPDFPage::findSelectedBoxText(std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> &p_boxes,
+                                    QString *p_reason)
 {
     VyPDFEngineLocker locker;
+    p_boxes.clear();
     VyPDFPageText *text = m_pageText.get();
     FPDF_TEXTPAGE tp = text ? text->textPage() : nullptr;
     if (!tp)
         return true;
-    // The text of the program's own text boxes and signs lives in the
-    // document's private data as well, which would bring it back.
+    auto refuse = [p_reason](const QString &p_text) {
+        if (p_reason)
+            *p_reason = p_text;
+        return false;
+    };
+    // The text objects of each own box id in page order: the box writer
+    // writes one text object per run, in the order of its runs.
+    QHash<FPDF_PAGEOBJECT, QPair<int, int>> boxObjects; // object -> (id, its number among the id's)
+    QHash<int, int> objectsOfId;
+    QHash<int, int> ordinals; // character index -> its number in its object
+    bool counted = false;
+    QMap<int, QList<VyPDFTextBoxRedactionInterface::BoxChar>> chars;
     const int count = text->charCount();
     for (const VyPDFCharRange &r : text->selectedRanges()) {
         for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
             FPDF_PAGEOBJECT o = VyPDFText_GetCharTextObject(tp, i);
-            if (o && isOwnObject(o)) {
-                if (p_reason)
-                    *p_reason = tr("The selection holds text of text boxes or signs placed with this program. "
-                                   "Edit or remove them instead; nothing was blackened.");
-                return false;
+            if (!o || !isOwnObject(o) || VyPDFText_GetCharType(tp, i) == 1)
+                continue;
+            if (VyPDFPageObj_GetMarkByName(o, "XXVYPDF_Sign"))
+                return refuse(tr("The selection holds text of signs placed with this program. Edit or remove them "
+                                 "instead; nothing was blackened."));
+            if (!counted) {
+                counted = true;
+                const int objects = FPDFPage_CountObjects(m_handle);
+                for (int k = 0; k < objects; ++k) {
+                    FPDF_PAGEOBJECT object = FPDFPage_GetObject(m_handle, k);
+                    FPDF_PAGEOBJECTMARK mark = FPDFPageObj_GetType(object) == FPDF_PAGEOBJ_TEXT
+                                                       ? VyPDFPageObj_GetMarkByName(object, "XXVYPDF_TextFrag")
+                                                       : nullptr;
+                    int id = 0;
+                    if (mark && FPDFPageObjMark_GetParamIntValue(mark, "DocId", &id))
+                        boxObjects.insert(object, qMakePair(id, objectsOfId[id]++));
+                }
+                // Each box character's number among its object's characters.
+                QHash<FPDF_PAGEOBJECT, int> seen;
+                for (int k = 0; k < count; ++k) {
+                    FPDF_PAGEOBJECT object = VyPDFText_GetCharTextObject(tp, k);
+                    if (object && boxObjects.contains(object) && VyPDFText_GetCharType(tp, k) != 1)
+                        ordinals.insert(k, seen[object]++);
+                }
             }
+            const QPair<int, int> place = boxObjects.value(o, qMakePair(0, -1));
+            VyPDFPagePrivateData *data = privateData();
+            auto *item = data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                                 data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                              : nullptr;
+            if (place.second < 0 || !item || !item->textDocumentById(place.first))
+                return refuse(tr("The selection holds text of a header, footer, page number or watermark. Edit it "
+                                 "instead; nothing was blackened."));
+            chars[place.first].append({place.second, ordinals.value(i, -1), unsigned(FPDFText_GetUnicode(tp, i))});
         }
+    }
+    for (auto it = chars.cbegin(); it != chars.cend(); ++it) {
+        std::unique_ptr<VyPDFTextBoxRedactionInterface> box = VyPDFTextBoxRedactionInterface::create();
+        auto *item = dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                privateData()->item(VyPDFPagePrivateData::TextDocumentsItem::Id));
+        if (!box || !box->find(this, item->textDocumentById(it.key()), it.value()))
+            return refuse(tr("The selected text of a text box could not be found in the box; nothing was "
+                             "blackened."));
+        p_boxes.push_back(std::move(box));
     }
     return true;
 }
@@ -280,50 +404,43 @@ bool VyPDFPage::deleteTextRanges(const QList<VyPDFCharRange> &p_ranges, bool p_s
             return;
         ObjectCut &cut = cuts[p_object];
         cut.holder = p_holder;
-        cut.add(p_index);
+        cut.indices.insert(p_index);
+    };
+    // Calls p_call with each code index character p_index stands for: its
+    // own and those of the glyphs drawn again over it.
+    auto codesOf = [tp](int p_index, const std::function<void(FPDF_PAGEOBJECT, VYPDF_OBJECTHOLDER, int)> &p_call) {
+        p_call(VyPDFText_GetCharTextObject(tp, p_index), VyPDFText_GetCharObjectHolder(tp, p_index),
+               VyPDFText_GetCharIndexInObject(tp, p_index));
+        for (int k = 0; k < VyPDFText_CountCharRepeats(tp, p_index); ++k) {
+            FPDF_PAGEOBJECT o = nullptr;
+            VYPDF_OBJECTHOLDER h = nullptr;
+            int index = -1;
+            if (VyPDFText_GetCharRepeat(tp, p_index, k, &o, &h, &index))
+                p_call(o, h, index);
+        }
     };
     const int count = text->charCount();
     for (const VyPDFCharRange &r : p_ranges) {
-        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i) {
-            note(VyPDFText_GetCharTextObject(tp, i), VyPDFText_GetCharObjectHolder(tp, i),
-                 VyPDFText_GetCharIndexInObject(tp, i));
-            // Glyphs drawn again over the character go with it.
-            for (int k = 0; k < VyPDFText_CountCharRepeats(tp, i); ++k) {
-                FPDF_PAGEOBJECT o = nullptr;
-                VYPDF_OBJECTHOLDER h = nullptr;
-                int index = -1;
-                if (VyPDFText_GetCharRepeat(tp, i, k, &o, &h, &index))
-                    note(o, h, index);
-            }
-        }
+        for (int i = qMax(r.first, 0); i <= r.last && i < count; ++i)
+            codesOf(i, note);
+    }
+    if (cuts.isEmpty())
+        return true;
+    // Every character of the objects cut, so that one left between taken
+    // characters of an object stays.
+    QHash<FPDF_PAGEOBJECT, QSet<int>> known;
+    for (int i = 0; i < count; ++i) {
+        codesOf(i, [&](FPDF_PAGEOBJECT p_object, VYPDF_OBJECTHOLDER, int p_index) {
+            if (p_object && p_index >= 0 && cuts.contains(p_object))
+                known[p_object].insert(p_index);
+        });
     }
     for (auto it = cuts.cbegin(); it != cuts.cend(); ++it) {
-        FPDF_PAGEOBJECT object = it.key();
-        int first = it->low;
-        int last = it->high;
-        const int n = VyPDFTextObj_RemoveChars(object, &first, &last, 1, 1, 1);
-        const int total = VyPDFTextObj_CountChars(object);
-        if (n == 0)
-            continue;
-        if (n >= total) {
-            if (VyPDFPage_RemoveObjectFrom(m_handle, it->holder, object))
-                FPDFPageObj_Destroy(object);
-        } else if (first == 0 && last < total - 1) {
-            VyPDFTextObj_ShiftToChar(object, last + 1);
-            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
-        } else if (first > 0 && last == total - 1) {
-            VyPDFTextObj_RemoveChars(object, &first, &last, 0, 0, 0);
-        } else {
-            FPDF_PAGEOBJECT clone = VyPDFPageObj_Clone(object);
-            int headFirst = first, headLast = total - 1;
-            VyPDFTextObj_RemoveChars(object, &headFirst, &headLast, 0, 0, 0);
-            if (clone) {
-                VyPDFPage_InsertObjectAfter(m_handle, it->holder, clone, object, 0);
-                VyPDFTextObj_ShiftToChar(clone, last + 1);
-                int tailFirst = 0, tailLast = last;
-                VyPDFTextObj_RemoveChars(clone, &tailFirst, &tailLast, 0, 0, 0);
-            }
-        }
+        const QVector<QPair<int, int>> runs = cutRuns(it->indices, known.value(it.key()));
+        // From the object's end, so that the codes before a run keep their
+        // indices; a run in the middle leaves its head in the object.
+        for (int r = runs.size() - 1; r >= 0; --r)
+            cutCodes(m_handle, it.key(), it->holder, runs.at(r).first, runs.at(r).second);
     }
     return true;
 }
@@ -336,12 +453,15 @@ bool VyPDFPage::blackenSelectedText(QString *p_reason)
     VyPDFPageText *text = pageText();
     if (!text->hasSelection())
         return true;
-    if (!canBlackenSelection(p_reason))
+    std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> boxes;
+    if (!findSelectedBoxText(boxes, p_reason))
         return false;
     // The quads are taken before the characters leave.
     const QList<VyPDFTextSpan> spans = text->selectionSpans();
     if (!deleteSelectedText(true))
         return false;
+    for (const auto &box : boxes)
+        box->apply();
     for (const VyPDFTextSpan &span : spans) {
         if (span.quad.size() < 4)
             continue;

@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class VyPDFCancelToken;
@@ -20,6 +21,7 @@ class VyPDFDisplayList;
 class VyPDFDocument;
 class VyPDFPagePrivateData;
 class VyPDFPageText;
+class VyPDFTextBoxRedactionInterface;
 struct VyPDFCharRange;
 struct VyPDFTextSpan;
 
@@ -113,12 +115,15 @@ public:
     bool deleteSelectedText(bool p_skipOwn);
     // Redacts the selection: its characters leave the content and black
     // quads cover the selection; the content is regenerated and the text
-    // reloaded. Refuses, changing nothing, when the selection holds text of
-    // the program's own text boxes or signs (p_reason says why). True with
+    // reloaded. Characters of the program's own page text boxes leave the
+    // boxes' stored text too, and those boxes are written again. Refuses,
+    // changing nothing, when the selection holds text of signs or of
+    // document-wide texts (header, footer, page number, watermark), or box
+    // text that cannot be found in its box (p_reason says why). True with
     // nothing selected.
     bool blackenSelectedText(QString *p_reason = nullptr);
     // Whether blackening would be refused, and why.
-    bool canBlackenSelection(QString *p_reason) const;
+    bool canBlackenSelection(QString *p_reason);
     // Turns the selected text into the program's own editable text boxes,
     // one per direction of writing, and cuts the characters the boxes took
     // (text of the program's own boxes and signs, and characters left out,
@@ -160,6 +165,10 @@ public:
     static QSize fullPixelSize(double p_widthPt, double p_heightPt, double p_zoom, int p_viewRotation);
 
 private:
+    // The blackening of the selected characters of the program's own text
+    // boxes, one per box, found in the boxes' text; false (p_reason says
+    // why) when blackening must be refused.
+    bool findSelectedBoxText(std::vector<std::unique_ptr<VyPDFTextBoxRedactionInterface>> &p_boxes, QString *p_reason);
     void loadGeometry();
     // Removes the characters of the ranges from their text objects (see
     // deleteSelectedText).

@@ -529,6 +529,12 @@ void VyPDFPageText::selectAll()
     markStale();
 }
 
+void VyPDFPageText::setSelectedRanges(const QList<VyPDFCharRange> &p_ranges)
+{
+    m_selectedRanges = p_ranges;
+    markStale();
+}
+
 void VyPDFPageText::clearSelection()
 {
     m_selectedRanges.clear();

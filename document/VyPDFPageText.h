@@ -108,6 +108,8 @@ public:
     void setSelection(int p_first, int p_last, bool p_wholeObjects);
     void selectInRect(const QRectF &p_rect, bool p_wholeObjects);
     void selectAll();
+    // Takes ranges kept while the text was not made (valid, in order).
+    void setSelectedRanges(const QList<VyPDFCharRange> &p_ranges);
     void clearSelection();
     bool hasSelection() const { return !m_selectedRanges.isEmpty(); }
     int selectionFirst() const;

@@ -384,6 +384,13 @@ void VyPDFTextSelectTool::updateSelection(VyPDFDocumentSingleView *p_view, bool 
         }
     } else if (bothValid) {
         for (int p = first.page; p <= second.page; ++p) {
+            // Pages between the ends are selected whole without loading
+            // them: a selection over many pages stays small.
+            if (p != first.page && p != second.page) {
+                document->selectWholePageText(p);
+                anySelected = true;
+                continue;
+            }
             VyPDFPageText *text = pageText(p);
             if (!text)
                 continue;
@@ -428,7 +435,6 @@ void VyPDFTextSelectTool::selectAll()
     VyPDFDocument *document = documentView() ? documentView()->pdfDocument() : nullptr;
     if (!isActive() || !view || !document)
         return;
-    documentView()->loadAllPages();
     if (document->pageCount() < 1)
         return;
     // To the end of the last page that has text.

@@ -11,6 +11,7 @@
 #include "VyPDFPage.h"
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
+#include "VyTextFragment.h"
 #include "VyTextLine.h"
 
 #include <fpdf_edit.h>
@@ -252,6 +253,39 @@ void VyPDFTextFragWriter::mark(FPDF_DOCUMENT p_document, FPDF_PAGEOBJECT p_objec
 {
     if (FPDF_PAGEOBJECTMARK mark = FPDFPageObj_AddMark(p_object, m_markName.constData()))
         FPDFPageObjMark_SetIntParam(p_document, p_object, mark, m_paramKey.constData(), p_docId);
+}
+
+QVector<QVector<VyPDFTextFragWriter::WrittenChar>> VyPDFTextFragWriter::writtenCharacters(
+        const VyTextDocument *p_document)
+{
+    QVector<QVector<WrittenChar>> objects;
+    for (int b = 0; p_document && b < p_document->blockCount(); ++b) {
+        const VyTextBlock *block = p_document->block(b);
+        for (const VyTextLine *line : block->lines()) {
+            for (const VyTextLineRun *run : line->runs()) {
+                VyFTFaceHandle *face = run->glyphRun ? run->charFormat.faceHandle() : nullptr;
+                if (!face || !face->face())
+                    continue;
+                // As runText: one character code per written glyph.
+                QVector<WrittenChar> chars;
+                for (const VyFTPositionedGlyph &glyph : run->glyphRun->glyphs()) {
+                    if (!isWritten(glyph))
+                        continue;
+                    const auto *fragment = static_cast<const VyTextFragment *>(glyph.info.source);
+                    WrittenChar c;
+                    c.code = glyph.info.code;
+                    if (fragment) {
+                        c.position = p_document->positionOf(block, fragment->from());
+                        c.length = fragment->length();
+                    }
+                    chars.append(c);
+                }
+                if (!chars.isEmpty())
+                    objects.append(chars);
+            }
+        }
+    }
+    return objects;
 }
 
 int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTextDocument *p_document,

@@ -70,6 +70,19 @@ public:
     // Regenerates the changed content streams and reloads the page text.
     void commitPage(VyPDFPage *p_page);
 
+    // A character as writeTextDocument writes it: the document position and
+    // length (code units) of its fragment and its Unicode value.
+    struct WrittenChar
+    {
+        int position = -1;
+        int length = 0;
+        int code = -1;
+    };
+    // The characters of a laid-out document, one list per text object
+    // writeTextDocument writes (in writing order), one entry per character
+    // code in the object.
+    static QVector<QVector<WrittenChar>> writtenCharacters(const VyTextDocument *p_document);
+
     // The alpha of an image's opacity: min(floor(clamp(opacity) × 256), 255).
     static int imageAlpha(double p_opacity);
     // What a laid-out run is written as: one segment per written glyph and

@@ -1,5 +1,6 @@
 #include "VyPDFTextLayout.h"
 
+#include "VyPDFTextBoxRedactor.h"
 #include "VyPDFTextEditsFromFPDFTextReconstructor.h"
 
 #include "VyPDFDocumentWideTextWriter.h"
@@ -64,4 +65,5 @@ void VyPDFTextLayout::install()
     VyPDFTextLayoutInterface::install(std::make_unique<VyPDFTextLayout>());
     VyPDFTextFragWriterInterface::setFactory([] { return std::make_unique<VyPDFDocumentWideTextWriter>(); });
     VyPDFTextEditsFromFPDFTextReconstructor::install();
+    VyPDFTextBoxRedactor::install();
 }

@@ -92,6 +92,7 @@ private slots:
     void richCommentsAreSearchedAsText();
     void commentsOfTheDocument();
     void copyAndPagesWithText();
+    void selectionOutlivesReleasedPages();
     void highlights();
     void searchStatesAndLocks();
     void metaText();
@@ -256,6 +257,54 @@ void TstVyPDFSearch::copyAndPagesWithText()
     QCOMPARE(d->selectedText(), QString("ou"));
     d->selectAllText();
     QCOMPARE(d->selectedText(), QString("one\n\nthree\nfour"));
+}
+
+void TstVyPDFSearch::selectionOutlivesReleasedPages()
+{
+    VyTextTestDocument doc({W::text(10, 300, 12, "one"), W::text(10, 300, 12, "two"), W::text(10, 300, 12, "three"),
+                            W::text(10, 300, 12, "four")});
+    VyPDFDocument *d = doc.document();
+    auto loaded = [d] {
+        QString s;
+        for (int i = 0; i < d->pageCount(); ++i)
+            s += d->isPageLoaded(i) ? '1' : '0';
+        return s;
+    };
+    // Selecting all loads nothing; copying loads each page only while
+    // reading it.
+    d->selectAllText();
+    QCOMPARE(loaded(), QString("0000"));
+    QCOMPARE(d->selectedText(), QString("one\ntwo\nthree\nfour"));
+    QCOMPARE(loaded(), QString("0000"));
+    QCOMPARE(d->pageCharCount(2), 5);
+    QCOMPARE(loaded(), QString("0000"));
+    // A page made again takes its selection back; what a page selected
+    // goes with it when it is released.
+    QVERIFY(doc.text(2)->hasSelection());
+    QCOMPARE(doc.text(2)->selectionLast(), 4);
+    doc.text(1)->setSelection(1, 2, false);
+    d->releasePage(1);
+    d->releasePage(2);
+    QCOMPARE(loaded(), QString("0000"));
+    QCOMPARE(d->selectedText(), QString("one\nwo\nthree\nfour"));
+    // Page edits move the selection of released pages with their pages.
+    QVERIFY(d->deletePage(0));
+    QCOMPARE(d->selectedText(), QString("wo\nthree\nfour"));
+    QVERIFY(d->insertNewPage(0, 200, 200));
+    QCOMPARE(d->selectedText(), QString("wo\nthree\nfour"));
+    QVERIFY(!d->isPageLoaded(1));
+    QVERIFY(doc.text(1)->hasSelection());
+    // Redaction reaches pages that are not loaded.
+    d->releasePage(1);
+    QString reason;
+    QVERIFY(d->blackenSelectedText(&reason));
+    QCOMPARE(doc.pageText(1), QString("t"));
+    QCOMPARE(doc.pageText(2), QString());
+    d->closeAllPageTexts();
+    for (int i = 0; i < d->pageCount(); ++i)
+        d->releasePage(i);
+    QCOMPARE(d->selectedText(), QString());
+    QCOMPARE(loaded(), QString("0000"));
 }
 
 void TstVyPDFSearch::highlights()

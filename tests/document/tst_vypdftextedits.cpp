@@ -80,6 +80,8 @@ private slots:
     void blackenCoversAndRemoves();
     void ownObjectsAreNotCut();
     void blackenedTextLeavesTheFile();
+    void blackenedTextLeavesAFormXObject_data();
+    void blackenedTextLeavesAFormXObject();
     void blackenedWordLeavesARealFile();
     void simulatedBoldIsRemovedWithItsCharacter();
 };
@@ -90,10 +92,19 @@ void TstVyPDFTextEdits::deleteKeepsTheRestInPlace_data()
     QTest::addColumn<int>("last");
     QTest::addColumn<QString>("left");
     QTest::addColumn<int>("objects");
-    QTest::newRow("middle 3-5") << 3 << 5 << "ABCGHIJ" << 2;
-    QTest::newRow("leading run") << 0 << 2 << "DEFGHIJ" << 1;
-    QTest::newRow("trailing run") << 7 << 9 << "ABCDEFG" << 1;
-    QTest::newRow("all") << 0 << 9 << "" << 0;
+    QTest::addColumn<int>("kept"); // a character between first and last that stays, or -1
+    QTest::addColumn<QByteArray>("content");
+    // Ten codes in one object, with character and word spacing, scaled.
+    const QByteArray ten("BT /F1 14 Tf 1.5 0 0 1 30 200 Tm 2 Tc (ABCDEFGHIJ) Tj ET");
+    QTest::newRow("middle 3-5") << 3 << 5 << "ABCGHIJ" << 2 << -1 << ten;
+    QTest::newRow("leading run") << 0 << 2 << "DEFGHIJ" << 1 << -1 << ten;
+    QTest::newRow("trailing run") << 7 << 9 << "ABCDEFG" << 1 << -1 << ten;
+    QTest::newRow("all") << 0 << 9 << "" << 0 << -1 << ten;
+    // Characters left out of a cut between taken ones stay.
+    QTest::newRow("one kept between") << 2 << 7 << "ABEIJ" << 3 << 4 << ten;
+    // Kerning entries between taken characters go with them.
+    QTest::newRow("across kerning") << 1 << 4 << "AF" << 2 << -1
+                                    << QByteArray("BT /F1 14 Tf 30 200 Td [(AB) -50 (CD) 30 (EF)] TJ ET");
 }
 
 void TstVyPDFTextEdits::deleteKeepsTheRestInPlace()
@@ -102,11 +113,15 @@ void TstVyPDFTextEdits::deleteKeepsTheRestInPlace()
     QFETCH(int, last);
     QFETCH(QString, left);
     QFETCH(int, objects);
-    // Ten codes in one object, with character and word spacing, scaled.
-    VyTextTestDocument doc({QByteArray("BT /F1 14 Tf 1.5 0 0 1 30 200 Tm 2 Tc (ABCDEFGHIJ) Tj ET")});
+    QFETCH(int, kept);
+    QFETCH(QByteArray, content);
+    VyTextTestDocument doc({content});
     const auto page = doc.page(0);
     const auto before = origins(page->pageText());
-    page->pageText()->setSelection(first, last, false);
+    if (kept < 0)
+        page->pageText()->setSelection(first, last, false);
+    else
+        page->pageText()->setSelectedRanges({{first, kept - 1}, {kept + 1, last}});
     QVERIFY(page->deleteSelectedText(true));
     {
         VyPDFEngineLocker locker;
@@ -154,15 +169,17 @@ void TstVyPDFTextEdits::blackenCoversAndRemoves()
 
 void TstVyPDFTextEdits::ownObjectsAreNotCut()
 {
-    // The second line is a text box the program placed itself.
+    // The second line is text the program placed itself.
     VyTextTestDocument doc({W::text(10, 300, 12, "page text") + "/XXVYPDF_TextFrag << /DocId 3 >> BDC "
                             + W::text(10, 280, 12, "text box") + "EMC"});
     VyPDFDocument *d = doc.document();
     const auto page = doc.page(0);
     page->pageText()->selectAll();
     QString reason;
+    // Marked text that is no box of the page's own (a header, footer, page
+    // number or watermark) is refused.
     QVERIFY(!d->blackenSelectedText(&reason));
-    QVERIFY(!reason.isEmpty());
+    QVERIFY2(reason.contains(QStringLiteral("header")), qPrintable(reason));
     QCOMPARE(doc.pageText(0), QString("page text\r\ntext box"));
     QCOMPARE(objectsOfType(page->handle(), FPDF_PAGEOBJ_PATH), 0);
     QVERIFY(!d->isModified());
@@ -202,6 +219,66 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     again.open(f.readAll());
     QVERIFY(!again.pageText(0).contains("Confidential"));
     QVERIFY(again.pageText(0).contains("visible"));
+}
+
+void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject_data()
+{
+    QTest::addColumn<QByteArray>("formText");
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("beside a word") << QByteArray("public Confidential") << false;
+    // The form is left without content, in a file encrypted with AES.
+    QTest::newRow("alone, AES") << QByteArray("Confidential") << true;
+}
+
+void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
+{
+    QFETCH(QByteArray, formText);
+    QFETCH(bool, encrypted);
+    // The word is drawn by a form XObject the page content calls.
+    W pdf;
+    const int form = pdf.addStream(W::text(10, 200, 12, formText),
+                                   "/Type /XObject /Subtype /Form /BBox [0 0 400 400] /Resources "
+                                           + W::fontResources({W::type1Font()}));
+    pdf.addPage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> /XObject << /Fm1 "
+                        + W::ref(form) + " >> >>",
+                W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
+    QByteArray bytes = pdf.build();
+    if (encrypted) {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+        QVERIFY(W::writeFile(plain, bytes));
+        if (QStandardPaths::findExecutable("qpdf").isEmpty())
+            QSKIP("qpdf is not available");
+        QCOMPARE(QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}), 0);
+        QFile f(locked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    VyTextTestDocument doc;
+    doc.open(bytes);
+    const QString before = doc.pageText(0);
+    const int first = before.indexOf(QStringLiteral("Confidential"));
+    QVERIFY2(first > 0, qPrintable(before));
+    doc.text(0)->setSelection(first, first + 11, false);
+    QVERIFY(doc.document()->blackenSelectedText());
+    QVERIFY(!doc.pageText(0).contains(QStringLiteral("Confidential")));
+    const QString path = doc.saveCopy("blackened-form.pdf");
+    QVERIFY(!path.isEmpty());
+    const QByteArray qdf = qdfOf(path);
+    const QString extracted = pdftotextOf(path);
+    if (qdf.isEmpty() || extracted.isEmpty())
+        QSKIP("qpdf or pdftotext is not available");
+    // Neither as literal nor as hex string.
+    QVERIFY(!qdf.contains("Confidential"));
+    QVERIFY(!qdf.toLower().contains(QByteArray("Confidential").toHex()));
+    QVERIFY(extracted.contains(QStringLiteral("visible")));
+    QCOMPARE(extracted.contains(QStringLiteral("public")), formText.contains("public"));
+    QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    QVERIFY(check.waitForFinished(10000));
+    const QByteArray report = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && !report.contains("WARNING"), report.constData());
 }
 
 void TstVyPDFTextEdits::blackenedWordLeavesARealFile()

@@ -627,6 +627,21 @@ private slots:
         QCOMPARE(prompts.first().text, QStringLiteral("The selection belongs to a text area already."));
         QCOMPARE(prompts.first().buttons, int(VyMessageBox::Ok));
 
+        // A character drag from inside the rebuilt text onto the line
+        // below: the rebuilt characters are listed as left out before the
+        // fonts; refused, nothing changes. (The boxes follow the page's
+        // other text in text order, so the drag runs backwards.)
+        prompts.clear();
+        answer = VyMessageBox::No;
+        const QString rebuilt = pageString(f.view.data(), 0);
+        vyDragOnPage(f.single, InWorld, QPointF(60, 336));
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().title, QStringLiteral("Warning"));
+        QVERIFY2(prompts.first().text.contains(QStringLiteral("belong to a text area already.<br/>")),
+                 qPrintable(prompts.first().text));
+        QCOMPARE(pageString(f.view.data(), 0), rebuilt);
+        answer = VyMessageBox::Yes;
+
         // A rectangle over own text and the next line: the problem is listed
         // first, then the fonts; confirmed, the other line becomes a box too.
         prompts.clear();

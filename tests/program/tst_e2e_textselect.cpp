@@ -4,6 +4,11 @@
 // menu. The clipboard holds the line; the saved file has one Highlight whose
 // QuadPoints cover the words, and passes qpdf --check.
 //
+// The second run rebuilds a line of tracemonkey's first page as a text box
+// from the toolbar, blackens a word of the box with the blackening tool and
+// saves: the word has left the page's text, the rest of the line stays
+// (skipped without the corpus).
+//
 // As in the other end-to-end tests the test program doubles as the program
 // (VY_E2E_CHILD): the child runs the program's own entry with a scripted
 // user.
@@ -20,26 +25,35 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+#include "VyPDFPageText.h"
 #include "VyPDFToolManager.h"
 #include "VyPeerProgram.h"
+#include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
+#include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
+#include "fpdf_text.h"
 #include "fpdfview.h"
 #include "vypdf_annot.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
 
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
+const char s_rebuildVar[] = "VY_E2E_REBUILD";
 int s_saveDialogs = 0;
 
 // Helvetica 20 at x 20, baseline 360: "Quill marks" runs to x 120.
@@ -52,32 +66,80 @@ void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseBu
     QApplication::sendEvent(p_view, &e);
 }
 
-class ChildDriver : public VyE2EDriver
+// The scripted users of both runs: once the window's menus are up and the
+// file is open, the text select tool is activated and act() takes the
+// stages from there.
+// Clicks a button of the view's floating text selection toolbar; false
+// while the toolbar is not shown.
+bool clickToolbarButton(VyPDFDocumentSingleView *p_single, int p_button)
+{
+    QToolBar *toolbar = p_single->textSelectToolbar();
+    if (!toolbar || !toolbar->isVisible())
+        return false;
+    for (QAction *action : toolbar->actions()) {
+        auto *command = qobject_cast<VyCommandAction *>(action);
+        if (command && command->commandId() == VyCommandId::TextSelectToolbar + p_button)
+            QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+    }
+    return true;
+}
+
+class TextSelectDriver : public VyE2EDriver
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+    TextSelectDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    virtual void act(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *p_single) = 0;
+
+    // Saves through the main menu's "Save as PDF"; then ends the run.
+    void save(VyMainWidget *p_main, VyPDFDocument *p_document)
+    {
+        // A closed modal box may leave no window active.
+        if (!QApplication::activeWindow())
+            m_window->activateWindow();
+        if (!m_save.step(m_window, p_main->ribbon()->mainButton(), p_main->mainMenu(), p_document, s_saveDialogs))
+            return;
+        vyChildReport(QStringLiteral("saved"));
+        m_stage = -1;
+        finish(0);
+    }
 
 private:
-    enum Stage { WaitForDocument, Select, Copy, Highlight, Save, Done };
-
     void step() override
     {
         auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+        if (m_stage < 0 || !mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton()
+            || !mainWidget->mainMenu())
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
-        switch (m_stage) {
-        case WaitForDocument: {
-            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
-                return;
-            VyActivateToolCommand::Arguments on;
-            if (view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::TextSelect, &on, nullptr)
-                != 0)
-                return;
-            m_stage = Select;
+        if (m_stage > 0) {
+            act(mainWidget, view, single);
             return;
         }
+        if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
+            return;
+        VyActivateToolCommand::Arguments on;
+        if (view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::TextSelect, &on, nullptr) == 0)
+            m_stage = 1;
+    }
+
+    const QString m_source;
+    VyE2ESaveAsPdf m_save;
+};
+
+class ChildDriver : public TextSelectDriver
+{
+public:
+    using TextSelectDriver::TextSelectDriver;
+
+private:
+    enum Stage { WaitForDocument, Select, Copy, Highlight, Save };
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
+    {
+        switch (m_stage) {
         case Select: {
             int page = 0;
             const QPoint from = single->mapPoint(QPointF(21, 366), PdfUserSpace, WidgetPx, &page).toPoint();
@@ -97,40 +159,137 @@ private:
             m_stage = Highlight;
             return;
         case Highlight: {
-            QToolBar *toolbar = single->textSelectToolbar();
-            if (!toolbar || !toolbar->isVisible())
+            if (!clickToolbarButton(single, 0))
                 return;
-            for (QAction *action : toolbar->actions()) {
-                auto *command = qobject_cast<VyCommandAction *>(action);
-                if (command && command->commandId() == VyCommandId::TextSelectToolbar)
-                    QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
-            }
             vyChildReport(QStringLiteral("highlighted"));
             m_stage = Save;
             return;
         }
         case Save:
-            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(),
-                             view ? view->pdfDocument() : nullptr, s_saveDialogs))
-                return;
-            vyChildReport(QStringLiteral("saved"));
-            m_stage = Done;
-            finish(0);
+            save(p_main, view->pdfDocument());
             return;
-        case Done:
+        }
+    }
+};
+
+// The characters of the first page's text.
+QString firstPageText(VyPDFDocument *p_document, VyPDFPageText **p_text)
+{
+    const QSharedPointer<VyPDFPage> page = p_document ? p_document->page(0, true).toStrongRef() : nullptr;
+    VyPDFPageText *text = page ? page->pageText() : nullptr;
+    *p_text = text && text->isLoaded() ? text : nullptr;
+    QString s;
+    VyPDFEngineLocker locker;
+    for (int i = 0; *p_text && i < text->charCount(); ++i)
+        s += QChar(FPDFText_GetUnicode(text->textPage(), i));
+    return s;
+}
+
+// Rebuilds the first line as a text box from the floating toolbar (every
+// question answered Yes), blackens a word of the box by a double click under
+// the blackening tool and saves.
+class RebuildDriver : public TextSelectDriver
+{
+public:
+    using TextSelectDriver::TextSelectDriver;
+
+private:
+    enum Stage { WaitForDocument, Select, Rebuild, Rebuilt, Blacken, Save };
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
+    {
+        VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
+        switch (m_stage) {
+        case Select: {
+            VyPDFPageText *text = nullptr;
+            firstPageText(document, &text);
+            if (!text || text->lineSpans().isEmpty())
+                return;
+            const QPolygonF quad = text->lineSpans().first().quad;
+            const QPointF start = (quad.at(0) + quad.at(3)) / 2, end = (quad.at(1) + quad.at(2)) / 2;
+            const QPointF along = (end - start) / std::max(1.0, QLineF(start, end).length());
+            int page = 0;
+            const QPoint from = single->mapPoint(start + along * 0.5, PdfUserSpace, WidgetPx, &page).toPoint();
+            page = 0;
+            const QPoint to = single->mapPoint(end - along * 0.5, PdfUserSpace, WidgetPx, &page).toPoint();
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(single, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+            send(single, QEvent::MouseMove, to, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            m_line = document->selectedText().simplified();
+            vyChildReport(QStringLiteral("line: ") + m_line);
+            m_stage = Rebuild;
+            return;
+        }
+        case Rebuild: {
+            if (!clickToolbarButton(single, 6))
+                return;
+            m_stage = Rebuilt;
+            return;
+        }
+        case Rebuilt:
+            if (vyToolManager(view)->activeToolId() != VyToolId::HandEdit)
+                return;
+            vyChildReport(QStringLiteral("rebuilt"));
+            // From a turn of its own: the tool first shows its note in a
+            // modal box, which the next steps close.
+            QTimer::singleShot(0, view, [view] {
+                VyActivateToolCommand::Arguments on;
+                view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::TextBlacken, &on, nullptr);
+            });
+            m_stage = Blacken;
+            return;
+        case Blacken: {
+            if (VyMessageBox *box = vyOpenMessageBox()) {
+                vyChildReport(QStringLiteral("note shown"));
+                QTest::mouseClick(box->button(VyMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            if (vyToolManager(view)->activeToolId() != VyToolId::TextBlacken)
+                return;
+            // The line's first word, in the box's text (which follows the
+            // page's other text).
+            const QString word = m_line.section(QLatin1Char(' '), 0, 0);
+            VyPDFPageText *text = nullptr;
+            const int at = firstPageText(document, &text).lastIndexOf(word);
+            VyPDFCharQuad quad;
+            if (word.isEmpty() || at < 0 || !text->charQuad(at + word.size() / 2, quad)) {
+                vyChildReport(QStringLiteral("no word to blacken"));
+                finish(3);
+                return;
+            }
+            int page = 0;
+            const QPoint p = single->mapPoint(quad.boundingRect.center(), PdfUserSpace, WidgetPx, &page).toPoint();
+            send(single, QEvent::MouseButtonPress, p, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, p, Qt::NoButton);
+            send(single, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, p, Qt::NoButton);
+            vyChildReport(QStringLiteral("blackened: ") + word);
+            m_stage = Save;
+            return;
+        }
+        case Save:
+            save(p_main, document);
             return;
         }
     }
 
-    const QString m_source;
-    VyE2ESaveAsPdf m_save;
+    QString m_line;
 };
 
 int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
-    return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
+    if (!qEnvironmentVariableIsSet(s_rebuildVar))
+        return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
+    // Every question of the rebuild is answered Yes, notes with OK.
+    VyUserPrompts::functions().message = [](QWidget *, const QString &p_title, const QString &p_text, int p_buttons,
+                                            int, const QSize &, bool, Qt::TextFormat) {
+        vyChildReport(QStringLiteral("message %1: %2").arg(p_title, QString(p_text).replace('\n', ' ')));
+        return int(p_buttons & VyMessageBox::Yes ? VyMessageBox::Yes : VyMessageBox::Ok);
+    };
+    return vyE2ERunProgram<RebuildDriver>(p_argc, p_argv);
 }
 
 } // namespace
@@ -201,6 +360,51 @@ private slots:
         QVERIFY2(qAbs(q.x2 - 120) < 1.5 && qAbs(q.x2 - q.x4) < 0.5, qPrintable(corners));
         QVERIFY2(q.y1 > 370 && q.y1 < 385 && qAbs(q.y1 - q.y2) < 0.5, qPrintable(corners));
         QVERIFY2(q.y3 < 360 && q.y3 > 350 && qAbs(q.y3 - q.y4) < 0.5, qPrintable(corners));
+    }
+
+    void rebuildBlackenAndSave()
+    {
+        const QString corpusFile = QStringLiteral(VY_CORPUS_DIR "/pdfjs/tracemonkey.pdf");
+        if (!QFile::exists(corpusFile))
+            QSKIP("the corpus is not available");
+        for (const char *program : {"qpdf", "pdftotext"}) {
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                QSKIP("a peer program is missing");
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("tracemonkey.pdf"));
+        const QString target = dir.filePath(QStringLiteral("tracemonkey-saved.pdf"));
+        QVERIFY(QFile::copy(corpusFile, source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_rebuildVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("rebuilt")), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+        QString line, word;
+        for (const QString &l : run.lines) {
+            if (l.startsWith(QStringLiteral("line: ")))
+                line = l.mid(6);
+            if (l.startsWith(QStringLiteral("blackened: ")))
+                word = l.mid(11);
+        }
+        QVERIFY2(!line.isEmpty() && word.size() > 3, log.constData());
+
+        QByteArray checked;
+        QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
+        auto firstPage = [](const QString &p_file) {
+            return QString::fromUtf8(runPeer("pdftotext", {"-f", "1", "-l", "1", p_file, "-"}).output);
+        };
+        const QString before = firstPage(source), after = firstPage(target);
+        // The word once less; the line's other words all still there.
+        QCOMPARE(after.count(word), before.count(word) - 1);
+        for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1))
+            QVERIFY2(after.contains(w), qPrintable(w + QStringLiteral(" is missing in: ") + after.left(400)));
     }
 };
 

@@ -3,11 +3,13 @@
 // spacing, Helvetica and Courier in two columns at several sizes, and a
 // caption turned by 30 degrees. Rebuilt and saved, the page draws the same
 // at 100 dpi in mutool and pdftotext reads the same words; the issues of
-// analysis only, own text and generated characters.
+// analysis only, own text and generated characters; a word blackened
+// inside a text box.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
 #include "../document/VyTextTestDocument.h"
+#include "VyPDFTextFragWriter.h"
 #include "VyPDFTextLayout.h"
 
 #include <fpdf_edit.h>
@@ -125,6 +127,8 @@ private slots:
     void rebuiltPageLooksAndReadsTheSame();
     void issues_data();
     void issues();
+    void blackenedWordLeavesABox_data();
+    void blackenedWordLeavesABox();
 };
 
 void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
@@ -226,6 +230,97 @@ void TestTextReconstruction::issues()
     QVERIFY(again.containsOnly(VyTextEditsGenerationIssue::OnlyOwnContent));
     QVERIFY(again.documents.isEmpty());
     QCOMPARE(objectCount(page.data()), rebuiltObjects);
+}
+
+// The text of a page's text box as stored in its private data.
+QString storedBoxText(VyPDFPage *p_page)
+{
+    VyPDFPagePrivateData *data = p_page->privateData();
+    auto *item = data ? dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                         data->item(VyPDFPagePrivateData::TextDocumentsItem::Id))
+                      : nullptr;
+    QString text;
+    for (const VyPDFPagePrivateData::TextDocument *box :
+         item ? item->textDocuments() : QList<VyPDFPagePrivateData::TextDocument *>()) {
+        VyTextDocument document;
+        document.fromByteArray(box->textData(), ContentLoaded);
+        text += document.toPlainText() + '\n';
+    }
+    return text;
+}
+
+// A word of a text box, blackened: it leaves the page, the box's stored
+// text and the saved file; the rest of the box stays. The box is rebuilt
+// from page text, or placed and written as the text box tool writes it.
+void TestTextReconstruction::blackenedWordLeavesABox_data()
+{
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("rebuilt") << true;
+    QTest::newRow("placed") << false;
+}
+
+void TestTextReconstruction::blackenedWordLeavesABox()
+{
+    QFETCH(bool, rebuilt);
+    VyTextTestDocument doc(
+            {rebuilt ? W::text(50, 300, 12, "keep secret words") + W::text(50, 280, 12, "second line") : QByteArray()});
+    const auto page = doc.page(0);
+    if (rebuilt) {
+        page->selectAllText();
+        QVERIFY(doc.document()->generateTextEditsFromSelection(false).code != 0);
+    } else {
+        auto *item = dynamic_cast<VyPDFPagePrivateData::TextDocumentsItem *>(
+                page->privateData()->item(VyPDFPagePrivateData::TextDocumentsItem::Id));
+        QVERIFY(item);
+        VyPDFPagePrivateData::TextDocument *box = item->createTextDocument();
+        box->setPosition(QPointF(50, 312));
+        box->setSize(QSizeF(200, 40));
+        box->setDocumentSize(QSizeF(200, 40));
+        VyTextDocument text;
+        text.setPlainText(QStringLiteral("keep secret words\nsecond line"));
+        text.setCharFormatAll(format("LiberationSans", 12));
+        box->setTextData(text.toByteArray());
+        const auto place = box->placement(0, 400, 400, 0, VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+        VyPDFTextFragWriter writer;
+        QVERIFY(writer.writeTextDocument(page.data(), box->id(), &text, place.position, place.rotation, true,
+                                         place.size, false, nullptr, false)
+                > 0);
+        writer.commitPage(page.data());
+    }
+    QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("keep secret words")));
+    const QString shown = doc.pageText(0);
+    const int first = shown.indexOf(QStringLiteral("secret"));
+    QVERIFY2(first >= 0, qPrintable(shown));
+    doc.text(0)->setSelection(first, first + 5, false);
+    QString reason;
+    QVERIFY2(doc.document()->blackenSelectedText(&reason), qPrintable(reason));
+    QVERIFY2(!doc.pageText(0).contains(QStringLiteral("secret")), qPrintable(doc.pageText(0)));
+    QVERIFY(doc.pageText(0).contains(QStringLiteral("keep")));
+    QVERIFY(doc.pageText(0).contains(QStringLiteral("words")));
+    QVERIFY(!storedBoxText(page.data()).contains(QStringLiteral("secret")));
+    QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("second line")));
+    // A black quad covers where the word was.
+    const QImage image = page->render(1.0, 0, nullptr, false, false, false, nullptr);
+    const QColor ink = image.pixelColor(qRound(50 + 5.5 * 6), 400 - 303);
+    QVERIFY2(ink.red() < 40 && ink.green() < 40 && ink.blue() < 40, qPrintable(ink.name()));
+
+    const QString saved = doc.saveCopy(QStringLiteral("blackened-box.pdf"));
+    QVERIFY(!saved.isEmpty());
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("qpdf").isEmpty())
+        QSKIP("pdftotext or qpdf is missing");
+    const QString extracted = QString::fromUtf8(runPeer("pdftotext", {saved, "-"}).output);
+    QVERIFY2(!extracted.contains(QStringLiteral("secret")) && extracted.contains(QStringLiteral("words")),
+             qPrintable(extracted));
+    QByteArray check;
+    QVERIFY2(qpdfCheckClean(saved, &check), check.constData());
+    QVERIFY(!runPeer("qpdf", {"--qdf", "--object-streams=disable", saved, "-"}).output.contains("secret"));
+    // Opened again, the box's stored text lacks it.
+    VyTextTestDocument again;
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    again.open(file.readAll());
+    const QString stored = storedBoxText(again.page(0).data());
+    QVERIFY2(stored.contains(QStringLiteral("keep")) && !stored.contains(QStringLiteral("secret")), qPrintable(stored));
 }
 
 QTEST_MAIN(TestTextReconstruction)

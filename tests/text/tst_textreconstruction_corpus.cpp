@@ -83,10 +83,6 @@ void TestTextReconstructionCorpus::everyPage()
     const QString saved = doc.saveCopy("rebuilt.pdf");
     QVERIFY(!saved.isEmpty());
     QByteArray check;
-    // Known engine fault: after its content is rewritten, this AES-encrypted
-    // document saves one stream with a length qpdf has to recover.
-    QEXPECT_FAIL("pdfjs/issue17069.pdf", "rewritten content of an AES-encrypted file saves a bad stream length",
-                 Continue);
     QVERIFY2(qpdfCheckClean(saved, &check) || !plainClean, check.left(2000).constData());
     qInfo("%s: %d pages rebuilt in %lld ms", qPrintable(QFileInfo(file).fileName()), rebuilt, qint64(timer.elapsed()));
 }

@@ -7,13 +7,14 @@
 namespace vy {
 namespace content {
 
-namespace {
-
-// A new buffer holding a copy of data. Throws MuPDF errors.
-fz_buffer *bufferOf(fz_context *ctx, const std::string &data)
+fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, const std::string &data)
 {
+    if (data.empty() && doc && doc->crypt)
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>("\n"), 1);
     return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size());
 }
+
+namespace {
 
 // True when the indirect stream s, one of page's contents, is used
 // elsewhere too: it is a form XObject, or another page lists it among its
@@ -77,7 +78,7 @@ int ContentManager::add(const std::string &data)
     ObjRef ref;
     ObjRef array;
     guarded(ctx, [&] {
-        buf.reset(bufferOf(ctx, data));
+        buf.reset(contentStreamBuffer(ctx, m_doc, data));
         ref.reset(pdf_add_stream(ctx, m_doc, buf.get(), nullptr, 0));
         pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
         if (pdf_is_array(ctx, c)) {
@@ -103,7 +104,7 @@ void ContentManager::set(int i, const std::string &data)
     BufferRef buf;
     ObjRef ref;
     guarded(ctx, [&] {
-        buf.reset(bufferOf(ctx, data));
+        buf.reset(contentStreamBuffer(ctx, m_doc, data));
         pdf_obj *c = pdf_dict_get(ctx, m_dict, PDF_NAME(Contents));
         pdf_obj *s = pdf_is_array(ctx, c) ? pdf_array_get(ctx, c, i) : c;
         if (pdf_is_stream(ctx, s) && pdf_is_indirect(ctx, s) && !usedElsewhere(ctx, m_doc, m_dict, s)) {

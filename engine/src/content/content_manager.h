@@ -12,6 +12,13 @@
 namespace vy {
 namespace content {
 
+// A new buffer holding a copy of a content stream's data for doc. In an
+// encrypted document it is never empty: MuPDF writes an encrypted stream
+// of no bytes with the length its encryption would give but without the
+// data, so readers must repair the file; a lone line feed draws the same.
+// Throws MuPDF errors.
+fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, const std::string &data);
+
 class ContentManager
 {
 public:

@@ -286,8 +286,7 @@ void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms
     form->dirtyStreams.clear();
     BufferRef data;
     guarded(ctx, [&] {
-        data.reset(
-                fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(buf.data()), buf.size()));
+        data.reset(contentStreamBuffer(ctx, form->doc, buf));
         pdf_update_stream(ctx, form->doc, form->dict.get(), data.get(), 0);
     });
     for (auto &o : form->objects) {
