@@ -300,7 +300,7 @@ private:
 
 const char s_scriptAnswerVar[] = "VY_E2E_SCRIPT_ANSWER";
 
-// Types 2 into A, -1.5 (refused) then 3 into B, answering the script
+// Types 2 into A, -1 (refused) then 3 into B, answering the script
 // question as VY_E2E_SCRIPT_ANSWER says ("allow" or "deny", kept until the
 // document closes), saves a copy and reports how often it was asked.
 class ScriptFillDriver : public VyE2EDriver
@@ -345,7 +345,7 @@ protected:
             m_stage = 1;
             return;
         case 1:
-            type(150, 665, QStringLiteral("-1.5"));
+            type(150, 665, QStringLiteral("-1"));
             m_stage = 2;
             return;
         case 2:
@@ -611,14 +611,14 @@ void TestEndToEndForms::fillWithScripts_data()
     QTest::addColumn<bool>("shownFormatted"); // other readers draw Total as "5.00"
     QTest::newRow("allowed") << "allow"
                              << QList<QByteArray> {"\"value\": \"u:2\"", "\"value\": \"u:3\"", "\"value\": \"u:5\""}
-                             << QList<QByteArray> {"-1.5"} << true;
+                             << QList<QByteArray> {"\"value\": \"u:-1\""} << true;
     QTest::newRow("not allowed") << "deny" << QList<QByteArray> {"\"value\": \"u:2\""}
                                  << QList<QByteArray> {"\"value\": \"u:5\""} << false;
 }
 
 // The program asks before the form's scripts run, once while the document
 // is open when the answer is kept: allowed, the keystroke, validate,
-// calculate and format scripts run (-1.5 refused, Total 5 shown as 5.00);
+// calculate and format scripts run (-1 refused, Total 5 shown as 5.00);
 // not allowed, none runs and Total stays empty.
 void TestEndToEndForms::fillWithScripts()
 {
