@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 // The bounds of the pixels in area (grown by 4 pixels) that differ from
 // white: where a peer's rendering put ink.
@@ -26,6 +27,12 @@ inline int boundsOffset(const QRect &a, const QRect &b)
         return a.isEmpty() == b.isEmpty() ? 0 : 1 << 20;
     return qMax(qMax(qAbs(a.left() - b.left()), qAbs(a.right() - b.right())),
                 qMax(qAbs(a.top() - b.top()), qAbs(a.bottom() - b.bottom())));
+}
+
+// A box as "x,y widthxheight", for failure messages.
+inline QString boxText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 // The largest difference of one colour channel between two images of the

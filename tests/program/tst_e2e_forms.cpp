@@ -5,7 +5,9 @@
 //
 // Filling a test-made form with mouse and keys in the program's view: the
 // typed value and the ticked box are written into the fields, drawn in the
-// page, and saved; a form with scripts asks first and calculates.
+// page, and saved; a form with scripts asks first and calculates, and its
+// check box, radios, combo and list take clicks through the window; qpdf
+// reads every saved value, mutool and pdftoppm draw them as we do.
 //
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (VyMain::run, all that main() does) with private folders and reports what
@@ -22,11 +24,15 @@
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFSecurityCheckWidgets.h"
+#include "VyInkBounds.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 #include "VyMessageBox.h"
 #include "VyTestModalAnswers.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
+
+#include "fpdfview.h"
 
 #include <QApplication>
 #include <QColor>
@@ -173,28 +179,57 @@ bool reportFieldInk(QWidget *p_view)
 
 const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
 
-// The form the fill test types into: text field A at (50 700)-(250 730),
-// check box C at (50 650)-(70 670) on a 612 x 792 page.
-// A page of 612 x 792 with the given widgets, all of them fields of the
-// AcroForm, which has Helvetica as /Helv.
-// The widgets listed in p_calculated (by index) form the calculation order.
-QByteArray formOf(const QList<QByteArray> &p_widgets, const QList<int> &p_calculated = {})
+// A field whose widgets are kids of its own: p_entries are the field's,
+// p_kids index the widgets (in formOf's list) that belong to it.
+struct FormGroup
 {
-    VyTestPdfWriter pdf;
+    QByteArray entries;
+    QList<int> kids;
+};
+
+// A page of 612 x 792 with the given widgets, each a field of the AcroForm
+// unless a group holds it; the AcroForm has Helvetica as /Helv.
+// The widgets listed in p_calculated (by index) form the calculation order.
+// pdf may hold objects the widgets refer to already.
+QByteArray formOf(const QList<QByteArray> &p_widgets, const QList<int> &p_calculated = {},
+                  const QList<FormGroup> &p_groups = {}, VyTestPdfWriter pdf = VyTestPdfWriter())
+{
     const int page = pdf.addPage("/MediaBox [0 0 612 792]");
-    QList<QByteArray> refs;
-    for (const QByteArray &widget : p_widgets)
-        refs << VyTestPdfWriter::ref(pdf.addAnnotation(page, "/Subtype /Widget /F 4 " + widget));
+    QList<int> groups;
+    for (int g = 0; g < p_groups.size(); ++g)
+        groups << pdf.reserve();
+    QList<QByteArray> refs, fields;
+    for (int i = 0; i < p_widgets.size(); ++i) {
+        QByteArray entries = "/Subtype /Widget /F 4 " + p_widgets.at(i);
+        bool kid = false;
+        for (int g = 0; g < p_groups.size(); ++g) {
+            if (p_groups.at(g).kids.contains(i)) {
+                entries += " /Parent " + VyTestPdfWriter::ref(groups.at(g));
+                kid = true;
+            }
+        }
+        refs << VyTestPdfWriter::ref(pdf.addAnnotation(page, entries));
+        if (!kid)
+            fields << refs.last();
+    }
+    for (int g = 0; g < p_groups.size(); ++g) {
+        QList<QByteArray> kids;
+        for (int i : p_groups.at(g).kids)
+            kids << refs.value(i);
+        pdf.set(groups.at(g), "<< " + p_groups.at(g).entries + " /Kids [" + kids.join(' ') + "] >>");
+        fields << VyTestPdfWriter::ref(groups.at(g));
+    }
     QList<QByteArray> calculated;
     for (int i : p_calculated)
         calculated << refs.value(i);
-    const QByteArray fields = refs.join(' '), order = calculated.join(' ');
-    pdf.setCatalogEntries("/AcroForm << /CO [" + order + "] /Fields [" + fields
+    pdf.setCatalogEntries("/AcroForm << /CO [" + calculated.join(' ') + "] /Fields [" + fields.join(' ')
                           + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
                             "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
     return pdf.build();
 }
 
+// The form the fill test types into: text field A at (50 700)-(250 730),
+// check box C at (50 650)-(70 670) on a 612 x 792 page.
 QByteArray fillForm()
 {
     return formOf({"/FT /Tx /T (A) /Rect [50 700 250 730] /MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)",
@@ -202,23 +237,48 @@ QByteArray fillForm()
                    "/AP << /N << /Yes << >> /Off << >> >> >>"});
 }
 
+// The widgets of the sum form in page space (x, y of the lower left corner,
+// width, height): the three text fields, the
+// check box, the two radios, the combo and the list.
+const QRectF s_sumWidgets[] = {{50, 700, 200, 30}, {50, 650, 200, 30}, {50, 600, 200, 30},  {300, 700, 20, 20},
+                               {300, 650, 20, 20}, {350, 650, 20, 20}, {300, 600, 150, 30}, {300, 480, 150, 70}};
+
 // A sum form with scripts: A and B take digits (keystroke script), B
 // refuses negative values (validate script), Total is A + B (calculate
-// script) shown with two decimals (format script).
+// script) shown with two decimals (format script). Beside them a check box
+// Agree, radios Size (S, L), a combo Color (Red, Green, Blue) and a list
+// Fruit (Apple, Banana, Cherry), all empty.
 QByteArray scriptForm()
 {
     const auto js = [](const QByteArray &code) {
         return "<< /S /JavaScript /JS " + VyTestPdfWriter::literal(code) + " >>";
     };
+    const auto rect = [](int index) {
+        const QRectF r = s_sumWidgets[index];
+        return "/Rect [" + QByteArray::number(r.left()) + ' ' + QByteArray::number(r.top()) + ' '
+               + QByteArray::number(r.right()) + ' ' + QByteArray::number(r.bottom()) + "] ";
+    };
+    // The buttons' looks: a frame, filled inside when on.
+    VyTestPdfWriter pdf;
+    const QByteArray box = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+    const QByteArray frame = "0 G 1 w 0.5 0.5 19 19 re S";
+    const QByteArray onLook = VyTestPdfWriter::ref(pdf.addStream(frame + " 0 g 5 5 10 10 re f", box));
+    const QByteArray offLook = VyTestPdfWriter::ref(pdf.addStream(frame, box));
+    const auto states = [&](const QByteArray &on) {
+        return "/AS /Off /AP << /N << /" + on + ' ' + onLook + " /Off " + offLook + " >> >> ";
+    };
     const QByteArray digits = "/K " + js("event.rc = event.willCommit || /^[0-9.-]*$/.test(event.change);");
     const QByteArray look = " /MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)";
-    return formOf({"/FT /Tx /T (A) /Rect [50 700 250 730]" + look + " /AA << " + digits + " >>",
-                   "/FT /Tx /T (B) /Rect [50 650 250 680]" + look + " /AA << " + digits + " /V "
+    return formOf({"/FT /Tx /T (A) " + rect(0) + look + " /AA << " + digits + " >>",
+                   "/FT /Tx /T (B) " + rect(1) + look + " /AA << " + digits + " /V "
                            + js("if (event.value < 0) event.rc = false;") + " >>",
-                   "/FT /Tx /T (Total) /Rect [50 600 250 630]" + look + " /AA << /C "
+                   "/FT /Tx /T (Total) " + rect(2) + look + " /AA << /C "
                            + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);")
-                           + " /F " + js("event.value = util.printf('%.2f', event.value);") + " >>"},
-                  {2});
+                           + " /F " + js("event.value = util.printf('%.2f', event.value);") + " >>",
+                   "/FT /Btn /T (Agree) " + rect(3) + states("Yes"), rect(4) + states("S"), rect(5) + states("L"),
+                   "/FT /Ch /Ff 131072 /T (Color) /Opt [(Red) (Green) (Blue)] " + rect(6) + look,
+                   "/FT /Ch /T (Fruit) /Opt [(Apple) (Banana) (Cherry)] " + rect(7) + look},
+                  {2}, {{"/FT /Btn /Ff 49152 /T (Size)", {4, 5}}}, pdf);
 }
 
 // The single view showing p_source in p_window once the form environment
@@ -300,9 +360,12 @@ private:
 
 const char s_scriptAnswerVar[] = "VY_E2E_SCRIPT_ANSWER";
 
-// Types 2 into A, -1.5 (refused) then 3 into B, answering the script
-// question as VY_E2E_SCRIPT_ANSWER says ("allow" or "deny", kept until the
-// document closes), saves a copy and reports how often it was asked.
+// Through the top-level window as with a real pointer and keyboard: types
+// 2 into A, -1 (refused) then 3 into B, ticks Agree, picks the radio L,
+// Green from the combo's drop list and Banana in the list, clicks beside
+// the fields, answering the script question as VY_E2E_SCRIPT_ANSWER says
+// ("allow" or "deny", kept until the document closes), saves a copy and
+// reports how often it was asked.
 class ScriptFillDriver : public VyE2EDriver
 {
 public:
@@ -328,39 +391,56 @@ protected:
     void step() override
     {
         VyPDFDocumentSingleView *view = boundView(m_window, m_source);
-        if (!view)
+        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
+        if (!view || !window)
             return;
-        const auto type = [view](double x, double y, const QString &text) {
-            int page = 0;
-            const QPoint at = view->mapPoint(QPointF(x, y), PdfUserSpace, WidgetPx, &page, false).toPoint();
-            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::keyClicks(view, text);
-            QTest::keyClick(view, Qt::Key_Tab);
+        // One click (at a point of the page) and the keys typed after it,
+        // each ended by Tab, per step.
+        struct Input
+        {
+            QPointF at;
+            const char *keys;
         };
-        switch (m_stage) {
-        case 0:
+        static const Input inputs[] = {
+                {{150, 715}, "2"}, {{150, 665}, "-1"}, {{150, 665}, "3"}, // A, then B twice
+                {{310, 710}, ""}, // Agree
+                {{360, 660}, ""}, // the radio L
+                {{375, 615}, ""}, // the combo's drop list opens below it
+                {{375, 580}, ""}, // its second row: Green
+                {{375, 530}, ""}, // the list's second row: Banana
+                {{500, 300}, ""}, // the page beside the fields
+        };
+        const int count = int(sizeof(inputs) / sizeof(inputs[0]));
+        if (m_stage == 0) {
             m_window->activateWindow();
-            view->setFocus();
-            type(150, 715, QStringLiteral("2"));
             m_stage = 1;
             return;
-        case 1:
-            type(150, 665, QStringLiteral("-1.5"));
-            m_stage = 2;
-            return;
-        case 2:
-            type(150, 665, QStringLiteral("3"));
-            m_stage = 3;
-            return;
-        case 3: {
-            const int saved = saveFilledCopy(view->pdfDocument());
-            vyChildReport(QStringLiteral("scripts saved=%1 questions=%2").arg(saved).arg(m_questions));
-            m_stage = 4;
-            finish(0);
+        }
+        if (m_stage == 1) {
+            if (QGuiApplication::focusWindow() == window)
+                m_stage = 2;
             return;
         }
-        default:
+        if (m_stage < 2 + count) {
+            const Input &input = inputs[m_stage - 2];
+            int page = 0;
+            const QPoint at =
+                    view->mapTo(m_window, view->mapPoint(input.at, PdfUserSpace, WidgetPx, &page, false).toPoint());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            if (*input.keys) {
+                for (const char *key = input.keys; *key; ++key)
+                    QTest::keyClick(window, *key);
+                QTest::keyClick(window, Qt::Key_Tab);
+            }
+            ++m_stage;
             return;
+        }
+        if (m_stage == 2 + count) {
+            const int saved = saveFilledCopy(view->pdfDocument());
+            vyChildReport(QStringLiteral("scripts saved=%1 questions=%2").arg(saved).arg(m_questions));
+            ++m_stage;
+            finish(0);
         }
     }
 
@@ -451,6 +531,27 @@ QByteArray acroFormJson(const QString &p_file)
     process.start(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=acroform"), p_file});
     process.waitForFinished(60000);
     return process.readAllStandardOutput();
+}
+
+// Our own rendering of the first page of p_file, p_size pixels, with its
+// annotations' appearances on white.
+QImage renderedPage(const QString &p_file, const QSize &p_size)
+{
+    QImage image(p_size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FPDF_InitLibrary();
+    if (FPDF_DOCUMENT document = FPDF_LoadDocument(QFile::encodeName(p_file).constData(), nullptr)) {
+        if (FPDF_PAGE page = FPDF_LoadPage(document, 0)) {
+            FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(image.width(), image.height(), FPDFBitmap_BGRx, image.bits(),
+                                                     image.bytesPerLine());
+            FPDF_RenderPageBitmap(bitmap, page, 0, 0, image.width(), image.height(), 0, FPDF_ANNOT);
+            FPDFBitmap_Destroy(bitmap);
+            FPDF_ClosePage(page);
+        }
+        FPDF_CloseDocument(document);
+    }
+    FPDF_DestroyLibrary();
+    return image;
 }
 
 int childMain(int p_argc, char **p_argv)
@@ -611,15 +712,17 @@ void TestEndToEndForms::fillWithScripts_data()
     QTest::addColumn<bool>("shownFormatted"); // other readers draw Total as "5.00"
     QTest::newRow("allowed") << "allow"
                              << QList<QByteArray> {"\"value\": \"u:2\"", "\"value\": \"u:3\"", "\"value\": \"u:5\""}
-                             << QList<QByteArray> {"-1.5"} << true;
+                             << QList<QByteArray> {"\"value\": \"u:-1\""} << true;
     QTest::newRow("not allowed") << "deny" << QList<QByteArray> {"\"value\": \"u:2\""}
                                  << QList<QByteArray> {"\"value\": \"u:5\""} << false;
 }
 
 // The program asks before the form's scripts run, once while the document
 // is open when the answer is kept: allowed, the keystroke, validate,
-// calculate and format scripts run (-1.5 refused, Total 5 shown as 5.00);
-// not allowed, none runs and Total stays empty.
+// calculate and format scripts run (-1 refused, Total 5 shown as 5.00);
+// not allowed, none runs and Total stays empty. Either way the box is
+// ticked, the radio, combo entry and list entry picked, and pdftoppm draws
+// every field where we do.
 void TestEndToEndForms::fillWithScripts()
 {
     QFETCH(QString, answer);
@@ -642,6 +745,11 @@ void TestEndToEndForms::fillWithScripts()
     const QByteArray json = acroFormJson(target);
     if (json.isEmpty())
         QSKIP("qpdf is not installed");
+    // Scripts or not, the ticked, picked and chosen values are saved.
+    holds << "\"value\": \"/Yes\""
+          << "\"value\": \"/L\""
+          << "\"value\": \"u:Green\""
+          << "\"value\": \"u:Banana\"";
     for (const QByteArray &part : holds)
         QVERIFY2(json.contains(part), json.constData());
     for (const QByteArray &part : lacks)
@@ -657,6 +765,38 @@ void TestEndToEndForms::fillWithScripts()
     QVERIFY(text.waitForFinished(60000));
     const QByteArray shown = text.readAllStandardOutput();
     QVERIFY2(shown.contains("5.00") == shownFormatted, shown.constData());
+
+    // pdftoppm puts each field's ink where our own rendering of the saved
+    // file does: the whole widget, and inside its frame, where the value
+    // is drawn (the filled fields show something there).
+    const QString poppler = dir.filePath(QStringLiteral("poppler"));
+    const VyPeerRun drawn =
+            runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", target, poppler}, 60000);
+    if (drawn.exitCode == -1)
+        QSKIP("pdftoppm is not installed");
+    QCOMPARE(drawn.exitCode, 0);
+    const QImage theirs = QImage(poppler + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QImage ours = renderedPage(target, QSize(612, 792));
+    QCOMPARE(theirs.size(), ours.size());
+    QStringList problems;
+    for (int i = 0; i < int(sizeof(s_sumWidgets) / sizeof(s_sumWidgets[0])); ++i) {
+        const QRectF r = s_sumWidgets[i];
+        const QRect area = QRectF(r.left(), 792 - r.bottom(), r.width(), r.height()).toAlignedRect();
+        const bool filled = i == 2 ? shownFormatted : i != 4; // Total with scripts; the radio S stays off
+        for (const int inset : {0, 6}) {
+            const QRect a = inkBounds(ours, area.adjusted(inset, inset, -inset, -inset));
+            const QRect b = inkBounds(theirs, area.adjusted(inset, inset, -inset, -inset));
+            const QString where = QStringLiteral("widget %1 inset %2: ours %3, pdftoppm's %4")
+                                          .arg(i)
+                                          .arg(inset)
+                                          .arg(boxText(a), boxText(b));
+            if (boundsOffset(a, b) > 2)
+                problems << where;
+            else if (inset > 0 && a.isEmpty() == filled)
+                problems << where + (filled ? QStringLiteral(" (blank)") : QStringLiteral(" (not blank)"));
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 int main(int argc, char **argv)

@@ -74,10 +74,12 @@ fz_matrix uprightPlacement(fz_rect rect, fz_matrix place, fz_matrix userToDevice
     return fz_concat(place, upright);
 }
 
-// Records the annotation into list: its appearance as a
-// form XObject, so MuPDF applies its Matrix, BBox clip, group and
-// resources exactly as for any form. False when it draws nothing. Throws
-// MuPDF errors; holds no scoped wrapper.
+// Records the annotation into list: its appearance as a form XObject, so
+// MuPDF applies its Matrix, BBox clip, group and resources exactly as for
+// any form. The form is shown straight, not through a Do operator, so an
+// appearance stream whose dictionary lacks /Subtype /Form (which other
+// readers draw) is drawn too. False when it draws nothing. Throws MuPDF
+// errors; holds no scoped wrapper.
 bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_list *list, fz_matrix userToDevice,
                fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter, fz_cookie *cookie)
 {
@@ -85,31 +87,29 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_li
     fz_matrix place;
     if (!ap || !placement(ctx, annot, ap, place))
         return false;
+    // As for a form drawn by Do: its own optional content can hide it.
+    const char *usage = printing ? "Print" : "View";
+    pdf_obj *oc = pdf_dict_get(ctx, ap, PDF_NAME(OC));
+    if (oc && pdf_is_ocg_hidden(ctx, doc, nullptr, usage, oc))
+        return false;
     if (pdf_dict_get_int(ctx, annot, PDF_NAME(F)) & NoRotate)
         place = uprightPlacement(pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect)), place, userToDevice);
     else
         place = fz_concat(place, userToDevice);
 
-    pdf_obj *res = nullptr;
-    fz_buffer *contents = nullptr;
     fz_device *dev = nullptr;
     pdf_processor *proc = nullptr;
-    fz_var(res);
-    fz_var(contents);
     fz_var(dev);
     fz_var(proc);
     fz_try(ctx)
     {
-        res = pdf_new_dict(ctx, doc, 1);
-        pdf_obj *xobjects = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
-        pdf_dict_puts(ctx, xobjects, "Ap", ap);
-        contents = fz_new_buffer(ctx, 32);
-        fz_append_string(ctx, contents, "q /Ap Do Q");
         dev = fz_new_list_device(ctx, list);
         if (defaults)
             fz_set_default_colorspaces(ctx, dev, defaults);
-        proc = pdf_new_run_processor(ctx, dev, place, printing ? "Print" : "View", nullptr, defaults, cookie);
-        pdf_process_glyph(ctx, proc, doc, res, contents);
+        proc = pdf_new_run_processor(ctx, dev, place, usage, nullptr, defaults, cookie);
+        proc->op_q(ctx, proc);
+        proc->op_Do_form(ctx, proc, "Ap", ap, nullptr);
+        proc->op_Q(ctx, proc);
         pdf_close_processor(ctx, proc);
         fz_close_device(ctx, dev);
     }
@@ -117,8 +117,6 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_li
     {
         pdf_drop_processor(ctx, proc);
         fz_drop_device(ctx, dev);
-        fz_drop_buffer(ctx, contents);
-        pdf_drop_obj(ctx, res);
     }
     fz_catch(ctx) fz_rethrow(ctx);
     return true;

@@ -369,15 +369,16 @@ void TestEngineRender::annotations_data()
     QTest::addColumn<QString>("expected"); // one colour letter per probe: w white, b blue, y yellow
     // Probes: A plain(Print), B Hidden, C NoView+Print, D widget /AS Off, E no Print flag,
     // F /CA 0.5 (not applied over an appearance, which carries its own opacity), G scaled appearance,
-    // H open popup (never drawn), I Matrix-rotated appearance.
-    QTest::newRow("no annotations") << 0 << "wwwwwwwww";
-    QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwybbbwb";
-    QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywbbwb";
-    // Form fields alone, as a form environment draws them: only the widget.
-    QTest::newRow("form fields") << int(VYPDF_RENDER_FORM_FIELDS) << "wwwywwwww";
-    QTest::newRow("form fields printing") << int(VYPDF_RENDER_FORM_FIELDS | FPDF_PRINTING) << "wwwywwwww";
+    // H open popup (never drawn), I Matrix-rotated appearance, J a check box whose appearance streams lack
+    // /Type and /Subtype (other readers draw them as forms).
+    QTest::newRow("no annotations") << 0 << "wwwwwwwwww";
+    QTest::newRow("screen") << int(FPDF_ANNOT) << "bwwybbbwbb";
+    QTest::newRow("printing") << int(FPDF_ANNOT | FPDF_PRINTING) << "bwbywbbwbb";
+    // Form fields alone, as a form environment draws them: only the widgets.
+    QTest::newRow("form fields") << int(VYPDF_RENDER_FORM_FIELDS) << "wwwywwwwwb";
+    QTest::newRow("form fields printing") << int(VYPDF_RENDER_FORM_FIELDS | FPDF_PRINTING) << "wwwywwwwwb";
     QTest::newRow("form fields with annotations")
-            << int(VYPDF_RENDER_FORM_FIELDS | FPDF_ANNOT | FPDF_PRINTING) << "bwbywbbwb";
+            << int(VYPDF_RENDER_FORM_FIELDS | FPDF_ANNOT | FPDF_PRINTING) << "bwbywbbwbb";
 }
 
 void TestEngineRender::annotations()
@@ -393,6 +394,8 @@ void TestEngineRender::annotations()
     // A box drawn in 0..10 x -10..0 and turned back up by its Matrix.
     const int turned = b.addStream("0 0 1 rg 0 -10 10 10 re f",
                                    "/Type /XObject /Subtype /Form /BBox [0 -10 10 0] /Matrix [0 1 -1 0 0 0]");
+    const int bare = b.addStream("0 0 1 rg 0 0 30 30 re f", "/BBox [0 0 30 30]");
+    const int bareOff = b.addStream("1 1 0 rg 0 0 30 30 re f", "/BBox [0 0 30 30]");
     auto annot = [&](const QByteArray &entries) { b.addAnnotation(page, entries); };
     const QByteArray ap = " /AP << /N " + VyTestPdfWriter::ref(blue) + " >>";
     annot("/Subtype /Square /F 4 /Rect [10 10 40 40]" + ap);
@@ -405,6 +408,8 @@ void TestEngineRender::annotations()
     annot("/Subtype /Stamp /F 4 /Rect [60 60 90 90] /AP << /N " + VyTestPdfWriter::ref(small) + " >>");
     annot("/Subtype /Popup /F 4 /Open true /Rect [110 60 140 90]" + ap);
     annot("/Subtype /Link /F 4 /Rect [200 10 230 40] /AP << /N " + VyTestPdfWriter::ref(turned) + " >>");
+    annot("/Subtype /Widget /FT /Btn /F 4 /AS /Yes /Rect [200 60 230 90] /AP << /N << /Yes "
+          + VyTestPdfWriter::ref(bare) + " /Off " + VyTestPdfWriter::ref(bareOff) + " >> >>");
     const OpenPage open(b.build());
     QVERIFY(open.doc);
     const FilledBitmap bmp(240, 100, 0, 0xFFFFFFFF);
@@ -412,7 +417,7 @@ void TestEngineRender::annotations()
 
     // Probe centres in device pixels (y downwards).
     const QPoint probes[] = {{25, 75}, {75, 75}, {125, 75}, {175, 75}, {175, 25},
-                             {25, 25}, {75, 25}, {125, 25}, {215, 75}};
+                             {25, 25}, {75, 25}, {125, 25}, {215, 75}, {215, 25}};
     for (int i = 0; i < expected.size(); ++i) {
         const Pixel px = pixelAt(bmp, probes[i].x(), probes[i].y());
         bool ok = false;

@@ -531,15 +531,8 @@ void TestEngineFormFill::peers()
     QCOMPARE(poppler.size(), ours.size());
     for (const QRect &area : qAsConst(areas)) {
         const QRect a = inkBounds(ours, area), b = inkBounds(poppler, area);
-        QVERIFY2(boundsOffset(a, b) <= 2, qPrintable(QStringLiteral("ours %1,%2 %3x%4, poppler %5,%6 %7x%8")
-                                                             .arg(a.x())
-                                                             .arg(a.y())
-                                                             .arg(a.width())
-                                                             .arg(a.height())
-                                                             .arg(b.x())
-                                                             .arg(b.y())
-                                                             .arg(b.width())
-                                                             .arg(b.height())));
+        QVERIFY2(boundsOffset(a, b) <= 2,
+                 qPrintable(QStringLiteral("ours %1, poppler %2").arg(boxText(a), boxText(b))));
     }
 }
 

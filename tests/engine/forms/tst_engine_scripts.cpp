@@ -308,8 +308,10 @@ void TestEngineScripts::fieldScripts_data()
     QTest::newRow("letters refused by keystroke")
             << "2x"
             << "1" << QByteArray("(2)") << QByteArray("(1)") << QByteArray("(3)") << QByteArray("(3.00)");
-    // Debian's MuJS reads "-1" as NaN (a decimal negative converts).
     QTest::newRow("negative refused by validate")
+            << "2"
+            << "-1" << QByteArray("(2)") << QByteArray("<none>") << QByteArray("(2)") << QByteArray("(2.00)");
+    QTest::newRow("negative decimal refused by validate")
             << "2"
             << "-1.5" << QByteArray("(2)") << QByteArray("<none>") << QByteArray("(2)") << QByteArray("(2.00)");
     QTest::newRow("validate changes the value")
