@@ -30,8 +30,12 @@
 #include "VyTextDocument.h"
 #include "VyTextFormatItems.h"
 #include "VyUserPrompts.h"
+#include "VyColorPickItems.h"
+#include "VyCommandAction.h"
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
+#include "VyMenu.h"
+#include "VyStateBasedUndoRedoHistory.h"
 #include "startup/VyMain.h"
 
 #include "fpdf_text.h"
@@ -39,6 +43,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +79,36 @@ void reportBox(VyPDFTextEditor *p_editor)
     }
 }
 
+// "last colour <name>": the colour of the last character.
+void reportLastColor(VyPDFTextEditor *p_editor)
+{
+    p_editor->cursor()->setPosition(p_editor->document()->toPlainText().size(), false);
+    vyChildReport(QStringLiteral("last colour ") + p_editor->currentCharFormat().color().name());
+}
+
+// The reddest colour of the text colour button's menu, clicked.
+bool pickRed(QWidget *p_formatItem)
+{
+    for (auto *button : p_formatItem->findChildren<VyColorPickMenuCustomRibbonToolButton *>()) {
+        if (!button->commandAction() || button->commandAction()->commandId() != VyCommandId::EditTextColor)
+            continue;
+        QPushButton *reddest = nullptr;
+        int best = -1000;
+        for (QPushButton *swatch : button->menu()->findChildren<QPushButton *>()) {
+            const QColor color = swatch->property("color").value<QColor>();
+            const int redness = color.red() - color.green() - color.blue();
+            if (color.isValid() && redness > best) {
+                best = redness;
+                reddest = swatch;
+            }
+        }
+        if (reddest)
+            reddest->click();
+        return reddest != nullptr;
+    }
+    return false;
+}
+
 class ChildDriver : public VyE2EDriver
 {
 public:
@@ -82,7 +117,35 @@ public:
     { }
 
 private:
-    enum Stage { WaitForDocument, PickTool, Draw, WaitForBox, Type, Bold, Size, ClickAway, Save, Reselect, Done };
+    enum Stage {
+        WaitForDocument,
+        PickTool,
+        Draw,
+        WaitForBox,
+        Type,
+        Bold,
+        Size,
+        Red,
+        ClickAway,
+        Back,
+        Undo,
+        Save,
+        Reselect,
+        Done
+    };
+
+    // True once the editor's history has a step more than when the stage
+    // began (format changes get their step when their burst ends).
+    bool stepRecorded(VyPDFTextEditInteractable *p_box)
+    {
+        const int steps = p_box && p_box->editor() ? p_box->editor()->history()->stepCount() : -1;
+        if (m_steps < 0)
+            m_steps = steps;
+        if (steps <= m_steps)
+            return false;
+        m_steps = -1;
+        return true;
+    }
 
     void step() override
     {
@@ -144,17 +207,51 @@ private:
             QComboBox *size = format->sizeCombo();
             if (!size->isEnabled())
                 return;
+            m_steps = box->editor()->history()->stepCount();
             size->setCurrentIndex(size->findText(QStringLiteral("18")));
             reportBox(box->editor());
-            m_stage = ClickAway;
+            m_stage = Red;
             return;
         }
+        case Red:
+            // The size's own step first, so that undo takes back only the colour.
+            if (!m_picked) {
+                if (!stepRecorded(box))
+                    return;
+                QTest::keyClick(single, Qt::Key_End);
+                QTest::keyClick(single, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+                m_picked = pickRed(format);
+                return;
+            }
+            if (!stepRecorded(box))
+                return;
+            reportLastColor(box->editor());
+            m_stage = ClickAway;
+            return;
         case ClickAway:
             vyClickOnPage(single, QPointF(360, 20));
             if (box)
                 return;
             vyChildReport(QStringLiteral("box let go"));
-            m_stage = Save;
+            m_stage = m_undone ? Save : Back;
+            return;
+        case Back:
+            if (!box) {
+                vyClickOnPage(single, s_boxFrom + QPointF(15, -10));
+                return;
+            }
+            single->repaint();
+            if (!box->editor())
+                return;
+            m_stage = Undo;
+            return;
+        case Undo:
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_Z, Qt::ControlModifier);
+            reportLastColor(box->editor());
+            reportBox(box->editor());
+            m_undone = true;
+            m_stage = ClickAway;
             return;
         case Save:
             if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
@@ -191,6 +288,9 @@ private:
 
     const QString m_source;
     const bool m_reopen;
+    int m_steps = -1;
+    bool m_picked = false;
+    bool m_undone = false;
     VyE2ESaveAsPdf m_save;
 };
 
@@ -268,6 +368,12 @@ private slots:
                                     QStringLiteral("box let go"),       QStringLiteral("saved")};
         for (const QString &line : expected)
             QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
+        // Red, then black again after the undo, which left size and bold.
+        const QStringList colours = run.lines.filter(QStringLiteral("last colour "));
+        QVERIFY2(colours.size() == 2, log.constData());
+        QCOMPARE(QColor(colours.at(0).mid(12)).red(), 255);
+        QCOMPARE(colours.at(1), QStringLiteral("last colour #000000"));
+        QCOMPARE(run.lines.count(QStringLiteral("last bold 18")), 2);
 
         QByteArray report;
         QVERIFY2(qpdfCheckClean(target, &report), report.constData());
