@@ -134,6 +134,17 @@ private:
         Done
     };
 
+    // Clicks onto the box until it is open for editing; true once it is.
+    static bool reopenBox(VyPDFDocumentSingleView *p_single, VyPDFTextEditInteractable *p_box)
+    {
+        if (!p_box) {
+            vyClickOnPage(p_single, s_boxFrom + QPointF(15, -10));
+            return false;
+        }
+        p_single->repaint();
+        return p_box->editor() != nullptr;
+    }
+
     // True once the editor's history has a step more than when the stage
     // began (format changes get their step when their burst ends).
     bool stepRecorded(VyPDFTextEditInteractable *p_box)
@@ -236,14 +247,8 @@ private:
             m_stage = m_undone ? Save : Back;
             return;
         case Back:
-            if (!box) {
-                vyClickOnPage(single, s_boxFrom + QPointF(15, -10));
-                return;
-            }
-            single->repaint();
-            if (!box->editor())
-                return;
-            m_stage = Undo;
+            if (reopenBox(single, box))
+                m_stage = Undo;
             return;
         case Undo:
             single->setFocus();
@@ -270,12 +275,7 @@ private:
                     QTest::mouseClick(hand, Qt::LeftButton);
                 return;
             }
-            if (!box) {
-                vyClickOnPage(single, s_boxFrom + QPointF(15, -10));
-                return;
-            }
-            single->repaint();
-            if (!box->editor())
+            if (!reopenBox(single, box))
                 return;
             reportBox(box->editor());
             m_stage = Done;
