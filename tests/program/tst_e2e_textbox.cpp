@@ -7,6 +7,11 @@
 // file: a click on the box selects it with its text and formats for
 // editing.
 
+// A second run adds a header and a footer with the ribbon's buttons on a
+// three-page file, saves, removes the header through its box's context menu
+// ("Remove text area") and saves again: the first file has both texts on
+// every page, the second only the footer; both pass qpdf --check.
+
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
 
@@ -18,6 +23,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFBaseTextEditInteractable.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFTextEditInteractable.h"
 #include "VyPDFTextEditor.h"
@@ -41,8 +47,10 @@
 #include "fpdf_text.h"
 #include "fpdfview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +61,10 @@ namespace {
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_reopenVar[] = "VY_E2E_REOPEN";
+const char s_headersVar[] = "VY_E2E_HEADERS";
+const char s_secondSaveVar[] = "VY_E2E_SECOND_SAVE";
+const char s_header[] = "Quillmark header";
+const char s_footer[] = "Quillmark footer";
 const char s_typed[] = "Hello Quillmark";
 const QPointF s_boxFrom(40, 300), s_boxTo(330, 200);
 int s_saveDialogs = 0;
@@ -160,8 +172,8 @@ private:
 
     void step() override
     {
-        auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+        VyMainWidget *mainWidget = vyE2EReadyMainWidget(m_window);
+        if (!mainWidget)
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
@@ -294,6 +306,133 @@ private:
     VyE2ESaveAsPdf m_save;
 };
 
+// Adds a header and a footer from the ribbon, saves, removes the header
+// through its box's context menu and saves to the second file.
+class HeaderDriver : public VyE2EDriver
+{
+public:
+    HeaderDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 90000), m_source(p_source) { }
+
+private:
+    enum Stage {
+        WaitForDocument,
+        AddHeader,
+        AddFooter,
+        Type,
+        LetGo,
+        Save,
+        OpenHeader,
+        RemoveArea,
+        WaitForRemoval,
+        SaveAgain,
+        Done
+    };
+
+    void step() override
+    {
+        VyMainWidget *mainWidget = vyE2EReadyMainWidget(m_window);
+        if (!mainWidget)
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        VyPDFInteractionManager *manager = view ? vyInteractionManager(view) : nullptr;
+        auto *box = manager ? qobject_cast<VyPDFBaseTextEditInteractable *>(manager->primary().data()) : nullptr;
+        VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !manager)
+                return;
+            m_window->activateWindow();
+            mainWidget->ribbon()->clickTabButton(QStringLiteral("edit"));
+            m_stage = AddHeader;
+            return;
+        case AddHeader:
+        case AddFooter:
+        case OpenHeader:
+            if (!box || !box->editor()) {
+                const int id = m_stage == AddFooter ? VyCommandId::AddEditFooter : VyCommandId::AddEditHeader;
+                if (QToolButton *button = tab ? buttonOfCommand(tab, id) : nullptr)
+                    QTest::mouseClick(button, Qt::LeftButton);
+                single->repaint();
+                return;
+            }
+            if (m_stage == OpenHeader) {
+                // The click comes from a turn of its own: the menu runs its
+                // own loop, in which the next steps run.
+                m_stage = RemoveArea;
+                const QPointF at = vyWidgetPointF(single, box->boundingRect().center());
+                QTimer::singleShot(0, single, [single, at] {
+                    vySendMouse(single, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+                    vySendMouse(single, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+                });
+                return;
+            }
+            m_typing = m_stage == AddHeader ? s_header : s_footer;
+            m_next = m_stage == AddHeader ? AddFooter : Save;
+            m_stage = Type;
+            return;
+        case Type:
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(single, QString::fromLatin1(m_typing));
+            vyChildReport(QStringLiteral("typed ") + box->editor()->document()->toPlainText());
+            m_stage = LetGo;
+            return;
+        case LetGo:
+            if (box) {
+                vyClickOnPage(single, QPointF(200, 200));
+                return;
+            }
+            m_stage = m_next;
+            return;
+        case Save:
+        case SaveAgain:
+            // The closed context menu may leave no window active.
+            if (!QApplication::activeWindow())
+                m_window->activateWindow();
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
+                             s_saveDialogs))
+                return;
+            vyChildReport(m_stage == Save ? QStringLiteral("saved") : QStringLiteral("saved again"));
+            if (m_stage == SaveAgain) {
+                m_stage = Done;
+                finish(0);
+                return;
+            }
+            vyE2EAnswerSavePrompts(qEnvironmentVariable(s_secondSaveVar), &s_saveDialogs);
+            m_save = VyE2ESaveAsPdf();
+            m_stage = OpenHeader;
+            return;
+        case RemoveArea: {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Remove text area")) {
+                    action->trigger();
+                    m_stage = WaitForRemoval;
+                }
+            }
+            menu->close();
+            return;
+        }
+        case WaitForRemoval:
+            if (box)
+                return;
+            vyChildReport(QStringLiteral("header removed"));
+            m_stage = SaveAgain;
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    const QString m_source;
+    const char *m_typing = "";
+    Stage m_next = Done;
+    VyE2ESaveAsPdf m_save;
+};
+
 int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
@@ -308,9 +447,14 @@ int childMain(int p_argc, char **p_argv)
             return int(VyMessageBox::No);
         };
     }
+    const bool headers = qEnvironmentVariableIsSet(s_headersVar);
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, reopen](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source, reopen); });
+    QObject::connect(&program, &VyMain::sWindowShown, [source, reopen, headers](VyCustomTitlebarWindow *p_window) {
+        if (headers)
+            new HeaderDriver(p_window, source);
+        else
+            new ChildDriver(p_window, source, reopen);
+    });
     return program.run(p_argc, p_argv);
 }
 
@@ -336,6 +480,19 @@ QString engineText(const QString &p_path)
     return text;
 }
 
+// A PDF of p_count empty 400 x 400 pt pages in the folder; its path, empty
+// when it could not be written.
+QString blankPages(const QTemporaryDir &p_dir, const QString &p_name, int p_count)
+{
+    VyTestPdfWriter pdf;
+    VyTestPdfPage page;
+    page.mediaBox = QRectF(0, 0, 400, 400);
+    for (int i = 0; i < p_count; ++i)
+        pdf.addPage(page);
+    const QString path = p_dir.filePath(p_name);
+    return p_dir.isValid() && pdf.write(path) ? path : QString();
+}
+
 } // namespace
 
 class TestEndToEndTextBox : public QObject
@@ -343,19 +500,18 @@ class TestEndToEndTextBox : public QObject
     Q_OBJECT
 
 private slots:
-    void drawTypeFormatSaveAndReopen()
+    void initTestCase()
     {
         for (const char *program : {"qpdf", "pdftotext"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
+    }
+
+    void drawTypeFormatSaveAndReopen()
+    {
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+        const QString source = blankPages(dir, QStringLiteral("blank.pdf"), 1);
+        QVERIFY(!source.isEmpty());
         const QString target = dir.filePath(QStringLiteral("textbox.pdf"));
-        VyTestPdfWriter pdf;
-        VyTestPdfPage page;
-        page.mediaBox = QRectF(0, 0, 400, 400);
-        pdf.addPage(page);
-        QVERIFY(pdf.write(source));
 
         QProcessEnvironment variables;
         variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
@@ -391,6 +547,48 @@ private slots:
         QVERIFY2(reopened.finished && reopened.succeeded, reopenLog.constData());
         for (const QString &line : expected.mid(1, 3))
             QVERIFY2(reopened.lines.contains(line), qPrintable(line + "\n" + reopenLog));
+    }
+
+    void headerAndFooterButtons()
+    {
+        QTemporaryDir dir;
+        const QString source = blankPages(dir, QStringLiteral("three.pdf"), 3);
+        QVERIFY(!source.isEmpty());
+        const QString both = dir.filePath(QStringLiteral("both.pdf"));
+        const QString footerOnly = dir.filePath(QStringLiteral("footer.pdf"));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_headersVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), both);
+        variables.insert(QString::fromLatin1(s_secondSaveVar), footerOnly);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        for (const QString &line :
+             {QStringLiteral("typed ") + s_header, QStringLiteral("typed ") + s_footer, QStringLiteral("saved"),
+              QStringLiteral("header removed"), QStringLiteral("saved again")})
+            QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
+
+        // Each page's text, as pdftotext reads it.
+        struct Expected
+        {
+            QString file;
+            bool header;
+        };
+        for (const Expected &expected : {Expected {both, true}, Expected {footerOnly, false}}) {
+            QByteArray report;
+            QVERIFY2(qpdfCheckClean(expected.file, &report), report.constData());
+            for (int i = 1; i <= 3; ++i) {
+                const VyPeerRun text = runPeer(QStringLiteral("pdftotext"),
+                                               {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
+                                                QString::number(i), expected.file, QStringLiteral("-")});
+                QCOMPARE(text.exitCode, 0);
+                const QString plain = QString::fromUtf8(text.output).simplified();
+                QVERIFY2(plain.contains(QLatin1String(s_footer)), qPrintable(plain));
+                QVERIFY2(plain.contains(QLatin1String(s_header)) == expected.header, qPrintable(plain));
+            }
+        }
     }
 };
 
