@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -68,8 +69,9 @@ inline bool saveCopy(FPDF_DOCUMENT document, const char *path, FPDF_DWORD flags)
 // Runs a program (looked up on PATH) with its arguments in a child process
 // and waits for it; wall seconds (a failing exit is reported on standard
 // error, output goes to /dev/null with quiet), or a negative number when it
-// could not be started.
-inline double runProgram(std::vector<std::string> args, bool quiet = false)
+// could not be started. peakKiB (may be null) receives the child's peak
+// resident memory.
+inline double runProgram(std::vector<std::string> args, bool quiet = false, long *peakKiB = nullptr)
 {
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -86,8 +88,11 @@ inline double runProgram(std::vector<std::string> args, bool quiet = false)
     if (spawned != 0)
         return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
     const auto t1 = Clock::now();
+    if (peakKiB)
+        *peakKiB = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "%s exited with status %d\n", argv[0], status);
     return seconds(t0, t1);

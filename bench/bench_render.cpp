@@ -74,11 +74,11 @@ void drawList(VYPDF_DISPLAYLIST list, int w, int h, int bands)
         t.join();
 }
 
-// Records page index of doc under the engine lock (its size at dpi in w, h);
-// null when it cannot be loaded.
+// Records page index of doc (its size at dpi in w, h); null when it cannot
+// be loaded. Each call holds only the document's own lock: threads record
+// pages of different documents at once.
 VYPDF_DISPLAYLIST recordPage(FPDF_DOCUMENT doc, int index, double dpi, int &w, int &h)
 {
-    VyEngine_Lock();
     VYPDF_DISPLAYLIST list = nullptr;
     if (FPDF_PAGE page = FPDF_LoadPage(doc, index)) {
         w = std::max(1, int(std::lround(FPDF_GetPageWidthF(page) * dpi / 72.0)));
@@ -86,7 +86,6 @@ VYPDF_DISPLAYLIST recordPage(FPDF_DOCUMENT doc, int index, double dpi, int &w, i
         list = VyPDFPage_RecordDisplayList(page, FPDF_ANNOT);
         FPDF_ClosePage(page);
     }
-    VyEngine_Unlock();
     return list;
 }
 
@@ -96,6 +95,9 @@ struct Pass
     long pages = 0;
     long failed = 0;
     double seconds = 0;
+    // Of seconds, the time the threaded passes take to open the files
+    // (one after the other) before sharing out their pages.
+    double openSeconds = 0;
 };
 
 // threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
@@ -136,6 +138,7 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
         for (int i = 0; i < n; ++i)
             pages.emplace_back(doc, i);
     }
+    pass.openSeconds = seconds(t0, Clock::now());
     std::atomic<size_t> next {0};
     std::atomic<long> good {0}, bad {0};
     auto worker = [&] {
@@ -229,6 +232,8 @@ int main(int argc, char **argv)
         ours.push_back(rate);
         std::printf("run %d: engine %ld pages (%ld failed) in %.2f s = %.1f pages/s", r + 1, pass.pages, pass.failed,
                     pass.seconds, rate);
+        if (pass.openSeconds > 0)
+            std::printf(" (opening the files %.2f s)", pass.openSeconds);
         if (reference) {
             const double refSeconds = bench::runMutoolRender(files, dpi, threads);
             if (refSeconds < 0) {

@@ -2,34 +2,61 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 class VyPDFDocumentView;
 
-// Asks before a document's action leaves the reader's control. Kinds are the
-// engine's action kinds (VYPDF_ACTION_GOTO to VYPDF_ACTION_RESETFORM).
+// The user's answer to a permission question.
+struct VyPDFSecurityAnswer
+{
+    bool allow = false;
+    // 0: not remembered; 1: until the document is closed; 2: for good.
+    int remember = 0;
+    // For good only: the answer holds for every kind of action.
+    bool forAllKinds = false;
+};
+
+// The questions themselves. The view asks through the installed prompts
+// (the forms library installs its prompt forms at start-up); without any,
+// a message box asks.
+class VyPDFSecurityPrompts
+{
+public:
+    virtual ~VyPDFSecurityPrompts() = default;
+    // The question before an action: the kind's description with its
+    // target. mayRememberAllow is false for actions asked every time (an
+    // allow is not kept for them). False when the question was cancelled.
+    virtual bool askAction(QWidget *p_parent, int p_kind, const QString &p_description, bool p_mayRememberAllow,
+                           VyPDFSecurityAnswer &p_answer) = 0;
+    // The question before a document's script runs.
+    virtual bool askJavaScript(QWidget *p_parent, VyPDFSecurityAnswer &p_answer) = 0;
+};
+
+// Asks before a document's action leaves the reader's control, and before
+// its scripts run. Kinds are the engine's action kinds (VYPDF_ACTION_GOTO to
+// VYPDF_ACTION_RESETFORM).
 //
 // Documents cannot be trusted: an answer is remembered per target (the file
 // or address) for the open document, never per kind of action; launching a
-// file is never allowed for good, and only http, https and mailto addresses
-// may be; every question shows the scheme and the full address or path.
+// file, or an address that is not http, https or mailto, is asked every
+// time and never allowed for good; every question shows the scheme and the
+// full address or path.
 namespace VyPDFActionSecurityCheck {
 
-enum Answer { Deny = 0, AllowOnce = 1, AllowForTarget = 2 };
+// The prompts in use (null: the message box); the caller keeps ownership.
+void setPrompts(VyPDFSecurityPrompts *p_prompts);
+VyPDFSecurityPrompts *prompts();
 
-// Shows the question; mayRemember tells whether "Always allow" is offered.
-using Prompt = std::function<int(QWidget *parent, int kind, const QString &text, bool mayRemember)>;
-
-// The prompt in use; replace it to answer without a user.
-Prompt &prompt();
-void resetPrompt();
-
-// The question's text for the kind and its detail.
-QString questionText(int kind, const QString &detail);
+// The description of an action of the kind with its detail (path, address
+// or task name).
+QString descriptionText(int kind, const QString &detail);
 // Whether an address may be opened without asking each time.
 bool isWebAddress(const QString &uri);
 
+// Whether the action may run: the view's remembered answer for the target,
+// the kind's setting, else the question.
 bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *view);
+// Whether the document's scripts may run: the view's remembered answer,
+// the setting "security/javascript", else the question.
+bool checkJavaScript(QWidget *parent, VyPDFDocumentView *view);
 
 } // namespace VyPDFActionSecurityCheck

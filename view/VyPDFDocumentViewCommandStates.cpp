@@ -50,10 +50,12 @@ void VyPDFDocumentView::updateFormFieldCommands()
     const bool editorToolActive = isEditorHandToolActive();
     commandManager()->setCommandChecked(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && highlights);
     commandManager()->setCommandEnabled(VyCommandId::FormFieldsHightlightSwitch, hasEnvironment && hasAcroForm);
-    // Resetting chosen fields (203111) and exporting (203120, 203121) wait
-    // for the field chooser and the export writer: they stay disabled.
-    commandManager()->setCommandEnabled(VyCommandId::FormFieldsReset,
-                                        hasEnvironment && hasAcroForm && !editorToolActive);
+    // Resetting and exporting form data (their commands come from the forms
+    // library; without it they stay pending and disabled).
+    const bool formData = hasEnvironment && hasAcroForm && !editorToolActive;
+    for (int id : {VyCommandId::FormFieldsReset, VyCommandId::FormFieldsResetChosen, VyCommandId::FormFieldsExport,
+                   VyCommandId::FormFieldsExportChosen})
+        commandManager()->setCommandEnabled(id, formData);
 }
 
 QString VyPDFDocumentView::dashPatternText(const QVector<double> &pattern)

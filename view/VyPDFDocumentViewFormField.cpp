@@ -1,5 +1,6 @@
 #include "VyPDFDocumentViewFormField.h"
 
+#include "VyPDFActionSecurityCheck.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -683,6 +684,11 @@ void VyPDFDocumentViewFormField::runActionOfType(FPDF_ACTION p_action, unsigned 
 void VyPDFDocumentViewFormField::ffiVyDoGoToAction(FPDF_ACTION p_action)
 {
     runActionOfType(p_action, VYPDF_ACTION_GOTO);
+}
+
+bool VyPDFDocumentViewFormField::ffiVyIsJavaScriptAllowed()
+{
+    return m_view && VyPDFActionSecurityCheck::checkJavaScript(m_view->window(), m_view);
 }
 
 void VyPDFDocumentViewFormField::ffiVyDoRemoteGoToAction(FPDF_ACTION p_action)

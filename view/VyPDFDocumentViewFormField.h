@@ -70,6 +70,11 @@ public:
     int jsDocGetFilePath(void *p_buffer, int p_length) override;
     void jsDocGotoPage(int p_page) override;
     int jsFieldBrowse(void *p_buffer, int p_length) override;
+    // A script's print: handed to the installed script printer once the
+    // engine call has returned, one at a time (further requests while one
+    // waits are dropped).
+    void jsDocPrint(FPDF_BOOL p_withUserInterface, int p_start, int p_end, FPDF_BOOL p_silent, FPDF_BOOL p_shrinkToFit,
+                    FPDF_BOOL p_printAsImage, FPDF_BOOL p_reverse, FPDF_BOOL p_annotations) override;
     // Form data sent by mail or to a web address: taken over at once and
     // sent after the engine call returned, once the user agreed.
     void jsDocMail(void *p_data, int p_length, FPDF_BOOL p_withUserInterface, FPDF_WIDESTRING p_to,
@@ -98,6 +103,9 @@ public:
     void ffiDoURIAction(FPDF_BYTESTRING p_uri) override;
     void ffiDoURIActionWithKeyboardModifier(FPDF_BYTESTRING p_uri, int p_modifiers) override;
     void ffiVyDoGoToAction(FPDF_ACTION p_action) override;
+    // Whether the document's scripts may run: the view's remembered answer,
+    // the setting, else the question (false without a view).
+    bool ffiVyIsJavaScriptAllowed() override;
     void ffiVyDoRemoteGoToAction(FPDF_ACTION p_action) override;
     void ffiVyDoLaunchAction(FPDF_ACTION p_action) override;
     void ffiVyDoResetFormAction(FPDF_ACTION p_action) override;
@@ -140,6 +148,7 @@ private:
     QSet<int> m_visiblePages;
     QHash<int, TimerCallback> m_timers;
     VyPDFFormSender *m_formSender = nullptr;
+    bool m_scriptPrintWaiting = false;
 };
 
 #endif

@@ -12,10 +12,11 @@
 #include "VyPDFFormSender.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "VyPDFScriptPrinter.h"
+#include "VyUserPrompts.h"
 #include "fpdf_save.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -134,7 +135,7 @@ int VyPDFDocumentViewFormField::jsFieldBrowse(void *p_buffer, int p_length)
         return 0;
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
-    const QString path = QFileDialog::getOpenFileName(m_view->window(), QString(), QString(), QString());
+    const QString path = VyUserPrompts::openFileName(m_view->window(), QString(), QString(), QString());
     return copyOut(terminatedUtf8(path), p_buffer, p_length);
 }
 
@@ -242,6 +243,33 @@ void VyPDFDocumentViewFormField::jsDocSubmitForm(void *p_data, int p_length, FPD
     QTimer::singleShot(0, this, [self, data, url] {
         if (self && self->m_view)
             self->formSender()->submit(data, url);
+    });
+}
+
+void VyPDFDocumentViewFormField::jsDocPrint(FPDF_BOOL, int p_start, int p_end, FPDF_BOOL, FPDF_BOOL p_shrinkToFit,
+                                            FPDF_BOOL, FPDF_BOOL p_reverse, FPDF_BOOL p_annotations)
+{
+    const int count = m_view && document() ? document()->pageCount() : 0;
+    if (count <= 0 || m_scriptPrintWaiting || !VyPDFScriptPrinter::installed())
+        return;
+    VyPDFScriptPrintRequest request;
+    request.firstPage = qBound(0, p_start, count - 1);
+    request.lastPage = p_end < 0 || p_end >= count ? count - 1 : qMax(p_end, request.firstPage);
+    request.reversed = p_reverse != 0;
+    request.annotations = p_annotations != 0;
+    request.shrinkToFit = p_shrinkToFit != 0;
+    // Printing waits for the print thread, which needs the engine lock the
+    // engine holds now: the dialog comes once its call has returned.
+    m_scriptPrintWaiting = true;
+    QPointer<VyPDFDocumentViewFormField> self = this;
+    QTimer::singleShot(0, this, [self, request] {
+        if (!self)
+            return;
+        VyPDFScriptPrinter *printer = VyPDFScriptPrinter::installed();
+        if (self->m_view && printer)
+            printer->print(self->m_view, request);
+        if (self)
+            self->m_scriptPrintWaiting = false;
     });
 }
 

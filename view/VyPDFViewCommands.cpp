@@ -246,26 +246,6 @@ int VyFormFieldsHightlightSwitchCommand::doExecute()
     return R::Done;
 }
 
-VyFormFieldsResetCommand::VyFormFieldsResetCommand(VyCommandContext *p_context, int p_mode)
-    : VyCommand(203110 + p_mode, p_context), m_mode(p_mode)
-{ }
-
-int VyFormFieldsResetCommand::doExecute()
-{
-    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
-    VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
-    VyPDFDocumentViewFormField *form = view ? view->documentViewFormField() : nullptr;
-    if (!document || !document->handle() || !form)
-        return R::WrongContext;
-    if (!form->hasAcroForm())
-        return R::Failed;
-    // Choosing fields needs the field selection dialog.
-    if (m_mode != 0)
-        return R::Failed;
-    form->resetAllFields();
-    return R::Done;
-}
-
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -309,8 +289,5 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory(VyCommandId::FormFieldsHightlightSwitch, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyFormFieldsHightlightSwitchCommand(c);
-    });
-    VyCommandRegistry::setFactory(VyCommandId::FormFieldsReset, [](VyCommandContext *c, int id) -> VyCommand * {
-        return new VyFormFieldsResetCommand(c, id - VyCommandId::FormFieldsReset);
     });
 }

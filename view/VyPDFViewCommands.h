@@ -190,17 +190,3 @@ public:
 protected:
     int doExecute() override;
 };
-
-// Resets the form's fields (203110: all of them).
-class VyFormFieldsResetCommand : public VyCommand
-{
-    Q_OBJECT
-public:
-    VyFormFieldsResetCommand(VyCommandContext *p_context, int p_mode);
-
-protected:
-    int doExecute() override;
-
-private:
-    int m_mode;
-};

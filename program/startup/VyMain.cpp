@@ -9,6 +9,9 @@
 
 #include "VyApplication.h"
 #include "VyCustomTitlebarWindow.h"
+#include "VyFormFieldsCommands.h"
+#include "VyPDFScriptPrinting.h"
+#include "VyPDFSecurityCheckWidgets.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFTextLayout.h"
@@ -113,6 +116,12 @@ int VyMain::run(int p_argc, char **p_argv)
     VyApplicationCommands::install();
     // Every document view gets its tools, interactables and comment pop-ups.
     VyPDFDocumentViewInteraction::install();
+    // Form data commands (reset and export, with the field chooser) and
+    // the permission prompts of actions and scripts.
+    vyRegisterFormCommandClasses();
+    VyPDFSecurityCheckPrompts::install();
+    // A document script's print goes through the print dialog.
+    VyPDFScriptPrinting::install();
     // The document model lays headers, footers, page numbers and watermarks
     // out and writes them through the text layer.
     VyPDFTextLayout::install();

@@ -2,7 +2,7 @@
 // checks, the by-reference boxes, the modes, showing a selection and the
 // modal dialog's answers.
 
-#include "VyPDFAcroFormFieldSelectionWidget.h"
+#include "VyFieldChooserTestUtil.h"
 #include "VyPDFFieldSelection.h"
 
 #include "VyCustomTitlebarWindow.h"
@@ -24,25 +24,6 @@ namespace {
 VYPDF_ANNOTDICT widgetOf(QTreeWidgetItem *item)
 {
     return reinterpret_cast<VYPDF_ANNOTDICT>(quintptr(item->data(0, Qt::UserRole + 1).toULongLong()));
-}
-
-QTreeWidgetItem *itemNamed(QTreeWidget *tree, const QString &text)
-{
-    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.value(0);
-}
-
-void onNextChooser(const std::function<void(VyPDFAcroFormFieldSelectionWidget *)> &action)
-{
-    QTimer::singleShot(0, [action]() {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(w))
-                if (auto *chooser = qobject_cast<VyPDFAcroFormFieldSelectionWidget *>(window->centralWidget()))
-                    if (window->isVisible()) {
-                        action(chooser);
-                        return;
-                    }
-    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The print dialog on the offscreen platform: without any printer, and with
 // a kept PDF-format printer; its checks on Print, the settings it writes, the
-// scale entry, the margins editor it opens and its preview.
+// scale entry, the margins editor it opens and its preview; what a document
+// script's print hands to the print command.
 //
 // No CUPS server is reachable here (CUPS_SERVER points to a missing socket),
 // so the system offers no printer at all.
@@ -16,6 +17,8 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFPrintMarginsEditWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
+#include "VyPDFScriptPrinting.h"
+#include "VyCommandId.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -428,6 +431,46 @@ private slots:
         QTest::addColumn<bool>("apply");
         QTest::newRow("apply") << true;
         QTest::newRow("cancel") << false;
+    }
+
+    void scriptPrint()
+    {
+        // The program's print command, standing in: keeps what it is given.
+        class Capture : public VyCommand
+        {
+        public:
+            Capture() : VyCommand(VyCommandId::PrintPDFDocuments + 1, nullptr) { }
+            VyPrintPDFDocumentsArguments given;
+            int runs = 0;
+
+        protected:
+            int doExecute() override
+            {
+                if (auto *a = dynamic_cast<VyPrintPDFDocumentsArguments *>(arguments()))
+                    given = *a;
+                ++runs;
+                return 0;
+            }
+        };
+        auto *capture = new Capture;
+        QVERIFY(m_root.addCommand(capture));
+        store()->setValue(QStringLiteral("print/count_copies"), 3);
+        VyPDFScriptPrintRequest request;
+        request.firstPage = 1;
+        request.lastPage = 2;
+        request.reversed = true;
+        request.annotations = false;
+        VyPDFScriptPrinting().print(m_view.get(), request);
+        QCOMPARE(capture->runs, 1);
+        QCOMPARE(capture->given.documentView, m_view.get());
+        QVERIFY(capture->given.useSettings);
+        // The user confirms in the dialog.
+        QVERIFY(!capture->given.printOnShow);
+        const VyPDFPrintSettings &settings = capture->given.printSettings;
+        QCOMPARE(settings.pageList(m_view.get()), (QList<int> {2, 1}));
+        QCOMPARE(settings.contents(), int(VyPDFPrintSettings::PageContent));
+        QCOMPARE(settings.scaleMode(), 0);
+        QCOMPARE(settings.copyCount(), 1);
     }
 
     void configureMargins()

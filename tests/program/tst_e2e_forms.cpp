@@ -5,7 +5,7 @@
 //
 // Filling a test-made form with mouse and keys in the program's view: the
 // typed value and the ticked box are written into the fields, drawn in the
-// page, and saved.
+// page, and saved; a form with scripts asks first and calculates.
 //
 // The test program doubles as the program: with VY_E2E_CHILD set it runs the
 // program's own entry (VyMain::run, all that main() does) with private folders and reports what
@@ -21,17 +21,24 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFSecurityCheckWidgets.h"
 #include "VyTestPdfWriter.h"
 #include "VyMessageBox.h"
+#include "VyTestModalAnswers.h"
 #include "VyUserPrompts.h"
 #include "startup/VyMain.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QVector>
@@ -170,14 +177,19 @@ const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
 // check box C at (50 650)-(70 670) on a 612 x 792 page.
 // A page of 612 x 792 with the given widgets, all of them fields of the
 // AcroForm, which has Helvetica as /Helv.
-QByteArray formOf(const QList<QByteArray> &p_widgets)
+// The widgets listed in p_calculated (by index) form the calculation order.
+QByteArray formOf(const QList<QByteArray> &p_widgets, const QList<int> &p_calculated = {})
 {
     VyTestPdfWriter pdf;
     const int page = pdf.addPage("/MediaBox [0 0 612 792]");
-    QByteArray fields;
+    QList<QByteArray> refs;
     for (const QByteArray &widget : p_widgets)
-        fields += VyTestPdfWriter::ref(pdf.addAnnotation(page, "/Subtype /Widget /F 4 " + widget)) + ' ';
-    pdf.setCatalogEntries("/AcroForm << /Fields [" + fields
+        refs << VyTestPdfWriter::ref(pdf.addAnnotation(page, "/Subtype /Widget /F 4 " + widget));
+    QList<QByteArray> calculated;
+    for (int i : p_calculated)
+        calculated << refs.value(i);
+    const QByteArray fields = refs.join(' '), order = calculated.join(' ');
+    pdf.setCatalogEntries("/AcroForm << /CO [" + order + "] /Fields [" + fields
                           + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
                             "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
     return pdf.build();
@@ -188,6 +200,25 @@ QByteArray fillForm()
     return formOf({"/FT /Tx /T (A) /Rect [50 700 250 730] /MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)",
                    "/FT /Btn /T (C) /Rect [50 650 70 670] /AS /Off /MK << /BG [1] /BC [0] >> "
                    "/AP << /N << /Yes << >> /Off << >> >> >>"});
+}
+
+// A sum form with scripts: A and B take digits (keystroke script), B
+// refuses negative values (validate script), Total is A + B (calculate
+// script) shown with two decimals (format script).
+QByteArray scriptForm()
+{
+    const auto js = [](const QByteArray &code) {
+        return "<< /S /JavaScript /JS " + VyTestPdfWriter::literal(code) + " >>";
+    };
+    const QByteArray digits = "/K " + js("event.rc = event.willCommit || /^[0-9.-]*$/.test(event.change);");
+    const QByteArray look = " /MK << /BG [1] /BC [0] >> /DA (/Helv 12 Tf 0 g)";
+    return formOf({"/FT /Tx /T (A) /Rect [50 700 250 730]" + look + " /AA << " + digits + " >>",
+                   "/FT /Tx /T (B) /Rect [50 650 250 680]" + look + " /AA << " + digits + " /V "
+                           + js("if (event.value < 0) event.rc = false;") + " >>",
+                   "/FT /Tx /T (Total) /Rect [50 600 250 630]" + look + " /AA << /C "
+                           + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);")
+                           + " /F " + js("event.value = util.printf('%.2f', event.value);") + " >>"},
+                  {2});
 }
 
 // The single view showing p_source in p_window once the form environment
@@ -203,6 +234,15 @@ VyPDFDocumentSingleView *boundView(QWidget *p_window, const QString &p_source)
     VyPDFDocumentView *pdfView = view->documentView();
     VyPDFDocumentViewFormField *bound = pdfView ? pdfView->documentViewFormField() : nullptr;
     return bound && bound->view() ? view : nullptr;
+}
+
+// Saves a copy of the document to VY_E2E_FILL_TARGET; the save's result.
+int saveFilledCopy(VyPDFDocument *p_document)
+{
+    p_document->prepareSave();
+    const int saved = p_document->saveAs(qEnvironmentVariable(s_fillTargetVar), 0, nullptr, true, false, 0);
+    p_document->finishSave();
+    return saved;
 }
 
 // Clicks into A, types "25", Tab, ticks C, saves a copy and reports what
@@ -243,10 +283,7 @@ protected:
                                   .arg(document->formHandle() ? 1 : 0)
                                   .arg(pdfView && pdfView->isEditorHandToolActive() ? 1 : 0)
                                   .arg(pdfView && pdfView->currentSingleView() == view ? 1 : 0));
-            const QString target = qEnvironmentVariable(s_fillTargetVar);
-            document->prepareSave();
-            const int saved = document->saveAs(target, 0, nullptr, true, false, 0);
-            document->finishSave();
+            const int saved = saveFilledCopy(document);
             vyChildReport(QStringLiteral("filled saved=%1 modified=%2").arg(saved).arg(document->isModified() ? 1 : 0));
             m_stage = 2;
             finish(0);
@@ -259,6 +296,79 @@ protected:
 
 private:
     const QString m_source;
+};
+
+const char s_scriptAnswerVar[] = "VY_E2E_SCRIPT_ANSWER";
+
+// Types 2 into A, -1.5 (refused) then 3 into B, answering the script
+// question as VY_E2E_SCRIPT_ANSWER says ("allow" or "deny", kept until the
+// document closes), saves a copy and reports how often it was asked.
+class ScriptFillDriver : public VyE2EDriver
+{
+public:
+    ScriptFillDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source)
+    {
+        // Answers every script question from a timer of its own: the
+        // question waits in a modal loop inside a step.
+        const bool allow = qEnvironmentVariable(s_scriptAnswerVar) == QLatin1String("allow");
+        connect(&m_answerer, &QTimer::timeout, this, [this, allow] {
+            auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
+            if (!prompt || prompt == m_answered)
+                return;
+            m_answered = prompt;
+            ++m_questions;
+            (allow ? prompt->allowButton() : prompt->notAllowButton())->click();
+            prompt->rememberBox()->setCurrentIndex(1);
+            prompt->okButton()->click();
+        });
+        m_answerer.start(10);
+    }
+
+protected:
+    void step() override
+    {
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        if (!view)
+            return;
+        const auto type = [view](double x, double y, const QString &text) {
+            int page = 0;
+            const QPoint at = view->mapPoint(QPointF(x, y), PdfUserSpace, WidgetPx, &page, false).toPoint();
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClicks(view, text);
+            QTest::keyClick(view, Qt::Key_Tab);
+        };
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            view->setFocus();
+            type(150, 715, QStringLiteral("2"));
+            m_stage = 1;
+            return;
+        case 1:
+            type(150, 665, QStringLiteral("-1.5"));
+            m_stage = 2;
+            return;
+        case 2:
+            type(150, 665, QStringLiteral("3"));
+            m_stage = 3;
+            return;
+        case 3: {
+            const int saved = saveFilledCopy(view->pdfDocument());
+            vyChildReport(QStringLiteral("scripts saved=%1 questions=%2").arg(saved).arg(m_questions));
+            m_stage = 4;
+            finish(0);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+    QTimer m_answerer;
+    QPointer<QWidget> m_answered;
+    int m_questions = 0;
 };
 
 // The form the pointer test types into: text field N at (100 600)-(400 640),
@@ -349,15 +459,18 @@ int childMain(int p_argc, char **p_argv)
     const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
     const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
     const bool pointer = qEnvironmentVariable(s_childVar) == QLatin1String("pointer");
-    if (fill || pointer) {
+    const bool scripts = qEnvironmentVariable(s_childVar) == QLatin1String("scripts");
+    if (fill || pointer || scripts) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
     QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, fields, fill, pointer](VyCustomTitlebarWindow *p_window) {
-                         if (pointer)
+                     [source, fields, fill, pointer, scripts](VyCustomTitlebarWindow *p_window) {
+                         if (scripts)
+                             new ScriptFillDriver(p_window, source);
+                         else if (pointer)
                              new PointerFillDriver(p_window, source);
                          else if (fill)
                              new FillDriver(p_window, source);
@@ -381,6 +494,8 @@ private slots:
     void fieldValueShown();
     void fillForm();
     void fillByPointer();
+    void fillWithScripts_data();
+    void fillWithScripts();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -486,6 +601,62 @@ void TestEndToEndForms::fillByPointer()
     if (json.isEmpty())
         QSKIP("qpdf is not installed");
     QVERIFY2(json.contains("\"value\": \"u:42\""), json.constData());
+}
+
+void TestEndToEndForms::fillWithScripts_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<QByteArray>>("holds");
+    QTest::addColumn<QList<QByteArray>>("lacks");
+    QTest::addColumn<bool>("shownFormatted"); // other readers draw Total as "5.00"
+    QTest::newRow("allowed") << "allow"
+                             << QList<QByteArray> {"\"value\": \"u:2\"", "\"value\": \"u:3\"", "\"value\": \"u:5\""}
+                             << QList<QByteArray> {"-1.5"} << true;
+    QTest::newRow("not allowed") << "deny" << QList<QByteArray> {"\"value\": \"u:2\""}
+                                 << QList<QByteArray> {"\"value\": \"u:5\""} << false;
+}
+
+// The program asks before the form's scripts run, once while the document
+// is open when the answer is kept: allowed, the keystroke, validate,
+// calculate and format scripts run (-1.5 refused, Total 5 shown as 5.00);
+// not allowed, none runs and Total stays empty.
+void TestEndToEndForms::fillWithScripts()
+{
+    QFETCH(QString, answer);
+    QFETCH(QList<QByteArray>, holds);
+    QFETCH(QList<QByteArray>, lacks);
+    QFETCH(bool, shownFormatted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("sum.pdf"));
+    const QString target = dir.filePath(QStringLiteral("filled.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, scriptForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("scripts"));
+    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    variables.insert(QString::fromLatin1(s_scriptAnswerVar), answer);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("scripts saved=0 questions=1")), run.log().constData());
+
+    const QByteArray json = acroFormJson(target);
+    if (json.isEmpty())
+        QSKIP("qpdf is not installed");
+    for (const QByteArray &part : holds)
+        QVERIFY2(json.contains(part), json.constData());
+    for (const QByteArray &part : lacks)
+        QVERIFY2(!json.contains(part), json.constData());
+
+    // The saved appearances show the formatted total to other readers.
+    const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+    if (mutool.isEmpty())
+        QSKIP("mutool is not installed");
+    QProcess text;
+    text.start(mutool,
+               {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"), target});
+    QVERIFY(text.waitForFinished(60000));
+    const QByteArray shown = text.readAllStandardOutput();
+    QVERIFY2(shown.contains("5.00") == shownFormatted, shown.constData());
 }
 
 int main(int argc, char **argv)

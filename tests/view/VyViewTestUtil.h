@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VyPDFActionSecurityCheck.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
@@ -73,4 +74,30 @@ public:
 
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Answers the view's permission questions without a user and records them:
+// an action's description, or "JavaScript" for a script's question.
+class VyViewTestSecurityPrompts : public VyPDFSecurityPrompts
+{
+public:
+    QStringList questions;
+    QList<bool> rememberOffered;
+    VyPDFSecurityAnswer answer {true, 0, false};
+    bool cancel = false;
+
+    bool askAction(QWidget *, int, const QString &p_description, bool p_mayRememberAllow,
+                   VyPDFSecurityAnswer &p_answer) override
+    {
+        questions << p_description;
+        rememberOffered << p_mayRememberAllow;
+        p_answer = answer;
+        return !cancel;
+    }
+    bool askJavaScript(QWidget *, VyPDFSecurityAnswer &p_answer) override
+    {
+        questions << QStringLiteral("JavaScript");
+        p_answer = answer;
+        return !cancel;
+    }
 };

@@ -40,7 +40,8 @@ class TestNavViewActions : public QObject
     QTemporaryDir m_dir;
     VyCommandManager m_root;
     VyViewTestUrlRecorder m_urls;
-    QStringList m_questions;
+    VyViewTestSecurityPrompts m_prompts;
+    QStringList &m_questions = m_prompts.questions;
     int m_files = 0;
 
     // The document view over the links, and the links of its first page.
@@ -69,17 +70,14 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(vyStartViewTest());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
-        VyPDFActionSecurityCheck::prompt() = [this](QWidget *, int, const QString &text, bool) {
-            m_questions << text;
-            return int(VyPDFActionSecurityCheck::AllowOnce);
-        };
+        VyPDFActionSecurityCheck::setPrompts(&m_prompts);
         vySetPDFActionEngine(nullptr);
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        VyPDFActionSecurityCheck::resetPrompt();
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
     }
 
     void init()

@@ -60,12 +60,17 @@ VyPDFActionStep step(int kind, const QString &target = QString(), FPDF_ACTION ac
     return s;
 }
 
+// The answers the tests give.
+const VyPDFSecurityAnswer Deny {false, 0, false}, AllowOnce {true, 0, false}, AllowForTarget {true, 1, false};
+
 FPDF_ACTION fakeAction(int n)
 {
     return reinterpret_cast<FPDF_ACTION>(quintptr(0x1000 + n));
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(VyPDFSecurityAnswer)
 
 class TstVyViewActions : public QObject
 {
@@ -75,9 +80,9 @@ private:
     QTemporaryDir m_dir;
     VyCommandManager m_root;
     VyViewTestUrlRecorder m_urls;
-    QList<QString> m_questions;
-    QList<bool> m_rememberOffered;
-    int m_answer = VyPDFActionSecurityCheck::AllowOnce;
+    VyViewTestSecurityPrompts m_prompts;
+    QStringList &m_questions = m_prompts.questions;
+    QList<bool> &m_rememberOffered = m_prompts.rememberOffered;
 
     VyPDFDocumentView *makeView(int pages = 10)
     {
@@ -118,19 +123,15 @@ private slots:
         m_urls.urls.clear();
         m_questions.clear();
         m_rememberOffered.clear();
-        m_answer = VyPDFActionSecurityCheck::AllowOnce;
-        VyPDFActionSecurityCheck::prompt() = [this](QWidget *, int, const QString &text, bool mayRemember) {
-            m_questions << text;
-            m_rememberOffered << mayRemember;
-            return m_answer;
-        };
+        m_prompts.answer = AllowOnce;
+        VyPDFActionSecurityCheck::setPrompts(&m_prompts);
         m_engine.scripts = 0;
         vySetPDFActionEngine(nullptr);
     }
 
     void cleanupTestCase()
     {
-        VyPDFActionSecurityCheck::resetPrompt();
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
         vySetPDFActionEngine(nullptr);
     }
 
@@ -213,7 +214,7 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        m_answer = VyPDFActionSecurityCheck::Deny;
+        m_prompts.answer = Deny;
         QString message;
         QVERIFY(view->executeNamedAction(QStringLiteral("LastPage"), &message));
         QCOMPARE(view->actualPageNr(), 0);
@@ -236,7 +237,7 @@ private slots:
         // The question shows the full path and never offers to remember.
         QVERIFY(m_questions.last().contains(m_dir.filePath(QStringLiteral("sub/notes.txt"))));
         QCOMPARE(m_rememberOffered.last(), false);
-        m_answer = VyPDFActionSecurityCheck::AllowForTarget;
+        m_prompts.answer = AllowForTarget;
         QVERIFY(view->executeLaunchAction(QStringLiteral("sub/notes.txt"), &message));
         QVERIFY(view->executeLaunchAction(QStringLiteral("sub/notes.txt"), &message));
         QCOMPARE(m_questions.size(), 3);
@@ -246,25 +247,115 @@ private slots:
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());
         VyPDFDocumentSingleView *view = docView->currentSingleView();
-        m_answer = VyPDFActionSecurityCheck::AllowForTarget;
+        m_prompts.answer = AllowForTarget;
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/one")));
         QVERIFY(m_questions.last().contains(QStringLiteral("https://example.org/one")));
         QVERIFY(m_questions.last().contains(QStringLiteral("Scheme: https")));
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/one")));
         QCOMPARE(m_questions.size(), 1);
         // Another address of the same kind is asked again.
-        m_answer = VyPDFActionSecurityCheck::Deny;
+        m_prompts.answer = Deny;
         QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/two")));
         QCOMPARE(m_questions.size(), 2);
         QCOMPARE(m_urls.urls.size(), 2);
 
         // Other schemes are asked every time, without remembering.
-        m_answer = VyPDFActionSecurityCheck::AllowForTarget;
+        m_prompts.answer = AllowForTarget;
         QVERIFY(view->executeUriAction(QStringLiteral("ftp://example.org/f")));
         QVERIFY(view->executeUriAction(QStringLiteral("ftp://example.org/f")));
         QCOMPARE(m_questions.size(), 4);
         QCOMPARE(m_rememberOffered.last(), false);
         QVERIFY(m_questions.last().contains(QStringLiteral("Scheme: ftp")));
+    }
+
+    void rememberedAnswers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<VyPDFSecurityAnswer>("answer");
+        QTest::addColumn<int>("questions"); // after two checks
+        QTest::addColumn<QList<int>>("settings"); // uri, launch, named, goto, remote go-to, reset form; javascript
+        const QString web = QStringLiteral("https://example.org/"), file = QStringLiteral("/tmp/x.sh");
+        QTest::newRow("for good, all kinds, allow")
+                << int(VYPDF_ACTION_URI) << web << VyPDFSecurityAnswer {true, 2, true} << 1
+                << QList<int> {1, 0, 1, 1, 1, 1, 0};
+        QTest::newRow("for good, all kinds, deny")
+                << int(VYPDF_ACTION_NAMED) << QStringLiteral("Quit") << VyPDFSecurityAnswer {false, 2, true} << 1
+                << QList<int> {2, 2, 2, 2, 2, 2, 0};
+        QTest::newRow("for good, this kind")
+                << int(VYPDF_ACTION_RESETFORM) << QString() << VyPDFSecurityAnswer {true, 2, false} << 1
+                << QList<int> {0, 0, 0, 1, 0, 1, 0};
+        QTest::newRow("launch allowed for good is not kept")
+                << int(VYPDF_ACTION_LAUNCH) << file << VyPDFSecurityAnswer {true, 2, true} << 2
+                << QList<int> {0, 0, 0, 1, 0, 0, 0};
+        QTest::newRow("launch allowed for the document is not kept")
+                << int(VYPDF_ACTION_LAUNCH) << file << VyPDFSecurityAnswer {true, 1, false} << 2
+                << QList<int> {0, 0, 0, 1, 0, 0, 0};
+        QTest::newRow("launch refused for the document is kept")
+                << int(VYPDF_ACTION_LAUNCH) << file << VyPDFSecurityAnswer {false, 1, false} << 1
+                << QList<int> {0, 0, 0, 1, 0, 0, 0};
+    }
+
+    void rememberedAnswers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, target);
+        QFETCH(VyPDFSecurityAnswer, answer);
+        QFETCH(int, questions);
+        QFETCH(QList<int>, settings);
+        const QStringList keys {"security/uri_action",  "security/launch_action",      "security/named_action",
+                                "security/goto_action", "security/remote_goto_action", "security/reset_form_action",
+                                "security/javascript"};
+        VySettings *store = vyAppSettings();
+        auto restore = [&] {
+            for (const QString &key : keys)
+                store->setValue(key, key == keys.at(3) ? 1 : 0);
+        };
+        restore();
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        m_prompts.answer = answer;
+        QCOMPARE(VyPDFActionSecurityCheck::check(nullptr, kind, target, docView.data()), answer.allow);
+        // What was kept answers the second time.
+        m_prompts.answer = AllowOnce;
+        VyPDFActionSecurityCheck::check(nullptr, kind, target, docView.data());
+        QCOMPARE(m_questions.size(), questions);
+        QList<int> values;
+        for (const QString &key : keys)
+            values << vySettingInt(key);
+        restore();
+        QCOMPARE(values, settings);
+    }
+
+    void scriptPermission()
+    {
+        VySettings *store = vyAppSettings();
+        const QString key = QStringLiteral("security/javascript");
+        store->setValue(key, 0);
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        QScopedPointer<VyPDFDocumentView> other(makeView());
+        using VyPDFActionSecurityCheck::checkJavaScript;
+        // Asked every time unless kept; a cancelled question denies.
+        QVERIFY(checkJavaScript(nullptr, docView.data()));
+        m_prompts.cancel = true;
+        QVERIFY(!checkJavaScript(nullptr, docView.data()));
+        m_prompts.cancel = false;
+        QCOMPARE(m_questions.size(), 2);
+        // Kept for the document: that view only.
+        m_prompts.answer = VyPDFSecurityAnswer {false, 1, false};
+        QVERIFY(!checkJavaScript(nullptr, docView.data()));
+        m_prompts.answer = AllowOnce;
+        QVERIFY(!checkJavaScript(nullptr, docView.data()));
+        QCOMPARE(m_questions.size(), 3);
+        QVERIFY(checkJavaScript(nullptr, other.data()));
+        QCOMPARE(m_questions.size(), 4);
+        // Kept for good: the setting; the view's answer still goes first.
+        m_prompts.answer = VyPDFSecurityAnswer {true, 2, false};
+        QVERIFY(checkJavaScript(nullptr, other.data()));
+        QCOMPARE(vySettingInt(key), 1);
+        QVERIFY(checkJavaScript(nullptr, nullptr));
+        QVERIFY(!checkJavaScript(nullptr, docView.data()));
+        QCOMPARE(m_questions.size(), 5);
+        store->setValue(key, 0);
     }
 
     void settingsDecideByKind()

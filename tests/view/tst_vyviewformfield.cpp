@@ -1,6 +1,7 @@
 // The form-fill environment of a document view serving the engine's
 // dialogs (alerts with their buttons and answers, response prompts), the
-// document's file name, and the engine's timers (ticks dropped while a modal
+// document's file name, the script permission, script prints handed to the
+// print library, the file choice, and the engine's timers (ticks dropped while a modal
 // wait blocks the engine's pump).
 #include "VyViewTestUtil.h"
 
@@ -10,6 +11,11 @@
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFFormSender.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFScriptPrinter.h"
+#include "VyUserPrompts.h"
+#include "VyTestPdfWriter.h"
+
+#include "fpdf_formfill.h"
 
 #include <QApplication>
 #include <QFile>
@@ -198,6 +204,117 @@ private slots:
         QVERIFY(attachment.readAll().startsWith("%PDF"));
         sender->setRunner(nullptr);
         sender->setAsker(nullptr);
+    }
+
+    void scriptPermission()
+    {
+        VyViewTestSecurityPrompts prompts;
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+        prompts.answer = VyPDFSecurityAnswer {false, 0, false};
+        QVERIFY(!m_form->ffiVyIsJavaScriptAllowed());
+        prompts.answer = VyPDFSecurityAnswer {true, 0, false};
+        QVERIFY(m_form->ffiVyIsJavaScriptAllowed());
+        QCOMPARE(prompts.questions, (QStringList {"JavaScript", "JavaScript"}));
+        // Without a view nothing is asked and nothing runs.
+        VyPDFDocumentViewFormField unbound;
+        QVERIFY(!unbound.ffiVyIsJavaScriptAllowed());
+        QCOMPARE(prompts.questions.size(), 2);
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
+    }
+
+    void scriptPrint_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("whole document") << 0 << -1 << 0 << 1;
+        QTest::newRow("one page") << 1 << 1 << 1 << 1;
+        QTest::newRow("beyond the end") << 7 << 9 << 1 << 1;
+        QTest::newRow("end before start") << 1 << 0 << 1 << 1;
+    }
+
+    void scriptPrint()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        struct Printer : VyPDFScriptPrinter
+        {
+            QList<VyPDFScriptPrintRequest> requests;
+            void print(VyPDFDocumentView *, const VyPDFScriptPrintRequest &p_request) override
+            {
+                requests << p_request;
+            }
+        } printer;
+        VyPDFScriptPrinter::install(&printer);
+        m_form->jsDocPrint(1, start, end, 0, 1, 0, 1, 0);
+        // Once the engine's call has returned, and one at a time.
+        m_form->jsDocPrint(1, 0, -1, 0, 0, 0, 0, 1);
+        QVERIFY(printer.requests.isEmpty());
+        QTRY_COMPARE(printer.requests.size(), 1);
+        const VyPDFScriptPrintRequest r = printer.requests.first();
+        QCOMPARE(r.firstPage, first);
+        QCOMPARE(r.lastPage, last);
+        QVERIFY(r.reversed && r.shrinkToFit && !r.annotations);
+        m_form->jsDocPrint(1, 0, -1, 0, 0, 0, 0, 1);
+        QTRY_COMPARE(printer.requests.size(), 2);
+        VyPDFScriptPrinter::install(nullptr);
+    }
+
+    void browseForFile()
+    {
+        VyUserPrompts::functions().openFileName = [](QWidget *, const QString &, const QString &, const QString &,
+                                                     QString *) { return QStringLiteral("/tmp/ä b.txt"); };
+        QByteArray buffer(64, 'x');
+        const int n = m_form->jsFieldBrowse(buffer.data(), buffer.size());
+        QCOMPARE(n, QByteArray("/tmp/ä b.txt").size() + 1);
+        QCOMPARE(buffer.left(n), QByteArray("/tmp/ä b.txt", n));
+        VyUserPrompts::reset();
+    }
+
+    // A document script's timer through the view: its tick runs the script
+    // (asked first), which sets a field.
+    void scriptTimer()
+    {
+        struct Recording : VyPDFDocumentViewFormField
+        {
+            QList<int> ids;
+            int ffiSetTimer(int p_interval, TimerCallback p_callback) override
+            {
+                const int id = VyPDFDocumentViewFormField::ffiSetTimer(p_interval, p_callback);
+                ids << id;
+                return id;
+            }
+        };
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 200 300]");
+        const int field = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (late) /Rect [10 10 100 30]");
+        pdf.setCatalogEntries(
+                "/AcroForm << /Fields [" + VyTestPdfWriter::ref(field)
+                + "] /DA (/Helv 0 Tf 0 g) >> /OpenAction << /S /JavaScript /JS "
+                + VyTestPdfWriter::literal("app.setTimeOut(\"this.getField('late').value = 'ticked'\", 60000)")
+                + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("timer.pdf"));
+        QVERIFY(pdf.write(path));
+        QScopedPointer<VyPDFDocumentView> view(vyViewMakeView(path, &m_root, QSize(300, 400)));
+        auto *form = new Recording;
+        view->pdfDocument()->setDocumentFormField(form);
+        form->showFormHints(view.data(), true);
+        VyViewTestSecurityPrompts prompts;
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+        {
+            VyPDFEngineLocker locker;
+            FORM_DoDocumentOpenAction(form->formHandle());
+        }
+        QCOMPARE(form->ids.size(), 1);
+        QVERIFY(!form->exportFDF().contains(QStringLiteral("ticked")));
+        QTimerEvent tick(form->ids.first());
+        QCoreApplication::sendEvent(form, &tick);
+        QVERIFY(form->exportFDF().contains(QStringLiteral("(ticked)")));
+        QCOMPARE(prompts.questions, (QStringList {"JavaScript", "JavaScript"}));
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
     }
 
     void timers()

@@ -96,7 +96,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         return result;
     // 4. Streams grouped with the affected ones. Objects in one stream join
     // nothing, so the groups come from the objects spanning streams alone.
-    std::vector<const std::set<int> *> spanning;
+    std::vector<const StreamSet *> spanning;
     for (PageObject *o : index.spanning)
         if (o->streamSet.size() > 1)
             spanning.push_back(&o->streamSet);
@@ -114,7 +114,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
             parent[x] = r;
             return r;
         };
-        for (const std::set<int> *st : spanning) {
+        for (const StreamSet *st : spanning) {
             int root = find(*st->begin());
             for (int e : *st) {
                 int r = find(e);
@@ -243,7 +243,7 @@ void Generator::updateContentStreams(std::map<int, std::string> &streams)
                 o->contentStream = it->second;
             if (o->streamSet.empty())
                 continue;
-            std::set<int> s;
+            StreamSet s;
             for (int e : o->streamSet) {
                 auto m = mapping.find(e);
                 s.insert(m != mapping.end() ? m->second : e);

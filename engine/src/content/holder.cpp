@@ -147,7 +147,7 @@ std::vector<std::set<int>> Holder::streamGroups() const
     bool emptySet = false;
     int lastFirst = INT32_MIN;
     for (const auto &o : objects) {
-        const std::set<int> &s = o->streamSet;
+        const StreamSet &s = o->streamSet;
         if (s.empty()) {
             emptySet = true;
             continue;

@@ -7,8 +7,7 @@
 #define VY_CONTENT_PAGE_OBJECT_H
 
 #include "content/graphics_state.h"
-
-#include <set>
+#include "content/stream_set.h"
 
 namespace vy {
 namespace content {
@@ -41,7 +40,7 @@ public:
     bool dirty = false; // set through markDirty()
     bool listedDirty = false; // in the owner's list of changed objects
     int contentStream = -1;
-    std::set<int> streamSet;
+    StreamSet streamSet;
     fz_rect bounds = fz_empty_rect;
     Holder *owner = nullptr; // the holder whose list holds it, or null
 

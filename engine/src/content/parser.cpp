@@ -148,7 +148,7 @@ private:
 
     int streamIndex = 0;
     int prevStream = -1;
-    std::set<int> pending;
+    StreamSet pending;
     std::vector<PageObject *> newObjects;
     int createdInStep = 0;
     bool stopped = false; // cancelled
@@ -189,7 +189,7 @@ private:
             prevStream = streamIndex;
         }
         // Indices come in rising order: the last one is most often there.
-        if (pending.empty() || *pending.rbegin() != streamIndex)
+        if (pending.empty() || pending.back() != streamIndex)
             pending.insert(streamIndex);
     }
     void recordCTM()
@@ -234,17 +234,17 @@ private:
     {
         if (!links.empty()) {
             for (PageObject *o : newObjects) {
-                std::set<int> &s = o->streamSet;
+                StreamSet &s = o->streamSet;
                 bool again = true;
                 while (again) {
                     again = false;
                     for (int e : s) {
                         bool added = false;
                         for (const auto &l : links) {
-                            if (e == l.first && !s.count(l.second))
-                                added |= s.insert(l.second).second;
-                            else if (e == l.second && !s.count(l.first))
-                                added |= s.insert(l.first).second;
+                            if (e == l.first && !s.contains(l.second))
+                                added |= s.insert(l.second);
+                            else if (e == l.second && !s.contains(l.first))
+                                added |= s.insert(l.first);
                         }
                         if (added) {
                             again = true;

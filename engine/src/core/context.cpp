@@ -1,5 +1,7 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
 #include "core/context.h"
+#include "core/document.h"
+#include "core/page.h"
 #include "core/entry.h"
 #include "core/limits.h"
 #include "core/unsupported.h"
@@ -7,6 +9,7 @@
 #include "vypdf_engine.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,20 +25,48 @@ std::mutex g_fzLocks[FZ_LOCK_MAX];
 // FreeType run under it).
 thread_local int t_freetypeHeld = 0;
 
-void lockFz(void *, int lock)
+// A thread's own context passes its glyph cache's lock as user (see
+// vy::ctx()); the base context passes none.
+std::mutex &fzLock(void *user, int lock)
 {
-    g_fzLocks[lock].lock();
+    return user && lock == FZ_LOCK_GLYPHCACHE ? *static_cast<std::mutex *>(user) : g_fzLocks[lock];
+}
+
+void lockFz(void *user, int lock)
+{
+    std::mutex &m = fzLock(user, lock);
+    // MuPDF holds its allocation lock for a reference count or a store
+    // entry: a thread that finds it taken tries again for a moment before
+    // it sleeps, which costs less than a sleep and a wake-up.
+    if (lock == FZ_LOCK_ALLOC) {
+        for (int i = 0; i < 100; ++i) {
+            if (m.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+    m.lock();
     if (lock == FZ_LOCK_FREETYPE)
         ++t_freetypeHeld;
 }
-void unlockFz(void *, int lock)
+void unlockFz(void *user, int lock)
 {
     if (lock == FZ_LOCK_FREETYPE)
         --t_freetypeHeld;
-    g_fzLocks[lock].unlock();
+    fzLock(user, lock).unlock();
 }
 
 fz_locks_context g_locksContext = {nullptr, lockFz, unlockFz};
+
+} // namespace
+
+// MuPDF's glyph caches (a library function its public headers leave out).
+extern "C" void fz_new_glyph_cache_context(fz_context *ctx);
+extern "C" void fz_drop_glyph_cache_context(fz_context *ctx);
+
+namespace {
 
 // MuPDF's allocations. Once the calling thread's cancel token is cancelled
 // they fail: MuPDF then unwinds from wherever it is, also from work that
@@ -65,9 +96,91 @@ void release(void *, void *p)
 
 fz_alloc_context g_allocContext = {nullptr, allocate, reallocate, release};
 
-// The engine lock. Recursive: entry points may take it while the caller
-// already holds it.
-std::recursive_mutex &engineMutex()
+// The engine lock (context.h): exclusive and recursive, or shared by the
+// threads that hold document locks. An exclusive request keeps new shared
+// holders out until it is served.
+class EngineMutex
+{
+public:
+    void lock()
+    {
+        if (t_exclusive > 0) {
+            ++t_exclusive;
+            return;
+        }
+        std::unique_lock<std::mutex> g(m_mutex);
+        ++m_waitingExclusive;
+        m_free.wait(g, [this] { return !m_exclusive && m_shared == 0; });
+        --m_waitingExclusive;
+        m_exclusive = true;
+        t_exclusive = 1;
+    }
+    bool try_lock()
+    {
+        if (t_exclusive > 0) {
+            ++t_exclusive;
+            return true;
+        }
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_exclusive || m_shared > 0)
+            return false;
+        m_exclusive = true;
+        t_exclusive = 1;
+        return true;
+    }
+    void unlock()
+    {
+        if (t_exclusive <= 0 || --t_exclusive > 0)
+            return;
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_exclusive = false;
+        m_free.notify_all();
+    }
+    void lockShared()
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+        ++m_shared;
+    }
+    void unlockShared()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (--m_shared == 0 && m_waitingExclusive > 0)
+            m_free.notify_all();
+    }
+    // This thread holds the lock exclusively.
+    static bool heldExclusive() { return t_exclusive > 0; }
+
+private:
+    static thread_local int t_exclusive;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    bool m_exclusive = false;
+    int m_shared = 0;
+    int m_waitingExclusive = 0;
+};
+
+thread_local int EngineMutex::t_exclusive = 0;
+
+EngineMutex &engineMutex()
+{
+    static EngineMutex m;
+    return m;
+}
+
+// The document whose lock this thread holds (with the engine lock shared),
+// and how often.
+thread_local FPDF_DOCUMENT t_document = nullptr;
+thread_local int t_documentDepth = 0;
+
+// This thread works on one document beside others.
+bool inDocumentScope()
+{
+    return t_documentDepth > 0 && !EngineMutex::heldExclusive();
+}
+
+// The shared-state lock (SharedStateLock).
+std::recursive_mutex &sharedStateMutex()
 {
     static std::recursive_mutex m;
     return m;
@@ -89,6 +202,9 @@ struct ThreadSlot
 {
     fz_context *ctx = nullptr;
     unsigned generation = 0;
+    // Guards the context's own glyph cache (it is used by this thread, and
+    // dropped by the library's end on another).
+    std::mutex glyphCacheLock;
     ~ThreadSlot()
     {
         std::lock_guard<std::mutex> g(g_libMutex);
@@ -131,6 +247,26 @@ void initLibrary()
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
     vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
+    // MuPDF fills its table of the 14 standard fonts on first use without a
+    // lock; filled here, threads working on different documents only read
+    // it.
+    for (const char *name : {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique", "Helvetica",
+                             "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman",
+                             "Times-Bold", "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats"})
+        vy::guarded(g_base, [&] { fz_drop_font(g_base, fz_new_base14_font(g_base, name)); });
+}
+
+// Gives a new clone of the base context a glyph cache of its own, guarded
+// by lock: threads drawing text at once otherwise queue for the one shared
+// cache, whose lock MuPDF holds while it renders a missing glyph. False
+// when it cannot be made (the clone is then without a glyph cache).
+bool ownGlyphCache(fz_context *clone, std::mutex *lock)
+{
+    // Leaves the shared cache under the shared lock, then takes its own.
+    fz_drop_glyph_cache_context(clone);
+    clone->glyph_cache = nullptr;
+    clone->locks.user = lock;
+    return vy::guarded(clone, [&] { fz_new_glyph_cache_context(clone); }) && clone->glyph_cache;
 }
 
 } // namespace
@@ -148,6 +284,10 @@ fz_context *ctx()
         return nullptr;
     s.ctx = fz_clone_context(g_base);
     s.generation = gen;
+    if (s.ctx && !ownGlyphCache(s.ctx, &s.glyphCacheLock)) {
+        fz_drop_context(s.ctx);
+        s.ctx = nullptr;
+    }
     if (s.ctx)
         slots().insert(&s);
     return s.ctx;
@@ -158,13 +298,88 @@ void setLastError(unsigned long code)
     t_lastError = code;
 }
 
-EngineLock::EngineLock()
+EngineLock::EngineLock() : m_shared(inDocumentScope())
 {
-    engineMutex().lock();
+    if (m_shared)
+        sharedStateMutex().lock();
+    else
+        engineMutex().lock();
 }
 EngineLock::~EngineLock()
 {
-    engineMutex().unlock();
+    if (m_shared)
+        sharedStateMutex().unlock();
+    else
+        engineMutex().unlock();
+}
+
+DocumentLock::DocumentLock(FPDF_DOCUMENT doc)
+{
+    take(doc, nullptr);
+}
+
+DocumentLock::DocumentLock(FPDF_PAGE page)
+{
+    take(nullptr, page);
+}
+
+void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
+{
+    if (EngineMutex::heldExclusive()) {
+        m_held = true;
+        return;
+    }
+    if (t_documentDepth == 0) {
+        engineMutex().lockShared();
+        m_engine = true;
+    }
+    if (page)
+        doc = page->doc;
+    if (!doc) {
+        m_held = true;
+        return;
+    }
+    if (t_documentDepth > 0 && t_document != doc) {
+        if (m_engine)
+            engineMutex().unlockShared();
+        m_engine = false;
+        return;
+    }
+    doc->lock.lock();
+    m_doc = doc;
+    t_document = doc;
+    ++t_documentDepth;
+    m_held = m_locked = true;
+    // A document with a form environment may run its scripts and the
+    // form callbacks, which reach engine-wide state, from anywhere.
+    if (m_engine && doc->formHandles > 0) {
+        sharedStateMutex().lock();
+        m_sharedState = true;
+    }
+}
+
+DocumentLock::~DocumentLock()
+{
+    if (m_sharedState)
+        sharedStateMutex().unlock();
+    if (m_locked) {
+        m_doc->lock.unlock();
+        if (--t_documentDepth == 0)
+            t_document = nullptr;
+    }
+    if (m_engine)
+        engineMutex().unlockShared();
+}
+
+SharedStateLock::SharedStateLock() : m_locked(inDocumentScope())
+{
+    if (m_locked)
+        sharedStateMutex().lock();
+}
+SharedStateLock::~SharedStateLock()
+{
+    if (m_locked)
+        sharedStateMutex().unlock();
 }
 
 } // namespace vy
@@ -215,15 +430,26 @@ unsigned long FPDF_GetLastError(void)
 
 void VyEngine_Lock(void)
 {
-    vy::entry<vy::Needs::Nothing>([] { engineMutex().lock(); });
+    vy::entry<vy::Needs::Nothing>([] {
+        if (inDocumentScope())
+            sharedStateMutex().lock();
+        else
+            engineMutex().lock();
+    });
 }
 void VyEngine_Unlock(void)
 {
-    vy::entry<vy::Needs::Nothing>([] { engineMutex().unlock(); });
+    vy::entry<vy::Needs::Nothing>([] {
+        if (inDocumentScope())
+            sharedStateMutex().unlock();
+        else
+            engineMutex().unlock();
+    });
 }
 int VyEngine_TryLock(void)
 {
-    return vy::entry<vy::Needs::Nothing>(0, [] { return engineMutex().try_lock() ? 1 : 0; });
+    return vy::entry<vy::Needs::Nothing>(
+            0, [] { return (inDocumentScope() ? sharedStateMutex().try_lock() : engineMutex().try_lock()) ? 1 : 0; });
 }
 
 const char *VyPDF_GetV8Flags(void)

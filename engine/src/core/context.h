@@ -3,13 +3,15 @@
 //
 // One base context is made at library set-up with lock callbacks; every
 // thread works on its own clone of it, made on first use and kept in a
-// thread-local slot. Lock order: the engine lock, then MuPDF's own locks.
+// thread-local slot.
 #ifndef VY_ENGINE_CONTEXT_H
 #define VY_ENGINE_CONTEXT_H
 
 extern "C" {
 #include <mupdf/fitz.h>
 }
+
+#include "fpdfview.h"
 
 namespace vy {
 
@@ -21,8 +23,21 @@ fz_context *ctx();
 // The per-thread code FPDF_GetLastError reports.
 void setLastError(unsigned long code);
 
-// Holds the engine lock for its lifetime. Only entry() (entry.h) takes it:
-// never keep one alive across a protected block (guarded.h).
+// The engine lock has two modes. Held exclusively (recursive), it keeps
+// every other thread out of the engine: every entry takes it so, unless it
+// works on one document's pages only. Such an entry holds a DocumentLock
+// instead: the engine lock shared with the other document holders, plus
+// that document's own lock, so that threads work on different documents
+// at once (MuPDF allows one thread per document, each with its own
+// context). An exclusive request waits for the shared holders to leave and
+// keeps new ones out meanwhile. Lock order: the engine lock, the document's
+// lock, the shared-state lock, then MuPDF's own locks.
+
+// Holds the engine lock exclusively for its lifetime; on a thread that
+// holds a document lock (a call made from inside a document's work, such
+// as a callback) it holds the shared-state lock instead. Only entry()
+// (entry.h) takes it: never keep one alive across a protected block
+// (guarded.h).
 class EngineLock
 {
 public:
@@ -30,6 +45,54 @@ public:
     ~EngineLock();
     EngineLock(const EngineLock &) = delete;
     EngineLock &operator=(const EngineLock &) = delete;
+
+private:
+    bool m_shared = false;
+};
+
+// Holds the engine lock shared and the document's own lock for its
+// lifetime. Within the exclusive lock it adds nothing. A document lock of
+// another document on a thread that holds one already cannot be taken
+// (held() is false): two threads could wait for each other's document.
+// Given a page, the page's document is read under the shared lock (closing
+// a document, which holds the exclusive lock, takes its pages' document).
+// For a document with a form environment it holds the shared-state lock
+// too (scripts and form callbacks may run on the way).
+class DocumentLock
+{
+public:
+    explicit DocumentLock(FPDF_DOCUMENT doc);
+    explicit DocumentLock(FPDF_PAGE page);
+    ~DocumentLock();
+    DocumentLock(const DocumentLock &) = delete;
+    DocumentLock &operator=(const DocumentLock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    void take(FPDF_DOCUMENT doc, FPDF_PAGE page);
+
+    FPDF_DOCUMENT m_doc = nullptr;
+    bool m_engine = false;
+    bool m_locked = false;
+    bool m_sharedState = false;
+    bool m_held = false;
+};
+
+// Serialises, among the threads holding document locks, work that reaches
+// engine-wide state (annotation appearances and their generators, reports
+// of unsupported features, calls made from inside a document's work).
+// Within the exclusive lock, and on threads holding no lock, it does
+// nothing.
+class SharedStateLock
+{
+public:
+    SharedStateLock();
+    ~SharedStateLock();
+    SharedStateLock(const SharedStateLock &) = delete;
+    SharedStateLock &operator=(const SharedStateLock &) = delete;
+
+private:
+    bool m_locked = false;
 };
 
 } // namespace vy

@@ -87,7 +87,7 @@ extern "C" {
 
 VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags)
 {
-    return vy::entry(nullptr, [&](fz_context *ctx) -> VYPDF_DISPLAYLIST {
+    return vy::documentEntry(page, nullptr, [&](fz_context *ctx) -> VYPDF_DISPLAYLIST {
         vy::PageGeometry g;
         if (!page || !page->doc || !page->obj || !vy::geometryOfPage(ctx, page, g) || !(g.width > 0) || !(g.height > 0))
             return nullptr;
@@ -100,6 +100,9 @@ VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags)
         });
         if (recorded && (flags & (FPDF_ANNOT | VYPDF_RENDER_FORM_FIELDS)) && !vy::cancelled()) {
             try {
+                // Missing appearances are generated on the way, through
+                // engine-wide state.
+                const vy::SharedStateLock shared;
                 list->annots = recordAnnotations(ctx, page, list->pageCtm, flags,
                                                  vy::annotFilter(page->doc, flags, nullptr), nullptr, cookie);
             } catch (...) {

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,9 @@ struct fpdf_document_t__
     int formHandles = 0;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
+    // Held by a thread that works on this document beside others
+    // (vy::DocumentLock, context.h).
+    std::recursive_mutex lock;
 };
 
 namespace vy {

@@ -83,7 +83,7 @@ namespace {
 template<typename R, typename F>
 R withGeometry(FPDF_PAGE page, R fallback, F &&read)
 {
-    return vy::entry(fallback, [&](fz_context *ctx) -> R {
+    return vy::documentEntry(page, fallback, [&](fz_context *ctx) -> R {
         vy::PageGeometry g;
         return vy::geometryOfPage(ctx, page, g) ? R(read(g)) : fallback;
     });
@@ -95,7 +95,7 @@ extern "C" {
 
 FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
 {
-    return vy::entry(nullptr, [&](fz_context *ctx) -> FPDF_PAGE {
+    return vy::documentEntry(document, nullptr, [&](fz_context *ctx) -> FPDF_PAGE {
         if (!document || !document->pdf)
             return nullptr;
         pdf_obj *obj = nullptr;
@@ -116,7 +116,7 @@ FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index)
 void FPDF_ClosePage(FPDF_PAGE page)
 {
     // Closing frees the handle even when the library has ended already.
-    vy::entry<vy::Needs::Lock>([&](fz_context *ctx) {
+    vy::documentEntry<vy::Needs::Lock>(page, [&](fz_context *ctx) {
         if (!page)
             return;
         if (page->doc) {

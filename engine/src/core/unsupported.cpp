@@ -40,6 +40,9 @@ void reportUnsupported(int code)
     if (!info || !info->FSDK_UnSupport_Handler)
         return;
     try {
+        // Never two reports at once, also from threads working on
+        // different documents.
+        const SharedStateLock shared;
         info->FSDK_UnSupport_Handler(info, code);
     } catch (...) {
         // A handler must not unwind through the engine.

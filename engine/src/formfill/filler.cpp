@@ -115,7 +115,11 @@ Node valueHolder(const Pdf &pdf, const Node &widget)
 
 void refreshField(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget)
 {
-    std::vector<Node> controls = fieldControls(pdf, widget.dict);
+    refreshControls(form, pdf, widget, fieldControls(pdf, widget.dict));
+}
+
+void refreshControls(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, std::vector<Node> controls)
+{
     if (controls.empty())
         controls.push_back(widget);
     for (const Node &c : controls) {

@@ -74,6 +74,9 @@ void drawOverlay(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, fz_device 
 
 // Rebuilds the look of every widget of the field and tells the host.
 void refreshField(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget);
+// The same with the field's widgets already known (fieldControls(); empty:
+// the widget alone).
+void refreshControls(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, std::vector<Node> controls);
 
 // Tells the host a widget's area changed (FFI_Invalidate) on the open
 // pages showing it.

@@ -77,11 +77,36 @@ fixed(app, "response", function (cQuestion) {
     var a = named(cQuestion, ["cQuestion", "cTitle", "cDefault", "bPassword", "cLabel"], arguments);
     return call("response", a[0], a[1], a[2], a[3] ? 1 : 0, a[4]);
 });
-function timer() { return {}; }
-fixed(app, "setTimeOut", timer);
-fixed(app, "setInterval", timer);
-fixed(app, "clearTimeOut", function () {});
-fixed(app, "clearInterval", function () {});
+function timer(repeat) {
+    return function (cExpr) {
+        var a = named(cExpr, ["cExpr", "nMilliseconds"], arguments);
+        var id = Number(call("setTimer", a[0], a[1], repeat));
+        var t = {};
+        if (id > 0)
+            fixed(t, "__vy_timer__", id);
+        return t;
+    };
+}
+function clearTimer(t) {
+    if (t !== null && typeof t === "object" && t.__vy_timer__)
+        call("clearTimer", t.__vy_timer__);
+}
+fixed(app, "setTimeOut", timer(0));
+fixed(app, "setInterval", timer(1));
+fixed(app, "clearTimeOut", clearTimer);
+fixed(app, "clearInterval", clearTimer);
+// Fields get browseForFileToSubmit on their prototype (the host hands the
+// first field of the document over once the state starts).
+function browse() {
+    var path = call("browse", this.name);
+    if (path)
+        this.value = path;
+}
+fixed(global, "__vy_field__", function (field) {
+    var proto = field ? Object.getPrototypeOf(field) : null;
+    if (proto && !Object.prototype.hasOwnProperty.call(proto, "browseForFileToSubmit"))
+        fixed(proto, "browseForFileToSubmit", browse);
+});
 fixed(global, "submitForm", function (cURL) {
     var a = named(cURL, ["cURL", "bFDF", "bEmpty", "aFields", "bGet", "bAnnotations", "bXML", "bIncrChanges",
                          "bPDF", "bCanonical", "bExclNonUserAnnots", "bExclFKey", "cPassword", "bEmbedForm",

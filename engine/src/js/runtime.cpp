@@ -13,6 +13,7 @@
 #include "js/hooks.h"
 #include "js/instrument.h"
 #include "js/prelude.h"
+#include "js/timers.h"
 #include "formfill/submission.h"
 
 extern "C" {
@@ -20,10 +21,12 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 extern "C" void __real_pdf_js_execute(pdf_js *js, const char *name, const char *code, char **result);
 
@@ -37,6 +40,9 @@ struct Session
 {
     bool stopped = false; // a run hit the time limit: no more scripts
     bool calculating = false;
+    // The look and calculation after a run that set fields is under way:
+    // runs inside it start no more of their own.
+    bool followingUp = false;
 };
 
 namespace {
@@ -51,6 +57,9 @@ struct Run
     Clock::duration paused {};
     int dialogs = 0;
     std::vector<pdf_obj *> changed;
+    // How many of the changes a calculation inside the run (calculateNow)
+    // has already taken in.
+    size_t calculated = 0;
 };
 
 thread_local Run *tRun = nullptr;
@@ -177,6 +186,33 @@ void hostCall(Run &run, const std::string &name)
     } else if (name == "mailForm") {
         formfill::mailForm(form, pdf, argument(run, 0) == "1", argument(run, 1), argument(run, 2), argument(run, 3),
                            argument(run, 4), argument(run, 5));
+    } else if (name == "setTimer") {
+        const int id = startTimer(form, argument(run, 0), std::strtod(argument(run, 1).c_str(), nullptr),
+                                  argument(run, 2) == "1");
+        answer(run, std::to_string(id));
+    } else if (name == "clearTimer") {
+        stopTimer(form, std::atoi(argument(run, 0).c_str()));
+    } else if (name == "browse") {
+        // Only a text field that selects a file may ask for one; the user
+        // chooses it in the host's dialog.
+        if (!p->Field_browse)
+            return;
+        const std::string fieldName = argument(run, 0);
+        bool fileSelect = false;
+        for (const formfill::FormField &f : formfill::formFields(pdf))
+            if (f.name == fieldName)
+                fileSelect = forms::fieldKind(pdf, f.field.dict) == VyPDFFieldType_TextField
+                             && (forms::fieldFlags(pdf, f.field.dict) & forms::FlagFileSelect);
+        if (!fileSelect)
+            return;
+        std::string path(size_t(1) << 16, '\0');
+        int length = 0;
+        if (!dialog(run, [&] { length = p->Field_browse(p, &path[0], int(path.size())); }))
+            return;
+        if (length <= 0 || size_t(length) > path.size())
+            return;
+        path.resize(strnlen(path.data(), size_t(length)));
+        answer(run, quoted(path));
     } else if (name == "pageNum") {
         int index = 0;
         if (form->info->version >= 2 && form->info->FFI_GetCurrentPageIndex)
@@ -294,6 +330,10 @@ pdf_js *started(const Pdf &pdf)
         guarded(ctx, [&] { pdf_disable_js(ctx, doc); });
         return nullptr;
     }
+    // Every field shares one prototype: one field hands it to the prelude.
+    const std::vector<formfill::FormField> fields = formfill::formFields(pdf);
+    if (!fields.empty())
+        hostExecute(ctx, js, "__vy_field__(this.getField(" + quoted(fields.front().name) + "))");
     return js;
 }
 
@@ -331,6 +371,7 @@ void timedOut(FPDF_FORMHANDLE form)
     if (s.stopped)
         return;
     s.stopped = true;
+    stopTimers(form);
     IPDF_JSPLATFORM *p = platform(form);
     if (p && p->app_alert) {
         const std::string message = utf8ToWideString(std::string(kTimeLimitMessage)
@@ -340,8 +381,9 @@ void timedOut(FPDF_FORMHANDLE form)
     }
 }
 
-// Rebuilds the look of fields scripts changed.
-void refreshChanged(FPDF_FORMHANDLE form, const Pdf &pdf, const std::vector<pdf_obj *> &changed)
+// Rebuilds the look of fields scripts changed; with format, as their
+// format scripts show them.
+void refreshChanged(FPDF_FORMHANDLE form, const Pdf &pdf, const std::vector<pdf_obj *> &changed, bool format)
 {
     std::set<pdf_obj *> done;
     for (pdf_obj *field : changed) {
@@ -351,8 +393,33 @@ void refreshChanged(FPDF_FORMHANDLE form, const Pdf &pdf, const std::vector<pdf_
         if (!widget)
             continue;
         formfill::refreshField(form, pdf, widget);
-        showFormatted(form, pdf, widget.dict);
+        if (format)
+            showFormatted(form, pdf, widget.dict);
     }
+}
+
+// After a run that set fields: their look, and (as for a typed value) one
+// calculation pass. Changes made by calculate scripts start no pass of
+// their own, and scripts run by this follow-up start no further one, so
+// scripts setting each other cannot loop.
+void followUp(FPDF_FORMHANDLE form, const Pdf &pdf, const Run &run)
+{
+    if (run.changed.empty())
+        return;
+    Session &s = session(form);
+    if (s.followingUp) {
+        refreshChanged(form, pdf, run.changed, false);
+        return;
+    }
+    s.followingUp = true;
+    struct Done
+    {
+        Session &s;
+        ~Done() { s.followingUp = false; }
+    } done {s};
+    refreshChanged(form, pdf, run.changed, true);
+    if (run.changed.size() > run.calculated)
+        calculate(form, pdf);
 }
 
 } // namespace
@@ -451,7 +518,7 @@ bool runScript(FPDF_FORMHANDLE form, const Pdf &pdf, const std::string &name, co
         if (outcome.find(kTimeLimitMessage) != std::string::npos
             && running >= std::chrono::milliseconds(gRunLimitMs / 2))
             timedOut(form);
-        refreshChanged(form, pdf, run.changed);
+        followUp(form, pdf, run);
     }
     return true;
 }
@@ -561,10 +628,27 @@ void calculate(FPDF_FORMHANDLE form, const Pdf &pdf)
     struct Done
     {
         Session &s;
-        ~Done() { s.calculating = false; }
+        ~Done()
+        {
+            s.calculating = false;
+            // A pass inside a run (calculateNow) takes in its changes so far.
+            if (tRun)
+                tRun->calculated = tRun->changed.size();
+        }
     } done {s};
     bool asked = false;
     std::set<pdf_obj *> seen;
+    // The widgets of every field by full name, made once for the pass (a
+    // search per calculated field would walk the whole form each time).
+    std::unordered_map<std::string, std::vector<Node>> controlsByName;
+    auto controlsOf = [&](const Node &widget) {
+        if (controlsByName.empty())
+            for (const Node &w : forms::formWidgets(pdf))
+                controlsByName[forms::fullName(pdf, w.dict)].push_back(w);
+        const std::string name = forms::fullName(pdf, widget.dict);
+        const auto found = controlsByName.find(name);
+        return name.empty() || found == controlsByName.end() ? std::vector<Node>() : found->second;
+    };
     for (int i = 0; i < n; ++i) {
         pdf_obj *field = pdf.at(order, i);
         if (!pdf.isDict(field) || !seen.insert(field).second)
@@ -591,7 +675,7 @@ void calculate(FPDF_FORMHANDLE form, const Pdf &pdf)
         if (!holder)
             continue;
         forms::writeValueText(pdf, holder.dict, "V", event.value);
-        formfill::refreshField(form, pdf, widget);
+        formfill::refreshControls(form, pdf, widget, controlsOf(widget));
         showFormatted(form, pdf, widget.dict);
     }
 }
@@ -630,10 +714,17 @@ void showFormatted(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget)
         pdf.del(holder, "V");
 }
 
+bool runUnderWay()
+{
+    return tRun != nullptr;
+}
+
 void endSession(FPDF_FORMHANDLE form)
 {
-    if (form)
-        form->scripts.reset();
+    if (!form)
+        return;
+    stopTimers(form);
+    form->scripts.reset();
 }
 
 namespace detail {

@@ -88,7 +88,10 @@ void calculate(FPDF_FORMHANDLE form, const Pdf &pdf);
 // itself stays): the field's widgets get appearances of the formatted text.
 void showFormatted(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget);
 
-// Ends the handle's script state (the document's stays for other handles).
+// Whether a run of scripts is under way on this thread.
+bool runUnderWay();
+
+// Ends the handle's script state and its timers (the document's stays for other handles).
 void endSession(FPDF_FORMHANDLE form);
 
 } // namespace js

@@ -6,12 +6,17 @@
 
 #include "annot/AnnotTestUtil.h"
 
+#include "fpdf_formfill.h"
 #include "vypdf_field.h"
 #include "vypdf_testing.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMap>
+#include <QVector>
+
+#include <algorithm>
 
 // A one-page document (200 x 200) whose objects a test names: "%name%" in
 // any object text stands for the reference of the object called name;
@@ -133,6 +138,49 @@ inline int handleNumber(VYPDF_ANNOTDICT handle)
 inline QByteArray entryOfHandle(FPDF_DOCUMENT doc, VYPDF_ANNOTDICT handle, const char *path)
 {
     return OpenFieldDoc::entryOf(doc, handleNumber(handle), path);
+}
+
+// The document of a file when it holds an AcroForm, else null.
+inline DocPtr openAcroForm(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DocPtr();
+    DocPtr doc(loadBytes(file.readAll()));
+    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+        return DocPtr();
+    return doc;
+}
+
+// On the first 20 pages of a document, up to 200 widgets a page: a pointer
+// move, a click, "x", Tab and Escape on each, as a user trying every field
+// would. Runs whatever scripts the host allows.
+inline void pokeEveryWidget(FPDF_DOCUMENT doc, FPDF_FORMHANDLE form)
+{
+    for (int i = 0, pages = std::min(FPDF_GetPageCount(doc), 20); i < pages; ++i) {
+        FPDF_PAGE page = FPDF_LoadPage(doc, i);
+        if (!page)
+            continue;
+        FORM_OnAfterLoadPage(page, form);
+        QVector<VYPDF_ANNOTDICT> widgets(std::min(VyPDFPage_GetWidgets(doc, i, nullptr, 0), 200));
+        VyPDFPage_GetWidgets(doc, i, widgets.data(), unsigned(widgets.size()));
+        for (VYPDF_ANNOTDICT w : widgets) {
+            FS_RECTF r {};
+            if (!VyPDFField_GetRect(w, &r))
+                continue;
+            const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            FORM_OnMouseMove(form, page, 0, x, y);
+            FORM_OnLButtonDown(form, page, 0, x, y);
+            FORM_OnLButtonUp(form, page, 0, x, y);
+            FORM_OnChar(form, page, 'x', 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Tab, 0);
+            FORM_OnKeyDown(form, page, FWL_VKEY_Escape, 0);
+            FORM_OnChar(form, page, 27, 0);
+        }
+        FORM_ForceToKillFocus(form);
+        FORM_OnBeforeClosePage(page, form);
+        FPDF_ClosePage(page);
+    }
 }
 
 #endif

@@ -664,41 +664,15 @@ QTEST_GUILESS_MAIN(TestEngineFiller)
 void TestEngineFiller::corpus()
 {
     QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    DocPtr doc(loadBytes(bytes));
-    if (!doc || FPDF_GetFormType(doc.get()) != FORMTYPE_ACRO_FORM)
+    DocPtr doc = openAcroForm(path);
+    if (!doc)
         return;
     QElapsedTimer clock;
     clock.start();
     Host host;
     FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
     QVERIFY(form);
-    for (int i = 0, pages = std::min(FPDF_GetPageCount(doc.get()), 20); i < pages; ++i) {
-        FPDF_PAGE page = FPDF_LoadPage(doc.get(), i);
-        if (!page)
-            continue;
-        FORM_OnAfterLoadPage(page, form);
-        QVector<VYPDF_ANNOTDICT> widgets(std::min(VyPDFPage_GetWidgets(doc.get(), i, nullptr, 0), 200));
-        VyPDFPage_GetWidgets(doc.get(), i, widgets.data(), unsigned(widgets.size()));
-        for (VYPDF_ANNOTDICT w : widgets) {
-            FS_RECTF r {};
-            if (!VyPDFField_GetRect(w, &r))
-                continue;
-            const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-            FORM_OnMouseMove(form, page, 0, x, y);
-            FORM_OnLButtonDown(form, page, 0, x, y);
-            FORM_OnLButtonUp(form, page, 0, x, y);
-            FORM_OnChar(form, page, 'x', 0);
-            FORM_OnKeyDown(form, page, FWL_VKEY_Tab, 0);
-            FORM_OnKeyDown(form, page, FWL_VKEY_Escape, 0);
-            FORM_OnChar(form, page, 27, 0);
-        }
-        FORM_ForceToKillFocus(form);
-        FORM_OnBeforeClosePage(page, form);
-        FPDF_ClosePage(page);
-    }
+    pokeEveryWidget(doc.get(), form);
     FPDFDOC_ExitFormFillEnvironment(form);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }

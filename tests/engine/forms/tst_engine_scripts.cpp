@@ -30,6 +30,14 @@ struct Host : FPDF_FORMFILLINFO
     QStringList alerts, submitted, mails, uris, launched;
     QList<QByteArray> submittedData;
     int goTo = 0;
+    // The host's timers: id to callback, and each one's interval.
+    QMap<int, TimerCallback> timers;
+    QList<int> intervals;
+    TimerCallback timerCallback = nullptr;
+    int nextTimer = 1;
+    // The file choice's answer (empty: cancelled) and how often it was asked.
+    QByteArray chosenFile;
+    int fileChoices = 0;
     QString filePath = "/home/someone/secret/form.pdf";
 
     Host()
@@ -49,6 +57,14 @@ struct Host : FPDF_FORMFILLINFO
             static_cast<Host *>(self)->launched << "launch";
         };
         FFI_VyDoGoToAction = [](FPDF_FORMFILLINFO *self, FPDF_ACTION) { ++static_cast<Host *>(self)->goTo; };
+        FFI_SetTimer = [](FPDF_FORMFILLINFO *self, int elapse, TimerCallback callback) {
+            Host *h = static_cast<Host *>(self);
+            h->timers.insert(h->nextTimer, callback);
+            h->intervals << elapse;
+            h->timerCallback = callback;
+            return h->nextTimer++;
+        };
+        FFI_KillTimer = [](FPDF_FORMFILLINFO *self, int id) { static_cast<Host *>(self)->timers.remove(id); };
         platform.version = 3;
         platform.app_alert = [](IPDF_JSPLATFORM *p, FPDF_WIDESTRING msg, FPDF_WIDESTRING, int, int) {
             static_cast<Host *>(p->m_pFormfillinfo)->alerts << wideText(msg);
@@ -64,6 +80,16 @@ struct Host : FPDF_FORMFILLINFO
                                FPDF_WIDESTRING) { static_cast<Host *>(p->m_pFormfillinfo)->mails << wideText(to); };
         platform.Doc_getFilePath = [](IPDF_JSPLATFORM *p, void *buffer, int length) {
             const QByteArray path = static_cast<Host *>(p->m_pFormfillinfo)->filePath.toUtf8() + '\0';
+            if (buffer && length >= path.size())
+                memcpy(buffer, path.constData(), size_t(path.size()));
+            return int(path.size());
+        };
+        platform.Field_browse = [](IPDF_JSPLATFORM *p, void *buffer, int length) {
+            Host *h = static_cast<Host *>(p->m_pFormfillinfo);
+            ++h->fileChoices;
+            if (h->chosenFile.isEmpty())
+                return 0;
+            const QByteArray path = h->chosenFile + '\0';
             if (buffer && length >= path.size())
                 memcpy(buffer, path.constData(), size_t(path.size()));
             return int(path.size());
@@ -132,6 +158,13 @@ struct Env
         VyEngineTest_GetStreamData(open.doc(), unsigned(num), data.data(), n);
         return data;
     }
+    // Fires every live timer once, by the host's callback.
+    void tick()
+    {
+        for (int id : host.timers.keys())
+            if (host.timers.contains(id))
+                host.timers.value(id)(id);
+    }
     Host host;
     OpenFieldDoc open;
     FPDF_PAGE page = nullptr;
@@ -155,11 +188,21 @@ private slots:
     void permission();
     void fieldScripts_data();
     void fieldScripts();
+    void scriptSetsFields_data();
+    void scriptSetsFields();
+    void timers_data();
+    void timers();
+    void timerTicks();
     void hostReach_data();
     void hostReach();
+    void browseForFile_data();
+    void browseForFile();
     void submitFormats_data();
     void submitFormats();
     void chainsAndItems();
+    void deniedRunsNothing();
+    void corpus_data() { addCorpusRows(); }
+    void corpus();
 };
 
 void TestEngineScripts::endlessScriptsEnd_data()
@@ -298,6 +341,146 @@ void TestEngineScripts::fieldScripts()
     QVERIFY2(env.shown("Total").contains(shownTotal), env.shown("Total").constData());
 }
 
+void TestEngineScripts::scriptSetsFields_data()
+{
+    QTest::addColumn<QByteArray>("aActions");
+    QTest::addColumn<QByteArray>("bActions");
+    QTest::addColumn<QByteArray>("totalActions");
+    QTest::addColumn<QString>("typedA"); // empty: the open action runs
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<QByteArray>("valueA");
+    QTest::addColumn<QByteArray>("valueB");
+    QTest::addColumn<QByteArray>("total");
+    const QByteArray sum =
+            "/C " + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);");
+    const QByteArray setB = "this.getField('B').value = 5;";
+    QTest::newRow("open action sets A") << QByteArray() << QByteArray() << "/AA << " + sum + " >>" << QString() << false
+                                        << QByteArray("(4)") << QByteArray("<none>") << QByteArray("(4)");
+    QTest::newRow("refusing validate sets B")
+            << "/AA << /V " + js(setB + " event.rc = false;") + " >>" << QByteArray() << "/AA << " + sum + " >>"
+            << "3" << true << QByteArray("<none>") << QByteArray("(5)") << QByteArray("(5)");
+    QTest::newRow("keystroke sets B before commit")
+            << "/AA << /K " + js("if (!event.willCommit) " + setB) + " >>" << QByteArray() << "/AA << " + sum + " >>"
+            << "3" << false << QByteArray("<none>") << QByteArray("(5)") << QByteArray("(5)");
+    const QByteArray sumAndSetB =
+            "/C "
+            + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);"
+                 " this.getField('B').value = Number(this.getField('B').value) + 1;");
+    QTest::newRow("calculate sets B: no second pass")
+            << QByteArray() << QByteArray() << "/AA << " + sumAndSetB + " >>" << QString() << false << QByteArray("(4)")
+            << QByteArray("(1)") << QByteArray("(4)");
+    QTest::newRow("format scripts set each other")
+            << "/AA << /F " + js("this.getField('B').value = Number(this.getField('B').value) + 1;") + " >>"
+            << "/AA << /F " + js("this.getField('A').value = Number(this.getField('A').value) + 1;") + " >>"
+            << "/AA << " + sum + " >>" << QString() << false << QByteArray("(4)") << QByteArray("(1)")
+            << QByteArray("(5)");
+}
+
+void TestEngineScripts::scriptSetsFields()
+{
+    QFETCH(QByteArray, aActions);
+    QFETCH(QByteArray, bActions);
+    QFETCH(QByteArray, totalActions);
+    QFETCH(QString, typedA);
+    QFETCH(bool, commit);
+    QFETCH(QByteArray, valueA);
+    QFETCH(QByteArray, valueB);
+    QFETCH(QByteArray, total);
+    FieldDoc d;
+    sumForm(d, aActions, bActions, totalActions, "/OpenAction " + js("this.getField('A').value = 4;"));
+    Env env(d);
+    if (typedA.isEmpty()) {
+        FORM_DoDocumentOpenAction(env.form);
+    } else if (commit) {
+        env.fill(20, 160, typedA);
+    } else {
+        FORM_OnLButtonDown(env.form, env.page, 0, 20, 160);
+        FORM_OnLButtonUp(env.form, env.page, 0, 20, 160);
+        FORM_OnChar(env.form, env.page, typedA.at(0).unicode(), 0);
+    }
+    QCOMPARE(env.value("A"), valueA);
+    QCOMPARE(env.value("B"), valueB);
+    QCOMPARE(env.value("Total"), total);
+}
+
+void TestEngineScripts::timers_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<int>("live");
+    QTest::addColumn<QList<int>>("intervals");
+    QTest::newRow("time-out runs once") << QByteArray("app.setTimeOut(\"app.alert('t')\", 10)") << 2
+                                        << QStringList {"t"} << 0 << QList<int> {10};
+    QTest::newRow("interval until cleared") << QByteArray(
+            "var n = 0; var t = app.setInterval('app.alert(String(++n)); if (n == 2) app.clearInterval(t)',"
+            " 100)") << 3 << QStringList {"1", "2"}
+                                            << 0 << QList<int> {100};
+    QTest::newRow("cleared before its tick")
+            << QByteArray("var t = app.setTimeOut(\"app.alert('x')\", 5); app.clearTimeOut(t); app.clearTimeOut({})")
+            << 1 << QStringList() << 0 << QList<int> {5};
+    QTest::newRow("named arguments, odd intervals")
+            << QByteArray("app.setTimeOut({cExpr: \"app.alert('n')\", nMilliseconds: -5});"
+                          " app.setInterval('1', 'x'); app.setInterval('1', 1e12)")
+            << 1 << QStringList {"n"} << 2 << QList<int> {0, 0, INT_MAX};
+    QTest::newRow("endless tick ends every timer")
+            << QByteArray("app.setInterval('while (true) {}', 1); app.setInterval(\"app.alert('other')\", 1)") << 2
+            << QStringList {"The script ran longer than the time limit and was stopped."} << 0 << QList<int> {1, 1};
+    QTest::newRow("too many timers") << QByteArray("for (var i = 0; i < 100; ++i) app.setInterval('1', 5)") << 0
+                                     << QStringList() << 64 << QList<int>();
+}
+
+void TestEngineScripts::timers()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, ticks);
+    QFETCH(QStringList, alerts);
+    QFETCH(int, live);
+    QFETCH(QList<int>, intervals);
+    FieldDoc d;
+    sumForm(d, "", "", "", "/OpenAction " + js(script));
+    Env env(d);
+    FORM_DoDocumentOpenAction(env.form);
+    QVERIFY(env.host.alerts.isEmpty());
+    for (int i = 0; i < ticks; ++i)
+        env.tick();
+    QCOMPARE(env.host.alerts.replaceInStrings(QRegularExpression("\n.*"), QString()), alerts);
+    QCOMPARE(env.host.timers.size(), live);
+    if (!intervals.isEmpty())
+        QCOMPARE(env.host.intervals, intervals);
+}
+
+void TestEngineScripts::timerTicks()
+{
+    TimerCallback callback = nullptr;
+    {
+        FieldDoc d;
+        sumForm(d, "", "",
+                "/AA << /C " + js("event.value = Number(this.getField('A').value) + Number(this.getField('B').value);")
+                        + " >>",
+                "/OpenAction " + js("var n = 0; app.setInterval('this.getField(\"A\").value = ++n', 50)"));
+        Env env(d);
+        FORM_DoDocumentOpenAction(env.form);
+        callback = env.host.timerCallback;
+        QVERIFY(callback);
+        // Each tick asks first; a refused tick runs nothing, the timer stays.
+        env.host.allow = 0;
+        env.host.asked = 0;
+        env.tick();
+        QCOMPARE(env.host.asked, 1);
+        QCOMPARE(env.value("A"), QByteArray("<none>"));
+        QCOMPARE(env.host.timers.size(), 1);
+        // An allowed tick sets A, and the form calculates.
+        env.host.allow = 1;
+        env.tick();
+        env.tick();
+        QCOMPARE(env.value("A"), QByteArray("(2)"));
+        QCOMPARE(env.value("Total"), QByteArray("(2)"));
+    }
+    // The environment's end ended its timers: a late tick finds nothing.
+    callback(1);
+}
+
 void TestEngineScripts::hostReach_data()
 {
     QTest::addColumn<QByteArray>("script");
@@ -346,6 +529,35 @@ void TestEngineScripts::hostReach()
     QCOMPARE(env.host.uris, uris);
     QCOMPARE(env.host.submitted, submitted);
     QVERIFY(env.host.launched.isEmpty());
+}
+
+void TestEngineScripts::browseForFile_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("chosen") << QByteArray("/Ff 1048576") << QByteArray("/home/u/a b.txt") << 1
+                            << QByteArray("(/home/u/a b.txt)");
+    QTest::newRow("cancelled") << QByteArray("/Ff 1048576") << QByteArray() << 1 << QByteArray("(7)");
+    QTest::newRow("not a file field") << QByteArray() << QByteArray("/x") << 0 << QByteArray("(7)");
+}
+
+void TestEngineScripts::browseForFile()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArray, chosen);
+    QFETCH(int, asked);
+    QFETCH(QByteArray, value);
+    FieldDoc d;
+    sumForm(d, flags + " /V (7)", "", "",
+            "/OpenAction " + js("this.getField('A').browseForFileToSubmit(); app.alert('after')"));
+    Env env(d);
+    env.host.chosenFile = chosen;
+    FORM_DoDocumentOpenAction(env.form);
+    QCOMPARE(env.host.fileChoices, asked);
+    QCOMPARE(env.value("A"), value);
+    QCOMPARE(env.host.alerts, QStringList {"after"});
 }
 
 void TestEngineScripts::submitFormats_data()
@@ -414,6 +626,54 @@ void TestEngineScripts::chainsAndItems()
     env.host.allow = 0;
     QCOMPARE(VyPDFForm_DoLinkJavaScript(env.form, env.open.widget("A"), second), 1);
     QCOMPARE(env.host.alerts, QStringList {"1"});
+}
+
+// A document whose buttons run scripts: with permission denied, trying
+// every field runs none (no dialog, address, mail or submission).
+void TestEngineScripts::deniedRunsNothing()
+{
+    const QString path = QStringLiteral(VY_CORPUS_DIR "/pdfjs/js-buttons.pdf");
+    if (!QFile::exists(path))
+        QSKIP("the shared corpus is not present");
+    DocPtr doc = openAcroForm(path);
+    QVERIFY(doc);
+    Host host;
+    host.allow = 0;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    FORM_DoDocumentJSAction(form);
+    FORM_DoDocumentOpenAction(form);
+    pokeEveryWidget(doc.get(), form);
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY(host.asked > 0);
+    QVERIFY(host.alerts.isEmpty() && host.uris.isEmpty() && host.mails.isEmpty() && host.submitted.isEmpty());
+    QCOMPARE(host.fileChoices, 0);
+}
+
+// Real forms with scripts allowed (the real time limit): the document's
+// scripts, its open action and a click, "x", Tab and Escape on each widget
+// neither crash nor hang, and a file takes less than 10 s.
+void TestEngineScripts::corpus()
+{
+    QFETCH(QString, path);
+    VyEngineTest_SetScriptTimeLimit(0);
+    DocPtr doc = openAcroForm(path);
+    if (!doc)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Host host;
+    FPDF_FORMHANDLE form = FPDFDOC_InitFormFillEnvironment(doc.get(), &host);
+    QVERIFY(form);
+    FORM_DoDocumentJSAction(form);
+    FORM_DoDocumentOpenAction(form);
+    pokeEveryWidget(doc.get(), form);
+    // Timers the scripts started tick once.
+    for (int id : host.timers.keys())
+        if (host.timers.contains(id))
+            host.timers.value(id)(id);
+    FPDFDOC_ExitFormFillEnvironment(form);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestEngineScripts)
