@@ -349,7 +349,7 @@ VyStampTemplateManager *VyApplication::stampTemplateManager()
     return m_stampTemplateManager.get();
 }
 
-VyWatermarkTemplateManager *VyApplication::watermarkTemplateManager()
+VyPDFWatermarkTemplateManager *VyApplication::watermarkTemplateManager()
 {
     if (!m_watermarkTemplateManager && m_watermarkTemplateManagerFactory)
         m_watermarkTemplateManager = m_watermarkTemplateManagerFactory();
@@ -367,7 +367,7 @@ void VyApplication::setStampTemplateManagerFactory(std::function<std::shared_ptr
 }
 
 void VyApplication::setWatermarkTemplateManagerFactory(
-        std::function<std::shared_ptr<VyWatermarkTemplateManager>()> p_factory)
+        std::function<std::shared_ptr<VyPDFWatermarkTemplateManager>()> p_factory)
 {
     m_watermarkTemplateManagerFactory = std::move(p_factory);
 }

@@ -24,7 +24,7 @@ class VySettings;
 class VyStyleSheetLoader;
 class VySignTemplateList;
 class VyStampTemplateManager;
-class VyWatermarkTemplateManager;
+class VyPDFWatermarkTemplateManager;
 
 // The program's application object and the home of its process-wide
 // services: folders and file paths, the settings store, the user name,
@@ -135,10 +135,10 @@ public:
     // their subsystem installs; null while none is installed.
     VySignTemplateList *signTemplateList();
     VyStampTemplateManager *stampTemplateManager();
-    VyWatermarkTemplateManager *watermarkTemplateManager();
+    VyPDFWatermarkTemplateManager *watermarkTemplateManager();
     void setSignTemplateListFactory(std::function<std::shared_ptr<VySignTemplateList>()> p_factory);
     void setStampTemplateManagerFactory(std::function<std::shared_ptr<VyStampTemplateManager>()> p_factory);
-    void setWatermarkTemplateManagerFactory(std::function<std::shared_ptr<VyWatermarkTemplateManager>()> p_factory);
+    void setWatermarkTemplateManagerFactory(std::function<std::shared_ptr<VyPDFWatermarkTemplateManager>()> p_factory);
 
     // The first top-level window, in the framework's order, that shows a
     // main widget (VyMainWidgetInterface::mainWindow is that window), with
@@ -182,8 +182,8 @@ private:
 
     std::function<std::shared_ptr<VySignTemplateList>()> m_signTemplateListFactory;
     std::function<std::shared_ptr<VyStampTemplateManager>()> m_stampTemplateManagerFactory;
-    std::function<std::shared_ptr<VyWatermarkTemplateManager>()> m_watermarkTemplateManagerFactory;
+    std::function<std::shared_ptr<VyPDFWatermarkTemplateManager>()> m_watermarkTemplateManagerFactory;
     std::shared_ptr<VySignTemplateList> m_signTemplateList;
     std::shared_ptr<VyStampTemplateManager> m_stampTemplateManager;
-    std::shared_ptr<VyWatermarkTemplateManager> m_watermarkTemplateManager;
+    std::shared_ptr<VyPDFWatermarkTemplateManager> m_watermarkTemplateManager;
 };

@@ -4,6 +4,55 @@
 #include "VyPDFTextFragWriterInterface.h"
 #include "VyProgressReportInterface.h"
 
+#include <vypdf_content.h>
+
+namespace {
+
+// A batch of page rewrites in the engine for the scope.
+class ContentBatch
+{
+public:
+    explicit ContentBatch(FPDF_DOCUMENT p_document) : m_document(p_document) { VyPDFDoc_BeginContentBatch(m_document); }
+    ~ContentBatch() { VyPDFDoc_EndContentBatch(m_document); }
+    Q_DISABLE_COPY(ContentBatch)
+
+private:
+    FPDF_DOCUMENT m_document;
+};
+
+// Removes one text's objects from the page and, when applying, writes it
+// at its placement (nothing is regenerated).
+void applyText(VyPDFTextFragWriterInterface *p_writer, VyPDFPage *p_page,
+               VyPDFDocumentPrivateData::TextDocument *p_text, bool p_applying)
+{
+    const int id = p_text->id();
+    const int index = p_page->index();
+    const int stacking = p_writer->findObjectIndex(p_page, id);
+    p_writer->removeTextObjects(p_page, id);
+    // A watermark's picture goes with its text (and is written anew when
+    // applying).
+    const bool watermark = id == VyPDFDocumentPrivateData::Watermark;
+    if (watermark)
+        p_writer->removeImageObject(p_page, id);
+    if (!p_applying || (index == 0 && p_text->hideOnTitlePage))
+        return;
+    const QRectF box = p_page->boundingBox();
+    const VyPDFBasePrivateData::TextDocumentPlacement place =
+            p_text->placement(index, box.width(), box.height(), p_page->rotation(),
+                              VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+    if (place.hasOwnText)
+        p_writer->setWorkingText(id, place.text);
+    p_writer->setWorkingSize(id, place.size);
+    if (watermark)
+        p_writer->writeImage(p_page, dynamic_cast<VyPDFDocumentPrivateData::WatermarkTextDocument *>(p_text), place);
+    const bool afterImage = p_writer->hasImageObject(p_page, id);
+    // The placement's rotation: the page's quarter turns, and for a
+    // watermark its own angle besides.
+    p_writer->writeTextDocument(p_page, id, place.position, place.rotation, afterImage, stacking);
+}
+
+} // namespace
+
 QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFTextFragWriterInterface *p_writer,
                                                  VyProgressReportInterface *p_progress, int p_remove,
                                                  bool p_filterByKind, const QSet<int> *p_kinds, bool p_hasRange,
@@ -49,44 +98,32 @@ QList<int> VyPDFDocument::applyDocumentWideTexts(VyPDFTextFragWriterInterface *p
     if (p_progress)
         p_progress->setMaximum(pages.size() * texts.size());
     const bool applying = p_remove == 0;
-    for (VyPDFDocumentPrivateData::TextDocument *text : qAsConst(texts)) {
-        const int id = text->id();
-        if (applying)
+    if (applying) {
+        for (VyPDFDocumentPrivateData::TextDocument *text : qAsConst(texts))
             p_writer->prepareWorkingDocument(text);
-        for (int index : qAsConst(pages)) {
-            if (index == p_skipPage)
-                continue;
+    }
+    // Every text of a page is written before its content is regenerated
+    // once; a page loaded only for this pass is let go right after, so
+    // memory does not grow with the document.
+    ContentBatch batch(handle());
+    for (int index : qAsConst(pages)) {
+        if (index == p_skipPage)
+            continue;
+        const bool wasLoaded = isPageLoaded(index);
+        {
             const QSharedPointer<VyPDFPage> page = this->page(index, true).toStrongRef();
             if (!page || !page->isLoaded()) {
-                if (!unloaded.contains(index))
-                    unloaded.append(index);
+                unloaded.append(index);
             } else {
-                const int stacking = p_writer->findObjectIndex(page.data(), id);
-                p_writer->removeTextObjects(page.data(), id);
-                // A watermark's picture goes with its text (and is written
-                // anew when applying).
-                if (id == VyPDFDocumentPrivateData::Watermark)
-                    p_writer->removeImageObject(page.data(), id);
-                if (applying && !(index == 0 && text->hideOnTitlePage)) {
-                    const QRectF box = page->boundingBox();
-                    const VyPDFBasePrivateData::TextDocumentPlacement place =
-                            text->placement(index, box.width(), box.height(), page->rotation(),
-                                            VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
-                    if (place.hasOwnText)
-                        p_writer->setWorkingText(place.text);
-                    p_writer->setWorkingSize(place.size);
-                    if (id == VyPDFDocumentPrivateData::Watermark)
-                        p_writer->writeImage(page.data(), item->watermarkTextDocument(), place);
-                    const bool afterImage = p_writer->hasImageObject(page.data(), id);
-                    // The placement's rotation: the page's quarter turns, and
-                    // for a watermark its own angle besides.
-                    p_writer->writeTextDocument(page.data(), id, place.position, place.rotation, afterImage, stacking);
-                }
+                for (VyPDFDocumentPrivateData::TextDocument *text : qAsConst(texts))
+                    applyText(p_writer, page.data(), text, applying);
                 p_writer->commitPage(page.data());
             }
-            if (p_progress)
-                p_progress->advance(1);
         }
+        if (!wasLoaded)
+            releasePage(index);
+        if (p_progress)
+            p_progress->advance(texts.size());
     }
     return unloaded;
 }

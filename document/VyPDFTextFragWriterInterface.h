@@ -14,8 +14,8 @@ class VyPDFPage;
 // The writer of the program's own page content, as
 // VyPDFDocument::applyDocumentWideTexts drives it: objects it writes carry
 // the mark XXVYPDF_TextFrag with the text document's id in "DocId". It
-// keeps the working copy of the text document being written (laid out by
-// the text layer above the document model).
+// keeps a working copy of each text document being written (laid out by
+// the text layer above the document model), by the text's id.
 class VyPDFTextFragWriterInterface
 {
 public:
@@ -32,19 +32,20 @@ public:
     virtual void removeTextObjects(VyPDFPage *p_page, int p_docId) = 0;
     virtual void removeImageObject(VyPDFPage *p_page, int p_docId) = 0;
     virtual bool hasImageObject(VyPDFPage *p_page, int p_docId) = 0;
-    // Makes the working copy from the stored text document: its bytes, tab
-    // stop distance and vertical alignment, in a box of fixed size.
+    // Makes the working copy of the text's id from the stored text
+    // document: its bytes, tab stop distance and vertical alignment, in a
+    // box of fixed size.
     virtual void prepareWorkingDocument(const VyPDFBasePrivateData::BaseTextDocument *p_text) = 0;
-    // Replaces the working copy's text (keeping its first character and
-    // paragraph formats) or sets its box size.
-    virtual void setWorkingText(const QString &p_text) = 0;
-    virtual void setWorkingSize(const QSizeF &p_size) = 0;
+    // Replaces the text of the id's working copy (keeping its first
+    // character and paragraph formats) or sets its box size.
+    virtual void setWorkingText(int p_docId, const QString &p_text) = 0;
+    virtual void setWorkingSize(int p_docId, const QSizeF &p_size) = 0;
     // Writes the watermark's picture at its placement on the page: only the
     // picture the user chose (openableImagePath), never a path read from a
     // document.
     virtual void writeImage(VyPDFPage *p_page, const VyPDFDocumentPrivateData::WatermarkTextDocument *p_watermark,
                             const VyPDFBasePrivateData::TextDocumentPlacement &p_placement) = 0;
-    // Writes the working copy at the position, turned by the placement's
+    // Writes the id's working copy at the position, turned by the placement's
     // rotation (degrees, counter-clockwise): directly after the image object
     // with the id when p_afterImage, else at the stacking index (-1: on top).
     virtual void writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position, double p_rotationDegrees,

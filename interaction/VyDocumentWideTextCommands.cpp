@@ -6,16 +6,20 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
+#include "VyApplication.h"
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFImageHelper.h"
+#include "VyPDFWatermarkTemplateManager.h"
 #include "VyReport.h"
 
 #include <QFileDialog>
 #include <QImageReader>
+
+#include <memory>
 
 namespace R = VyCommandResultCode;
 
@@ -77,7 +81,26 @@ int VyAddEditDocumentWideTextEditCommand::doExecute()
             warn(tr("A watermark already exists in the document, remove it first to add new one."));
             return R::Failed;
         }
-        if (m_kind == 10) {
+        if (m_kind == 10 && args && !args->templateName.isEmpty()) {
+            // An unknown template adds nothing; the editor hand is still
+            // activated.
+            VyApplication *application = VyApplication::instance();
+            VyPDFWatermarkTemplateManager *templates = application ? application->watermarkTemplateManager() : nullptr;
+            std::unique_ptr<VyPDFDocumentPrivateData::WatermarkTextDocument> watermark(
+                    templates ? templates->createWatermarkDocument(args->templateName) : nullptr);
+            if (watermark && !watermark->imagePath().isEmpty()) {
+                // The template's picture is the user's own choice, kept
+                // with the template; it is opened once it loads.
+                const QString path = watermark->imagePath();
+                QSize size;
+                if (!checkImage(parent, path, &size))
+                    return R::Failed;
+                watermark->setImagePath(path);
+            }
+            text = watermark.get();
+            if (watermark)
+                item->setWatermarkTextDocument(watermark.release());
+        } else if (m_kind == 10) {
             text = item->createTextWatermark(tr("Watermark"));
         } else {
             QString path = args ? args->imagePath : QString();

@@ -16,7 +16,7 @@ public:
     class Arguments : public VyCommandArguments
     {
     public:
-        QString templateName; // watermark templates join later; a name is ignored
+        QString templateName; // kind 10: the watermark template to add, empty for a text watermark
         QString imagePath; // kind 11: the file, asked for when empty
     };
     VyAddEditDocumentWideTextEditCommand(VyCommandContext *p_context, int p_kind);

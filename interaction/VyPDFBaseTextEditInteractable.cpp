@@ -256,11 +256,10 @@ void VyPDFBaseTextEditInteractable::writeToPage()
             writer.removeImageObject(pdfPage.data(), id, false, true);
         }
     }
-    // The other pages get the same text.
-    if (wide) {
-        documentView()->loadAllPages();
+    // The other pages get the same text (each loaded only while it is
+    // written, when it was not loaded before).
+    if (wide)
         documentView()->applyDocumentWideTextToAllPages(false, true, {id}, false, 0, 0, false, {}, page());
-    }
     sendReport(VyReport::Changed);
     documentView()->refreshSingleViews(true, false);
 }
@@ -325,10 +324,8 @@ void VyPDFBaseTextEditInteractable::onTextEditorDeleteRequest()
         VyPDFEngineLocker locker;
         VyPDFTextFragWriter().removeImageObject(pdfPage.data(), id, true, true);
     }
-    if (documentWide(text)) {
-        documentView()->loadAllPages();
+    if (documentWide(text))
         documentView()->applyDocumentWideTextToAllPages(true, true, {id}, false, 0, 0, false, {}, -1);
-    }
     sendReport(VyReport::Removed);
     m_textDocument = nullptr;
     if (auto *wide = documentWide(text))

@@ -39,37 +39,49 @@ bool VyPDFDocumentWideTextWriter::hasImageObject(VyPDFPage *p_page, int p_docId)
     return m_writer.findImageObject(p_page, p_docId) != nullptr;
 }
 
-void VyPDFDocumentWideTextWriter::prepareWorkingDocument(const VyPDFBasePrivateData::BaseTextDocument *p_text)
+VyTextDocument *VyPDFDocumentWideTextWriter::workingDocument(int p_docId)
 {
-    m_working.setSizeMode(VyTextDocument::FixedSize);
-    m_working.setRenderMode(0);
-    if (!p_text) {
-        m_working.clear();
-        return;
-    }
-    m_working.setTabStopDistance(p_text->tabStopDistance());
-    m_working.setVerticalTextAlignment(VyTextAlignment(qBound(0, p_text->verticalAlignment(), 2)));
-    m_working.fromByteArray(p_text->textData(), ContentLoaded);
+    const auto it = m_working.find(p_docId);
+    return it == m_working.end() ? nullptr : it->second.get();
 }
 
-void VyPDFDocumentWideTextWriter::setWorkingText(const QString &p_text)
+void VyPDFDocumentWideTextWriter::prepareWorkingDocument(const VyPDFBasePrivateData::BaseTextDocument *p_text)
 {
+    if (!p_text)
+        return;
+    std::unique_ptr<VyTextDocument> &working = m_working[p_text->id()];
+    working = std::make_unique<VyTextDocument>();
+    working->setSizeMode(VyTextDocument::FixedSize);
+    working->setRenderMode(0);
+    working->setTabStopDistance(p_text->tabStopDistance());
+    working->setVerticalTextAlignment(VyTextAlignment(qBound(0, p_text->verticalAlignment(), 2)));
+    working->fromByteArray(p_text->textData(), ContentLoaded);
+}
+
+void VyPDFDocumentWideTextWriter::setWorkingText(int p_docId, const QString &p_text)
+{
+    VyTextDocument *working = workingDocument(p_docId);
+    if (!working)
+        return;
     // The stored text only styles the replacement (a page number).
-    const VyTextCharFormat charFormat = m_working.firstCharFormat();
-    const VyTextBlockFormat blockFormat = m_working.firstBlockFormat();
-    m_working.clear();
-    m_working.insertText(0, p_text, charFormat, blockFormat);
-    if (VyTextBlock *first = m_working.block(0))
+    const VyTextCharFormat charFormat = working->firstCharFormat();
+    const VyTextBlockFormat blockFormat = working->firstBlockFormat();
+    working->clear();
+    working->insertText(0, p_text, charFormat, blockFormat);
+    if (VyTextBlock *first = working->block(0))
         first->setBlockFormat(blockFormat);
 }
 
-void VyPDFDocumentWideTextWriter::setWorkingSize(const QSizeF &p_size)
+void VyPDFDocumentWideTextWriter::setWorkingSize(int p_docId, const QSizeF &p_size)
 {
+    VyTextDocument *working = workingDocument(p_docId);
+    if (!working)
+        return;
     // An unusable size leaves the box empty: nothing is laid out into it,
     // and the fragment writer skips the page.
     const bool usable = qIsFinite(p_size.width()) && qIsFinite(p_size.height()) && p_size.width() >= 0
                         && p_size.height() >= 0 && p_size.width() < 1e6 && p_size.height() < 1e6;
-    m_working.setSizePt(usable ? p_size : QSizeF(0, 0));
+    working->setSizePt(usable ? p_size : QSizeF(0, 0));
 }
 
 void VyPDFDocumentWideTextWriter::writeImage(VyPDFPage *p_page,
@@ -91,7 +103,8 @@ void VyPDFDocumentWideTextWriter::writeImage(VyPDFPage *p_page,
 void VyPDFDocumentWideTextWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, const QPointF &p_position,
                                                     double p_rotationDegrees, bool p_afterImage, int p_stackingIndex)
 {
-    if (!p_page)
+    VyTextDocument *working = workingDocument(p_docId);
+    if (!p_page || !working)
         return;
     VyPDFEngineLocker locker;
     FPDF_PAGEOBJECT anchor = nullptr;
@@ -105,8 +118,8 @@ void VyPDFDocumentWideTextWriter::writeTextDocument(VyPDFPage *p_page, int p_doc
         insert = true;
         anchor = p_stackingIndex > 0 ? FPDFPage_GetObject(p_page->handle(), p_stackingIndex - 1) : nullptr;
     }
-    m_writer.writeTextDocument(p_page, p_docId, &m_working, p_position, p_rotationDegrees, false, QSizeF(), insert,
-                               anchor, false);
+    m_writer.writeTextDocument(p_page, p_docId, working, p_position, p_rotationDegrees, false, QSizeF(), insert, anchor,
+                               false);
 }
 
 void VyPDFDocumentWideTextWriter::commitPage(VyPDFPage *p_page)

@@ -325,7 +325,9 @@ int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTex
             VyPDFPage_InsertObjectAt(handles.enginePage, p_object, index, 0);
             ++index;
         } else {
-            FPDFPage_InsertObject(handles.enginePage, p_object, 0);
+            // Objects on top go into a stream of their own: the page's own
+            // streams are not written again.
+            FPDFPage_InsertObject(handles.enginePage, p_object, 1);
         }
     };
     auto decorate = [&](const VyTextLineRun *p_run, int p_kind, const QColor &p_color) {

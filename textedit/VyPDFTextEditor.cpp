@@ -667,7 +667,13 @@ void VyPDFTextEditor::showContextMenu(const QPoint &p_globalPosition)
 
 void VyPDFTextEditor::onDocumentContentChanged(VyTextDocumentChangeCauses p_causes)
 {
-    m_contentChangeCauses |= int(p_causes);
+    // Loaded text and an applied undo or redo are states the history holds
+    // already; edits in the same burst after them still need their step.
+    const int restored = UndoRedoApplied | ContentLoaded;
+    if ((int(p_causes) | m_contentChangeCauses) & restored)
+        m_contentChangeCauses = int(p_causes);
+    else
+        m_contentChangeCauses |= int(p_causes);
     m_delayedContentTimer->start();
 }
 

@@ -59,6 +59,16 @@ long VyPDFPage_GetContentStreamData(FPDF_PAGE page, int index, void *buffer, uns
 /* Drops the page's object model; the next call parses the content again. */
 void VyPDFPage_ReloadObjects(FPDF_PAGE page);
 
+/* ---- Batches of page rewrites ------------------------------------------------- */
+/* Between Begin and End, regenerating a page finds the other pages that list
+   one of its content streams through one index of the document's pages
+   (made at the first rewrite and again after a page-tree change) instead of
+   looking at every page each time. Batches nest. Inside one, pages must not
+   come to list another page's existing content stream other than through a
+   page-tree change. */
+void VyPDFDoc_BeginContentBatch(FPDF_DOCUMENT document);
+void VyPDFDoc_EndContentBatch(FPDF_DOCUMENT document);
+
 /* ---- Image objects --------------------------------------------------------------- */
 int VyPDFImageObj_GetBitmaps(FPDF_PAGE page, FPDF_PAGEOBJECT image_object, FPDF_BITMAP *bitmap, FPDF_BITMAP *mask,
                              int *interpolate);

@@ -16,6 +16,7 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFImageEditor.h"
 #include "VyPDFTextLayout.h"
+#include "VyPDFWatermarkTemplateManager.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
@@ -147,6 +148,8 @@ int VyMain::run(int p_argc, char **p_argv)
         VyApplication application(arguments.count(), arguments.data());
         // The widget kit's loader is the application's service for every layer.
         application.setStyleSheetLoader(std::make_shared<VyStyleSheetLoader>());
+        application.setWatermarkTemplateManagerFactory(
+                [] { return std::make_shared<VyPDFWatermarkTemplateManager>(); });
         auto splash = std::make_unique<VySplashScreen>();
         VyStartup startup(nativeArguments, m_libraries ? m_libraries : &programLibraries);
         connect(&startup, &VyStartup::sSplashShown, this, [this, &splash]() { emit sSplashShown(splash.get()); });

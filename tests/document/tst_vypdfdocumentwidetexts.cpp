@@ -69,13 +69,18 @@ public:
     {
         prepared << p_text->id();
     }
-    void setWorkingText(const QString &p_text) override { texts << p_text; }
-    void setWorkingSize(const QSizeF &) override { }
+    void setWorkingText(int, const QString &p_text) override { texts << p_text; }
+    void setWorkingSize(int, const QSizeF &) override { }
     void writeImage(VyPDFPage *p_page, const VyPDFDocumentPrivateData::WatermarkTextDocument *p_watermark,
                     const VyPDFBasePrivateData::TextDocumentPlacement &) override
     {
         VyPDFEngineLocker locker;
         FPDF_PAGEOBJECT image = FPDFPageObj_NewImageObj(p_page->document()->handle());
+        // A real picture: the page is written and read again.
+        FPDF_BITMAP bitmap = FPDFBitmap_Create(1, 1, 0);
+        FPDF_PAGE pages[] = {p_page->handle()};
+        FPDFImageObj_SetBitmap(pages, 1, image, bitmap);
+        FPDFBitmap_Destroy(bitmap);
         mark(p_page, image, p_watermark->id());
         FPDFPage_InsertObject(p_page->handle(), image, 0);
     }
@@ -134,10 +139,6 @@ class Counter : public VyProgressReportInterface
 {
 public:
     Counter() : VyProgressReportInterface(0) { }
-    int advances = 0;
-
-protected:
-    void reportIfDue() override { ++advances; }
 };
 
 QList<QByteArray> pages(int p_count)
@@ -164,6 +165,7 @@ private slots:
     void firstPageExclusion();
     void removingByKind();
     void progressAndUnloadedPages();
+    void onePassPerPage();
 };
 
 void TstVyPDFDocumentWideTexts::pagesHandled_data()
@@ -257,10 +259,10 @@ void TstVyPDFDocumentWideTexts::progressAndUnloadedPages()
     Counter counter;
     doc.document()->applyDocumentWideTexts(&writer, &counter, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
     QCOMPARE(counter.maximum(), 10);
-    QCOMPARE(counter.advances, 10);
+    QCOMPARE(counter.value(), 10);
     Counter skipping;
     doc.document()->applyDocumentWideTexts(&writer, &skipping, 0, false, nullptr, false, 0, 0, false, nullptr, 3);
-    QCOMPARE(skipping.advances, 8);
+    QCOMPARE(skipping.value(), 8);
     // A page tree that counts a page it does not have: that page is
     // reported, and still counted.
     VyTestPdfWriter pdf;
@@ -275,7 +277,27 @@ void TstVyPDFDocumentWideTexts::progressAndUnloadedPages()
     const QList<int> unloaded = broken.document()->applyDocumentWideTexts(&writer, &both, 0, false, nullptr, false, 0,
                                                                           0, false, nullptr, -1);
     QCOMPARE(unloaded, QList<int>({1}));
-    QCOMPARE(both.advances, 4);
+    QCOMPARE(both.value(), 4);
+}
+
+void TstVyPDFDocumentWideTexts::onePassPerPage()
+{
+    // Every text of a page is written before the page is committed once; a
+    // page loaded only for the pass is given back, with its texts in the
+    // document, and a page loaded before stays loaded.
+    VyTextTestDocument doc(pages(4));
+    textDocuments(doc.document(), {VyPDFDocumentPrivateData::Header, VyPDFDocumentPrivateData::Footer,
+                                   VyPDFDocumentPrivateData::AutoPageNumbering});
+    const QSharedPointer<VyPDFPage> held = doc.page(2);
+    for (int i : {0, 1, 3})
+        doc.document()->releasePage(i);
+    StandInWriter writer;
+    doc.document()->applyDocumentWideTexts(&writer, nullptr, 0, false, nullptr, false, 0, 0, false, nullptr, -1);
+    QCOMPARE(writer.commits, 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(doc.document()->isPageLoaded(i), i == 2);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(marks(doc.page(i).data()), QStringList({"-", "-1", "-2", "-3"}));
 }
 
 QTEST_MAIN(TstVyPDFDocumentWideTexts)

@@ -2,9 +2,13 @@
 // a drag on a turned page makes a turned box, selected under the editor
 // hand), the resize grip's lower bound, a deselected box written back where
 // its objects stood, the text formatting commands, a header's top grip and
-// a watermark anchored elsewhere in the same place.
+// a watermark anchored elsewhere in the same place, and a watermark added
+// from a template.
 #include "VyInteractionTestUtil.h"
 
+#include "VyApplication.h"
+#include "VyDocumentWideTextCommands.h"
+#include "VyPDFDocumentPrivateData.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFPage.h"
 #include "VyPDFPagePrivateData.h"
@@ -15,8 +19,10 @@
 #include "VyPDFHeaderFooterTextEditInteractable.h"
 #include "VyPDFTextLayout.h"
 #include "VyPDFToolManager.h"
+#include "VyPDFWatermarkTemplateManager.h"
 #include "VyPDFWatermarkTextEditInteractable.h"
 #include "VyTextFormatCommands.h"
+#include "VyTestModalAnswers.h"
 
 #include "../common/VyFontLayerTestUtil.h"
 #include "VyTestPdfWriter.h"
@@ -120,6 +126,48 @@ private slots:
         VyPDFTextLayout::install();
     }
     void cleanupTestCase() { VyFTLibrary::instance()->shutdown(); }
+
+    // 204310 with a template name: a template whose picture does not load
+    // adds nothing (with the error); an unknown name adds nothing and still
+    // gives the editor hand; a built-in one adds its watermark; a second
+    // one is refused while a watermark exists.
+    void watermarkFromTemplate()
+    {
+        const QString store = m_dir.filePath("watermark.tmpl");
+        VyApplication::instance()->setWatermarkTemplateManagerFactory(
+                [store] { return std::make_shared<VyPDFWatermarkTemplateManager>(store); });
+        VyPDFWatermarkTemplateManager *templates = VyApplication::instance()->watermarkTemplateManager();
+        QVERIFY(templates);
+        const QString notAnImage = m_dir.filePath("picture.png");
+        QFile file(notAnImage);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no picture") > 0);
+        file.close();
+        VyPDFDocumentPrivateData::WatermarkTextDocument pictured;
+        pictured.setImagePath(notAnImage);
+        QVERIFY(templates->addUserTemplate("Pictured", &pictured));
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("template.pdf", 0), &m_root));
+        auto *item = view->pdfDocument()->privateData()->textDocumentsItem();
+        auto run = [&view](const QString &p_name) {
+            VyAddEditDocumentWideTextEditCommand command(view.data(), 10);
+            VyAddEditDocumentWideTextEditCommand::Arguments arguments;
+            arguments.templateName = p_name;
+            return command.execute(&arguments, nullptr);
+        };
+        vyAnswerMessageBox("Invalid file format.", VyMessageBox::Ok, nullptr, true);
+        QCOMPARE(run("Pictured"), 1);
+        QVERIFY(!item->watermarkTextDocument());
+        vyToolManager(view.data())->setActiveTool(0);
+        QCOMPARE(run("Unknown"), 0);
+        QVERIFY(!item->watermarkTextDocument());
+        QCOMPARE(vyToolManager(view.data())->activeToolId(), 1);
+        QCOMPARE(run("Draft"), 0);
+        QVERIFY(item->watermarkTextDocument());
+        QCOMPARE(item->watermarkTextDocument()->rotation(), 45.0);
+        vyAnswerMessageBox("A watermark already exists in the document, remove it first to add new one.",
+                           VyMessageBox::Ok);
+        QCOMPARE(run("Original"), 1);
+        QVERIFY(templates->removeUserTemplate("Pictured"));
+    }
 
     void clickMakesNothing()
     {
@@ -303,5 +351,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstVyPDFTextBoxes)
+int main(int argc, char **argv)
+{
+    // The watermark templates are reached through the application.
+    VyApplication app(argc, argv);
+    TstVyPDFTextBoxes test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_vypdftextboxes.moc"

@@ -37,6 +37,16 @@ inline void vyE2EAnswerSavePrompts(const QString &p_target, int *p_dialogs)
     };
 }
 
+// The main widget of the window once its ribbon, main button and main menu
+// exist; null before.
+inline VyMainWidget *vyE2EReadyMainWidget(QWidget *p_window)
+{
+    auto *mainWidget = p_window ? p_window->findChild<VyMainWidget *>() : nullptr;
+    if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+        return nullptr;
+    return mainWidget;
+}
+
 // Runs the program's entry in the child; the main window it shows gets a
 // Driver for the document given last on the command line.
 template<class Driver>

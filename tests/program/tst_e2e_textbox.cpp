@@ -7,6 +7,11 @@
 // file: a click on the box selects it with its text and formats for
 // editing.
 
+// A second run adds a header and a footer with the ribbon's buttons on a
+// three-page file, saves, removes the header through its box's context menu
+// ("Remove text area") and saves again: the first file has both texts on
+// every page, the second only the footer; both pass qpdf --check.
+
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
 
@@ -18,6 +23,7 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFBaseTextEditInteractable.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFTextEditInteractable.h"
 #include "VyPDFTextEditor.h"
@@ -30,15 +36,22 @@
 #include "VyTextDocument.h"
 #include "VyTextFormatItems.h"
 #include "VyUserPrompts.h"
+#include "VyColorPickItems.h"
+#include "VyCommandAction.h"
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
+#include "VyMenu.h"
+#include "VyStateBasedUndoRedoHistory.h"
 #include "startup/VyMain.h"
 
 #include "fpdf_text.h"
 #include "fpdfview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +61,10 @@ namespace {
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_reopenVar[] = "VY_E2E_REOPEN";
+const char s_headersVar[] = "VY_E2E_HEADERS";
+const char s_secondSaveVar[] = "VY_E2E_SECOND_SAVE";
+const char s_header[] = "Quillmark header";
+const char s_footer[] = "Quillmark footer";
 const char s_typed[] = "Hello Quillmark";
 const QPointF s_boxFrom(40, 300), s_boxTo(330, 200);
 int s_saveDialogs = 0;
@@ -74,6 +91,36 @@ void reportBox(VyPDFTextEditor *p_editor)
     }
 }
 
+// "last colour <name>": the colour of the last character.
+void reportLastColor(VyPDFTextEditor *p_editor)
+{
+    p_editor->cursor()->setPosition(p_editor->document()->toPlainText().size(), false);
+    vyChildReport(QStringLiteral("last colour ") + p_editor->currentCharFormat().color().name());
+}
+
+// The reddest colour of the text colour button's menu, clicked.
+bool pickRed(QWidget *p_formatItem)
+{
+    for (auto *button : p_formatItem->findChildren<VyColorPickMenuCustomRibbonToolButton *>()) {
+        if (!button->commandAction() || button->commandAction()->commandId() != VyCommandId::EditTextColor)
+            continue;
+        QPushButton *reddest = nullptr;
+        int best = -1000;
+        for (QPushButton *swatch : button->menu()->findChildren<QPushButton *>()) {
+            const QColor color = swatch->property("color").value<QColor>();
+            const int redness = color.red() - color.green() - color.blue();
+            if (color.isValid() && redness > best) {
+                best = redness;
+                reddest = swatch;
+            }
+        }
+        if (reddest)
+            reddest->click();
+        return reddest != nullptr;
+    }
+    return false;
+}
+
 class ChildDriver : public VyE2EDriver
 {
 public:
@@ -82,12 +129,51 @@ public:
     { }
 
 private:
-    enum Stage { WaitForDocument, PickTool, Draw, WaitForBox, Type, Bold, Size, ClickAway, Save, Reselect, Done };
+    enum Stage {
+        WaitForDocument,
+        PickTool,
+        Draw,
+        WaitForBox,
+        Type,
+        Bold,
+        Size,
+        Red,
+        ClickAway,
+        Back,
+        Undo,
+        Save,
+        Reselect,
+        Done
+    };
+
+    // Clicks onto the box until it is open for editing; true once it is.
+    static bool reopenBox(VyPDFDocumentSingleView *p_single, VyPDFTextEditInteractable *p_box)
+    {
+        if (!p_box) {
+            vyClickOnPage(p_single, s_boxFrom + QPointF(15, -10));
+            return false;
+        }
+        p_single->repaint();
+        return p_box->editor() != nullptr;
+    }
+
+    // True once the editor's history has a step more than when the stage
+    // began (format changes get their step when their burst ends).
+    bool stepRecorded(VyPDFTextEditInteractable *p_box)
+    {
+        const int steps = p_box && p_box->editor() ? p_box->editor()->history()->stepCount() : -1;
+        if (m_steps < 0)
+            m_steps = steps;
+        if (steps <= m_steps)
+            return false;
+        m_steps = -1;
+        return true;
+    }
 
     void step() override
     {
-        auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        if (!mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton() || !mainWidget->mainMenu())
+        VyMainWidget *mainWidget = vyE2EReadyMainWidget(m_window);
+        if (!mainWidget)
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
@@ -144,17 +230,45 @@ private:
             QComboBox *size = format->sizeCombo();
             if (!size->isEnabled())
                 return;
+            m_steps = box->editor()->history()->stepCount();
             size->setCurrentIndex(size->findText(QStringLiteral("18")));
             reportBox(box->editor());
-            m_stage = ClickAway;
+            m_stage = Red;
             return;
         }
+        case Red:
+            // The size's own step first, so that undo takes back only the colour.
+            if (!m_picked) {
+                if (!stepRecorded(box))
+                    return;
+                QTest::keyClick(single, Qt::Key_End);
+                QTest::keyClick(single, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+                m_picked = pickRed(format);
+                return;
+            }
+            if (!stepRecorded(box))
+                return;
+            reportLastColor(box->editor());
+            m_stage = ClickAway;
+            return;
         case ClickAway:
             vyClickOnPage(single, QPointF(360, 20));
             if (box)
                 return;
             vyChildReport(QStringLiteral("box let go"));
-            m_stage = Save;
+            m_stage = m_undone ? Save : Back;
+            return;
+        case Back:
+            if (reopenBox(single, box))
+                m_stage = Undo;
+            return;
+        case Undo:
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_Z, Qt::ControlModifier);
+            reportLastColor(box->editor());
+            reportBox(box->editor());
+            m_undone = true;
+            m_stage = ClickAway;
             return;
         case Save:
             if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
@@ -173,12 +287,7 @@ private:
                     QTest::mouseClick(hand, Qt::LeftButton);
                 return;
             }
-            if (!box) {
-                vyClickOnPage(single, s_boxFrom + QPointF(15, -10));
-                return;
-            }
-            single->repaint();
-            if (!box->editor())
+            if (!reopenBox(single, box))
                 return;
             reportBox(box->editor());
             m_stage = Done;
@@ -191,6 +300,136 @@ private:
 
     const QString m_source;
     const bool m_reopen;
+    int m_steps = -1;
+    bool m_picked = false;
+    bool m_undone = false;
+    VyE2ESaveAsPdf m_save;
+};
+
+// Adds a header and a footer from the ribbon, saves, removes the header
+// through its box's context menu and saves to the second file.
+class HeaderDriver : public VyE2EDriver
+{
+public:
+    HeaderDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 90000), m_source(p_source) { }
+
+private:
+    enum Stage {
+        WaitForDocument,
+        AddHeader,
+        AddFooter,
+        Type,
+        LetGo,
+        Save,
+        OpenHeader,
+        RemoveArea,
+        WaitForRemoval,
+        SaveAgain,
+        Done
+    };
+
+    void step() override
+    {
+        VyMainWidget *mainWidget = vyE2EReadyMainWidget(m_window);
+        if (!mainWidget)
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        VyPDFInteractionManager *manager = view ? vyInteractionManager(view) : nullptr;
+        auto *box = manager ? qobject_cast<VyPDFBaseTextEditInteractable *>(manager->primary().data()) : nullptr;
+        VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !manager)
+                return;
+            m_window->activateWindow();
+            mainWidget->ribbon()->clickTabButton(QStringLiteral("edit"));
+            m_stage = AddHeader;
+            return;
+        case AddHeader:
+        case AddFooter:
+        case OpenHeader:
+            if (!box || !box->editor()) {
+                const int id = m_stage == AddFooter ? VyCommandId::AddEditFooter : VyCommandId::AddEditHeader;
+                if (QToolButton *button = tab ? buttonOfCommand(tab, id) : nullptr)
+                    QTest::mouseClick(button, Qt::LeftButton);
+                single->repaint();
+                return;
+            }
+            if (m_stage == OpenHeader) {
+                // The click comes from a turn of its own: the menu runs its
+                // own loop, in which the next steps run.
+                m_stage = RemoveArea;
+                const QPointF at = vyWidgetPointF(single, box->boundingRect().center());
+                QTimer::singleShot(0, single, [single, at] {
+                    vySendMouse(single, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+                    vySendMouse(single, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+                });
+                return;
+            }
+            m_typing = m_stage == AddHeader ? s_header : s_footer;
+            m_next = m_stage == AddHeader ? AddFooter : Save;
+            m_stage = Type;
+            return;
+        case Type:
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(single, QString::fromLatin1(m_typing));
+            vyChildReport(QStringLiteral("typed ") + box->editor()->document()->toPlainText());
+            m_stage = LetGo;
+            return;
+        case LetGo:
+            if (box) {
+                vyClickOnPage(single, QPointF(200, 200));
+                return;
+            }
+            m_stage = m_next;
+            return;
+        case Save:
+        case SaveAgain:
+            // The closed context menu may leave no window active.
+            if (!QApplication::activeWindow())
+                m_window->activateWindow();
+            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
+                             s_saveDialogs))
+                return;
+            vyChildReport(m_stage == Save ? QStringLiteral("saved") : QStringLiteral("saved again"));
+            if (m_stage == SaveAgain) {
+                m_stage = Done;
+                finish(0);
+                return;
+            }
+            vyE2EAnswerSavePrompts(qEnvironmentVariable(s_secondSaveVar), &s_saveDialogs);
+            m_save = VyE2ESaveAsPdf();
+            m_stage = OpenHeader;
+            return;
+        case RemoveArea: {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Remove text area")) {
+                    action->trigger();
+                    m_stage = WaitForRemoval;
+                }
+            }
+            menu->close();
+            return;
+        }
+        case WaitForRemoval:
+            if (box)
+                return;
+            vyChildReport(QStringLiteral("header removed"));
+            m_stage = SaveAgain;
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    const QString m_source;
+    const char *m_typing = "";
+    Stage m_next = Done;
     VyE2ESaveAsPdf m_save;
 };
 
@@ -208,9 +447,14 @@ int childMain(int p_argc, char **p_argv)
             return int(VyMessageBox::No);
         };
     }
+    const bool headers = qEnvironmentVariableIsSet(s_headersVar);
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, reopen](VyCustomTitlebarWindow *p_window) { new ChildDriver(p_window, source, reopen); });
+    QObject::connect(&program, &VyMain::sWindowShown, [source, reopen, headers](VyCustomTitlebarWindow *p_window) {
+        if (headers)
+            new HeaderDriver(p_window, source);
+        else
+            new ChildDriver(p_window, source, reopen);
+    });
     return program.run(p_argc, p_argv);
 }
 
@@ -236,6 +480,19 @@ QString engineText(const QString &p_path)
     return text;
 }
 
+// A PDF of p_count empty 400 x 400 pt pages in the folder; its path, empty
+// when it could not be written.
+QString blankPages(const QTemporaryDir &p_dir, const QString &p_name, int p_count)
+{
+    VyTestPdfWriter pdf;
+    VyTestPdfPage page;
+    page.mediaBox = QRectF(0, 0, 400, 400);
+    for (int i = 0; i < p_count; ++i)
+        pdf.addPage(page);
+    const QString path = p_dir.filePath(p_name);
+    return p_dir.isValid() && pdf.write(path) ? path : QString();
+}
+
 } // namespace
 
 class TestEndToEndTextBox : public QObject
@@ -243,19 +500,18 @@ class TestEndToEndTextBox : public QObject
     Q_OBJECT
 
 private slots:
-    void drawTypeFormatSaveAndReopen()
+    void initTestCase()
     {
         for (const char *program : {"qpdf", "pdftotext"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
+    }
+
+    void drawTypeFormatSaveAndReopen()
+    {
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+        const QString source = blankPages(dir, QStringLiteral("blank.pdf"), 1);
+        QVERIFY(!source.isEmpty());
         const QString target = dir.filePath(QStringLiteral("textbox.pdf"));
-        VyTestPdfWriter pdf;
-        VyTestPdfPage page;
-        page.mediaBox = QRectF(0, 0, 400, 400);
-        pdf.addPage(page);
-        QVERIFY(pdf.write(source));
 
         QProcessEnvironment variables;
         variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
@@ -268,6 +524,12 @@ private slots:
                                     QStringLiteral("box let go"),       QStringLiteral("saved")};
         for (const QString &line : expected)
             QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
+        // Red, then black again after the undo, which left size and bold.
+        const QStringList colours = run.lines.filter(QStringLiteral("last colour "));
+        QVERIFY2(colours.size() == 2, log.constData());
+        QCOMPARE(QColor(colours.at(0).mid(12)).red(), 255);
+        QCOMPARE(colours.at(1), QStringLiteral("last colour #000000"));
+        QCOMPARE(run.lines.count(QStringLiteral("last bold 18")), 2);
 
         QByteArray report;
         QVERIFY2(qpdfCheckClean(target, &report), report.constData());
@@ -285,6 +547,48 @@ private slots:
         QVERIFY2(reopened.finished && reopened.succeeded, reopenLog.constData());
         for (const QString &line : expected.mid(1, 3))
             QVERIFY2(reopened.lines.contains(line), qPrintable(line + "\n" + reopenLog));
+    }
+
+    void headerAndFooterButtons()
+    {
+        QTemporaryDir dir;
+        const QString source = blankPages(dir, QStringLiteral("three.pdf"), 3);
+        QVERIFY(!source.isEmpty());
+        const QString both = dir.filePath(QStringLiteral("both.pdf"));
+        const QString footerOnly = dir.filePath(QStringLiteral("footer.pdf"));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_headersVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), both);
+        variables.insert(QString::fromLatin1(s_secondSaveVar), footerOnly);
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        for (const QString &line :
+             {QStringLiteral("typed ") + s_header, QStringLiteral("typed ") + s_footer, QStringLiteral("saved"),
+              QStringLiteral("header removed"), QStringLiteral("saved again")})
+            QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
+
+        // Each page's text, as pdftotext reads it.
+        struct Expected
+        {
+            QString file;
+            bool header;
+        };
+        for (const Expected &expected : {Expected {both, true}, Expected {footerOnly, false}}) {
+            QByteArray report;
+            QVERIFY2(qpdfCheckClean(expected.file, &report), report.constData());
+            for (int i = 1; i <= 3; ++i) {
+                const VyPeerRun text = runPeer(QStringLiteral("pdftotext"),
+                                               {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
+                                                QString::number(i), expected.file, QStringLiteral("-")});
+                QCOMPARE(text.exitCode, 0);
+                const QString plain = QString::fromUtf8(text.output).simplified();
+                QVERIFY2(plain.contains(QLatin1String(s_footer)), qPrintable(plain));
+                QVERIFY2(plain.contains(QLatin1String(s_header)) == expected.header, qPrintable(plain));
+            }
+        }
     }
 };
 

@@ -201,6 +201,15 @@ void TestTextEditor::undoStepsFollowTheTimer()
     QCOMPARE(history->stepCount(), before + 2);
     key(editor, &widget, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(editor.document()->toPlainText(), QString("abc"));
+
+    // Keys right after the redo (the same burst) still get their step, and
+    // undo takes back only them.
+    key(editor, &widget, Qt::Key_D, Qt::NoModifier, "d");
+    timer->stop();
+    editor.onDelayedContentChangedTimerTimeout();
+    QCOMPARE(history->stepCount(), before + 3);
+    key(editor, &widget, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor.document()->toPlainText(), QString("abc"));
 }
 
 // Stored content is the first step: undo goes back to it, never further.
@@ -221,6 +230,17 @@ void TestTextEditor::loadedTextIsOldestStep()
     for (int i = 0; i < 3; ++i)
         key(editor, &widget, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editor.document()->toPlainText(), QString("stored"));
+
+    // Typing right after the load, before the load's burst ended, gets its
+    // own step.
+    VyPDFTextEditor fresh;
+    fresh.setContent(bytes, ContentLoaded);
+    fresh.cursor()->setPosition(6, false);
+    key(fresh, &widget, Qt::Key_Y, Qt::NoModifier, "y");
+    fresh.onDelayedContentChangedTimerTimeout();
+    QCOMPARE(fresh.history()->stepCount(), 2);
+    key(fresh, &widget, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fresh.document()->toPlainText(), QString("stored"));
 }
 
 // "abc def": selecting "def" and dropping it before "abc" moves it there,

@@ -16,17 +16,26 @@ struct PageContent : EngineExtension
     std::unique_ptr<PageHolder> holder;
 };
 
-// And on a document handle: the fonts its pages share.
+// And on a document handle: the fonts its pages share, and which pages
+// list each content stream during a batch of rewrites.
 struct DocumentContent : EngineExtension
 {
     std::shared_ptr<Holder::FontCache> fonts = std::make_shared<Holder::FontCache>();
+    ContentStreamUsers streamUsers;
 };
+
+DocumentContent *documentContent(FPDF_DOCUMENT doc)
+{
+    if (!doc)
+        return nullptr;
+    if (!doc->content)
+        doc->content = std::make_unique<DocumentContent>();
+    return dynamic_cast<DocumentContent *>(doc->content.get());
+}
 
 std::shared_ptr<Holder::FontCache> documentFonts(FPDF_DOCUMENT doc)
 {
-    if (!doc->content)
-        doc->content = std::make_unique<DocumentContent>();
-    auto *ext = dynamic_cast<DocumentContent *>(doc->content.get());
+    DocumentContent *ext = documentContent(doc);
     return ext ? ext->fonts : std::make_shared<Holder::FontCache>();
 }
 
@@ -41,6 +50,12 @@ bool isAcceptedPage(fz_context *ctx, FPDF_PAGE page)
 }
 
 } // namespace
+
+ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc)
+{
+    DocumentContent *ext = documentContent(doc);
+    return ext ? &ext->streamUsers : nullptr;
+}
 
 PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
 {

@@ -4,6 +4,7 @@
 #ifndef VY_CONTENT_API_SUPPORT_H
 #define VY_CONTENT_API_SUPPORT_H
 
+#include "content/content_manager.h"
 #include "content/page_holder.h"
 #include "core/entry.h"
 #include "core/page.h"
@@ -76,6 +77,10 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page);
 Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER holder);
 // The holder of a form object, parsed on first use; null for other kinds.
 FormHolder *formOf(fz_context *ctx, PageObject *o);
+
+// The document's content-stream index for batches of page rewrites
+// (created on first use; null for a null handle).
+ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc);
 
 // Puts an object just inserted into a list into its bookkeeping (changed,
 // its stream, its bounds).

@@ -5,9 +5,12 @@
 
 #include "content/holder.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace vy {
 namespace content {
@@ -18,6 +21,22 @@ namespace content {
 // data, so readers must repair the file; a lone line feed draws the same.
 // Throws MuPDF errors.
 fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, const std::string &data);
+
+// The pages that list each content stream, kept while a document is in a
+// batch of page rewrites (VyPDFDoc_BeginContentBatch): made in one walk of
+// the pages at the first replacement and again after a page-tree change,
+// so that replacing the streams of every page does not walk every page for
+// each one.
+struct ContentStreamUsers
+{
+    int depth = 0;
+    bool built = false;
+    // A page could not be read: every stream counts as shared.
+    bool failed = false;
+    std::uint64_t treeRevision = 0;
+    // Stream object number to the indices of the pages listing it.
+    std::unordered_map<int, std::vector<int>> pages;
+};
 
 class ContentManager
 {

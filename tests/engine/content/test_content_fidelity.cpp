@@ -169,8 +169,10 @@ void TestContentFidelity::sharedStreamsKeepTheirOtherUsers_data()
     // Two pages, each with its own resources naming a half transparent
     // graphics state GS0; the stream S draws a blue square through it.
     // Regenerating the first page (with its forms) adds names to the
-    // resources the writer sees: the second page must not change.
+    // resources the writer sees: the second page must not change. In a
+    // batch of rewrites both pages are regenerated, the first one first.
     QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<bool>("batch");
     const QByteArray square = "/GS0 gs 0 0 1 rg 20 20 100 100 re f 1 0 0 rg 60 60 100 100 re f";
     const QByteArray res = "<< /ExtGState << /GS0 << /ca 0.5 >> >> /XObject << /S %S% >> >>";
     auto build = [&](const QByteArray &streamDict, const QByteArray &first, const QByteArray &second) {
@@ -185,14 +187,18 @@ void TestContentFidelity::sharedStreamsKeepTheirOtherUsers_data()
         return pdf.build();
     };
     const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200]";
-    QTest::newRow("page content that is also a form") << build(form, "S", "/S Do");
-    QTest::newRow("content stream of two pages") << build(QByteArray(), "S", "S");
-    QTest::newRow("form without resources of its own") << build(form, "/S Do", "/S Do");
+    for (bool batch : {false, true}) {
+        const QByteArray suffix = batch ? ", batch" : "";
+        QTest::newRow("page content that is also a form" + suffix) << build(form, "S", "/S Do") << batch;
+        QTest::newRow("content stream of two pages" + suffix) << build(QByteArray(), "S", "S") << batch;
+        QTest::newRow("form without resources of its own" + suffix) << build(form, "/S Do", "/S Do") << batch;
+    }
 }
 
 void TestContentFidelity::sharedStreamsKeepTheirOtherUsers()
 {
     QFETCH(QByteArray, pdf);
+    QFETCH(bool, batch);
     DocPtr doc = openPdf(pdf);
     QVERIFY(doc);
     QByteArray before[2];
@@ -200,11 +206,15 @@ void TestContentFidelity::sharedStreamsKeepTheirOtherUsers()
         PagePtr page(FPDF_LoadPage(doc.get(), i));
         before[i] = renderPixels(page.get(), kPixels, kPixels);
     }
-    {
-        PagePtr first(FPDF_LoadPage(doc.get(), 0));
-        QVERIFY(FPDFPage_CountObjects(first.get()) > 0);
-        QVERIFY(regenerateAll(first.get()));
+    if (batch)
+        VyPDFDoc_BeginContentBatch(doc.get());
+    for (int i = 0; i < (batch ? 2 : 1); ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        QVERIFY(FPDFPage_CountObjects(page.get()) > 0);
+        QVERIFY(regenerateAll(page.get()));
     }
+    if (batch)
+        VyPDFDoc_EndContentBatch(doc.get());
     bool ok = false;
     DocPtr saved = openPdf(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok));
     QVERIFY(ok && saved);
