@@ -223,6 +223,50 @@ private slots:
         QCOMPARE(pageWidths(document), (QVector<double> {50, 102, 103, 104, 105, 70}));
     }
 
+    // A real move: every lookup by index (size, geometry, loading) and from
+    // a page handle back to its index names the page the move put there,
+    // and the pages loaded before that stayed loaded follow their page.
+    void movedPagesAreFoundAtTheirNewPlaces_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to"); // the slot before which the page goes
+        QTest::addColumn<QVector<double>>("widths");
+        QTest::newRow("forward") << 0 << 3 << QVector<double> {102, 103, 101, 104, 105};
+        QTest::newRow("to the end") << 1 << 5 << QVector<double> {101, 103, 104, 105, 102};
+        QTest::newRow("backward") << 4 << 1 << QVector<double> {101, 105, 102, 103, 104};
+        QTest::newRow("to the front") << 3 << 0 << QVector<double> {104, 101, 102, 103, 105};
+    }
+
+    void movedPagesAreFoundAtTheirNewPlaces()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QVector<double>, widths);
+        VyPDFDocument document(write(fivePages(), QStringLiteral("move.pdf")), QString(), nullptr);
+        QCOMPARE(document.pageGeometries().pageCount(), 5);
+        QList<QSharedPointer<VyPDFPage>> before;
+        for (int i = 0; i < 5; ++i)
+            before << document.page(i, true).toStrongRef();
+
+        QVERIFY(document.movePage(from, to));
+        QCOMPARE(document.pageCount(), 5);
+        QCOMPARE(pageWidths(document), widths);
+        for (int i = 0; i < widths.size(); ++i) {
+            QCOMPARE(document.pageGeometries().page(i).size.width(), widths.at(i));
+            const QSharedPointer<VyPDFPage> page = document.page(i, true).toStrongRef();
+            QVERIFY(page);
+            QCOMPARE(page->widthPt(), widths.at(i));
+            QCOMPARE(page->index(), i);
+            QCOMPARE(document.pageIndexOf(page->handle()), i);
+        }
+        for (int i = 0; i < before.size(); ++i) {
+            if (i == from)
+                continue;
+            QCOMPARE(before.at(i)->index(), int(widths.indexOf(before.at(i)->widthPt())));
+            QCOMPARE(document.page(before.at(i)->index(), false).toStrongRef(), before.at(i));
+        }
+    }
+
     void deletionStaysDeletedAfterSaving()
     {
         const QString saved = m_dir.filePath(QStringLiteral("deleted-saved.pdf"));
