@@ -128,7 +128,8 @@ int main(int argc, char **argv)
     if (asyncRenderer)
         connection = QObject::connect(&asyncRenderer->pageRenderer(), &VyPDFAsyncPageRenderer::sRenderJobFinished,
                                       [&](VyPDFAsyncPageRenderer::RenderJob job) {
-                                          if (job.valid && job.pageNr != arrivedPage) {
+                                          // Pages drawn ahead are not shown yet.
+                                          if (job.valid && !job.readAhead && job.pageNr != arrivedPage) {
                                               arrivedPage = job.pageNr;
                                               arrivedNs = app.clock.nsecsElapsed();
                                           }

@@ -64,6 +64,12 @@ VyPDFDisplayList::~VyPDFDisplayList()
     VyPDFDisplayList_Release(m_handle);
 }
 
+bool VyPDFDisplayList::drawsSameAs(const VyPDFDisplayList &p_other) const
+{
+    return m_widthPt == p_other.m_widthPt && m_heightPt == p_other.m_heightPt
+           && VyPDFDisplayList_DrawsSame(m_handle, p_other.m_handle) != 0;
+}
+
 QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_grayscale,
                                 const VyPDFCancelToken *p_cancel, int p_bands, Skipped *p_skipped,
                                 const std::function<void(int p_band)> &p_bandDrawn) const

@@ -42,6 +42,11 @@ public:
                   const VyPDFCancelToken *p_cancel, int p_bands = 0, Skipped *p_skipped = nullptr,
                   const std::function<void(int p_band)> &p_bandDrawn = {}) const;
 
+    // True when both certainly draw the same pixels: the same contents of
+    // the page at the same revision, no annotations or form layer with
+    // anything in them. False when they may differ.
+    bool drawsSameAs(const VyPDFDisplayList &p_other) const;
+
     // Pixels from which a render is drawn in bands when p_bands is 0.
     static constexpr qint64 BandingPixels = 2 * 1024 * 1024;
 

@@ -80,7 +80,8 @@ using RenderJob = VyPDFAsyncPageRenderer::RenderJob;
 
 // Stores a finished job's image and tells the renderer, unless the job's
 // group was dropped meanwhile or the renderer stopped.
-void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image)
+void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image,
+               const QSharedPointer<VyPDFDisplayList> &p_list = {})
 {
     const std::lock_guard<std::mutex> locker(p_state.mutex);
     if (p_state.stopRequested.loadAcquire())
@@ -88,6 +89,7 @@ void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image)
     for (RenderJob *queued : qAsConst(p_state.jobs)) {
         if (queued->jobId == p_job.jobId && queued->jobGroupId == p_job.jobGroupId && !queued->done) {
             queued->image = p_image;
+            queued->list = p_list;
             queued->done = true;
             queued->valid = !p_image.isNull();
             // Posted under the mutex: a stop, which the renderer makes
@@ -296,8 +298,9 @@ QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::Ren
 {
     const std::lock_guard<std::mutex> locker(m_state->mutex);
     for (const VyPDFAsyncPageRenderer::RenderJob *cached : qAsConst(m_state->cache)) {
-        if (cached->pageNr == job.pageNr && sameZoom(cached->zoom, job.zoom) && cached->rotation == job.rotation
-            && sameRect(cached->pageRect, job.pageRect) && cached->done && cached->valid)
+        if (!cached->readAhead && cached->pageNr == job.pageNr && sameZoom(cached->zoom, job.zoom)
+            && cached->rotation == job.rotation && sameRect(cached->pageRect, job.pageRect) && cached->done
+            && cached->valid)
             return cached->image;
     }
     return QImage();
@@ -321,9 +324,10 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         const std::lock_guard<std::mutex> locker(state->mutex);
         state->running.removeOne({cancel.data(), group});
     };
-    const auto done = [state, forget](const RenderJob &p_job, const QImage &p_image) {
+    const auto done = [state, forget](const RenderJob &p_job, const QImage &p_image,
+                                      const QSharedPointer<VyPDFDisplayList> &p_list) {
         forget();
-        finishJob(*state, p_job, p_image);
+        finishJob(*state, p_job, p_image, p_list);
     };
 
     // Recorded under the engine lock, held only for that and never
@@ -344,8 +348,16 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         return;
     }
     if (!list) {
-        done(job, QImage());
+        done(job, QImage(), nullptr);
         return;
+    }
+    // Drawn ahead already from a list that draws the same: nothing to draw.
+    if (job.readAhead || job.useCache) {
+        const QImage ahead = drawnAhead(job, *list);
+        if (!ahead.isNull()) {
+            done(job, ahead, job.readAhead ? list : nullptr);
+            return;
+        }
     }
     // Drawn on the pool without the engine lock; the list shows the page as
     // it was recorded, whatever edits come meanwhile.
@@ -354,8 +366,23 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         if (!cancel->isCancelled() && !state->stopRequested.loadAcquire())
             image = list->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, false,
                                  cancel.data());
-        done(job, image);
+        done(job, image, job.readAhead ? list : nullptr);
     });
+}
+
+QImage VyPDFAsyncPageRenderThread::drawnAhead(const VyPDFAsyncPageRenderer::RenderJob &job,
+                                              const VyPDFDisplayList &list)
+{
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
+    for (const VyPDFAsyncPageRenderer::RenderJob *cached : qAsConst(m_state->cache)) {
+        const QRect whole(QPoint(0, 0), cached->image.size());
+        const QRect part = job.clip ? job.clipRect.toAlignedRect() : whole;
+        if (cached->readAhead && cached->done && cached->valid && cached->list && cached->pageNr == job.pageNr
+            && sameZoom(cached->zoom, job.zoom) && cached->rotation == job.rotation && whole.contains(part)
+            && cached->list->drawsSameAs(list))
+            return part == whole ? cached->image : cached->image.copy(part);
+    }
+    return QImage();
 }
 
 void VyPDFAsyncPageRenderThread::run()

@@ -14,6 +14,7 @@
 #include <mutex>
 
 class VyPDFCancelToken;
+class VyPDFDisplayList;
 class VyPDFDocument;
 class VyPDFAsyncPageRenderThread;
 
@@ -60,6 +61,12 @@ public:
         bool started = false;
         // Its result reached the GUI thread.
         bool handled = false;
+        // The whole page drawn ahead, before it is shown: never painted,
+        // and kept in the cache with the list it was drawn from (list). A
+        // later job for a part of the page at the same scale takes that
+        // part of the image when its own recording draws the same.
+        bool readAhead = false;
+        QSharedPointer<VyPDFDisplayList> list;
     };
 
     // What the worker, the pool tasks and the GUI thread share; guarded by
@@ -131,6 +138,9 @@ protected:
 private:
     bool stopping() const;
     QImage cachedImage(const VyPDFAsyncPageRenderer::RenderJob &job);
+    // The job's part of the whole page drawn ahead from a list that draws
+    // the same as list; null when there is none.
+    QImage drawnAhead(const VyPDFAsyncPageRenderer::RenderJob &job, const VyPDFDisplayList &list);
     // Records the job's page and hands its drawing to the render pool.
     void startRender(const VyPDFAsyncPageRenderer::RenderJob &job);
 

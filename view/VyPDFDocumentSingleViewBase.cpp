@@ -298,11 +298,16 @@ QTransform VyPDFDocumentSingleViewBase::pageToViewTransform(int page, bool flipp
     return pdfPage->transform(offset, vyViewDpiScale() * m_zoom, m_rotation, flipped);
 }
 
+QRect VyPDFDocumentSingleViewBase::pagePixelRect(const QRectF &pageRect, const QPointF &originLayoutPos)
+{
+    return pageRect.translated(-originLayoutPos).toAlignedRect();
+}
+
 void VyPDFDocumentSingleViewBase::visiblePagePart(const QRectF &pageRect, const QPointF &originLayoutPos,
                                                   const QRectF &clipRect, QRectF *part, QPointF *widgetPos) const
 {
     const QRectF clip = QRectF(QPointF(0, 0), QSizeF(m_viewportSize)).intersected(clipRect);
-    const QRectF pagePx = QRectF(pageRect.translated(-originLayoutPos).toAlignedRect());
+    const QRectF pagePx = QRectF(pagePixelRect(pageRect, originLayoutPos));
     const QRectF visible = QRectF(pagePx.intersected(clip).toAlignedRect());
     if (widgetPos)
         *widgetPos = visible.topLeft();

@@ -64,6 +64,9 @@ public:
 
     void visiblePagePart(const QRectF &pageRect, const QPointF &originLayoutPos, const QRectF &clipRect, QRectF *part,
                          QPointF *widgetPos) const;
+    // The whole page's pixels in the widget, as visiblePagePart cuts its
+    // parts from them.
+    static QRect pagePixelRect(const QRectF &pageRect, const QPointF &originLayoutPos);
 
     void requestRepaint(bool renderAll, bool renderRects, const QList<QRectF> *rects);
     void notifyViewChanged(VyPDFViewChangeCauses causes, int previousPage = -1, int currentPage = -1);

@@ -225,7 +225,7 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter *painter)
     if (full) {
         const std::lock_guard<std::mutex> locker(m_pageRenderer.mutex());
         for (const VyPDFAsyncPageRenderer::RenderJob *cached : m_pageRenderer.cache())
-            if (cached->done && cached->valid)
+            if (cached->done && cached->valid && !cached->readAhead)
                 placeholders.append({cached->pageNr, cached->pageRect, cached->image});
     }
 
@@ -276,13 +276,32 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter *painter)
             jobs.append(job);
         }
     }
+    // The page after the visible ones, drawn whole (up to twice the view's
+    // pixels): going to it then shows it without waiting for its drawing.
+    const int next = pages.isEmpty() ? -1 : pages.last() + 1;
+    if (full && next > 0 && next < layout.pageSlots.size() && !pages.contains(next)) {
+        const QRect pagePx = VyPDFDocumentSingleViewBase::pagePixelRect(layout.pageSlots[next].rect, origin);
+        if (!pagePx.isEmpty()
+            && qint64(pagePx.width()) * pagePx.height() <= 4 * qint64(m_view->width()) * m_view->height()) {
+            VyPDFAsyncPageRenderer::RenderJob *job = new VyPDFAsyncPageRenderer::RenderJob;
+            job->pageNr = next;
+            job->zoom = m_view->zoom();
+            job->rotation = m_view->rotation();
+            job->targetRect = QRectF(QPointF(0, 0), QSizeF(pagePx.size()));
+            job->pageRect = QRectF(0, 0, 1, 1);
+            job->formHandle = form;
+            job->useCache = false;
+            job->readAhead = true;
+            jobs.append(job);
+        }
+    }
     m_pageRenderer.queueJobs(jobs, full);
     qDeleteAll(jobs);
 }
 
 void VyPDFViewAsyncRenderer::onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::RenderJob p_job)
 {
-    if (!m_view)
+    if (!m_view || p_job.readAhead)
         return;
     if (!m_pixmap.isNull() && p_job.done && p_job.valid && m_view->visiblePages().contains(p_job.pageNr)) {
         QPainter painter(&m_pixmap);

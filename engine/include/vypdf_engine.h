@@ -73,6 +73,11 @@ VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags);
    recorded; 0 for a list already shared or holding a form layer, another
    document's page, a failed or cancelled recording. */
 int VyPDFDisplayList_AddFormLayer(VYPDF_DISPLAYLIST list, FPDF_FORMHANDLE form, FPDF_PAGE page, int flags);
+/* 1 when the two lists certainly draw the same: the same recorded
+   contents of the page at the same revision and geometry, and no
+   annotation or form layer with anything in it; 0 when they may differ.
+   Takes no engine lock. */
+int VyPDFDisplayList_DrawsSame(VYPDF_DISPLAYLIST a, VYPDF_DISPLAYLIST b);
 /* Gives up this reference; the list goes with its last one. No lock. */
 void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list);
 /* Draws the list as FPDF_RenderPageBitmap draws its page with the same

@@ -24,7 +24,8 @@
 namespace {
 
 // Page 0: shapes, text and a curve. Page 1: 6,000 small rectangles (slow
-// to draw). Page 2: one red rectangle over the whole page.
+// to draw). Page 2: one red rectangle over the whole page. Page 3: the
+// same with a square annotation.
 QByteArray testDocument()
 {
     VyTestPdfWriter pdf;
@@ -40,6 +41,10 @@ QByteArray testDocument()
         heavy += VyTestPdfWriter::fillRect((i * 7) % 195, (i * 13) % 295, 5, 5, (i % 7) / 7.0, 0.3, 0.6);
     pdf.addPage("/MediaBox [0 0 200 300]", heavy);
     pdf.addPage("/MediaBox [0 0 200 300]", VyTestPdfWriter::fillRect(0, 0, 200, 300, 1, 0, 0));
+    const int annotated = pdf.addPage("/MediaBox [0 0 200 300]", VyTestPdfWriter::fillRect(0, 0, 200, 300, 1, 0, 0));
+    const int look = pdf.addStream("0 1 0 rg 0 0 100 100 re f", "/Type /XObject /Subtype /Form /BBox [0 0 100 100]");
+    pdf.addAnnotation(annotated, "/Subtype /Square /Rect [20 20 120 120] /C [0 1 0] /AP << /N "
+                                         + VyTestPdfWriter::ref(look) + " >>");
     return pdf.build();
 }
 
@@ -189,6 +194,35 @@ private slots:
         renderer.join();
         QVERIFY2(torn.isEmpty(), qPrintable(torn.join(QStringLiteral("; "))));
         QCOMPARE(red + blue, 24);
+    }
+
+    void recordingsDrawTheSameOnlyWhileNothingChanged()
+    {
+        // A page drawn ahead is shown later only when a new recording draws
+        // the same: never after an edit, never for another page, never with
+        // annotations (their appearances are recorded anew each time).
+        VyPDFDocument document(m_path, QString(), nullptr);
+        const QSharedPointer<VyPDFDisplayList> first = record(document, 2);
+        const QSharedPointer<VyPDFDisplayList> again = record(document, 2);
+        const QSharedPointer<VyPDFDisplayList> other = record(document, 0);
+        QVERIFY(first && again && other);
+        QVERIFY(first->drawsSameAs(*again));
+        QVERIFY(!first->drawsSameAs(*other));
+
+        const QSharedPointer<VyPDFPage> page = document.page(2, true).toStrongRef();
+        {
+            VyPDFEngineLocker locker;
+            FPDFPageObj_SetFillColor(FPDFPage_GetObject(page->handle(), 0), 0, 0, 255, 255);
+            QVERIFY(FPDFPage_GenerateContent(page->handle(), 1));
+        }
+        const QSharedPointer<VyPDFDisplayList> edited = record(document, 2);
+        QVERIFY(edited);
+        QVERIFY(!first->drawsSameAs(*edited));
+        QVERIFY(edited->drawsSameAs(*record(document, 2)));
+
+        const QSharedPointer<VyPDFDisplayList> annotated = record(document, 3);
+        QVERIFY(annotated);
+        QVERIFY(!annotated->drawsSameAs(*record(document, 3)));
     }
 
     void cancellingStopsWithinOneBand()

@@ -118,6 +118,31 @@ VYPDF_DISPLAYLIST VyPDFPage_RecordDisplayList(FPDF_PAGE page, int flags)
     });
 }
 
+int VyPDFDisplayList_DrawsSame(VYPDF_DISPLAYLIST a, VYPDF_DISPLAYLIST b)
+{
+    return vy::entry<vy::Needs::Unlocked>(0, [&](fz_context *ctx) {
+        if (!a || !b)
+            return 0;
+        if (a == b)
+            return 1;
+        // The contents list is the page's cached one for its revision: the
+        // same object means the same contents. Annotations and form layers
+        // are recorded anew each time, so only empty ones compare.
+        const auto bare = [ctx](VYPDF_DISPLAYLIST l) {
+            return (!l->annots || fz_display_list_is_empty(ctx, l->annots))
+                   && (!l->form || fz_display_list_is_empty(ctx, l->form));
+        };
+        const vy::PageGeometry &g = a->geometry, &h = b->geometry;
+        const bool sameGeometry = g.width == h.width && g.height == h.height && g.rotation == h.rotation
+                                  && g.matrix.a == h.matrix.a && g.matrix.b == h.matrix.b && g.matrix.c == h.matrix.c
+                                  && g.matrix.d == h.matrix.d && g.matrix.e == h.matrix.e && g.matrix.f == h.matrix.f;
+        const fz_matrix &m = a->pageCtm, &n = b->pageCtm;
+        const bool sameCtm = a->matches == b->matches && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d
+                             && m.e == n.e && m.f == n.f;
+        return a->contents && a->contents == b->contents && sameGeometry && sameCtm && bare(a) && bare(b) ? 1 : 0;
+    });
+}
+
 void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list)
 {
     vy::entry<vy::Needs::Nothing>([&] {
