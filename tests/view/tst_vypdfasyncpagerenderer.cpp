@@ -3,6 +3,9 @@
 
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+
+#include <fpdf_pageobj.h>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -174,6 +177,54 @@ private slots:
         QTRY_COMPARE(finished.size(), 2);
         const RenderJob job = finished.last().first().value<RenderJob>();
         QCOMPARE(job.valid, reused);
+    }
+
+    void drawnAheadServesALaterJobOnlyWhileThePageIsUnchanged()
+    {
+        VyPDFDocument document(m_path, QString(), nullptr);
+        VyPDFAsyncPageRenderer renderer(&document);
+        QSignalSpy finished(&renderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
+        const auto drawAhead = [&] {
+            RenderJob *ahead = makeJob(1, 1.0, true, false);
+            ahead->readAhead = true;
+            queue(renderer, {makeJob(0), ahead}, true);
+            QTRY_VERIFY(allJobsDone(renderer));
+        };
+        const auto part = [&]() -> QImage {
+            RenderJob *job = makeJob(1);
+            job->clip = true;
+            job->clipRect = QRectF(10, 20, 30, 40);
+            const int before = finished.size();
+            queue(renderer, {job}, true);
+            if (!QTest::qWaitFor([&] { return finished.size() > before; }))
+                return QImage();
+            return finished.last().first().value<RenderJob>().image;
+        };
+        drawAhead();
+        QImage whole;
+        for (const QList<QVariant> &arguments : qAsConst(finished)) {
+            const RenderJob job = arguments.first().value<RenderJob>();
+            if (job.readAhead)
+                whole = job.image;
+        }
+        QVERIFY(!whole.isNull());
+        QCOMPARE(part(), whole.copy(10, 20, 30, 40));
+
+        // Edited after it was drawn ahead: the part shows the edit.
+        drawAhead();
+        {
+            VyPDFEngineLocker locker;
+            const QSharedPointer<VyPDFPage> page = document.page(1, true).toStrongRef();
+            FPDF_PAGEOBJECT rect = FPDFPageObj_CreateNewRect(0, 0, 1000, 1000);
+            FPDFPageObj_SetFillColor(rect, 255, 0, 0, 255);
+            FPDFPath_SetDrawMode(rect, FPDF_FILLMODE_WINDING, 0);
+            FPDFPage_InsertObject(page->handle(), rect, 0);
+            QVERIFY(FPDFPage_GenerateContent(page->handle(), 1));
+        }
+        const QImage edited = part();
+        QCOMPARE(edited.size(), QSize(30, 40));
+        QCOMPARE(edited.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(edited.pixel(29, 39), qRgb(255, 0, 0));
     }
 
     void stopWithAnEmptyQueueEndsAtOnce()
