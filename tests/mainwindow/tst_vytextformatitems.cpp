@@ -98,9 +98,7 @@ class TestTextFormatItems : public QObject
 private slots:
     void initTestCase()
     {
-        VyFTFontScanSources sources;
-        sources.folders = VyFTFontDatabase::fontFolders({{"/usr/share/fonts/truetype/liberation2", false}});
-        VyFontLayerTest::start(sources);
+        VyFontLayerTest::startOnLiberation();
         qRegisterMetaType<const VyFTFontDBFace *>();
         Fixture::shared() = new VyMainWidget;
         for (int id : Fixture::ids())

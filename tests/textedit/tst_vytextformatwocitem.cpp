@@ -30,9 +30,7 @@ class TestTextFormatWOCItem : public QObject
 private slots:
     void initTestCase()
     {
-        VyFTFontScanSources sources;
-        sources.folders = VyFTFontDatabase::fontFolders({{"/usr/share/fonts/truetype/liberation2", false}});
-        VyFontLayerTest::start(sources);
+        VyFontLayerTest::startOnLiberation();
         qRegisterMetaType<const VyFTFontDBFace *>();
         QVERIFY(VyFontLayerTest::database());
     }
