@@ -301,6 +301,10 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
             run.face = line.face;
             run.size = size;
             shapeCharacter(run, glyphsMissing, noGlyphAtAll);
+            double sourceAdvance = 0.0;
+            if (VyPDFText_GetCharAdvance(m_textPage, i, &sourceAdvance) && std::isfinite(sourceAdvance)
+                && sourceAdvance > 0.0)
+                run.sourceAdvance = sourceAdvance;
 
             // Characters reported at one origin (as some producers place
             // them) are spaced by their advances.
