@@ -130,38 +130,6 @@ void VyOpacityPickMenuCommandAction::onOpacityPicked(double p_opacity)
     sendCustomDataValue(this, QStringLiteral("opacity"), p_opacity);
 }
 
-VyOpacityPickMenuWOCCustomRibbonToolButton::VyOpacityPickMenuWOCCustomRibbonToolButton(
-        QWidget *p_parent, int p_allowedSizes, const QString &p_iconPath, const QString &p_text,
-        const QString &p_whatsThis, double p_opacity)
-    : VyRibbonToolButton(p_parent, p_allowedSizes)
-{
-    setText(p_text);
-    setIcon(QIcon(p_iconPath));
-    setToolTip(p_text);
-    setWhatsThis(p_whatsThis);
-    applyWidgetTooltipTable(this, QKeySequence());
-    m_menu = new VyOpacityPickMenu(this, p_opacity);
-    connect(m_menu, &VyOpacityPickMenu::sOpacityPicked, this,
-            &VyOpacityPickMenuWOCCustomRibbonToolButton::onOpacityPicked);
-    setMenu(m_menu);
-    setPopupMode(QToolButton::InstantPopup);
-}
-
-void VyOpacityPickMenuWOCCustomRibbonToolButton::setOpacity(double p_opacity)
-{
-    m_menu->setOpacity(p_opacity);
-}
-
-double VyOpacityPickMenuWOCCustomRibbonToolButton::opacity() const
-{
-    return m_menu->opacity();
-}
-
-void VyOpacityPickMenuWOCCustomRibbonToolButton::onOpacityPicked(double p_opacity)
-{
-    emit sPickedOpacityChanged(p_opacity);
-}
-
 // ---- Note icon and line endings ----------------------------------------------------
 
 VyIntPickMenuRibbonToolButton::VyIntPickMenuRibbonToolButton(QWidget *p_parent, int p_allowedSizes,

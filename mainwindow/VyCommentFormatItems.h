@@ -54,31 +54,6 @@ private:
     VyOpacityPickMenu *m_menu = nullptr;
 };
 
-// The opacity button bound to no command (text boxes, table of contents):
-// the owner sets the shown opacity and hears of picks through
-// sPickedOpacityChanged.
-class VyOpacityPickMenuWOCCustomRibbonToolButton : public VyRibbonToolButton
-{
-    Q_OBJECT
-
-public:
-    VyOpacityPickMenuWOCCustomRibbonToolButton(QWidget *p_parent, int p_allowedSizes, const QString &p_iconPath,
-                                               const QString &p_text, const QString &p_whatsThis, double p_opacity);
-    VyOpacityPickMenu *menu() const { return m_menu; }
-    // Shows the opacity (limited to 0 to 1); no signal.
-    void setOpacity(double p_opacity);
-    double opacity() const;
-
-signals:
-    void sPickedOpacityChanged(double p_opacity);
-
-private slots:
-    void onOpacityPicked(double p_opacity);
-
-private:
-    VyOpacityPickMenu *m_menu = nullptr;
-};
-
 // A ribbon button whose command action carries a menu of checkable
 // entries, each holding an int value: a choice sets the value under its
 // custom data key and runs the command; the command's answer checks the

@@ -2,11 +2,11 @@
 
 #include "VyAction.h"
 #include "VyColorPickItems.h"
+#include "VyFormatPickButtons.h"
 #include "VyCommandId.h"
 #include "VyCommandManager.h"
 #include "VyCommentFormatItems.h"
 #include "VyHelpers.h"
-#include "VyInputWidgets.h"
 #include "VyMainWidget.h"
 #include "VyViewRibbonItems.h"
 
@@ -15,42 +15,13 @@
 #include "VyFTLibrary.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLocale>
-#include <QRegExpValidator>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int ItemHeight = 84;
-
-QHBoxLayout *addRow(QVBoxLayout *p_column, int p_spacing)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(p_spacing);
-    p_column->addLayout(row);
-    return row;
-}
-
-QVBoxLayout *newColumn()
-{
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(2, 0, 2, 0);
-    column->setSpacing(0);
-    return column;
-}
-
-void addStretch(QHBoxLayout *p_row)
-{
-    p_row->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Preferred));
-}
 
 // A never shown action that carries a control's custom data to its command.
 VyCommandAction *createCarrierAction(VyMainWidget *p_mainWidget, int p_commandId, const QString &p_text,
@@ -77,24 +48,6 @@ QToolButton *createCheckableCommandButton(QWidget *p_parent, VyMainWidget *p_mai
                                       QString::fromLatin1(p_iconPath), p_text, QKeySequence(), p_whatsThis, QString());
     if (QAction *action = button->defaultAction())
         action->setCheckable(true);
-    return button;
-}
-
-// A plain checkable button of the item bound to no command.
-QToolButton *createPlainCheckableButton(QWidget *p_parent, const char *p_iconPath, const QString &p_text,
-                                        const QString &p_whatsThis)
-{
-    auto *button = new QToolButton(p_parent);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(28, 28);
-    button->setCheckable(true);
-    button->setIcon(loadIcon(QString::fromLatin1(p_iconPath)));
-    button->setText(p_text);
-    button->setToolTip(p_text);
-    button->setWhatsThis(p_whatsThis);
-    applyWidgetTooltipTable(button, QKeySequence());
     return button;
 }
 
@@ -170,63 +123,23 @@ void bindCarriers(Item *p_item, VyMainWidget *p_mainWidget, int p_fontId, QWidge
 
 } // namespace
 
-QString vyFontSizeText(double p_points)
-{
-    if (!(p_points > 0))
-        return QString();
-    return formatNumber(p_points, 'h', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-double vyParseFontSizeText(const QString &p_text, bool *p_ok)
-{
-    const QString text = QString(p_text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
-    bool ok = false;
-    const double points = QLocale::c().toDouble(text, &ok);
-    if (p_ok)
-        *p_ok = ok && qIsFinite(points);
-    return ok && qIsFinite(points) ? points : 0.0;
-}
-
-QComboBox *vyCreateFontSizeComboBox(QWidget *p_parent)
-{
-    auto *combo = new QComboBox(p_parent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setFixedWidth(50);
-    combo->setToolTip(QCoreApplication::translate("VyTextFormatItems", "Font size"));
-    combo->setWhatsThis(QCoreApplication::translate("VyTextFormatItems",
-                                                    "The font size in pt of the selected or to be formatted text."));
-    applyWidgetTooltipTable(combo, QKeySequence());
-    const QRegExp pattern(QStringLiteral("^\\d*\\,?\\d*$"), Qt::CaseSensitive, QRegExp::RegExp);
-    auto *edit = new VyLineEdit(combo);
-    edit->setMaxLength(12);
-    combo->setLineEdit(edit);
-    edit->setValidator(new QRegExpValidator(pattern, edit));
-    combo->setValidator(new QRegExpValidator(pattern, combo));
-    combo->setCompleter(nullptr);
-    edit->setCompleter(nullptr);
-    for (int size : QFontDatabase::standardSizes())
-        combo->addItem(QString::number(size));
-    return combo;
-}
-
 // ---- Edit text --------------------------------------------------------------------
 
 VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_parent, VyMainWidget *p_mainWidget)
     : QWidget(p_parent), VyRibbonItem(2)
 {
-    setFixedHeight(ItemHeight);
+    setFixedHeight(VyTextFormatItemHeight);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QVBoxLayout *first = newColumn();
-    QVBoxLayout *second = newColumn();
+    QVBoxLayout *first = vyNewFormatColumn();
+    QVBoxLayout *second = vyNewFormatColumn();
     layout->addLayout(first);
     layout->addWidget(new VyRibbonSeparator(this));
     layout->addLayout(second);
 
     // Row 1: face and size, each over an action that only carries data.
-    QHBoxLayout *faceRow = addRow(first, 2);
+    QHBoxLayout *faceRow = vyAddFormatRow(first, 2);
     m_fontChooser = new VyFTFontFaceChooser(this, {});
     m_sizeCombo = vyCreateFontSizeComboBox(this);
     faceRow->addWidget(m_fontChooser);
@@ -244,7 +157,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
         QString text;
         QString whatsThis;
     };
-    QHBoxLayout *styleRow = addRow(first, 0);
+    QHBoxLayout *styleRow = vyAddFormatRow(first, 0);
     const Button styles[] = {{VyCommandId::EditTextStyle, ":img/textformat/bold.svg", tr("Bold"),
                               tr("Activate to format text in bold style.")},
                              {VyCommandId::EditTextStyle + 1, ":img/textformat/italic.svg", tr("Italic"),
@@ -260,7 +173,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     for (const Button &style : styles)
         styleRow->addWidget(
                 createCheckableCommandButton(this, p_mainWidget, style.id, style.icon, style.text, style.whatsThis));
-    addStretch(styleRow);
+    vyAddFormatStretch(styleRow);
     if (p_mainWidget) {
         styleRow->addWidget(new VyColorPickMenuCustomRibbonToolButton(
                 this, 1, VyCommandId::EditTextColor, p_mainWidget, QStringLiteral(":img/textformat/text_color.svg"),
@@ -271,7 +184,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     }
 
     // Column 2, row 1: spacings and the vertical alignment menu.
-    QHBoxLayout *spacingRow = addRow(second, 2);
+    QHBoxLayout *spacingRow = vyAddFormatRow(second, 2);
     if (p_mainWidget) {
         spacingRow->addWidget(new VyValueChooserCustomRibbonItem(
                 this, 1, VyCommandId::EditTextLineSpacing, p_mainWidget,
@@ -312,7 +225,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     spacingRow->addWidget(m_vAlignButton);
 
     // Column 2, row 2: horizontal alignment.
-    QHBoxLayout *alignRow = addRow(second, 2);
+    QHBoxLayout *alignRow = vyAddFormatRow(second, 2);
     const Button aligns[] = {{VyCommandId::EditTextAlign, ":img/textformat/align_left.svg", tr("Align left"),
                               tr("Align current text line left.")},
                              {VyCommandId::EditTextAlign + 1, ":img/textformat/align_center.svg", tr("Align center"),
@@ -322,7 +235,7 @@ VyEditTextFormatCustomRibbonItem::VyEditTextFormatCustomRibbonItem(QWidget *p_pa
     for (const Button &align : aligns)
         alignRow->addWidget(
                 createCheckableCommandButton(this, p_mainWidget, align.id, align.icon, align.text, align.whatsThis));
-    addStretch(alignRow);
+    vyAddFormatStretch(alignRow);
 }
 
 void VyEditTextFormatCustomRibbonItem::onCurrentFontFaceChanged(const VyFTFontDBFace *p_face)
@@ -367,10 +280,10 @@ VyCommentPopupTextFormatCustomRibbonItem::VyCommentPopupTextFormatCustomRibbonIt
                                                                                    VyMainWidget *p_mainWidget)
     : QWidget(p_parent), VyRibbonItem(2)
 {
-    setFixedHeight(ItemHeight);
-    QVBoxLayout *column = newColumn();
+    setFixedHeight(VyTextFormatItemHeight);
+    QVBoxLayout *column = vyNewFormatColumn();
     setLayout(column);
-    QHBoxLayout *fontRow = addRow(column, 2);
+    QHBoxLayout *fontRow = vyAddFormatRow(column, 2);
     m_fontCombo = new QFontComboBox(this);
     m_fontCombo->setInsertPolicy(QComboBox::NoInsert);
     m_fontCombo->setToolTip(tr("Font"));
@@ -386,7 +299,7 @@ VyCommentPopupTextFormatCustomRibbonItem::VyCommentPopupTextFormatCustomRibbonIt
     connect(m_sizeCombo, &QComboBox::currentTextChanged, this,
             &VyCommentPopupTextFormatCustomRibbonItem::onSizeChanged);
 
-    QHBoxLayout *styleRow = addRow(column, 0);
+    QHBoxLayout *styleRow = vyAddFormatRow(column, 0);
     styleRow->addWidget(createCheckableCommandButton(this, p_mainWidget, VyCommandId::CommentPopupTextStyle,
                                                      ":img/textformat/bold.svg", tr("Bold"),
                                                      tr("Activate to format text in bold style.")));
@@ -404,7 +317,7 @@ VyCommentPopupTextFormatCustomRibbonItem::VyCommentPopupTextFormatCustomRibbonIt
                 this, 1, VyCommandId::CommentPopupTextColor, p_mainWidget,
                 QStringLiteral(":img/textformat/text_color.svg"), QString(), tr("Text color"),
                 tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 2));
-    addStretch(styleRow);
+    vyAddFormatStretch(styleRow);
 }
 
 void VyCommentPopupTextFormatCustomRibbonItem::onFontChanged(const QFont &p_font)
@@ -440,216 +353,4 @@ void VyCommentPopupTextFormatCustomRibbonItem::onCommandActionCustomDataApplied(
         }
     }
     showSize(m_sizeCombo, p_data, QStringLiteral("10"));
-}
-
-// ---- Without command ------------------------------------------------------------------
-
-VyTextFormatWOCCustomRibbonItem::VyTextFormatWOCCustomRibbonItem(QWidget *p_parent, bool p_colorVisible,
-                                                                 bool p_opacityVisible, bool p_alignmentShown,
-                                                                 const QList<const VyFTFontDBFace *> &p_preferredFaces)
-    : QWidget(p_parent), VyRibbonItem(2)
-{
-    setFixedHeight(ItemHeight);
-    QVBoxLayout *column = newColumn();
-    setLayout(column);
-    QHBoxLayout *fontRow = addRow(column, 2);
-    m_fontChooser = new VyFTFontFaceChooser(this, p_preferredFaces);
-    m_sizeCombo = vyCreateFontSizeComboBox(this);
-    fontRow->addWidget(m_fontChooser);
-    fontRow->addWidget(m_sizeCombo);
-    connect(m_fontChooser, &VyFTFontFaceChooser::sCurrentFontFaceChanged, this,
-            &VyTextFormatWOCCustomRibbonItem::onCurrentFontFaceChanged);
-    connect(m_sizeCombo, &QComboBox::currentTextChanged, this, &VyTextFormatWOCCustomRibbonItem::onSizeChanged);
-
-    QHBoxLayout *row = addRow(column, 0);
-    m_boldButton = createPlainCheckableButton(this, ":img/textformat/bold.svg", tr("Bold"),
-                                              tr("Activate to format text in bold style."));
-    m_italicButton = createPlainCheckableButton(this, ":img/textformat/italic.svg", tr("Italic"),
-                                                tr("Activate to format text in italic style."));
-    connect(m_boldButton, &QToolButton::clicked, this, &VyTextFormatWOCCustomRibbonItem::onBoldButtonClicked);
-    connect(m_italicButton, &QToolButton::clicked, this, &VyTextFormatWOCCustomRibbonItem::onItalicButtonClicked);
-    row->addWidget(m_boldButton);
-    row->addWidget(m_italicButton);
-    addStretch(row);
-    if (p_alignmentShown) {
-        m_alignButtons[0] = createPlainCheckableButton(this, ":img/textformat/align_left.svg", tr("Align left"),
-                                                       tr("Align current text line left."));
-        m_alignButtons[1] = createPlainCheckableButton(this, ":img/textformat/align_center.svg", tr("Align center"),
-                                                       tr("Align current text line at center."));
-        m_alignButtons[2] = createPlainCheckableButton(this, ":img/textformat/align_right.svg", tr("Align right"),
-                                                       tr("Align current text line right."));
-        m_alignButtons[0]->setChecked(true);
-        for (QToolButton *button : m_alignButtons) {
-            connect(button, &QToolButton::clicked, this, &VyTextFormatWOCCustomRibbonItem::onHAlignButtonClicked);
-            row->addWidget(button);
-        }
-        addStretch(row);
-    }
-    m_colorButton = new VyColorPickMenuWOCCustomRibbonToolButton(
-            this, 1, QStringLiteral(":img/textformat/text_color.svg"), QString(), tr("Text color"),
-            tr("Color of selected or to be formatted text."), 3, Qt::red, 5, 3);
-    connect(m_colorButton, &VyColorPickMenuWOCCustomRibbonToolButton::sPickedColorChanged, this,
-            &VyTextFormatWOCCustomRibbonItem::onColorPicked);
-    m_colorButton->setVisible(p_colorVisible);
-    row->addWidget(m_colorButton);
-
-    // The opacity button bound to no command, announcing picks through this
-    // item only.
-    auto *opacity = new VyOpacityPickMenuWOCCustomRibbonToolButton(
-            this, 1, QStringLiteral(":img/textformat/text_opacity.svg"), tr("Text opacity"),
-            tr("Opacity of selected or to be formatted text."), 1.0);
-    m_opacityButton = opacity;
-    m_opacityMenu = opacity->menu();
-    connect(opacity, &VyOpacityPickMenuWOCCustomRibbonToolButton::sPickedOpacityChanged, this,
-            &VyTextFormatWOCCustomRibbonItem::onOpacityPicked);
-    m_opacityButton->setVisible(p_opacityVisible);
-    row->addWidget(m_opacityButton);
-}
-
-QToolButton *VyTextFormatWOCCustomRibbonItem::alignButton(int p_alignment) const
-{
-    return p_alignment >= 0 && p_alignment <= 2 ? m_alignButtons[p_alignment] : nullptr;
-}
-
-const VyFTFontDBFace *VyTextFormatWOCCustomRibbonItem::fontFace() const
-{
-    return m_fontChooser->currentFace();
-}
-
-double VyTextFormatWOCCustomRibbonItem::fontSize() const
-{
-    bool ok = false;
-    const double points = vyParseFontSizeText(m_sizeCombo->currentText(), &ok);
-    return ok ? points : 12.0;
-}
-
-QPair<VyPDFColorType, QColor> VyTextFormatWOCCustomRibbonItem::color() const
-{
-    return m_colorButton->pickedColor();
-}
-
-double VyTextFormatWOCCustomRibbonItem::opacity() const
-{
-    return m_opacityMenu->opacity();
-}
-
-int VyTextFormatWOCCustomRibbonItem::alignment() const
-{
-    for (int i = 0; i <= 2; ++i) {
-        if (m_alignButtons[i] && m_alignButtons[i]->isChecked())
-            return i;
-    }
-    return 0;
-}
-
-void VyTextFormatWOCCustomRibbonItem::setFontFace(const VyFTFontDBFace *p_face, bool p_styleDifferent)
-{
-    if (p_face == m_fontChooser->currentFace() && p_styleDifferent == m_fontChooser->isStyleEmpty())
-        return;
-    m_fontChooser->setFontFace(p_face, p_styleDifferent);
-    updateStyleButtons();
-}
-
-void VyTextFormatWOCCustomRibbonItem::setFontSize(double p_points)
-{
-    // Not blocked: a set size is announced like a typed one.
-    const QString text = vyFontSizeText(p_points);
-    if (m_sizeCombo->currentText() != text)
-        m_sizeCombo->setEditText(text);
-}
-
-void VyTextFormatWOCCustomRibbonItem::setAlignment(int p_alignment)
-{
-    for (int i = 0; i <= 2; ++i) {
-        if (m_alignButtons[i])
-            m_alignButtons[i]->setChecked(i == p_alignment);
-    }
-}
-
-void VyTextFormatWOCCustomRibbonItem::setColor(VyPDFColorType p_type, const QColor &p_color)
-{
-    m_colorButton->setColor(p_type, p_color);
-}
-
-void VyTextFormatWOCCustomRibbonItem::setOpacity(double p_opacity)
-{
-    m_opacityMenu->setOpacity(p_opacity);
-}
-
-void VyTextFormatWOCCustomRibbonItem::onCurrentFontFaceChanged(const VyFTFontDBFace *p_face)
-{
-    updateStyleButtons();
-    emit sFontFaceChanged(p_face);
-    emit sChanged();
-}
-
-void VyTextFormatWOCCustomRibbonItem::onSizeChanged(const QString &p_text)
-{
-    bool ok = false;
-    const double points = vyParseFontSizeText(p_text, &ok);
-    emit sFontSizeChanged(ok ? points : 12.0);
-    emit sChanged();
-}
-
-void VyTextFormatWOCCustomRibbonItem::onBoldButtonClicked(bool p_checked)
-{
-    chooseStyle(p_checked, m_italicButton->isChecked());
-}
-
-void VyTextFormatWOCCustomRibbonItem::onItalicButtonClicked(bool p_checked)
-{
-    chooseStyle(m_boldButton->isChecked(), p_checked);
-}
-
-void VyTextFormatWOCCustomRibbonItem::chooseStyle(bool p_bold, bool p_italic)
-{
-    // A family without the style keeps its face; the buttons then show the
-    // face's own style again.
-    const VyFTFontDBFace *current = m_fontChooser->currentFace();
-    VyFTFontDatabase *database = VyFTLibrary::instance() ? VyFTLibrary::instance()->database() : nullptr;
-    const VyFTFontDBFace *variant =
-            current && database ? database->styleVariant(current, (p_bold ? 1 : 0) + (p_italic ? 2 : 0)) : nullptr;
-    if (variant) {
-        if (variant != current || m_fontChooser->isStyleEmpty())
-            m_fontChooser->setFontFace(variant, false);
-        emit sFontFaceChanged(m_fontChooser->currentFace());
-        emit sChanged();
-    }
-    updateStyleButtons();
-}
-
-void VyTextFormatWOCCustomRibbonItem::updateStyleButtons()
-{
-    const VyFTFontDBFace *face = m_fontChooser->currentFace();
-    if (!face) {
-        m_boldButton->setChecked(false);
-        m_italicButton->setChecked(false);
-        return;
-    }
-    m_italicButton->setChecked(face->isItalic());
-    int weight = face->weight();
-    if (weight < 1 || weight > 1000)
-        weight = face->isBold() ? 700 : 400;
-    m_boldButton->setChecked(qAbs(weight - 700) <= qAbs(weight - 400));
-}
-
-void VyTextFormatWOCCustomRibbonItem::onColorPicked(VyPDFColorType p_type, QColor p_color)
-{
-    emit sPickedColorChanged(p_type, p_color);
-    emit sChanged();
-}
-
-void VyTextFormatWOCCustomRibbonItem::onOpacityPicked(double p_opacity)
-{
-    emit sPickedOpacityChanged(p_opacity);
-    emit sChanged();
-}
-
-void VyTextFormatWOCCustomRibbonItem::onHAlignButtonClicked()
-{
-    const QObject *from = sender();
-    const int alignment = from == m_alignButtons[0] ? 0 : (from == m_alignButtons[1] ? 1 : 2);
-    setAlignment(alignment);
-    emit sHorizontalTextAlignmentChanged(alignment);
-    emit sChanged();
 }

@@ -33,6 +33,7 @@ VyTextEditRun spaceLike(const VyTextEditRun &p_run)
     VyTextEditRun space = p_run;
     space.code = 32;
     space.spacing = 0.0;
+    space.sourceAdvance = 0.0;
     return space;
 }
 
@@ -114,9 +115,12 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                     const VyTextEditRun &c = line->runs.at(j);
                     if (p.spaceAdvance != 0.0) {
                         gap = c.x - (p.x + p.advance);
+                        // Spaces from the gap the source left; the spacing
+                        // below from the face's own advance.
+                        const double sourceGap = p.sourceAdvance > 0.0 ? c.x - (p.x + p.sourceAdvance) : gap;
                         int n = 0;
-                        if (gap > Epsilon) {
-                            n = roundHalfUp(gap / p.spaceAdvance);
+                        if (sourceGap > Epsilon) {
+                            n = roundHalfUp(sourceGap / p.spaceAdvance);
                             if (n > 0) {
                                 gap -= n * p.spaceAdvance;
                                 previousLine->runs.insert(previousIndex + 1, n, spaceLike(p));

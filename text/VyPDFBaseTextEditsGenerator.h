@@ -42,6 +42,10 @@ struct VyTextEditRun
     double descender = 0.0; // negative
     QVector<VyTextEditGlyph> glyphs;
     double advance = 0.0;
+    // The advance the source gave the character (0 when unknown): the
+    // face may be a stand-in of other widths, and spaces are counted from
+    // the gaps the source left.
+    double sourceAdvance = 0.0;
     QRectF spaceBox; // empty when the face has no space glyph
     double spaceAdvance = 0.0; // 0 when the face has no space glyph
     double height = 0.0; // line height at the size

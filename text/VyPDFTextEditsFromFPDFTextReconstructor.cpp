@@ -13,6 +13,7 @@
 #include <vypdf_font.h>
 #include <vypdf_text.h>
 
+#include <QRegularExpression>
 #include <QTransform>
 #include <QtMath>
 
@@ -300,6 +301,10 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
             run.face = line.face;
             run.size = size;
             shapeCharacter(run, glyphsMissing, noGlyphAtAll);
+            double sourceAdvance = 0.0;
+            if (VyPDFText_GetCharAdvance(m_textPage, i, &sourceAdvance) && std::isfinite(sourceAdvance)
+                && sourceAdvance > 0.0)
+                run.sourceAdvance = sourceAdvance;
 
             // Characters reported at one origin (as some producers place
             // them) are spaced by their advances.
@@ -474,9 +479,32 @@ QStringList VyPDFTextEditsFromFPDFTextReconstructor::familyCandidates(const Font
     return families;
 }
 
-int VyPDFTextEditsFromFPDFTextReconstructor::fallbackStandardIndex(int p_weight, bool p_italic)
+bool VyPDFTextEditsFromFPDFTextReconstructor::looksSerif(const FontNames &p_names)
+{
+    // Names of serif designs and of their common clones ("NimbusRomNo9L",
+    // "TimesNewRomanPS", "DejaVuSerif"); a sans serif name says otherwise.
+    static const char *const Serif[] = {"times",    "roman",   "romno",   "serif",    "georgia",
+                                        "garamond", "cambria", "bookman", "palatino", "minion"};
+    for (const QString &name :
+         {p_names.programPostScriptName, p_names.baseName0, p_names.baseName1, p_names.family0, p_names.family1}) {
+        QString plain = withoutSubsetPrefix(name).toLower();
+        static const QRegularExpression separators(QStringLiteral("[^a-z0-9]"));
+        plain.remove(separators);
+        if (plain.contains(QLatin1String("sans")))
+            continue;
+        for (const char *marker : Serif) {
+            if (plain.contains(QLatin1String(marker)))
+                return true;
+        }
+    }
+    return false;
+}
+
+int VyPDFTextEditsFromFPDFTextReconstructor::fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif)
 {
     const bool bold = std::abs(p_weight - 700) < std::abs(p_weight - 400);
+    if (p_serif)
+        return p_italic ? (bold ? 10 : 11) : (bold ? 9 : 8);
     if (p_italic)
         return bold ? 6 : 7;
     return bold ? 5 : 4;
@@ -511,7 +539,11 @@ VyFTFontDBFace *VyPDFTextEditsFromFPDFTextReconstructor::matchFace(const VyFTFon
     strict.anyItalic = false;
     strict.italic = p_names.italic;
     const QStringList families = familyCandidates(p_names);
-    for (const QStringList &pass : {families, QStringList(QStringLiteral("Arial"))}) {
+    // A serif font that is not installed looks and measures closer to
+    // Times New Roman (its metric twin) than to Arial.
+    const bool serif = looksSerif(p_names);
+    const QString standIn = serif ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
+    for (const QStringList &pass : {families, QStringList(standIn)}) {
         if (pass.isEmpty())
             continue;
         VyFTFaceQuery query = strict;
@@ -529,7 +561,7 @@ VyFTFontDBFace *VyPDFTextEditsFromFPDFTextReconstructor::matchFace(const VyFTFon
             }
         }
     }
-    return p_database->standardFace(fallbackStandardIndex(strict.weight, p_names.italic));
+    return p_database->standardFace(fallbackStandardIndex(strict.weight, p_names.italic, serif));
 }
 
 void VyPDFTextEditsFromFPDFTextReconstructor::install()

@@ -61,8 +61,11 @@ public:
     static QStringList postScriptNameCandidates(const FontNames &p_names);
     // Family names tried, in order.
     static QStringList familyCandidates(const FontNames &p_names);
-    // The standard Helvetica face standing in when nothing matches.
-    static int fallbackStandardIndex(int p_weight, bool p_italic);
+    // Whether the font's names tell a serif (Times-like) face.
+    static bool looksSerif(const FontNames &p_names);
+    // The standard face standing in when nothing matches: Times for a
+    // serif font, else Helvetica, by weight and slant.
+    static int fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif = false);
     // The face for the font (null when none).
     static VyFTFontDBFace *matchFace(const VyFTFontDatabase *p_database, const FontNames &p_names);
     // What the engine tells of a text object's font.

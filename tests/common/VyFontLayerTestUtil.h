@@ -16,6 +16,15 @@ inline void start(const VyFTFontScanSources &p_sources)
     VyFTLibrary::instance()->init(nullptr, p_sources);
 }
 
+// Starts over the Liberation fonts alone (a small, always installed set
+// beside the standard faces).
+inline void startOnLiberation()
+{
+    VyFTFontScanSources sources;
+    sources.folders = VyFTFontDatabase::fontFolders({{"/usr/share/fonts/truetype/liberation2", false}});
+    start(sources);
+}
+
 inline void stop()
 {
     VyFTLibrary::instance()->shutdown();

@@ -4,6 +4,7 @@
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommentFormatItems.h"
+#include "VyFormatPickButtons.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"

@@ -1,16 +1,17 @@
 // End to end: the program opens an empty page; in the "Edit" tab the user
 // picks the text box tool, drags a box, types, makes the last word bold
-// and the whole text 18 pt from the ribbon's text format item, clicks away
-// and saves through the main menu ("Save as", "PDF"). The saved file holds
-// the text as real text (the engine's text page and pdftotext extract it)
-// and passes qpdf --check. A second start of the program opens the saved
-// file: a click on the box selects it with its text and formats for
-// editing.
+// and red and the whole text 18 pt from the ribbon's text format item,
+// clicks away and back, undoes the colour with Ctrl+Z and brings it back
+// with Ctrl+Y, clicks away and saves through the main menu ("Save as",
+// "PDF"). The saved file holds the text as real text (the engine's text
+// page and pdftotext extract it) and passes qpdf --check. A second start of
+// the program opens the saved file: a click on the box selects it with its
+// text and formats (bold, red, 18 pt) for editing.
 
-// A second run adds a header and a footer with the ribbon's buttons on a
-// three-page file, saves, removes the header through its box's context menu
+// A second run adds a header, a footer and page numbers with the ribbon's
+// buttons on a three-page file, saves, removes the header through its box's context menu
 // ("Remove text area") and saves again: the first file has both texts on
-// every page, the second only the footer; both pass qpdf --check.
+// every page with the page's number, the second only the footer; both pass qpdf --check.
 
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
@@ -267,6 +268,9 @@ private:
             QTest::keyClick(single, Qt::Key_Z, Qt::ControlModifier);
             reportLastColor(box->editor());
             reportBox(box->editor());
+            // Redone, the colour is saved with the file.
+            QTest::keyClick(single, Qt::Key_Y, Qt::ControlModifier);
+            reportLastColor(box->editor());
             m_undone = true;
             m_stage = ClickAway;
             return;
@@ -290,6 +294,7 @@ private:
             if (!reopenBox(single, box))
                 return;
             reportBox(box->editor());
+            reportLastColor(box->editor());
             m_stage = Done;
             finish(0);
             return;
@@ -318,6 +323,7 @@ private:
         WaitForDocument,
         AddHeader,
         AddFooter,
+        AddNumbers,
         Type,
         LetGo,
         Save,
@@ -348,9 +354,12 @@ private:
             return;
         case AddHeader:
         case AddFooter:
+        case AddNumbers:
         case OpenHeader:
             if (!box || !box->editor()) {
-                const int id = m_stage == AddFooter ? VyCommandId::AddEditFooter : VyCommandId::AddEditHeader;
+                const int id = m_stage == AddFooter    ? VyCommandId::AddEditFooter
+                               : m_stage == AddNumbers ? VyCommandId::AddEditPageNumbers
+                                                       : VyCommandId::AddEditHeader;
                 if (QToolButton *button = tab ? buttonOfCommand(tab, id) : nullptr)
                     QTest::mouseClick(button, Qt::LeftButton);
                 single->repaint();
@@ -367,8 +376,15 @@ private:
                 });
                 return;
             }
+            if (m_stage == AddNumbers) {
+                // The numbers keep the text they come with.
+                vyChildReport(QStringLiteral("numbers ") + box->editor()->document()->toPlainText());
+                m_next = Save;
+                m_stage = LetGo;
+                return;
+            }
             m_typing = m_stage == AddHeader ? s_header : s_footer;
-            m_next = m_stage == AddHeader ? AddFooter : Save;
+            m_next = m_stage == AddHeader ? AddFooter : AddNumbers;
             m_stage = Type;
             return;
         case Type:
@@ -524,11 +540,15 @@ private slots:
                                     QStringLiteral("box let go"),       QStringLiteral("saved")};
         for (const QString &line : expected)
             QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
-        // Red, then black again after the undo, which left size and bold.
+        // Red, black again after the undo, which left size and bold, and red
+        // after the redo.
         const QStringList colours = run.lines.filter(QStringLiteral("last colour "));
-        QVERIFY2(colours.size() == 2, log.constData());
-        QCOMPARE(QColor(colours.at(0).mid(12)).red(), 255);
+        QVERIFY2(colours.size() == 3, log.constData());
+        const QString red = colours.at(0);
+        QCOMPARE(QColor(red.mid(12)).red(), 255);
+        QCOMPARE(QColor(red.mid(12)).green(), 0);
         QCOMPARE(colours.at(1), QStringLiteral("last colour #000000"));
+        QCOMPARE(colours.at(2), red);
         QCOMPARE(run.lines.count(QStringLiteral("last bold 18")), 2);
 
         QByteArray report;
@@ -545,11 +565,13 @@ private slots:
         const VyChildRun reopened = vyRunChild(dir, variables, {target}, 120000);
         const QByteArray reopenLog = reopened.log();
         QVERIFY2(reopened.finished && reopened.succeeded, reopenLog.constData());
-        for (const QString &line : expected.mid(1, 3))
+        QStringList kept = expected.mid(1, 3);
+        kept << red;
+        for (const QString &line : kept)
             QVERIFY2(reopened.lines.contains(line), qPrintable(line + "\n" + reopenLog));
     }
 
-    void headerAndFooterButtons()
+    void headerFooterAndNumberButtons()
     {
         QTemporaryDir dir;
         const QString source = blankPages(dir, QStringLiteral("three.pdf"), 3);
@@ -570,7 +592,10 @@ private slots:
               QStringLiteral("header removed"), QStringLiteral("saved again")})
             QVERIFY2(run.lines.contains(line), qPrintable(line + "\n" + log));
 
-        // Each page's text, as pdftotext reads it.
+        QVERIFY2(!run.lines.filter(QStringLiteral("numbers ")).isEmpty(), log.constData());
+
+        // Each page's text, as pdftotext reads it: the page's number as a
+        // word of its own, in Arabic or Roman digits.
         struct Expected
         {
             QString file;
@@ -587,6 +612,12 @@ private slots:
                 const QString plain = QString::fromUtf8(text.output).simplified();
                 QVERIFY2(plain.contains(QLatin1String(s_footer)), qPrintable(plain));
                 QVERIFY2(plain.contains(QLatin1String(s_header)) == expected.header, qPrintable(plain));
+                if (expected.header) {
+                    const QStringList words = plain.split(QLatin1Char(' '));
+                    const char *const roman[] = {"I", "II", "III"};
+                    QVERIFY2(words.contains(QString::number(i)) || words.contains(QLatin1String(roman[i - 1])),
+                             qPrintable(plain));
+                }
             }
         }
     }

@@ -5,8 +5,9 @@
 // QuadPoints cover the words, and passes qpdf --check.
 //
 // The second run rebuilds a line of tracemonkey's first page as a text box
-// from the toolbar, blackens a word of the box with the blackening tool and
-// saves: the word has left the page's text, the rest of the line stays
+// from the toolbar, types over a word in the box, blackens another with the
+// blackening tool and saves: the blackened word has left the page's text,
+// the typed one stands in for the changed one, the line's other words stay
 // (skipped without the corpus).
 //
 // As in the other end-to-end tests the test program doubles as the program
@@ -15,6 +16,8 @@
 
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
+
+#include "../interaction/VyInteractionTestUtil.h"
 
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
@@ -25,6 +28,9 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFTextEditInteractable.h"
+#include "VyPDFTextEditor.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFPageText.h"
@@ -58,6 +64,8 @@ int s_saveDialogs = 0;
 
 // Helvetica 20 at x 20, baseline 360: "Quill marks" runs to x 120.
 const char s_line[] = "Quill marks";
+// What the rebuild run types over a word of the rebuilt line.
+const char s_typedOver[] = "Quillmark";
 
 void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
 {
@@ -185,16 +193,36 @@ QString firstPageText(VyPDFDocument *p_document, VyPDFPageText **p_text)
     return s;
 }
 
+// The bounds of a word of the first page's text, found from its end (the
+// rebuilt box's text follows the page's other text); false without it.
+bool lastWordBounds(VyPDFDocument *p_document, const QString &p_word, QRectF *p_bounds)
+{
+    VyPDFPageText *text = nullptr;
+    const int at = firstPageText(p_document, &text).lastIndexOf(p_word);
+    VyPDFCharQuad quad;
+    if (p_word.isEmpty() || at < 0 || !text->charQuad(at + p_word.size() / 2, quad))
+        return false;
+    *p_bounds = quad.boundingRect;
+    return true;
+}
+
 // Rebuilds the first line as a text box from the floating toolbar (every
-// question answered Yes), blackens a word of the box by a double click under
-// the blackening tool and saves.
+// question answered Yes), types over the line's longest word in the box,
+// blackens its first word by a double click under the blackening tool and
+// saves.
 class RebuildDriver : public TextSelectDriver
 {
 public:
     using TextSelectDriver::TextSelectDriver;
 
 private:
-    enum Stage { WaitForDocument, Select, Rebuild, Rebuilt, Blacken, Save };
+    enum Stage { WaitForDocument, Select, Rebuild, Rebuilt, Settle, TypeOver, LetGo, Blacken, Save };
+
+    VyPDFTextEditInteractable *openBox(VyPDFDocumentView *p_view) const
+    {
+        VyPDFInteractionManager *manager = vyInteractionManager(p_view);
+        return manager ? qobject_cast<VyPDFTextEditInteractable *>(manager->primary().data()) : nullptr;
+    }
 
     void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
     {
@@ -218,6 +246,16 @@ private:
             send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
             m_line = document->selectedText().simplified();
             vyChildReport(QStringLiteral("line: ") + m_line);
+            // The line's longest word after the first (the one blackened
+            // later), the least likely to occur elsewhere on the page, is
+            // changed later: where it stands now, the rebuilt box shows it.
+            for (const QString &w : m_line.split(QLatin1Char(' ')).mid(1))
+                m_changed = w.size() > m_changed.size() ? w : m_changed;
+            if (!lastWordBounds(document, m_changed, &m_changedBounds)) {
+                vyChildReport(QStringLiteral("no word to change"));
+                finish(3);
+                return;
+            }
             m_stage = Rebuild;
             return;
         }
@@ -231,6 +269,57 @@ private:
             if (vyToolManager(view)->activeToolId() != VyToolId::HandEdit)
                 return;
             vyChildReport(QStringLiteral("rebuilt"));
+            m_stage = Settle;
+            return;
+        case Settle:
+            // The new box may come open; let go of it, so that its text is
+            // on the page to be clicked at.
+            if (openBox(view)) {
+                vyClickOnPage(single, QPointF(600, 785));
+                return;
+            }
+            m_stage = TypeOver;
+            return;
+        case TypeOver: {
+            // A click opens the box for editing, a double click picks the
+            // word, typing replaces it.
+            const QRectF bounds = m_changedBounds;
+            const QString word = m_changed;
+            VyPDFTextEditInteractable *box = openBox(view);
+            single->repaint();
+            if (!box || !box->editor()) {
+                vyClickOnPage(single, bounds.center());
+                return;
+            }
+            if (!m_boxOpened) {
+                vyChildReport(QStringLiteral("box open"));
+                m_boxOpened = true;
+            }
+            const QPointF at = vyWidgetPointF(single, bounds.center());
+            vySendMouse(single, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            vySendMouse(single, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            vySendMouse(single, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+            vySendMouse(single, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            // The clicks may have let the box go: then again from the start.
+            box = openBox(view);
+            if (!box || !box->editor())
+                return;
+            VyTextCursor *cursor = box->editor()->cursor();
+            const QString picked = box->editor()->document()->toPlainText().mid(
+                    qMin(cursor->position(), cursor->anchor()), qAbs(cursor->position() - cursor->anchor()));
+            vyChildReport(QStringLiteral("picked: ") + picked);
+            single->setFocus();
+            QTest::keyClicks(single, QString::fromLatin1(s_typedOver));
+            vyChildReport(QStringLiteral("changed: ") + word);
+            m_stage = LetGo;
+            return;
+        }
+        case LetGo:
+            // A click on the empty top margin closes the box.
+            if (openBox(view)) {
+                vyClickOnPage(single, QPointF(600, 785));
+                return;
+            }
             // From a turn of its own: the tool first shows its note in a
             // modal box, which the next steps close.
             QTimer::singleShot(0, view, [view] {
@@ -250,16 +339,14 @@ private:
             // The line's first word, in the box's text (which follows the
             // page's other text).
             const QString word = m_line.section(QLatin1Char(' '), 0, 0);
-            VyPDFPageText *text = nullptr;
-            const int at = firstPageText(document, &text).lastIndexOf(word);
-            VyPDFCharQuad quad;
-            if (word.isEmpty() || at < 0 || !text->charQuad(at + word.size() / 2, quad)) {
+            QRectF bounds;
+            if (!lastWordBounds(document, word, &bounds)) {
                 vyChildReport(QStringLiteral("no word to blacken"));
                 finish(3);
                 return;
             }
             int page = 0;
-            const QPoint p = single->mapPoint(quad.boundingRect.center(), PdfUserSpace, WidgetPx, &page).toPoint();
+            const QPoint p = single->mapPoint(bounds.center(), PdfUserSpace, WidgetPx, &page).toPoint();
             send(single, QEvent::MouseButtonPress, p, Qt::LeftButton);
             send(single, QEvent::MouseButtonRelease, p, Qt::NoButton);
             send(single, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
@@ -275,6 +362,9 @@ private:
     }
 
     QString m_line;
+    QString m_changed;
+    QRectF m_changedBounds;
+    bool m_boxOpened = false;
 };
 
 int childMain(int p_argc, char **p_argv)
@@ -386,14 +476,17 @@ private slots:
         QVERIFY2(run.finished && run.succeeded, log.constData());
         QVERIFY2(run.lines.contains(QStringLiteral("rebuilt")), log.constData());
         QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
-        QString line, word;
+        QString line, word, changed;
         for (const QString &l : run.lines) {
             if (l.startsWith(QStringLiteral("line: ")))
                 line = l.mid(6);
             if (l.startsWith(QStringLiteral("blackened: ")))
                 word = l.mid(11);
+            if (l.startsWith(QStringLiteral("changed: ")))
+                changed = l.mid(9);
         }
-        QVERIFY2(!line.isEmpty() && word.size() > 3, log.constData());
+        QVERIFY2(!line.isEmpty() && word.size() > 3 && changed.size() > 3, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("picked: ") + changed), log.constData());
 
         QByteArray checked;
         QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
@@ -401,10 +494,16 @@ private slots:
             return QString::fromUtf8(runPeer("pdftotext", {"-f", "1", "-l", "1", p_file, "-"}).output);
         };
         const QString before = firstPage(source), after = firstPage(target);
-        // The word once less; the line's other words all still there.
+        // The blackened and the changed word once less, the typed one in
+        // its place; the line's other words all still there.
         QCOMPARE(after.count(word), before.count(word) - 1);
-        for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1))
-            QVERIFY2(after.contains(w), qPrintable(w + QStringLiteral(" is missing in: ") + after.left(400)));
+        QCOMPARE(after.count(changed), before.count(changed) - 1);
+        QVERIFY2(after.contains(QLatin1String(s_typedOver)), qPrintable(after.left(400)));
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &w : words.mid(1)) {
+            if (w != changed)
+                QVERIFY2(after.contains(w), qPrintable(w + QStringLiteral(" is missing in: ") + after.left(400)));
+        }
     }
 };
 

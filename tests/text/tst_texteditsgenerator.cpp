@@ -311,6 +311,11 @@ void TestTextEditsGenerator::faceLookup_data()
     QTest::newRow("Arial pass: nearest weight and style")
             << "NoSuchName"
             << "NoSuchFamily" << 700 << true << "LiberationSans-BoldItalic";
+    // A Times clone that is not installed falls to the serif stand-in.
+    QTest::newRow("serif clone: Times stand-in") << "TACTGM+NimbusRomNo9L-Medi"
+                                                 << "NimbusRomNo9L" << 700 << false << "LiberationSerif-Bold";
+    QTest::newRow("sans serif name: Arial pass") << "NoSuchSansSerif"
+                                                 << "" << 400 << false << "LiberationSans";
 }
 
 void TestTextEditsGenerator::faceLookup()
@@ -336,6 +341,9 @@ void TestTextEditsGenerator::faceLookup()
     QCOMPARE(Reconstructor::fallbackStandardIndex(550, false), 4);
     QCOMPARE(Reconstructor::fallbackStandardIndex(550, true), 7);
     QCOMPARE(Reconstructor::fallbackStandardIndex(800, true), 6);
+    // ... and Times for a serif font.
+    QCOMPARE(Reconstructor::fallbackStandardIndex(600, false, true), 9);
+    QCOMPARE(Reconstructor::fallbackStandardIndex(550, true, true), 11);
 }
 
 QTEST_MAIN(TestTextEditsGenerator)

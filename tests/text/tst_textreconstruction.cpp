@@ -26,6 +26,26 @@ using W = VyTestPdfWriter;
 
 const char *const SerifFile = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
+// A /Widths array for codes 32 to 126 from an installed face's advances,
+// scaled; empty without the face.
+QByteArray widthsOf(const QString &p_postScriptName, double p_scale = 1.0)
+{
+    VyFTFaceHandle *handle = face(p_postScriptName);
+    FT_Face ft = handle ? handle->ftFace() : nullptr;
+    if (!ft)
+        return QByteArray();
+    QByteArray widths = "[";
+    for (uint code = 32; code <= 126; ++code) {
+        QVector<VyFTGlyphInfo> glyphs;
+        handle->mapToGlyphs({code}, glyphs, nullptr);
+        long x = 0, y = 0;
+        if (!glyphs.isEmpty() && glyphs.first().glyphIndex > 0)
+            handle->unscaledAdvance(FT_UInt(glyphs.first().glyphIndex), x, y);
+        widths += QByteArray::number(qRound(x * 1000.0 * p_scale / ft->units_per_EM)) + ' ';
+    }
+    return widths + "]";
+}
+
 // The page: Liberation Serif (F1, embedded), Helvetica (F2), Courier (F3).
 QByteArray testPage()
 {
@@ -33,20 +53,9 @@ QByteArray testPage()
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray program = file.readAll();
-    VyFTFaceHandle *serif = face("LiberationSerif");
-    FT_Face ft = serif ? serif->ftFace() : nullptr;
-    if (!ft)
+    const QByteArray widths = widthsOf("LiberationSerif");
+    if (widths.isEmpty())
         return QByteArray();
-    QByteArray widths = "[";
-    for (uint code = 32; code <= 126; ++code) {
-        QVector<VyFTGlyphInfo> glyphs;
-        serif->mapToGlyphs({code}, glyphs, nullptr);
-        long x = 0, y = 0;
-        if (!glyphs.isEmpty() && glyphs.first().glyphIndex > 0)
-            serif->unscaledAdvance(FT_UInt(glyphs.first().glyphIndex), x, y);
-        widths += QByteArray::number(qRound(x * 1000.0 / ft->units_per_EM)) + ' ';
-    }
-    widths += "]";
 
     W pdf;
     const int fontFile = pdf.addStream(program, "/Length1 " + QByteArray::number(program.size()));
@@ -125,6 +134,7 @@ private slots:
     }
     void cleanupTestCase() { stop(); }
     void rebuiltPageLooksAndReadsTheSame();
+    void standInFaceKeepsTheSpaces();
     void issues_data();
     void issues();
     void blackenedWordLeavesABox_data();
@@ -170,6 +180,39 @@ void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
     const int missing = unmatchedDarkPixels(before, after);
     const int extra = unmatchedDarkPixels(after, before);
     QVERIFY2(missing == 0 && extra == 0, qPrintable(QString("%1 missing, %2 extra").arg(missing).arg(extra)));
+}
+
+// Helvetica Bold drawn with widths a quarter narrower than its own (as
+// when a document's font is not installed and a wider face stands in),
+// the words set apart by TJ gaps of a quarter em as typesetters write
+// them: measured with the stand-in's wider glyphs the gaps shrink below
+// half a space, yet the rebuilt box holds the spaces.
+void TestTextReconstruction::standInFaceKeepsTheSpaces()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is missing");
+    const QByteArray widths = widthsOf("LiberationSans-Bold", 0.75);
+    QVERIFY(!widths.isEmpty());
+    W pdf;
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources "
+                        + W::fontResources(
+                                {W::type1Font("Helvetica-Bold", "/FirstChar 32 /LastChar 126 /Widths " + widths)}),
+                "BT /F1 18 Tf 40 700 Td [(Just-in-T)18(ime)-250(T)74(ype)-250(Specialization)] TJ ET\n");
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    const QString original = doc.path();
+    QCOMPARE(words(original), QStringList({"Just-in-Time", "Type", "Specialization"}));
+    doc.page(0)->selectAllText();
+    const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
+    QVERIFY(report.code != 0);
+    QCOMPARE(report.documents.size(), 1);
+    // The box holds the spaces: the page's own text and a saved copy read
+    // the words apart.
+    const QString shown = doc.pageText(0).simplified();
+    QVERIFY2(shown.contains("Just-in-Time Type Specialization"), qPrintable(shown));
+    const QString rebuilt = doc.saveCopy("stand-in.pdf");
+    QVERIFY(!rebuilt.isEmpty());
+    QCOMPARE(words(rebuilt).join(' '), words(original).join(' '));
 }
 
 void TestTextReconstruction::issues_data()
