@@ -184,7 +184,8 @@ int rebuild(const QString &p_path)
     QStringList kinds;
     for (const VyTextEditsGenerationIssue &issue : cold.issues)
         kinds << QString::number(issue.kind);
-    std::printf("rebuild of %s page 1: analysis %.1f ms (again %.1f ms), issues of kind [%s]; apply %.1f ms, %d text boxes, "
+    std::printf("rebuild of %s page 1: analysis %.1f ms (again %.1f ms), issues of kind [%s]; apply %.1f ms, %d text "
+                "boxes, "
                 "result %d\n",
                 qPrintable(QFileInfo(p_path).fileName()), coldMs, warmMs, qPrintable(kinds.join(',')), applyMs,
                 int(applied.documents.size()), applied.code);
