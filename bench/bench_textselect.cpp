@@ -11,6 +11,10 @@
 //     and the selected text taken as copying takes it; time, processor
 //     time and peak memory, beside "pdftotext large.pdf /dev/null" on the
 //     same file.
+//   bench_textselect --rebuild [file.pdf]
+//     Rebuilding the first page's text as text boxes: every character
+//     selected, the analysis (report only) timed twice, cold and warm, then
+//     applying it once. The default file is tracemonkey as above.
 // See docs/performance.md.
 
 #include "VyPDFDocumentViewInteraction.h"
@@ -26,6 +30,8 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFPageText.h"
+#include "VyFTLibrary.h"
+#include "VyPDFTextLayout.h"
 #include "VySettings.h"
 
 #include "BenchStats.h"
@@ -156,6 +162,36 @@ int selectAll(const QString &p_path, VyCommandManager *p_root)
     return 0;
 }
 
+int rebuild(const QString &p_path)
+{
+    VyPDFDocument document(p_path, QString(), nullptr);
+    const QSharedPointer<VyPDFPage> page = document.page(0, true).toStrongRef();
+    if (!page) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(p_path));
+        return 1;
+    }
+    page->selectAllText();
+    QElapsedTimer t;
+    t.start();
+    const VyTextEditsGenerationReport cold = document.generateTextEditsFromSelection(true);
+    const double coldMs = t.nsecsElapsed() / 1e6;
+    t.start();
+    document.generateTextEditsFromSelection(true);
+    const double warmMs = t.nsecsElapsed() / 1e6;
+    t.start();
+    const VyTextEditsGenerationReport applied = document.generateTextEditsFromSelection(false);
+    const double applyMs = t.nsecsElapsed() / 1e6;
+    QStringList kinds;
+    for (const VyTextEditsGenerationIssue &issue : cold.issues)
+        kinds << QString::number(issue.kind);
+    std::printf("rebuild of %s page 1: analysis %.1f ms (again %.1f ms), issues of kind [%s]; apply %.1f ms, %d text "
+                "boxes, "
+                "result %d\n",
+                qPrintable(QFileInfo(p_path).fileName()), coldMs, warmMs, qPrintable(kinds.join(',')), applyMs,
+                int(applied.documents.size()), applied.code);
+    return applied.code != 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,7 +203,13 @@ int main(int argc, char **argv)
     VyPDFLibrary::instance()->initialize();
     VyPDFDocumentViewInteraction::install();
     VyCommandManager root;
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--rebuild")) {
+        // The installed fonts, scanned as at the program's start-up.
+        VyFTLibrary::instance()->init(nullptr);
+        VyPDFTextLayout::install();
+        return rebuild(args.value(1, QStringLiteral(VY_CORPUS_DIR "/pdfjs/tracemonkey.pdf")));
+    }
     const QString file = args.value(0, QStringLiteral(VY_CORPUS_DIR "/pdfjs/tracemonkey.pdf"));
     int result = drag(file, &root);
     if (args.size() > 1)

@@ -4,7 +4,8 @@
 // caption turned by 30 degrees. Rebuilt and saved, the page draws the same
 // at 100 dpi in mutool and pdftotext reads the same words; the issues of
 // analysis only, own text and generated characters; a word blackened
-// inside a text box.
+// inside a text box. With the corpus, a small real-world file rebuilt reads
+// and draws the same too.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
@@ -115,6 +116,31 @@ int unmatchedDarkPixels(const QImage &p_a, const QImage &p_b)
     return unmatched;
 }
 
+// Saved rebuilt, a file reads the same words in pdftotext and draws the
+// same dark pixels, within 1 px, in mutool at 100 dpi.
+void compareWithOriginal(const QString &p_original, const QString &p_rebuilt)
+{
+    QByteArray check;
+    QVERIFY2(qpdfCheckClean(p_rebuilt, &check), check.constData());
+    QCOMPARE(words(p_rebuilt), words(p_original));
+    QTemporaryDir pictures;
+    const QImage before = draw(p_original, pictures.filePath("a.png"));
+    const QImage after = draw(p_rebuilt, pictures.filePath("b.png"));
+    QVERIFY(!before.isNull() && before.size() == after.size());
+    const int missing = unmatchedDarkPixels(before, after);
+    const int extra = unmatchedDarkPixels(after, before);
+    QVERIFY2(missing == 0 && extra == 0, qPrintable(QString("%1 missing, %2 extra").arg(missing).arg(extra)));
+}
+
+bool peersMissing()
+{
+    for (const char *program : {"pdftotext", "qpdf", "mutool"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 int objectCount(VyPDFPage *p_page)
 {
     VyPDFEngineLocker locker;
@@ -134,6 +160,7 @@ private slots:
     }
     void cleanupTestCase() { stop(); }
     void rebuiltPageLooksAndReadsTheSame();
+    void rebuiltCorpusPageLooksAndReadsTheSame();
     void standInFaceKeepsTheSpaces();
     void issues_data();
     void issues();
@@ -143,10 +170,8 @@ private slots:
 
 void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
 {
-    for (const char *program : {"pdftotext", "qpdf", "mutool"}) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            QSKIP("a peer program is missing");
-    }
+    if (peersMissing())
+        QSKIP("a peer program is missing");
     const QByteArray bytes = testPage();
     QVERIFY(!bytes.isEmpty());
     VyTextTestDocument doc;
@@ -169,17 +194,26 @@ void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
     QVERIFY(!page->pageText()->hasSelection());
     const QString rebuilt = doc.saveCopy("rebuilt.pdf");
     QVERIFY(!rebuilt.isEmpty());
-    QByteArray check;
-    QVERIFY2(qpdfCheckClean(rebuilt, &check), check.constData());
+    compareWithOriginal(original, rebuilt);
+}
 
-    QCOMPARE(words(rebuilt), words(original));
-    QTemporaryDir pictures;
-    const QImage before = draw(original, pictures.filePath("a.png"));
-    const QImage after = draw(rebuilt, pictures.filePath("b.png"));
-    QVERIFY(!before.isNull() && before.size() == after.size());
-    const int missing = unmatchedDarkPixels(before, after);
-    const int extra = unmatchedDarkPixels(after, before);
-    QVERIFY2(missing == 0 && extra == 0, qPrintable(QString("%1 missing, %2 extra").arg(missing).arg(extra)));
+// A small real-world file: every character of its page rebuilt.
+void TestTextReconstruction::rebuiltCorpusPageLooksAndReadsTheSame()
+{
+    QFile file(QStringLiteral(VY_CORPUS_DIR "/pdfium/hello_world.pdf"));
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("the corpus is absent");
+    if (peersMissing())
+        QSKIP("a peer program is missing");
+    VyTextTestDocument doc;
+    doc.open(file.readAll());
+    doc.page(0)->selectAllText();
+    const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
+    QVERIFY(report.code != 0);
+    QVERIFY(!report.documents.isEmpty());
+    const QString rebuilt = doc.saveCopy("rebuilt.pdf");
+    QVERIFY(!rebuilt.isEmpty());
+    compareWithOriginal(doc.path(), rebuilt);
 }
 
 // Helvetica Bold drawn with widths a quarter narrower than its own (as
