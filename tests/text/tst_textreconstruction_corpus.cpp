@@ -1,7 +1,11 @@
 // Every page with text of the corpus rebuilt as the program's own text
 // boxes and saved: no crash or hang, the saved file passes qpdf --check
 // whenever a plain save of the document does, and the rebuilt pages can be
-// analysed again.
+// analysed again. Where every font found a face, the word F1 (precision
+// and recall over the multiset of words) of the saved page against the
+// original page is measured and printed with the pages below 0.98; it is
+// not held to a bound yet, as letter-spaced, overlapping, vertical and
+// tightly kerned text still loses or splits words.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
@@ -9,10 +13,61 @@
 #include "VyPDFTextLayout.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QtTest>
 
 using namespace VyTextTest;
+
+namespace {
+
+// Words are runs of printable characters: control characters and the
+// replacement character (spaces of fonts without a usable ToUnicode map come
+// out so) split words as white space does.
+QHash<QString, int> words(const QString &p_text)
+{
+    QHash<QString, int> counts;
+    static const QRegularExpression separator(QStringLiteral("[\\s\\x{0}-\\x{1f}\\x{7f}\\x{fffd}]+"));
+    for (const QString &word : p_text.split(separator, Qt::SkipEmptyParts))
+        ++counts[word];
+    return counts;
+}
+
+// Harmonic mean of the share of saved words found in the original and the
+// share of original words found in the saved page, words counted with
+// their repeats. Two pages without words agree fully.
+double wordF1(const QHash<QString, int> &p_original, const QHash<QString, int> &p_saved)
+{
+    int originalCount = 0, savedCount = 0, common = 0;
+    for (auto it = p_original.cbegin(); it != p_original.cend(); ++it) {
+        originalCount += it.value();
+        common += qMin(it.value(), p_saved.value(it.key()));
+    }
+    for (int n : p_saved)
+        savedCount += n;
+    if (originalCount == 0 && savedCount == 0)
+        return 1.0;
+    if (common == 0)
+        return 0.0;
+    const double precision = double(common) / savedCount;
+    const double recall = double(common) / originalCount;
+    return 2 * precision * recall / (precision + recall);
+}
+
+// Every font of the page found a face with all its glyphs.
+bool allFacesFound(const VyTextEditsGenerationReport &p_report)
+{
+    for (const VyTextEditsGenerationIssue &issue : p_report.issues)
+        if (issue.kind == VyTextEditsGenerationIssue::GlyphsMissing
+            || issue.kind == VyTextEditsGenerationIssue::NoGlyphAtAll)
+            return false;
+    for (const QString &face : p_report.substitutedFonts)
+        if (face == QLatin1String("-"))
+            return false;
+    return true;
+}
+
+} // namespace
 
 class TestTextReconstructionCorpus : public QObject
 {
@@ -23,10 +78,28 @@ private slots:
         start();
         VyPDFTextLayout::install();
     }
-    void cleanupTestCase() { stop(); }
+    void cleanupTestCase();
     void everyPage_data();
     void everyPage();
+
+private:
+    // Word F1 of every page whose faces were all found, and the pages
+    // below 0.98 ("file page F1").
+    QList<double> m_f1;
+    QStringList m_below;
 };
+
+void TestTextReconstructionCorpus::cleanupTestCase()
+{
+    stop();
+    if (m_f1.isEmpty())
+        return;
+    std::sort(m_f1.begin(), m_f1.end());
+    qInfo("word F1 over %d pages: min %.4f, median %.4f, %d below 0.98", int(m_f1.size()), m_f1.first(),
+          m_f1.at(m_f1.size() / 2), int(m_below.size()));
+    for (const QString &page : qAsConst(m_below))
+        qInfo("below 0.98: %s", qPrintable(page));
+}
 
 void TestTextReconstructionCorpus::everyPage_data()
 {
@@ -65,15 +138,19 @@ void TestTextReconstructionCorpus::everyPage()
     // Very long documents: their first 50 pages stand for the rest.
     const int pages = qMin(doc.document()->pageCount(), 50);
     int rebuilt = 0;
+    QMap<int, QHash<QString, int>> originalWords;
     for (int p = 0; p < pages; ++p) {
         const auto page = doc.page(p);
         if (!page || !page->hasText())
             continue;
+        const QHash<QString, int> before = words(doc.pageText(p));
         page->selectAllText();
         const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
         QVERIFY(report.code == 1 || report.code == 2);
         if (!report.documents.isEmpty()) {
             ++rebuilt;
+            if (allFacesFound(report))
+                originalWords.insert(p, before);
             // What is left of the page can be asked about again.
             page->selectAllText();
             const VyTextEditsGenerationReport again = page->convertSelectedTextToEdits(true);
@@ -84,6 +161,21 @@ void TestTextReconstructionCorpus::everyPage()
     QVERIFY(!saved.isEmpty());
     QByteArray check;
     QVERIFY2(qpdfCheckClean(saved, &check) || !plainClean, check.left(2000).constData());
+    if (!originalWords.isEmpty()) {
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        VyTextTestDocument reopened;
+        reopened.open(savedFile.readAll());
+        for (auto it = originalWords.cbegin(); it != originalWords.cend(); ++it) {
+            const double f1 = wordF1(it.value(), words(reopened.pageText(it.key())));
+            m_f1.append(f1);
+            if (f1 < 0.98)
+                m_below.append(QStringLiteral("%1 page %2 F1 %3")
+                                       .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
+                                       .arg(it.key() + 1)
+                                       .arg(f1, 0, 'f', 4));
+        }
+    }
     qInfo("%s: %d pages rebuilt in %lld ms", qPrintable(QFileInfo(file).fileName()), rebuilt, qint64(timer.elapsed()));
 }
 
