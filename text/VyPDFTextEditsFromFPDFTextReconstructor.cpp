@@ -485,11 +485,7 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::looksSerif(const FontNames &p_name
     // "TimesNewRomanPS", "DejaVuSerif"); a sans serif name says otherwise.
     static const char *const Serif[] = {"times",    "roman",   "romno",   "serif",    "georgia",
                                         "garamond", "cambria", "bookman", "palatino", "minion"};
-    for (const QString &name :
-         {p_names.programPostScriptName, p_names.baseName0, p_names.baseName1, p_names.family0, p_names.family1}) {
-        QString plain = withoutSubsetPrefix(name).toLower();
-        static const QRegularExpression separators(QStringLiteral("[^a-z0-9]"));
-        plain.remove(separators);
+    for (const QString &plain : fontNameVariants(p_names)) {
         if (plain.contains(QLatin1String("sans")))
             continue;
         for (const char *marker : Serif) {
@@ -500,9 +496,58 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::looksSerif(const FontNames &p_name
     return false;
 }
 
-int VyPDFTextEditsFromFPDFTextReconstructor::fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif)
+bool VyPDFTextEditsFromFPDFTextReconstructor::looksFixedPitch(const FontNames &p_names)
+{
+    // Typewriter designs and their clones ("CMTT10", "LiberationMono",
+    // "Consolas"): every character takes the same advance.
+    static const char *const Fixed[] = {"courier", "mono", "cmtt", "typewriter", "consola", "lucidaconsole"};
+    for (const QString &name : fontNameVariants(p_names)) {
+        for (const char *marker : Fixed) {
+            if (name.contains(QLatin1String(marker)))
+                return true;
+        }
+    }
+    return false;
+}
+
+int VyPDFTextEditsFromFPDFTextReconstructor::effectiveWeight(const FontNames &p_names)
+{
+    if (p_names.weight >= 1 && p_names.weight <= 1000)
+        return p_names.weight;
+    // Without a usable weight in the font, its name tells it
+    // ("Cambria-Bold", "Arial-BlackItalic").
+    static const std::pair<const char *, int> Markers[] = {{"extrabold", 800}, {"ultrabold", 800},  {"semibold", 600},
+                                                           {"demibold", 600},  {"black", 900},      {"heavy", 900},
+                                                           {"bold", 700},      {"extralight", 200}, {"light", 300}};
+    for (const QString &name : fontNameVariants(p_names)) {
+        for (const auto &marker : Markers) {
+            if (name.contains(QLatin1String(marker.first)))
+                return marker.second;
+        }
+    }
+    return 400;
+}
+
+QStringList VyPDFTextEditsFromFPDFTextReconstructor::fontNameVariants(const FontNames &p_names)
+{
+    QStringList plain;
+    static const QRegularExpression separators(QStringLiteral("[^a-z0-9]"));
+    for (const QString &name :
+         {p_names.programPostScriptName, p_names.baseName0, p_names.baseName1, p_names.family0, p_names.family1}) {
+        QString lower = withoutSubsetPrefix(name).toLower();
+        lower.remove(separators);
+        if (!lower.isEmpty())
+            plain.append(lower);
+    }
+    return plain;
+}
+
+int VyPDFTextEditsFromFPDFTextReconstructor::fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif,
+                                                                   bool p_fixed)
 {
     const bool bold = std::abs(p_weight - 700) < std::abs(p_weight - 400);
+    if (p_fixed)
+        return p_italic ? (bold ? 2 : 3) : (bold ? 1 : 0);
     if (p_serif)
         return p_italic ? (bold ? 10 : 11) : (bold ? 9 : 8);
     if (p_italic)
@@ -535,14 +580,18 @@ VyFTFontDBFace *VyPDFTextEditsFromFPDFTextReconstructor::matchFace(const VyFTFon
     strict.nameMatch = 0;
     strict.caseSensitive = true;
     strict.weightMatch = 1;
-    strict.weight = p_names.weight >= 1 && p_names.weight <= 1000 ? p_names.weight : 400;
+    strict.weight = effectiveWeight(p_names);
     strict.anyItalic = false;
     strict.italic = p_names.italic;
     const QStringList families = familyCandidates(p_names);
     // A serif font that is not installed looks and measures closer to
     // Times New Roman (its metric twin) than to Arial.
-    const bool serif = looksSerif(p_names);
-    const QString standIn = serif ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
+    // A fixed-pitch one keeps its columns only in a fixed-pitch face.
+    const bool fixed = looksFixedPitch(p_names);
+    const bool serif = !fixed && looksSerif(p_names);
+    const QString standIn = fixed   ? QStringLiteral("Courier New")
+                            : serif ? QStringLiteral("Times New Roman")
+                                    : QStringLiteral("Arial");
     for (const QStringList &pass : {families, QStringList(standIn)}) {
         if (pass.isEmpty())
             continue;
@@ -561,7 +610,7 @@ VyFTFontDBFace *VyPDFTextEditsFromFPDFTextReconstructor::matchFace(const VyFTFon
             }
         }
     }
-    return p_database->standardFace(fallbackStandardIndex(strict.weight, p_names.italic, serif));
+    return p_database->standardFace(fallbackStandardIndex(strict.weight, p_names.italic, serif, fixed));
 }
 
 void VyPDFTextEditsFromFPDFTextReconstructor::install()

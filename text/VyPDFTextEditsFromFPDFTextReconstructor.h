@@ -63,9 +63,17 @@ public:
     static QStringList familyCandidates(const FontNames &p_names);
     // Whether the font's names tell a serif (Times-like) face.
     static bool looksSerif(const FontNames &p_names);
-    // The standard face standing in when nothing matches: Times for a
-    // serif font, else Helvetica, by weight and slant.
-    static int fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif = false);
+    // Whether the font's names tell a fixed-pitch (Courier-like) face.
+    static bool looksFixedPitch(const FontNames &p_names);
+    // The font's weight, from its name when the font gives none in 1..1000.
+    static int effectiveWeight(const FontNames &p_names);
+    // The font's names without subset prefix, lower case, letters and
+    // digits only.
+    static QStringList fontNameVariants(const FontNames &p_names);
+    // The standard face standing in when nothing matches: Courier for a
+    // fixed-pitch font, Times for a serif one, else Helvetica, by weight
+    // and slant.
+    static int fallbackStandardIndex(int p_weight, bool p_italic, bool p_serif = false, bool p_fixed = false);
     // The face for the font (null when none).
     static VyFTFontDBFace *matchFace(const VyFTFontDatabase *p_database, const FontNames &p_names);
     // What the engine tells of a text object's font.

@@ -316,6 +316,11 @@ void TestTextEditsGenerator::faceLookup_data()
                                                  << "NimbusRomNo9L" << 700 << false << "LiberationSerif-Bold";
     QTest::newRow("sans serif name: Arial pass") << "NoSuchSansSerif"
                                                  << "" << 400 << false << "LiberationSans";
+    // No weight in the font: its name tells it.
+    QTest::newRow("weight from the name") << "EMMONL+Cambria-Bold"
+                                          << "" << 0 << false << "LiberationSerif-Bold";
+    QTest::newRow("typewriter: Courier stand-in") << "RRLDLB+CMTT9"
+                                                  << "" << 370 << false << "LiberationMono";
 }
 
 void TestTextEditsGenerator::faceLookup()
@@ -344,6 +349,9 @@ void TestTextEditsGenerator::faceLookup()
     // ... and Times for a serif font.
     QCOMPARE(Reconstructor::fallbackStandardIndex(600, false, true), 9);
     QCOMPARE(Reconstructor::fallbackStandardIndex(550, true, true), 11);
+    // ... and Courier for a fixed-pitch one.
+    QCOMPARE(Reconstructor::fallbackStandardIndex(700, false, true, true), 1);
+    QCOMPARE(Reconstructor::fallbackStandardIndex(400, true, false, true), 3);
 }
 
 QTEST_MAIN(TestTextEditsGenerator)

@@ -162,6 +162,8 @@ private slots:
     void rebuiltPageLooksAndReadsTheSame();
     void rebuiltCorpusPageLooksAndReadsTheSame();
     void standInFaceKeepsTheSpaces();
+    void standInFaceKeepsTheWords_data();
+    void standInFaceKeepsTheWords();
     void issues_data();
     void issues();
     void blackenedWordLeavesABox_data();
@@ -247,6 +249,54 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
     const QString rebuilt = doc.saveCopy("stand-in.pdf");
     QVERIFY(!rebuilt.isEmpty());
     QCOMPARE(words(rebuilt).join(' '), words(original).join(' '));
+}
+
+// A font that is not installed and gives no weight stands in by its name:
+// a bold one by a bold face, a typewriter one by a fixed-pitch face. With
+// the wrong face the gaps between its narrower characters read as spaces
+// ("Theor y", "f or").
+void TestTextReconstruction::standInFaceKeepsTheWords_data()
+{
+    QTest::addColumn<QByteArray>("baseFont");
+    QTest::addColumn<QString>("widthsFace");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("bold by name") << QByteArray("EMMONL+Cambria-Bold") << "LiberationSerif-Bold"
+                                  << QByteArray("Theory proposed for the external control of perceived relevance");
+    QTest::newRow("typewriter") << QByteArray("RRLDLB+CMTT9") << "LiberationMono"
+                                << QByteArray("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;");
+}
+
+void TestTextReconstruction::standInFaceKeepsTheWords()
+{
+    QFETCH(QByteArray, baseFont);
+    QFETCH(QString, widthsFace);
+    QFETCH(QByteArray, text);
+    const QByteArray widths = widthsOf(widthsFace);
+    QVERIFY(!widths.isEmpty());
+    W pdf;
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + baseFont
+                                   + " /Flags 32 /FontBBox [-500 -300 1300 1000] /ItalicAngle 0 /Ascent 891 "
+                                     "/Descent -216 /CapHeight 662 /StemV 0 >>");
+    const QByteArray font = "<< /Type /Font /Subtype /TrueType /BaseFont /" + baseFont
+                            + " /FirstChar 32 /LastChar 126 /Widths " + widths
+                            + " /Encoding /WinAnsiEncoding /FontDescriptor " + W::ref(descriptor) + " >>";
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources " + W::fontResources({font}),
+                "BT /F1 11 Tf 40 700 Td " + W::literal(text) + " Tj ET\n");
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    const QString original = doc.pageText(0).simplified();
+    QCOMPARE(original, QString::fromLatin1(text));
+    doc.page(0)->selectAllText();
+    const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
+    QVERIFY(report.code != 0);
+    QCOMPARE(report.documents.size(), 1);
+    const QString rebuilt = doc.saveCopy("stand-in-words.pdf");
+    QVERIFY(!rebuilt.isEmpty());
+    QFile file(rebuilt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    VyTextTestDocument reopened;
+    reopened.open(file.readAll());
+    QCOMPARE(reopened.pageText(0).simplified(), original);
 }
 
 void TestTextReconstruction::issues_data()
