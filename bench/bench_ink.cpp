@@ -9,6 +9,7 @@
 //
 //     bench_ink
 
+#include "VyBenchInput.h"
 #include "VyPDFCommentTools.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFToolManager.h"
@@ -64,20 +65,6 @@ void pace(QElapsedTimer &p_clock)
         QThread::usleep(200);
     }
     p_clock.restart();
-}
-
-void mouse(VyPDFDocumentView &view, VyPDFDocumentSingleView *single, QEvent::Type type, const QPointF &pos)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, pos, button, buttons, Qt::NoModifier);
-    e.setAccepted(false);
-    if (type == QEvent::MouseButtonPress)
-        view.interaction()->mousePressEvent(single, &e);
-    else if (type == QEvent::MouseMove)
-        view.interaction()->mouseMoveEvent(single, &e);
-    else
-        view.interaction()->mouseReleaseEvent(single, &e);
 }
 
 // A shown document view of the file at zoom 1 with the tool active.
@@ -146,7 +133,7 @@ int main(int argc, char **argv)
         const QPointF origin = single->mapPoint(QPointF(40, 960), PdfUserSpace, WidgetPx, &page);
         // Rows of 600 px, 10 px apart: ten rows make 6,000 px of travel.
         QPointF pos = origin;
-        mouse(view, single, QEvent::MouseButtonPress, pos);
+        vyBenchMouse(view, single, QEvent::MouseButtonPress, pos);
         QElapsedTimer t, clock;
         clock.start();
         for (int step = 1; step <= 2000; ++step) {
@@ -155,10 +142,10 @@ int main(int argc, char **argv)
             const double along = (step * 3) % 600;
             pos = origin + QPointF(row % 2 ? 600 - along : along, row * 10.0);
             t.start();
-            mouse(view, single, QEvent::MouseMove, pos);
+            vyBenchMouse(view, single, QEvent::MouseMove, pos);
             pen.push_back(t.nsecsElapsed() / 1e6);
         }
-        mouse(view, single, QEvent::MouseButtonRelease, pos);
+        vyBenchMouse(view, single, QEvent::MouseButtonRelease, pos);
     }
 
     // ---- Eraser ------------------------------------------------------------------
@@ -177,15 +164,15 @@ int main(int argc, char **argv)
             const QPointF top = single->mapPoint(QPointF(100 + column * 140, 990), PdfUserSpace, WidgetPx, &page);
             page = 0;
             const QPointF bottom = single->mapPoint(QPointF(100 + column * 140, 10), PdfUserSpace, WidgetPx, &page);
-            mouse(view, single, QEvent::MouseButtonPress, top);
+            vyBenchMouse(view, single, QEvent::MouseButtonPress, top);
             const int passes = int((bottom.y() - top.y()) / 2);
             for (int i = 1; i <= passes; ++i) {
                 pace(clock);
                 t.start();
-                mouse(view, single, QEvent::MouseMove, top + QPointF(0, i * 2.0));
+                vyBenchMouse(view, single, QEvent::MouseMove, top + QPointF(0, i * 2.0));
                 eraser.push_back(t.nsecsElapsed() / 1e6);
             }
-            mouse(view, single, QEvent::MouseButtonRelease, bottom);
+            vyBenchMouse(view, single, QEvent::MouseButtonRelease, bottom);
         }
         // Every annotation is cut by both columns: 3 strokes each.
         VyPDFEngineLocker lock;

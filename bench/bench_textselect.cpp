@@ -17,6 +17,7 @@
 //     applying it once. The default file is tracemonkey as above.
 // See docs/performance.md.
 
+#include "VyBenchInput.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFTextSelectTool.h"
 #include "VyPDFToolManager.h"
@@ -64,20 +65,6 @@ double processorSeconds(int p_who)
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-void mouse(VyPDFDocumentView &p_view, VyPDFDocumentSingleView *p_single, QEvent::Type p_type, const QPointF &p_pos)
-{
-    const Qt::MouseButton button = p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = p_type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(p_type, p_pos, button, buttons, Qt::NoModifier);
-    e.setAccepted(false);
-    if (p_type == QEvent::MouseButtonPress)
-        p_view.interaction()->mousePressEvent(p_single, &e);
-    else if (p_type == QEvent::MouseMove)
-        p_view.interaction()->mouseMoveEvent(p_single, &e);
-    else
-        p_view.interaction()->mouseReleaseEvent(p_single, &e);
-}
-
 struct BenchView
 {
     BenchView(const QString &p_path, VyCommandManager *p_root)
@@ -113,17 +100,17 @@ int drag(const QString &p_path, VyCommandManager *p_root)
     const QPointF start = (quad.at(0) * 0.9 + quad.at(1) * 0.1 + quad.at(3) * 0.5 + quad.at(0) * 0.5) / 2.0;
     int pageIndex = 0;
     QPointF pos = bench.single->mapPoint(start, PdfUserSpace, WidgetPx, &pageIndex);
-    mouse(bench.view, bench.single, QEvent::MouseButtonPress, pos);
+    vyBenchMouse(bench.view, bench.single, QEvent::MouseButtonPress, pos);
     std::vector<double> moves;
     QElapsedTimer t;
     for (int i = 0; i < 400; ++i) {
         pos += QPointF(2, 2);
         t.start();
-        mouse(bench.view, bench.single, QEvent::MouseMove, pos);
+        vyBenchMouse(bench.view, bench.single, QEvent::MouseMove, pos);
         moves.push_back(t.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    mouse(bench.view, bench.single, QEvent::MouseButtonRelease, pos);
+    vyBenchMouse(bench.view, bench.single, QEvent::MouseButtonRelease, pos);
     const bench::Stats s = bench::stats(moves);
     std::printf("drag on %s page 1: %d moves, median %.2f ms, p95 %.2f ms, max %.2f ms; %d characters selected\n",
                 qPrintable(QFileInfo(p_path).fileName()), int(moves.size()), s.median, s.p95, s.max,
