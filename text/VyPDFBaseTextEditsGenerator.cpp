@@ -19,6 +19,11 @@
 namespace {
 
 constexpr double Epsilon = 0.01;
+// The most letter spacing, as a fraction of the size, kept between two
+// characters the source reads in one word: a wider gap reads as a word
+// break (from about 0.075 of the size on), so the rest moves on to the
+// next break of the row.
+constexpr double MaxSpacingInWord = 0.06;
 
 int roundHalfUp(double p_value)
 {
@@ -34,6 +39,8 @@ VyTextEditRun spaceLike(const VyTextEditRun &p_run)
     space.code = 32;
     space.spacing = 0.0;
     space.sourceAdvance = 0.0;
+    space.sourceBreak = VyTextEditRun::BreakUnknown;
+    space.sourcePrevious = -1;
     return space;
 }
 
@@ -104,30 +111,41 @@ using AssumedKerning = QHash<const VyTextEditLine *, QHash<int, double>>;
 // each row.
 void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsSpacing, AssumedKerning &p_assumed)
 {
+    // The source index of the last character of the row before.
+    qint32 previousRowEnd = -1;
     for (VyTextEditBlock &row : p_rows) {
         VyTextEditLine *previousLine = nullptr;
         int previousIndex = -1;
+        // How far the row's characters lag behind where the gaps put them:
+        // letter spacing inside words given up, made good at the next break.
+        double lag = 0.0;
         for (VyTextEditLine *line : qAsConst(row.lines)) {
             for (int j = 0; j < line->runs.size(); ++j) {
                 double gap = 0.0;
                 if (previousLine) {
                     const VyTextEditRun p = previousLine->runs.at(previousIndex);
                     const VyTextEditRun &c = line->runs.at(j);
+                    const bool follows = c.sourcePrevious >= 0 && c.sourcePrevious == p.sourceIndex;
+                    const bool inWord = follows && c.sourceBreak == VyTextEditRun::BreakNone;
+                    const bool spaced = follows && c.sourceBreak == VyTextEditRun::BreakSpace;
                     if (p.spaceAdvance != 0.0) {
                         gap = c.x - (p.x + p.advance);
                         // Spaces from the gap the source left; the spacing
-                        // below from the face's own advance.
+                        // below from the face's own advance. Characters the
+                        // source reads in one word get none, those it reads
+                        // apart at least one.
                         const double sourceGap = p.sourceAdvance > 0.0 ? c.x - (p.x + p.sourceAdvance) : gap;
                         int n = 0;
-                        if (sourceGap > Epsilon) {
+                        if (sourceGap > Epsilon && !inWord)
                             n = roundHalfUp(sourceGap / p.spaceAdvance);
-                            if (n > 0) {
-                                gap -= n * p.spaceAdvance;
-                                previousLine->runs.insert(previousIndex + 1, n, spaceLike(p));
-                                if (previousLine == line)
-                                    j += n;
-                                previousIndex += n;
-                            }
+                        if (spaced)
+                            n = qMax(n, 1);
+                        if (n > 0) {
+                            gap -= n * p.spaceAdvance;
+                            previousLine->runs.insert(previousIndex + 1, n, spaceLike(p));
+                            if (previousLine == line)
+                                j += n;
+                            previousIndex += n;
                         }
                         const VyTextEditRun &current = line->runs.at(j);
                         const int unitsPerEm =
@@ -144,9 +162,24 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                             }
                         }
                     }
+                    if (inWord) {
+                        const double most = MaxSpacingInWord * p.size;
+                        if (gap > most) {
+                            lag += gap - most;
+                            gap = most;
+                        }
+                    } else {
+                        gap += lag;
+                        lag = 0.0;
+                    }
                 } else {
                     const VyTextEditRun c = line->runs.at(j);
-                    if (c.spaceAdvance != 0.0) {
+                    // A row that goes on with the word the row before ended
+                    // with (after a line-end hyphen) starts with that word,
+                    // not with spaces.
+                    const bool goesOn = c.sourceBreak == VyTextEditRun::BreakNone && previousRowEnd >= 0
+                                        && c.sourcePrevious == previousRowEnd;
+                    if (c.spaceAdvance != 0.0 && !goesOn) {
                         gap = c.x - (p_left - c.spaceBox.left());
                         const double d = c.x + (c.glyphs.isEmpty() ? 0.0 : c.glyphs.first().box.left()) - p_left;
                         // The layout puts a line's first ink at the box's
@@ -178,6 +211,7 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                 previousIndex = j;
             }
         }
+        previousRowEnd = previousLine ? previousLine->runs.at(previousIndex).sourceIndex : -1;
     }
 }
 

@@ -51,6 +51,12 @@ struct VyTextEditRun
     double height = 0.0; // line height at the size
     double lineGap = 0.0;
     double spacing = 0.0; // extra space after the character, a fraction of the size
+    // How the source reads the character after the one taken before it
+    // (sourcePrevious): in one word (a gap between them is letter spacing,
+    // never a space), apart by a space it infers, or not known.
+    enum SourceBreak : quint8 { BreakUnknown, BreakNone, BreakSpace };
+    SourceBreak sourceBreak = BreakUnknown;
+    qint32 sourcePrevious = -1;
 };
 
 // Characters from one source object, in source order.

@@ -135,6 +135,39 @@ void shapeCharacter(VyTextEditRun &p_run, bool &p_glyphsMissing, bool &p_noGlyph
     }
 }
 
+bool isWhiteSpace(quint32 p_code)
+{
+    return p_code <= 0xFFFF && QChar(ushort(p_code)).isSpace();
+}
+
+// How the text page reads the character at p_index after p_previous, the
+// character taken before it: in one word when nothing lies between them,
+// apart when what lies between is only characters the engine made, a
+// space among them. Not known otherwise (a line break, characters left
+// out, white space on either side).
+VyTextEditRun::SourceBreak sourceBreak(FPDF_TEXTPAGE p_textPage, int p_previous, quint32 p_previousCode, int p_index,
+                                       quint32 p_code)
+{
+    if (p_previous < 0 || p_previous >= p_index || isWhiteSpace(p_previousCode) || isWhiteSpace(p_code))
+        return VyTextEditRun::BreakUnknown;
+    if (p_previous + 1 == p_index)
+        return VyTextEditRun::BreakNone;
+    // The engine makes a space and a line break at most between two
+    // characters.
+    if (p_index - p_previous > 4)
+        return VyTextEditRun::BreakUnknown;
+    bool space = false;
+    for (int k = p_previous + 1; k < p_index; ++k) {
+        if (VyPDFText_GetCharType(p_textPage, k) != VYPDF_CHAR_GENERATED)
+            return VyTextEditRun::BreakUnknown;
+        const unsigned int u = FPDFText_GetUnicode(p_textPage, k);
+        if (u != 32)
+            return VyTextEditRun::BreakUnknown;
+        space = true;
+    }
+    return space ? VyTextEditRun::BreakSpace : VyTextEditRun::BreakUnknown;
+}
+
 // Lines of one direction: their angles are taken relative to the first,
 // so that directions on both sides of 0 degrees average correctly.
 struct DirectionGroup
@@ -194,6 +227,9 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
     bool noGlyphAtAll = true;
     double previousX = std::numeric_limits<double>::lowest();
     double previousY = std::numeric_limits<double>::lowest();
+    // The character taken last.
+    int lastTaken = -1;
+    quint32 lastTakenCode = 0;
 
     for (const QPair<int, int> &range : qAsConst(m_ranges)) {
         int previousType = -1;
@@ -312,6 +348,11 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
                                   || (previousType == VYPDF_CHAR_PIECE && type == VYPDF_CHAR_PIECE);
             if (sameKind && sameOrigin && !line.runs.isEmpty())
                 run.originX = line.runs.last().originX + line.runs.last().advance;
+
+            run.sourceBreak = sourceBreak(m_textPage, lastTaken, lastTakenCode, i, code);
+            run.sourcePrevious = lastTaken;
+            lastTaken = i;
+            lastTakenCode = code;
 
             line.runs.append(run);
             previousType = type;

@@ -11,6 +11,7 @@
 #include "../common/VyFontLayerTestUtil.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace VyTextTest {
@@ -60,6 +61,16 @@ inline QList<int> lineStarts(const VyTextBlock *p_block)
     for (const VyTextLine *line : p_block->lines())
         starts.append(line->from());
     return starts;
+}
+
+// The words of a page's text: runs of printable characters. Control
+// characters (a line-end hyphen comes out as one) and the replacement
+// character (spaces of fonts without a usable ToUnicode map come out so)
+// split words as white space does.
+inline QStringList pageWords(const QString &p_text)
+{
+    static const QRegularExpression separator(QStringLiteral("[\\s\\x{0}-\\x{1f}\\x{7f}\\x{fffd}]+"));
+    return p_text.split(separator, Qt::SkipEmptyParts);
 }
 
 } // namespace VyTextTest

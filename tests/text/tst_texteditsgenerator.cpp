@@ -107,12 +107,22 @@ void TestTextEditsGenerator::gapsBecomeSpacesAndSpacing_data()
     QTest::addColumn<bool>("gapsAsSpacing");
     QTest::addColumn<QString>("codes");
     QTest::addColumn<double>("spacing"); // of the character before the second A
-    QTest::newRow("2.6 spaces") << 2.6 << true << "A   A" << -0.4 * 2.5 / 10;
-    QTest::newRow("2.4 spaces") << 2.4 << true << "A  A" << 0.4 * 2.5 / 10;
-    QTest::newRow("0.3 space") << 0.3 << true << "AA" << 0.3 * 2.5 / 10;
-    QTest::newRow("touching") << 0.001 << true << "AA" << 0.0;
-    QTest::newRow("overlapping") << -0.4 << true << "AA" << -0.4 * 2.5 / 10;
-    QTest::newRow("without spacing") << 2.6 << false << "A   A" << 0.0;
+    // How the source reads the second A after the first.
+    QTest::addColumn<int>("sourceBreak");
+    const int unknown = VyTextEditRun::BreakUnknown;
+    QTest::newRow("2.6 spaces") << 2.6 << true << "A   A" << -0.4 * 2.5 / 10 << unknown;
+    QTest::newRow("2.4 spaces") << 2.4 << true << "A  A" << 0.4 * 2.5 / 10 << unknown;
+    QTest::newRow("0.3 space") << 0.3 << true << "AA" << 0.3 * 2.5 / 10 << unknown;
+    QTest::newRow("touching") << 0.001 << true << "AA" << 0.0 << unknown;
+    QTest::newRow("overlapping") << -0.4 << true << "AA" << -0.4 * 2.5 / 10 << unknown;
+    QTest::newRow("without spacing") << 2.6 << false << "A   A" << 0.0 << unknown;
+    // Letter spacing inside a word never becomes spaces, and only so much
+    // of it stays that the word still reads whole.
+    QTest::newRow("one word, 2.6 spaces apart") << 2.6 << true << "AA" << 0.06 << int(VyTextEditRun::BreakNone);
+    QTest::newRow("one word, 0.2 space apart")
+            << 0.2 << true << "AA" << 0.2 * 2.5 / 10 << int(VyTextEditRun::BreakNone);
+    // A break the source reads where the gap is under half a space.
+    QTest::newRow("read apart, 0.3 space") << 0.3 << true << "A A" << -0.7 * 2.5 / 10 << int(VyTextEditRun::BreakSpace);
 }
 
 void TestTextEditsGenerator::gapsBecomeSpacesAndSpacing()
@@ -121,12 +131,17 @@ void TestTextEditsGenerator::gapsBecomeSpacesAndSpacing()
     QFETCH(bool, gapsAsSpacing);
     QFETCH(QString, codes);
     QFETCH(double, spacing);
+    QFETCH(int, sourceBreak);
     VyTextTestDocument doc({QByteArray()});
     Generator generator(doc.page(0).data());
     QVERIFY(generator.isValid());
     VyTextEditLine line;
     line.face = face("LiberationSans");
     line.runs = {character(100, 200), character(105 + gap * 2.5, 200)};
+    line.runs[0].sourceIndex = 7;
+    line.runs[1].sourceIndex = 9;
+    line.runs[1].sourcePrevious = 7;
+    line.runs[1].sourceBreak = VyTextEditRun::SourceBreak(sourceBreak);
     VyTextEditBlock row;
     row.y = 200;
     row.lines = {&line};

@@ -251,28 +251,52 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
     QCOMPARE(words(rebuilt).join(' '), words(original).join(' '));
 }
 
-// A font that is not installed and gives no weight stands in by its name:
-// a bold one by a bold face, a typewriter one by a fixed-pitch face. With
-// the wrong face the gaps between its narrower characters read as spaces
-// ("Theor y", "f or").
+// Words the page reads stay whole, and apart, once rebuilt and saved,
+// whatever the stand-in face does to the gaps: a font that is not
+// installed stands in by its name (a bold one by a bold face, a typewriter
+// one by a fixed-pitch face: with the wrong face the gaps between its
+// narrower characters read as spaces, "Theor y", "f or"); a face narrower
+// than the font's widths leaves gaps inside words; letter spacing is no
+// word break; a gap the page reads as a space stays one where the
+// stand-in's space is wider; a word split by a line-end hyphen goes on at
+// the start of the next row, behind no leading space. The first character
+// of the last word keeps its place.
 void TestTextReconstruction::standInFaceKeepsTheWords_data()
 {
     QTest::addColumn<QByteArray>("baseFont");
     QTest::addColumn<QString>("widthsFace");
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("bold by name") << QByteArray("EMMONL+Cambria-Bold") << "LiberationSerif-Bold"
-                                  << QByteArray("Theory proposed for the external control of perceived relevance");
-    QTest::newRow("typewriter") << QByteArray("RRLDLB+CMTT9") << "LiberationMono"
-                                << QByteArray("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;");
+    QTest::addColumn<double>("widthScale");
+    QTest::addColumn<int>("spaceWidth"); // -1: the face's
+    QTest::addColumn<QByteArray>("content");
+    auto line = [](const QByteArray &p_text) { return "BT /F1 11 Tf 40 700 Td " + W::literal(p_text) + " Tj ET\n"; };
+    QTest::newRow("bold by name") << QByteArray("EMMONL+Cambria-Bold") << "LiberationSerif-Bold" << 1.0 << -1
+                                  << line("Theory proposed for the external control of perceived relevance");
+    QTest::newRow("typewriter") << QByteArray("RRLDLB+CMTT9") << "LiberationMono" << 1.0 << -1
+                                << line("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;");
+    QTest::newRow("wider widths") << QByteArray("FAAAAJ+FedraSerifAStdMedium") << "LiberationSerif" << 1.3 << -1
+                                  << line("Our some text some text. We some text");
+    QTest::newRow("letter spaced") << QByteArray("ABCDEF+LiberationSans") << "LiberationSans" << 1.0 << -1
+                                   << QByteArray("BT /F1 20 Tf 40 700 Td 5 Tc (CORRECT SPACING) Tj ET\n");
+    QTest::newRow("narrow space") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << 120
+                                  << QByteArray("BT /F1 10 Tf 40 700 Td [(one)-100(two)-100(three)] TJ ET\n");
+    QTest::newRow("line-end hyphen") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << -1
+                                     << QByteArray(
+                                                "BT /F1 10 Tf 40 700 Td (Tablet splits are treated as initi-) Tj ET\n"
+                                                "BT /F1 10 Tf 41.2 688 Td (ated by the server, and) Tj ET\n"
+                                                "BT /F1 10 Tf 40 676 Td (finished by it.) Tj ET\n");
 }
 
 void TestTextReconstruction::standInFaceKeepsTheWords()
 {
     QFETCH(QByteArray, baseFont);
     QFETCH(QString, widthsFace);
-    QFETCH(QByteArray, text);
-    const QByteArray widths = widthsOf(widthsFace);
+    QFETCH(double, widthScale);
+    QFETCH(int, spaceWidth);
+    QFETCH(QByteArray, content);
+    QByteArray widths = widthsOf(widthsFace, widthScale);
     QVERIFY(!widths.isEmpty());
+    if (spaceWidth >= 0)
+        widths = "[" + QByteArray::number(spaceWidth) + widths.mid(widths.indexOf(' '));
     W pdf;
     const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + baseFont
                                    + " /Flags 32 /FontBBox [-500 -300 1300 1000] /ItalicAngle 0 /Ascent 891 "
@@ -280,12 +304,20 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     const QByteArray font = "<< /Type /Font /Subtype /TrueType /BaseFont /" + baseFont
                             + " /FirstChar 32 /LastChar 126 /Widths " + widths
                             + " /Encoding /WinAnsiEncoding /FontDescriptor " + W::ref(descriptor) + " >>";
-    pdf.addPage("/MediaBox [0 0 612 792] /Resources " + W::fontResources({font}),
-                "BT /F1 11 Tf 40 700 Td " + W::literal(text) + " Tj ET\n");
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources " + W::fontResources({font}), content);
     VyTextTestDocument doc;
     doc.open(pdf.build());
-    const QString original = doc.pageText(0).simplified();
-    QCOMPARE(original, QString::fromLatin1(text));
+    const QStringList original = pageWords(doc.pageText(0));
+    QVERIFY(!original.isEmpty());
+    // Where the last word starts.
+    auto lastWordStart = [](VyTextTestDocument &p_doc, const QString &p_word) {
+        const int index = p_doc.pageText(0).lastIndexOf(p_word);
+        double x = 0, y = 0;
+        VyPDFEngineLocker locker;
+        return index >= 0 && FPDFText_GetCharOrigin(p_doc.text(0)->textPage(), index, &x, &y) ? QPointF(x, y)
+                                                                                              : QPointF(-1, -1);
+    };
+    const QPointF before = lastWordStart(doc, original.last());
     doc.page(0)->selectAllText();
     const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
     QVERIFY(report.code != 0);
@@ -296,7 +328,10 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     QVERIFY(file.open(QIODevice::ReadOnly));
     VyTextTestDocument reopened;
     reopened.open(file.readAll());
-    QCOMPARE(reopened.pageText(0).simplified(), original);
+    QCOMPARE(pageWords(reopened.pageText(0)), original);
+
+    QVERIFY2((lastWordStart(reopened, original.last()) - before).manhattanLength() < 0.5,
+             qPrintable(QString("%1 moved").arg(original.last())));
 }
 
 void TestTextReconstruction::issues_data()

@@ -13,7 +13,6 @@
 #include "VyPDFTextLayout.h"
 
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -21,14 +20,10 @@ using namespace VyTextTest;
 
 namespace {
 
-// Words are runs of printable characters: control characters and the
-// replacement character (spaces of fonts without a usable ToUnicode map come
-// out so) split words as white space does.
 QHash<QString, int> words(const QString &p_text)
 {
     QHash<QString, int> counts;
-    static const QRegularExpression separator(QStringLiteral("[\\s\\x{0}-\\x{1f}\\x{7f}\\x{fffd}]+"));
-    for (const QString &word : p_text.split(separator, Qt::SkipEmptyParts))
+    for (const QString &word : pageWords(p_text))
         ++counts[word];
     return counts;
 }
@@ -65,6 +60,26 @@ bool allFacesFound(const VyTextEditsGenerationReport &p_report)
         if (face == QLatin1String("-"))
             return false;
     return true;
+}
+
+// The words one page has more of than the other, with how many more
+// ("word×2"), the most frequent first, at most p_limit of them.
+QString surplus(const QHash<QString, int> &p_a, const QHash<QString, int> &p_b, int p_limit)
+{
+    QList<QPair<int, QString>> more;
+    for (auto it = p_a.cbegin(); it != p_a.cend(); ++it) {
+        const int n = it.value() - p_b.value(it.key());
+        if (n > 0)
+            more.append({-n, it.key()});
+    }
+    std::sort(more.begin(), more.end());
+    QStringList shown;
+    for (int i = 0; i < more.size() && i < p_limit; ++i)
+        shown.append(more.at(i).first < -1 ? QStringLiteral("%1×%2").arg(more.at(i).second).arg(-more.at(i).first)
+                                           : more.at(i).second);
+    if (more.size() > p_limit)
+        shown.append(QStringLiteral("… %1 more").arg(more.size() - p_limit));
+    return shown.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -169,11 +184,23 @@ void TestTextReconstructionCorpus::everyPage()
         for (auto it = originalWords.cbegin(); it != originalWords.cend(); ++it) {
             const double f1 = wordF1(it.value(), words(reopened.pageText(it.key())));
             m_f1.append(f1);
-            if (f1 < 0.98)
-                m_below.append(QStringLiteral("%1 page %2 F1 %3")
+            if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0)
+                qInfo("F1 %s page %d %.4f", qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file)),
+                      it.key() + 1, f1);
+            if (f1 < 0.98) {
+                QString line = QStringLiteral("%1 page %2 F1 %3")
                                        .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
                                        .arg(it.key() + 1)
-                                       .arg(f1, 0, 'f', 4));
+                                       .arg(f1, 0, 'f', 4);
+                // VY_TEXT_F1_DEBUG=1 shows which words the saved page lost
+                // and which it gained.
+                if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0) {
+                    const QHash<QString, int> after = words(reopened.pageText(it.key()));
+                    line += QStringLiteral("\n    lost: ") + surplus(it.value(), after, 25)
+                            + QStringLiteral("\n    gained: ") + surplus(after, it.value(), 25);
+                }
+                m_below.append(line);
+            }
         }
     }
     qInfo("%s: %d pages rebuilt in %lld ms", qPrintable(QFileInfo(file).fileName()), rebuilt, qint64(timer.elapsed()));
