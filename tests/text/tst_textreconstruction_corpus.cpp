@@ -12,6 +12,8 @@
 #include "../document/VyTextTestDocument.h"
 #include "VyPDFTextLayout.h"
 
+#include <vypdf_text.h>
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QtTest>
@@ -20,10 +22,24 @@ using namespace VyTextTest;
 
 namespace {
 
-QHash<QString, int> words(const QString &p_text)
+// The words of a page, counted. The text page reports a hyphen that ends
+// a line inside a word as U+0002 (character type hyphen); here it is the
+// hyphen it shows, ending its word, as on a page where it no longer ends
+// the line (rebuilt rows run across columns).
+QHash<QString, int> words(const VyTextTestDocument &p_document, int p_page)
 {
+    QString text;
+    if (VyPDFPageText *pageText = p_document.text(p_page)) {
+        VyPDFEngineLocker locker;
+        for (int i = 0; i < pageText->charCount(); ++i) {
+            if (VyPDFText_GetCharType(pageText->textPage(), i) == VYPDF_CHAR_HYPHEN)
+                text += QLatin1String("-\n");
+            else
+                text += QChar(FPDFText_GetUnicode(pageText->textPage(), i));
+        }
+    }
     QHash<QString, int> counts;
-    for (const QString &word : pageWords(p_text))
+    for (const QString &word : pageWords(text))
         ++counts[word];
     return counts;
 }
@@ -158,7 +174,7 @@ void TestTextReconstructionCorpus::everyPage()
         const auto page = doc.page(p);
         if (!page || !page->hasText())
             continue;
-        const QHash<QString, int> before = words(doc.pageText(p));
+        const QHash<QString, int> before = words(doc, p);
         page->selectAllText();
         const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
         QVERIFY(report.code == 1 || report.code == 2);
@@ -182,7 +198,7 @@ void TestTextReconstructionCorpus::everyPage()
         VyTextTestDocument reopened;
         reopened.open(savedFile.readAll());
         for (auto it = originalWords.cbegin(); it != originalWords.cend(); ++it) {
-            const double f1 = wordF1(it.value(), words(reopened.pageText(it.key())));
+            const double f1 = wordF1(it.value(), words(reopened, it.key()));
             m_f1.append(f1);
             if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0)
                 qInfo("F1 %s page %d %.4f", qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file)),
@@ -195,7 +211,7 @@ void TestTextReconstructionCorpus::everyPage()
                 // VY_TEXT_F1_DEBUG=1 shows which words the saved page lost
                 // and which it gained.
                 if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0) {
-                    const QHash<QString, int> after = words(reopened.pageText(it.key()));
+                    const QHash<QString, int> after = words(reopened, it.key());
                     line += QStringLiteral("\n    lost: ") + surplus(it.value(), after, 25)
                             + QStringLiteral("\n    gained: ") + surplus(after, it.value(), 25);
                 }
