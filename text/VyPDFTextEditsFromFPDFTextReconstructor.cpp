@@ -520,6 +520,20 @@ QStringList VyPDFTextEditsFromFPDFTextReconstructor::familyCandidates(const Font
     return families;
 }
 
+bool VyPDFTextEditsFromFPDFTextReconstructor::isTeXFontName(const QString &p_plainName)
+{
+    // Computer Modern and its EC cousins: a short design code and the
+    // design size ("cmr10", "cmbx12", "cmti7", "sfrm1095", "cmss10").
+    static const QRegularExpression tex(QStringLiteral("^(cm|sf|ec|tc)[a-z]{1,5}[0-9]{1,4}$"));
+    return tex.match(p_plainName).hasMatch();
+}
+
+bool VyPDFTextEditsFromFPDFTextReconstructor::isTeXSansName(const QString &p_plainName)
+{
+    return p_plainName.startsWith(QLatin1String("cmss")) || p_plainName.startsWith(QLatin1String("sfss"))
+           || p_plainName.startsWith(QLatin1String("ecss"));
+}
+
 bool VyPDFTextEditsFromFPDFTextReconstructor::looksSerif(const FontNames &p_names)
 {
     // Names of serif designs and of their common clones ("NimbusRomNo9L",
@@ -529,6 +543,8 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::looksSerif(const FontNames &p_name
     for (const QString &plain : fontNameVariants(p_names)) {
         if (plain.contains(QLatin1String("sans")))
             continue;
+        if (isTeXFontName(plain))
+            return !isTeXSansName(plain);
         for (const char *marker : Serif) {
             if (plain.contains(QLatin1String(marker)))
                 return true;
@@ -557,6 +573,11 @@ int VyPDFTextEditsFromFPDFTextReconstructor::effectiveWeight(const FontNames &p_
         return p_names.weight;
     // Without a usable weight in the font, its name tells it
     // ("Cambria-Bold", "Arial-BlackItalic").
+    static const QRegularExpression texBold(QStringLiteral("^(cm|sf|ec)([a-z]*bx[a-z]*|b)[0-9]+$"));
+    for (const QString &name : fontNameVariants(p_names)) {
+        if (texBold.match(name).hasMatch())
+            return 700;
+    }
     static const std::pair<const char *, int> Markers[] = {{"extrabold", 800}, {"ultrabold", 800},  {"semibold", 600},
                                                            {"demibold", 600},  {"black", 900},      {"heavy", 900},
                                                            {"bold", 700},      {"extralight", 200}, {"light", 300}};

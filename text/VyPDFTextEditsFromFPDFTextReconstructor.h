@@ -63,6 +63,11 @@ public:
     static QStringList familyCandidates(const FontNames &p_names);
     // Whether the font's names tell a serif (Times-like) face.
     static bool looksSerif(const FontNames &p_names);
+    // Whether a plain font name (see fontNameVariants) is one of TeX's
+    // Computer Modern or EC fonts, and whether that one is sans serif:
+    // the others are serif, apart from the typewriter ones.
+    static bool isTeXFontName(const QString &p_plainName);
+    static bool isTeXSansName(const QString &p_plainName);
     // Whether the font's names tell a fixed-pitch (Courier-like) face.
     static bool looksFixedPitch(const FontNames &p_names);
     // The font's weight, from its name when the font gives none in 1..1000.

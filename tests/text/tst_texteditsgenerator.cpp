@@ -336,6 +336,20 @@ void TestTextEditsGenerator::faceLookup_data()
                                           << "" << 0 << false << "LiberationSerif-Bold";
     QTest::newRow("typewriter: Courier stand-in") << "RRLDLB+CMTT9"
                                                   << "" << 370 << false << "LiberationMono";
+    // TeX's Computer Modern text fonts are serif, their sans ones not; the
+    // weight shows in the design code.
+    QTest::newRow("TeX roman") << "QWERTY+CMR10"
+                               << "" << 0 << false << "LiberationSerif";
+    QTest::newRow("TeX bold extended") << "CMBX12"
+                                       << "" << 0 << false << "LiberationSerif-Bold";
+    QTest::newRow("TeX text italic") << "ZXCVBN+CMTI10"
+                                     << "" << 0 << true << "LiberationSerif-Italic";
+    QTest::newRow("EC roman") << "SFRM1095"
+                              << "" << 0 << false << "LiberationSerif";
+    QTest::newRow("TeX sans") << "CMSS10"
+                              << "" << 0 << false << "LiberationSans";
+    QTest::newRow("TeX sans bold") << "CMSSBX10"
+                                   << "" << 0 << false << "LiberationSans-Bold";
 }
 
 void TestTextEditsGenerator::faceLookup()
