@@ -25,6 +25,9 @@ namespace {
 
 // Names longer than this are ignored.
 constexpr unsigned long MaxNameBytes = 4095;
+// Lines whose first characters lie closer than this (points, across the
+// group's direction) share a row.
+constexpr double RowTolerance = 2.0;
 // Characters larger than a text document keeps are left out.
 constexpr double MaxCharacterSize = 14400.0;
 
@@ -394,17 +397,30 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::apply()
         const double mean = group.meanAngle();
         const QTransform turn = QTransform().rotate(mean);
         for (VyTextEditLine *line : group.lines) {
-            for (VyTextEditRun &run : line->runs) {
+            for (int k = 0; k < line->runs.size(); ++k) {
+                VyTextEditRun &run = line->runs[k];
                 const QPointF p = turn.map(QPointF(run.originX, run.originY));
                 run.x = p.x();
                 run.y = p.y();
+                // Vertical writing: a character of the object set below
+                // the one before, not after it, follows that one along
+                // the row (a text box runs one way only), so that the
+                // word is not drawn over itself.
+                if (k > 0) {
+                    const VyTextEditRun &before = line->runs.at(k - 1);
+                    if (std::abs(run.y - before.y) > RowTolerance && run.x < before.x + before.advance / 2) {
+                        run.x = before.x + before.advance;
+                        run.y = before.y;
+                    }
+                }
             }
         }
         QVector<VyTextEditBlock> rows;
         for (VyTextEditLine *line : group.lines) {
             const double y = line->runs.first().y;
-            auto row = std::find_if(rows.begin(), rows.end(),
-                                    [y](const VyTextEditBlock &p_row) { return std::abs(p_row.y - y) <= 2.0; });
+            auto row = std::find_if(rows.begin(), rows.end(), [y](const VyTextEditBlock &p_row) {
+                return std::abs(p_row.y - y) <= RowTolerance;
+            });
             if (row == rows.end()) {
                 VyTextEditBlock block;
                 block.y = y;

@@ -259,8 +259,9 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
 // than the font's widths leaves gaps inside words; letter spacing is no
 // word break; a gap the page reads as a space stays one where the
 // stand-in's space is wider; a word split by a line-end hyphen goes on at
-// the start of the next row, behind no leading space. The first character
-// of the last word keeps its place.
+// the start of the next row, behind no leading space; a word written
+// vertically is not drawn over itself. The first character of the last
+// word keeps its place.
 void TestTextReconstruction::standInFaceKeepsTheWords_data()
 {
     QTest::addColumn<QByteArray>("baseFont");
@@ -268,22 +269,32 @@ void TestTextReconstruction::standInFaceKeepsTheWords_data()
     QTest::addColumn<double>("widthScale");
     QTest::addColumn<int>("spaceWidth"); // -1: the face's
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("cmap"); // a CID font's encoding (a simple font without)
     auto line = [](const QByteArray &p_text) { return "BT /F1 11 Tf 40 700 Td " + W::literal(p_text) + " Tj ET\n"; };
     QTest::newRow("bold by name") << QByteArray("EMMONL+Cambria-Bold") << "LiberationSerif-Bold" << 1.0 << -1
-                                  << line("Theory proposed for the external control of perceived relevance");
+                                  << line("Theory proposed for the external control of perceived relevance")
+                                  << QByteArray();
     QTest::newRow("typewriter") << QByteArray("RRLDLB+CMTT9") << "LiberationMono" << 1.0 << -1
-                                << line("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;");
+                                << line("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;") << QByteArray();
     QTest::newRow("wider widths") << QByteArray("FAAAAJ+FedraSerifAStdMedium") << "LiberationSerif" << 1.3 << -1
-                                  << line("Our some text some text. We some text");
+                                  << line("Our some text some text. We some text") << QByteArray();
     QTest::newRow("letter spaced") << QByteArray("ABCDEF+LiberationSans") << "LiberationSans" << 1.0 << -1
-                                   << QByteArray("BT /F1 20 Tf 40 700 Td 5 Tc (CORRECT SPACING) Tj ET\n");
+                                   << QByteArray("BT /F1 20 Tf 40 700 Td 5 Tc (CORRECT SPACING) Tj ET\n")
+                                   << QByteArray();
     QTest::newRow("narrow space") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << 120
-                                  << QByteArray("BT /F1 10 Tf 40 700 Td [(one)-100(two)-100(three)] TJ ET\n");
+                                  << QByteArray("BT /F1 10 Tf 40 700 Td [(one)-100(two)-100(three)] TJ ET\n")
+                                  << QByteArray();
     QTest::newRow("line-end hyphen") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << -1
                                      << QByteArray(
                                                 "BT /F1 10 Tf 40 700 Td (Tablet splits are treated as initi-) Tj ET\n"
                                                 "BT /F1 10 Tf 41.2 688 Td (ated by the server, and) Tj ET\n"
-                                                "BT /F1 10 Tf 40 676 Td (finished by it.) Tj ET\n");
+                                                "BT /F1 10 Tf 40 676 Td (finished by it.) Tj ET\n")
+                                     << QByteArray();
+    // Vertical writing: each character set below the one before.
+    QTest::newRow("vertical") << QByteArray("Helvetica") << "LiberationSans" << 1.0 << -1
+                              << QByteArray("BT /F1 12 Tf 40 700 Td <00480065006c006c006f0020> Tj "
+                                            "<0057006f0072006c00640021> Tj ET\n")
+                              << QByteArray("UniGB-UTF16-V");
 }
 
 void TestTextReconstruction::standInFaceKeepsTheWords()
@@ -293,6 +304,7 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     QFETCH(double, widthScale);
     QFETCH(int, spaceWidth);
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, cmap);
     QByteArray widths = widthsOf(widthsFace, widthScale);
     QVERIFY(!widths.isEmpty());
     if (spaceWidth >= 0)
@@ -301,9 +313,17 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + baseFont
                                    + " /Flags 32 /FontBBox [-500 -300 1300 1000] /ItalicAngle 0 /Ascent 891 "
                                      "/Descent -216 /CapHeight 662 /StemV 0 >>");
-    const QByteArray font = "<< /Type /Font /Subtype /TrueType /BaseFont /" + baseFont
-                            + " /FirstChar 32 /LastChar 126 /Widths " + widths
-                            + " /Encoding /WinAnsiEncoding /FontDescriptor " + W::ref(descriptor) + " >>";
+    QByteArray font = "<< /Type /Font /Subtype /TrueType /BaseFont /" + baseFont
+                      + " /FirstChar 32 /LastChar 126 /Widths " + widths
+                      + " /Encoding /WinAnsiEncoding /FontDescriptor " + W::ref(descriptor) + " >>";
+    if (!cmap.isEmpty()) {
+        const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont
+                                    + " /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> "
+                                      "/DW 1000 /DW2 [0 -1000] /FontDescriptor "
+                                    + W::ref(descriptor) + " >>");
+        font = "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont + " /Encoding /" + cmap + " /DescendantFonts ["
+               + W::ref(cidFont) + "] >>";
+    }
     pdf.addPage("/MediaBox [0 0 612 792] /Resources " + W::fontResources({font}), content);
     VyTextTestDocument doc;
     doc.open(pdf.build());
