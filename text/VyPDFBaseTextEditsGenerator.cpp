@@ -127,7 +127,12 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                     const VyTextEditRun &c = line->runs.at(j);
                     const bool follows = c.sourcePrevious >= 0 && c.sourcePrevious == p.sourceIndex;
                     const bool inWord = follows && c.sourceBreak == VyTextEditRun::BreakNone;
-                    const bool spaced = follows && c.sourceBreak == VyTextEditRun::BreakSpace;
+                    // A line that starts behind the start of the character
+                    // before it (lines drawn over each other) is no part of
+                    // that one's word, unless the source reads it so or a
+                    // space stands between them already.
+                    const bool backwards = previousLine != line && c.x < p.x && !inWord && p.code != 32 && c.code != 32;
+                    const bool spaced = (follows && c.sourceBreak == VyTextEditRun::BreakSpace) || backwards;
                     if (p.spaceAdvance != 0.0) {
                         gap = c.x - (p.x + p.advance);
                         // Spaces from the gap the source left; the spacing

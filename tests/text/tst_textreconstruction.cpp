@@ -260,8 +260,8 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
 // word break; a gap the page reads as a space stays one where the
 // stand-in's space is wider; a word split by a line-end hyphen goes on at
 // the start of the next row, behind no leading space; a word written
-// vertically is not drawn over itself. The first character of the last
-// word keeps its place.
+// vertically is not drawn over itself; lines drawn over each other stay
+// apart. The first character of the last word keeps its place.
 void TestTextReconstruction::standInFaceKeepsTheWords_data()
 {
     QTest::addColumn<QByteArray>("baseFont");
@@ -270,31 +270,40 @@ void TestTextReconstruction::standInFaceKeepsTheWords_data()
     QTest::addColumn<int>("spaceWidth"); // -1: the face's
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("cmap"); // a CID font's encoding (a simple font without)
+    QTest::addColumn<bool>("placeKept"); // the last word starts where it did
     auto line = [](const QByteArray &p_text) { return "BT /F1 11 Tf 40 700 Td " + W::literal(p_text) + " Tj ET\n"; };
     QTest::newRow("bold by name") << QByteArray("EMMONL+Cambria-Bold") << "LiberationSerif-Bold" << 1.0 << -1
                                   << line("Theory proposed for the external control of perceived relevance")
-                                  << QByteArray();
+                                  << QByteArray() << true;
     QTest::newRow("typewriter") << QByteArray("RRLDLB+CMTT9") << "LiberationMono" << 1.0 << -1
-                                << line("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;") << QByteArray();
+                                << line("for (var i = 2; i < 100; ++i) if (!primes[i]) continue;") << QByteArray()
+                                << true;
     QTest::newRow("wider widths") << QByteArray("FAAAAJ+FedraSerifAStdMedium") << "LiberationSerif" << 1.3 << -1
-                                  << line("Our some text some text. We some text") << QByteArray();
+                                  << line("Our some text some text. We some text") << QByteArray() << true;
     QTest::newRow("letter spaced") << QByteArray("ABCDEF+LiberationSans") << "LiberationSans" << 1.0 << -1
                                    << QByteArray("BT /F1 20 Tf 40 700 Td 5 Tc (CORRECT SPACING) Tj ET\n")
-                                   << QByteArray();
+                                   << QByteArray() << true;
     QTest::newRow("narrow space") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << 120
                                   << QByteArray("BT /F1 10 Tf 40 700 Td [(one)-100(two)-100(three)] TJ ET\n")
-                                  << QByteArray();
+                                  << QByteArray() << true;
     QTest::newRow("line-end hyphen") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << -1
                                      << QByteArray(
                                                 "BT /F1 10 Tf 40 700 Td (Tablet splits are treated as initi-) Tj ET\n"
                                                 "BT /F1 10 Tf 41.2 688 Td (ated by the server, and) Tj ET\n"
                                                 "BT /F1 10 Tf 40 676 Td (finished by it.) Tj ET\n")
-                                     << QByteArray();
+                                     << QByteArray() << true;
     // Vertical writing: each character set below the one before.
     QTest::newRow("vertical") << QByteArray("Helvetica") << "LiberationSans" << 1.0 << -1
                               << QByteArray("BT /F1 12 Tf 40 700 Td <00480065006c006c006f0020> Tj "
                                             "<0057006f0072006c00640021> Tj ET\n")
-                              << QByteArray("UniGB-UTF16-V");
+                              << QByteArray("UniGB-UTF16-V") << true;
+    // Lines drawn over each other, another one drawn between them: the row
+    // takes them one after the other.
+    QTest::newRow("drawn over each other")
+            << QByteArray("ABCDEF+LiberationSans") << "LiberationSans" << 1.0 << -1
+            << QByteArray("BT /F1 12 Tf 40 700 Td (Hello, world!) Tj ET BT /F1 12 Tf 40 650 Td (Goodbye) Tj ET "
+                          "BT /F1 12 Tf 40 700 Td (Greetings, all!) Tj ET\n")
+            << QByteArray() << false;
 }
 
 void TestTextReconstruction::standInFaceKeepsTheWords()
@@ -305,6 +314,7 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     QFETCH(int, spaceWidth);
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, cmap);
+    QFETCH(bool, placeKept);
     QByteArray widths = widthsOf(widthsFace, widthScale);
     QVERIFY(!widths.isEmpty());
     if (spaceWidth >= 0)
@@ -348,9 +358,13 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
     QVERIFY(file.open(QIODevice::ReadOnly));
     VyTextTestDocument reopened;
     reopened.open(file.readAll());
-    QCOMPARE(pageWords(reopened.pageText(0)), original);
+    // The same words; rows may come in another order.
+    QStringList rebuiltWords = pageWords(reopened.pageText(0)), originalWords = original;
+    rebuiltWords.sort();
+    originalWords.sort();
+    QCOMPARE(rebuiltWords, originalWords);
 
-    QVERIFY2((lastWordStart(reopened, original.last()) - before).manhattanLength() < 0.5,
+    QVERIFY2(!placeKept || (lastWordStart(reopened, original.last()) - before).manhattanLength() < 0.5,
              qPrintable(QString("%1 moved").arg(original.last())));
 }
 
