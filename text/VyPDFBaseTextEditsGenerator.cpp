@@ -117,7 +117,7 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
         VyTextEditLine *previousLine = nullptr;
         int previousIndex = -1;
         // How far the row's characters lag behind where the gaps put them:
-        // letter spacing inside words given up, made good at the next break.
+        // letter spacing inside words given up, made good at the next space.
         double lag = 0.0;
         for (VyTextEditLine *line : qAsConst(row.lines)) {
             for (int j = 0; j < line->runs.size(); ++j) {
@@ -173,7 +173,10 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                             lag += gap - most;
                             gap = most;
                         }
-                    } else {
+                    } else if (previousLine->runs.at(previousIndex).code == 32) {
+                        // On a space, which the layout may stretch or leave
+                        // hanging at a line's end; a letter widened by it
+                        // would be wrapped on its own.
                         gap += lag;
                         lag = 0.0;
                     }

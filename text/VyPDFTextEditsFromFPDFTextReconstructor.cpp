@@ -417,10 +417,29 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::apply()
         }
         QVector<VyTextEditBlock> rows;
         for (VyTextEditLine *line : group.lines) {
-            const double y = line->runs.first().y;
+            const VyTextEditRun &first = line->runs.first();
+            const double y = first.y;
             auto row = std::find_if(rows.begin(), rows.end(), [y](const VyTextEditBlock &p_row) {
                 return std::abs(p_row.y - y) <= RowTolerance;
             });
+            // A raised or lowered part of a word (a superscript "th" after
+            // "240") stays in the row of the word it goes on, when the
+            // source reads the two in one word.
+            if (row == rows.end() && first.sourceBreak == VyTextEditRun::BreakNone) {
+                row = std::find_if(rows.begin(), rows.end(), [&first](const VyTextEditBlock &p_row) {
+                    return std::any_of(p_row.lines.cbegin(), p_row.lines.cend(),
+                                       [&first](const VyTextEditLine *p_line) {
+                                           const VyTextEditRun &last = p_line->runs.last();
+                                           return last.sourceIndex == first.sourcePrevious
+                                                  && std::abs(last.y - first.y) < qMax(last.size, first.size) / 2;
+                                       });
+                });
+                // On the row's baseline, where the box sets it.
+                if (row != rows.end()) {
+                    for (VyTextEditRun &run : line->runs)
+                        run.y = row->y;
+                }
+            }
             if (row == rows.end()) {
                 VyTextEditBlock block;
                 block.y = y;

@@ -260,8 +260,8 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
 // word break; a gap the page reads as a space stays one where the
 // stand-in's space is wider; a word split by a line-end hyphen goes on at
 // the start of the next row, behind no leading space; a word written
-// vertically is not drawn over itself; lines drawn over each other stay
-// apart. The first character of the last word keeps its place.
+// vertically is not drawn over itself; a raised word ending stays with
+// its word; lines drawn over each other stay apart. The first character of the last word keeps its place.
 void TestTextReconstruction::standInFaceKeepsTheWords_data()
 {
     QTest::addColumn<QByteArray>("baseFont");
@@ -297,6 +297,11 @@ void TestTextReconstruction::standInFaceKeepsTheWords_data()
                               << QByteArray("BT /F1 12 Tf 40 700 Td <00480065006c006c006f0020> Tj "
                                             "<0057006f0072006c00640021> Tj ET\n")
                               << QByteArray("UniGB-UTF16-V") << true;
+    // A raised ending of a number.
+    QTest::newRow("superscript") << QByteArray("ABCDEF+LiberationSerif") << "LiberationSerif" << 1.0 << -1
+                                 << QByteArray("BT /F1 11 Tf 40 700 Td (between the 240) Tj 4 Ts (th) Tj 0 Ts "
+                                               "( and the 260) Tj 4 Ts (th) Tj 0 Ts ( character) Tj ET\n")
+                                 << QByteArray() << true;
     // Lines drawn over each other, another one drawn between them: the row
     // takes them one after the other.
     QTest::newRow("drawn over each other")

@@ -1,11 +1,12 @@
 // Every page with text of the corpus rebuilt as the program's own text
 // boxes and saved: no crash or hang, the saved file passes qpdf --check
 // whenever a plain save of the document does, and the rebuilt pages can be
-// analysed again. Where every font found a face, the word F1 (precision
-// and recall over the multiset of words) of the saved page against the
-// original page is measured and printed with the pages below 0.98; it is
-// not held to a bound yet, as letter-spaced, overlapping, vertical and
-// tightly kerned text still loses or splits words.
+// analysed again. Where every font found a face, the saved page reads the
+// original page's words: word F1 (precision and recall over the multiset
+// of words) at least 0.98, unless the file itself shows why it cannot
+// (see exclusion(); those pages are printed with the reason). The figures
+// are printed; VY_TEXT_F1_DEBUG=1 prints every page's F1 and, for pages
+// below the bound, the words lost and gained.
 #include "TextTestUtil.h"
 
 #include "../common/VyPeerProgram.h"
@@ -98,6 +99,45 @@ QString surplus(const QHash<QString, int> &p_a, const QHash<QString, int> &p_b, 
     return shown.join(QLatin1Char(' '));
 }
 
+// Why a page whose fonts all found a face is not held to the word bound,
+// from what the file itself shows (empty when it is held):
+// - a font without a name (a Type 3 font draws its own glyphs): any face
+//   only stands in for it;
+// - characters without Unicode: they are left on the page as they were,
+//   between the rebuilt ones;
+// - glyphs drawn over equal glyphs (a bold look made by overprinting):
+//   the text page reads them as doubled letters, rebuilt text as one.
+QString exclusion(const VyTextEditsGenerationReport &p_report, const VyTextTestDocument &p_document, int p_page)
+{
+    for (auto it = p_report.substitutedFonts.cbegin(); it != p_report.substitutedFonts.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("Unknown_")))
+            return QStringLiteral("a font without a name (Type 3)");
+    }
+    for (const VyTextEditsGenerationIssue &issue : p_report.issues) {
+        if (issue.kind == VyTextEditsGenerationIssue::NoUnicode)
+            return QStringLiteral("characters without Unicode");
+    }
+    VyPDFPageText *text = p_document.text(p_page);
+    VyPDFEngineLocker locker;
+    FPDF_TEXTPAGE textPage = text ? text->textPage() : nullptr;
+    double previousX = 0, previousY = 0;
+    unsigned int previousCode = 0;
+    for (int i = 0; textPage && i < text->charCount(); ++i) {
+        if (VyPDFText_GetCharType(textPage, i) != VYPDF_CHAR_NORMAL)
+            continue;
+        double x = 0, y = 0;
+        const unsigned int code = FPDFText_GetUnicode(textPage, i);
+        if (!FPDFText_GetCharOrigin(textPage, i, &x, &y))
+            continue;
+        if (code == previousCode && code != ' ' && qAbs(x - previousX) < 0.01 && qAbs(y - previousY) < 0.01)
+            return QStringLiteral("glyphs drawn over equal glyphs");
+        previousX = x;
+        previousY = y;
+        previousCode = code;
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestTextReconstructionCorpus : public QObject
@@ -118,11 +158,15 @@ private:
     // below 0.98 ("file page F1").
     QList<double> m_f1;
     QStringList m_below;
+    // Pages not held to the bound, with the reason.
+    QStringList m_excluded;
 };
 
 void TestTextReconstructionCorpus::cleanupTestCase()
 {
     stop();
+    for (const QString &page : qAsConst(m_excluded))
+        qInfo("not held to the bound: %s", qPrintable(page));
     if (m_f1.isEmpty())
         return;
     std::sort(m_f1.begin(), m_f1.end());
@@ -169,19 +213,27 @@ void TestTextReconstructionCorpus::everyPage()
     // Very long documents: their first 50 pages stand for the rest.
     const int pages = qMin(doc.document()->pageCount(), 50);
     int rebuilt = 0;
+    QStringList below;
     QMap<int, QHash<QString, int>> originalWords;
+    QMap<int, QString> excluded;
     for (int p = 0; p < pages; ++p) {
         const auto page = doc.page(p);
         if (!page || !page->hasText())
             continue;
         const QHash<QString, int> before = words(doc, p);
         page->selectAllText();
+        // What the page itself shows, read before it is rebuilt.
+        const VyTextEditsGenerationReport analysis = page->convertSelectedTextToEdits(true);
+        const QString why = exclusion(analysis, doc, p);
+        page->selectAllText();
         const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
         QVERIFY(report.code == 1 || report.code == 2);
         if (!report.documents.isEmpty()) {
             ++rebuilt;
-            if (allFacesFound(report))
+            if (allFacesFound(report)) {
                 originalWords.insert(p, before);
+                excluded.insert(p, why);
+            }
             // What is left of the page can be asked about again.
             page->selectAllText();
             const VyTextEditsGenerationReport again = page->convertSelectedTextToEdits(true);
@@ -199,15 +251,20 @@ void TestTextReconstructionCorpus::everyPage()
         reopened.open(savedFile.readAll());
         for (auto it = originalWords.cbegin(); it != originalWords.cend(); ++it) {
             const double f1 = wordF1(it.value(), words(reopened, it.key()));
-            m_f1.append(f1);
+            const QString name = QStringLiteral("%1 page %2 F1 %3")
+                                         .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
+                                         .arg(it.key() + 1)
+                                         .arg(f1, 0, 'f', 4);
             if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0)
-                qInfo("F1 %s page %d %.4f", qPrintable(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file)),
-                      it.key() + 1, f1);
+                qInfo("%s", qPrintable(name));
+            const QString why = excluded.value(it.key());
+            if (!why.isEmpty()) {
+                m_excluded.append(name + QStringLiteral(": ") + why);
+                continue;
+            }
+            m_f1.append(f1);
             if (f1 < 0.98) {
-                QString line = QStringLiteral("%1 page %2 F1 %3")
-                                       .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
-                                       .arg(it.key() + 1)
-                                       .arg(f1, 0, 'f', 4);
+                QString line = name;
                 // VY_TEXT_F1_DEBUG=1 shows which words the saved page lost
                 // and which it gained.
                 if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0) {
@@ -216,10 +273,12 @@ void TestTextReconstructionCorpus::everyPage()
                             + QStringLiteral("\n    gained: ") + surplus(after, it.value(), 25);
                 }
                 m_below.append(line);
+                below.append(line);
             }
         }
     }
     qInfo("%s: %d pages rebuilt in %lld ms", qPrintable(QFileInfo(file).fileName()), rebuilt, qint64(timer.elapsed()));
+    QVERIFY2(below.isEmpty(), qPrintable(QStringLiteral("word F1 below 0.98: ") + below.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestTextReconstructionCorpus)
