@@ -132,7 +132,13 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                     // that one's word, unless the source reads it so or a
                     // space stands between them already.
                     const bool backwards = previousLine != line && c.x < p.x && !inWord && p.code != 32 && c.code != 32;
-                    const bool spaced = (follows && c.sourceBreak == VyTextEditRun::BreakSpace) || backwards;
+                    // Nor are two characters the source reads apart, with
+                    // other characters between them (a row may gather
+                    // pieces of text from several places).
+                    const bool elsewhere =
+                            c.sourcePrevious >= 0 && p.sourceIndex >= 0 && !follows && p.code != 32 && c.code != 32;
+                    const bool spaced =
+                            (follows && c.sourceBreak == VyTextEditRun::BreakSpace) || backwards || elsewhere;
                     if (p.spaceAdvance != 0.0) {
                         gap = c.x - (p.x + p.advance);
                         // Spaces from the gap the source left; the spacing

@@ -53,7 +53,8 @@ struct VyTextEditRun
     double spacing = 0.0; // extra space after the character, a fraction of the size
     // How the source reads the character after the one taken before it
     // (sourcePrevious): in one word (a gap between them is letter spacing,
-    // never a space), apart by a space it infers, or not known.
+    // never a space), apart by a space or line break it infers, or not
+    // known.
     enum SourceBreak : quint8 { BreakUnknown, BreakNone, BreakSpace };
     SourceBreak sourceBreak = BreakUnknown;
     qint32 sourcePrevious = -1;

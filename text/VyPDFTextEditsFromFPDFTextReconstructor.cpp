@@ -145,9 +145,9 @@ bool isWhiteSpace(quint32 p_code)
 
 // How the text page reads the character at p_index after p_previous, the
 // character taken before it: in one word when nothing lies between them,
-// apart when what lies between is only characters the engine made, a
-// space among them. Not known otherwise (a line break, characters left
-// out, white space on either side).
+// apart when what lies between is only characters the engine made (a
+// space, a line break). Not known otherwise (characters left out, white
+// space on either side).
 VyTextEditRun::SourceBreak sourceBreak(FPDF_TEXTPAGE p_textPage, int p_previous, quint32 p_previousCode, int p_index,
                                        quint32 p_code)
 {
@@ -164,7 +164,7 @@ VyTextEditRun::SourceBreak sourceBreak(FPDF_TEXTPAGE p_textPage, int p_previous,
         if (VyPDFText_GetCharType(p_textPage, k) != VYPDF_CHAR_GENERATED)
             return VyTextEditRun::BreakUnknown;
         const unsigned int u = FPDFText_GetUnicode(p_textPage, k);
-        if (u != 32)
+        if (u != 32 && u != '\r' && u != '\n')
             return VyTextEditRun::BreakUnknown;
         space = true;
     }

@@ -261,7 +261,9 @@ void TestTextReconstruction::standInFaceKeepsTheSpaces()
 // stand-in's space is wider; a word split by a line-end hyphen goes on at
 // the start of the next row, behind no leading space; a word written
 // vertically is not drawn over itself; a raised word ending stays with
-// its word; lines drawn over each other stay apart. The first character of the last word keeps its place.
+// its word; lines drawn over each other, or gathered into one row from
+// two places, stay apart. The first character of the last word keeps its
+// place.
 void TestTextReconstruction::standInFaceKeepsTheWords_data()
 {
     QTest::addColumn<QByteArray>("baseFont");
@@ -302,6 +304,12 @@ void TestTextReconstruction::standInFaceKeepsTheWords_data()
                                  << QByteArray("BT /F1 11 Tf 40 700 Td (between the 240) Tj 4 Ts (th) Tj 0 Ts "
                                                "( and the 260) Tj 4 Ts (th) Tj 0 Ts ( character) Tj ET\n")
                                  << QByteArray() << true;
+    // One row gathered from two places, another line drawn between them.
+    QTest::newRow("row from two places")
+            << QByteArray("ABCDEF+LiberationSans") << "LiberationSans" << 1.0 << -1
+            << QByteArray("BT /F1 12 Tf 40 700 Td (Hello) Tj ET BT /F1 12 Tf 100 650 Td (Goodbye) Tj ET "
+                          "BT /F1 12 Tf 68.68 700 Td (world) Tj ET\n")
+            << QByteArray() << true;
     // Lines drawn over each other, another one drawn between them: the row
     // takes them one after the other.
     QTest::newRow("drawn over each other")
