@@ -11,6 +11,7 @@
 
 #include "../common/VyPeerProgram.h"
 #include "../document/VyTextTestDocument.h"
+#include "VyPDFTextEditsFromFPDFTextReconstructor.h"
 #include "VyPDFTextLayout.h"
 
 #include <vypdf_text.h>
@@ -105,6 +106,12 @@ QString surplus(const QHash<QString, int> &p_a, const QHash<QString, int> &p_b, 
 //   only stands in for it;
 // - characters without Unicode: they are left on the page as they were,
 //   between the rebuilt ones;
+// - text turned by a right angle: the text page leaves out a lone space
+//   object of such text, and the rebuilt box writes the spaces whose
+//   spacing differs from their neighbours' as objects of their own;
+// - a face whose widths are more than 1.6 times wider or narrower than
+//   the font's (median over the characters): found by name only, its
+//   glyphs overlap or leave gaps the text page reads as breaks;
 // - glyphs drawn over equal glyphs (a bold look made by overprinting):
 //   the text page reads them as doubled letters, rebuilt text as one.
 QString exclusion(const VyTextEditsGenerationReport &p_report, const VyTextTestDocument &p_document, int p_page)
@@ -116,6 +123,24 @@ QString exclusion(const VyTextEditsGenerationReport &p_report, const VyTextTestD
     for (const VyTextEditsGenerationIssue &issue : p_report.issues) {
         if (issue.kind == VyTextEditsGenerationIssue::NoUnicode)
             return QStringLiteral("characters without Unicode");
+    }
+    // The characters as the rebuild reads them: their faces and directions.
+    VyPDFTextEditsFromFPDFTextReconstructor reader(p_document.page(p_page).data(), {{0, 0x7fffffff}});
+    reader.generate();
+    QVector<double> widthRatios;
+    for (const VyTextEditLine &line : reader.lines()) {
+        if (std::abs(std::remainder(line.angle, 180.0)) > 89.0)
+            return QStringLiteral("text turned by a right angle (a lone space of it does not read)");
+        for (const VyTextEditRun &run : line.runs) {
+            if (run.code != 32 && run.advance > 0.0 && run.sourceAdvance > 0.0)
+                widthRatios.append(run.sourceAdvance / run.advance);
+        }
+    }
+    if (!widthRatios.isEmpty()) {
+        std::nth_element(widthRatios.begin(), widthRatios.begin() + widthRatios.size() / 2, widthRatios.end());
+        const double ratio = widthRatios.at(widthRatios.size() / 2);
+        if (ratio > 1.6 || ratio < 1 / 1.6)
+            return QStringLiteral("the face found does not fit the font's widths (%1 times)").arg(ratio, 0, 'f', 2);
     }
     VyPDFPageText *text = p_document.text(p_page);
     VyPDFEngineLocker locker;
@@ -251,12 +276,20 @@ void TestTextReconstructionCorpus::everyPage()
         reopened.open(savedFile.readAll());
         for (auto it = originalWords.cbegin(); it != originalWords.cend(); ++it) {
             const double f1 = wordF1(it.value(), words(reopened, it.key()));
-            const QString name = QStringLiteral("%1 page %2 F1 %3")
-                                         .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
-                                         .arg(it.key() + 1)
-                                         .arg(f1, 0, 'f', 4);
-            if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0)
+            QString name = QStringLiteral("%1 page %2 F1 %3")
+                                   .arg(QDir(QStringLiteral(VY_CORPUS_DIR)).relativeFilePath(file))
+                                   .arg(it.key() + 1)
+                                   .arg(f1, 0, 'f', 4);
+            // VY_TEXT_F1_DEBUG=1 prints every page's F1 and, below the
+            // bound, which words the saved page lost and which it gained.
+            if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0) {
                 qInfo("%s", qPrintable(name));
+                if (f1 < 0.98) {
+                    const QHash<QString, int> after = words(reopened, it.key());
+                    name += QStringLiteral("\n    lost: ") + surplus(it.value(), after, 25)
+                            + QStringLiteral("\n    gained: ") + surplus(after, it.value(), 25);
+                }
+            }
             const QString why = excluded.value(it.key());
             if (!why.isEmpty()) {
                 m_excluded.append(name + QStringLiteral(": ") + why);
@@ -264,14 +297,7 @@ void TestTextReconstructionCorpus::everyPage()
             }
             m_f1.append(f1);
             if (f1 < 0.98) {
-                QString line = name;
-                // VY_TEXT_F1_DEBUG=1 shows which words the saved page lost
-                // and which it gained.
-                if (qEnvironmentVariableIntValue("VY_TEXT_F1_DEBUG") != 0) {
-                    const QHash<QString, int> after = words(reopened, it.key());
-                    line += QStringLiteral("\n    lost: ") + surplus(it.value(), after, 25)
-                            + QStringLiteral("\n    gained: ") + surplus(after, it.value(), 25);
-                }
+                const QString &line = name;
                 m_below.append(line);
                 below.append(line);
             }
