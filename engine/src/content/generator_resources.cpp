@@ -22,6 +22,8 @@ int objNum(fz_context *ctx, pdf_obj *o)
     return o && pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0;
 }
 
+} // namespace
+
 GraphicsData graphicsDataOf(const PageObject *o)
 {
     GraphicsData g;
@@ -43,6 +45,8 @@ GraphicsData graphicsDataOf(const PageObject *o)
     g.strokeAdjust = s.strokeAdjust;
     return g;
 }
+
+namespace {
 
 // An ExtGState dictionary with the values of g that differ from def;
 // every value when all is set. Throws MuPDF errors.
@@ -224,16 +228,7 @@ std::string Generator::realizeResource(pdf_obj *obj, const char *type)
 
 std::string Generator::defaultGraphicsName()
 {
-    const GraphicsData def;
-    auto it = holder->graphicsMap.find(def);
-    if (it != holder->graphicsMap.end())
-        return it->second;
-    const ObjRef ref = newExtGState(ctx, doc, def, true);
-    if (!ref)
-        return std::string();
-    std::string name = realizeResource(ref.get(), "ExtGState");
-    holder->graphicsMap[def] = name;
-    return name;
+    return extGStateName(GraphicsData());
 }
 
 void Generator::processDefaultGraphics(std::string &buf)
@@ -243,23 +238,31 @@ void Generator::processDefaultGraphics(std::string &buf)
     buf += " gs ";
 }
 
+std::string Generator::extGStateName(const GraphicsData &g)
+{
+    auto it = holder->graphicsMap.find(g);
+    if (it != holder->graphicsMap.end())
+        return it->second;
+    // The default state's dictionary sets every value; the others set what
+    // differs from it.
+    static const GraphicsData def;
+    const ObjRef ref = newExtGState(ctx, doc, g, g == def);
+    if (!ref)
+        return std::string();
+    std::string name = realizeResource(ref.get(), "ExtGState");
+    holder->graphicsMap[g] = name;
+    return name;
+}
+
 void Generator::processExtGState(std::string &buf, PageObject *o)
 {
     const GraphicsData g = graphicsDataOf(o);
     static const GraphicsData def;
     if (g == def)
         return;
-    std::string name;
-    auto it = holder->graphicsMap.find(g);
-    if (it != holder->graphicsMap.end()) {
-        name = it->second;
-    } else {
-        const ObjRef ref = newExtGState(ctx, doc, g, false);
-        if (!ref)
-            return;
-        name = realizeResource(ref.get(), "ExtGState");
-        holder->graphicsMap[g] = name;
-    }
+    const std::string name = extGStateName(g);
+    if (name.empty())
+        return;
     appendName(buf, name);
     buf += " gs ";
 }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace vy {
 namespace content {
@@ -40,6 +41,40 @@ struct GState
     std::shared_ptr<const TextState> text;
 };
 
+// A device colour operator ("g", "rg", "k" and their stroking forms)
+// applied to a colour state whose other half is a device colour too: the
+// parser keeps the states such operators made, so that objects drawn in
+// the same colours share one state and the colour is converted once.
+struct DeviceColorKey
+{
+    uint8_t fill = 0; // which half the operator sets
+    uint8_t space = 0, n = 0; // the colour set
+    uint8_t otherSpace = 0, otherN = 0, otherHasRgb = 0; // the half kept
+    float comps[4] = {0, 0, 0, 0};
+    float otherComps[4] = {0, 0, 0, 0};
+    float otherRgb[3] = {0, 0, 0};
+    bool operator==(const DeviceColorKey &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+struct DeviceColorHash
+{
+    size_t operator()(const DeviceColorKey &k) const
+    {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+bool isDeviceColor(const Color &c)
+{
+    return (c.space == Color::None || c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK)
+           && !c.csObj && !c.pattern && c.n >= 0 && c.n <= 4 && c.comps.size() == size_t(c.n);
+}
+
+const size_t kMaxSharedColors = 4096;
 const int kStepLimit = 100;
 const int kCancelCheckTokens = 4096;
 
@@ -138,6 +173,7 @@ private:
 
     std::vector<Operand> ops;
     GState cur;
+    std::unordered_map<DeviceColorKey, std::shared_ptr<const ColorState>, DeviceColorHash> deviceColors;
     std::vector<GState> stack;
     std::vector<MarkList> markStack;
     fz_matrix tm = fz_identity, tlm = fz_identity;
@@ -320,6 +356,28 @@ static fz_colorspace *deviceSpace(fz_context *ctx, Color::Space s)
 
 void Parser::setDeviceColor(bool fill, Color::Space space, int n)
 {
+    DeviceColorKey key;
+    const Color &other = fill ? cur.color->stroke : cur.color->fill;
+    const bool shareable = isDeviceColor(other);
+    if (shareable) {
+        // Padding bytes take part in the comparison: they start zeroed.
+        std::memset(static_cast<void *>(&key), 0, sizeof key);
+        key.fill = fill;
+        key.space = uint8_t(space);
+        key.n = uint8_t(n);
+        for (int i = 0; i < n; ++i)
+            key.comps[i] = arg((size_t)n, (size_t)i);
+        key.otherSpace = uint8_t(other.space);
+        key.otherN = uint8_t(other.n);
+        key.otherHasRgb = other.hasRgb;
+        std::copy(other.comps.begin(), other.comps.end(), key.otherComps);
+        std::copy(other.rgb, other.rgb + 3, key.otherRgb);
+        auto it = deviceColors.find(key);
+        if (it != deviceColors.end()) {
+            cur.color = it->second;
+            return;
+        }
+    }
     ColorState &cs = ownState(cur.color);
     Color &c = fill ? cs.fill : cs.stroke;
     c = Color();
@@ -329,6 +387,8 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
     for (int i = 0; i < n; ++i)
         c.comps[(size_t)i] = arg((size_t)n, (size_t)i);
     fillRgb(c, deviceSpace(ctx, space));
+    if (shareable && deviceColors.size() < kMaxSharedColors)
+        deviceColors.emplace(key, cur.color);
 }
 
 void Parser::setColorSpace(bool fill)
