@@ -21,7 +21,7 @@ namespace content {
 
 void Generator::processColor(std::string &buf, PageObject *o, bool fill)
 {
-    const Color &c = fill ? o->color->fill : o->color->stroke;
+    const Color &c = fill ? o->color()->fill : o->color()->stroke;
     if (c.space == Color::None)
         return;
     const char *cs = fill ? "cs" : "CS";
@@ -128,8 +128,8 @@ void Generator::openGroup(std::string &buf, PageObject *o, WrittenState &w)
 {
     buf += "q ";
     w.group = true;
-    w.clip = o->clip.get();
-    for (const ClipPath::Entry &e : o->clip->paths) {
+    w.clip = o->clip().get();
+    for (const ClipPath::Entry &e : o->clip()->paths) {
         processPathPoints(buf, e.path);
         if (e.rule == 1)
             buf += " W ";
@@ -138,7 +138,7 @@ void Generator::openGroup(std::string &buf, PageObject *o, WrittenState &w)
         buf += "n ";
     }
     // Clipping text, one BT ... ET per group as it was read, invisible.
-    for (const auto &group : o->clip->texts) {
+    for (const auto &group : o->clip()->texts) {
         std::string text;
         for (const auto &t : group) {
             std::string one;
@@ -155,7 +155,7 @@ void Generator::openGroup(std::string &buf, PageObject *o, WrittenState &w)
 
 bool Generator::ownExtGState(const PageObject *o)
 {
-    return bool(o->general->softMask);
+    return bool(o->general()->softMask);
 }
 
 void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w)
@@ -170,33 +170,33 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
             colorDone = true;
         }
     };
-    const LineState &l = *o->line;
+    const LineState &l = *o->line();
     // An object setting its ExtGState itself needs the base values around
     // it.
     GraphicsData g;
-    if (o->line.get() != w.lastLine || o->general.get() != w.lastGeneral)
+    if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
         g = ownExtGState(o) ? def : graphicsDataOf(o);
     // What cannot be written as a change closes the group first: other
     // marked content or clipping, and in a form a value the form inherits
     // (which only "Q" brings back).
-    bool close = !(o->marks == w.marks) || (w.group && !sameClip(w.clip, o->clip.get()));
+    bool close = !(o->marks() == w.marks) || (w.group && !sameClip(w.clip, o->clip().get()));
     if (!close && !w.page && w.group) {
-        if (o->color.get() != w.lastColor) {
+        if (o->color().get() != w.lastColor) {
             colors();
             close = (fill.empty() && !w.fill.empty()) || (stroke.empty() && !w.stroke.empty());
         }
-        if (o->line.get() != w.lastLine || o->general.get() != w.lastGeneral)
+        if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
             close = close || (l.width == 1 && w.widthSet) || (l.cap == 0 && w.capSet) || (l.join == 0 && w.joinSet)
                     || (!(g == w.graphics) && !(w.graphics == def));
     }
     if (close)
         closeGroup(buf, w);
-    if (!(o->marks == w.marks))
-        processMarks(buf, o->marks, w.marks);
+    if (!(o->marks() == w.marks))
+        processMarks(buf, o->marks(), w.marks);
     if (!w.group)
         openGroup(buf, o, w);
-    const bool newColor = o->color.get() != w.lastColor;
-    const bool newLineOrGeneral = o->line.get() != w.lastLine || o->general.get() != w.lastGeneral;
+    const bool newColor = o->color().get() != w.lastColor;
+    const bool newLineOrGeneral = o->line().get() != w.lastLine || o->general().get() != w.lastGeneral;
     if (newColor) {
         colors();
         if (fill.empty())
@@ -209,7 +209,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
             buf += stroke;
         w.fill = std::move(fill);
         w.stroke = std::move(stroke);
-        w.lastColor = o->color.get();
+        w.lastColor = o->color().get();
     }
     if (newLineOrGeneral) {
         if (l.width != 1 ? (!w.widthSet || w.width != l.width) : w.widthSet) {
@@ -244,8 +244,8 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
             }
             w.graphics = name.empty() ? def : g;
         }
-        w.lastLine = o->line.get();
-        w.lastGeneral = o->general.get();
+        w.lastLine = o->line().get();
+        w.lastGeneral = o->general().get();
     }
 }
 
@@ -305,7 +305,7 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
 
 void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix)
 {
-    const GeneralState &g = *o->general;
+    const GeneralState &g = *o->general();
     const fz_matrix &mask = g.softMaskCtm;
     if (g.softMask && !isDegenerate(mask)) {
         if (!isIdentity(mask)) {

@@ -27,13 +27,13 @@ int objNum(fz_context *ctx, pdf_obj *o)
 GraphicsData graphicsDataOf(const PageObject *o)
 {
     GraphicsData g;
-    const GeneralState &s = *o->general;
+    const GeneralState &s = *o->general();
     g.fillAlpha = s.fillAlpha;
     g.strokeAlpha = s.strokeAlpha;
     g.blend = s.blend;
-    g.miter = o->line->miter;
-    g.dash = o->line->dash;
-    g.phase = o->line->phase;
+    g.miter = o->line()->miter;
+    g.dash = o->line()->dash;
+    g.phase = o->line()->phase;
     g.softMask = s.softMask.get();
     g.alphaIsShape = s.alphaIsShape;
     g.intent = s.intent;

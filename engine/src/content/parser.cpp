@@ -75,6 +75,30 @@ bool isDeviceColor(const Color &c)
 }
 
 const size_t kMaxSharedColors = 4096;
+
+// The parts of a graphics state record, by identity: the parser keeps the
+// records it made, so that objects drawn in the same state share one.
+struct StateKey
+{
+    const void *parts[4];
+    MarkList marks;
+    bool operator==(const StateKey &o) const { return std::equal(parts, parts + 4, o.parts) && marks == o.marks; }
+};
+
+struct StateKeyHash
+{
+    size_t operator()(const StateKey &k) const
+    {
+        size_t h = 0;
+        for (const void *p : k.parts)
+            h = h * 31 + std::hash<const void *>()(p);
+        for (const auto &m : k.marks)
+            h = h * 31 + std::hash<const void *>()(m.get());
+        return h;
+    }
+};
+
+const size_t kMaxSharedStates = 4096;
 const int kStepLimit = 100;
 const int kCancelCheckTokens = 4096;
 
@@ -174,6 +198,8 @@ private:
     std::vector<Operand> ops;
     GState cur;
     std::unordered_map<DeviceColorKey, std::shared_ptr<const ColorState>, DeviceColorHash> deviceColors;
+    std::unordered_map<StateKey, std::shared_ptr<const GraphicsState>, StateKeyHash> states;
+    std::shared_ptr<const GraphicsState> lastState;
     std::vector<GState> stack;
     std::vector<MarkList> markStack;
     fz_matrix tm = fz_identity, tlm = fz_identity;
@@ -247,16 +273,42 @@ private:
         }
         o->streamSet = pending;
         o->contentStream = c;
-        o->marks = markStack.back();
-        o->color = cur.color;
-        o->line = cur.line;
-        o->general = cur.general;
-        o->clip = cur.clip;
+        o->setState(currentState());
         o->updateBounds();
         newObjects.push_back(o.get());
         pending.clear();
         holder->append(std::move(o));
         ++createdInStep;
+    }
+    // The record of the graphics state in force: the one made for an
+    // earlier object in the same state, or a new one. The parts it keeps
+    // alive keep their addresses unique while it is known.
+    std::shared_ptr<const GraphicsState> currentState()
+    {
+        const MarkList &marks = markStack.back();
+        auto same = [&](const GraphicsState &s) {
+            return s.color == cur.color && s.line == cur.line && s.general == cur.general && s.clip == cur.clip
+                   && s.marks == marks;
+        };
+        if (lastState && same(*lastState))
+            return lastState;
+        StateKey key {{cur.color.get(), cur.line.get(), cur.general.get(), cur.clip.get()}, marks};
+        auto it = states.find(key);
+        if (it != states.end()) {
+            lastState = it->second;
+            return lastState;
+        }
+        auto made = std::make_shared<GraphicsState>();
+        made->color = cur.color;
+        made->line = cur.line;
+        made->general = cur.general;
+        made->clip = cur.clip;
+        made->marks = marks;
+        if (states.size() >= kMaxSharedStates)
+            states.clear();
+        states.emplace(std::move(key), made);
+        lastState = made;
+        return lastState;
     }
     // Opens a marked-content sequence: the objects inside carry the mark.
     void beginMark(std::shared_ptr<MarkItem> item)
@@ -689,7 +741,7 @@ void Parser::finishText(std::unique_ptr<TextObject> t, const fz_matrix &after)
     t->ctm = cur.ctm;
     t->layout();
     if (clipOnlyDepth > 0) {
-        t->clip = cur.clip;
+        t->setState(currentState());
         textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
     } else {
         if (ts.renderMode >= 4 && ts.renderMode <= 7)

@@ -401,13 +401,17 @@ void TestContentObjects::sharedStatesCopiedOnEdit()
     FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0);
     QVERIFY(FPDFPageObj_SetFillColor(first, 255, 0, 0, 255));
     QVERIFY(FPDFPageObj_SetStrokeWidth(first, 3));
+    QVERIFY(FPDFPageObj_AddMark(first, "Span"));
     QVERIFY(check(0, 255, 0, 3));
     QVERIFY(check(1, 128, 128, 1));
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 1)), 0);
     QVERIFY(regenerateAll(page.get()));
     VyPDFPage_ReloadObjects(page.get());
     QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
     QVERIFY(check(0, 255, 0, 3));
     QVERIFY(check(1, 128, 128, 1));
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 0)), 1);
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 1)), 0);
 }
 
 void TestContentObjects::movePage_data()
