@@ -20,7 +20,7 @@ static const std::shared_ptr<const GraphicsState> &sharedDefault()
     return s;
 }
 
-PageObject::PageObject(Type t) : m_state(sharedDefault()), m_type(t) { }
+PageObject::PageObject(Type t) : m_type(t), m_state(sharedDefault()) { }
 
 PageObject::~PageObject() = default;
 

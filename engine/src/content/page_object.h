@@ -17,7 +17,7 @@ class Holder;
 class PageObject
 {
 public:
-    enum Type { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
+    enum Type : uint8_t { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
     explicit PageObject(Type t);
     virtual ~PageObject();
     Type type() const { return m_type; }
@@ -42,6 +42,10 @@ public:
     MarkList &mutableMarks() { return ownRecord().marks; }
     void setClip(std::shared_ptr<const ClipPath> c) { ownRecord().clip = std::move(c); }
 
+private:
+    Type m_type; // with the flags below, in one word
+
+public:
     bool dirty = false; // set through markDirty()
     bool listedDirty = false; // in the owner's list of changed objects
     int contentStream = -1;
@@ -63,7 +67,6 @@ protected:
 private:
     GraphicsState &ownRecord() { return ownState(m_state); }
     std::shared_ptr<const GraphicsState> m_state;
-    Type m_type;
 };
 
 } // namespace content
