@@ -152,6 +152,14 @@ void TestContentFidelity::regenerationMovesNothing_data()
                     "/Span BMC 2 w 0 0 1 RG 40 40 50 50 re S EMC 50 50 20 20 re S q 60 60 90 90 re W n 0.5 g "
                     "55 55 80 80 re f Q 0.5 g 150 150 30 30 re f",
                     "<< >>");
+    // Numbers, names and operators in every spelling the lexer accepts:
+    // the parser's own reading of the common ones must agree with it.
+    QTest::newRow("numbers and names in every spelling")
+            << page("q 2. 0 0 2.0 -.5 .25 cm 0 .5 1 rg 5 5 40.5 -.0 re f Q 0 0 1 rg 10 60 m 090 60 l --5 +50 l h f "
+                    "% a comment 1 0 0 rg 0 0 200 200 re f\n1 0 0 rg 120 120 m 1.20 150 l 190 190 l 120 190 l f "
+                    "0.5 g 123456789.5 -123456789.5 m 1234567890 2 m 50 150 30 30 re f /Re#64 BMC 0 1 0 rg 150 20 20 "
+                    "20 re f EMC 0 0.0000001 1 rg 150 60.25\t20\r20 re\nf",
+                    "<< >>");
     QTest::newRow("text state carried between text objects")
             << page("BT /F1 20 Tf 2 Tc 10 10 Td (Ab) Tj 0 30 Td (Cd) Tj 4 Tc 0 30 Td (Ef) Tj 1 Tr 0 30 Td (Gh) Tj ET "
                     "q 2 0 0 2 0 0 cm BT /F1 10 Tf 2 Tr 5 70 Td (Ij) Tj ET Q BT 10 170 Td (Kl) Tj ET "
