@@ -130,6 +130,17 @@ private:
     // force in w are left out; with note set, w learns the new ones.
     bool textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm, WrittenState *w, bool note);
 
+    // The names under which the holder's resources list objects of one
+    // kind, by object and by object number.
+    struct ResourceIndex
+    {
+        pdf_obj *resources = nullptr; // the dictionary it was made from
+        std::map<pdf_obj *, std::string> byObject;
+        std::map<int, std::string> byNumber;
+    };
+    std::map<std::string, ResourceIndex> m_resourceIndex;
+    const ResourceIndex &resourceIndex(const char *type);
+
     pdf_obj *resourcesDict(bool create);
     void ownFormResources();
     bool findResourceName(pdf_obj *obj, const char *type, std::string *name);

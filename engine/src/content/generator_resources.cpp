@@ -154,19 +154,25 @@ void Generator::ownFormResources()
         holder->resources = std::move(ref);
 }
 
-bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *name)
+const Generator::ResourceIndex &Generator::resourceIndex(const char *type)
 {
     pdf_obj *res = holder->resources.get();
-    if (!obj || !res)
-        return false;
-    int num = objNum(ctx, obj);
+    auto it = m_resourceIndex.find(type);
+    if (it != m_resourceIndex.end() && it->second.resources == res)
+        return it->second;
+    // The names of one kind of resource, made once per writing: the first
+    // name in name order under which each object (and object number) is
+    // listed.
+    ResourceIndex index;
+    index.resources = res;
     std::vector<std::pair<std::string, pdf_obj *>> entries;
     pdf_obj *sub = nullptr;
     int n = 0;
-    guarded(ctx, [&] {
-        sub = pdf_dict_gets(ctx, res, type);
-        n = pdf_is_dict(ctx, sub) ? pdf_dict_len(ctx, sub) : 0;
-    });
+    if (res)
+        guarded(ctx, [&] {
+            sub = pdf_dict_gets(ctx, res, type);
+            n = pdf_is_dict(ctx, sub) ? pdf_dict_len(ctx, sub) : 0;
+        });
     for (int i = 0; i < n; ++i) {
         pdf_obj *k = nullptr;
         pdf_obj *v = nullptr;
@@ -182,12 +188,28 @@ bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *na
                   return a.first < b.first;
               });
     for (const auto &e : entries) {
-        if (e.second == obj || (num > 0 && pdf_is_indirect(ctx, e.second) && pdf_to_num(ctx, e.second) == num)) {
-            *name = e.first;
-            return true;
-        }
+        index.byObject.emplace(e.second, e.first);
+        if (pdf_is_indirect(ctx, e.second))
+            index.byNumber.emplace(pdf_to_num(ctx, e.second), e.first);
     }
-    return false;
+    return m_resourceIndex[type] = std::move(index);
+}
+
+bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *name)
+{
+    if (!obj || !holder->resources)
+        return false;
+    const ResourceIndex &index = resourceIndex(type);
+    const int num = objNum(ctx, obj);
+    auto byObject = index.byObject.find(obj);
+    auto byNumber = num > 0 ? index.byNumber.find(num) : index.byNumber.end();
+    const std::string *found = byObject != index.byObject.end() ? &byObject->second : nullptr;
+    if (byNumber != index.byNumber.end() && (!found || byNumber->second < *found))
+        found = &byNumber->second;
+    if (!found)
+        return false;
+    *name = *found;
+    return true;
 }
 
 std::string Generator::realizeResource(pdf_obj *obj, const char *type)
@@ -223,6 +245,7 @@ std::string Generator::realizeResource(pdf_obj *obj, const char *type)
         else
             pdf_dict_puts_drop(ctx, sub, key, pdf_add_object(ctx, doc, obj));
     });
+    m_resourceIndex.erase(type); // made again with the new name when needed
     return name;
 }
 
