@@ -235,6 +235,8 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VyPageNrCustomRibbonItem(nullptr, this, true);
     if (name == "VyWatermarkCustomRibbonToolButton")
         return new VyWatermarkCustomRibbonToolButton(nullptr, this);
+    if (name == "VySignCustomRibbonToolButton")
+        return new VySignCustomRibbonToolButton(nullptr, this);
     return nullptr;
 }
 

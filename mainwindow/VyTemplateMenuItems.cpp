@@ -15,7 +15,9 @@
 #include "VyMenu.h"
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
+#include "VyPDFSignTemplate.h"
 #include "VyPDFWatermarkTemplateManager.h"
+#include "VySignCommandArguments.h"
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
 
@@ -151,6 +153,15 @@ int userTemplateCount(const VyPDFWatermarkTemplateManager *p_templates)
 }
 
 const char s_iconPath[] = ":img/menu/edit_watermark_text_edit.svg";
+
+// The question before deleting, in the button's words; true for Yes.
+bool confirmDeletion(QWidget *p_button, const QString &p_text)
+{
+    return VyMessageBox::exec(p_button->window(),
+                              QCoreApplication::translate(p_button->metaObject()->className(), "Warning"), p_text,
+                              VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, VyMessageBox::Question)
+           == VyMessageBox::Yes;
+}
 
 } // namespace
 
@@ -314,9 +325,7 @@ void VyWatermarkCustomRibbonToolButton::onDeleteAllWatermarkUserTemplatesActionT
     VyPDFWatermarkTemplateManager *templates = watermarkTemplates();
     if (!qobject_cast<QAction *>(sender()) || !templates)
         return;
-    if (VyMessageBox::exec(window(), tr("Warning"), tr("Are you sure you want to delete all watermark user templates?"),
-                           VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, VyMessageBox::Question)
-        == VyMessageBox::Yes)
+    if (confirmDeletion(this, tr("Are you sure you want to delete all watermark user templates?")))
         templates->removeAllUserTemplates();
 }
 
@@ -339,8 +348,103 @@ void VyWatermarkCustomRibbonToolButton::onDeleteWatermarkUserTemplateClicked()
     const QString name = VyTemplateMenuPanel::templateName(button);
     if (!templates->isUserTemplate(name))
         return;
-    if (VyMessageBox::exec(window(), tr("Warning"), tr("Are you sure you want to delete this watermark user template?"),
-                           VyMessageBox::Yes | VyMessageBox::No | VyMessageBox::Cancel, VyMessageBox::Question)
-        == VyMessageBox::Yes)
+    if (confirmDeletion(this, tr("Are you sure you want to delete this watermark user template?")))
         templates->removeUserTemplate(name);
+}
+
+// ---------------------------------------------------------------------------
+// The sign button
+
+namespace {
+
+VyPDFSignTemplateList *signTemplates()
+{
+    VyApplication *application = VyApplication::instance();
+    return application ? application->signTemplateList() : nullptr;
+}
+
+} // namespace
+
+VySignCustomRibbonToolButton::VySignCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget)
+    : VyRibbonToolButton(p_parent, Small | Large), m_mainWidget(p_mainWidget)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setIcon(loadIcon(QStringLiteral(":img/menu/edit_sign.svg")));
+    setText(tr("Sign"));
+    setToolTip(tr("Sign"));
+    setWhatsThis(tr("Add/edit/manage signs and templates."));
+    applyWidgetTooltipTable(this, QKeySequence());
+    auto *menu = new VyMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, &VySignCustomRibbonToolButton::onSignTemplatesMenuAboutToShow);
+    setMenu(menu);
+}
+
+void VySignCustomRibbonToolButton::onSignTemplatesMenuAboutToShow()
+{
+    auto *menu = qobject_cast<QMenu *>(sender());
+    VyPDFSignTemplateList *templates = signTemplates();
+    if (!menu)
+        return;
+    static const char *const icons[] = {":img/sign_edit/sign_from_image.svg", ":img/sign_edit/sign_from_text.svg",
+                                        ":img/sign_edit/sign_from_vector.svg"};
+    VyTemplateMenuPanel panel(menu);
+    panel.addHeading(tr("Templates:"));
+    panel.addRule();
+    const int count = templates ? templates->count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const VyPDFSignTemplate *entry = templates->at(i);
+        const int type = qBound(0, entry->type(), 2);
+        QToolButton *remove = nullptr;
+        QToolButton *button = panel.addTemplateRow(entry->name(), QString::fromLatin1(icons[type]), tr("Add"),
+                                                   tr("Add this sign template to the document."),
+                                                   tr("Delete this sign template from the list."), &remove);
+        connect(button, &QToolButton::clicked, this, &VySignCustomRibbonToolButton::onSignTemplateClicked);
+        connect(remove, &QToolButton::clicked, this, &VySignCustomRibbonToolButton::onDeleteSignTemplateClicked);
+    }
+    panel.addRule();
+    // The program has no sign template editor to open: "New" stays
+    // disabled rather than doing nothing.
+    QAction *add = panel.addToolAction(QStringLiteral(":img/misc/plus.svg"), tr("New"),
+                                       tr("Create a new sign template."), false);
+    connect(add, &QAction::triggered, this, &VySignCustomRibbonToolButton::onCreateNewSignTemplateActionTriggered);
+    QAction *clear = panel.addToolAction(QStringLiteral(":img/misc/delete.svg"), tr("Clear"),
+                                         tr("Deletes all sign templates from the list."), count > 0);
+    connect(clear, &QAction::triggered, this, &VySignCustomRibbonToolButton::onDeleteAllSignTemplatesActionTriggered);
+    panel.finish();
+}
+
+void VySignCustomRibbonToolButton::onCreateNewSignTemplateActionTriggered()
+{
+    // Nothing to open: see onSignTemplatesMenuAboutToShow.
+}
+
+void VySignCustomRibbonToolButton::onDeleteAllSignTemplatesActionTriggered()
+{
+    VyPDFSignTemplateList *templates = signTemplates();
+    if (qobject_cast<QAction *>(sender()) && templates
+        && confirmDeletion(this, tr("Are you sure you want to delete all sign templates?")))
+        templates->clear();
+}
+
+void VySignCustomRibbonToolButton::onSignTemplateClicked()
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    if (!button || !m_mainWidget)
+        return;
+    VyAddSignTemplateToDocumentArguments arguments;
+    arguments.templateName = VyTemplateMenuPanel::templateName(button);
+    m_mainWidget->commandManager()->executeCommand(VyCommandId::AddSignTemplateToDocument, &arguments, nullptr);
+    if (menu())
+        menu()->close();
+}
+
+void VySignCustomRibbonToolButton::onDeleteSignTemplateClicked()
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    VyPDFSignTemplateList *templates = signTemplates();
+    if (!button || !templates)
+        return;
+    const QString name = VyTemplateMenuPanel::templateName(button);
+    if (templates->contains(name) && confirmDeletion(this, tr("Are you sure you want to delete this sign template?")))
+        templates->remove(name);
 }

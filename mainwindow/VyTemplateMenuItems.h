@@ -89,3 +89,26 @@ private:
     QPointer<VyMainWidget> m_mainWidget;
     QMenu *m_templatesMenu = nullptr;
 };
+
+// The "Sign" button of the edit tab: its menu lists the user's sign
+// templates; a click places one on the current page (command 204400), and
+// templates are deleted one by one or all at once.
+class VySignCustomRibbonToolButton : public VyRibbonToolButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxTemplates = 20;
+
+    VySignCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget);
+
+public slots:
+    void onSignTemplatesMenuAboutToShow();
+    void onCreateNewSignTemplateActionTriggered();
+    void onDeleteAllSignTemplatesActionTriggered();
+    void onSignTemplateClicked();
+    void onDeleteSignTemplateClicked();
+
+private:
+    QPointer<VyMainWidget> m_mainWidget;
+};

@@ -2,7 +2,9 @@
 // template panel's rows and tool bar, a template click that adds a
 // watermark to the document's data and pages, "New" keeping the current
 // watermark under a name asked for (refusing a name in use, doing nothing
-// once the document is gone), and deleting user templates.
+// once the document is gone), and deleting user templates. The sign
+// button: its panel over the sign template list, a click that asks the
+// add-sign command for the template, deleting one or all.
 #include "../interaction/VyInteractionTestUtil.h"
 
 #include "VyApplication.h"
@@ -10,7 +12,9 @@
 #include "VyCommandId.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocumentPrivateData.h"
+#include "VyPDFSignTemplate.h"
 #include "VyPDFTextLayout.h"
+#include "VySignCommandArguments.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VyTemplateMenuItems.h"
 #include "VyTestModalAnswers.h"
@@ -23,6 +27,7 @@
 #include <fpdf_pageobj.h>
 #include <vypdf_content.h>
 
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -78,12 +83,13 @@ struct Panel
     QList<QToolButton *> templates;
     QList<QToolButton *> deletes;
     QStringList headings;
+    QList<int> ruleRows;
     QAction *add = nullptr;
     QAction *clear = nullptr;
 
-    explicit Panel(VyWatermarkCustomRibbonToolButton *p_button)
+    explicit Panel(VyWatermarkCustomRibbonToolButton *p_button) : Panel(p_button->templatesMenu()) { }
+    explicit Panel(QMenu *submenu)
     {
-        QMenu *submenu = p_button->templatesMenu();
         emit submenu->aboutToShow();
         const QList<QAction *> actions = submenu->actions();
         auto *content = actions.size() == 1 ? qobject_cast<QWidgetAction *>(actions.first()) : nullptr;
@@ -97,6 +103,14 @@ struct Panel
         }
         for (QLabel *label : widget->findChildren<QLabel *>())
             headings << label->text();
+        auto *grid = widget->findChild<QGridLayout *>();
+        for (QFrame *frame : widget->findChildren<QFrame *>()) {
+            int row = -1, column, rows, columns;
+            if (frame->frameShape() == QFrame::HLine && grid)
+                grid->getItemPosition(grid->indexOf(frame), &row, &column, &rows, &columns);
+            if (row >= 0)
+                ruleRows << row;
+        }
         QToolBar *bar = widget->findChild<QToolBar *>();
         if (bar && bar->actions().size() == 2) {
             add = bar->actions().at(0);
@@ -119,9 +133,26 @@ struct Panel
     }
 };
 
+// Stands in for the add-sign command: keeps the names it was asked to place.
+class SignRecorder : public VyCommand
+{
+public:
+    explicit SignRecorder(VyCommandContext *p_context)
+        : VyCommand(VyCommandId::AddSignTemplateToDocument, p_context) { }
+    QStringList placed;
+
+protected:
+    int doExecute() override
+    {
+        auto *arguments = dynamic_cast<VyAddSignTemplateToDocumentArguments *>(this->arguments());
+        placed << (arguments ? arguments->templateName : QStringLiteral("(no record)"));
+        return 0;
+    }
+};
+
 } // namespace
 
-class TestWatermarkButton : public QObject
+class TestTemplateMenuItems : public QObject
 {
     Q_OBJECT
 
@@ -129,6 +160,8 @@ private:
     QTemporaryDir m_dir;
     VyMainWidget *m_widget = nullptr;
     VyPDFWatermarkTemplateManager *m_templates = nullptr;
+    VyPDFSignTemplateList *m_signs = nullptr;
+    SignRecorder *m_signRecorder = nullptr;
 
     QString storePath() const { return m_dir.filePath("watermark.tmpl"); }
 
@@ -197,7 +230,14 @@ private slots:
                 [store] { return std::make_shared<VyPDFWatermarkTemplateManager>(store); });
         m_templates = VyApplication::instance()->watermarkTemplateManager();
         QVERIFY(m_templates);
+        const QString signs = m_dir.filePath("signs.tmpl");
+        VyApplication::instance()->setSignTemplateListFactory(
+                [signs] { return std::make_shared<VyPDFSignTemplateList>(signs); });
+        m_signs = VyApplication::instance()->signTemplateList();
+        QVERIFY(m_signs);
         m_widget = new VyMainWidget;
+        m_signRecorder = new SignRecorder(m_widget);
+        QVERIFY(m_widget->commandManager()->addCommand(m_signRecorder));
         m_widget->resize(1200, 800);
         m_widget->show();
         QVERIFY(button());
@@ -212,6 +252,7 @@ private slots:
     {
         closeAll();
         m_templates->removeAllUserTemplates();
+        m_signs->clear();
     }
 
     // Three command entries and the templates submenu; the button follows
@@ -377,6 +418,57 @@ private slots:
         panel.deletes.at(1)->click();
     }
 
+    // The sign panel: a row per template with its kind's icon and a delete
+    // button; with none, the heading and two rules, "Clear" disabled. There
+    // is no template editor to open, so "New" stays disabled.
+    void signPanel_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("three kinds") << 3;
+    }
+    void signPanel()
+    {
+        QFETCH(int, count);
+        std::unique_ptr<VyPDFSignTemplate> made[] = {std::make_unique<VyPDFImageSignTemplate>("Picture"),
+                                                     std::make_unique<VyPDFTextSignTemplate>("Typed"),
+                                                     std::make_unique<VyPDFVectorSignTemplate>("Drawn")};
+        for (int i = 0; i < count; ++i)
+            QVERIFY(m_signs->add(made[i]));
+        QVERIFY(open());
+        auto *sign = m_widget->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
+        QVERIFY(sign && sign->isEnabled());
+        QCOMPARE(sign->text(), QString("Sign"));
+        Panel panel(sign->menu());
+        QCOMPARE(panel.headings, QStringList({"Templates:"}));
+        QCOMPARE(panel.ruleRows, QList<int>({1, 2 + count}));
+        QCOMPARE(panel.names(panel.templates), QStringList({"Picture", "Typed", "Drawn"}).mid(0, count));
+        QCOMPARE(panel.names(panel.deletes), panel.names(panel.templates));
+        QVERIFY(panel.add && !panel.add->isEnabled());
+        QCOMPARE(panel.clear->isEnabled(), count > 0);
+        if (count == 0)
+            return;
+        // Each kind its own icon.
+        QList<QImage> icons;
+        for (QToolButton *button : panel.templates)
+            icons << button->icon().pixmap(16).toImage();
+        QVERIFY(icons.at(0) != icons.at(1) && icons.at(1) != icons.at(2) && icons.at(0) != icons.at(2));
+
+        m_signRecorder->placed.clear();
+        panel.templateButton("Typed")->click();
+        QCOMPARE(m_signRecorder->placed, QStringList({"Typed"}));
+
+        vyAnswerMessageBox("Are you sure you want to delete this sign template?", VyMessageBox::Cancel);
+        panel.deletes.at(2)->click();
+        QVERIFY(m_signs->contains("Drawn"));
+        vyAnswerMessageBox("Are you sure you want to delete this sign template?", VyMessageBox::Yes);
+        panel.deletes.at(2)->click();
+        QVERIFY(!m_signs->contains("Drawn"));
+        vyAnswerMessageBox("Are you sure you want to delete all sign templates?", VyMessageBox::Yes);
+        panel.clear->trigger();
+        QCOMPARE(m_signs->count(), 0);
+    }
+
     // The proposed name: the first paragraph's first 32 characters,
     // trimmed; "Unnamed" without text.
     void proposedName_data()
@@ -407,8 +499,8 @@ private slots:
 int main(int argc, char **argv)
 {
     VyApplication app(argc, argv);
-    TestWatermarkButton test;
+    TestTemplateMenuItems test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_vywatermarkbutton.moc"
+#include "tst_vytemplatemenuitems.moc"
