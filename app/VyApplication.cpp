@@ -361,7 +361,8 @@ void VyApplication::setSignTemplateListFactory(std::function<std::shared_ptr<VyP
     m_signTemplateListFactory = std::move(p_factory);
 }
 
-void VyApplication::setStampTemplateManagerFactory(std::function<std::shared_ptr<VyPDFStampTemplateManager>()> p_factory)
+void VyApplication::setStampTemplateManagerFactory(
+        std::function<std::shared_ptr<VyPDFStampTemplateManager>()> p_factory)
 {
     m_stampTemplateManagerFactory = std::move(p_factory);
 }
