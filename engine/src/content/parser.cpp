@@ -349,8 +349,13 @@ private:
         const Operand *o = top(i);
         return o && o->kind == Operand::Name ? o->str : std::string();
     }
-    // Operand i counted from the bottom of the last n operands.
-    float arg(size_t n, size_t i) const { return num(n - 1 - i); }
+    // Number operand i of the operator, counted in the order they were
+    // written: an operator takes its numbers from the first one on, extra
+    // ones are ignored and missing ones read 0, as the renderer reads them.
+    float arg(size_t i) const { return i < numCount ? numbers[i] : 0.f; }
+    static const size_t kMaxNumbers = 32;
+    float numbers[kMaxNumbers];
+    size_t numCount = 0;
 
     // ---- tracking
     void element()
@@ -529,7 +534,7 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
         key.space = uint8_t(space);
         key.n = uint8_t(n);
         for (int i = 0; i < n; ++i)
-            key.comps[i] = arg((size_t)n, (size_t)i);
+            key.comps[i] = arg((size_t)i);
         key.otherSpace = uint8_t(other.space);
         key.otherN = uint8_t(other.n);
         key.otherHasRgb = other.hasRgb;
@@ -548,7 +553,7 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
     c.n = n;
     c.comps.resize((size_t)n);
     for (int i = 0; i < n; ++i)
-        c.comps[(size_t)i] = arg((size_t)n, (size_t)i);
+        c.comps[(size_t)i] = arg((size_t)i);
     fillRgb(c, deviceSpace(ctx, space));
     if (shareable && deviceColors.size() < kMaxSharedColors)
         deviceColors.emplace(key, cur.color);
@@ -662,19 +667,10 @@ void Parser::setColor(bool fill, bool withPattern)
         }
         return;
     }
-    size_t n = 0;
-    while (n < ops.size() && top(n)->kind == Operand::Num)
-        ++n;
-    if (c.space == Color::Other) {
-        size_t want = (size_t)std::max(c.n, 0);
-        if (n > want)
-            n = want;
-    } else if (n > (size_t)c.n) {
-        n = (size_t)c.n;
-    }
+    // The space's components from the first number on.
     c.comps.assign((size_t)std::max(c.n, 0), 0.f);
-    for (size_t i = 0; i < n; ++i)
-        c.comps[i] = num(n - 1 - i);
+    for (size_t i = 0; i < c.comps.size(); ++i)
+        c.comps[i] = arg(i);
     if (c.space == Color::Other) {
         ColorspaceRef cspace;
         pdf_obj *o = c.csObj.get();
@@ -1093,10 +1089,10 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
 void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
 {
     auto is = [kw](const char *s) { return !strcmp(kw, s); };
-    size_t n = 0;
-    while (n < ops.size() && ops[ops.size() - 1 - n].kind == Operand::Num)
-        ++n;
-    (void)n;
+    numCount = 0;
+    for (const Operand &o : ops)
+        if (o.kind == Operand::Num && numCount < kMaxNumbers)
+            numbers[numCount++] = o.num;
     switch (kw[0]) {
     case 'q':
         if (is("q")) {
@@ -1119,15 +1115,15 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'c':
         if (is("cm")) {
             if (ops.size() >= 6) {
-                fz_matrix m = fz_make_matrix(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+                fz_matrix m = fz_make_matrix(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
                 cur.ctm = fz_concat(m, cur.ctm);
             }
             recordCTM();
         } else if (is("c")) {
             for (int i = 0; i < 3; ++i) {
                 PathPoint p;
-                p.x = arg(6, (size_t)i * 2);
-                p.y = arg(6, (size_t)i * 2 + 1);
+                p.x = arg((size_t)i * 2);
+                p.y = arg((size_t)i * 2 + 1);
                 p.kind = PathPoint::Bezier;
                 curPath.pts.push_back(p);
             }
@@ -1137,19 +1133,19 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'w':
         if (is("w"))
-            ownState(cur.line).width = num(0);
+            ownState(cur.line).width = arg(0);
         break;
     case 'J':
         if (is("J"))
-            ownState(cur.line).cap = (int)num(0);
+            ownState(cur.line).cap = (int)arg(0);
         break;
     case 'j':
         if (is("j"))
-            ownState(cur.line).join = (int)num(0);
+            ownState(cur.line).join = (int)arg(0);
         break;
     case 'M':
         if (is("M"))
-            ownState(cur.line).miter = num(0);
+            ownState(cur.line).miter = arg(0);
         else if (is("MP")) { }
         break;
     case 'd':
@@ -1166,13 +1162,13 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
                     l.dash.push_back(f);
                 }
             }
-            l.phase = num(0);
+            l.phase = arg(0);
         } else if (is("d0") || is("d1")) {
         }
         break;
     case 'r':
         if (is("re")) {
-            curPath.appendRect(arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3));
+            curPath.appendRect(arg(0), arg(1), arg(2), arg(3));
         } else if (is("rg")) {
             setDeviceColor(true, Color::RGB, 3);
         } else if (is("ri")) {
@@ -1184,7 +1180,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'i':
         if (is("i"))
-            ownState(cur.general).flatness = num(0);
+            ownState(cur.general).flatness = arg(0);
         break;
     case 'g':
         if (is("gs"))
@@ -1233,7 +1229,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'm':
         if (is("m")) {
             PathPoint p;
-            p.x = arg(2, 0), p.y = arg(2, 1), p.kind = PathPoint::Move;
+            p.x = arg(0), p.y = arg(1), p.kind = PathPoint::Move;
             // A move right after a move replaces it.
             if (!curPath.pts.empty() && curPath.pts.back().kind == PathPoint::Move)
                 curPath.pts.back() = p;
@@ -1244,7 +1240,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'l':
         if (is("l")) {
             PathPoint p;
-            p.x = arg(2, 0), p.y = arg(2, 1), p.kind = PathPoint::Line;
+            p.x = arg(0), p.y = arg(1), p.kind = PathPoint::Line;
             curPath.pts.push_back(p);
         }
         break;
@@ -1255,9 +1251,9 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
             if (!curPath.pts.empty())
                 p.x = curPath.pts.back().x, p.y = curPath.pts.back().y;
             curPath.pts.push_back(p);
-            p.x = arg(4, 0), p.y = arg(4, 1);
+            p.x = arg(0), p.y = arg(1);
             curPath.pts.push_back(p);
-            p.x = arg(4, 2), p.y = arg(4, 3);
+            p.x = arg(2), p.y = arg(3);
             curPath.pts.push_back(p);
         }
         break;
@@ -1265,9 +1261,9 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         if (is("y")) {
             PathPoint p;
             p.kind = PathPoint::Bezier;
-            p.x = arg(4, 0), p.y = arg(4, 1);
+            p.x = arg(0), p.y = arg(1);
             curPath.pts.push_back(p);
-            p.x = arg(4, 2), p.y = arg(4, 3);
+            p.x = arg(2), p.y = arg(3);
             curPath.pts.push_back(p);
             curPath.pts.push_back(p);
         }
@@ -1353,35 +1349,35 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'T':
         if (is("Tc"))
-            ownState(cur.text).charSpace = num(0);
+            ownState(cur.text).charSpace = arg(0);
         else if (is("Tw"))
-            ownState(cur.text).wordSpace = num(0);
+            ownState(cur.text).wordSpace = arg(0);
         else if (is("Tz"))
-            ownState(cur.text).horzScale = num(0) / 100;
+            ownState(cur.text).horzScale = arg(0) / 100;
         else if (is("TL"))
-            ownState(cur.text).leading = num(0);
+            ownState(cur.text).leading = arg(0);
         else if (is("Ts"))
-            ownState(cur.text).rise = num(0);
+            ownState(cur.text).rise = arg(0);
         else if (is("Tr"))
-            ownState(cur.text).renderMode = (int)num(0);
+            ownState(cur.text).renderMode = (int)arg(0);
         else if (is("Tf")) {
             std::string fn = name(1);
             pdf_obj *f = resource("Font", fn);
             TextState &t = ownState(cur.text);
-            t.size = num(0);
+            t.size = arg(0);
             t.fontResName = fn;
             t.font = f ? loadFont(ctx, holder, f) : nullptr;
             if (!t.font)
                 t.font = standInFont(ctx, holder);
         } else if (is("Td")) {
-            tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
+            tlm = fz_pre_translate(tlm, arg(0), arg(1));
             tm = tlm;
         } else if (is("TD")) {
-            ownState(cur.text).leading = -arg(2, 1);
-            tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
+            ownState(cur.text).leading = -arg(1);
+            tlm = fz_pre_translate(tlm, arg(0), arg(1));
             tm = tlm;
         } else if (is("Tm")) {
-            tlm = tm = fz_make_matrix(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+            tlm = tm = fz_make_matrix(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
         } else if (is("T*")) {
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
@@ -1407,8 +1403,8 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case '"':
         if (is("\"")) {
             TextState &t = ownState(cur.text);
-            t.wordSpace = num(2);
-            t.charSpace = num(1);
+            t.wordSpace = arg(0);
+            t.charSpace = arg(1);
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
             const Operand *s = top(0);

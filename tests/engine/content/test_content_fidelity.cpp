@@ -160,6 +160,13 @@ void TestContentFidelity::regenerationMovesNothing_data()
                     "0.5 g 123456789.5 -123456789.5 m 1234567890 2 m 50 150 30 30 re f /Re#64 BMC 0 1 0 rg 150 20 20 "
                     "20 re f EMC 0 0.0000001 1 rg 150 60.25\t20\r20 re\nf",
                     "<< >>");
+    // Operators take their numbers from the first one on; extra numbers
+    // are ignored and missing ones read 0, as the renderer reads them.
+    QTest::newRow("operators with more or fewer numbers than they take")
+            << page("0.1 0 0 1 rg 10 10 50 50 re f 0.5 0.5 RG 3 4 w 60 60 m 150 150 l S 0 1 0 0.5 k 20 100 40 40 7 re "
+                    "f 1 0 0 1 rg 100 20 m 190 20 l 190 90 5 l f /CS0 cs 0.9 0.1 0.1 0.7 sc 120 120 30 30 re f "
+                    "BT /F1 20 Tf 3 Tc 5 Tw 2 0 Tr 10 180 Td (A b) Tj 4 1 0 0 TL T* (C) Tj ET",
+                    "<< /ColorSpace << /CS0 /DeviceRGB >> /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
     QTest::newRow("text state carried between text objects")
             << page("BT /F1 20 Tf 2 Tc 10 10 Td (Ab) Tj 0 30 Td (Cd) Tj 4 Tc 0 30 Td (Ef) Tj 1 Tr 0 30 Td (Gh) Tj ET "
                     "q 2 0 0 2 0 0 cm BT /F1 10 Tf 2 Tr 5 70 Td (Ij) Tj ET Q BT 10 170 Td (Kl) Tj ET "
