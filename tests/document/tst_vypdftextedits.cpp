@@ -268,13 +268,21 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     const auto page = doc.page(0);
     page->pageText()->setSelection(9, 20, false);
     QVERIFY(doc.document()->blackenSelectedText());
+    // The black quad covers where the word was.
+    const QColor c = page->render(1.0, 0, nullptr, false, false, false, nullptr).pixelColor(40, 400 - 204);
+    QVERIFY2(c.lightness() < 40, qPrintable(c.name()));
     const QString path = doc.saveCopy("blackened.pdf");
     QVERIFY(!path.isEmpty());
     const QByteArray qdf = qdfOf(path);
-    if (qdf.isEmpty())
-        QSKIP("qpdf is not available");
+    const QString extracted = pdftotextOf(path);
+    if (qdf.isEmpty() || extracted.isEmpty())
+        QSKIP("qpdf or pdftotext is not available");
     QVERIFY(qdf.contains("visible"));
     QVERIFY(!qdf.contains("Confidential"));
+    QVERIFY(extracted.contains(QStringLiteral("visible")));
+    QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
+    const QByteArray problems = qpdfProblems(path);
+    QVERIFY2(problems.isEmpty(), problems.constData());
     // Read back, the page has the word no more.
     VyTextTestDocument again;
     QFile f(path);
@@ -325,6 +333,10 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
     doc.text(0)->setSelection(first, first + 11, false);
     QVERIFY(doc.document()->blackenSelectedText());
     QVERIFY(!doc.pageText(0).contains(QStringLiteral("Confidential")));
+    // The black quad covers the middle of the word.
+    const int middle = formText.indexOf("Confidential") * 6 + 10 + 36;
+    const QColor c = doc.page(0)->render(1.0, 0, nullptr, false, false, false, nullptr).pixelColor(middle, 400 - 204);
+    QVERIFY2(c.lightness() < 40, qPrintable(c.name()));
     const QString path = doc.saveCopy("blackened-form.pdf");
     QVERIFY(!path.isEmpty());
     const QByteArray qdf = qdfOf(path);
