@@ -68,6 +68,19 @@ QString pdftotextOf(const QString &p_path, int p_page = 0)
     return QString::fromUtf8(toolOutput("pdftotext", arguments << p_path << "-"));
 }
 
+// The file encrypted with AES-128 and empty passwords by qpdf; empty
+// when qpdf is not installed or fails.
+QByteArray withAes(const QByteArray &p_bytes)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+    if (QStandardPaths::findExecutable("qpdf").isEmpty() || !VyTestPdfWriter::writeFile(plain, p_bytes)
+        || QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}) != 0)
+        return QByteArray();
+    QFile f(locked);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // What "qpdf --check" finds wrong with the file; empty when it is clean.
 QByteArray qpdfProblems(const QString &p_path)
 {
@@ -315,15 +328,9 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
                 W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
     QByteArray bytes = pdf.build();
     if (encrypted) {
-        QTemporaryDir dir;
-        const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
-        QVERIFY(W::writeFile(plain, bytes));
-        if (QStandardPaths::findExecutable("qpdf").isEmpty())
+        bytes = withAes(bytes);
+        if (bytes.isEmpty())
             QSKIP("qpdf is not available");
-        QCOMPARE(QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}), 0);
-        QFile f(locked);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        bytes = f.readAll();
     }
     VyTextTestDocument doc;
     doc.open(bytes);
@@ -360,15 +367,17 @@ void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm_data()
     QTest::addColumn<int>("leftOnPageOne"); // uses of the word page 1 keeps
     QTest::addColumn<bool>("onPageTwo"); // as pdftotext reads it, appearances included
     QTest::addColumn<bool>("inFile"); // the word stays in the file (the form was copied)
-    QTest::newRow("two pages") << int(TwoPages) << false << 0 << true << true;
-    QTest::newRow("twice on the page, one covered") << int(TwiceOnOnePage) << false << 1 << false << true;
-    QTest::newRow("twice on the page, both covered") << int(TwiceOnOnePage) << true << 0 << false << false;
-    QTest::newRow("nested, outer on two pages") << int(NestedOnTwoPages) << false << 0 << true << true;
-    QTest::newRow("nested, inner also on page 2") << int(InnerAlsoOnPageTwo) << false << 0 << true << true;
-    QTest::newRow("an appearance draws it") << int(ByAnAppearance) << false << 0 << true << true;
+    QTest::addColumn<bool>("encrypted"); // the file encrypted with AES
+    QTest::newRow("two pages") << int(TwoPages) << false << 0 << true << true << false;
+    QTest::newRow("twice on the page, one covered") << int(TwiceOnOnePage) << false << 1 << false << true << false;
+    QTest::newRow("twice on the page, both covered") << int(TwiceOnOnePage) << true << 0 << false << false << false;
+    QTest::newRow("nested, outer on two pages") << int(NestedOnTwoPages) << false << 0 << true << true << false;
+    QTest::newRow("nested, inner also on page 2") << int(InnerAlsoOnPageTwo) << false << 0 << true << true << false;
+    QTest::newRow("an appearance draws it") << int(ByAnAppearance) << false << 0 << true << true << false;
     // Drawn once: edited where it is, no copy keeps the word.
-    QTest::newRow("once, resources shared") << int(OnceWithSharedResources) << false << 0 << false << false;
-    QTest::newRow("once") << int(Once) << false << 0 << false << false;
+    QTest::newRow("once, resources shared") << int(OnceWithSharedResources) << false << 0 << false << false << false;
+    QTest::newRow("once") << int(Once) << false << 0 << false << false << false;
+    QTest::newRow("two pages, AES") << int(TwoPages) << false << 0 << true << true << true;
 }
 
 void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm()
@@ -378,8 +387,15 @@ void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm()
     QFETCH(int, leftOnPageOne);
     QFETCH(bool, onPageTwo);
     QFETCH(bool, inFile);
+    QFETCH(bool, encrypted);
+    QByteArray bytes = sharedFormFixture(FormUse(use));
+    if (encrypted) {
+        bytes = withAes(bytes);
+        if (bytes.isEmpty())
+            QSKIP("qpdf is not available");
+    }
     VyTextTestDocument doc;
-    doc.open(sharedFormFixture(FormUse(use)));
+    doc.open(bytes);
     const QString word = QStringLiteral("Secret");
     const QString before = doc.pageText(0);
     const int first = before.indexOf(word);
