@@ -81,6 +81,20 @@ QByteArray withAes(const QByteArray &p_bytes)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Opens the file in p_doc, encrypted with AES first when p_encrypted
+// (false when that cannot be done), and gives where p_word begins in the
+// text of page 1 (-1 when it is missing).
+bool openFixture(VyTextTestDocument &p_doc, const QByteArray &p_bytes, bool p_encrypted, const QString &p_word,
+                 int *p_first)
+{
+    const QByteArray bytes = p_encrypted ? withAes(p_bytes) : p_bytes;
+    if (bytes.isEmpty())
+        return false;
+    p_doc.open(bytes);
+    *p_first = p_doc.pageText(0).indexOf(p_word);
+    return true;
+}
+
 // What "qpdf --check" finds wrong with the file; empty when it is clean.
 QByteArray qpdfProblems(const QString &p_path)
 {
@@ -298,9 +312,7 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     QVERIFY2(problems.isEmpty(), problems.constData());
     // Read back, the page has the word no more.
     VyTextTestDocument again;
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    again.open(f.readAll());
+    again.openFile(path);
     QVERIFY(!again.pageText(0).contains("Confidential"));
     QVERIFY(again.pageText(0).contains("visible"));
 }
@@ -326,17 +338,11 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
     pdf.addPage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> /XObject << /Fm1 "
                         + W::ref(form) + " >> >>",
                 W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
-    QByteArray bytes = pdf.build();
-    if (encrypted) {
-        bytes = withAes(bytes);
-        if (bytes.isEmpty())
-            QSKIP("qpdf is not available");
-    }
     VyTextTestDocument doc;
-    doc.open(bytes);
-    const QString before = doc.pageText(0);
-    const int first = before.indexOf(QStringLiteral("Confidential"));
-    QVERIFY2(first > 0, qPrintable(before));
+    int first = -1;
+    if (!openFixture(doc, pdf.build(), encrypted, QStringLiteral("Confidential"), &first))
+        QSKIP("qpdf is not available");
+    QVERIFY2(first > 0, qPrintable(doc.pageText(0)));
     doc.text(0)->setSelection(first, first + 11, false);
     QVERIFY(doc.document()->blackenSelectedText());
     QVERIFY(!doc.pageText(0).contains(QStringLiteral("Confidential")));
@@ -388,17 +394,12 @@ void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm()
     QFETCH(bool, onPageTwo);
     QFETCH(bool, inFile);
     QFETCH(bool, encrypted);
-    QByteArray bytes = sharedFormFixture(FormUse(use));
-    if (encrypted) {
-        bytes = withAes(bytes);
-        if (bytes.isEmpty())
-            QSKIP("qpdf is not available");
-    }
-    VyTextTestDocument doc;
-    doc.open(bytes);
     const QString word = QStringLiteral("Secret");
+    VyTextTestDocument doc;
+    int first = -1;
+    if (!openFixture(doc, sharedFormFixture(FormUse(use)), encrypted, word, &first))
+        QSKIP("qpdf is not available");
     const QString before = doc.pageText(0);
-    const int first = before.indexOf(word);
     QVERIFY2(first > 0, qPrintable(before));
     QList<VyPDFCharRange> ranges {{first, first + int(word.size()) - 1}};
     const int second = before.indexOf(word, first + 1);
@@ -433,9 +434,7 @@ void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm()
     QVERIFY2(problems.isEmpty(), problems.constData());
     // Read back, the pages show the same.
     VyTextTestDocument again;
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    again.open(f.readAll());
+    again.openFile(path);
     QCOMPARE(again.pageText(0).count(word), leftOnPageOne);
     QCOMPARE(again.pageText(1).contains(word), inPageTwoContent);
 }
