@@ -7,10 +7,12 @@
 #include "core/scoped.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vy {
@@ -20,9 +22,10 @@ namespace {
 
 // Forms drawing forms are followed to this depth; deeper counts as drawn.
 constexpr int kMaxDepth = 32;
-// Objects one reference walk visits at most; a larger graph counts as
-// reaching the form.
+// Objects one reference walk visits at most, and contents read at most in
+// one search; beyond either the form counts as drawn.
 constexpr size_t kMaxWalk = 200000;
+constexpr int kMaxContents = 20000;
 
 // Runs a protected block; false on a MuPDF error or a C++ exception.
 template<typename F>
@@ -68,20 +71,29 @@ private:
     fz_context *m_ctx;
     pdf_document *m_doc;
     int m_form;
-    std::unordered_map<int, bool> m_reach; // by object number of the root
-    std::unordered_map<int, bool> m_draws; // forms with resources of their own
+    // Answers by the object itself (indirect objects resolved), and by the
+    // form with the resources it is drawn with.
+    std::unordered_map<pdf_obj *, bool> m_reach;
+    std::map<std::pair<pdf_obj *, pdf_obj *>, bool> m_draws;
+    int m_contentsRead = 0;
 };
+
+// The object a reference stands for (the object itself when direct).
+pdf_obj *resolved(fz_context *ctx, pdf_obj *o)
+{
+    pdf_obj *r = nullptr;
+    step(ctx, [&] { r = pdf_resolve_indirect(ctx, o); });
+    return r;
+}
 
 bool FormUsers::reaches(pdf_obj *root)
 {
-    const int rootNum = numberOf(m_ctx, root);
-    if (rootNum == m_form)
+    if (numberOf(m_ctx, root) == m_form)
         return true;
-    if (rootNum > 0) {
-        const auto it = m_reach.find(rootNum);
-        if (it != m_reach.end())
-            return it->second;
-    }
+    pdf_obj *key = resolved(m_ctx, root);
+    const auto it = m_reach.find(key);
+    if (it != m_reach.end())
+        return it->second;
     // A walk of its own for each root: a result memorised in the middle of
     // a cycle could be wrong.
     std::vector<pdf_obj *> stack {root};
@@ -104,11 +116,11 @@ bool FormUsers::reaches(pdf_obj *root)
             continue;
         int kind = 0; // 1 dictionary, 2 array
         int n = 0;
-        pdf_obj *resolved = nullptr;
+        pdf_obj *value = nullptr;
         if (!step(m_ctx, [&] {
-                resolved = pdf_resolve_indirect(m_ctx, o);
-                kind = pdf_is_dict(m_ctx, resolved) ? 1 : pdf_is_array(m_ctx, resolved) ? 2 : 0;
-                n = kind == 1 ? pdf_dict_len(m_ctx, resolved) : kind == 2 ? pdf_array_len(m_ctx, resolved) : 0;
+                value = pdf_resolve_indirect(m_ctx, o);
+                kind = pdf_is_dict(m_ctx, value) ? 1 : pdf_is_array(m_ctx, value) ? 2 : 0;
+                n = kind == 1 ? pdf_dict_len(m_ctx, value) : kind == 2 ? pdf_array_len(m_ctx, value) : 0;
             })) {
             found = true;
             break;
@@ -117,20 +129,19 @@ bool FormUsers::reaches(pdf_obj *root)
             pdf_obj *child = nullptr;
             step(m_ctx, [&] {
                 if (kind == 2) {
-                    child = pdf_array_get(m_ctx, resolved, i);
+                    child = pdf_array_get(m_ctx, value, i);
                     return;
                 }
                 // Up the page tree or to an annotation's page leads away.
-                pdf_obj *key = pdf_dict_get_key(m_ctx, resolved, i);
-                if (!pdf_name_eq(m_ctx, key, PDF_NAME(Parent)) && !pdf_name_eq(m_ctx, key, PDF_NAME(P)))
-                    child = pdf_dict_get_val(m_ctx, resolved, i);
+                pdf_obj *name = pdf_dict_get_key(m_ctx, value, i);
+                if (!pdf_name_eq(m_ctx, name, PDF_NAME(Parent)) && !pdf_name_eq(m_ctx, name, PDF_NAME(P)))
+                    child = pdf_dict_get_val(m_ctx, value, i);
             });
             if (child)
                 stack.push_back(child);
         }
     }
-    if (rootNum > 0)
-        m_reach[rootNum] = found;
+    m_reach[key] = found;
     return found;
 }
 
@@ -247,7 +258,7 @@ bool FormUsers::draws(pdf_obj *content, pdf_obj *res, int depth)
     if (direct.empty() && through.empty())
         return false;
     std::set<std::string> painted;
-    if (!paintedNames(content, painted))
+    if (++m_contentsRead > kMaxContents || !paintedNames(content, painted))
         return true;
     for (const std::string &name : direct)
         if (painted.count(name))
@@ -264,20 +275,18 @@ bool FormUsers::draws(pdf_obj *content, pdf_obj *res, int depth)
             return true;
         if (!form)
             continue;
-        // A form without resources of its own uses those of its caller:
-        // its answer holds only for this caller.
-        const int num = own ? numberOf(m_ctx, entry.second) : 0;
-        const auto known = num > 0 ? m_draws.find(num) : m_draws.end();
+        // A form without resources of its own uses those of its caller.
+        pdf_obj *formRes = own ? own : res;
+        const auto key = std::make_pair(resolved(m_ctx, entry.second), resolved(m_ctx, formRes));
+        const auto known = m_draws.find(key);
         if (known != m_draws.end()) {
             if (known->second)
                 return true;
             continue;
         }
-        if (num > 0)
-            m_draws[num] = false; // a form drawing itself ends here
-        const bool drawn = draws(entry.second, own ? own : res, depth + 1);
-        if (num > 0)
-            m_draws[num] = drawn;
+        m_draws[key] = false; // a form drawing itself ends here
+        const bool drawn = draws(entry.second, formRes, depth + 1);
+        m_draws[key] = drawn;
         if (drawn)
             return true;
     }
