@@ -112,6 +112,7 @@ enum FormUse {
     TwiceOnOnePage, // twice by page 1, the second use lower
     NestedOnTwoPages, // by a form that pages 1 and 2 draw
     InnerAlsoOnPageTwo, // by a form page 1 draws, and by page 2 itself
+    ByAFormOnPageTwo, // by page 1 itself, and by a form page 2 draws
     ByAnAppearance, // by page 1 and by an annotation appearance on page 2
     OnceWithSharedResources, // by page 1 alone, its resources shared with page 2
     Once, // by page 1 alone
@@ -127,14 +128,16 @@ QByteArray sharedFormFixture(FormUse p_use)
     const int secret =
             pdf.addStream(W::text(10, 200, 12, "Secret"), formEntries + W::fontResources({W::type1Font()}), W::Flate);
     int drawn = secret;
-    if (p_use == NestedOnTwoPages || p_use == InnerAlsoOnPageTwo)
+    if (p_use == NestedOnTwoPages || p_use == InnerAlsoOnPageTwo || p_use == ByAFormOnPageTwo)
         drawn = pdf.addStream("q /Fi Do Q", formEntries + "<< /XObject << /Fi " + W::ref(secret) + " >> >>");
     const QByteArray font = "/Font << /F1 " + W::type1Font() + " >>";
-    const QByteArray pageOne = W::text(10, 300, 12, "visible") + "q /Fm1 Do Q"
+    const QByteArray pageOne = W::text(10, 300, 12, "visible")
+                               + (p_use == ByAFormOnPageTwo ? "q /Fm2 Do Q" : "q /Fm1 Do Q")
                                + (p_use == TwiceOnOnePage ? QByteArray(" q 1 0 0 1 0 -100 cm /Fm1 Do Q") : "");
-    const QByteArray pageTwoDraws = p_use == TwoPages || p_use == NestedOnTwoPages ? " q /Fm1 Do Q"
-                                    : p_use == InnerAlsoOnPageTwo                  ? " q /Fm2 Do Q"
-                                                                                   : "";
+    const QByteArray pageTwoDraws = p_use == TwoPages || p_use == NestedOnTwoPages || p_use == ByAFormOnPageTwo
+                                            ? " q /Fm1 Do Q"
+                                    : p_use == InnerAlsoOnPageTwo ? " q /Fm2 Do Q"
+                                                                  : "";
     const QByteArray xobjects = "/XObject << /Fm1 " + W::ref(drawn) + " /Fm2 " + W::ref(secret) + " >>";
     if (p_use == OnceWithSharedResources) {
         const int resources = pdf.add("<< " + font + ' ' + xobjects + " >>");
@@ -379,6 +382,7 @@ void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm_data()
     QTest::newRow("twice on the page, both covered") << int(TwiceOnOnePage) << true << 0 << false << false << false;
     QTest::newRow("nested, outer on two pages") << int(NestedOnTwoPages) << false << 0 << true << true << false;
     QTest::newRow("nested, inner also on page 2") << int(InnerAlsoOnPageTwo) << false << 0 << true << true << false;
+    QTest::newRow("a form on page 2 draws it") << int(ByAFormOnPageTwo) << false << 0 << true << true << false;
     QTest::newRow("an appearance draws it") << int(ByAnAppearance) << false << 0 << true << true << false;
     // Drawn once: edited where it is, no copy keeps the word.
     QTest::newRow("once, resources shared") << int(OnceWithSharedResources) << false << 0 << false << false << false;
