@@ -106,10 +106,7 @@ QString surplus(const QHash<QString, int> &p_a, const QHash<QString, int> &p_b, 
 //   only stands in for it;
 // - characters without Unicode: they are left on the page as they were,
 //   between the rebuilt ones;
-// - text turned by a right angle: the text page leaves out a lone space
-//   object of such text, and the rebuilt box writes the spaces whose
-//   spacing differs from their neighbours' as objects of their own;
-// - a face whose widths are more than 1.6 times wider or narrower than
+// - a face whose widths are more than twice as wide or narrow as
 //   the font's (median over the characters): found by name only, its
 //   glyphs overlap or leave gaps the text page reads as breaks;
 // - glyphs drawn over equal glyphs (a bold look made by overprinting):
@@ -129,8 +126,6 @@ QString exclusion(const VyTextEditsGenerationReport &p_report, const VyTextTestD
     reader.generate();
     QVector<double> widthRatios;
     for (const VyTextEditLine &line : reader.lines()) {
-        if (std::abs(std::remainder(line.angle, 180.0)) > 89.0)
-            return QStringLiteral("text turned by a right angle (a lone space of it does not read)");
         for (const VyTextEditRun &run : line.runs) {
             if (run.code != 32 && run.advance > 0.0 && run.sourceAdvance > 0.0)
                 widthRatios.append(run.sourceAdvance / run.advance);
@@ -139,7 +134,7 @@ QString exclusion(const VyTextEditsGenerationReport &p_report, const VyTextTestD
     if (!widthRatios.isEmpty()) {
         std::nth_element(widthRatios.begin(), widthRatios.begin() + widthRatios.size() / 2, widthRatios.end());
         const double ratio = widthRatios.at(widthRatios.size() / 2);
-        if (ratio > 1.6 || ratio < 1 / 1.6)
+        if (ratio > 2.0 || ratio < 0.5)
             return QStringLiteral("the face found does not fit the font's widths (%1 times)").arg(ratio, 0, 'f', 2);
     }
     VyPDFPageText *text = p_document.text(p_page);
