@@ -27,11 +27,19 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height, bool p_create)
     : QObject(nullptr), m_document(p_document), m_index(p_index)
 {
-    VyPDFEngineLocker locker;
+    // Loading and measuring need the engine lock only shared (the engine
+    // takes the document's own lock); a new page changes the page tree.
+    std::optional<VyPDFEngineLocker> whole;
+    std::optional<VyPDFSharedEngineLocker> shared;
+    if (p_create)
+        whole.emplace();
+    else
+        shared.emplace();
     FPDF_DOCUMENT document = m_document ? m_document->handle() : nullptr;
     bool attempted = false;
     if (document && p_index >= 0) {
@@ -89,7 +97,7 @@ void VyPDFPage::writePrivateData()
 
 void VyPDFPage::loadGeometry()
 {
-    VyPDFEngineLocker locker;
+    VyPDFSharedEngineLocker locker;
     m_widthPt = FPDF_GetPageWidth(m_handle);
     m_heightPt = FPDF_GetPageHeight(m_handle);
     int rotation = 0;
@@ -580,7 +588,15 @@ QSharedPointer<VyPDFDisplayList> VyPDFPage::recordDisplayList(bool p_annotations
                                                               const VyPDFCancelToken *p_cancel) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
-    VyPDFEngineLocker locker;
+    // Without a form environment the page is recorded with the engine lock
+    // shared, beside recordings of other pages and documents on other
+    // threads; the form layer reaches the environment, which needs it whole.
+    std::optional<VyPDFEngineLocker> whole;
+    std::optional<VyPDFSharedEngineLocker> shared;
+    if (p_form)
+        whole.emplace();
+    else
+        shared.emplace();
     // Checked under the lock: a modal loop may have started, or the
     // document may have closed the page, meanwhile.
     if ((!p_ignoreBlock && library->isRenderingBlocked()) || !isLoaded())

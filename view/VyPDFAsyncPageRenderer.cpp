@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -330,12 +331,19 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         finishJob(*state, p_job, p_image, p_list);
     };
 
-    // Recorded under the engine lock, held only for that and never
-    // together with the queue mutex. Holding it across the stop check keeps
-    // the document alive: its destruction takes the same lock.
+    // Recorded holding the engine lock shared (whole for a page with a form
+    // environment), only for that and never together with the queue mutex:
+    // the workers of other views record meanwhile. Holding it across the
+    // stop check keeps the document alive: its destruction takes the lock
+    // whole.
     QSharedPointer<VyPDFDisplayList> list;
     {
-        QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
+        std::optional<VyPDFEngineLocker> whole;
+        std::optional<VyPDFSharedEngineLocker> shared;
+        if (job.formHandle)
+            whole.emplace();
+        else
+            shared.emplace();
         VyPDFDocument *document = m_state->document;
         if (!stopping() && document) {
             QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
