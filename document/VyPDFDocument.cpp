@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <optional>
-
 namespace {
 
 // A4 in points.
@@ -455,12 +453,7 @@ QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
     // Another thread finds and loads the page with the engine lock shared,
     // beside other such threads; this document's thread holds it whole.
     const bool ownThread = QThread::currentThread() == thread();
-    std::optional<VyPDFEngineLocker> whole;
-    std::optional<VyPDFSharedEngineLocker> shared;
-    if (ownThread)
-        whole.emplace();
-    else
-        shared.emplace();
+    const VyPDFEngineLocker locker(ownThread ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
     {
         const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
         if (p_index < 0 || p_index >= m_pages.size())

@@ -146,7 +146,7 @@ public:
     // The page list changes only under the exclusive engine lock, on the
     // document's thread. page() may also be called from another thread (a
     // view's render worker) that holds the engine lock shared
-    // (VyPDFSharedEngineLocker): the slots are then read and filled under
+    // (VyPDFEngineLocker::Shared): the slots are then read and filled under
     // the document's page-list lock, a page loaded there is handed to the
     // document's thread, and sAfterPageLoaded reaches the receivers on the
     // document's thread, afterwards, with the page's index at that time

@@ -5,7 +5,6 @@
 #include <fpdfview.h>
 #include <vypdf_engine.h>
 
-
 VyPDFLibrary *VyPDFLibrary::instance()
 {
     static VyPDFLibrary s_instance;
@@ -339,8 +338,13 @@ void VyPDFLibrary::onModalLoopEnded()
     unblockRendering();
 }
 
-VyPDFEngineLocker::VyPDFEngineLocker() : m_lock(VyPDFLibrary::instance()->engineLock())
+VyPDFEngineLocker::VyPDFEngineLocker(Mode p_mode) : m_lock(VyPDFLibrary::instance()->engineLock()), m_mode(p_mode)
 {
+    if (m_mode == Shared) {
+        if (m_lock)
+            m_lock->lockShared();
+        return;
+    }
     if (m_lock)
         m_lock->lock();
     VyEngine_Lock();
@@ -348,21 +352,14 @@ VyPDFEngineLocker::VyPDFEngineLocker() : m_lock(VyPDFLibrary::instance()->engine
 
 VyPDFEngineLocker::~VyPDFEngineLocker()
 {
+    if (m_mode == Shared) {
+        if (m_lock)
+            m_lock->unlockShared();
+        return;
+    }
     VyEngine_Unlock();
     if (m_lock)
         m_lock->unlock();
-}
-
-VyPDFSharedEngineLocker::VyPDFSharedEngineLocker() : m_lock(VyPDFLibrary::instance()->engineLock())
-{
-    if (m_lock)
-        m_lock->lockShared();
-}
-
-VyPDFSharedEngineLocker::~VyPDFSharedEngineLocker()
-{
-    if (m_lock)
-        m_lock->unlockShared();
 }
 
 VyPDFRenderBlocker::VyPDFRenderBlocker()

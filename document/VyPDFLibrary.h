@@ -16,7 +16,7 @@
 // (VyPDFEngineLocker; recursive), which keeps every other thread out. A
 // thread that only finds, loads, measures and records pages of a document
 // (a view's render worker) holds it shared instead
-// (VyPDFSharedEngineLocker), beside other such threads: the engine then
+// (VyPDFEngineLocker::Shared), beside other such threads: the engine then
 // serialises those calls per document with the document's own lock, and
 // the document model guards its page list with a lock per document. An
 // exclusive request waits for the shared holders to leave and keeps new
@@ -49,7 +49,7 @@ private:
 //
 // Every call sequence into the engine holds the library lock
 // (VyPDFEngineLocker), or, only to find, load, measure and record pages,
-// holds it shared (VyPDFSharedEngineLocker). Before initialize() and after
+// holds it shared (VyPDFEngineLocker::Shared). Before initialize() and after
 // shutdown() the lock pointer is null and such lockers do nothing.
 //
 // The render and pump block counters are raised by the scope guards
@@ -114,36 +114,26 @@ private:
     bool m_initialized = false;
 };
 
-// Holds the engine lock for its lifetime: the library lock exclusively (when
-// it exists) and then the engine's own lock, always in this order. Use it
-// around every sequence of engine calls; a std::lock_guard on
-// VyPDFLibrary::engineLock serialises with it as well.
+// Holds the engine lock for its lifetime. Whole (the default): the library
+// lock exclusively (when it exists) and then the engine's own lock, always
+// in this order; use it around every sequence of engine calls (a
+// std::lock_guard on VyPDFLibrary::engineLock serialises with it as well).
+// Shared: the library lock shared (within a whole hold it adds nothing);
+// under it a thread may only find pages (VyPDFDocument::page), load,
+// measure and record them (VyPDFPage::displayList without a form
+// environment): the engine takes the document's own lock for each of those
+// calls.
 class VyPDFEngineLocker
 {
 public:
-    VyPDFEngineLocker();
+    enum Mode { Whole, Shared };
+    explicit VyPDFEngineLocker(Mode p_mode = Whole);
     ~VyPDFEngineLocker();
     Q_DISABLE_COPY(VyPDFEngineLocker)
 
 private:
     VyPDFLibraryLock *m_lock;
-};
-
-// Holds the library lock shared for its lifetime (within an exclusive hold
-// it adds nothing). Under it a thread may only find pages
-// (VyPDFDocument::page), load, measure and record them
-// (VyPDFPage::displayList without a form environment): the engine takes the
-// document's own lock for each of those calls. Anything else takes
-// VyPDFEngineLocker.
-class VyPDFSharedEngineLocker
-{
-public:
-    VyPDFSharedEngineLocker();
-    ~VyPDFSharedEngineLocker();
-    Q_DISABLE_COPY(VyPDFSharedEngineLocker)
-
-private:
-    VyPDFLibraryLock *m_lock;
+    Mode m_mode;
 };
 
 // Blocks page rendering for its lifetime.

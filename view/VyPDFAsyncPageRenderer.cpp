@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -338,12 +337,7 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
     // whole.
     QSharedPointer<VyPDFDisplayList> list;
     {
-        std::optional<VyPDFEngineLocker> whole;
-        std::optional<VyPDFSharedEngineLocker> shared;
-        if (job.formHandle)
-            whole.emplace();
-        else
-            shared.emplace();
+        const VyPDFEngineLocker locker(job.formHandle ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
         VyPDFDocument *document = m_state->document;
         if (!stopping() && document) {
             QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();

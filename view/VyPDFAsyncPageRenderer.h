@@ -21,10 +21,11 @@ class VyPDFAsyncPageRenderThread;
 // Renders page parts for an asynchronous view renderer. The GUI thread
 // queues jobs; its own worker thread records each job's page (a display
 // list, briefly, holding the engine lock shared, so that the workers of
-// other views record at once) and hands the drawing to the render pool, where the pages of a view are drawn at once on every core, newest
-// first, large ones in bands. Results come back through a queued call, are
-// drawn by the view renderer and kept in a small cache that stands in for
-// pages while a new render is under way. A new group of jobs cancels the
+// other views record at once) and hands the drawing to the render pool,
+// where the pages of a view are drawn at once on every core, newest first,
+// large ones in bands. Results come back through a queued call, are drawn
+// by the view renderer and kept in a small cache that stands in for pages
+// while a new render is under way. A new group of jobs cancels the
 // drawings of the old one (pages scrolled away) at their next drawing
 // operation; drawings of an old group that have not started yet are
 // skipped.

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!lib->engineLock());
         {
             VyPDFEngineLocker locker;
-            VyPDFSharedEngineLocker shared;
+            const VyPDFEngineLocker shared(VyPDFEngineLocker::Shared);
         }
         QVERIFY(lib->initialize());
         QVERIFY(lib->engineLock());
@@ -178,17 +178,13 @@ private slots:
         auto *lib = VyPDFLibrary::instance();
         QVERIFY(lib->initialize());
         VyPDFLibraryLock *lock = lib->engineLock();
-        std::optional<VyPDFEngineLocker> whole;
-        std::optional<VyPDFSharedEngineLocker> shared;
-        if (exclusive)
-            whole.emplace();
-        else
-            shared.emplace();
+        std::optional<VyPDFEngineLocker> held;
+        held.emplace(exclusive ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
         // Taken again in either mode on this thread without waiting; lock()
         // within a shared hold serialises with the other shared holders'
         // such requests instead of waiting for them.
         {
-            VyPDFSharedEngineLocker again;
+            const VyPDFEngineLocker again(VyPDFEngineLocker::Shared);
             const std::lock_guard<VyPDFLibraryLock> inner(*lock);
         }
         bool sharedElsewhere = false, wholeElsewhere = true;
@@ -198,15 +194,14 @@ private slots:
                 lock->unlock();
             if (otherMayShare) {
                 // Would wait for ever if shared holders excluded each other.
-                VyPDFSharedEngineLocker locker;
+                const VyPDFEngineLocker locker(VyPDFEngineLocker::Shared);
                 sharedElsewhere = true;
             }
         });
         other.join();
         QVERIFY(!wholeElsewhere);
         QCOMPARE(sharedElsewhere, otherMayShare);
-        whole.reset();
-        shared.reset();
+        held.reset();
         std::thread free([&] {
             wholeElsewhere = lock->tryLock();
             if (wholeElsewhere)

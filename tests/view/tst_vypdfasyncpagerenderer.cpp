@@ -285,9 +285,9 @@ private slots:
             QSignalSpy firstDone(&firstRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
             QSignalSpy secondDone(&secondRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
             {
-                std::optional<VyPDFSharedEngineLocker> shared;
+                std::optional<VyPDFEngineLocker> shared;
                 if (holdShared) {
-                    shared.emplace();
+                    shared.emplace(VyPDFEngineLocker::Shared);
                 } else {
                     // Pages inserted, loaded and deleted, with the lock
                     // whole and shared, all along the second round.
