@@ -118,6 +118,11 @@ void VyPDFLibraryLock::unlockShared()
         m_free.notify_all();
 }
 
+bool VyPDFLibraryLock::heldSharedOnly()
+{
+    return t_shared > 0 && t_exclusive == 0;
+}
+
 VyPDFLibraryLock *VyPDFLibrary::engineLock() const
 {
     return m_engineLock.get();
@@ -345,9 +350,11 @@ VyPDFEngineLocker::VyPDFEngineLocker(Mode p_mode) : m_lock(VyPDFLibrary::instanc
             m_lock->lockShared();
         return;
     }
+    m_engine = !m_lock || !VyPDFLibraryLock::heldSharedOnly();
     if (m_lock)
         m_lock->lock();
-    VyEngine_Lock();
+    if (m_engine)
+        VyEngine_Lock();
 }
 
 VyPDFEngineLocker::~VyPDFEngineLocker()
@@ -357,7 +364,8 @@ VyPDFEngineLocker::~VyPDFEngineLocker()
             m_lock->unlockShared();
         return;
     }
-    VyEngine_Unlock();
+    if (m_engine)
+        VyEngine_Unlock();
     if (m_lock)
         m_lock->unlock();
 }

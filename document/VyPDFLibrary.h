@@ -34,6 +34,8 @@ public:
     void unlock();
     void lockShared();
     void unlockShared();
+    // This thread holds the lock shared and not exclusively.
+    static bool heldSharedOnly();
 
 private:
     std::mutex m_mutex;
@@ -122,7 +124,10 @@ private:
 // under it a thread may only find pages (VyPDFDocument::page), load,
 // measure and record them (VyPDFPage::displayList without a form
 // environment): the engine takes the document's own lock for each of those
-// calls.
+// calls. Whole on a thread that holds the lock only shared, it serialises
+// with the other such requests and leaves the engine's own lock to the
+// engine calls: waiting for that lock there would wait for the other
+// shared holders, which may be waiting for this thread.
 class VyPDFEngineLocker
 {
 public:
@@ -134,6 +139,7 @@ public:
 private:
     VyPDFLibraryLock *m_lock;
     Mode m_mode;
+    bool m_engine = false;
 };
 
 // Blocks page rendering for its lifetime.
