@@ -463,16 +463,27 @@ QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
     }
     QSharedPointer<VyPDFPage> loaded;
     {
-        // Loaded under the write lock: two threads asking for the same page
-        // load it once.
+        // Pages are loaded one at a time, so that two threads asking for the
+        // same page load it once; the page list is not locked meanwhile
+        // (what the load reports may reach receivers that read it).
+        const std::lock_guard<std::recursive_mutex> loading(m_pageLoadLock);
+        {
+            const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
+            if (p_index >= m_pages.size())
+                return QWeakPointer<VyPDFPage>();
+            if (m_pages.at(p_index))
+                return m_pages.at(p_index).toWeakRef();
+        }
+        loaded = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
+        if (!ownThread)
+            loaded->moveToThread(thread());
         const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        // A receiver of the load's reports may have changed the list or
+        // loaded the page meanwhile.
         if (p_index >= m_pages.size())
             return QWeakPointer<VyPDFPage>();
         if (m_pages.at(p_index))
             return m_pages.at(p_index).toWeakRef();
-        loaded = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
-        if (!ownThread)
-            loaded->moveToThread(thread());
         m_pages[p_index] = loaded;
     }
     if (ownThread)

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 class QFile;
@@ -354,6 +355,8 @@ private:
     // look a page up, written to fill a slot or change the list. A
     // standard lock, so that ThreadSanitizer follows it.
     mutable std::shared_mutex m_pagesLock;
+    // Serialises loading pages into slots (page()).
+    std::recursive_mutex m_pageLoadLock;
     std::unique_ptr<VyPDFDocumentPrivateData> m_privateData;
     bool m_geometryDirty = true;
     VyPDFPageGeometryCache m_geometryCache;
