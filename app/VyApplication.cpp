@@ -335,14 +335,14 @@ QString VyApplication::formatDocumentHistory(const QStringList &p_paths)
 
 // ---------------------------------------------------------------- services of higher layers
 
-VySignTemplateList *VyApplication::signTemplateList()
+VyPDFSignTemplateList *VyApplication::signTemplateList()
 {
     if (!m_signTemplateList && m_signTemplateListFactory)
         m_signTemplateList = m_signTemplateListFactory();
     return m_signTemplateList.get();
 }
 
-VyStampTemplateManager *VyApplication::stampTemplateManager()
+VyPDFStampTemplateManager *VyApplication::stampTemplateManager()
 {
     if (!m_stampTemplateManager && m_stampTemplateManagerFactory)
         m_stampTemplateManager = m_stampTemplateManagerFactory();
@@ -356,12 +356,13 @@ VyPDFWatermarkTemplateManager *VyApplication::watermarkTemplateManager()
     return m_watermarkTemplateManager.get();
 }
 
-void VyApplication::setSignTemplateListFactory(std::function<std::shared_ptr<VySignTemplateList>()> p_factory)
+void VyApplication::setSignTemplateListFactory(std::function<std::shared_ptr<VyPDFSignTemplateList>()> p_factory)
 {
     m_signTemplateListFactory = std::move(p_factory);
 }
 
-void VyApplication::setStampTemplateManagerFactory(std::function<std::shared_ptr<VyStampTemplateManager>()> p_factory)
+void VyApplication::setStampTemplateManagerFactory(
+        std::function<std::shared_ptr<VyPDFStampTemplateManager>()> p_factory)
 {
     m_stampTemplateManagerFactory = std::move(p_factory);
 }

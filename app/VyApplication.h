@@ -22,8 +22,8 @@ class QPrinter;
 class QSoundEffect;
 class VySettings;
 class VyStyleSheetLoader;
-class VySignTemplateList;
-class VyStampTemplateManager;
+class VyPDFSignTemplateList;
+class VyPDFStampTemplateManager;
 class VyPDFWatermarkTemplateManager;
 
 // The program's application object and the home of its process-wide
@@ -133,11 +133,11 @@ public:
 
     // The template stores are created on their first request by the factory
     // their subsystem installs; null while none is installed.
-    VySignTemplateList *signTemplateList();
-    VyStampTemplateManager *stampTemplateManager();
+    VyPDFSignTemplateList *signTemplateList();
+    VyPDFStampTemplateManager *stampTemplateManager();
     VyPDFWatermarkTemplateManager *watermarkTemplateManager();
-    void setSignTemplateListFactory(std::function<std::shared_ptr<VySignTemplateList>()> p_factory);
-    void setStampTemplateManagerFactory(std::function<std::shared_ptr<VyStampTemplateManager>()> p_factory);
+    void setSignTemplateListFactory(std::function<std::shared_ptr<VyPDFSignTemplateList>()> p_factory);
+    void setStampTemplateManagerFactory(std::function<std::shared_ptr<VyPDFStampTemplateManager>()> p_factory);
     void setWatermarkTemplateManagerFactory(std::function<std::shared_ptr<VyPDFWatermarkTemplateManager>()> p_factory);
 
     // The first top-level window, in the framework's order, that shows a
@@ -180,10 +180,10 @@ private:
     QSharedPointer<QPrinter> m_printer;
     QSoundEffect *m_sounds[SoundCount] = {};
 
-    std::function<std::shared_ptr<VySignTemplateList>()> m_signTemplateListFactory;
-    std::function<std::shared_ptr<VyStampTemplateManager>()> m_stampTemplateManagerFactory;
+    std::function<std::shared_ptr<VyPDFSignTemplateList>()> m_signTemplateListFactory;
+    std::function<std::shared_ptr<VyPDFStampTemplateManager>()> m_stampTemplateManagerFactory;
     std::function<std::shared_ptr<VyPDFWatermarkTemplateManager>()> m_watermarkTemplateManagerFactory;
-    std::shared_ptr<VySignTemplateList> m_signTemplateList;
-    std::shared_ptr<VyStampTemplateManager> m_stampTemplateManager;
+    std::shared_ptr<VyPDFSignTemplateList> m_signTemplateList;
+    std::shared_ptr<VyPDFStampTemplateManager> m_stampTemplateManager;
     std::shared_ptr<VyPDFWatermarkTemplateManager> m_watermarkTemplateManager;
 };

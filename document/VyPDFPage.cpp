@@ -428,6 +428,16 @@ bool VyPDFPage::deleteTextRanges(const QList<VyPDFCharRange> &p_ranges, bool p_s
     }
     if (cuts.isEmpty())
         return true;
+    // A form XObject drawn elsewhere too (another page, form, appearance or
+    // use on this page) is cut in a copy of this use's own, so that its
+    // other users keep their text.
+    QSet<VYPDF_OBJECTHOLDER> holders;
+    for (const ObjectCut &cut : qAsConst(cuts))
+        holders.insert(cut.holder);
+    for (VYPDF_OBJECTHOLDER holder : qAsConst(holders)) {
+        if (VyPDFPage_OwnFormHolder(m_handle, holder) < 0)
+            return false;
+    }
     // Every character of the objects cut, so that one left between taken
     // characters of an object stays.
     QHash<FPDF_PAGEOBJECT, QSet<int>> known;

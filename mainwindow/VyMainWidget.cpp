@@ -33,6 +33,7 @@
 #include "VySettings.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
+#include "VyTemplateMenuItems.h"
 #include "VyTextFormatItems.h"
 
 #include <QCommandLineParser>
@@ -232,7 +233,16 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VyViewScaleCustomRibbonItem(nullptr, this);
     if (name == "VyPageNrCustomRibbonItem")
         return new VyPageNrCustomRibbonItem(nullptr, this, true);
+    if (name == "VyWatermarkCustomRibbonToolButton")
+        return new VyWatermarkCustomRibbonToolButton(nullptr, this);
+    if (name == "VySignCustomRibbonToolButton")
+        return new VySignCustomRibbonToolButton(nullptr, this);
     return nullptr;
+}
+
+VyPDFDocumentView *VyMainWidget::currentPDFDocumentView() const
+{
+    return qobject_cast<VyPDFDocumentView *>(m_currentDocumentView);
 }
 
 void VyMainWidget::addStandardToolsCategory(VyRibbonTab *p_tab)
@@ -287,7 +297,7 @@ void VyMainWidget::updateRotationMenuTexts()
     if (!m_rotationMenu)
         return;
     // Without a document every entry shows its bare angle.
-    auto *view = qobject_cast<VyPDFDocumentView *>(m_currentDocumentView);
+    VyPDFDocumentView *view = currentPDFDocumentView();
     VyPDFDocumentSingleView *singleView = view ? view->currentSingleView() : nullptr;
     const int rotation = singleView ? singleView->rotation() : -1;
     for (QAction *action : m_rotationMenu->actions()) {

@@ -20,6 +20,7 @@ class QSplitter;
 class QVBoxLayout;
 class VyDocument;
 class VyPDFDocument;
+class VyPDFDocumentView;
 class VyLandingPageWidget;
 class VyMainMenu;
 class VyMainMenuPages;
@@ -51,6 +52,8 @@ public:
     // --- Documents ---
     bool addDocumentView(VyDocumentView *p_view);
     VyDocumentView *currentDocumentView() const { return m_currentDocumentView; }
+    // The current view when it shows a PDF document, else null.
+    VyPDFDocumentView *currentPDFDocumentView() const;
     // The group views in splitter order; the first always exists.
     QList<VyDocumentGroupView *> groupViews() const;
     VyDocumentGroupView *firstGroupView() const { return m_firstGroup; }

@@ -30,8 +30,15 @@ bool VyPDFTextBoxRedactor::find(VyPDFPage *p_page, VyPDFPagePrivateData::TextDoc
                                     VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
     m_document.setSizePt(m_placement.size);
     m_document.updateLayout(true);
-    const QVector<QVector<VyPDFTextFragWriter::WrittenChar>> written =
-            VyPDFTextFragWriter::writtenCharacters(&m_document);
+    QVector<QVector<VyPDFTextFragWriter::WrittenChar>> written = VyPDFTextFragWriter::writtenCharacters(&m_document);
+    // A box written by an earlier version holds an object for each run of
+    // white space too.
+    const int objects = VyPDFTextFragWriter().countTextObjects(p_page, p_text->id());
+    if (written.size() != objects) {
+        const auto withWhiteSpace = VyPDFTextFragWriter::writtenCharacters(&m_document, true);
+        if (withWhiteSpace.size() == objects)
+            written = withWhiteSpace;
+    }
     QMap<int, int> ranges; // first position -> last
     for (const BoxChar &c : p_chars) {
         if (c.object < 0 || c.object >= written.size() || c.index < 0 || c.index >= written.at(c.object).size())

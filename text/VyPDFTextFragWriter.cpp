@@ -96,6 +96,61 @@ bool isWritten(const VyFTPositionedGlyph &p_glyph)
            && p_glyph.info.glyphIndex != 0;
 }
 
+// Whether the run has glyphs the writer writes and all of them are white
+// space: the spaces between two words that carry a spacing of their own.
+// Such a run gets no text object of its own (joinsPrevious); its underline
+// or strike-out is still drawn.
+bool onlyWhiteSpace(const VyFTGlyphRun *p_run)
+{
+    bool any = false;
+    for (const VyFTPositionedGlyph &glyph : p_run->glyphs()) {
+        if (!isWritten(glyph))
+            continue;
+        if (glyph.info.kind != VyFTGlyphInfo::WhiteSpace)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The size a run's text is written in: half the format's for super- and
+// subscripts.
+double writtenSize(const VyTextCharFormat &p_format)
+{
+    const bool small = p_format.hasFlag(VyTextCharFormat::Superscript) || p_format.hasFlag(VyTextCharFormat::Subscript);
+    return p_format.size() * (small ? 0.5 : 1.0);
+}
+
+// The first and the last glyph of the run the writer writes (null when
+// none).
+const VyFTPositionedGlyph *writtenGlyph(const VyFTGlyphRun *p_run, bool p_last)
+{
+    const QVector<VyFTPositionedGlyph> &glyphs = p_run->glyphs();
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const VyFTPositionedGlyph &glyph = glyphs.at(p_last ? glyphs.size() - 1 - i : i);
+        if (isWritten(glyph))
+            return &glyph;
+    }
+    return nullptr;
+}
+
+// Whether the run of white space alone p_run goes into the text object of
+// p_previous, the run written before it on its line: same face, size,
+// colour and baseline, left to right. The spaces between two words then
+// stay characters of the page text without an object of their own.
+bool joinsPrevious(const VyTextLineRun *p_previous, const VyTextLineRun *p_run)
+{
+    if (!p_previous || !p_previous->glyphRun || !p_run->glyphRun || !onlyWhiteSpace(p_run->glyphRun))
+        return false;
+    const VyTextCharFormat &a = p_previous->charFormat;
+    const VyTextCharFormat &b = p_run->charFormat;
+    const VyFTPositionedGlyph *last = writtenGlyph(p_previous->glyphRun, true);
+    const VyFTPositionedGlyph *first = writtenGlyph(p_run->glyphRun, false);
+    return last && first && last->advance.x() >= 0.0 && first->advance.x() >= 0.0 && a.faceHandle() == b.faceHandle()
+           && qFuzzyCompare(writtenSize(a), writtenSize(b)) && a.color() == b.color()
+           && qAbs(p_previous->baseline - p_run->baseline) < 1e-6 && p_run->glyphRun->size() > 0.0;
+}
+
 void setColor(FPDF_PAGEOBJECT p_object, const QColor &p_color, bool p_stroke)
 {
     if (p_stroke)
@@ -149,6 +204,20 @@ RunText runText(const VyFTGlyphRun *p_run, const VyFTFaceHandle *p_face, bool p_
             text.segments.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&glyph.info.code), 1));
     }
     return text;
+}
+
+// Appends the text of p_run to p_text, whose last glyph is the last of
+// p_previous (joinsPrevious): the step between them comes from where the
+// layout placed them.
+void appendRun(RunText &p_text, const VyTextLineRun *p_previous, const VyTextLineRun *p_run, const RunText &p_runText)
+{
+    const VyFTPositionedGlyph *last = writtenGlyph(p_previous->glyphRun, true);
+    const VyFTPositionedGlyph *first = writtenGlyph(p_run->glyphRun, false);
+    const double end = p_previous->x + last->position.x() + last->advance.x();
+    const double start = p_run->x + first->position.x();
+    p_text.kerning.append(float(-(start - end) * 1000.0 / p_run->glyphRun->size()));
+    p_text.kerning += p_runText.kerning;
+    p_text.segments += p_runText.segments;
 }
 
 // A text object of the run's text in a font, or null when the font is
@@ -256,15 +325,21 @@ void VyPDFTextFragWriter::mark(FPDF_DOCUMENT p_document, FPDF_PAGEOBJECT p_objec
 }
 
 QVector<QVector<VyPDFTextFragWriter::WrittenChar>> VyPDFTextFragWriter::writtenCharacters(
-        const VyTextDocument *p_document)
+        const VyTextDocument *p_document, bool p_whiteSpaceRuns)
 {
     QVector<QVector<WrittenChar>> objects;
     for (int b = 0; p_document && b < p_document->blockCount(); ++b) {
         const VyTextBlock *block = p_document->block(b);
         for (const VyTextLine *line : block->lines()) {
+            // As writeTextDocument: runs of white space join the object
+            // before them or are left out.
+            const VyTextLineRun *previous = nullptr;
             for (const VyTextLineRun *run : line->runs()) {
                 VyFTFaceHandle *face = run->glyphRun ? run->charFormat.faceHandle() : nullptr;
                 if (!face || !face->face())
+                    continue;
+                const bool joins = !p_whiteSpaceRuns && joinsPrevious(previous, run);
+                if (!p_whiteSpaceRuns && !joins && onlyWhiteSpace(run->glyphRun))
                     continue;
                 // As runText: one character code per written glyph.
                 QVector<WrittenChar> chars;
@@ -280,7 +355,10 @@ QVector<QVector<VyPDFTextFragWriter::WrittenChar>> VyPDFTextFragWriter::writtenC
                     }
                     chars.append(c);
                 }
-                if (!chars.isEmpty())
+                previous = chars.isEmpty() ? nullptr : run;
+                if (joins)
+                    objects.last() += chars;
+                else if (!chars.isEmpty())
                     objects.append(chars);
             }
         }
@@ -344,40 +422,85 @@ int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTex
         FPDFPath_SetDrawMode(rect, FPDF_FILLMODE_WINDING, false);
         place(rect);
     };
+    auto decorateRun = [&](const VyTextLineRun *p_run) {
+        const VyTextCharFormat &format = p_run->charFormat;
+        if (format.hasFlag(VyTextCharFormat::StrikeOut))
+            decorate(p_run, 1, format.color());
+        if (format.hasFlag(VyTextCharFormat::Underline))
+            decorate(p_run, 0, format.color());
+    };
 
+    // The text object being gathered on a line: a run's text with the runs
+    // of white space after it that join it.
+    struct Gathered
+    {
+        const VyTextLineRun *first = nullptr;
+        const VyTextLineRun *last = nullptr;
+        RunText text;
+        QVector<const VyTextLineRun *> runs;
+    } gathered;
+    // The gathered text without the face's kerning, for a substitute face.
+    auto plainText = [&gathered]() {
+        const VyTextLineRun *previous = gathered.first;
+        RunText plain = runText(previous->glyphRun, previous->charFormat.faceHandle(), false);
+        for (int i = 1; i < gathered.runs.size(); ++i) {
+            const VyTextLineRun *run = gathered.runs.at(i);
+            appendRun(plain, previous, run, runText(run->glyphRun, run->charFormat.faceHandle(), false));
+            previous = run;
+        }
+        return plain;
+    };
     int written = 0;
+    auto flush = [&]() {
+        const VyTextLineRun *run = gathered.first;
+        if (!run)
+            return;
+        const VyTextCharFormat &format = run->charFormat;
+        VyFTFaceHandle *face = format.faceHandle();
+        const double size = writtenSize(format);
+        FPDF_FONT font = handles.document->fontCache()->loadFontIntoDocument(face, true);
+        FPDF_PAGEOBJECT object = createText(handles.engineDocument, font, size, gathered.text);
+        if (!object)
+            object = createTextInSubstitute(handles.document, face, size, plainText());
+        if (object) {
+            const QPointF p = rotated(QPointF(run->x, run->baseline), c, s);
+            FPDFPageObj_Transform(object, c, s, -s, c, origin.x() + p.x(), origin.y() - p.y());
+            setColor(object, format.color(), true);
+            place(object);
+            for (const VyTextLineRun *r : qAsConst(gathered.runs))
+                decorateRun(r);
+            ++written;
+        }
+        gathered = Gathered();
+    };
     for (int b = 0; b < p_document->blockCount(); ++b) {
         const VyTextBlock *block = p_document->block(b);
         for (const VyTextLine *line : block->lines()) {
             for (const VyTextLineRun *run : line->runs()) {
                 if (!run->glyphRun)
                     continue;
-                const VyTextCharFormat format = run->charFormat;
-                VyFTFaceHandle *face = format.faceHandle();
+                VyFTFaceHandle *face = run->charFormat.faceHandle();
                 if (!face || !face->face())
                     continue;
+                if (joinsPrevious(gathered.last, run)) {
+                    appendRun(gathered.text, gathered.last, run, runText(run->glyphRun, face, true));
+                    gathered.last = run;
+                    gathered.runs.append(run);
+                    continue;
+                }
+                if (onlyWhiteSpace(run->glyphRun)) {
+                    decorateRun(run);
+                    continue;
+                }
+                flush();
                 const RunText text = runText(run->glyphRun, face, true);
                 if (text.segments.isEmpty())
                     continue;
-                const bool small =
-                        format.hasFlag(VyTextCharFormat::Superscript) || format.hasFlag(VyTextCharFormat::Subscript);
-                const double size = format.size() * (small ? 0.5 : 1.0);
-                FPDF_FONT font = handles.document->fontCache()->loadFontIntoDocument(face, true);
-                FPDF_PAGEOBJECT object = createText(handles.engineDocument, font, size, text);
-                if (!object)
-                    object = createTextInSubstitute(handles.document, face, size, runText(run->glyphRun, face, false));
-                if (!object)
-                    continue;
-                const QPointF p = rotated(QPointF(run->x, run->baseline), c, s);
-                FPDFPageObj_Transform(object, c, s, -s, c, origin.x() + p.x(), origin.y() - p.y());
-                setColor(object, format.color(), true);
-                place(object);
-                if (format.hasFlag(VyTextCharFormat::StrikeOut))
-                    decorate(run, 1, format.color());
-                if (format.hasFlag(VyTextCharFormat::Underline))
-                    decorate(run, 0, format.color());
-                ++written;
+                gathered.first = gathered.last = run;
+                gathered.text = text;
+                gathered.runs = {run};
             }
+            flush();
         }
     }
     if (written > 0 && p_regenerate && !p_intoAnnotation) {
@@ -510,6 +633,18 @@ bool VyPDFTextFragWriter::removeImageObject(VyPDFPage *p_page, int p_docId, bool
     if (p_regenerate)
         FPDFPage_GenerateContent(handles.enginePage, 0);
     return true;
+}
+
+int VyPDFTextFragWriter::countTextObjects(VyPDFPage *p_page, int p_docId) const
+{
+    VyPDFEngineLocker locker;
+    const Handles handles(p_page);
+    int count = 0;
+    for (int i = 0; handles.valid() && i < FPDFPage_CountObjects(handles.enginePage); ++i) {
+        FPDF_PAGEOBJECT object = FPDFPage_GetObject(handles.enginePage, i);
+        count += FPDFPageObj_GetType(object) == TextObject && hasMark(object, p_docId) ? 1 : 0;
+    }
+    return count;
 }
 
 int VyPDFTextFragWriter::removeTextObjects(VyPDFPage *p_page, int p_docId, bool p_regenerate)

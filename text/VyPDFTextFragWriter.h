@@ -80,8 +80,13 @@ public:
     };
     // The characters of a laid-out document, one list per text object
     // writeTextDocument writes (in writing order), one entry per character
-    // code in the object.
-    static QVector<QVector<WrittenChar>> writtenCharacters(const VyTextDocument *p_document);
+    // code in the object. With p_whiteSpaceRuns, runs of white space alone
+    // have their lists too, as boxes written by earlier versions hold a
+    // text object for each.
+    static QVector<QVector<WrittenChar>> writtenCharacters(const VyTextDocument *p_document,
+                                                           bool p_whiteSpaceRuns = false);
+    // The text objects of the page that the box p_docId wrote.
+    int countTextObjects(VyPDFPage *p_page, int p_docId) const;
 
     // The alpha of an image's opacity: min(floor(clamp(opacity) × 256), 255).
     static int imageAlpha(double p_opacity);

@@ -47,7 +47,18 @@ QByteArray templateBytes(const VyPDFDocumentPrivateData::WatermarkTextDocument &
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(VyPDFWatermarkTemplateManager::StreamVersion);
     p_document.write(stream, true);
-    return bytes;
+    if (p_document.imagePath() == p_document.openableImagePath())
+        return bytes;
+    // A picture path read from a document is never handed on: a template's
+    // picture is opened when the template is used, so the template keeps
+    // only the text of such a watermark.
+    VyPDFDocumentPrivateData::WatermarkTextDocument textOnly;
+    QDataStream reader(bytes);
+    reader.setVersion(VyPDFWatermarkTemplateManager::StreamVersion);
+    textOnly.read(reader, true);
+    textOnly.setImagePath(QString());
+    textOnly.setImageSize(QSize(-1, -1));
+    return templateBytes(textOnly);
 }
 
 } // namespace

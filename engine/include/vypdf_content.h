@@ -23,6 +23,16 @@ int VyPDFPage_GetObjectIndex(FPDF_PAGE page, FPDF_PAGEOBJECT page_obj);
 int VyPDFPage_RemoveObjectFrom(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, FPDF_PAGEOBJECT page_obj);
 int VyPDFPage_GenerateHolderContent(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, int regenerate_forms);
 VYPDF_OBJECTHOLDER VyPDFFormObj_GetHolder(FPDF_PAGEOBJECT form_object);
+/* Makes the form XObject whose objects holder lists (and each form on the
+   way from the page's content to it) this use's own before its objects
+   are edited: a form that something else draws too (another page, another
+   form, an annotation appearance, another use on this page) is replaced
+   for this use by a copy, which the next regeneration writes and names in
+   the resources; the other users keep the original. A form drawn only
+   here stays as it is. Returns the number of forms copied (0 for the
+   page's own list); -1 when the holder is on no path of the page or a
+   copy failed. */
+int VyPDFPage_OwnFormHolder(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder);
 
 /* Moves the page at page_index in front of the page that is at
    target_index before the move (page count: to the end). The page first

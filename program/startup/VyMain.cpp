@@ -16,6 +16,7 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFImageEditor.h"
 #include "VyPDFTextLayout.h"
+#include "VyPDFSignTemplate.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
@@ -150,6 +151,11 @@ int VyMain::run(int p_argc, char **p_argv)
         application.setStyleSheetLoader(std::make_shared<VyStyleSheetLoader>());
         application.setWatermarkTemplateManagerFactory(
                 [] { return std::make_shared<VyPDFWatermarkTemplateManager>(); });
+        application.setSignTemplateListFactory([] {
+            auto list = std::make_shared<VyPDFSignTemplateList>();
+            list->load();
+            return list;
+        });
         auto splash = std::make_unique<VySplashScreen>();
         VyStartup startup(nativeArguments, m_libraries ? m_libraries : &programLibraries);
         connect(&startup, &VyStartup::sSplashShown, this, [this, &splash]() { emit sSplashShown(splash.get()); });

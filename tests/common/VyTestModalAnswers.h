@@ -15,14 +15,21 @@
 
 #include <functional>
 
+// The visible top-level window that is a T (a message or input box), if any.
+template<typename T>
+T *vyOpenTopLevel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<T *>(top))
+            if (window->isVisible())
+                return window;
+    return nullptr;
+}
+
 // The visible message box, if any.
 inline VyMessageBox *vyOpenMessageBox()
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<VyMessageBox *>(top))
-            if (box->isVisible())
-                return box;
-    return nullptr;
+    return vyOpenTopLevel<VyMessageBox>();
 }
 
 // The content of a visible title-bar window (not a message box) that is a T.

@@ -71,6 +71,14 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Opens a copy of the file at p_path (a saved copy read back).
+    void openFile(const QString &p_path)
+    {
+        QFile file(p_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        open(file.readAll());
+    }
+
     // Opens these file bytes (a document opened earlier is closed).
     void open(const QByteArray &p_bytes)
     {

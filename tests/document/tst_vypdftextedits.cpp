@@ -59,10 +59,101 @@ QByteArray qdfOf(const QString &p_path)
     return toolOutput("qpdf", {"--qdf", "--preserve-unreferenced", "--object-streams=disable", p_path, "-"});
 }
 
-// The text pdftotext reads from the file.
-QString pdftotextOf(const QString &p_path)
+// The text pdftotext reads from the file (from one page when p_page > 0).
+QString pdftotextOf(const QString &p_path, int p_page = 0)
 {
-    return QString::fromUtf8(toolOutput("pdftotext", {"-q", "-enc", "UTF-8", p_path, "-"}));
+    QStringList arguments {"-q", "-enc", "UTF-8"};
+    if (p_page > 0)
+        arguments << "-f" << QString::number(p_page) << "-l" << QString::number(p_page);
+    return QString::fromUtf8(toolOutput("pdftotext", arguments << p_path << "-"));
+}
+
+// The file encrypted with AES-128 and empty passwords by qpdf; empty
+// when qpdf is not installed or fails.
+QByteArray withAes(const QByteArray &p_bytes)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+    if (QStandardPaths::findExecutable("qpdf").isEmpty() || !VyTestPdfWriter::writeFile(plain, p_bytes)
+        || QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}) != 0)
+        return QByteArray();
+    QFile f(locked);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opens the file in p_doc, encrypted with AES first when p_encrypted
+// (false when that cannot be done), and gives where p_word begins in the
+// text of page 1 (-1 when it is missing).
+bool openFixture(VyTextTestDocument &p_doc, const QByteArray &p_bytes, bool p_encrypted, const QString &p_word,
+                 int *p_first)
+{
+    const QByteArray bytes = p_encrypted ? withAes(p_bytes) : p_bytes;
+    if (bytes.isEmpty())
+        return false;
+    p_doc.open(bytes);
+    *p_first = p_doc.pageText(0).indexOf(p_word);
+    return true;
+}
+
+// What "qpdf --check" finds wrong with the file; empty when it is clean.
+QByteArray qpdfProblems(const QString &p_path)
+{
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), p_path});
+    if (!check.waitForFinished(10000))
+        return "qpdf did not finish";
+    const QByteArray report = check.readAllStandardOutput() + check.readAllStandardError();
+    return check.exitCode() == 0 && !report.contains("WARNING") ? QByteArray() : report;
+}
+
+// How a form XObject holding "Secret" is drawn in the shared-form cases.
+enum FormUse {
+    TwoPages, // by page 1 and page 2
+    TwiceOnOnePage, // twice by page 1, the second use lower
+    NestedOnTwoPages, // by a form that pages 1 and 2 draw
+    InnerAlsoOnPageTwo, // by a form page 1 draws, and by page 2 itself
+    ByAFormOnPageTwo, // by page 1 itself, and by a form page 2 draws
+    ByAnAppearance, // by page 1 and by an annotation appearance on page 2
+    OnceWithSharedResources, // by page 1 alone, its resources shared with page 2
+    Once, // by page 1 alone
+};
+
+// The fixture: page 1 shows "visible" and the form's "Secret" at (10, 200)
+// first; page 2 shows "other" and what the case gives it.
+QByteArray sharedFormFixture(FormUse p_use)
+{
+    using W = VyTestPdfWriter;
+    W pdf;
+    const QByteArray formEntries = "/Type /XObject /Subtype /Form /BBox [0 0 400 400] /Resources ";
+    const int secret =
+            pdf.addStream(W::text(10, 200, 12, "Secret"), formEntries + W::fontResources({W::type1Font()}), W::Flate);
+    int drawn = secret;
+    if (p_use == NestedOnTwoPages || p_use == InnerAlsoOnPageTwo || p_use == ByAFormOnPageTwo)
+        drawn = pdf.addStream("q /Fi Do Q", formEntries + "<< /XObject << /Fi " + W::ref(secret) + " >> >>");
+    const QByteArray font = "/Font << /F1 " + W::type1Font() + " >>";
+    const QByteArray pageOne = W::text(10, 300, 12, "visible")
+                               + (p_use == ByAFormOnPageTwo ? "q /Fm2 Do Q" : "q /Fm1 Do Q")
+                               + (p_use == TwiceOnOnePage ? QByteArray(" q 1 0 0 1 0 -100 cm /Fm1 Do Q") : "");
+    const QByteArray pageTwoDraws = p_use == TwoPages || p_use == NestedOnTwoPages || p_use == ByAFormOnPageTwo
+                                            ? " q /Fm1 Do Q"
+                                    : p_use == InnerAlsoOnPageTwo ? " q /Fm2 Do Q"
+                                                                  : "";
+    const QByteArray xobjects = "/XObject << /Fm1 " + W::ref(drawn) + " /Fm2 " + W::ref(secret) + " >>";
+    if (p_use == OnceWithSharedResources) {
+        const int resources = pdf.add("<< " + font + ' ' + xobjects + " >>");
+        pdf.addPage("/MediaBox [0 0 400 400] /Resources " + W::ref(resources), pageOne);
+        pdf.addPage("/MediaBox [0 0 400 400] /Resources " + W::ref(resources), W::text(10, 300, 12, "other"));
+        return pdf.build();
+    }
+    pdf.addPage("/MediaBox [0 0 400 400] /Resources << " + font + ' ' + xobjects + " >>", pageOne);
+    const int two = pdf.addPage("/MediaBox [0 0 400 400] /Resources << " + font + ' ' + xobjects + " >>",
+                                W::text(10, 300, 12, "other") + pageTwoDraws);
+    if (p_use == ByAnAppearance) {
+        const int appearance =
+                pdf.addStream("q /Fm1 Do Q", formEntries + "<< /XObject << /Fm1 " + W::ref(secret) + " >> >>");
+        pdf.addAnnotation(two, "/Subtype /Square /Rect [0 0 400 400] /AP << /N " + W::ref(appearance) + " >>");
+    }
+    return pdf.build();
 }
 
 } // namespace
@@ -83,6 +174,8 @@ private slots:
     void blackenedTextLeavesAFormXObject_data();
     void blackenedTextLeavesAFormXObject();
     void blackenedWordLeavesARealFile();
+    void blackeningLeavesOtherUsesOfAForm_data();
+    void blackeningLeavesOtherUsesOfAForm();
     void simulatedBoldIsRemovedWithItsCharacter();
 };
 
@@ -205,18 +298,24 @@ void TstVyPDFTextEdits::blackenedTextLeavesTheFile()
     const auto page = doc.page(0);
     page->pageText()->setSelection(9, 20, false);
     QVERIFY(doc.document()->blackenSelectedText());
+    // The black quad covers where the word was.
+    const QColor c = page->render(1.0, 0, nullptr, false, false, false, nullptr).pixelColor(40, 400 - 204);
+    QVERIFY2(c.lightness() < 40, qPrintable(c.name()));
     const QString path = doc.saveCopy("blackened.pdf");
     QVERIFY(!path.isEmpty());
     const QByteArray qdf = qdfOf(path);
-    if (qdf.isEmpty())
-        QSKIP("qpdf is not available");
+    const QString extracted = pdftotextOf(path);
+    if (qdf.isEmpty() || extracted.isEmpty())
+        QSKIP("qpdf or pdftotext is not available");
     QVERIFY(qdf.contains("visible"));
     QVERIFY(!qdf.contains("Confidential"));
+    QVERIFY(extracted.contains(QStringLiteral("visible")));
+    QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
+    const QByteArray problems = qpdfProblems(path);
+    QVERIFY2(problems.isEmpty(), problems.constData());
     // Read back, the page has the word no more.
     VyTextTestDocument again;
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    again.open(f.readAll());
+    again.openFile(path);
     QVERIFY(!again.pageText(0).contains("Confidential"));
     QVERIFY(again.pageText(0).contains("visible"));
 }
@@ -242,26 +341,18 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
     pdf.addPage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 " + W::type1Font() + " >> /XObject << /Fm1 "
                         + W::ref(form) + " >> >>",
                 W::text(10, 300, 12, "visible") + "q /Fm1 Do Q");
-    QByteArray bytes = pdf.build();
-    if (encrypted) {
-        QTemporaryDir dir;
-        const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
-        QVERIFY(W::writeFile(plain, bytes));
-        if (QStandardPaths::findExecutable("qpdf").isEmpty())
-            QSKIP("qpdf is not available");
-        QCOMPARE(QProcess::execute("qpdf", {"--encrypt", "", "", "128", "--use-aes=y", "--", plain, locked}), 0);
-        QFile f(locked);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        bytes = f.readAll();
-    }
     VyTextTestDocument doc;
-    doc.open(bytes);
-    const QString before = doc.pageText(0);
-    const int first = before.indexOf(QStringLiteral("Confidential"));
-    QVERIFY2(first > 0, qPrintable(before));
+    int first = -1;
+    if (!openFixture(doc, pdf.build(), encrypted, QStringLiteral("Confidential"), &first))
+        QSKIP("qpdf is not available");
+    QVERIFY2(first > 0, qPrintable(doc.pageText(0)));
     doc.text(0)->setSelection(first, first + 11, false);
     QVERIFY(doc.document()->blackenSelectedText());
     QVERIFY(!doc.pageText(0).contains(QStringLiteral("Confidential")));
+    // The black quad covers the middle of the word.
+    const int middle = formText.indexOf("Confidential") * 6 + 10 + 36;
+    const QColor c = doc.page(0)->render(1.0, 0, nullptr, false, false, false, nullptr).pixelColor(middle, 400 - 204);
+    QVERIFY2(c.lightness() < 40, qPrintable(c.name()));
     const QString path = doc.saveCopy("blackened-form.pdf");
     QVERIFY(!path.isEmpty());
     const QByteArray qdf = qdfOf(path);
@@ -274,11 +365,82 @@ void TstVyPDFTextEdits::blackenedTextLeavesAFormXObject()
     QVERIFY(extracted.contains(QStringLiteral("visible")));
     QCOMPARE(extracted.contains(QStringLiteral("public")), formText.contains("public"));
     QVERIFY(!extracted.contains(QStringLiteral("Confidential")));
-    QProcess check;
-    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    QVERIFY(check.waitForFinished(10000));
-    const QByteArray report = check.readAllStandardOutput() + check.readAllStandardError();
-    QVERIFY2(check.exitCode() == 0 && !report.contains("WARNING"), report.constData());
+    const QByteArray problems = qpdfProblems(path);
+    QVERIFY2(problems.isEmpty(), problems.constData());
+}
+
+void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm_data()
+{
+    QTest::addColumn<int>("use");
+    QTest::addColumn<bool>("everyUse"); // every use on page 1 selected, else the first
+    QTest::addColumn<int>("leftOnPageOne"); // uses of the word page 1 keeps
+    QTest::addColumn<bool>("onPageTwo"); // as pdftotext reads it, appearances included
+    QTest::addColumn<bool>("inFile"); // the word stays in the file (the form was copied)
+    QTest::addColumn<bool>("encrypted"); // the file encrypted with AES
+    QTest::newRow("two pages") << int(TwoPages) << false << 0 << true << true << false;
+    QTest::newRow("twice on the page, one covered") << int(TwiceOnOnePage) << false << 1 << false << true << false;
+    QTest::newRow("twice on the page, both covered") << int(TwiceOnOnePage) << true << 0 << false << false << false;
+    QTest::newRow("nested, outer on two pages") << int(NestedOnTwoPages) << false << 0 << true << true << false;
+    QTest::newRow("nested, inner also on page 2") << int(InnerAlsoOnPageTwo) << false << 0 << true << true << false;
+    QTest::newRow("a form on page 2 draws it") << int(ByAFormOnPageTwo) << false << 0 << true << true << false;
+    QTest::newRow("an appearance draws it") << int(ByAnAppearance) << false << 0 << true << true << false;
+    // Drawn once: edited where it is, no copy keeps the word.
+    QTest::newRow("once, resources shared") << int(OnceWithSharedResources) << false << 0 << false << false << false;
+    QTest::newRow("once") << int(Once) << false << 0 << false << false << false;
+    QTest::newRow("two pages, AES") << int(TwoPages) << false << 0 << true << true << true;
+}
+
+void TstVyPDFTextEdits::blackeningLeavesOtherUsesOfAForm()
+{
+    QFETCH(int, use);
+    QFETCH(bool, everyUse);
+    QFETCH(int, leftOnPageOne);
+    QFETCH(bool, onPageTwo);
+    QFETCH(bool, inFile);
+    QFETCH(bool, encrypted);
+    const QString word = QStringLiteral("Secret");
+    VyTextTestDocument doc;
+    int first = -1;
+    if (!openFixture(doc, sharedFormFixture(FormUse(use)), encrypted, word, &first))
+        QSKIP("qpdf is not available");
+    const QString before = doc.pageText(0);
+    QVERIFY2(first > 0, qPrintable(before));
+    QList<VyPDFCharRange> ranges {{first, first + int(word.size()) - 1}};
+    const int second = before.indexOf(word, first + 1);
+    if (everyUse)
+        ranges.append({second, second + int(word.size()) - 1});
+    doc.text(0)->setSelectedRanges(ranges);
+    QVERIFY(doc.document()->blackenSelectedText());
+    // The page text holds the page content alone, no appearances.
+    const bool inPageTwoContent = onPageTwo && use != ByAnAppearance;
+    QCOMPARE(doc.pageText(0).count(word), leftOnPageOne);
+    QCOMPARE(doc.pageText(1).contains(word), inPageTwoContent);
+    // Page 1 has its black quads over the uses taken; page 2 has none.
+    const auto one = doc.page(0);
+    QCOMPARE(objectsOfType(one->handle(), FPDF_PAGEOBJ_PATH), ranges.size());
+    QCOMPARE(objectsOfType(doc.page(1)->handle(), FPDF_PAGEOBJ_PATH), 0);
+    const QColor c = one->render(1.0, 0, nullptr, false, false, false, nullptr).pixelColor(28, 400 - 204);
+    QVERIFY2(c.lightness() < 40, qPrintable(c.name()));
+    const QString path = doc.saveCopy(QStringLiteral("blackened-shared-form.pdf"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray qdf = qdfOf(path);
+    const QString pageOne = pdftotextOf(path, 1);
+    if (qdf.isEmpty() || pageOne.isEmpty())
+        QSKIP("qpdf or pdftotext is not available");
+    QCOMPARE(pageOne.count(word), leftOnPageOne);
+    QVERIFY(pageOne.contains(QStringLiteral("visible")));
+    const QString pageTwo = pdftotextOf(path, 2);
+    QVERIFY(pageTwo.contains(QStringLiteral("other")));
+    QCOMPARE(pageTwo.contains(word), onPageTwo);
+    // As literal or as hex string.
+    QCOMPARE(qdf.contains(word.toLatin1()) || qdf.toLower().contains(word.toLatin1().toHex()), inFile);
+    const QByteArray problems = qpdfProblems(path);
+    QVERIFY2(problems.isEmpty(), problems.constData());
+    // Read back, the pages show the same.
+    VyTextTestDocument again;
+    again.openFile(path);
+    QCOMPARE(again.pageText(0).count(word), leftOnPageOne);
+    QCOMPARE(again.pageText(1).contains(word), inPageTwoContent);
 }
 
 void TstVyPDFTextEdits::blackenedWordLeavesARealFile()

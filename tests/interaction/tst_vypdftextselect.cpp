@@ -26,6 +26,7 @@
 
 #include <fpdf_text.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -76,7 +77,9 @@ struct Made
     int subtype = -1;
     int quads = 0;
     bool popup = false;
+    bool popupOpen = false;
     QColor color;
+    VYPDF_ANNOTDICT dict = nullptr;
 };
 
 QList<Made> annotations(VyPDFDocumentView *p_view, int p_page)
@@ -91,7 +94,10 @@ QList<Made> annotations(VyPDFDocumentView *p_view, int p_page)
         if (m.subtype == FPDF_ANNOT_POPUP)
             continue;
         m.quads = VyPDFAnnotDict_CountQuadPoints(a);
-        m.popup = VyPDFAnnotDict_GetPopup(a) != nullptr;
+        VYPDF_ANNOTDICT popup = VyPDFAnnotDict_GetPopup(a);
+        m.popup = popup != nullptr;
+        m.popupOpen = popup && VyPDFAnnotDict_GetOpen(popup) == 1;
+        m.dict = a;
         unsigned r = 0, g = 0, b = 0, al = 0;
         if (VyPDFAnnotDict_GetColor(a, 0, &r, &g, &b, &al))
             m.color = QColor(int(r), int(g), int(b));
@@ -385,6 +391,7 @@ private slots:
         QCOMPARE(made.first().subtype, subtype);
         QCOMPARE(made.first().quads, quads);
         QCOMPARE(made.first().popup, popup);
+        QCOMPARE(made.first().popupOpen, popup);
         QVERIFY(selectedText(view.data()).isEmpty());
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Added), 1)));
         QCOMPARE(vyToolManager(view.data())->activeToolId(), toolAfter);
@@ -393,6 +400,7 @@ private slots:
             auto *primary =
                     qobject_cast<VyPDFAnnotationInteractable *>(vyInteractionManager(view.data())->primary().data());
             QVERIFY(primary);
+            QCOMPARE(primary->annotation(), made.first().dict);
         }
     }
 
@@ -409,6 +417,9 @@ private slots:
         QVERIFY(!viewCommands->isCommandEnabled(100708));
         QVERIFY(run(viewCommands, 100708) != 0);
 
+        // The formatting's stroke colour is of type 2 (the tool's default
+        // colour), with black as its chosen value.
+        QCOMPARE(vyCommentFormatting(view.data())->strokeColor().type, 2);
         QCOMPARE(run(view->commandManager(), 200400), 0);
         QCOMPARE(run(viewCommands, 100700), 0);
         const QList<Made> first = annotations(view.data(), 0), last = annotations(view.data(), 2);
@@ -449,8 +460,20 @@ private slots:
         vyToolManager(view.data())->setActiveTool(0);
         vyToolManager(view.data())->setActiveTool(17); // not again this run
         QVERIFY(!vyOpenMessageBox());
+        // Ticked "do not show again": not in the next run either.
         VyPDFTextSelectTool::resetBlackeningWarningShown();
-        vyAppSettings()->setValue(QStringLiteral("warnings/show_blackening_no_undo_info"), false);
+        vyToolManager(view.data())->setActiveTool(0);
+        vyAnswerMessageBox(
+                QStringLiteral("Please note that blackening of text cannot be undone."), VyMessageBox::Ok,
+                [] {
+                    VyMessageBox *box = vyOpenMessageBox();
+                    QVERIFY(box && box->doNotShowAgainCheckBox());
+                    box->doNotShowAgainCheckBox()->setChecked(true);
+                },
+                true);
+        vyToolManager(view.data())->setActiveTool(17);
+        QVERIFY(!vyAppSettings()->value(QStringLiteral("warnings/show_blackening_no_undo_info")).toBool());
+        VyPDFTextSelectTool::resetBlackeningWarningShown();
         vyToolManager(view.data())->setActiveTool(0);
         vyToolManager(view.data())->setActiveTool(17);
         QVERIFY(!VyPDFTextSelectTool::blackeningWarningShown());

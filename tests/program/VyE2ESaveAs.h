@@ -47,6 +47,21 @@ inline VyMainWidget *vyE2EReadyMainWidget(QWidget *p_window)
     return mainWidget;
 }
 
+// A driver's save step: saves the current document through the main menu
+// (activating the window when a closed popup left none active) and reports
+// "saved" once done; true then.
+inline bool vyE2ESaveStep(VyE2ESaveAsPdf *p_save, QWidget *p_window, VyMainWidget *p_mainWidget,
+                          VyPDFDocument *p_document, int p_saveDialogs)
+{
+    if (!QApplication::activeWindow())
+        p_window->activateWindow();
+    if (!p_save->step(p_window, p_mainWidget->ribbon()->mainButton(), p_mainWidget->mainMenu(), p_document,
+                      p_saveDialogs))
+        return false;
+    vyChildReport(QStringLiteral("saved"));
+    return true;
+}
+
 // Runs the program's entry in the child; the main window it shows gets a
 // Driver for the document given last on the command line.
 template<class Driver>

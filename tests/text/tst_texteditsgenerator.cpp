@@ -92,6 +92,7 @@ private slots:
     void gapsBecomeSpacesAndSpacing();
     void rowDistances_data();
     void rowDistances();
+    void linesNearOneBaselineShareARow();
     void boxSizeAndRotation_data();
     void boxSizeAndRotation();
     void invalidGenerator();
@@ -182,6 +183,25 @@ void TestTextEditsGenerator::rowDistances()
     QCOMPARE(VyTextTest::paragraphs(stored.document), paragraphs);
     QCOMPARE(stored.lineSpacings(), lineSpacings);
     QCOMPARE(rows.size(), paragraphs.size());
+}
+
+// Read from a page, a line joins the first row whose baseline lies within
+// 2 points of its own: lines at y 100.0, 97.5 and 98.8 make two rows, the
+// third line joining the first.
+void TestTextEditsGenerator::linesNearOneBaselineShareARow()
+{
+    VyTextTestDocument doc({"BT /F1 12 Tf 50 100 Td (one) Tj ET BT /F1 12 Tf 120 97.5 Td (two) Tj ET "
+                            "BT /F1 12 Tf 190 98.8 Td (three) Tj ET"});
+    const auto page = doc.page(0);
+    Reconstructor reconstructor(page.data(), {{0, page->pageText()->charCount() - 1}});
+    QVERIFY(reconstructor.generate());
+    QVERIFY(reconstructor.apply());
+    QCOMPARE(reconstructor.generatedDocuments().size(), 1);
+    StoredText stored(reconstructor.generatedDocuments().first());
+    const QStringList rows = VyTextTest::paragraphs(stored.document);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first().simplified(), QStringLiteral("one three"));
+    QCOMPARE(rows.last().simplified(), QStringLiteral("two"));
 }
 
 void TestTextEditsGenerator::boxSizeAndRotation_data()

@@ -10,6 +10,8 @@
 #include "VyTextLine.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_text.h>
+#include <vypdf_text.h>
 #include <vypdf_content.h>
 
 #include <QImage>
@@ -88,6 +90,8 @@ private slots:
     void rotatedRunAndUnderline();
     void emptyMarkNamesWriteUnmarked();
     void onlyTabsWriteNothing();
+    void whiteSpaceRunsJoinTheWordBefore_data();
+    void whiteSpaceRunsJoinTheWordBefore();
     void findAndRemoveById();
     void charactersTheFontCannotEncode();
 };
@@ -247,6 +251,83 @@ void TestTextFragWriter::onlyTabsWriteNothing()
 
 // The box writers' order: old place, remove, image at the front, text
 // after it; removing text keeps the image and the other way round.
+// A space with a format of its own (a spacing, as rebuilt text gives the
+// spaces between words) lays out as a run of white space alone: it goes
+// into the text object of the word before it, so that no text object holds
+// spaces alone and the page text keeps the space as a character; when the
+// word before differs in face, size or colour it is left out, and the gap
+// stays. Underlines are drawn under every run. The writer's character
+// lists follow the objects it writes.
+void TestTextFragWriter::whiteSpaceRunsJoinTheWordBefore_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("spaced"); // the character with a spacing of its own
+    QTest::addColumn<bool>("recoloured"); // that character red
+    QTest::addColumn<bool>("underlined");
+    QTest::addColumn<QString>("written"); // the characters written, objects apart by "|"
+    QTest::newRow("spaced space") << "one two" << 3 << false << false << "one |two";
+    QTest::newRow("last of three spaces") << "one   two" << 5 << false << false << "one   |two";
+    QTest::newRow("leading space") << " one" << 0 << false << false << "one";
+    QTest::newRow("coloured space") << "one two" << 3 << true << false << "one|two";
+    QTest::newRow("underlined") << "one two" << 3 << false << true << "one |two";
+}
+
+void TestTextFragWriter::whiteSpaceRunsJoinTheWordBefore()
+{
+    QFETCH(QString, text);
+    QFETCH(int, spaced);
+    QFETCH(bool, recoloured);
+    QFETCH(bool, underlined);
+    QFETCH(QString, written);
+    Page page;
+    VyTextDocument doc;
+    fill(doc, text);
+    doc.setCharacterSpacing(-0.04, spaced, spaced);
+    if (recoloured)
+        doc.setColor(Qt::red, spaced, spaced);
+    if (underlined)
+        doc.setStyle(VyTextCharFormat::Underline, true, 0, text.size() - 1);
+    doc.updateLayout(true);
+    int runs = 0;
+    for (const VyTextLine *line : doc.block(0)->lines())
+        runs += line->runs().size();
+    QVERIFY2(runs >= 2, "the space lays out as a run of its own");
+    const int before = page.count();
+    VyPDFTextFragWriter writer;
+    const QStringList objects = written.split('|');
+    QCOMPARE(writer.writeTextDocument(page.page(), 4, &doc, QPointF(20, 380), 0, true, QSizeF(300, 100), false, nullptr,
+                                      true),
+             objects.size());
+    int texts = 0, paths = 0;
+    for (int i = before; i < page.count(); ++i) {
+        texts += page.type(i) == FPDF_PAGEOBJ_TEXT;
+        paths += page.type(i) == FPDF_PAGEOBJ_PATH;
+    }
+    QCOMPARE(texts, objects.size());
+    QCOMPARE(paths, underlined ? runs : 0);
+    QStringList lists;
+    for (const auto &chars : VyPDFTextFragWriter::writtenCharacters(&doc)) {
+        QString codes;
+        for (const VyPDFTextFragWriter::WrittenChar &c : chars)
+            codes += QChar(c.code);
+        lists << codes;
+    }
+    QCOMPARE(lists, objects);
+    // The page text: the written characters (runs of spaces read as one),
+    // and a gap read as a generated space.
+    VyPDFPageText *pageText = page.doc.text(0);
+    QString own;
+    {
+        VyPDFEngineLocker locker;
+        for (int i = 0; i < pageText->charCount(); ++i) {
+            if (VyPDFText_GetCharType(pageText->textPage(), i) != VYPDF_CHAR_GENERATED)
+                own += QChar(FPDFText_GetUnicode(pageText->textPage(), i));
+        }
+    }
+    QCOMPARE(own.simplified(), QString(written).remove('|').simplified());
+    QCOMPARE(page.doc.pageText(0).simplified(), text.simplified());
+}
+
 void TestTextFragWriter::findAndRemoveById()
 {
     Page page;

@@ -376,19 +376,50 @@ QString storedBoxText(VyPDFPage *p_page)
     return text;
 }
 
+// Puts the last character of each of the page's first p_objects text
+// objects into an object of its own just after it.
+void splitTrailingSpaces(VyPDFPage *p_page, int p_objects)
+{
+    VyPDFEngineLocker locker;
+    FPDF_PAGE handle = p_page->handle();
+    QList<FPDF_PAGEOBJECT> texts;
+    for (int i = 0; i < FPDFPage_CountObjects(handle) && texts.size() < p_objects; ++i) {
+        if (FPDFPageObj_GetType(FPDFPage_GetObject(handle, i)) == FPDF_PAGEOBJ_TEXT)
+            texts << FPDFPage_GetObject(handle, i);
+    }
+    for (FPDF_PAGEOBJECT object : qAsConst(texts)) {
+        const int last = VyPDFTextObj_CountChars(object) - 1;
+        FPDF_PAGEOBJECT space = VyPDFPageObj_Clone(object);
+        QVERIFY(space && last > 0);
+        VyPDFPage_InsertObjectAfter(handle, nullptr, space, object, 0);
+        VyPDFTextObj_ShiftToChar(space, last);
+        int first = 0, end = last - 1;
+        VyPDFTextObj_RemoveChars(space, &first, &end, 0, 0, 0);
+        first = end = last;
+        VyPDFTextObj_RemoveChars(object, &first, &end, 0, 0, 0);
+    }
+    FPDFPage_GenerateContent(handle, 1);
+    p_page->reloadText();
+}
+
 // A word of a text box, blackened: it leaves the page, the box's stored
 // text and the saved file; the rest of the box stays. The box is rebuilt
 // from page text, or placed and written as the text box tool writes it.
 void TestTextReconstruction::blackenedWordLeavesABox_data()
 {
     QTest::addColumn<bool>("rebuilt");
-    QTest::newRow("rebuilt") << true;
-    QTest::newRow("placed") << false;
+    QTest::addColumn<bool>("spacesApart");
+    QTest::newRow("rebuilt") << true << false;
+    QTest::newRow("placed") << false << false;
+    // The spaces after "keep" and "secret" carry a spacing of their own and
+    // stand in text objects of their own, as earlier versions wrote them.
+    QTest::newRow("placed, spaces apart") << false << true;
 }
 
 void TestTextReconstruction::blackenedWordLeavesABox()
 {
     QFETCH(bool, rebuilt);
+    QFETCH(bool, spacesApart);
     VyTextTestDocument doc(
             {rebuilt ? W::text(50, 300, 12, "keep secret words") + W::text(50, 280, 12, "second line") : QByteArray()});
     const auto page = doc.page(0);
@@ -406,6 +437,10 @@ void TestTextReconstruction::blackenedWordLeavesABox()
         VyTextDocument text;
         text.setPlainText(QStringLiteral("keep secret words\nsecond line"));
         text.setCharFormatAll(format("LiberationSans", 12));
+        if (spacesApart) {
+            text.setCharacterSpacing(-0.02, 4, 4);
+            text.setCharacterSpacing(-0.02, 11, 11);
+        }
         box->setTextData(text.toByteArray());
         const auto place = box->placement(0, 400, 400, 0, VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
         VyPDFTextFragWriter writer;
@@ -413,6 +448,8 @@ void TestTextReconstruction::blackenedWordLeavesABox()
                                          place.size, false, nullptr, false)
                 > 0);
         writer.commitPage(page.data());
+        if (spacesApart)
+            splitTrailingSpaces(page.data(), 2);
     }
     QVERIFY(storedBoxText(page.data()).contains(QStringLiteral("keep secret words")));
     const QString shown = doc.pageText(0);

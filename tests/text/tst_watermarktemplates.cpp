@@ -62,6 +62,8 @@ private slots:
     void addingNames_data();
     void addingNames();
     void storeRoundTrip();
+    void picturePaths_data();
+    void picturePaths();
     void storeEntries_data();
     void storeEntries();
 };
@@ -138,6 +140,45 @@ void TestWatermarkTemplates::storeRoundTrip()
     QVERIFY(again.isModified());
     QVERIFY(again.writeFile());
     QCOMPARE(names(VyPDFWatermarkTemplateManager(path), VyPDFWatermarkTemplate::User), QStringList());
+}
+
+// A template keeps the picture the user chose; a path read from a document
+// (never to be opened) does not reach the template, which keeps the text.
+void TestWatermarkTemplates::picturePaths_data()
+{
+    QTest::addColumn<bool>("fromDocument");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("chosen by the user") << false << "/home/user/logo.png";
+    QTest::newRow("read from a document") << true << "";
+}
+
+void TestWatermarkTemplates::picturePaths()
+{
+    QFETCH(bool, fromDocument);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    VyPDFWatermarkTemplateManager manager(dir.filePath("watermark.tmpl"));
+    Watermark watermark;
+    watermark.setImagePath("/home/user/logo.png");
+    watermark.setImageSize(QSize(40, 20));
+    watermark.setRotation(30.0);
+    Watermark read;
+    if (fromDocument) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(VyPDFWatermarkTemplateManager::StreamVersion);
+        watermark.write(out, true);
+        QDataStream in(bytes);
+        in.setVersion(VyPDFWatermarkTemplateManager::StreamVersion);
+        read.read(in, true);
+        QCOMPARE(read.openableImagePath(), QString());
+    }
+    QVERIFY(manager.addUserTemplate("Logo", fromDocument ? &read : &watermark));
+    std::unique_ptr<Watermark> made(manager.createWatermarkDocument("Logo"));
+    QVERIFY(made);
+    QCOMPARE(made->imagePath(), kept);
+    QCOMPARE(made->imageSize().isValid(), !fromDocument);
+    QCOMPARE(made->rotation(), 30.0);
 }
 
 void TestWatermarkTemplates::storeEntries_data()

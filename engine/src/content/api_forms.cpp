@@ -3,6 +3,7 @@
 
 #include "content/form_holder.h"
 #include "content/form_object.h"
+#include "content/form_sharing.h"
 
 #include "vypdf_content.h"
 
@@ -37,6 +38,18 @@ VYPDF_OBJECTHOLDER VyPDFFormObj_GetHolder(FPDF_PAGEOBJECT form_object)
 {
     return vy::entry(nullptr, [&](fz_context *ctx) {
         return reinterpret_cast<VYPDF_OBJECTHOLDER>(formOf(ctx, objectOf(form_object)));
+    });
+}
+
+int VyPDFPage_OwnFormHolder(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder)
+{
+    return vy::entry(-1, [&](fz_context *ctx) {
+        PageHolder *h = pageHolder(ctx, page);
+        if (!h)
+            return -1;
+        if (!holder || reinterpret_cast<void *>(holder) == reinterpret_cast<void *>(page))
+            return 0;
+        return ownFormPath(ctx, page, h, reinterpret_cast<const Holder *>(holder));
     });
 }
 

@@ -37,8 +37,8 @@ FPDF_BOOL getColor(FPDF_PAGEOBJECT page_object, bool fill, unsigned *R, unsigned
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
         if (!R || !G || !B || !A)
             return 0;
-        const bool known = fill ? colorToRgba(o.color->fill, o.general->fillAlpha, R, G, B, A)
-                                : colorToRgba(o.color->stroke, o.general->strokeAlpha, R, G, B, A);
+        const bool known = fill ? colorToRgba(o.color()->fill, o.general()->fillAlpha, R, G, B, A)
+                                : colorToRgba(o.color()->stroke, o.general()->strokeAlpha, R, G, B, A);
         return known ? 1 : 0;
     });
 }
@@ -63,7 +63,7 @@ FPDF_BOOL getLine(FPDF_PAGEOBJECT page_object, V LineState::*member, V *out)
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
         if (!out)
             return 0;
-        *out = (*o.line).*member;
+        *out = (*o.line()).*member;
         return 1;
     });
 }
@@ -122,7 +122,7 @@ FPDF_BOOL FPDFPageObj_GetStrokeWidth(FPDF_PAGEOBJECT page_object, float *width)
 
 int FPDFPageObj_GetLineJoin(FPDF_PAGEOBJECT page_object)
 {
-    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return o.line->join; });
+    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return o.line()->join; });
 }
 
 FPDF_BOOL FPDFPageObj_SetLineJoin(FPDF_PAGEOBJECT page_object, int line_join)
@@ -132,7 +132,7 @@ FPDF_BOOL FPDFPageObj_SetLineJoin(FPDF_PAGEOBJECT page_object, int line_join)
 
 int FPDFPageObj_GetLineCap(FPDF_PAGEOBJECT page_object)
 {
-    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return o.line->cap; });
+    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return o.line()->cap; });
 }
 
 FPDF_BOOL FPDFPageObj_SetLineCap(FPDF_PAGEOBJECT page_object, int line_cap)
@@ -152,15 +152,15 @@ FPDF_BOOL FPDFPageObj_SetDashPhase(FPDF_PAGEOBJECT page_object, float phase)
 
 int FPDFPageObj_GetDashCount(FPDF_PAGEOBJECT page_object)
 {
-    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return (int)o.line->dash.size(); });
+    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return (int)o.line()->dash.size(); });
 }
 
 FPDF_BOOL FPDFPageObj_GetDashArray(FPDF_PAGEOBJECT page_object, float *dash_array, size_t dash_count)
 {
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
-        if (!dash_array || dash_count < o.line->dash.size())
+        if (!dash_array || dash_count < o.line()->dash.size())
             return 0;
-        std::copy(o.line->dash.begin(), o.line->dash.end(), dash_array);
+        std::copy(o.line()->dash.begin(), o.line()->dash.end(), dash_array);
         return 1;
     });
 }

@@ -28,7 +28,7 @@ auto withParams(FPDF_PAGEOBJECTMARK mark, D fallback, F &&body)
 
 bool ownsMark(const PageObject &o, const MarkItem *m)
 {
-    return std::any_of(o.marks.begin(), o.marks.end(), [m](const auto &item) { return item.get() == m; });
+    return std::any_of(o.marks().begin(), o.marks().end(), [m](const auto &item) { return item.get() == m; });
 }
 
 } // namespace
@@ -37,13 +37,13 @@ extern "C" {
 
 int FPDFPageObj_CountMarks(FPDF_PAGEOBJECT page_object)
 {
-    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return (int)o.marks.size(); });
+    return withObject(page_object, -1, [](fz_context *, PageObject &o) { return (int)o.marks().size(); });
 }
 
 FPDF_PAGEOBJECTMARK FPDFPageObj_GetMark(FPDF_PAGEOBJECT page_object, unsigned long index)
 {
     return withObject(page_object, nullptr, [&](fz_context *, PageObject &o) -> FPDF_PAGEOBJECTMARK {
-        return index < o.marks.size() ? markHandleOf(o.marks[index].get()) : nullptr;
+        return index < o.marks().size() ? markHandleOf(o.marks()[index].get()) : nullptr;
     });
 }
 
@@ -54,7 +54,7 @@ FPDF_PAGEOBJECTMARK FPDFPageObj_AddMark(FPDF_PAGEOBJECT page_object, FPDF_BYTEST
             return nullptr;
         auto item = std::make_shared<MarkItem>();
         item->name = name;
-        o.marks.push_back(item);
+        o.mutableMarks().push_back(item);
         o.markDirty();
         return markHandleOf(item.get());
     });
@@ -63,11 +63,11 @@ FPDF_PAGEOBJECTMARK FPDFPageObj_AddMark(FPDF_PAGEOBJECT page_object, FPDF_BYTEST
 FPDF_BOOL FPDFPageObj_RemoveMark(FPDF_PAGEOBJECT page_object, FPDF_PAGEOBJECTMARK mark)
 {
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
-        auto it = std::find_if(o.marks.begin(), o.marks.end(),
-                               [&](const auto &item) { return mark && item.get() == markOf(mark); });
-        if (it == o.marks.end())
+        if (!mark || !ownsMark(o, markOf(mark)))
             return 0;
-        o.marks.erase(it);
+        MarkList &marks = o.mutableMarks();
+        marks.erase(
+                std::find_if(marks.begin(), marks.end(), [&](const auto &item) { return item.get() == markOf(mark); }));
         o.markDirty();
         return 1;
     });
@@ -78,7 +78,7 @@ FPDF_PAGEOBJECTMARK VyPDFPageObj_GetMarkByName(FPDF_PAGEOBJECT page_obj, FPDF_BY
     return withObject(page_obj, nullptr, [&](fz_context *, PageObject &o) -> FPDF_PAGEOBJECTMARK {
         if (!name)
             return nullptr;
-        for (auto &m : o.marks)
+        for (auto &m : o.marks())
             if (m->name == name)
                 return markHandleOf(m.get());
         return nullptr;

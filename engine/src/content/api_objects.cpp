@@ -13,7 +13,7 @@ namespace content {
 
 bool hasTransparency(fz_context *ctx, PageObject &o)
 {
-    const GeneralState &g = *o.general;
+    const GeneralState &g = *o.general();
     if (g.blend != 0 || g.fillAlpha != 1 || g.strokeAlpha != 1 || g.softMask)
         return true;
     if (o.type() != PageObject::Image)
@@ -117,13 +117,13 @@ int VyPDFPageObj_SetDirty(FPDF_PAGEOBJECT page_obj)
 
 int VyPDFPageObj_HasClipPath(FPDF_PAGEOBJECT page_obj)
 {
-    return withObject(page_obj, 0, [](fz_context *, PageObject &o) { return o.clip->paths.empty() ? 0 : 1; });
+    return withObject(page_obj, 0, [](fz_context *, PageObject &o) { return o.clip()->paths.empty() ? 0 : 1; });
 }
 
 int VyPDFPageObj_RemoveClipPath(FPDF_PAGEOBJECT page_obj)
 {
     return withObject(page_obj, 0, [](fz_context *, PageObject &o) {
-        o.clip = std::make_shared<ClipPath>();
+        o.setClip(std::make_shared<ClipPath>());
         return 1;
     });
 }

@@ -51,17 +51,15 @@ void Generator::processMarks(std::string &buf, const MarkList &want, MarkList &o
 bool Generator::processPageObjects(std::string &buf)
 {
     bool any = false;
-    MarkList open;
     bool page = holder->isPage();
+    WrittenState written(page);
     for (auto &o : holder->objects) {
         if (page && !o->dirty)
             continue;
-        processMarks(buf, o->marks, open);
-        processPageObject(buf, o.get());
+        processPageObject(buf, o.get(), written);
         any = true;
     }
-    for (size_t i = 0; i < open.size(); ++i)
-        buf += "EMC\n";
+    closeStream(buf, written);
     return any;
 }
 
@@ -153,7 +151,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     // 8. Openings.
     int maxIndex = *D.rbegin();
     std::vector<std::string *> bufferOf((size_t)std::max(maxIndex, -1) + 2, nullptr);
-    std::vector<MarkList> open(bufferOf.size());
+    std::vector<WrittenState> written(bufferOf.size(), WrittenState(true));
     for (int d : D) {
         std::string &buf = result[d];
         if (E.count(d) || d < -1)
@@ -183,8 +181,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         if (!buf)
             continue;
         PageObject *o = holder->objects[i].get();
-        processMarks(*buf, o->marks, open[(size_t)st + 1]);
-        processPageObject(*buf, o);
+        processPageObject(*buf, o, written[(size_t)st + 1]);
         if (o->streamSet.size() != 1 || *o->streamSet.begin() != st)
             o->streamSet = {st};
     }
@@ -195,8 +192,7 @@ std::map<int, std::string> Generator::generateModifiedStreams()
             buf.clear();
             continue;
         }
-        for (size_t i = 0; i < open[(size_t)d + 1].size(); ++i)
-            buf += "EMC\n";
+        closeStream(buf, written[(size_t)d + 1]);
         buf += "Q\n";
         if (page) {
             fz_matrix l = d == -1 ? page->lastCTMOf(n) : page->ctmAfter(d);

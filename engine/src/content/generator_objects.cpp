@@ -21,7 +21,7 @@ namespace content {
 
 void Generator::processColor(std::string &buf, PageObject *o, bool fill)
 {
-    const Color &c = fill ? o->color->fill : o->color->stroke;
+    const Color &c = fill ? o->color()->fill : o->color()->stroke;
     if (c.space == Color::None)
         return;
     const char *cs = fill ? "cs" : "CS";
@@ -97,25 +97,39 @@ void Generator::processColor(std::string &buf, PageObject *o, bool fill)
     }
 }
 
-void Generator::processGraphics(std::string &buf, PageObject *o)
+void WrittenState::reset()
+{
+    group = false;
+    clip = nullptr;
+    // A page's streams start with "0 0 0 RG 0 0 0 rg" (processDefaultGraphics).
+    fill = page ? "0 0 0 rg " : "";
+    stroke = page ? "0 0 0 RG " : "";
+    widthSet = capSet = joinSet = false;
+    width = 1;
+    cap = join = 0;
+    graphics = GraphicsData();
+    textKnown = false;
+    lastColor = lastLine = lastGeneral = nullptr;
+}
+
+static bool sameClip(const ClipPath *a, const ClipPath *b)
+{
+    return a == b || (a->paths.empty() && a->texts.empty() && b->paths.empty() && b->texts.empty());
+}
+
+void Generator::closeGroup(std::string &buf, WrittenState &w)
+{
+    if (w.group)
+        buf += "Q\n";
+    w.reset();
+}
+
+void Generator::openGroup(std::string &buf, PageObject *o, WrittenState &w)
 {
     buf += "q ";
-    processColor(buf, o, true);
-    processColor(buf, o, false);
-    const LineState &l = *o->line;
-    if (l.width != 1) {
-        appendNumber(buf, l.width);
-        buf += " w ";
-    }
-    if (l.cap != 0) {
-        appendInt(buf, l.cap);
-        buf += " J ";
-    }
-    if (l.join != 0) {
-        appendInt(buf, l.join);
-        buf += " j ";
-    }
-    for (const ClipPath::Entry &e : o->clip->paths) {
+    w.group = true;
+    w.clip = o->clip().get();
+    for (const ClipPath::Entry &e : o->clip()->paths) {
         processPathPoints(buf, e.path);
         if (e.rule == 1)
             buf += " W ";
@@ -124,11 +138,11 @@ void Generator::processGraphics(std::string &buf, PageObject *o)
         buf += "n ";
     }
     // Clipping text, one BT ... ET per group as it was read, invisible.
-    for (const auto &group : o->clip->texts) {
+    for (const auto &group : o->clip()->texts) {
         std::string text;
         for (const auto &t : group) {
             std::string one;
-            if (textBody(one, t.get(), 7, fz_identity))
+            if (textBody(one, t.get(), 7, fz_identity, nullptr, false))
                 text += one + ' ';
         }
         // The tag tells the parser that this text only clips, so reading
@@ -136,6 +150,111 @@ void Generator::processGraphics(std::string &buf, PageObject *o)
         if (!text.empty())
             buf += "/" + std::string(kTextClipTag) + " BMC BT " + text + "ET EMC ";
     }
+    buf.back() = '\n';
+}
+
+bool Generator::ownExtGState(const PageObject *o)
+{
+    return bool(o->general()->softMask);
+}
+
+void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w)
+{
+    static const GraphicsData def;
+    std::string fill, stroke;
+    bool colorDone = false;
+    auto colors = [&] {
+        if (!colorDone) {
+            processColor(fill, o, true);
+            processColor(stroke, o, false);
+            colorDone = true;
+        }
+    };
+    const LineState &l = *o->line();
+    // An object setting its ExtGState itself needs the base values around
+    // it.
+    GraphicsData g;
+    if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
+        g = ownExtGState(o) ? def : graphicsDataOf(o);
+    // What cannot be written as a change closes the group first: other
+    // marked content or clipping, and in a form a value the form inherits
+    // (which only "Q" brings back).
+    bool close = !(o->marks() == w.marks) || (w.group && !sameClip(w.clip, o->clip().get()));
+    if (!close && !w.page && w.group) {
+        if (o->color().get() != w.lastColor) {
+            colors();
+            close = (fill.empty() && !w.fill.empty()) || (stroke.empty() && !w.stroke.empty());
+        }
+        if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
+            close = close || (l.width == 1 && w.widthSet) || (l.cap == 0 && w.capSet) || (l.join == 0 && w.joinSet)
+                    || (!(g == w.graphics) && !(w.graphics == def));
+    }
+    if (close)
+        closeGroup(buf, w);
+    if (!(o->marks() == w.marks))
+        processMarks(buf, o->marks(), w.marks);
+    if (!w.group)
+        openGroup(buf, o, w);
+    const bool newColor = o->color().get() != w.lastColor;
+    const bool newLineOrGeneral = o->line().get() != w.lastLine || o->general().get() != w.lastGeneral;
+    if (newColor) {
+        colors();
+        if (fill.empty())
+            fill = w.page ? "0 0 0 rg " : "";
+        if (stroke.empty())
+            stroke = w.page ? "0 0 0 RG " : "";
+        if (fill != w.fill)
+            buf += fill;
+        if (stroke != w.stroke)
+            buf += stroke;
+        w.fill = std::move(fill);
+        w.stroke = std::move(stroke);
+        w.lastColor = o->color().get();
+    }
+    if (newLineOrGeneral) {
+        if (l.width != 1 ? (!w.widthSet || w.width != l.width) : w.widthSet) {
+            appendNumber(buf, l.width);
+            buf += " w ";
+            w.widthSet = l.width != 1;
+            w.width = l.width;
+        }
+        if (l.cap != 0 ? (!w.capSet || w.cap != l.cap) : w.capSet) {
+            appendInt(buf, l.cap);
+            buf += " J ";
+            w.capSet = l.cap != 0;
+            w.cap = l.cap;
+        }
+        if (l.join != 0 ? (!w.joinSet || w.join != l.join) : w.joinSet) {
+            appendInt(buf, l.join);
+            buf += " j ";
+            w.joinSet = l.join != 0;
+            w.join = l.join;
+        }
+        if (!(g == w.graphics)) {
+            // ExtGStates hold the values that differ from the base ones:
+            // the base comes back first (a form's group was closed above).
+            if (!(w.graphics == def)) {
+                appendName(buf, defaultGraphicsName());
+                buf += " gs ";
+            }
+            const std::string name = g == def ? std::string() : extGStateName(g);
+            if (!name.empty()) {
+                appendName(buf, name);
+                buf += " gs ";
+            }
+            w.graphics = name.empty() ? def : g;
+        }
+        w.lastLine = o->line().get();
+        w.lastGeneral = o->general().get();
+    }
+}
+
+void Generator::closeStream(std::string &buf, WrittenState &w)
+{
+    closeGroup(buf, w);
+    for (size_t i = 0; i < w.marks.size(); ++i)
+        buf += "EMC\n";
+    w.marks.clear();
 }
 
 void Generator::processPathPoints(std::string &buf, const Path &path)
@@ -184,9 +303,9 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
     }
 }
 
-void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix, bool always)
+void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix)
 {
-    const GeneralState &g = *o->general;
+    const GeneralState &g = *o->general();
     const fz_matrix &mask = g.softMaskCtm;
     if (g.softMask && !isDegenerate(mask)) {
         if (!isIdentity(mask)) {
@@ -195,35 +314,42 @@ void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_
         }
         processExtGState(buf, o);
         const fz_matrix rest = fz_concat(matrix, fz_invert_matrix(mask));
-        if (always || !isIdentity(rest)) {
+        if (!isIdentity(rest)) {
             appendMatrix(buf, rest);
             buf += " cm ";
         }
         return;
     }
-    if (always || !isIdentity(matrix)) {
+    if (!isIdentity(matrix)) {
         appendMatrix(buf, matrix);
         buf += " cm ";
     }
-    processExtGState(buf, o);
+    if (ownExtGState(o))
+        processExtGState(buf, o);
 }
 
-void Generator::openObject(std::string &buf, PageObject *o)
+bool Generator::openBody(std::string &buf, PageObject *o, const fz_matrix &matrix)
 {
-    processGraphics(buf, o);
-    processStateAndMatrix(buf, o, o->matrix, true);
+    if (isIdentity(matrix) && !ownExtGState(o))
+        return false;
+    buf += "q ";
+    processStateAndMatrix(buf, o, matrix);
+    return true;
 }
 
-void Generator::paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *closing)
+void Generator::paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *op)
 {
-    openObject(buf, o);
-    appendName(buf, realizeResource(resource, type));
-    buf += closing;
+    // The name first: finding it may not write into buf.
+    const std::string name = realizeResource(resource, type);
+    const bool own = openBody(buf, o, o->matrix);
+    appendName(buf, name);
+    buf += op;
+    buf += own ? " Q\n" : "\n";
 }
 
 void Generator::processPath(std::string &buf, PathObject *o)
 {
-    openObject(buf, o);
+    const bool own = openBody(buf, o, o->matrix);
     processPathPoints(buf, o->path);
     if (o->fillMode == 2)
         buf += o->stroke ? " B" : " f";
@@ -231,7 +357,7 @@ void Generator::processPath(std::string &buf, PathObject *o)
         buf += o->stroke ? " B*" : " f*";
     else
         buf += o->stroke ? " S" : " n";
-    buf += " Q\n";
+    buf += own ? " Q\n" : "\n";
 }
 
 void Generator::processImage(std::string &buf, ImageObject *o)
@@ -242,9 +368,9 @@ void Generator::processImage(std::string &buf, ImageObject *o)
         // Inline images are written back as they were read.
         if (o->inlineData.empty())
             return;
-        openObject(buf, o);
+        const bool own = openBody(buf, o, o->matrix);
         buf += o->inlineData;
-        buf += " Q\n";
+        buf += own ? " Q\n" : "\n";
         return;
     }
     if (!o->stream)
@@ -257,7 +383,7 @@ void Generator::processImage(std::string &buf, ImageObject *o)
         o->stream = std::move(ref);
         o->image.reset();
     }
-    paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
+    paintResource(buf, o, o->stream.get(), "XObject", " Do");
 }
 
 void Generator::processForm(std::string &buf, FormObject *o)
@@ -269,7 +395,7 @@ void Generator::processForm(std::string &buf, FormObject *o)
         regen = false;
     // A form read only in part is left as it is.
     regen = regen && !o->form->truncated;
-    paintResource(buf, o, o->stream.get(), "XObject", " Do Q\n");
+    paintResource(buf, o, o->stream.get(), "XObject", " Do");
     if (regen)
         generateFormContent(ctx, o->form.get(), true);
 }
@@ -278,7 +404,7 @@ void Generator::processShading(std::string &buf, ShadingObject *o)
 {
     if (isDegenerate(o->matrix) || !o->shading)
         return;
-    paintResource(buf, o, o->shading.get(), "Shading", " sh Q\n");
+    paintResource(buf, o, o->shading.get(), "Shading", " sh");
 }
 
 // The text matrix to write for a text object drawn under the CTM ctm:
@@ -296,7 +422,8 @@ static fz_matrix textMatrixUnder(const TextObject *o, const fz_matrix &ctm)
     return m;
 }
 
-bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm)
+bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const fz_matrix &ctm, WrittenState *w,
+                         bool note)
 {
     std::string fname;
     if (!fontName(o, &fname))
@@ -309,16 +436,34 @@ bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const 
         appendNumber(buf, ts.horzScale * 100);
         buf += " Tz ";
     }
-    appendName(buf, fname);
-    buf += ' ';
-    appendNumber(buf, ts.size);
-    buf += " Tf ";
-    appendNumber(buf, ts.charSpace);
-    buf += " Tc ";
-    appendNumber(buf, ts.wordSpace);
-    buf += " Tw ";
-    appendInt(buf, mode >= 0 && mode <= 7 ? mode : 0);
-    buf += " Tr ";
+    mode = mode >= 0 && mode <= 7 ? mode : 0;
+    const bool known = w && w->textKnown;
+    if (!known || w->font != fname || w->size != ts.size) {
+        appendName(buf, fname);
+        buf += ' ';
+        appendNumber(buf, ts.size);
+        buf += " Tf ";
+    }
+    if (!known || w->charSpace != ts.charSpace) {
+        appendNumber(buf, ts.charSpace);
+        buf += " Tc ";
+    }
+    if (!known || w->wordSpace != ts.wordSpace) {
+        appendNumber(buf, ts.wordSpace);
+        buf += " Tw ";
+    }
+    if (!known || w->renderMode != mode) {
+        appendInt(buf, mode);
+        buf += " Tr ";
+    }
+    if (w && note) {
+        w->textKnown = true;
+        w->font = fname;
+        w->size = ts.size;
+        w->charSpace = ts.charSpace;
+        w->wordSpace = ts.wordSpace;
+        w->renderMode = mode;
+    }
     bool type0 = ts.font && ts.font->subtype == "Type0";
     auto encode = [&](size_t i, std::string &bytes) {
         int len = i < o->codeLen.size() && o->codeLen[i] ? o->codeLen[i] : (type0 ? 2 : 1);
@@ -346,7 +491,7 @@ bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const 
                 continue;
             if (!bytes.empty()) {
                 buf += ' ';
-                appendHex(buf, bytes);
+                appendString(buf, bytes);
                 bytes.clear();
             }
             buf += ' ';
@@ -354,14 +499,14 @@ bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const 
         }
         if (!bytes.empty()) {
             buf += ' ';
-            appendHex(buf, bytes);
+            appendString(buf, bytes);
         }
         buf += " ] TJ";
     } else {
         for (size_t i = 0; i < o->codes.size(); ++i)
             if (o->codes[i] != TextObject::kInvalid)
                 encode(i, bytes);
-        appendHex(buf, bytes);
+        appendString(buf, bytes);
         buf += " Tj";
     }
     if (scaled)
@@ -369,39 +514,46 @@ bool Generator::textBody(std::string &buf, const TextObject *o, int mode, const 
     return true;
 }
 
-void Generator::processText(std::string &buf, TextObject *o)
+void Generator::processText(std::string &buf, TextObject *o, WrittenState &w)
 {
     // Decided before anything is written: a text whose font can be neither
     // named nor typed writes nothing.
     std::string fname;
     if (!fontName(o, &fname))
         return;
-    processGraphics(buf, o);
+    processGraphics(buf, o, w);
     // Outlines are stroked with the line width in the space the text was
     // shown in: that CTM is written, the text matrix made relative to it.
     const fz_matrix ctm = o->strokes() ? o->ctm : fz_identity;
-    processStateAndMatrix(buf, o, ctm, false);
+    const bool own = openBody(buf, o, ctm);
     buf += "BT ";
-    textBody(buf, o, o->text->renderMode, ctm);
-    buf += " ET Q\n";
+    // Text state set inside the object's own "q" ends with it.
+    textBody(buf, o, o->text->renderMode, ctm, &w, !own);
+    buf += own ? " ET Q\n" : " ET\n";
 }
 
-void Generator::processPageObject(std::string &buf, PageObject *o)
+void Generator::processPageObject(std::string &buf, PageObject *o, WrittenState &w)
 {
     switch (o->type()) {
     case PageObject::Image:
-        processImage(buf, static_cast<ImageObject *>(o));
+        if (!isDegenerate(o->matrix)) {
+            processGraphics(buf, o, w);
+            processImage(buf, static_cast<ImageObject *>(o));
+        }
         break;
     case PageObject::Form:
+        processGraphics(buf, o, w);
         processForm(buf, static_cast<FormObject *>(o));
         break;
     case PageObject::PathObj:
+        processGraphics(buf, o, w);
         processPath(buf, static_cast<PathObject *>(o));
         break;
     case PageObject::Text:
-        processText(buf, static_cast<TextObject *>(o));
+        processText(buf, static_cast<TextObject *>(o), w);
         break;
     case PageObject::Shading:
+        processGraphics(buf, o, w);
         processShading(buf, static_cast<ShadingObject *>(o));
         break;
     default:

@@ -22,16 +22,18 @@ int objNum(fz_context *ctx, pdf_obj *o)
     return o && pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0;
 }
 
+} // namespace
+
 GraphicsData graphicsDataOf(const PageObject *o)
 {
     GraphicsData g;
-    const GeneralState &s = *o->general;
+    const GeneralState &s = *o->general();
     g.fillAlpha = s.fillAlpha;
     g.strokeAlpha = s.strokeAlpha;
     g.blend = s.blend;
-    g.miter = o->line->miter;
-    g.dash = o->line->dash;
-    g.phase = o->line->phase;
+    g.miter = o->line()->miter;
+    g.dash = o->line()->dash;
+    g.phase = o->line()->phase;
     g.softMask = s.softMask.get();
     g.alphaIsShape = s.alphaIsShape;
     g.intent = s.intent;
@@ -43,6 +45,8 @@ GraphicsData graphicsDataOf(const PageObject *o)
     g.strokeAdjust = s.strokeAdjust;
     return g;
 }
+
+namespace {
 
 // An ExtGState dictionary with the values of g that differ from def;
 // every value when all is set. Throws MuPDF errors.
@@ -150,19 +154,25 @@ void Generator::ownFormResources()
         holder->resources = std::move(ref);
 }
 
-bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *name)
+const Generator::ResourceIndex &Generator::resourceIndex(const char *type)
 {
     pdf_obj *res = holder->resources.get();
-    if (!obj || !res)
-        return false;
-    int num = objNum(ctx, obj);
+    auto it = m_resourceIndex.find(type);
+    if (it != m_resourceIndex.end() && it->second.resources == res)
+        return it->second;
+    // The names of one kind of resource, made once per writing: the first
+    // name in name order under which each object (and object number) is
+    // listed.
+    ResourceIndex index;
+    index.resources = res;
     std::vector<std::pair<std::string, pdf_obj *>> entries;
     pdf_obj *sub = nullptr;
     int n = 0;
-    guarded(ctx, [&] {
-        sub = pdf_dict_gets(ctx, res, type);
-        n = pdf_is_dict(ctx, sub) ? pdf_dict_len(ctx, sub) : 0;
-    });
+    if (res)
+        guarded(ctx, [&] {
+            sub = pdf_dict_gets(ctx, res, type);
+            n = pdf_is_dict(ctx, sub) ? pdf_dict_len(ctx, sub) : 0;
+        });
     for (int i = 0; i < n; ++i) {
         pdf_obj *k = nullptr;
         pdf_obj *v = nullptr;
@@ -178,12 +188,28 @@ bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *na
                   return a.first < b.first;
               });
     for (const auto &e : entries) {
-        if (e.second == obj || (num > 0 && pdf_is_indirect(ctx, e.second) && pdf_to_num(ctx, e.second) == num)) {
-            *name = e.first;
-            return true;
-        }
+        index.byObject.emplace(e.second, e.first);
+        if (pdf_is_indirect(ctx, e.second))
+            index.byNumber.emplace(pdf_to_num(ctx, e.second), e.first);
     }
-    return false;
+    return m_resourceIndex[type] = std::move(index);
+}
+
+bool Generator::findResourceName(pdf_obj *obj, const char *type, std::string *name)
+{
+    if (!obj || !holder->resources)
+        return false;
+    const ResourceIndex &index = resourceIndex(type);
+    const int num = objNum(ctx, obj);
+    auto byObject = index.byObject.find(obj);
+    auto byNumber = num > 0 ? index.byNumber.find(num) : index.byNumber.end();
+    const std::string *found = byObject != index.byObject.end() ? &byObject->second : nullptr;
+    if (byNumber != index.byNumber.end() && (!found || byNumber->second < *found))
+        found = &byNumber->second;
+    if (!found)
+        return false;
+    *name = *found;
+    return true;
 }
 
 std::string Generator::realizeResource(pdf_obj *obj, const char *type)
@@ -219,21 +245,13 @@ std::string Generator::realizeResource(pdf_obj *obj, const char *type)
         else
             pdf_dict_puts_drop(ctx, sub, key, pdf_add_object(ctx, doc, obj));
     });
+    m_resourceIndex.erase(type); // made again with the new name when needed
     return name;
 }
 
 std::string Generator::defaultGraphicsName()
 {
-    const GraphicsData def;
-    auto it = holder->graphicsMap.find(def);
-    if (it != holder->graphicsMap.end())
-        return it->second;
-    const ObjRef ref = newExtGState(ctx, doc, def, true);
-    if (!ref)
-        return std::string();
-    std::string name = realizeResource(ref.get(), "ExtGState");
-    holder->graphicsMap[def] = name;
-    return name;
+    return extGStateName(GraphicsData());
 }
 
 void Generator::processDefaultGraphics(std::string &buf)
@@ -243,23 +261,31 @@ void Generator::processDefaultGraphics(std::string &buf)
     buf += " gs ";
 }
 
+std::string Generator::extGStateName(const GraphicsData &g)
+{
+    auto it = holder->graphicsMap.find(g);
+    if (it != holder->graphicsMap.end())
+        return it->second;
+    // The default state's dictionary sets every value; the others set what
+    // differs from it.
+    static const GraphicsData def;
+    const ObjRef ref = newExtGState(ctx, doc, g, g == def);
+    if (!ref)
+        return std::string();
+    std::string name = realizeResource(ref.get(), "ExtGState");
+    holder->graphicsMap[g] = name;
+    return name;
+}
+
 void Generator::processExtGState(std::string &buf, PageObject *o)
 {
     const GraphicsData g = graphicsDataOf(o);
     static const GraphicsData def;
     if (g == def)
         return;
-    std::string name;
-    auto it = holder->graphicsMap.find(g);
-    if (it != holder->graphicsMap.end()) {
-        name = it->second;
-    } else {
-        const ObjRef ref = newExtGState(ctx, doc, g, false);
-        if (!ref)
-            return;
-        name = realizeResource(ref.get(), "ExtGState");
-        holder->graphicsMap[g] = name;
-    }
+    const std::string name = extGStateName(g);
+    if (name.empty())
+        return;
     appendName(buf, name);
     buf += " gs ";
 }

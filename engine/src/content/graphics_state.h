@@ -112,6 +112,18 @@ struct MarkItem
 };
 using MarkList = std::vector<std::shared_ptr<MarkItem>>;
 
+// The graphics state an object draws with. Objects drawn in the same state
+// share one record, and the record shares its parts with other records;
+// a record and its parts are copied when one object changes them.
+struct GraphicsState
+{
+    std::shared_ptr<const ColorState> color;
+    std::shared_ptr<const LineState> line;
+    std::shared_ptr<const GeneralState> general;
+    std::shared_ptr<const ClipPath> clip;
+    MarkList marks;
+};
+
 // The part p points to, made the caller's own first when it is shared.
 template<typename T>
 T &ownState(std::shared_ptr<const T> &p)

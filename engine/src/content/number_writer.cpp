@@ -68,6 +68,59 @@ void appendHex(std::string &out, const std::string &bytes)
     out += '>';
 }
 
+// The escape of a byte inside a literal string: 0 for none, the letter
+// after the backslash, or 'o' for three octal digits.
+static char literalEscape(unsigned char c)
+{
+    switch (c) {
+    case '(':
+    case ')':
+    case '\\':
+        return char(c);
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\t':
+        return 't';
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    default:
+        return c < 32 || c >= 127 ? 'o' : 0;
+    }
+}
+
+void appendString(std::string &out, const std::string &bytes)
+{
+    size_t literal = 2;
+    for (unsigned char c : bytes) {
+        const char e = literalEscape(c);
+        literal += e == 0 ? 1 : e == 'o' ? 4 : 2;
+    }
+    if (literal > 2 + 2 * bytes.size()) {
+        appendHex(out, bytes);
+        return;
+    }
+    out += '(';
+    for (unsigned char c : bytes) {
+        const char e = literalEscape(c);
+        if (e == 0) {
+            out += char(c);
+        } else if (e == 'o') {
+            out += '\\';
+            out += char('0' + (c >> 6));
+            out += char('0' + ((c >> 3) & 7));
+            out += char('0' + (c & 7));
+        } else {
+            out += '\\';
+            out += e;
+        }
+    }
+    out += ')';
+}
+
 void appendInt(std::string &out, int v)
 {
     char b[16];

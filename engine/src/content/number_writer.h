@@ -19,6 +19,8 @@ void appendMatrix(std::string &out, const fz_matrix &m);
 void appendName(std::string &out, const std::string &name);
 // A string as <hex>.
 void appendHex(std::string &out, const std::string &bytes);
+// A string as (literal) or <hex>, whichever is shorter.
+void appendString(std::string &out, const std::string &bytes);
 void appendInt(std::string &out, int v);
 
 } // namespace content

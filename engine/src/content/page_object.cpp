@@ -5,19 +5,22 @@
 namespace vy {
 namespace content {
 
-// One default-constructed state of each kind, shared by every new object
-// until it changes its own copy.
-template<typename State>
-static const std::shared_ptr<const State> &sharedDefault()
+// One default state, shared by every new object until it changes its own
+// copy.
+static const std::shared_ptr<const GraphicsState> &sharedDefault()
 {
-    static const std::shared_ptr<const State> s = std::make_shared<State>();
+    static const std::shared_ptr<const GraphicsState> s = [] {
+        auto state = std::make_shared<GraphicsState>();
+        state->color = std::make_shared<ColorState>();
+        state->line = std::make_shared<LineState>();
+        state->general = std::make_shared<GeneralState>();
+        state->clip = std::make_shared<ClipPath>();
+        return state;
+    }();
     return s;
 }
 
-PageObject::PageObject(Type t)
-    : color(sharedDefault<ColorState>()), line(sharedDefault<LineState>()), general(sharedDefault<GeneralState>()),
-      clip(sharedDefault<ClipPath>()), m_type(t)
-{ }
+PageObject::PageObject(Type t) : m_type(t), m_state(sharedDefault()) { }
 
 PageObject::~PageObject() = default;
 
@@ -31,19 +34,15 @@ void PageObject::markDirty()
 void PageObject::transform(const fz_matrix &m)
 {
     matrix = fz_concat(matrix, m);
-    if (general && general->softMask)
-        mutableGeneral().softMaskCtm = fz_concat(general->softMaskCtm, m);
+    if (general()->softMask)
+        mutableGeneral().softMaskCtm = fz_concat(general()->softMaskCtm, m);
     updateBounds();
     markDirty();
 }
 
 void PageObject::copyStateFrom(const PageObject &o)
 {
-    color = o.color;
-    line = o.line;
-    general = o.general;
-    clip = o.clip;
-    marks = o.marks;
+    m_state = o.m_state;
     bounds = o.bounds;
 }
 

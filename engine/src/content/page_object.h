@@ -17,26 +17,35 @@ class Holder;
 class PageObject
 {
 public:
-    enum Type { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
+    enum Type : uint8_t { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
     explicit PageObject(Type t);
     virtual ~PageObject();
     Type type() const { return m_type; }
 
-    // State parts are shared between objects and copied on write.
-    std::shared_ptr<const ColorState> color;
-    std::shared_ptr<const LineState> line;
-    std::shared_ptr<const GeneralState> general;
-    std::shared_ptr<const ClipPath> clip;
-    MarkList marks;
+    // The graphics state, shared between objects and copied on write.
+    const std::shared_ptr<const GraphicsState> &state() const { return m_state; }
+    void setState(std::shared_ptr<const GraphicsState> s) { m_state = std::move(s); }
+    const std::shared_ptr<const ColorState> &color() const { return m_state->color; }
+    const std::shared_ptr<const LineState> &line() const { return m_state->line; }
+    const std::shared_ptr<const GeneralState> &general() const { return m_state->general; }
+    const std::shared_ptr<const ClipPath> &clip() const { return m_state->clip; }
+    const MarkList &marks() const { return m_state->marks; }
 
     // Marks the object changed; its holder notes it, so that regenerating
     // finds changed objects without visiting every object.
     void markDirty();
 
-    ColorState &mutableColor() { return ownState(color); }
-    LineState &mutableLine() { return ownState(line); }
-    GeneralState &mutableGeneral() { return ownState(general); }
+    // The parts made this object's own first.
+    ColorState &mutableColor() { return ownState(ownRecord().color); }
+    LineState &mutableLine() { return ownState(ownRecord().line); }
+    GeneralState &mutableGeneral() { return ownState(ownRecord().general); }
+    MarkList &mutableMarks() { return ownRecord().marks; }
+    void setClip(std::shared_ptr<const ClipPath> c) { ownRecord().clip = std::move(c); }
 
+private:
+    Type m_type; // with the flags below, in one word
+
+public:
     bool dirty = false; // set through markDirty()
     bool listedDirty = false; // in the owner's list of changed objects
     int contentStream = -1;
@@ -56,7 +65,8 @@ protected:
     void copyStateFrom(const PageObject &o);
 
 private:
-    Type m_type;
+    GraphicsState &ownRecord() { return ownState(m_state); }
+    std::shared_ptr<const GraphicsState> m_state;
 };
 
 } // namespace content

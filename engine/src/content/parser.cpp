@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace vy {
 namespace content {
@@ -40,6 +41,67 @@ struct GState
     std::shared_ptr<const TextState> text;
 };
 
+// A device colour operator ("g", "rg", "k" and their stroking forms)
+// applied to a colour state whose other half is a device colour too: the
+// parser keeps the states such operators made, so that objects drawn in
+// the same colours share one state and the colour is converted once.
+struct DeviceColorKey
+{
+    uint8_t fill = 0; // which half the operator sets
+    uint8_t space = 0, n = 0; // the colour set
+    uint8_t otherSpace = 0, otherN = 0, otherHasRgb = 0; // the half kept
+    float comps[4] = {0, 0, 0, 0};
+    float otherComps[4] = {0, 0, 0, 0};
+    float otherRgb[3] = {0, 0, 0};
+    bool operator==(const DeviceColorKey &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+struct DeviceColorHash
+{
+    size_t operator()(const DeviceColorKey &k) const
+    {
+        static_assert(sizeof k % sizeof(uint32_t) == 0, "the key is hashed by words");
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; i += sizeof(uint32_t)) {
+            uint32_t word;
+            std::memcpy(&word, reinterpret_cast<const unsigned char *>(&k) + i, sizeof word);
+            h = (h ^ word) * 1099511628211ull;
+        }
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+bool isDeviceColor(const Color &c)
+{
+    return (c.space == Color::None || c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK)
+           && !c.csObj && !c.pattern && c.n >= 0 && c.n <= 4 && c.comps.size() == size_t(c.n);
+}
+
+const size_t kMaxSharedColors = 4096;
+
+// The parts of a graphics state record, by identity: the parser keeps the
+// records it made, so that objects drawn in the same state share one.
+struct StateKey
+{
+    const void *parts[4];
+    MarkList marks;
+    bool operator==(const StateKey &o) const { return std::equal(parts, parts + 4, o.parts) && marks == o.marks; }
+};
+
+struct StateKeyHash
+{
+    size_t operator()(const StateKey &k) const
+    {
+        size_t h = 0;
+        for (const void *p : k.parts)
+            h = h * 31 + std::hash<const void *>()(p);
+        for (const auto &m : k.marks)
+            h = h * 31 + std::hash<const void *>()(m.get());
+        return h;
+    }
+};
+
+const size_t kMaxSharedStates = 4096;
 const int kStepLimit = 100;
 const int kCancelCheckTokens = 4096;
 
@@ -96,6 +158,114 @@ fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut
 }
 const size_t kMaxOperands = 64;
 
+// The common tokens of content read straight from the data: plain numbers,
+// names and operators, as MuPDF's lexer reads them. Everything else
+// (strings, arrays, dictionaries, names with escapes, odd numbers) is left
+// to that lexer.
+struct QuickToken
+{
+    enum Kind { End, Int, Real, Name, Keyword, Constant, Other };
+    Kind kind = Other;
+    float num = 0;
+    char text[128];
+    size_t len = 0;
+};
+
+inline bool isWhite(unsigned char c)
+{
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+
+inline bool isDelim(unsigned char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/'
+           || c == '%';
+}
+
+// Skips white space and comments from *pos, then reads a token there when
+// it is one of the common ones (*pos moves past it); Other leaves *pos at
+// the token for MuPDF's lexer.
+QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, QuickToken *t)
+{
+    size_t p = *pos;
+    for (;;) {
+        while (p < n && isWhite(d[p]))
+            ++p;
+        if (p < n && d[p] == '%') {
+            while (p < n && d[p] != '\n' && d[p] != '\r')
+                ++p;
+            continue;
+        }
+        break;
+    }
+    *pos = p;
+    if (p >= n)
+        return t->kind = QuickToken::End;
+    const unsigned char c = d[p];
+    size_t e = p;
+    auto ends = [&](size_t at) { return at >= n || isWhite(d[at]) || isDelim(d[at]); };
+    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+        // [-]digits[.digits] or [-].digits; the lexer treats other forms
+        // (several signs, several dots, long integer parts) its own way.
+        if (c == '-')
+            ++e;
+        size_t digits = 0, dot = 0;
+        bool real = false;
+        while (e < n && d[e] >= '0' && d[e] <= '9')
+            ++e, ++digits;
+        const size_t intDigits = digits;
+        if (e < n && d[e] == '.') {
+            real = true;
+            dot = e;
+            ++e;
+            while (e < n && d[e] >= '0' && d[e] <= '9')
+                ++e, ++digits;
+        }
+        if (!digits || !ends(e) || e - p >= sizeof t->text)
+            return t->kind = QuickToken::Other;
+        if (!real) {
+            if (intDigits > 9)
+                return t->kind = QuickToken::Other;
+            int v = 0;
+            for (size_t i = c == '-' ? p + 1 : p; i < e; ++i)
+                v = v * 10 + (d[i] - '0');
+            t->num = float(c == '-' ? -v : v);
+            *pos = e;
+            return t->kind = QuickToken::Int;
+        }
+        if (dot - p >= 10)
+            return t->kind = QuickToken::Other;
+        std::memcpy(t->text, d + p, e - p);
+        t->text[e - p] = 0;
+        t->num = fz_atof(t->text);
+        *pos = e;
+        return t->kind = QuickToken::Real;
+    }
+    const bool name = c == '/';
+    if (name)
+        ++e;
+    else if (isDelim(c) || c == '+')
+        return t->kind = QuickToken::Other;
+    const size_t start = e;
+    while (!ends(e)) {
+        if (d[e] == '#')
+            return t->kind = QuickToken::Other;
+        ++e;
+    }
+    const size_t len = e - start;
+    if (len >= sizeof t->text)
+        return t->kind = QuickToken::Other;
+    std::memcpy(t->text, d + start, len);
+    t->text[len] = 0;
+    t->len = len;
+    *pos = e;
+    if (name)
+        return t->kind = QuickToken::Name;
+    if (!std::strcmp(t->text, "true") || !std::strcmp(t->text, "false") || !std::strcmp(t->text, "null"))
+        return t->kind = QuickToken::Constant;
+    return t->kind = QuickToken::Keyword;
+}
+
 class Parser
 {
 public:
@@ -138,6 +308,9 @@ private:
 
     std::vector<Operand> ops;
     GState cur;
+    std::unordered_map<DeviceColorKey, std::shared_ptr<const ColorState>, DeviceColorHash> deviceColors;
+    std::unordered_map<StateKey, std::shared_ptr<const GraphicsState>, StateKeyHash> states;
+    std::shared_ptr<const GraphicsState> lastState;
     std::vector<GState> stack;
     std::vector<MarkList> markStack;
     fz_matrix tm = fz_identity, tlm = fz_identity;
@@ -176,8 +349,13 @@ private:
         const Operand *o = top(i);
         return o && o->kind == Operand::Name ? o->str : std::string();
     }
-    // Operand i counted from the bottom of the last n operands.
-    float arg(size_t n, size_t i) const { return num(n - 1 - i); }
+    // Number operand i of the operator, counted in the order they were
+    // written: an operator takes its numbers from the first one on, extra
+    // ones are ignored and missing ones read 0, as the renderer reads them.
+    float arg(size_t i) const { return i < numCount ? numbers[i] : 0.f; }
+    static const size_t kMaxNumbers = 32;
+    float numbers[kMaxNumbers];
+    size_t numCount = 0;
 
     // ---- tracking
     void element()
@@ -211,16 +389,42 @@ private:
         }
         o->streamSet = pending;
         o->contentStream = c;
-        o->marks = markStack.back();
-        o->color = cur.color;
-        o->line = cur.line;
-        o->general = cur.general;
-        o->clip = cur.clip;
+        o->setState(currentState());
         o->updateBounds();
         newObjects.push_back(o.get());
         pending.clear();
         holder->append(std::move(o));
         ++createdInStep;
+    }
+    // The record of the graphics state in force: the one made for an
+    // earlier object in the same state, or a new one. The parts it keeps
+    // alive keep their addresses unique while it is known.
+    std::shared_ptr<const GraphicsState> currentState()
+    {
+        const MarkList &marks = markStack.back();
+        auto same = [&](const GraphicsState &s) {
+            return s.color == cur.color && s.line == cur.line && s.general == cur.general && s.clip == cur.clip
+                   && s.marks == marks;
+        };
+        if (lastState && same(*lastState))
+            return lastState;
+        StateKey key {{cur.color.get(), cur.line.get(), cur.general.get(), cur.clip.get()}, marks};
+        auto it = states.find(key);
+        if (it != states.end()) {
+            lastState = it->second;
+            return lastState;
+        }
+        auto made = std::make_shared<GraphicsState>();
+        made->color = cur.color;
+        made->line = cur.line;
+        made->general = cur.general;
+        made->clip = cur.clip;
+        made->marks = marks;
+        if (states.size() >= kMaxSharedStates)
+            states.clear();
+        states.emplace(std::move(key), made);
+        lastState = made;
+        return lastState;
     }
     // Opens a marked-content sequence: the objects inside carry the mark.
     void beginMark(std::shared_ptr<MarkItem> item)
@@ -320,6 +524,28 @@ static fz_colorspace *deviceSpace(fz_context *ctx, Color::Space s)
 
 void Parser::setDeviceColor(bool fill, Color::Space space, int n)
 {
+    DeviceColorKey key;
+    const Color &other = fill ? cur.color->stroke : cur.color->fill;
+    const bool shareable = isDeviceColor(other);
+    if (shareable) {
+        // Padding bytes take part in the comparison: they start zeroed.
+        std::memset(static_cast<void *>(&key), 0, sizeof key);
+        key.fill = fill;
+        key.space = uint8_t(space);
+        key.n = uint8_t(n);
+        for (int i = 0; i < n; ++i)
+            key.comps[i] = arg((size_t)i);
+        key.otherSpace = uint8_t(other.space);
+        key.otherN = uint8_t(other.n);
+        key.otherHasRgb = other.hasRgb;
+        std::copy(other.comps.begin(), other.comps.end(), key.otherComps);
+        std::copy(other.rgb, other.rgb + 3, key.otherRgb);
+        auto it = deviceColors.find(key);
+        if (it != deviceColors.end()) {
+            cur.color = it->second;
+            return;
+        }
+    }
     ColorState &cs = ownState(cur.color);
     Color &c = fill ? cs.fill : cs.stroke;
     c = Color();
@@ -327,8 +553,10 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
     c.n = n;
     c.comps.resize((size_t)n);
     for (int i = 0; i < n; ++i)
-        c.comps[(size_t)i] = arg((size_t)n, (size_t)i);
+        c.comps[(size_t)i] = arg((size_t)i);
     fillRgb(c, deviceSpace(ctx, space));
+    if (shareable && deviceColors.size() < kMaxSharedColors)
+        deviceColors.emplace(key, cur.color);
 }
 
 void Parser::setColorSpace(bool fill)
@@ -439,19 +667,10 @@ void Parser::setColor(bool fill, bool withPattern)
         }
         return;
     }
-    size_t n = 0;
-    while (n < ops.size() && top(n)->kind == Operand::Num)
-        ++n;
-    if (c.space == Color::Other) {
-        size_t want = (size_t)std::max(c.n, 0);
-        if (n > want)
-            n = want;
-    } else if (n > (size_t)c.n) {
-        n = (size_t)c.n;
-    }
+    // The space's components from the first number on.
     c.comps.assign((size_t)std::max(c.n, 0), 0.f);
-    for (size_t i = 0; i < n; ++i)
-        c.comps[i] = num(n - 1 - i);
+    for (size_t i = 0; i < c.comps.size(); ++i)
+        c.comps[i] = arg(i);
     if (c.space == Color::Other) {
         ColorspaceRef cspace;
         pdf_obj *o = c.csObj.get();
@@ -629,7 +848,7 @@ void Parser::finishText(std::unique_ptr<TextObject> t, const fz_matrix &after)
     t->ctm = cur.ctm;
     t->layout();
     if (clipOnlyDepth > 0) {
-        t->clip = cur.clip;
+        t->setState(currentState());
         textClips.push_back(std::shared_ptr<const TextObject>(std::move(t)));
     } else {
         if (ts.renderMode >= 4 && ts.renderMode <= 7)
@@ -870,10 +1089,10 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
 void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
 {
     auto is = [kw](const char *s) { return !strcmp(kw, s); };
-    size_t n = 0;
-    while (n < ops.size() && ops[ops.size() - 1 - n].kind == Operand::Num)
-        ++n;
-    (void)n;
+    numCount = 0;
+    for (const Operand &o : ops)
+        if (o.kind == Operand::Num && numCount < kMaxNumbers)
+            numbers[numCount++] = o.num;
     switch (kw[0]) {
     case 'q':
         if (is("q")) {
@@ -896,15 +1115,15 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'c':
         if (is("cm")) {
             if (ops.size() >= 6) {
-                fz_matrix m = fz_make_matrix(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+                fz_matrix m = fz_make_matrix(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
                 cur.ctm = fz_concat(m, cur.ctm);
             }
             recordCTM();
         } else if (is("c")) {
             for (int i = 0; i < 3; ++i) {
                 PathPoint p;
-                p.x = arg(6, (size_t)i * 2);
-                p.y = arg(6, (size_t)i * 2 + 1);
+                p.x = arg((size_t)i * 2);
+                p.y = arg((size_t)i * 2 + 1);
                 p.kind = PathPoint::Bezier;
                 curPath.pts.push_back(p);
             }
@@ -914,19 +1133,19 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'w':
         if (is("w"))
-            ownState(cur.line).width = num(0);
+            ownState(cur.line).width = arg(0);
         break;
     case 'J':
         if (is("J"))
-            ownState(cur.line).cap = (int)num(0);
+            ownState(cur.line).cap = (int)arg(0);
         break;
     case 'j':
         if (is("j"))
-            ownState(cur.line).join = (int)num(0);
+            ownState(cur.line).join = (int)arg(0);
         break;
     case 'M':
         if (is("M"))
-            ownState(cur.line).miter = num(0);
+            ownState(cur.line).miter = arg(0);
         else if (is("MP")) { }
         break;
     case 'd':
@@ -943,13 +1162,13 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
                     l.dash.push_back(f);
                 }
             }
-            l.phase = num(0);
+            l.phase = arg(0);
         } else if (is("d0") || is("d1")) {
         }
         break;
     case 'r':
         if (is("re")) {
-            curPath.appendRect(arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3));
+            curPath.appendRect(arg(0), arg(1), arg(2), arg(3));
         } else if (is("rg")) {
             setDeviceColor(true, Color::RGB, 3);
         } else if (is("ri")) {
@@ -961,7 +1180,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'i':
         if (is("i"))
-            ownState(cur.general).flatness = num(0);
+            ownState(cur.general).flatness = arg(0);
         break;
     case 'g':
         if (is("gs"))
@@ -1010,7 +1229,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'm':
         if (is("m")) {
             PathPoint p;
-            p.x = arg(2, 0), p.y = arg(2, 1), p.kind = PathPoint::Move;
+            p.x = arg(0), p.y = arg(1), p.kind = PathPoint::Move;
             // A move right after a move replaces it.
             if (!curPath.pts.empty() && curPath.pts.back().kind == PathPoint::Move)
                 curPath.pts.back() = p;
@@ -1021,7 +1240,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'l':
         if (is("l")) {
             PathPoint p;
-            p.x = arg(2, 0), p.y = arg(2, 1), p.kind = PathPoint::Line;
+            p.x = arg(0), p.y = arg(1), p.kind = PathPoint::Line;
             curPath.pts.push_back(p);
         }
         break;
@@ -1032,9 +1251,9 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
             if (!curPath.pts.empty())
                 p.x = curPath.pts.back().x, p.y = curPath.pts.back().y;
             curPath.pts.push_back(p);
-            p.x = arg(4, 0), p.y = arg(4, 1);
+            p.x = arg(0), p.y = arg(1);
             curPath.pts.push_back(p);
-            p.x = arg(4, 2), p.y = arg(4, 3);
+            p.x = arg(2), p.y = arg(3);
             curPath.pts.push_back(p);
         }
         break;
@@ -1042,9 +1261,9 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         if (is("y")) {
             PathPoint p;
             p.kind = PathPoint::Bezier;
-            p.x = arg(4, 0), p.y = arg(4, 1);
+            p.x = arg(0), p.y = arg(1);
             curPath.pts.push_back(p);
-            p.x = arg(4, 2), p.y = arg(4, 3);
+            p.x = arg(2), p.y = arg(3);
             curPath.pts.push_back(p);
             curPath.pts.push_back(p);
         }
@@ -1130,35 +1349,35 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'T':
         if (is("Tc"))
-            ownState(cur.text).charSpace = num(0);
+            ownState(cur.text).charSpace = arg(0);
         else if (is("Tw"))
-            ownState(cur.text).wordSpace = num(0);
+            ownState(cur.text).wordSpace = arg(0);
         else if (is("Tz"))
-            ownState(cur.text).horzScale = num(0) / 100;
+            ownState(cur.text).horzScale = arg(0) / 100;
         else if (is("TL"))
-            ownState(cur.text).leading = num(0);
+            ownState(cur.text).leading = arg(0);
         else if (is("Ts"))
-            ownState(cur.text).rise = num(0);
+            ownState(cur.text).rise = arg(0);
         else if (is("Tr"))
-            ownState(cur.text).renderMode = (int)num(0);
+            ownState(cur.text).renderMode = (int)arg(0);
         else if (is("Tf")) {
             std::string fn = name(1);
             pdf_obj *f = resource("Font", fn);
             TextState &t = ownState(cur.text);
-            t.size = num(0);
+            t.size = arg(0);
             t.fontResName = fn;
             t.font = f ? loadFont(ctx, holder, f) : nullptr;
             if (!t.font)
                 t.font = standInFont(ctx, holder);
         } else if (is("Td")) {
-            tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
+            tlm = fz_pre_translate(tlm, arg(0), arg(1));
             tm = tlm;
         } else if (is("TD")) {
-            ownState(cur.text).leading = -arg(2, 1);
-            tlm = fz_pre_translate(tlm, arg(2, 0), arg(2, 1));
+            ownState(cur.text).leading = -arg(1);
+            tlm = fz_pre_translate(tlm, arg(0), arg(1));
             tm = tlm;
         } else if (is("Tm")) {
-            tlm = tm = fz_make_matrix(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+            tlm = tm = fz_make_matrix(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
         } else if (is("T*")) {
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
@@ -1184,8 +1403,8 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case '"':
         if (is("\"")) {
             TextState &t = ownState(cur.text);
-            t.wordSpace = num(2);
-            t.charSpace = num(1);
+            t.wordSpace = arg(0);
+            t.charSpace = arg(1);
             tlm = fz_pre_translate(tlm, 0, -cur.text->leading);
             tm = tlm;
             const Operand *s = top(0);
@@ -1214,6 +1433,10 @@ void Parser::parseStream(fz_buffer *buf)
     pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
     pdf_document *d = doc;
     int errors = 0;
+    unsigned char *data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, buf, &data);
+    size_t pos = 0; // where the next token starts, or after white space before it
+    QuickToken quick;
     for (int tokens = 1;; ++tokens) {
         if (createdInStep >= kStepLimit)
             mergeLinks();
@@ -1221,10 +1444,46 @@ void Parser::parseStream(fz_buffer *buf)
             stopped = true;
             break;
         }
+        const QuickToken::Kind kind = quickToken(data, size, &pos, &quick);
+        if (kind == QuickToken::End)
+            break;
+        if (kind != QuickToken::Other) {
+            element();
+            Operand o;
+            switch (kind) {
+            case QuickToken::Int:
+            case QuickToken::Real:
+                o.kind = Operand::Num, o.num = quick.num;
+                pushOp(std::move(o));
+                break;
+            case QuickToken::Name:
+                o.kind = Operand::Name, o.str.assign(quick.text, quick.len);
+                pushOp(std::move(o));
+                break;
+            case QuickToken::Constant:
+                o.kind = Operand::Other;
+                pushOp(std::move(o));
+                break;
+            default: {
+                // An inline image is read from the stream, right after "BI".
+                const bool inlineImage = !std::strcmp(quick.text, "BI");
+                if (inlineImage && !guarded(ctx, [&] { fz_seek(ctx, stm, int64_t(pos), SEEK_SET); }))
+                    goto done;
+                op(quick.text, stm, buf);
+                if (inlineImage)
+                    pos = size_t(fz_tell(ctx, stm));
+                break;
+            }
+            }
+            continue;
+        }
         pdf_token tok = PDF_TOK_EOF;
         // The position in a buffer stream: no MuPDF error can come of it.
-        const int64_t before = fz_tell(ctx, stm);
-        if (!guarded(ctx, [&] { tok = pdf_lex(ctx, stm, &lb); }))
+        const int64_t before = int64_t(pos);
+        if (!guarded(ctx, [&] {
+                fz_seek(ctx, stm, before, SEEK_SET);
+                tok = pdf_lex(ctx, stm, &lb);
+            }))
             break; // a broken filter or lexer error ends this stream
         if (tok == PDF_TOK_EOF)
             break;
@@ -1282,6 +1541,7 @@ void Parser::parseStream(fz_buffer *buf)
             clearOps();
             break;
         }
+        pos = size_t(fz_tell(ctx, stm));
     }
 done:
     pdf_lexbuf_fin(ctx, &lb);

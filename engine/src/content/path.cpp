@@ -42,9 +42,20 @@ bool Path::rectAt(size_t i, float *x, float *y, float *w, float *h) const
 
 fz_rect Path::bounds() const
 {
+    // fz_include_point_in_rect() point by point, without a call for each.
     fz_rect r = fz_empty_rect;
-    for (const PathPoint &p : pts)
-        r = fz_include_point_in_rect(r, fz_make_point(p.x, p.y));
+    for (const PathPoint &p : pts) {
+        if (fz_is_infinite_rect(r))
+            break;
+        if (p.x < r.x0)
+            r.x0 = p.x;
+        if (p.x > r.x1)
+            r.x1 = p.x;
+        if (p.y < r.y0)
+            r.y0 = p.y;
+        if (p.y > r.y1)
+            r.y1 = p.y;
+    }
     return r;
 }
 

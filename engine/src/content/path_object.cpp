@@ -11,7 +11,7 @@ void PathObject::updateBounds()
     }
     fz_rect r = path.bounds();
     if (stroke) {
-        float hw = line->width / 2;
+        float hw = line()->width / 2;
         r.x0 -= hw;
         r.y0 -= hw;
         r.x1 += hw;

@@ -6,8 +6,8 @@ namespace content {
 void ShadingObject::updateBounds()
 {
     bounds = box;
-    if (fz_is_empty_rect(bounds) && !clip->paths.empty())
-        bounds = clip->paths.front().path.bounds();
+    if (fz_is_empty_rect(bounds) && !clip()->paths.empty())
+        bounds = clip()->paths.front().path.bounds();
 }
 
 void ShadingObject::transform(const fz_matrix &m)

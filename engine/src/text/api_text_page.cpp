@@ -50,8 +50,8 @@ FPDF_BOOL charColor(FPDF_TEXTPAGE text_page, int index, bool fill, unsigned int 
         const vy::content::TextObject *o = c.type == vy::text::Generated ? nullptr : c.object;
         if (!o || !R || !G || !B || !A)
             return 0;
-        const bool known = fill ? vy::content::colorToRgba(o->color->fill, o->general->fillAlpha, R, G, B, A)
-                                : vy::content::colorToRgba(o->color->stroke, o->general->strokeAlpha, R, G, B, A);
+        const bool known = fill ? vy::content::colorToRgba(o->color()->fill, o->general()->fillAlpha, R, G, B, A)
+                                : vy::content::colorToRgba(o->color()->stroke, o->general()->strokeAlpha, R, G, B, A);
         return known ? 1 : 0;
     });
 }

@@ -136,6 +136,42 @@ void TestContentFidelity::regenerationMovesNothing_data()
     QTest::newRow("Tf without a name") << page("BT 24 Tf 10 100 Td (Quill) Tj ET /F1 24 Tf 0 0 1 rg 0 0 20 20 re f",
                                                "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
     QTest::newRow("text without any font") << page("BT 10 100 Td (Quill) Tj ET 0 0 1 rg 0 0 20 20 re f", "<< >>");
+
+    // Objects write only the state that differs from the object before:
+    // what a form inherits from its caller comes back only with "Q", and
+    // clipping, marked content and the text state change between objects.
+    QTest::newRow("form objects inheriting colour, width and alpha after their own")
+            << page("0 1 0 rg 0 0 1 RG 6 w /GA gs /Fm0 Do",
+                    "<< /ExtGState << /GA << /ca 0.5 >> >> /XObject << /Fm0 %0% 0 R >> >>",
+                    {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /ExtGState << /GB << /ca 0.8 "
+                      "/BM /Multiply >> >> >>",
+                      "q 1 0 0 rg 3 w 10 10 40 40 re B Q 60 60 40 40 re B q /GB gs 110 10 40 40 re f Q "
+                      "110 110 40 40 re f q 2 J 1 1 0 RG 10 150 m 90 190 l S Q 20 150 m 100 190 l S"}});
+    QTest::newRow("clipping and marked content between objects of one state")
+            << page("0.5 g q 0 0 100 100 re W n 10 10 50 50 re f 1 0 0 rg 20 20 50 50 re f Q 30 30 50 50 re f "
+                    "/Span BMC 2 w 0 0 1 RG 40 40 50 50 re S EMC 50 50 20 20 re S q 60 60 90 90 re W n 0.5 g "
+                    "55 55 80 80 re f Q 0.5 g 150 150 30 30 re f",
+                    "<< >>");
+    // Numbers, names and operators in every spelling the lexer accepts:
+    // the parser's own reading of the common ones must agree with it.
+    QTest::newRow("numbers and names in every spelling")
+            << page("q 2. 0 0 2.0 -.5 .25 cm 0 .5 1 rg 5 5 40.5 -.0 re f Q 0 0 1 rg 10 60 m 090 60 l --5 +50 l h f "
+                    "% a comment 1 0 0 rg 0 0 200 200 re f\n1 0 0 rg 120 120 m 1.20 150 l 190 190 l 120 190 l f "
+                    "0.5 g 123456789.5 -123456789.5 m 1234567890 2 m 50 150 30 30 re f /Re#64 BMC 0 1 0 rg 150 20 20 "
+                    "20 re f EMC 0 0.0000001 1 rg 150 60.25\t20\r20 re\nf",
+                    "<< >>");
+    // Operators take their numbers from the first one on; extra numbers
+    // are ignored and missing ones read 0, as the renderer reads them.
+    QTest::newRow("operators with more or fewer numbers than they take")
+            << page("0.1 0 0 1 rg 10 10 50 50 re f 0.5 0.5 RG 3 4 w 60 60 m 150 150 l S 0 1 0 0.5 k 20 100 40 40 7 re "
+                    "f 1 0 0 1 rg 100 20 m 190 20 l 190 90 5 l f /CS0 cs 0.9 0.1 0.1 0.7 sc 120 120 30 30 re f "
+                    "BT /F1 20 Tf 3 Tc 5 Tw 2 0 Tr 10 180 Td (A b) Tj 4 1 0 0 TL T* (C) Tj ET",
+                    "<< /ColorSpace << /CS0 /DeviceRGB >> /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    QTest::newRow("text state carried between text objects")
+            << page("BT /F1 20 Tf 2 Tc 10 10 Td (Ab) Tj 0 30 Td (Cd) Tj 4 Tc 0 30 Td (Ef) Tj 1 Tr 0 30 Td (Gh) Tj ET "
+                    "q 2 0 0 2 0 0 cm BT /F1 10 Tf 2 Tr 5 70 Td (Ij) Tj ET Q BT 10 170 Td (Kl) Tj ET "
+                    "BT /F2 18 Tf 100 10 Td [(a\\\\b) -50 (\\(c\\)) 80 <0a0d>] TJ ET",
+                    "<< /Font << /F1 %0% 0 R /F2 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
 }
 
 void TestContentFidelity::regenerationMovesNothing()

@@ -65,6 +65,8 @@ private slots:
     void images();
     void replacedImageGetsNewName();
     void pathProperties();
+    void sharedStatesCopiedOnEdit_data();
+    void sharedStatesCopiedOnEdit();
     void movePage_data();
     void movePage();
 };
@@ -239,7 +241,7 @@ void TestContentObjects::marks()
     QCOMPARE(len, 12ul); // "VyTag" in UTF-16LE with terminator
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
     QByteArray out = streamData(page.get(), 0);
-    QVERIFY2(out.contains("/Span <</MCID 3>> BDC\n/Span BMC\n/VyTag <</Id 42>> BDC\nq "), out.constData());
+    QVERIFY2(out.contains("/Span <</MCID 3>> BDC\n/Span BMC\n/VyTag <</Id 42>> BDC\nq\n"), out.constData());
     QVERIFY(out.contains("EMC\nEMC\nEMC\nQ\n"));
     VyPDFPage_ReloadObjects(page.get());
     o = FPDFPage_GetObject(page.get(), 0);
@@ -363,8 +365,53 @@ void TestContentObjects::pathProperties()
     FPDFPage_InsertObject(page.get(), p, 0);
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
     QByteArray out = streamData(page.get(), VyPDFPageObj_GetContentStream(p));
-    QVERIFY2(out.contains("q 0 1 0 RG 2 w 1 J 2 j 1 0 0 1 5 5 cm /FXE2 gs 0 0 m 10 0 l 10 5 5 10 0 10 c h B* Q\n"),
+    QVERIFY2(out.contains("q\n0 1 0 RG 2 w 1 J 2 j /FXE2 gs q 1 0 0 1 5 5 cm 0 0 m 10 0 l 10 5 5 10 0 10 c h B* Q\n"),
              out.constData());
+}
+
+void TestContentObjects::sharedStatesCopiedOnEdit_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("one colour set once") << QByteArray("0.5 g 0 0 1 1 re f 2 2 1 1 re f");
+    QTest::newRow("the same colour set twice") << QByteArray("0.5 g 0 0 1 1 re f 1 g 0.5 g 2 2 1 1 re f");
+    QTest::newRow("under one clip") << QByteArray("0 0 9 9 re W n 0.5 g 0 0 1 1 re f 2 2 1 1 re f");
+    QTest::newRow("restored by Q") << QByteArray("0.5 g q 0 0 1 1 re f Q 2 2 1 1 re f");
+}
+
+void TestContentObjects::sharedStatesCopiedOnEdit()
+{
+    // Objects drawn in the same state share it; an edit of one object
+    // changes that object alone, before and after the content is written.
+    QFETCH(QByteArray, content);
+    VyTestPdfWriter b;
+    addContentPage(b, {content});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    auto check = [&](int index, unsigned red, unsigned gray, float width) {
+        FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), index);
+        unsigned r = 0, g = 0, bl = 0, a = 0;
+        float w = 0;
+        return FPDFPageObj_GetFillColor(o, &r, &g, &bl, &a) && r == red && g == gray && bl == gray && a == 255
+               && FPDFPageObj_GetStrokeWidth(o, &w) && w == width;
+    };
+    QVERIFY(check(0, 128, 128, 1));
+    QVERIFY(check(1, 128, 128, 1));
+    FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0);
+    QVERIFY(FPDFPageObj_SetFillColor(first, 255, 0, 0, 255));
+    QVERIFY(FPDFPageObj_SetStrokeWidth(first, 3));
+    QVERIFY(FPDFPageObj_AddMark(first, "Span"));
+    QVERIFY(check(0, 255, 0, 3));
+    QVERIFY(check(1, 128, 128, 1));
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 1)), 0);
+    QVERIFY(regenerateAll(page.get()));
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    QVERIFY(check(0, 255, 0, 3));
+    QVERIFY(check(1, 128, 128, 1));
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 0)), 1);
+    QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 1)), 0);
 }
 
 void TestContentObjects::movePage_data()

@@ -118,31 +118,29 @@ void TestContentStreams::regenerate_data()
                                      << QStringList {"=0", "=1"};
     QTest::newRow("edit in stream 1 of 3")
             << QStringList {"0 0 10 10 re f\n", "20 20 5 5 re f\n", "40 40 5 5 re f\n"} << "dirty:1"
-            << QStringList {"=0", d + "q 0 g 0 G 1 0 0 1 0 0 cm 20 20 5 5 re f Q\nQ\n", "=2"};
+            << QStringList {"=0", d + "q\n0 g 0 G 20 20 5 5 re f\nQ\nQ\n", "=2"};
     QTest::newRow("object spanning three streams")
             << QStringList {"q 2 0 0 2 0 0 cm", "0 0 10 10 re f", "Q"} << "dirty:0"
-            << QStringList {d + "q 0 g 0 G 2 0 0 2 0 0 cm 0 0 10 10 re f Q\nQ\n"};
+            << QStringList {d + "q\n0 g 0 G q 2 0 0 2 0 0 cm 0 0 10 10 re f Q\nQ\nQ\n"};
     QTest::newRow("new stream wrapped in the last CTM")
             << QStringList {"q 1 0 0 1 10 20 cm 0 0 5 5 re f"} << "insert"
-            << QStringList {"=0", "1 0 0 1 -10 -20 cm\n" + d
-                                          + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nQ\n1 0 0 1 10 20 cm\n"};
+            << QStringList {"=0", "1 0 0 1 -10 -20 cm\n" + d + "q\n1 0 0 rg 1 2 3 4 re f\nQ\nQ\n1 0 0 1 10 20 cm\n"};
     QTest::newRow("singular first CTM")
             << QStringList {"0 0 0 0 0 0 cm", "q 0 0 1 1 re f Q"} << "dirty:0"
-            << QStringList {"=0",
-                            "1 0 0 1 0 0 cm\n" + d + "q 0 g 0 G 0 0 0 0 0 0 cm 0 0 1 1 re f Q\nQ\n0 0 0 0 0 0 cm\n"};
+            << QStringList {"=0", "1 0 0 1 0 0 cm\n" + d
+                                          + "q\n0 g 0 G q 0 0 0 0 0 0 cm 0 0 1 1 re f Q\nQ\nQ\n0 0 0 0 0 0 cm\n"};
     QTest::newRow("stream without q, Q or cm between recorded ones")
             << QStringList {"2 0 0 2 0 0 cm 0 0 1 1 re f", "5 5 1 1 re f", "q 9 9 1 1 re f Q"} << "dirty:1"
             << QStringList {"=0",
-                            "0.5 0 0 0.5 0 0 cm\n" + d + "q 0 g 0 G 2 0 0 2 0 0 cm 5 5 1 1 re f Q\nQ\n2 0 0 2 0 0 cm\n",
+                            "0.5 0 0 0.5 0 0 cm\n" + d
+                                    + "q\n0 g 0 G q 2 0 0 2 0 0 cm 5 5 1 1 re f Q\nQ\nQ\n2 0 0 2 0 0 cm\n",
                             "=2"};
     QTest::newRow("removing the only object of stream 2 of 4")
             << QStringList {"q 0 0 1 1 re f Q", "q 2 0 1 1 re f Q", "q 4 0 1 1 re f Q", "q 6 0 1 1 re f Q"}
             << "remove:2" << QStringList {"=0", "=1", "=3"};
     QTest::newRow("inserted before an object joins its stream")
             << QStringList {"0 0 1 1 re f", "q 2 0 1 1 re f Q"} << "insertAt:1"
-            << QStringList {
-                       "=0",
-                       d + "q 1 0 0 rg 1 0 0 1 0 0 cm 1 2 3 4 re f Q\nq 0 g 0 G 1 0 0 1 0 0 cm 2 0 1 1 re f Q\nQ\n"};
+            << QStringList {"=0", d + "q\n1 0 0 rg 1 2 3 4 re f\n0 g 0 G 2 0 1 1 re f\nQ\nQ\n"};
 }
 
 void TestContentStreams::regenerate()
@@ -203,53 +201,53 @@ void TestContentStreams::writers_data()
     QTest::addColumn<QByteArray>("expected");
     const QString font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
     QTest::newRow("rgb rectangle") << "<< >>" << QByteArray("1 0 0 rg 0 0 10 10 re f")
-                                   << QByteArray("q 1 0 0 rg 0 G 1 0 0 1 0 0 cm 0 0 10 10 re f Q\n");
+                                   << QByteArray("q\n1 0 0 rg 0 G 0 0 10 10 re f\nQ\n");
     QTest::newRow("cmyk fill, gray stroke") << "<< >>" << QByteArray("0 0 0 1 k 0.5 G 0 0 1 1 re B")
-                                            << QByteArray("q 0 0 0 1 k 0.5 G 1 0 0 1 0 0 cm 0 0 1 1 re B Q\n");
+                                            << QByteArray("q\n0 0 0 1 k 0.5 G 0 0 1 1 re B\nQ\n");
     QTest::newRow("line state") << "<< >>" << QByteArray("2 w 1 J 2 j 0 0 m 5 5 l S")
-                                << QByteArray("q 0 g 0 G 2 w 1 J 2 j 1 0 0 1 0 0 cm 0 0 m 5 5 l S Q\n");
+                                << QByteArray("q\n0 g 0 G 2 w 1 J 2 j 0 0 m 5 5 l S\nQ\n");
     QTest::newRow("even-odd curve, closed") << "<< >>" << QByteArray("0 0 m 1 2 3 4 5 6 c h f*")
-                                            << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm 0 0 m 1 2 3 4 5 6 c h f* Q\n");
+                                            << QByteArray("q\n0 g 0 G 0 0 m 1 2 3 4 5 6 c h f*\nQ\n");
     QTest::newRow("rectangular clip") << "<< >>" << QByteArray("0 0 50 50 re W n 1 1 5 5 re f")
-                                      << QByteArray("q 0 g 0 G 0 0 50 50 re W n 1 0 0 1 0 0 cm 1 1 5 5 re f Q\n");
+                                      << QByteArray("q 0 0 50 50 re W n\n0 g 0 G 1 1 5 5 re f\nQ\n");
     QTest::newRow("calibrated colour space")
             << "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >> >>"
-            << QByteArray("/CS0 cs 0.2 0.4 0.6 scn 0 0 1 1 re f") << QByteArray("q /CS0 cs 0.2 0.4 0.6 scn 0 G ");
-    QTest::newRow("kerned text")
-            << font << QByteArray("BT /F1 12 Tf 10 20 Td [(A) -120 (B)] TJ ET")
-            << QByteArray("BT 1 0 0 1 10 20 Tm /F1 12 Tf 0 Tc 0 Tw 0 Tr [ <41> -120 <42> ] TJ ET Q\n");
+            << QByteArray("/CS0 cs 0.2 0.4 0.6 scn 0 0 1 1 re f") << QByteArray("q\n/CS0 cs 0.2 0.4 0.6 scn 0 G ");
+    QTest::newRow("kerned text") << font << QByteArray("BT /F1 12 Tf 10 20 Td [(A) -120 (B)] TJ ET")
+                                 << QByteArray("BT 1 0 0 1 10 20 Tm /F1 12 Tf 0 Tc 0 Tw 0 Tr [ (A) -120 (B) ] TJ ET\n");
     QTest::newRow("text without kerning") << font << QByteArray("BT /F1 12 Tf 2 Tc (AB) Tj ET")
-                                          << QByteArray("/F1 12 Tf 2 Tc 0 Tw 0 Tr <4142> Tj ET Q\n");
+                                          << QByteArray("/F1 12 Tf 2 Tc 0 Tw 0 Tr (AB) Tj ET\n");
     QTest::newRow("render mode 7") << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET")
-                                   << QByteArray(" 7 Tr <41> Tj ET Q\n");
+                                   << QByteArray(" 7 Tr (A) Tj ET\n");
     QTest::newRow("Type3 font kept")
             << "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
                "/CharProcs << /a 99 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths "
                "[1000] >> >> >>"
-            << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr <41> Tj ET Q\n");
-    QTest::newRow("shading painted with sh") << "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords "
-                                                "[0 0 1 0] /Function << /FunctionType 2 "
-                                                "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>"
-                                             << QByteArray("q 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q")
-                                             << QByteArray("q 0 g 0 G 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q\n");
+            << QByteArray("BT /T3 10 Tf (A) Tj ET") << QByteArray("/T3 10 Tf 0 Tc 0 Tw 0 Tr (A) Tj ET\n");
+    QTest::newRow("shading painted with sh")
+            << "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords "
+               "[0 0 1 0] /Function << /FunctionType 2 "
+               "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>"
+            << QByteArray("q 0 0 50 50 re W n 2 0 0 2 0 0 cm /Sh0 sh Q")
+            << QByteArray("q 0 0 50 50 re W n\n0 g 0 G q 2 0 0 2 0 0 cm /Sh0 sh Q\nQ\n");
     QTest::newRow("shading pattern fill")
             << "<< /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 "
                "0] "
                "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >> >>"
             << QByteArray("/Pattern cs /P0 scn 0 0 9 9 re f")
-            << QByteArray("q /Pattern cs /P0 scn 0 G 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
+            << QByteArray("q\n/Pattern cs /P0 scn 0 G 0 0 9 9 re f\nQ\n");
     QTest::newRow("non-default state in a new ExtGState")
             << "<< /ExtGState << /G0 << /ca 0.5 /RI /Perceptual >> >> >>" << QByteArray("/G0 gs 0 0 1 1 re f")
-            << QByteArray("q 0 g 0 G 1 0 0 1 0 0 cm /FXE2 gs 0 0 1 1 re f Q\n");
+            << QByteArray("q\n0 g 0 G /FXE2 gs 0 0 1 1 re f\nQ\n");
     QTest::newRow("clipping text kept") << font << QByteArray("BT /F1 12 Tf 7 Tr (A) Tj ET 0 0 9 9 re f")
-                                        << QByteArray("q 0 g 0 G /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc "
-                                                      "0 Tw 7 Tr <41> Tj ET EMC 1 0 0 1 0 0 cm 0 0 9 9 re f Q\n");
+                                        << QByteArray("q /VyPDF_TextClip BMC BT 1 0 0 1 0 0 Tm /F1 12 Tf 0 Tc 0 Tw "
+                                                      "7 Tr (A) Tj ET EMC\n0 g 0 G 0 0 9 9 re f\nQ\n");
     QTest::newRow("inline image kept")
             << "<< >>" << QByteArray("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q")
-            << QByteArray("q 0 g 0 G 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\n");
+            << QByteArray("q\n0 g 0 G q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\nQ\n");
     QTest::newRow("marked content from the properties")
             << "<< /Properties << /oc1 << /Type /OCG /Name (L) >> >> >>" << QByteArray("/OC /oc1 BDC 0 0 1 1 re f EMC")
-            << QByteArray("/OC /oc1 BDC\nq 0 g 0 G 1 0 0 1 0 0 cm 0 0 1 1 re f Q\nEMC\nQ\n");
+            << QByteArray("/OC /oc1 BDC\nq\n0 g 0 G 0 0 1 1 re f\nQ\nEMC\nQ\n");
     QTest::newRow("marked content with a direct dictionary")
             << "<< >>" << QByteArray("/Span <</ActualText (x)>> BDC 0 0 1 1 re f EMC")
             << QByteArray("/Span <</ActualText(x)>> BDC\n");
@@ -290,16 +288,26 @@ void TestContentStreams::sharedExtGState()
         VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), i));
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
     const QString out = QString::fromLatin1(streamData(page.get(), 0));
+    // Each object writes only the state that differs from the object
+    // before: the two equal dashed states share one ExtGState, written
+    // once; the third gets its own after the default one ("FXE1") comes
+    // back, and the object in the default state writes the default alone.
     QStringList names;
-    auto it = QRegularExpression("cm /(\\w+) gs ").globalMatch(out);
+    auto it = QRegularExpression("/(\\w+) gs ").globalMatch(out);
     while (it.hasNext())
         names << it.next().captured(1);
-    int withoutGs = out.count(QRegularExpression("cm \\d+ \\d+ 1 1 re S"));
-    QCOMPARE(names.size(), 3);
-    QCOMPARE(names[0], names[1]);
-    QVERIFY(names[2] != names[0]);
-    QVERIFY(names[0] != "FXE1"); // the default state has a resource of its own
-    QCOMPARE(withoutGs, 1); // the object in the default state writes no gs
+    QCOMPARE(names, (QStringList {"FXE1", names[1], "FXE1", names[3], "FXE1"}));
+    QVERIFY(names[1] != "FXE1"); // the default state has a resource of its own
+    QVERIFY(names[3] != names[1]);
+    // Read back, every object keeps its dash phase.
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 4);
+    const float phases[] = {0, 0, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        float phase = -1;
+        QVERIFY(FPDFPageObj_GetDashPhase(FPDFPage_GetObject(page.get(), i), &phase));
+        QCOMPARE(phase, phases[i]);
+    }
 }
 
 void TestContentStreams::pageWithoutResources()

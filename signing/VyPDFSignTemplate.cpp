@@ -1,0 +1,297 @@
+#include "VyPDFSignTemplate.h"
+
+#include "VyApplication.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace {
+
+// The bytes left to read; a stream without a device has none.
+qint64 bytesLeft(QDataStream &p_stream)
+{
+    return p_stream.device() ? p_stream.device()->bytesAvailable() : 0;
+}
+
+// An int32 count of items of p_itemBytes each that the data still holds;
+// -1 (with the stream marked corrupt) for one beyond the data.
+qint32 readCount(QDataStream &p_stream, int p_itemBytes)
+{
+    qint32 count = 0;
+    p_stream >> count;
+    if (p_stream.status() != QDataStream::Ok)
+        return -1;
+    if (count <= 0)
+        return 0;
+    if (count > bytesLeft(p_stream) / p_itemBytes) {
+        p_stream.setStatus(QDataStream::ReadCorruptData);
+        return -1;
+    }
+    return count;
+}
+
+QByteArray readBytes(QDataStream &p_stream)
+{
+    const qint32 length = readCount(p_stream, 1);
+    QByteArray bytes;
+    if (length <= 0)
+        return bytes;
+    bytes.resize(length);
+    if (p_stream.readRawData(bytes.data(), length) != length) {
+        p_stream.setStatus(QDataStream::ReadPastEnd);
+        bytes.clear();
+    }
+    return bytes;
+}
+
+void writeBytes(QDataStream &p_stream, const QByteArray &p_bytes)
+{
+    p_stream << qint32(p_bytes.size());
+    if (!p_bytes.isEmpty())
+        p_stream.writeRawData(p_bytes.constData(), p_bytes.size());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Templates
+
+VyPDFSignTemplate::~VyPDFSignTemplate() = default;
+
+QString VyPDFSignTemplate::readText(QDataStream &p_stream)
+{
+    return QString::fromUtf8(readBytes(p_stream));
+}
+
+void VyPDFSignTemplate::writeText(QDataStream &p_stream, const QString &p_text)
+{
+    writeBytes(p_stream, p_text.toUtf8());
+}
+
+void VyPDFSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
+{
+    if (!p_typeRead) {
+        qint32 type = 0;
+        p_stream >> type;
+    }
+    m_name = readText(p_stream);
+    p_stream >> m_size;
+}
+
+void VyPDFSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
+{
+    if (!p_omitType)
+        p_stream << qint32(type());
+    writeText(p_stream, m_name);
+    p_stream << m_size;
+}
+
+QByteArray VyPDFSignTemplate::toByteArray() const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(StreamVersion);
+    write(stream, false);
+    return bytes;
+}
+
+std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::create(int p_type)
+{
+    switch (p_type) {
+    case Image:
+        return std::make_unique<VyPDFImageSignTemplate>(QString());
+    case Text:
+        return std::make_unique<VyPDFTextSignTemplate>(QString());
+    case Vector:
+        return std::make_unique<VyPDFVectorSignTemplate>(QString());
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::readRecord(QDataStream &p_stream)
+{
+    qint32 type = -1;
+    p_stream >> type;
+    std::unique_ptr<VyPDFSignTemplate> made = p_stream.status() == QDataStream::Ok ? create(type) : nullptr;
+    if (!made)
+        return nullptr;
+    made->read(p_stream, true);
+    if (p_stream.status() != QDataStream::Ok)
+        return nullptr;
+    return made;
+}
+
+std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::fromByteArray(const QByteArray &p_bytes)
+{
+    QDataStream stream(p_bytes);
+    stream.setVersion(StreamVersion);
+    return readRecord(stream);
+}
+
+void VyPDFImageSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
+{
+    VyPDFSignTemplate::read(p_stream, p_typeRead);
+    m_imagePath = readText(p_stream);
+    p_stream >> m_imageSize;
+}
+
+void VyPDFImageSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
+{
+    VyPDFSignTemplate::write(p_stream, p_omitType);
+    writeText(p_stream, m_imagePath);
+    p_stream << m_imageSize;
+}
+
+void VyPDFTextSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
+{
+    VyPDFSignTemplate::read(p_stream, p_typeRead);
+    m_text = readText(p_stream);
+    p_stream >> m_color >> m_fontSize;
+    m_fontData = readBytes(p_stream);
+}
+
+void VyPDFTextSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
+{
+    VyPDFSignTemplate::write(p_stream, p_omitType);
+    writeText(p_stream, m_text);
+    p_stream << m_color << m_fontSize;
+    writeBytes(p_stream, m_fontData);
+}
+
+void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
+{
+    VyPDFSignTemplate::read(p_stream, p_typeRead);
+    m_strokes.clear();
+    // Each stroke takes at least its point count, each point two doubles.
+    const qint32 strokes = readCount(p_stream, 4);
+    for (qint32 s = 0; s < strokes && p_stream.status() == QDataStream::Ok; ++s) {
+        const qint32 points = readCount(p_stream, 16);
+        QList<QPointF> stroke;
+        stroke.reserve(qMax(points, 0));
+        for (qint32 p = 0; p < points; ++p) {
+            QPointF point;
+            p_stream >> point;
+            stroke << point;
+        }
+        m_strokes << stroke;
+    }
+    p_stream >> m_strokeWidth >> m_color;
+}
+
+void VyPDFVectorSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
+{
+    VyPDFSignTemplate::write(p_stream, p_omitType);
+    p_stream << qint32(m_strokes.size());
+    for (const QList<QPointF> &stroke : m_strokes) {
+        p_stream << qint32(stroke.size());
+        for (const QPointF &point : stroke)
+            p_stream << point;
+    }
+    p_stream << m_strokeWidth << m_color;
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+VyPDFSignTemplateList::VyPDFSignTemplateList(const QString &p_storePath) : m_storePath(p_storePath)
+{
+    if (m_storePath.isEmpty())
+        if (VyApplication *application = VyApplication::instance())
+            m_storePath = application->appDataFilePath(QStringLiteral("signs.tmpl"));
+}
+
+VyPDFSignTemplateList::~VyPDFSignTemplateList()
+{
+    saveAndClear();
+}
+
+void VyPDFSignTemplateList::load()
+{
+    m_templates.clear();
+    m_modified = false;
+    readFile();
+}
+
+void VyPDFSignTemplateList::readFile()
+{
+    QFile file(m_storePath);
+    if (m_storePath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    QDataStream stream(&file);
+    stream.setVersion(VyPDFSignTemplate::StreamVersion);
+    qint32 count = 0;
+    stream >> count;
+    // A record of an unknown type cannot be skipped: the next type is read
+    // from the bytes after its number. The data's end stops the reading.
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        std::unique_ptr<VyPDFSignTemplate> read = VyPDFSignTemplate::readRecord(stream);
+        if (read && !contains(read->name()))
+            m_templates.push_back(std::move(read));
+    }
+}
+
+bool VyPDFSignTemplateList::writeFile() const
+{
+    QSaveFile file(m_storePath);
+    if (m_storePath.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream stream(&file);
+    stream.setVersion(VyPDFSignTemplate::StreamVersion);
+    stream << qint32(m_templates.size());
+    for (const std::unique_ptr<VyPDFSignTemplate> &entry : m_templates)
+        entry->write(stream, false);
+    return stream.status() == QDataStream::Ok && file.commit();
+}
+
+void VyPDFSignTemplateList::saveAndClear()
+{
+    if (m_modified)
+        writeFile();
+    m_modified = false;
+    m_templates.clear();
+}
+
+bool VyPDFSignTemplateList::add(std::unique_ptr<VyPDFSignTemplate> &p_template)
+{
+    if (!p_template || p_template->name().isEmpty() || contains(p_template->name()))
+        return false;
+    m_templates.push_back(std::move(p_template));
+    m_modified = true;
+    return true;
+}
+
+bool VyPDFSignTemplateList::contains(const QString &p_name) const
+{
+    return find(p_name) != nullptr;
+}
+
+VyPDFSignTemplate *VyPDFSignTemplateList::find(const QString &p_name) const
+{
+    for (const std::unique_ptr<VyPDFSignTemplate> &entry : m_templates)
+        if (entry->name() == p_name)
+            return entry.get();
+    return nullptr;
+}
+
+bool VyPDFSignTemplateList::remove(const QString &p_name)
+{
+    for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it) {
+        if ((*it)->name() == p_name) {
+            m_templates.erase(std::next(it).base());
+            m_modified = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void VyPDFSignTemplateList::clear()
+{
+    if (m_templates.empty())
+        return;
+    m_templates.clear();
+    m_modified = true;
+}

@@ -1,0 +1,506 @@
+// The ribbon's watermark button over a real document view: its menu, the
+// template panel's rows and tool bar, a template click that adds a
+// watermark to the document's data and pages, "New" keeping the current
+// watermark under a name asked for (refusing a name in use, doing nothing
+// once the document is gone), and deleting user templates. The sign
+// button: its panel over the sign template list, a click that asks the
+// add-sign command for the template, deleting one or all.
+#include "../interaction/VyInteractionTestUtil.h"
+
+#include "VyApplication.h"
+#include "VyCommandAction.h"
+#include "VyCommandId.h"
+#include "VyMainWidget.h"
+#include "VyPDFDocumentPrivateData.h"
+#include "VyPDFSignTemplate.h"
+#include "VyPDFTextLayout.h"
+#include "VySignCommandArguments.h"
+#include "VyPDFWatermarkTemplateManager.h"
+#include "VyTemplateMenuItems.h"
+#include "VyTestModalAnswers.h"
+#include "VyTextDocument.h"
+#include "VyUserPrompts.h"
+
+#include "../common/VyFontLayerTestUtil.h"
+#include "VyTestPdfWriter.h"
+
+#include <fpdf_pageobj.h>
+#include <vypdf_content.h>
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+
+using Watermark = VyPDFDocumentPrivateData::WatermarkTextDocument;
+
+// Answers the next name box: checks the offered name, lets p_meanwhile run,
+// then confirms p_name.
+void answerName(const QString &p_offered, const QString &p_name, std::function<void()> p_meanwhile = nullptr)
+{
+    vyWhenOpen<VyMessageInputBox>(vyOpenTopLevel<VyMessageInputBox>,
+                                  [p_offered, p_name, p_meanwhile](VyMessageInputBox *p_box) {
+                                      QCOMPARE(p_box->lineEdit()->text(), p_offered);
+                                      QCOMPARE(p_box->lineEdit()->maxLength(), 32);
+                                      if (p_meanwhile)
+                                          p_meanwhile();
+                                      p_box->lineEdit()->setText(p_name);
+                                      p_box->onOkButtonClicked();
+                                  });
+}
+
+// The objects of a page marked as the watermark's.
+int watermarkObjects(VyPDFDocument *p_document, int p_page)
+{
+    const auto page = p_document->page(p_page, true).toStrongRef();
+    VyPDFEngineLocker locker;
+    int count = 0;
+    for (int i = 0; i < FPDFPage_CountObjects(page->handle()); ++i) {
+        FPDF_PAGEOBJECTMARK mark =
+                VyPDFPageObj_GetMarkByName(FPDFPage_GetObject(page->handle(), i), "XXVYPDF_TextFrag");
+        int id = 0;
+        count += mark && FPDFPageObjMark_GetParamIntValue(mark, "DocId", &id)
+                 && id == VyPDFDocumentPrivateData::Watermark;
+    }
+    return count;
+}
+
+QString plainText(const Watermark *p_watermark)
+{
+    VyTextDocument text;
+    text.fromByteArray(p_watermark->textData(), ContentLoaded);
+    return text.toPlainText();
+}
+
+// What the templates submenu shows once opened.
+struct Panel
+{
+    QList<QToolButton *> templates;
+    QList<QToolButton *> deletes;
+    QStringList headings;
+    QList<int> ruleRows;
+    QAction *add = nullptr;
+    QAction *clear = nullptr;
+
+    explicit Panel(VyWatermarkCustomRibbonToolButton *p_button) : Panel(p_button->templatesMenu()) { }
+    explicit Panel(QMenu *submenu)
+    {
+        emit submenu->aboutToShow();
+        const QList<QAction *> actions = submenu->actions();
+        auto *content = actions.size() == 1 ? qobject_cast<QWidgetAction *>(actions.first()) : nullptr;
+        QWidget *widget = content ? content->defaultWidget() : nullptr;
+        if (!widget)
+            return;
+        for (QToolButton *button : widget->findChildren<QToolButton *>()) {
+            if (button->property("template-name").isNull())
+                continue;
+            (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? templates : deletes) << button;
+        }
+        for (QLabel *label : widget->findChildren<QLabel *>())
+            headings << label->text();
+        auto *grid = widget->findChild<QGridLayout *>();
+        for (QFrame *frame : widget->findChildren<QFrame *>()) {
+            int row = -1, column, rows, columns;
+            if (frame->frameShape() == QFrame::HLine && grid)
+                grid->getItemPosition(grid->indexOf(frame), &row, &column, &rows, &columns);
+            if (row >= 0)
+                ruleRows << row;
+        }
+        QToolBar *bar = widget->findChild<QToolBar *>();
+        if (bar && bar->actions().size() == 2) {
+            add = bar->actions().at(0);
+            clear = bar->actions().at(1);
+        }
+    }
+    QToolButton *templateButton(const QString &p_name) const
+    {
+        for (QToolButton *button : templates)
+            if (button->text() == p_name)
+                return button;
+        return nullptr;
+    }
+    QStringList names(const QList<QToolButton *> &p_buttons) const
+    {
+        QStringList list;
+        for (QToolButton *button : p_buttons)
+            list << button->property("template-name").toString();
+        return list;
+    }
+};
+
+// Stands in for the add-sign command: keeps the names it was asked to place.
+class SignRecorder : public VyCommand
+{
+public:
+    explicit SignRecorder(VyCommandContext *p_context)
+        : VyCommand(VyCommandId::AddSignTemplateToDocument, p_context) { }
+    QStringList placed;
+
+protected:
+    int doExecute() override
+    {
+        auto *arguments = dynamic_cast<VyAddSignTemplateToDocumentArguments *>(this->arguments());
+        placed << (arguments ? arguments->templateName : QStringLiteral("(no record)"));
+        return 0;
+    }
+};
+
+} // namespace
+
+class TestTemplateMenuItems : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    VyMainWidget *m_widget = nullptr;
+    VyPDFWatermarkTemplateManager *m_templates = nullptr;
+    VyPDFSignTemplateList *m_signs = nullptr;
+    SignRecorder *m_signRecorder = nullptr;
+
+    QString storePath() const { return m_dir.filePath("watermark.tmpl"); }
+
+    VyWatermarkCustomRibbonToolButton *button() const
+    {
+        QWidget *category = m_widget->ribbonCategory("edit", "text");
+        return category ? category->findChild<VyWatermarkCustomRibbonToolButton *>() : nullptr;
+    }
+
+    // A two-page document shown in the main widget.
+    VyPDFDocumentView *open()
+    {
+        VyTestPdfWriter pdf;
+        VyTestPdfPage page;
+        page.mediaBox = QRectF(0, 0, 300, 300);
+        pdf.addPage(page);
+        pdf.addPage(page);
+        const QString path = m_dir.filePath("pages.pdf");
+        if (!pdf.write(path))
+            return nullptr;
+        VyPDFDocumentView *view = vyMakeInteractionView(path, m_widget->commandManager());
+        return m_widget->addDocumentView(view) ? view : nullptr;
+    }
+
+    void closeAll()
+    {
+        for (VyDocumentGroupView *group : m_widget->groupViews())
+            for (VyDocumentView *view : group->documentViews())
+                view->document()->setModified(false);
+        m_widget->closeDocuments(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void setUserTemplates(int p_count)
+    {
+        m_templates->removeAllUserTemplates();
+        Watermark watermark;
+        for (int i = 0; i < p_count; ++i)
+            QVERIFY(m_templates->addUserTemplate(QStringLiteral("user %1").arg(i), &watermark));
+    }
+
+    // Adds the built-in "Draft" through the panel's button.
+    Watermark *addDraft(VyPDFDocumentView *p_view)
+    {
+        Panel panel(button());
+        QToolButton *draft = panel.templateButton("Draft");
+        if (!draft)
+            return nullptr;
+        draft->click();
+        // The box opens its editor when painted, and writes the pages when
+        // it is let go.
+        p_view->currentSingleView()->grab();
+        vyInteractionManager(p_view)->clearSelection();
+        return p_view->pdfDocument()->privateData()->textDocumentsItem()->watermarkTextDocument();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vyInteractionTestInit();
+        VyFontLayerTest::startOnLiberation();
+        VyPDFTextLayout::install();
+        const QString store = storePath();
+        VyApplication::instance()->setWatermarkTemplateManagerFactory(
+                [store] { return std::make_shared<VyPDFWatermarkTemplateManager>(store); });
+        m_templates = VyApplication::instance()->watermarkTemplateManager();
+        QVERIFY(m_templates);
+        const QString signs = m_dir.filePath("signs.tmpl");
+        VyApplication::instance()->setSignTemplateListFactory(
+                [signs] { return std::make_shared<VyPDFSignTemplateList>(signs); });
+        m_signs = VyApplication::instance()->signTemplateList();
+        QVERIFY(m_signs);
+        m_widget = new VyMainWidget;
+        m_signRecorder = new SignRecorder(m_widget);
+        QVERIFY(m_widget->commandManager()->addCommand(m_signRecorder));
+        m_widget->resize(1200, 800);
+        m_widget->show();
+        QVERIFY(button());
+    }
+    void cleanupTestCase()
+    {
+        closeAll();
+        delete m_widget;
+        VyFTLibrary::instance()->shutdown();
+    }
+    void cleanup()
+    {
+        closeAll();
+        m_templates->removeAllUserTemplates();
+        m_signs->clear();
+    }
+
+    // Three command entries and the templates submenu; the button follows
+    // whether a document is open.
+    void menuAndEnabledState()
+    {
+        VyWatermarkCustomRibbonToolButton *watermark = button();
+        QCOMPARE(watermark->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(watermark->text(), QString("Watermark"));
+        QList<int> ids;
+        QStringList texts;
+        for (QAction *action : watermark->menu()->actions()) {
+            auto *command = qobject_cast<VyCommandAction *>(action);
+            ids << (command ? command->commandId() : -1);
+            texts << action->text();
+        }
+        QCOMPARE(ids, QList<int>({204310, 204311, 204312, -1}));
+        QCOMPARE(texts,
+                 QStringList({"Add text watermark", "Add text && image watermark", "Edit watermark", "Templates"}));
+        QCOMPARE(watermark->menu()->actions().last()->menu(), watermark->templatesMenu());
+
+        QVERIFY(!watermark->isEnabled());
+        QVERIFY(open());
+        QVERIFY(watermark->isEnabled());
+        closeAll();
+        QVERIFY(!watermark->isEnabled());
+    }
+
+    // Rows and tool bar: built-in rows cannot be deleted; "New" needs a
+    // watermark and room for one more user template; "Clear" a user one.
+    void panel_data()
+    {
+        QTest::addColumn<int>("users");
+        QTest::addColumn<bool>("withWatermark");
+        QTest::addColumn<bool>("newEnabled");
+        QTest::newRow("nothing") << 0 << false << false;
+        QTest::newRow("no watermark") << 1 << false << false;
+        QTest::newRow("19 user templates") << 19 << true << true;
+        QTest::newRow("20 user templates") << 20 << true << false;
+    }
+    void panel()
+    {
+        QFETCH(int, users);
+        QFETCH(bool, withWatermark);
+        QFETCH(bool, newEnabled);
+        setUserTemplates(users);
+        VyPDFDocumentView *view = open();
+        QVERIFY(view);
+        if (withWatermark)
+            QVERIFY(addDraft(view));
+        Panel panel(button());
+        QCOMPARE(panel.headings, QStringList({"Builtin templates:", "User templates:"}));
+        QCOMPARE(panel.names(panel.templates).mid(0, 3), QStringList({"confidential", "Draft", "Original"}));
+        QCOMPARE(panel.templates.size(), 3 + users);
+        QCOMPARE(panel.names(panel.deletes), panel.names(panel.templates).mid(3));
+        QVERIFY(panel.add && panel.clear);
+        QCOMPARE(panel.add->text(), QString("New"));
+        QCOMPARE(panel.add->isEnabled(), newEnabled);
+        QCOMPARE(panel.clear->isEnabled(), users > 0);
+    }
+
+    // A click adds the template's watermark to the data and to every page;
+    // a second one warns and changes nothing.
+    void templateClickAddsWatermark()
+    {
+        VyPDFDocumentView *view = open();
+        QVERIFY(view);
+        Watermark *watermark = addDraft(view);
+        QVERIFY(watermark);
+        QCOMPARE(plainText(watermark), QString("Draft"));
+        QCOMPARE(watermark->rotation(), 45.0);
+        for (int page = 0; page < 2; ++page)
+            QVERIFY2(watermarkObjects(view->pdfDocument(), page) > 0, qPrintable(QString::number(page)));
+
+        vyAnswerMessageBox("A watermark already exists in the document, remove it first to add new one.",
+                           VyMessageBox::Ok);
+        Panel(button()).templateButton("Original")->click();
+        QCOMPARE(view->pdfDocument()->privateData()->textDocumentsItem()->watermarkTextDocument(), watermark);
+        QCOMPARE(plainText(watermark), QString("Draft"));
+    }
+
+    // The name box offers the watermark's text; a name in use (here a
+    // built-in one) is refused and asked again; the new name is stored.
+    void newStoresCurrentWatermark()
+    {
+        VyPDFDocumentView *view = open();
+        QVERIFY(view);
+        QVERIFY(addDraft(view));
+        Panel panel(button());
+        QVERIFY(panel.add && panel.add->isEnabled());
+        answerName("Draft", "Original");
+        vyAnswerMessageBox("A watermark template with this name already exist. Choose another one.", VyMessageBox::Ok,
+                           [] { answerName("Original", "Mine"); });
+        panel.add->trigger();
+        QVERIFY(m_templates->isUserTemplate("Mine"));
+        std::unique_ptr<Watermark> stored(m_templates->createWatermarkDocument("Mine"));
+        QVERIFY(stored);
+        QCOMPARE(plainText(stored.get()), QString("Draft"));
+        QVERIFY(m_templates->writeFile());
+        QCOMPARE(VyPDFWatermarkTemplateManager(storePath()).isUserTemplate("Mine"), true);
+    }
+
+    // The document closed after the menu opened, or while the name is
+    // asked for: nothing is stored and nothing breaks.
+    void newAfterTheDocumentClosed()
+    {
+        VyPDFDocumentView *view = open();
+        QVERIFY(view);
+        QVERIFY(addDraft(view));
+        Panel before(button());
+        closeAll();
+        bool asked = false;
+        {
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, [&asked] {
+                if (auto *box = vyOpenTopLevel<VyMessageInputBox>()) {
+                    asked = true;
+                    box->onCancelButtonClicked();
+                }
+            });
+            watch.start(0);
+            before.add->trigger();
+        }
+        QVERIFY(!asked);
+
+        view = open();
+        QVERIFY(view);
+        QVERIFY(addDraft(view));
+        Panel during(button());
+        answerName("Draft", "Late", [this] { closeAll(); });
+        during.add->trigger();
+        QVERIFY(!m_templates->contains("Late"));
+    }
+
+    // Deleting one user template or all of them asks first; only Yes
+    // deletes, and built-in templates stay.
+    void deleteAndClear()
+    {
+        setUserTemplates(2);
+        QVERIFY(m_templates->writeFile());
+        QVERIFY(open());
+        Panel panel(button());
+        QCOMPARE(panel.deletes.size(), 2);
+        vyAnswerMessageBox("Are you sure you want to delete this watermark user template?", VyMessageBox::No);
+        panel.deletes.at(0)->click();
+        QVERIFY(m_templates->isUserTemplate("user 0"));
+        vyAnswerMessageBox("Are you sure you want to delete this watermark user template?", VyMessageBox::Yes);
+        panel.deletes.at(0)->click();
+        QVERIFY(!m_templates->isUserTemplate("user 0"));
+        QVERIFY(m_templates->writeFile());
+        QCOMPARE(VyPDFWatermarkTemplateManager(storePath()).templates().size(), 4);
+
+        vyAnswerMessageBox("Are you sure you want to delete all watermark user templates?", VyMessageBox::Cancel);
+        panel.clear->trigger();
+        QVERIFY(m_templates->isUserTemplate("user 1"));
+        vyAnswerMessageBox("Are you sure you want to delete all watermark user templates?", VyMessageBox::Yes);
+        panel.clear->trigger();
+        QVERIFY(m_templates->writeFile());
+        const VyPDFWatermarkTemplateManager reread(storePath());
+        QCOMPARE(reread.templates().size(), 3);
+        QVERIFY(!reread.isUserTemplate("user 1"));
+        // A stale row of a deleted template asks nothing.
+        panel.deletes.at(1)->click();
+    }
+
+    // The sign panel: a row per template with its kind's icon and a delete
+    // button; with none, the heading and two rules, "Clear" disabled. There
+    // is no template editor to open, so "New" stays disabled.
+    void signPanel_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("three kinds") << 3;
+    }
+    void signPanel()
+    {
+        QFETCH(int, count);
+        std::unique_ptr<VyPDFSignTemplate> made[] = {std::make_unique<VyPDFImageSignTemplate>("Picture"),
+                                                     std::make_unique<VyPDFTextSignTemplate>("Typed"),
+                                                     std::make_unique<VyPDFVectorSignTemplate>("Drawn")};
+        for (int i = 0; i < count; ++i)
+            QVERIFY(m_signs->add(made[i]));
+        QVERIFY(open());
+        auto *sign = m_widget->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
+        QVERIFY(sign && sign->isEnabled());
+        QCOMPARE(sign->text(), QString("Sign"));
+        Panel panel(sign->menu());
+        QCOMPARE(panel.headings, QStringList({"Templates:"}));
+        QCOMPARE(panel.ruleRows, QList<int>({1, 2 + count}));
+        QCOMPARE(panel.names(panel.templates), QStringList({"Picture", "Typed", "Drawn"}).mid(0, count));
+        QCOMPARE(panel.names(panel.deletes), panel.names(panel.templates));
+        QVERIFY(panel.add && !panel.add->isEnabled());
+        QCOMPARE(panel.clear->isEnabled(), count > 0);
+        if (count == 0)
+            return;
+        // Each kind its own icon.
+        QList<QImage> icons;
+        for (QToolButton *button : panel.templates)
+            icons << button->icon().pixmap(16).toImage();
+        QVERIFY(icons.at(0) != icons.at(1) && icons.at(1) != icons.at(2) && icons.at(0) != icons.at(2));
+
+        m_signRecorder->placed.clear();
+        panel.templateButton("Typed")->click();
+        QCOMPARE(m_signRecorder->placed, QStringList({"Typed"}));
+
+        vyAnswerMessageBox("Are you sure you want to delete this sign template?", VyMessageBox::Cancel);
+        panel.deletes.at(2)->click();
+        QVERIFY(m_signs->contains("Drawn"));
+        vyAnswerMessageBox("Are you sure you want to delete this sign template?", VyMessageBox::Yes);
+        panel.deletes.at(2)->click();
+        QVERIFY(!m_signs->contains("Drawn"));
+        vyAnswerMessageBox("Are you sure you want to delete all sign templates?", VyMessageBox::Yes);
+        panel.clear->trigger();
+        QCOMPARE(m_signs->count(), 0);
+    }
+
+    // The proposed name: the first paragraph's first 32 characters,
+    // trimmed; "Unnamed" without text.
+    void proposedName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("no text") << QString() << "Unnamed";
+        QTest::newRow("first paragraph") << "Top secret\nsecond"
+                                         << "Top secret";
+        QTest::newRow("blank") << "   \nsecond"
+                               << "";
+        QTest::newRow("long") << "  " + QString(40, 'x') << QString(30, 'x');
+    }
+    void proposedName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, proposed);
+        Watermark watermark;
+        if (!text.isNull()) {
+            VyTextDocument document;
+            document.setPlainText(text);
+            watermark.setTextData(document.toByteArray());
+        }
+        QCOMPARE(VyWatermarkCustomRibbonToolButton::proposedTemplateName(watermark), proposed);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    VyApplication app(argc, argv);
+    TestTemplateMenuItems test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_vytemplatemenuitems.moc"
