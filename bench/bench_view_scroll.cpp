@@ -7,6 +7,7 @@
 // shapes.
 // Run under an X server, e.g.: xvfb-run -a build/bin/bench_view_scroll [--text] [pages]
 
+#include "VyPDFAsyncPageRenderer.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -48,7 +50,7 @@ public:
         timer.start();
         const bool result = QApplication::notify(receiver, event);
         paintMs.append(timer.nsecsElapsed() / 1e6);
-        lastPaintEndNs = clock.nsecsElapsed();
+        lastPaintEndNs = VyPDFAsyncPageRenderer::now();
         return result;
     }
 };
@@ -61,6 +63,49 @@ double percentile(QVector<double> values, double p)
     const int index = std::min(int(values.size() * p), values.size() - 1);
     return values[index];
 }
+
+// One page's time from "go to page" to painted, by stage (milliseconds).
+struct VyBenchStages
+{
+    static constexpr int Count = 8;
+    double ms[Count] = {};
+    bool drawn = false; // drawn on the pool (else taken from the cache or the page drawn ahead)
+
+    static VyBenchStages of(qint64 start, qint64 moved, const VyPDFAsyncPageRenderer::RenderJob::Times &t,
+                            qint64 arrived, qint64 painted)
+    {
+        VyBenchStages s;
+        const auto span = [](qint64 a, qint64 b) { return a > 0 && b > 0 ? (b - a) / 1e6 : 0.0; };
+        s.drawn = t.drawing > 0;
+        s.ms[0] = span(start, moved);
+        s.ms[1] = span(moved, t.queued);
+        s.ms[2] = span(t.queued, t.taken);
+        s.ms[3] = span(t.taken, t.recorded);
+        s.ms[4] = s.drawn ? span(t.recorded, t.drawing) : 0.0;
+        s.ms[5] = span(s.drawn ? t.drawing : t.recorded, t.finished);
+        s.ms[6] = span(t.finished, std::min(arrived, painted));
+        s.ms[7] = span(std::min(arrived, painted), painted);
+        return s;
+    }
+
+    static void print(QTextStream &out, const char *what, const std::vector<VyBenchStages> &all)
+    {
+        static const char *names[Count] = {"gotoPage",      "until queued (paint)", "queue to worker",
+                                           "recording",     "waiting for the pool", "drawing or cache",
+                                           "to GUI thread", "until painted"};
+        int drawn = 0;
+        for (const VyBenchStages &s : all)
+            drawn += s.drawn ? 1 : 0;
+        out << what << " (" << int(all.size()) << ", " << drawn << " drawn on the pool), median [p95] ms:";
+        for (int k = 0; k < Count; ++k) {
+            QVector<double> v;
+            for (const VyBenchStages &s : all)
+                v << s.ms[k];
+            out << (k ? ";" : "") << " " << names[k] << " " << percentile(v, 0.5) << " [" << percentile(v, 0.95) << "]";
+        }
+        out << "\n";
+    }
+};
 
 } // namespace
 
@@ -121,9 +166,10 @@ int main(int argc, char **argv)
     app.paintMs.clear();
 
     // Page latency: from "go to page" to the end of the first paint after
-    // the page's image arrived.
+    // the page's image arrived, and where each page's time went.
     int arrivedPage = -1;
     qint64 arrivedNs = -1;
+    VyPDFAsyncPageRenderer::RenderJob arrivedJob;
     auto *asyncRenderer = qobject_cast<VyPDFViewAsyncRenderer *>(single->renderer());
     if (asyncRenderer)
         connection = QObject::connect(&asyncRenderer->pageRenderer(), &VyPDFAsyncPageRenderer::sRenderJobFinished,
@@ -131,24 +177,30 @@ int main(int argc, char **argv)
                                           // Pages drawn ahead are not shown yet.
                                           if (job.valid && !job.readAhead && job.pageNr != arrivedPage) {
                                               arrivedPage = job.pageNr;
-                                              arrivedNs = app.clock.nsecsElapsed();
+                                              arrivedNs = VyPDFAsyncPageRenderer::now();
+                                              arrivedJob = job;
                                           }
                                       });
     QVector<double> latencyMs;
+    std::vector<VyBenchStages> stages;
     QElapsedTimer total;
     total.start();
     for (int page = 1; page < pages; ++page) {
         arrivedPage = -1;
-        const qint64 start = app.clock.nsecsElapsed();
+        const qint64 start = VyPDFAsyncPageRenderer::now();
         single->gotoPage(3, -1, true, true, false);
+        const qint64 moved = VyPDFAsyncPageRenderer::now();
         bool shown = false;
         QElapsedTimer step;
         step.start();
         while (step.elapsed() < 2000 && !shown) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            // The first paint that ended after the page's image arrived.
-            if (arrivedPage == page && app.lastPaintEndNs > arrivedNs) {
+            // The first paint that ended after the page's image was
+            // finished (the view may paint it before this handler hears
+            // of it).
+            if (arrivedPage == page && app.lastPaintEndNs > arrivedJob.times.finished) {
                 latencyMs << (app.lastPaintEndNs - start) / 1e6;
+                stages.push_back(VyBenchStages::of(start, moved, arrivedJob.times, arrivedNs, app.lastPaintEndNs));
                 shown = true;
             }
         }
@@ -166,6 +218,14 @@ int main(int argc, char **argv)
     out << "page latency ms (go to page -> painted, " << latencyMs.size() << " pages): median "
         << percentile(latencyMs, 0.5) << ", p95 " << percentile(latencyMs, 0.95) << ", max "
         << percentile(latencyMs, 1.0) << "\n";
+    // Where the time of all pages and of the slowest twentieth went.
+    const double p95 = percentile(latencyMs, 0.95);
+    std::vector<VyBenchStages> slow;
+    for (int i = 0; i < latencyMs.size(); ++i)
+        if (latencyMs[i] >= p95)
+            slow.push_back(stages[i]);
+    VyBenchStages::print(out, "all pages", stages);
+    VyBenchStages::print(out, "pages at or above p95", slow);
     out << "first page painted " << firstPageMs << " ms after opening began (document opened at " << openMs
         << " ms, view built at " << viewMs << " ms; " << firstPageMs - openMs << " ms from the open document)\n";
     return 0;

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -65,7 +66,12 @@ VyPDFDocument::~VyPDFDocument()
             released.append(m_pages.at(i).toWeakRef());
         }
     }
-    m_pages.clear();
+    QVector<QSharedPointer<VyPDFPage>> closing;
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        closing.swap(m_pages);
+    }
+    closing.clear();
     m_parkedTextSelection.clear();
     // A page somebody still holds (a render job) must not outlive the
     // engine document with an open engine page: close it now.
@@ -319,9 +325,13 @@ void VyPDFDocument::finishLoading()
     // was valid ("Document has invalid cross reference table." goes to the
     // debug log once it does).
     m_permissions = int(FPDF_GetDocPermissions(m_document));
-    m_pages.clear();
+    QVector<QSharedPointer<VyPDFPage>> fresh(qMax(0, FPDF_GetPageCount(m_document)));
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        fresh.swap(m_pages);
+    }
+    fresh.clear();
     m_parkedTextSelection.clear();
-    m_pages.resize(qMax(0, FPDF_GetPageCount(m_document)));
     if (m_formField)
         m_formField->attach(this);
     if (m_geometryDirty) {
@@ -430,6 +440,7 @@ int VyPDFDocument::pageCount() const
 
 QSharedPointer<VyPDFPage> VyPDFDocument::loadedPage(int p_index) const
 {
+    const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
     if (p_index < 0 || p_index >= m_pages.size())
         return QSharedPointer<VyPDFPage>();
     return m_pages.at(p_index);
@@ -439,20 +450,69 @@ QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
 {
     if (!isLoaded())
         return QWeakPointer<VyPDFPage>();
-    VyPDFEngineLocker locker;
-    if (p_index < 0 || p_index >= m_pages.size())
-        return QWeakPointer<VyPDFPage>();
-    if (!m_pages.at(p_index) && p_load) {
-        m_pages[p_index] = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
-        emit sAfterPageLoaded(p_index);
+    // Another thread finds and loads the page with the engine lock shared,
+    // beside other such threads; this document's thread holds it whole.
+    const bool ownThread = QThread::currentThread() == thread();
+    const VyPDFEngineLocker locker(ownThread ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
+    {
+        const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
+        if (p_index < 0 || p_index >= m_pages.size())
+            return QWeakPointer<VyPDFPage>();
+        if (m_pages.at(p_index) || !p_load)
+            return m_pages.at(p_index).toWeakRef();
     }
-    return m_pages.at(p_index).toWeakRef();
+    QSharedPointer<VyPDFPage> loaded;
+    {
+        // Pages are loaded one at a time, so that two threads asking for the
+        // same page load it once; the page list is not locked meanwhile
+        // (what the load reports may reach receivers that read it).
+        const std::lock_guard<std::recursive_mutex> loading(m_pageLoadLock);
+        {
+            const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
+            if (p_index >= m_pages.size())
+                return QWeakPointer<VyPDFPage>();
+            if (m_pages.at(p_index))
+                return m_pages.at(p_index).toWeakRef();
+        }
+        loaded = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
+        if (!ownThread)
+            loaded->moveToThread(thread());
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        // A receiver of the load's reports may have changed the list or
+        // loaded the page meanwhile.
+        if (p_index >= m_pages.size())
+            return QWeakPointer<VyPDFPage>();
+        if (m_pages.at(p_index))
+            return m_pages.at(p_index).toWeakRef();
+        m_pages[p_index] = loaded;
+    }
+    if (ownThread)
+        emit sAfterPageLoaded(p_index);
+    else
+        tellPageLoadedLater(loaded);
+    return loaded.toWeakRef();
+}
+
+void VyPDFDocument::tellPageLoadedLater(const QSharedPointer<VyPDFPage> &p_page)
+{
+    // Goes with the document when it goes first; the page is held weakly,
+    // so a page closed meanwhile is not announced.
+    QMetaObject::invokeMethod(
+            this,
+            [this, weak = p_page.toWeakRef()] {
+                VyPDFEngineLocker locker;
+                const QSharedPointer<VyPDFPage> page = weak.toStrongRef();
+                if (page && page->isLoaded() && loadedPage(page->index()) == page)
+                    emit sAfterPageLoaded(page->index());
+            },
+            Qt::QueuedConnection);
 }
 
 bool VyPDFDocument::allPagesLoaded() const
 {
     if (!isLoaded())
         return false;
+    const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
     for (const auto &page : m_pages) {
         if (!page)
             return false;
@@ -465,6 +525,7 @@ bool VyPDFDocument::isPageLoaded(int p_index) const
     if (!isLoaded())
         return false;
     VyPDFEngineLocker locker;
+    const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
     return p_index >= 0 && p_index < m_pages.size() && m_pages.at(p_index);
 }
 
@@ -476,7 +537,11 @@ void VyPDFDocument::releasePage(int p_index)
     emit sBeforePageClose(p_index);
     if (VyPDFPageText *text = m_pages.at(p_index)->madePageText())
         m_parkedTextSelection.park(p_index, text->selectedRanges());
-    m_pages[p_index].reset();
+    QSharedPointer<VyPDFPage> released;
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        released.swap(m_pages[p_index]);
+    }
 }
 
 void VyPDFDocument::loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const
@@ -484,6 +549,7 @@ void VyPDFDocument::loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const
     p_handles.clear();
     if (!isLoaded())
         return;
+    const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
     for (const auto &page : m_pages) {
         if (page)
             p_handles.append(page->handle());
@@ -628,7 +694,10 @@ bool VyPDFDocument::insertNewPage(int p_index, double p_width, double p_height)
     QSharedPointer<VyPDFPage> page(new VyPDFPage(this, p_index, p_width, p_height, true));
     if (!page->isLoaded())
         return false;
-    m_pages.insert(p_index, page);
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        m_pages.insert(p_index, page);
+    }
     m_parkedTextSelection.insertPages(p_index, 1);
     emit sAfterPageLoaded(p_index);
     renumberPages(p_index + 1, m_pages.size() - 1);
@@ -644,7 +713,11 @@ bool VyPDFDocument::deletePage(int p_index)
     if (p_index < 0 || p_index >= m_pages.size())
         return false;
     emit sBeforePageClose(p_index);
-    m_pages.remove(p_index);
+    QSharedPointer<VyPDFPage> deleted;
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        deleted = m_pages.takeAt(p_index);
+    }
     m_parkedTextSelection.removePages(p_index, 1);
     FPDFPage_Delete(m_document, p_index);
     renumberPages(p_index, m_pages.size() - 1);
@@ -667,11 +740,19 @@ bool VyPDFDocument::movePage(int p_from, int p_to)
     if (m_pages.at(p_from))
         m_pages.at(p_from)->writePrivateData();
     emit sBeforePageClose(p_from);
-    m_pages[p_from].reset();
+    QSharedPointer<VyPDFPage> moved;
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        moved.swap(m_pages[p_from]);
+    }
+    moved.reset();
     if (!moveEnginePage(p_from, p_to))
         return false;
     const int destination = p_to > p_from ? p_to - 1 : p_to;
-    m_pages.move(p_from, destination);
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        m_pages.move(p_from, destination);
+    }
     m_parkedTextSelection.removePages(p_from, 1);
     m_parkedTextSelection.insertPages(destination, 1);
     renumberPages(qMin(p_from, destination), qMax(p_from, destination));
@@ -712,7 +793,10 @@ bool VyPDFDocument::importPages(VyPDFDocument *p_source, int p_index, bool p_use
     FPDF_ImportPages(m_document, p_source->handle(), rangeText.constData(), p_index, &created, &merged);
     if (created <= 0)
         return false;
-    m_pages.insert(p_index, created, QSharedPointer<VyPDFPage>());
+    {
+        const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
+        m_pages.insert(p_index, created, QSharedPointer<VyPDFPage>());
+    }
     m_parkedTextSelection.insertPages(p_index, created);
     renumberPages(p_index + created, m_pages.size() - 1);
     m_geometryDirty = true;

@@ -24,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 class QFile;
 class VyPDFDocumentPrivateData;
@@ -141,6 +143,15 @@ public:
     void releaseFileLock();
 
     // Page slots, page access and page edits.
+    //
+    // The page list changes only under the exclusive engine lock, on the
+    // document's thread. page() may also be called from another thread (a
+    // view's render worker) that holds the engine lock shared
+    // (VyPDFEngineLocker::Shared): the slots are then read and filled under
+    // the document's page-list lock, a page loaded there is handed to the
+    // document's thread, and sAfterPageLoaded reaches the receivers on the
+    // document's thread, afterwards, with the page's index at that time
+    // (not at all when the page was closed meanwhile).
     int pageCount() const;
     QWeakPointer<VyPDFPage> page(int p_index, bool p_load);
     bool allPagesLoaded() const;
@@ -317,6 +328,9 @@ private:
     bool moveEnginePage(int p_from, int p_to);
     void renumberPages(int p_first, int p_last);
     QSharedPointer<VyPDFPage> loadedPage(int p_index) const;
+    // Tells that a page loaded on another thread is loaded, on this
+    // document's thread.
+    void tellPageLoadedLater(const QSharedPointer<VyPDFPage> &p_page);
     // Calls p_call with each page that has a selection, in page order;
     // pages with a parked selection are loaded for it and, unless
     // p_keepLoaded, released after.
@@ -336,6 +350,13 @@ private:
     bool m_removeLockedFile = false;
     int m_loadState = VyPDFLoadStateNotLoaded;
     QVector<QSharedPointer<VyPDFPage>> m_pages;
+    // Guards m_pages among the threads that hold the engine lock shared
+    // (and readers on this document's thread that hold no lock): read to
+    // look a page up, written to fill a slot or change the list. A
+    // standard lock, so that ThreadSanitizer follows it.
+    mutable std::shared_mutex m_pagesLock;
+    // Serialises loading pages into slots (page()).
+    std::recursive_mutex m_pageLoadLock;
     std::unique_ptr<VyPDFDocumentPrivateData> m_privateData;
     bool m_geometryDirty = true;
     VyPDFPageGeometryCache m_geometryCache;

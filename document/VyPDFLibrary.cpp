@@ -5,8 +5,6 @@
 #include <fpdfview.h>
 #include <vypdf_engine.h>
 
-#include <QMutexLocker>
-
 VyPDFLibrary *VyPDFLibrary::instance()
 {
     static VyPDFLibrary s_instance;
@@ -27,7 +25,105 @@ VyPDFLibrary::~VyPDFLibrary()
     m_pumpTimer.stop();
 }
 
-QRecursiveMutex *VyPDFLibrary::engineLock() const
+namespace {
+
+// How often this thread holds the library lock exclusively, shared, shared
+// within its exclusive hold, and exclusively within its shared hold.
+thread_local int t_exclusive = 0;
+thread_local int t_shared = 0;
+thread_local int t_sharedWithin = 0;
+thread_local int t_exclusiveWithin = 0;
+
+} // namespace
+
+void VyPDFLibraryLock::lock()
+{
+    if (t_exclusive > 0) {
+        ++t_exclusive;
+        return;
+    }
+    if (t_shared > 0) {
+        m_withinShared.lock();
+        ++t_exclusiveWithin;
+        return;
+    }
+    std::unique_lock<std::mutex> g(m_mutex);
+    ++m_waitingExclusive;
+    m_free.wait(g, [this] { return !m_exclusive && m_shared == 0; });
+    --m_waitingExclusive;
+    m_exclusive = true;
+    t_exclusive = 1;
+}
+
+bool VyPDFLibraryLock::tryLock()
+{
+    if (t_exclusive > 0) {
+        ++t_exclusive;
+        return true;
+    }
+    if (t_shared > 0) {
+        if (!m_withinShared.try_lock())
+            return false;
+        ++t_exclusiveWithin;
+        return true;
+    }
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_exclusive || m_shared > 0)
+        return false;
+    m_exclusive = true;
+    t_exclusive = 1;
+    return true;
+}
+
+void VyPDFLibraryLock::unlock()
+{
+    if (t_exclusive == 0 && t_exclusiveWithin > 0) {
+        --t_exclusiveWithin;
+        m_withinShared.unlock();
+        return;
+    }
+    if (t_exclusive <= 0 || --t_exclusive > 0)
+        return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_exclusive = false;
+    m_free.notify_all();
+}
+
+void VyPDFLibraryLock::lockShared()
+{
+    if (t_exclusive > 0) {
+        ++t_sharedWithin;
+        return;
+    }
+    if (t_shared > 0) {
+        ++t_shared;
+        return;
+    }
+    std::unique_lock<std::mutex> g(m_mutex);
+    m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+    ++m_shared;
+    t_shared = 1;
+}
+
+void VyPDFLibraryLock::unlockShared()
+{
+    if (t_sharedWithin > 0) {
+        --t_sharedWithin;
+        return;
+    }
+    if (t_shared <= 0 || --t_shared > 0)
+        return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (--m_shared == 0 && m_waitingExclusive > 0)
+        m_free.notify_all();
+}
+
+bool VyPDFLibraryLock::heldSharedOnly()
+{
+    return t_shared > 0 && t_exclusive == 0;
+}
+
+VyPDFLibraryLock *VyPDFLibrary::engineLock() const
 {
     return m_engineLock.get();
 }
@@ -42,8 +138,8 @@ bool VyPDFLibrary::initialize()
     if (m_initialized)
         return true;
     if (!m_engineLock)
-        m_engineLock = std::make_unique<QRecursiveMutex>();
-    QMutexLocker locker(m_engineLock.get());
+        m_engineLock = std::make_unique<VyPDFLibraryLock>();
+    const std::lock_guard<VyPDFLibraryLock> locker(*m_engineLock);
 
     if (!initializeEngineData())
         return false;
@@ -84,7 +180,6 @@ void VyPDFLibrary::unsupportedFeatureHandler(UNSUPPORT_INFO *p_info, int p_featu
 bool VyPDFLibrary::initializeEngineData()
 {
     // The engine needs no start-up data files; nothing to look up.
-    QMutexLocker locker(m_engineLock.get());
     return true;
 }
 
@@ -152,7 +247,7 @@ void VyPDFLibrary::pumpPlatformMessages()
     // Platform tasks run under the engine lock. When another thread holds
     // it, this tick is skipped rather than stalling the GUI thread; the next
     // tick comes when the event loop is idle again.
-    QRecursiveMutex *lock = engineLock();
+    VyPDFLibraryLock *lock = engineLock();
     if (lock && !lock->try_lock())
         return;
     if (VyEngine_TryLock()) {
@@ -248,16 +343,29 @@ void VyPDFLibrary::onModalLoopEnded()
     unblockRendering();
 }
 
-VyPDFEngineLocker::VyPDFEngineLocker() : m_lock(VyPDFLibrary::instance()->engineLock())
+VyPDFEngineLocker::VyPDFEngineLocker(Mode p_mode) : m_lock(VyPDFLibrary::instance()->engineLock()), m_mode(p_mode)
 {
+    if (m_mode == Shared) {
+        if (m_lock)
+            m_lock->lockShared();
+        return;
+    }
+    m_engine = !m_lock || !VyPDFLibraryLock::heldSharedOnly();
     if (m_lock)
         m_lock->lock();
-    VyEngine_Lock();
+    if (m_engine)
+        VyEngine_Lock();
 }
 
 VyPDFEngineLocker::~VyPDFEngineLocker()
 {
-    VyEngine_Unlock();
+    if (m_mode == Shared) {
+        if (m_lock)
+            m_lock->unlockShared();
+        return;
+    }
+    if (m_engine)
+        VyEngine_Unlock();
     if (m_lock)
         m_lock->unlock();
 }

@@ -31,7 +31,9 @@
 VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, double p_height, bool p_create)
     : QObject(nullptr), m_document(p_document), m_index(p_index)
 {
-    VyPDFEngineLocker locker;
+    // Loading and measuring need the engine lock only shared (the engine
+    // takes the document's own lock); a new page changes the page tree.
+    const VyPDFEngineLocker locker(p_create ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
     FPDF_DOCUMENT document = m_document ? m_document->handle() : nullptr;
     bool attempted = false;
     if (document && p_index >= 0) {
@@ -89,7 +91,7 @@ void VyPDFPage::writePrivateData()
 
 void VyPDFPage::loadGeometry()
 {
-    VyPDFEngineLocker locker;
+    const VyPDFEngineLocker locker(VyPDFEngineLocker::Shared);
     m_widthPt = FPDF_GetPageWidth(m_handle);
     m_heightPt = FPDF_GetPageHeight(m_handle);
     int rotation = 0;
@@ -590,7 +592,10 @@ QSharedPointer<VyPDFDisplayList> VyPDFPage::recordDisplayList(bool p_annotations
                                                               const VyPDFCancelToken *p_cancel) const
 {
     VyPDFLibrary *library = VyPDFLibrary::instance();
-    VyPDFEngineLocker locker;
+    // Without a form environment the page is recorded with the engine lock
+    // shared, beside recordings of other pages and documents on other
+    // threads; the form layer reaches the environment, which needs it whole.
+    const VyPDFEngineLocker locker(p_form ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
     // Checked under the lock: a modal loop may have started, or the
     // document may have closed the page, meanwhile.
     if ((!p_ignoreBlock && library->isRenderingBlocked()) || !isLoaded())

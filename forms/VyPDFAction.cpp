@@ -4,7 +4,6 @@
 
 #include <vypdf_field.h>
 
-#include <QMutexLocker>
 #include <QVector>
 
 namespace {
@@ -195,7 +194,7 @@ bool VyPDFAction::moveNextActionDown(VyPDFAction *p_action)
 
 void VyPDFAction::writeUnchanged(FPDF_ACTION p_target) const
 {
-    QMutexLocker locker(VyPDFLibrary::instance()->engineLock());
+    VyPDFEngineLocker locker;
     VyPDFAction_CopyFrom(p_target, m_engineAction);
 }
 
@@ -596,7 +595,7 @@ void VyPDFActionTriggerMap::read(VyPDFActionTriggerMap &p_map, FPDF_DOCUMENT p_d
                                  VYPDF_ANNOTDICT p_widget)
 {
     p_map.clear();
-    QMutexLocker locker(VyPDFLibrary::instance()->engineLock());
+    VyPDFEngineLocker locker;
     if (!p_document || !p_form || !p_widget)
         return;
     for (int key : keys()) {
@@ -609,7 +608,7 @@ void VyPDFActionTriggerMap::read(VyPDFActionTriggerMap &p_map, FPDF_DOCUMENT p_d
 void VyPDFActionTriggerMap::write(const VyPDFActionTriggerMap &p_map, FPDF_DOCUMENT p_document,
                                   VYPDF_ANNOTDICT p_widget)
 {
-    QMutexLocker locker(VyPDFLibrary::instance()->engineLock());
+    VyPDFEngineLocker locker;
     if (!p_document || !p_widget)
         return;
     for (int key : keys()) {

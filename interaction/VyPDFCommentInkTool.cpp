@@ -67,7 +67,7 @@ public:
     bool held() const { return m_held; }
 
 private:
-    QRecursiveMutex *m_mutex;
+    VyPDFLibraryLock *m_mutex;
     bool m_held = false;
     std::optional<VyPDFEngineLocker> m_locker;
 };

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -90,6 +91,8 @@ void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image,
         if (queued->jobId == p_job.jobId && queued->jobGroupId == p_job.jobGroupId && !queued->done) {
             queued->image = p_image;
             queued->list = p_list;
+            queued->times = p_job.times;
+            queued->times.finished = VyPDFAsyncPageRenderer::now();
             queued->done = true;
             queued->valid = !p_image.isNull();
             // Posted under the mutex: a stop, which the renderer makes
@@ -106,6 +109,12 @@ void finishJob(State &p_state, const RenderJob &p_job, const QImage &p_image,
 }
 
 } // namespace
+
+qint64 VyPDFAsyncPageRenderer::now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
 
 quint64 VyPDFAsyncPageRenderer::nextJobId()
 {
@@ -148,8 +157,11 @@ void VyPDFAsyncPageRenderer::queueJobs(const QList<RenderJob *> &newJobs, bool n
         if (newJobs.isEmpty())
             return;
         const int before = m_state->jobs.size();
-        for (RenderJob *job : newJobs)
+        const qint64 queued = now();
+        for (RenderJob *job : newJobs) {
             m_state->jobs.append(new RenderJob(*job));
+            m_state->jobs.last()->times.queued = queued;
+        }
         if (newGroup)
             m_state->currentJobGroupId = nextJobGroupId();
         m_state->cancelRunning(false);
@@ -306,7 +318,7 @@ QImage VyPDFAsyncPageRenderThread::cachedImage(const VyPDFAsyncPageRenderer::Ren
     return QImage();
 }
 
-void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::RenderJob &job)
+void VyPDFAsyncPageRenderThread::startRender(VyPDFAsyncPageRenderer::RenderJob job)
 {
     // The drawing may outlive this thread (a stop never waits): what it
     // needs is shared with it.
@@ -330,12 +342,14 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
         finishJob(*state, p_job, p_image, p_list);
     };
 
-    // Recorded under the engine lock, held only for that and never
-    // together with the queue mutex. Holding it across the stop check keeps
-    // the document alive: its destruction takes the same lock.
+    // Recorded holding the engine lock shared (whole for a page with a form
+    // environment), only for that and never together with the queue mutex:
+    // the workers of other views record meanwhile. Holding it across the
+    // stop check keeps the document alive: its destruction takes the lock
+    // whole.
     QSharedPointer<VyPDFDisplayList> list;
     {
-        QMutexLocker engine(VyPDFLibrary::instance()->engineLock());
+        const VyPDFEngineLocker locker(job.formHandle ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
         VyPDFDocument *document = m_state->document;
         if (!stopping() && document) {
             QSharedPointer<VyPDFPage> page = document->page(job.pageNr, true).toStrongRef();
@@ -343,6 +357,7 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
                 list = page->displayList(true, false, job.formHandle, cancel.data());
         }
     }
+    job.times.recorded = VyPDFAsyncPageRenderer::now();
     if (stopping()) {
         forget();
         return;
@@ -361,7 +376,8 @@ void VyPDFAsyncPageRenderThread::startRender(const VyPDFAsyncPageRenderer::Rende
     }
     // Drawn on the pool without the engine lock; the list shows the page as
     // it was recorded, whatever edits come meanwhile.
-    VyPDFRenderPool::instance()->submit([state, job, list, cancel, done] {
+    VyPDFRenderPool::instance()->submit([state, job, list, cancel, done]() mutable {
+        job.times.drawing = VyPDFAsyncPageRenderer::now();
         QImage image;
         if (!cancel->isCancelled() && !state->stopRequested.loadAcquire())
             image = list->render(vyViewDpiScale() * job.zoom, job.rotation, job.clip ? &job.clipRect : nullptr, false,
@@ -402,6 +418,7 @@ void VyPDFAsyncPageRenderThread::run()
             continue;
         }
         next->started = true;
+        next->times.taken = VyPDFAsyncPageRenderer::now();
         const VyPDFAsyncPageRenderer::RenderJob job = *next;
         locker.unlock();
 

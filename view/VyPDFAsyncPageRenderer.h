@@ -20,11 +20,12 @@ class VyPDFAsyncPageRenderThread;
 
 // Renders page parts for an asynchronous view renderer. The GUI thread
 // queues jobs; its own worker thread records each job's page (a display
-// list, under the engine lock, briefly) and hands the drawing to the render
-// pool, where the pages of a view are drawn at once on every core, newest
-// first, large ones in bands. Results come back through a queued call, are
-// drawn by the view renderer and kept in a small cache that stands in for
-// pages while a new render is under way. A new group of jobs cancels the
+// list, briefly, holding the engine lock shared, so that the workers of
+// other views record at once) and hands the drawing to the render pool,
+// where the pages of a view are drawn at once on every core, newest first,
+// large ones in bands. Results come back through a queued call, are drawn
+// by the view renderer and kept in a small cache that stands in for pages
+// while a new render is under way. A new group of jobs cancels the
 // drawings of the old one (pages scrolled away) at their next drawing
 // operation; drawings of an old group that have not started yet are
 // skipped.
@@ -67,6 +68,14 @@ public:
         // part of the image when its own recording draws the same.
         bool readAhead = false;
         QSharedPointer<VyPDFDisplayList> list;
+        // When the job went through each stage (VyPDFAsyncPageRenderer::now(),
+        // 0: not reached), for the benchmarks: queued, taken by the worker,
+        // recorded, drawing started on the pool, finished (drawn, or taken
+        // from the cache or from the page drawn ahead).
+        struct Times
+        {
+            qint64 queued = 0, taken = 0, recorded = 0, drawing = 0, finished = 0;
+        } times;
     };
 
     // What the worker, the pool tasks and the GUI thread share; guarded by
@@ -105,6 +114,8 @@ public:
     VyPDFDocument *document() const { return m_state->document; }
 
     static quint64 nextJobId();
+    // A monotonic clock in nanoseconds, the same on every thread.
+    static qint64 now();
     static quint64 nextJobGroupId();
 
 signals:
@@ -142,7 +153,7 @@ private:
     // the same as list; null when there is none.
     QImage drawnAhead(const VyPDFAsyncPageRenderer::RenderJob &job, const VyPDFDisplayList &list);
     // Records the job's page and hands its drawing to the render pool.
-    void startRender(const VyPDFAsyncPageRenderer::RenderJob &job);
+    void startRender(VyPDFAsyncPageRenderer::RenderJob job);
 
     QSharedPointer<VyPDFAsyncPageRenderer::State> m_state;
 };

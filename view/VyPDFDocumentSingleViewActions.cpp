@@ -22,7 +22,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QUrl>
 #include <cmath>
 
@@ -114,7 +113,7 @@ bool VyPDFActionEngine::runJavaScript(VyPDFDocument *document, const VyPDFAction
     FPDF_FORMHANDLE form = document ? document->formHandle() : nullptr;
     if (!form || !action)
         return false;
-    QMutexLocker locker(VyPDFLibrary::instance()->engineLock());
+    VyPDFEngineLocker locker;
     if (origin.kind == VyPDFActionOrigin::Bookmark)
         return VyPDFForm_DoBookmarkJavaScript(form, origin.bookmark, action) != 0;
     // The link handle is the link annotation's dictionary.

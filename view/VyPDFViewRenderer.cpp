@@ -304,9 +304,18 @@ void VyPDFViewAsyncRenderer::onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::Re
     if (!m_view || p_job.readAhead)
         return;
     if (!m_pixmap.isNull() && p_job.done && p_job.valid && m_view->visiblePages().contains(p_job.pageNr)) {
-        QPainter painter(&m_pixmap);
-        setRenderHints(&painter);
-        painter.drawImage(p_job.targetRect.topLeft(), p_job.image);
+        {
+            QPainter painter(&m_pixmap);
+            setRenderHints(&painter);
+            painter.drawImage(p_job.targetRect.topLeft(), p_job.image);
+        }
+        // Shown at once: a scheduled update waits for the event loop to
+        // come round, a few milliseconds, far longer than painting the
+        // page's part of the pixmap.
+        if (m_clean && m_view->isVisible()) {
+            m_view->repaint(p_job.targetRect.toAlignedRect());
+            return;
+        }
     }
     emit sRequestRender();
 }

@@ -1,10 +1,10 @@
 #include "VyPDFLibrary.h"
 
-#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -144,20 +144,72 @@ private slots:
         lib->shutdown();
         QVERIFY(!lib->engineLock());
         {
-            QMutexLocker locker(lib->engineLock());
+            VyPDFEngineLocker locker;
+            const VyPDFEngineLocker shared(VyPDFEngineLocker::Shared);
         }
         QVERIFY(lib->initialize());
         QVERIFY(lib->engineLock());
         {
             // Recursive: an operation holding the lock may call another locked one.
-            QMutexLocker outer(lib->engineLock());
-            QMutexLocker inner(lib->engineLock());
+            const std::lock_guard<VyPDFLibraryLock> outer(*lib->engineLock());
+            const std::lock_guard<VyPDFLibraryLock> inner(*lib->engineLock());
         }
         lib->shutdown();
         QVERIFY(!lib->engineLock());
         {
-            QMutexLocker locker(lib->engineLock());
+            VyPDFEngineLocker locker;
         }
+    }
+
+    void libraryLockModes_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<bool>("otherMayShare");
+        // What this thread holds; whether another thread takes the lock
+        // shared meanwhile. Nobody else takes it whole meanwhile.
+        QTest::newRow("held shared") << false << true;
+        QTest::newRow("held whole") << true << false;
+    }
+
+    void libraryLockModes()
+    {
+        QFETCH(bool, exclusive);
+        QFETCH(bool, otherMayShare);
+        auto *lib = VyPDFLibrary::instance();
+        QVERIFY(lib->initialize());
+        VyPDFLibraryLock *lock = lib->engineLock();
+        std::optional<VyPDFEngineLocker> held;
+        held.emplace(exclusive ? VyPDFEngineLocker::Whole : VyPDFEngineLocker::Shared);
+        // Taken again in either mode on this thread without waiting; lock()
+        // within a shared hold serialises with the other shared holders'
+        // such requests instead of waiting for them.
+        {
+            const VyPDFEngineLocker again(VyPDFEngineLocker::Shared);
+            const std::lock_guard<VyPDFLibraryLock> inner(*lock);
+        }
+        bool sharedElsewhere = false, wholeElsewhere = true;
+        std::thread other([&] {
+            wholeElsewhere = lock->tryLock();
+            if (wholeElsewhere)
+                lock->unlock();
+            if (otherMayShare) {
+                // Would wait for ever if shared holders excluded each other.
+                const VyPDFEngineLocker locker(VyPDFEngineLocker::Shared);
+                sharedElsewhere = true;
+            }
+        });
+        other.join();
+        QVERIFY(!wholeElsewhere);
+        QCOMPARE(sharedElsewhere, otherMayShare);
+        held.reset();
+        std::thread free([&] {
+            wholeElsewhere = lock->tryLock();
+            if (wholeElsewhere)
+                lock->unlock();
+        });
+        free.join();
+        QVERIFY(wholeElsewhere);
+        lib->shutdown();
     }
 
     void pumpNeverWaitsForTheEngineLock()

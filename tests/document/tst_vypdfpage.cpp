@@ -226,6 +226,47 @@ private slots:
     // A real move: every lookup by index (size, geometry, loading) and from
     // a page handle back to its index names the page the move put there,
     // and the pages loaded before that stayed loaded follow their page.
+    // A page load reports what the page holds that the program cannot
+    // show (here a 3D annotation) while the page is being loaded; a receiver
+    // on the loading thread may look pages up and load others meanwhile,
+    // from the document's thread and from another thread alike.
+    void receiversOfALoadsReportsMayUseThePageList_data()
+    {
+        QTest::addColumn<bool>("otherThread");
+        QTest::newRow("document's thread") << false;
+        QTest::newRow("another thread") << true;
+    }
+
+    void receiversOfALoadsReportsMayUseThePageList()
+    {
+        QFETCH(bool, otherThread);
+        QVector<VyTestPdfPage> pages = fivePages();
+        pages[1].entries = "/Annots [<< /Type /Annot /Subtype /3D /Rect [0 0 10 10] >>]";
+        VyPDFDocument document(write(pages, QStringLiteral("reports.pdf")), QString(), nullptr);
+        QCOMPARE(document.loadState(), 0);
+        int reports = 0;
+        bool othersFound = false;
+        const QMetaObject::Connection connection = connect(
+                VyPDFLibrary::instance(), &VyPDFLibrary::sUnsupportedFeatureReported, this,
+                [&] {
+                    ++reports;
+                    othersFound = !document.page(1, false).toStrongRef() && document.page(3, true).toStrongRef()
+                                  && document.isPageLoaded(3);
+                },
+                Qt::DirectConnection);
+        QSharedPointer<VyPDFPage> page;
+        if (otherThread)
+            std::thread([&] { page = document.page(1, true).toStrongRef(); }).join();
+        else
+            page = document.page(1, true).toStrongRef();
+        disconnect(connection);
+        QVERIFY(page);
+        QCOMPARE(reports, 1);
+        QVERIFY(othersFound);
+        QCOMPARE(document.page(1, false).toStrongRef(), page);
+        QCOMPARE(int(document.page(3, false).toStrongRef()->widthPt()), 104);
+    }
+
     void movedPagesAreFoundAtTheirNewPlaces_data()
     {
         QTest::addColumn<int>("from");

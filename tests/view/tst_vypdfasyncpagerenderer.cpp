@@ -4,6 +4,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "VyPDFViewEnv.h"
 
 #include <fpdf_pageobj.h>
 
@@ -12,6 +13,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using RenderJob = VyPDFAsyncPageRenderer::RenderJob;
 
@@ -59,6 +64,24 @@ private:
     {
         const std::lock_guard<std::mutex> locker(renderer.mutex());
         return renderer.jobs().isEmpty();
+    }
+
+    // The page drawn by one thread as the worker draws a job of makeJob().
+    static QImage reference(VyPDFDocument &document, int index)
+    {
+        const QSharedPointer<VyPDFPage> page = document.page(index, true).toStrongRef();
+        return page ? page->render(vyViewDpiScale(), 0, nullptr, true, false, false, nullptr) : QImage();
+    }
+
+    // The images of the finished jobs of the spy, by page.
+    static QMap<int, QImage> results(const QSignalSpy &finished)
+    {
+        QMap<int, QImage> images;
+        for (const QList<QVariant> &arguments : finished) {
+            const RenderJob job = arguments.first().value<RenderJob>();
+            images.insert(job.pageNr, job.image);
+        }
+        return images;
     }
 
 private slots:
@@ -225,6 +248,152 @@ private slots:
         QCOMPARE(edited.size(), QSize(30, 40));
         QCOMPARE(edited.pixel(0, 0), qRgb(255, 0, 0));
         QCOMPARE(edited.pixel(29, 39), qRgb(255, 0, 0));
+    }
+
+    // The workers of two views record while another thread holds the
+    // engine lock shared (an exclusive recording would wait for it), and
+    // draw the same pixels as one thread, also while a third document is
+    // edited on another thread all along.
+    void twoDocumentsRecordAtOnceWhileAThirdIsEdited()
+    {
+        const QString otherPath = m_dir.filePath(QStringLiteral("other.pdf"));
+        QList<VyTestPdfPage> pages;
+        for (int i = 0; i < 3; ++i) {
+            VyTestPdfPage p;
+            p.content = vyTestPageContent(2 - i) + " 0 0 1 rg 150 250 30 30 re f";
+            pages << p;
+        }
+        QVERIFY(vyWriteTestPdf(otherPath, pages));
+        VyPDFDocument first(m_path, QString(), nullptr);
+        VyPDFDocument second(otherPath, QString(), nullptr);
+        VyPDFDocument edited(m_path, QString(), nullptr);
+        QList<QImage> expected[2];
+        for (int i = 0; i < 3; ++i) {
+            expected[0] << reference(first, i);
+            expected[1] << reference(second, i);
+        }
+        for (int i = 0; i < 3; ++i) {
+            first.releasePage(i);
+            second.releasePage(i);
+        }
+
+        std::atomic<bool> editing {true};
+        std::atomic<int> edits {0};
+        std::thread editor;
+        for (const bool holdShared : {true, false}) {
+            VyPDFAsyncPageRenderer firstRenderer(&first), secondRenderer(&second);
+            QSignalSpy firstDone(&firstRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
+            QSignalSpy secondDone(&secondRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
+            {
+                std::optional<VyPDFEngineLocker> shared;
+                if (holdShared) {
+                    shared.emplace(VyPDFEngineLocker::Shared);
+                } else {
+                    // Pages inserted, loaded and deleted, with the lock
+                    // whole and shared, all along the second round.
+                    editor = std::thread([&] {
+                        while (editing.load() || edits.load() < 20) {
+                            edited.insertNewPage(0, 200, 300);
+                            edited.page(2, true);
+                            edited.deletePage(0);
+                            edits.fetch_add(1);
+                        }
+                    });
+                }
+                queue(firstRenderer, {makeJob(0), makeJob(1), makeJob(2)}, true);
+                queue(secondRenderer, {makeJob(0), makeJob(1), makeJob(2)}, true);
+                QTRY_VERIFY(allJobsDone(firstRenderer) && allJobsDone(secondRenderer));
+            }
+            if (editor.joinable()) {
+                editing.store(false);
+                editor.join();
+            }
+            const QMap<int, QImage> got[2] = {results(firstDone), results(secondDone)};
+            for (int d = 0; d < 2; ++d) {
+                QCOMPARE(got[d].size(), 3);
+                for (int i = 0; i < 3; ++i)
+                    QVERIFY2(got[d].value(i) == expected[d].at(i),
+                             qPrintable(QStringLiteral("document %1, page %2").arg(d).arg(i)));
+            }
+        }
+        QCOMPARE(edited.pageCount(), 3);
+    }
+
+    // Pages inserted and deleted on the document's thread while the worker
+    // records: every result shows one whole page, never a mix, and nothing
+    // crashes.
+    void pageListChangesRacingRecordingsNeverTearAPage()
+    {
+        VyPDFDocument document(m_path, QString(), nullptr);
+        QList<QImage> whole;
+        for (int i = 0; i < 3; ++i)
+            whole << reference(document, i);
+        QVERIFY(document.insertNewPage(0, 200, 300));
+        whole << reference(document, 0);
+        QVERIFY(document.deletePage(0));
+
+        VyPDFAsyncPageRenderer renderer(&document);
+        QSignalSpy finished(&renderer, &VyPDFAsyncPageRenderer::sRenderJobFinished);
+        for (int round = 0; round < 40; ++round) {
+            queue(renderer, {makeJob(0), makeJob(1), makeJob(2)}, true);
+            if (round % 2 == 0)
+                QVERIFY(document.insertNewPage(round % 3, 200, 300));
+            else
+                QVERIFY(document.deletePage((round + 1) % 3));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(allJobsDone(renderer));
+        QVERIFY(!finished.isEmpty());
+        for (const QList<QVariant> &arguments : qAsConst(finished)) {
+            const RenderJob job = arguments.first().value<RenderJob>();
+            QVERIFY(job.valid);
+            QVERIFY2(whole.contains(job.image), qPrintable(QStringLiteral("page %1").arg(job.pageNr)));
+        }
+        QCOMPARE(document.pageCount(), 3);
+    }
+
+    void pagesLoadedElsewhereAreAnnouncedOnTheDocumentThread_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QList<int>>("announced");
+        // The worker loads page 2; what the document's thread does before
+        // the announcement arrives; the indexes announced, in order.
+        QTest::newRow("nothing") << QString() << QList<int> {2};
+        QTest::newRow("page inserted before it") << QStringLiteral("insert") << QList<int> {0, 3};
+        QTest::newRow("page released") << QStringLiteral("release") << QList<int> {};
+    }
+
+    void pagesLoadedElsewhereAreAnnouncedOnTheDocumentThread()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QList<int>, announced);
+        VyPDFDocument document(m_path, QString(), nullptr);
+        QList<int> indexes;
+        QList<QThread *> threads;
+        connect(
+                &document, &VyPDFDocument::sAfterPageLoaded, &document,
+                [&](int index) {
+                    indexes << index;
+                    threads << QThread::currentThread();
+                },
+                Qt::DirectConnection);
+
+        // Loaded as a view's render worker loads it: on another thread,
+        // with the lock shared.
+        std::thread([&] { document.page(2, true); }).join();
+        QVERIFY(document.isPageLoaded(2));
+        QVERIFY(indexes.isEmpty());
+        const QSharedPointer<VyPDFPage> page = document.page(2, false).toStrongRef();
+        QVERIFY(page);
+        QCOMPARE(page->thread(), document.thread());
+        if (meanwhile == QLatin1String("insert"))
+            QVERIFY(document.insertNewPage(0, 200, 300));
+        else if (meanwhile == QLatin1String("release"))
+            document.releasePage(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(indexes, announced);
+        for (QThread *thread : qAsConst(threads))
+            QCOMPARE(thread, document.thread());
     }
 
     void stopWithAnEmptyQueueEndsAtOnce()

@@ -117,7 +117,7 @@ private slots:
         QVERIFY(thread);
 
         // The engine is busy: the worker waits inside its job for the lock.
-        QRecursiveMutex *engine = VyPDFLibrary::instance()->engineLock();
+        VyPDFLibraryLock *engine = VyPDFLibrary::instance()->engineLock();
         engine->lock();
         view->requestRepaint(true, false, nullptr);
         view->repaint();

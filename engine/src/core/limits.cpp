@@ -34,7 +34,12 @@ fz_cookie *threadCookie()
 
 bool cancelled()
 {
-    return t_cancel && __atomic_load_n(&t_cancel->cookie.abort, __ATOMIC_RELAXED) != 0;
+    return t_cancel && aborted(&t_cancel->cookie);
+}
+
+bool aborted(const fz_cookie *cookie)
+{
+    return cookie && __atomic_load_n(&cookie->abort, __ATOMIC_RELAXED) != 0;
 }
 
 MemoryLimits memoryLimits()

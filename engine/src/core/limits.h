@@ -18,6 +18,9 @@ namespace vy {
 fz_cookie *threadCookie();
 // True when this thread's token was cancelled.
 bool cancelled();
+// True when the cookie's abort flag is set (read atomically: a cancel
+// comes from another thread while the work runs). False for null.
+bool aborted(const fz_cookie *cookie);
 
 struct MemoryLimits
 {

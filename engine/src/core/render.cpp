@@ -6,6 +6,7 @@
 #include "core/bitmap.h"
 #include "core/document.h"
 #include "core/entry.h"
+#include "core/limits.h"
 #include "core/page.h"
 #include "core/render_annots.h"
 #include "core/scoped.h"
@@ -42,7 +43,7 @@ void runContents(fz_context *ctx, pdf_page *page, fz_device *dev, fz_matrix ctm,
         if (fz_caught(ctx) == FZ_ERROR_MEMORY || fz_caught(ctx) == FZ_ERROR_ABORT)
             fz_rethrow(ctx);
     }
-    if (cookie && cookie->abort)
+    if (vy::aborted(cookie))
         fz_throw(ctx, FZ_ERROR_ABORT, "rendering cancelled");
 }
 

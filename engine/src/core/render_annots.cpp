@@ -4,6 +4,7 @@
 #include "annot/access.h"
 #include "annot/wrapper.h"
 #include "core/guarded.h"
+#include "core/limits.h"
 #include "core/scoped.h"
 
 #include <cmath>
@@ -177,7 +178,7 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
         } catch (const EngineError &e) {
             // A broken appearance is skipped; running out of memory or a
             // cancelled render ends the pass.
-            if (e.code() == FZ_ERROR_MEMORY || (cookie && cookie->abort))
+            if (e.code() == FZ_ERROR_MEMORY || vy::aborted(cookie))
                 throw;
         }
     }
