@@ -69,6 +69,8 @@ private slots:
     void sharedStatesCopiedOnEdit();
     void movePage_data();
     void movePage();
+    void realNumbers_data();
+    void realNumbers();
 };
 
 void TestContentObjects::insertPositions_data()
@@ -452,6 +454,48 @@ void TestContentObjects::movePage()
     }
     QCOMPARE(got, order);
     QCOMPARE(VyPDFPage_MovePage(nullptr, 0, 1), 0);
+}
+
+void TestContentObjects::realNumbers_data()
+{
+    // Each spelling is the x of a rectangle, read back as the left of
+    // its bounds: the float nearest to it, bit for bit. Short ones take the
+    // parser's own reader, long ones MuPDF's.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<float>("value");
+    QTest::newRow("tenth") << QByteArray("0.1") << 0.1f;
+    QTest::newRow("nine tenths") << QByteArray("0.9") << 0.9f;
+    QTest::newRow("A4 width") << QByteArray("595.28") << 595.28f;
+    QTest::newRow("A4 height, negative") << QByteArray("-841.89") << -841.89f;
+    QTest::newRow("three decimals") << QByteArray("612.345") << 612.345f;
+    QTest::newRow("negative") << QByteArray("-0.7") << -0.7f;
+    QTest::newRow("no integer part") << QByteArray(".5") << 0.5f;
+    QTest::newRow("negative, no integer part") << QByteArray("-.25") << -0.25f;
+    QTest::newRow("no fraction") << QByteArray("12.") << 12.f;
+    QTest::newRow("seven digits") << QByteArray("3.141593") << 3.141593f;
+    QTest::newRow("seven digits, large") << QByteArray("9999999.") << 9999999.f;
+    QTest::newRow("ten after the point") << QByteArray("0.0000000003") << 0.0000000003f;
+    QTest::newRow("leading zeros") << QByteArray("007.5") << 7.5f;
+    QTest::newRow("trailing zeros") << QByteArray("1.2500000") << 1.25f;
+    QTest::newRow("eight digits") << QByteArray("0.12345678") << 0.12345678f;
+    QTest::newRow("eleven after the point") << QByteArray("0.00000000001") << 0.00000000001f;
+}
+
+void TestContentObjects::realNumbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(float, value);
+    VyTestPdfWriter b;
+    addContentPage(b, {text + " 1 5 5 re f"});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    float x = 1, bottom, right, top;
+    QVERIFY(FPDFPageObj_GetBounds(FPDFPage_GetObject(page.get(), 0), &x, &bottom, &right, &top));
+    uint32_t got = 0, want = 0;
+    std::memcpy(&got, &x, sizeof got);
+    std::memcpy(&want, &value, sizeof want);
+    QCOMPARE(got, want);
 }
 
 QTEST_GUILESS_MAIN(TestContentObjects)
