@@ -71,6 +71,7 @@ private slots:
     void movePage();
     void realNumbers_data();
     void realNumbers();
+    void longStreamWrittenWhole();
 };
 
 void TestContentObjects::insertPositions_data()
@@ -509,6 +510,29 @@ void TestContentObjects::realNumbers()
     QVERIFY(regenerateAll(page.get()));
     const QByteArray out = streamData(page.get(), 0);
     QVERIFY2(out.contains(" " + written + " 1 5 5 re"), out.constData());
+}
+
+void TestContentObjects::longStreamWrittenWhole()
+{
+    // The written content moves into the stream in blocks: a stream much
+    // longer than one keeps every object, in order, once regenerated.
+    QByteArray content;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i)
+        content += QByteArray::number(i % 7) + " g " + QByteArray::number(i) + ".5 0 1 1 re f\n";
+    VyTestPdfWriter b;
+    addContentPage(b, {content});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QVERIFY(regenerateAll(page.get()));
+    const QByteArray out = streamData(page.get(), 0);
+    QVERIFY(out.size() > 128 * 1024);
+    QCOMPARE(out.count(" re f"), count);
+    QVERIFY(out.contains(" 0.5 0 1 1 re f"));
+    QVERIFY(out.contains("\n3 g 9999.5 0 1 1 re f\nQ\n"));
+    PagePtr again(FPDF_LoadPage(doc.get(), 0));
+    QCOMPARE(FPDFPage_CountObjects(again.get()), count);
 }
 
 QTEST_GUILESS_MAIN(TestContentObjects)
