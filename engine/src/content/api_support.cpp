@@ -59,11 +59,15 @@ ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc)
 
 PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
 {
-    if (!ctx || !isAcceptedPage(ctx, page))
+    if (!ctx || !page)
         return nullptr;
+    // A page whose objects were read was accepted then; its objects are
+    // found without reading its dictionary again on every call.
     auto *ext = dynamic_cast<PageContent *>(page->content.get());
     if (ext && ext->holder)
         return ext->holder.get();
+    if (!isAcceptedPage(ctx, page))
+        return nullptr;
     pdf_obj *res = nullptr;
     pdf_obj *o = page->obj;
     guarded(ctx, [&] { res = pdf_dict_get_inheritable(ctx, o, PDF_NAME(Resources)); });

@@ -17,6 +17,13 @@ fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, const std::st
     return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size());
 }
 
+fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, fz_buffer *data)
+{
+    if (data && data->len)
+        return fz_keep_buffer(ctx, data);
+    return contentStreamBuffer(ctx, doc, std::string());
+}
+
 namespace {
 
 // Whether pages a and b (page dictionaries or references to them) are the
@@ -162,7 +169,7 @@ int ContentManager::count()
     return n;
 }
 
-int ContentManager::add(const std::string &data)
+int ContentManager::add(fz_buffer *data)
 {
     fz_context *ctx = m_ctx;
     int index = -1;
@@ -190,7 +197,7 @@ int ContentManager::add(const std::string &data)
     return index;
 }
 
-void ContentManager::set(int i, const std::string &data)
+void ContentManager::set(int i, fz_buffer *data)
 {
     fz_context *ctx = m_ctx;
     // A stream of this page's own is rewritten in place; a direct one, a

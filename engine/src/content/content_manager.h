@@ -21,6 +21,9 @@ namespace content {
 // data, so readers must repair the file; a lone line feed draws the same.
 // Throws MuPDF errors.
 fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, const std::string &data);
+// The same for data already in a buffer (null for none): a new reference
+// to it when it holds any bytes.
+fz_buffer *contentStreamBuffer(fz_context *ctx, pdf_document *doc, fz_buffer *data);
 
 // The pages that list each content stream, kept while a document is in a
 // batch of page rewrites (VyPDFDoc_BeginContentBatch): made in one walk of
@@ -45,11 +48,11 @@ public:
 
     int count();
     // Appends a stream; returns its index or -1.
-    int add(const std::string &data);
+    int add(fz_buffer *data);
     // Replaces the data of stream i. A direct stream, and a stream used
     // elsewhere too (a form XObject, or another page's content, which see
     // other resources), becomes a new stream of this page's own.
-    void set(int i, const std::string &data);
+    void set(int i, fz_buffer *data);
     void scheduleRemoval(int i) { m_removals.insert(i); }
     // Removes the scheduled streams; returns the old-to-new index mapping
     // of the streams that remain (empty when nothing was removed or

@@ -63,10 +63,31 @@ bool Generator::processPageObjects(std::string &buf)
     return any;
 }
 
-std::map<int, std::string> Generator::generateModifiedStreams()
+bool StreamText::empty() const
+{
+    return pending.empty() && (!data || !data.get()->len);
+}
+
+void StreamText::flush(fz_context *ctx, size_t min)
+{
+    if (failed || pending.size() < min || pending.empty())
+        return;
+    const bool moved = guarded(ctx, [&] {
+        if (!data)
+            data.reset(fz_new_buffer(ctx, pending.size()));
+        fz_append_data(ctx, data.get(), pending.data(), pending.size());
+    });
+    if (!moved) {
+        failed = true;
+        return;
+    }
+    pending.clear();
+}
+
+std::map<int, StreamText> Generator::generateModifiedStreams()
 {
     PageHolder *page = holder->isPage() ? static_cast<PageHolder *>(holder) : nullptr;
-    std::map<int, std::string> result;
+    std::map<int, StreamText> result;
     // 1. The default graphics resource.
     defaultGraphicsName();
     // 2-3. Affected streams: those of the changed objects (the holder
@@ -150,13 +171,14 @@ std::map<int, std::string> Generator::generateModifiedStreams()
             page->removeCTMOfStream(e);
     // 8. Openings.
     int maxIndex = *D.rbegin();
-    std::vector<std::string *> bufferOf((size_t)std::max(maxIndex, -1) + 2, nullptr);
+    std::vector<StreamText *> bufferOf((size_t)std::max(maxIndex, -1) + 2, nullptr);
     std::vector<WrittenState> written(bufferOf.size(), WrittenState(true));
     for (int d : D) {
-        std::string &buf = result[d];
+        StreamText &text = result[d];
+        std::string &buf = text.pending;
         if (E.count(d) || d < -1)
             continue;
-        bufferOf[(size_t)d + 1] = &buf;
+        bufferOf[(size_t)d + 1] = &text;
         if (page) {
             // The recorded first CTM misses what streams without q, Q or
             // cm pass on; the CTM the previous streams leave is exact.
@@ -177,17 +199,19 @@ std::map<int, std::string> Generator::generateModifiedStreams()
         int st = index.streamOf[i];
         if (st < -1 || (size_t)st + 1 >= bufferOf.size())
             continue;
-        std::string *buf = bufferOf[(size_t)st + 1];
-        if (!buf)
+        StreamText *text = bufferOf[(size_t)st + 1];
+        if (!text)
             continue;
         PageObject *o = holder->objects[i].get();
-        processPageObject(*buf, o, written[(size_t)st + 1]);
+        processPageObject(text->pending, o, written[(size_t)st + 1]);
+        text->flush(ctx, 64 * 1024);
         if (o->streamSet.size() != 1 || *o->streamSet.begin() != st)
             o->streamSet = {st};
     }
     // 10. Closings.
     for (int d : D) {
-        std::string &buf = result[d];
+        StreamText &text = result[d];
+        std::string &buf = text.pending;
         if (E.count(d) || d < -1) {
             buf.clear();
             continue;
@@ -205,14 +229,20 @@ std::map<int, std::string> Generator::generateModifiedStreams()
     return result;
 }
 
-void Generator::updateContentStreams(std::map<int, std::string> &streams)
+void Generator::updateContentStreams(std::map<int, StreamText> &streams)
 {
     if (streams.empty())
         return;
     ContentManager cm(ctx, holder);
     for (auto &kv : streams) {
+        StreamText &text = kv.second;
+        text.flush(ctx);
+        if (text.failed)
+            continue; // the stream keeps its old content, as when writing it fails
+        if (text.data) // the stream keeps the buffer: without the room it grew into
+            guarded(ctx, [&] { fz_trim_buffer(ctx, text.data.get()); });
         if (kv.first == -1) {
-            int i = cm.add(kv.second);
+            int i = cm.add(text.data.get());
             for (auto &o : holder->objects)
                 if (o->contentStream == -1) {
                     o->contentStream = i;
@@ -220,8 +250,8 @@ void Generator::updateContentStreams(std::map<int, std::string> &streams)
                 }
             continue;
         }
-        if (!kv.second.empty())
-            cm.set(kv.first, kv.second);
+        if (!text.empty())
+            cm.set(kv.first, text.data.get());
         else
             cm.scheduleRemoval(kv.first);
     }
@@ -254,7 +284,7 @@ void Generator::updateContentStreams(std::map<int, std::string> &streams)
 void generatePageContent(fz_context *ctx, PageHolder *page, bool regenerateForms)
 {
     Generator g(ctx, page, regenerateForms);
-    std::map<int, std::string> streams = g.generateModifiedStreams();
+    std::map<int, StreamText> streams = g.generateModifiedStreams();
     g.updateContentStreams(streams);
 }
 

@@ -8,6 +8,7 @@
 #define VY_CONTENT_GENERATOR_H
 
 #include "content/holder.h"
+#include "core/scoped.h"
 
 #include <map>
 #include <string>
@@ -67,6 +68,20 @@ void generatePageContent(fz_context *ctx, PageHolder *page, bool regenerateForms
 // objects carry it, so the stream starts by undoing it.
 void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms);
 
+// A content stream being written: the text gathers in pending and moves
+// in blocks into data, the buffer that becomes the stream, so that the
+// whole text never exists twice.
+struct StreamText
+{
+    std::string pending;
+    BufferRef data;
+    bool failed = false; // a block could not be moved (out of memory)
+
+    bool empty() const;
+    // Moves the pending text into data once it holds at least min bytes.
+    void flush(fz_context *ctx, size_t min = 0);
+};
+
 class Generator
 {
 public:
@@ -75,8 +90,8 @@ public:
     { }
 
     // ---- stream selection (generator.cpp)
-    std::map<int, std::string> generateModifiedStreams();
-    void updateContentStreams(std::map<int, std::string> &streams);
+    std::map<int, StreamText> generateModifiedStreams();
+    void updateContentStreams(std::map<int, StreamText> &streams);
     bool processPageObjects(std::string &buf);
 
     // ---- object writers (generator_objects.cpp)

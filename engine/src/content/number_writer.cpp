@@ -3,10 +3,48 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vy {
 namespace content {
+
+// The shortest decimal that reads back as v, for the values of up to six
+// digits after the point whose digits fit 2^24 (most coordinates and
+// colour values): v times 10^d is exact in a double, the nearest whole
+// number m to it is the closest candidate with d digits, and m / 10^d is
+// read back as the one division of exact floats that the reader does.
+// False when no such d exists; std::to_chars then finds the digits, and
+// gives the same text for the values handled here.
+static bool appendShortDecimal(std::string &out, float v)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static const float powersF[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f};
+    const float a = std::fabs(v);
+    for (int d = 1; d <= 6; ++d) {
+        const double x = double(a) * powers[d];
+        if (x >= 16777216.0)
+            return false;
+        const double m = std::nearbyint(x);
+        if (float(m) / powersF[d] != a)
+            continue;
+        const uint32_t digits = uint32_t(m), scale = uint32_t(powers[d]);
+        char b[24];
+        char *p = b;
+        if (v < 0)
+            *p++ = '-';
+        p = std::to_chars(p, b + sizeof b, digits / scale).ptr;
+        *p++ = '.';
+        uint32_t frac = digits % scale;
+        for (int i = d - 1; i >= 0; --i) {
+            p[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        out.append(b, p + d);
+        return true;
+    }
+    return false;
+}
 
 void appendNumber(std::string &out, float v)
 {
@@ -22,6 +60,8 @@ void appendNumber(std::string &out, float v)
         out.append(b, r.ptr);
         return;
     }
+    if (appendShortDecimal(out, v))
+        return;
     char b[128];
     auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
     out.append(b, r.ptr);

@@ -3,6 +3,7 @@
 #include "content/form_holder.h"
 #include "content/form_object.h"
 #include "content/image_object.h"
+#include "content/number_reader.h"
 #include "content/page_holder.h"
 #include "content/path_object.h"
 #include "content/shading_object.h"
@@ -235,9 +236,11 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
         }
         if (dot - p >= 10)
             return t->kind = QuickToken::Other;
-        std::memcpy(t->text, d + p, e - p);
-        t->text[e - p] = 0;
-        t->num = fz_atof(t->text);
+        if (!readShortDecimal(reinterpret_cast<const char *>(d + p), e - p, &t->num)) {
+            std::memcpy(t->text, d + p, e - p);
+            t->text[e - p] = 0;
+            t->num = fz_atof(t->text);
+        }
         *pos = e;
         return t->kind = QuickToken::Real;
     }

@@ -69,6 +69,9 @@ private slots:
     void sharedStatesCopiedOnEdit();
     void movePage_data();
     void movePage();
+    void realNumbers_data();
+    void realNumbers();
+    void longStreamWrittenWhole();
 };
 
 void TestContentObjects::insertPositions_data()
@@ -452,6 +455,84 @@ void TestContentObjects::movePage()
     }
     QCOMPARE(got, order);
     QCOMPARE(VyPDFPage_MovePage(nullptr, 0, 1), 0);
+}
+
+void TestContentObjects::realNumbers_data()
+{
+    // Each spelling is the x of a rectangle, read back as the left of its
+    // bounds (the float nearest to it, bit for bit) and written again with
+    // as few digits as read back as that float. Short ones take the
+    // parser's and the writer's own ways, long ones MuPDF's reader and the
+    // standard library's writer.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("tenth") << QByteArray("0.1") << 0.1f << QByteArray("0.1");
+    QTest::newRow("nine tenths") << QByteArray("0.9") << 0.9f << QByteArray("0.9");
+    QTest::newRow("A4 width") << QByteArray("595.28") << 595.28f << QByteArray("595.28");
+    QTest::newRow("A4 height, negative") << QByteArray("-841.89") << -841.89f << QByteArray("-841.89");
+    QTest::newRow("three decimals") << QByteArray("612.345") << 612.345f << QByteArray("612.345");
+    QTest::newRow("zeros after the point") << QByteArray("-1.004") << -1.004f << QByteArray("-1.004");
+    QTest::newRow("negative") << QByteArray("-0.7") << -0.7f << QByteArray("-0.7");
+    QTest::newRow("no integer part") << QByteArray(".5") << 0.5f << QByteArray("0.5");
+    QTest::newRow("negative, no integer part") << QByteArray("-.25") << -0.25f << QByteArray("-0.25");
+    QTest::newRow("no fraction") << QByteArray("12.") << 12.f << QByteArray("12");
+    QTest::newRow("seven digits") << QByteArray("3.141593") << 3.141593f << QByteArray("3.141593");
+    QTest::newRow("seven digits, large") << QByteArray("9999999.") << 9999999.f << QByteArray("9999999");
+    QTest::newRow("ten after the point") << QByteArray("0.0000000003") << 0.0000000003f << QByteArray("0.0000000003");
+    QTest::newRow("leading zeros") << QByteArray("007.5") << 7.5f << QByteArray("7.5");
+    QTest::newRow("trailing zeros") << QByteArray("1.2500000") << 1.25f << QByteArray("1.25");
+    QTest::newRow("eight digits") << QByteArray("0.12345678") << 0.12345678f << QByteArray("0.12345678");
+    QTest::newRow("eleven after the point")
+            << QByteArray("0.00000000001") << 0.00000000001f << QByteArray("0.00000000001");
+    QTest::newRow("more digits than a float") << QByteArray("3.14159265") << 3.14159265f << QByteArray("3.1415927");
+    QTest::newRow("below 2^24 tenths") << QByteArray("1677721.5") << 1677721.5f << QByteArray("1677721.5");
+    QTest::newRow("above 2^24 tenths") << QByteArray("2000000.5") << 2000000.5f << QByteArray("2000000.5");
+    QTest::newRow("nearest float is shorter") << QByteArray("0.30000001") << 0.3f << QByteArray("0.3");
+}
+
+void TestContentObjects::realNumbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(float, value);
+    QFETCH(QByteArray, written);
+    VyTestPdfWriter b;
+    addContentPage(b, {text + " 1 5 5 re f"});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    float x = 1, bottom, right, top;
+    QVERIFY(FPDFPageObj_GetBounds(FPDFPage_GetObject(page.get(), 0), &x, &bottom, &right, &top));
+    uint32_t got = 0, want = 0;
+    std::memcpy(&got, &x, sizeof got);
+    std::memcpy(&want, &value, sizeof want);
+    QCOMPARE(got, want);
+    QVERIFY(regenerateAll(page.get()));
+    const QByteArray out = streamData(page.get(), 0);
+    QVERIFY2(out.contains(" " + written + " 1 5 5 re"), out.constData());
+}
+
+void TestContentObjects::longStreamWrittenWhole()
+{
+    // The written content moves into the stream in blocks: a stream much
+    // longer than one keeps every object, in order, once regenerated.
+    QByteArray content;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i)
+        content += QByteArray::number(i % 7) + " g " + QByteArray::number(i) + ".5 0 1 1 re f\n";
+    VyTestPdfWriter b;
+    addContentPage(b, {content});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QVERIFY(regenerateAll(page.get()));
+    const QByteArray out = streamData(page.get(), 0);
+    QVERIFY(out.size() > 128 * 1024);
+    QCOMPARE(out.count(" re f"), count);
+    QVERIFY(out.contains(" 0.5 0 1 1 re f"));
+    QVERIFY(out.contains("\n3 g 9999.5 0 1 1 re f\nQ\n"));
+    PagePtr again(FPDF_LoadPage(doc.get(), 0));
+    QCOMPARE(FPDFPage_CountObjects(again.get()), count);
 }
 
 QTEST_GUILESS_MAIN(TestContentObjects)
