@@ -98,48 +98,61 @@ fz_alloc_context g_allocContext = {nullptr, allocate, reallocate, release};
 
 // The engine lock (context.h): exclusive and recursive, or shared by the
 // threads that hold document locks. An exclusive request keeps new shared
-// holders out until it is served.
+// holders out until it is served. Waiters are counted under the mutex, so
+// a release wakes threads only when some wait: an uncontended call costs
+// one lock and unlock of the mutex each way, a nested one nothing but the
+// thread's count.
 class EngineMutex
 {
 public:
     void lock()
     {
-        if (t_exclusive > 0) {
-            ++t_exclusive;
+        vy::detail::ThreadState &t = vy::detail::t_thread;
+        if (t.exclusive > 0) {
+            ++t.exclusive;
             return;
         }
         std::unique_lock<std::mutex> g(m_mutex);
-        ++m_waitingExclusive;
-        m_free.wait(g, [this] { return !m_exclusive && m_shared == 0; });
-        --m_waitingExclusive;
+        if (m_exclusive || m_shared > 0) {
+            ++m_waitingExclusive;
+            m_free.wait(g, [this] { return !m_exclusive && m_shared == 0; });
+            --m_waitingExclusive;
+        }
         m_exclusive = true;
-        t_exclusive = 1;
+        t.exclusive = 1;
     }
     bool try_lock()
     {
-        if (t_exclusive > 0) {
-            ++t_exclusive;
+        vy::detail::ThreadState &t = vy::detail::t_thread;
+        if (t.exclusive > 0) {
+            ++t.exclusive;
             return true;
         }
         std::lock_guard<std::mutex> g(m_mutex);
         if (m_exclusive || m_shared > 0)
             return false;
         m_exclusive = true;
-        t_exclusive = 1;
+        t.exclusive = 1;
         return true;
     }
     void unlock()
     {
-        if (t_exclusive <= 0 || --t_exclusive > 0)
+        vy::detail::ThreadState &t = vy::detail::t_thread;
+        if (t.exclusive <= 0 || --t.exclusive > 0)
             return;
         std::lock_guard<std::mutex> g(m_mutex);
         m_exclusive = false;
-        m_free.notify_all();
+        if (m_waitingExclusive > 0 || m_waitingShared > 0)
+            m_free.notify_all();
     }
     void lockShared()
     {
         std::unique_lock<std::mutex> g(m_mutex);
-        m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+        if (m_exclusive || m_waitingExclusive > 0) {
+            ++m_waitingShared;
+            m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+            --m_waitingShared;
+        }
         ++m_shared;
     }
     void unlockShared()
@@ -149,18 +162,16 @@ public:
             m_free.notify_all();
     }
     // This thread holds the lock exclusively.
-    static bool heldExclusive() { return t_exclusive > 0; }
+    static bool heldExclusive() { return vy::detail::t_thread.exclusive > 0; }
 
 private:
-    static thread_local int t_exclusive;
     std::mutex m_mutex;
     std::condition_variable m_free;
     bool m_exclusive = false;
     int m_shared = 0;
     int m_waitingExclusive = 0;
+    int m_waitingShared = 0;
 };
-
-thread_local int EngineMutex::t_exclusive = 0;
 
 EngineMutex &engineMutex()
 {
@@ -168,15 +179,11 @@ EngineMutex &engineMutex()
     return m;
 }
 
-// The document whose lock this thread holds (with the engine lock shared),
-// and how often.
-thread_local FPDF_DOCUMENT t_document = nullptr;
-thread_local int t_documentDepth = 0;
-
 // This thread works on one document beside others.
 bool inDocumentScope()
 {
-    return t_documentDepth > 0 && !EngineMutex::heldExclusive();
+    const vy::detail::ThreadState &t = vy::detail::t_thread;
+    return t.documentDepth > 0 && t.exclusive == 0;
 }
 
 // The shared-state lock (SharedStateLock).
@@ -189,7 +196,6 @@ std::recursive_mutex &sharedStateMutex()
 // Guards the base context and the registry of per-thread clones.
 std::mutex g_libMutex;
 fz_context *g_base = nullptr;
-std::atomic<unsigned> g_generation {1};
 
 struct ThreadSlot;
 std::set<ThreadSlot *> &slots()
@@ -207,8 +213,9 @@ struct ThreadSlot
     std::mutex glyphCacheLock;
     ~ThreadSlot()
     {
+        vy::detail::t_thread.ctx = nullptr;
         std::lock_guard<std::mutex> g(g_libMutex);
-        if (ctx && generation == g_generation.load())
+        if (ctx && generation == vy::detail::g_generation.load())
             fz_drop_context(ctx);
         ctx = nullptr;
         slots().erase(this);
@@ -273,12 +280,16 @@ bool ownGlyphCache(fz_context *clone, std::mutex *lock)
 
 namespace vy {
 
-fz_context *ctx()
+namespace detail {
+
+__thread ThreadState t_thread __attribute__((tls_model("initial-exec"))) = {};
+std::atomic<unsigned> g_generation {1};
+
+fz_context *newContext()
 {
-    ThreadSlot &s = t_slot;
+    vy::detail::ThreadState &t = t_thread;
     const unsigned gen = g_generation.load();
-    if (s.ctx && s.generation == gen)
-        return s.ctx;
+    ThreadSlot &s = t_slot;
     std::lock_guard<std::mutex> g(g_libMutex);
     if (!g_base)
         return nullptr;
@@ -290,24 +301,31 @@ fz_context *ctx()
     }
     if (s.ctx)
         slots().insert(&s);
+    t.ctx = s.ctx;
+    t.generation = gen;
     return s.ctx;
 }
+
+} // namespace detail
 
 void setLastError(unsigned long code)
 {
     t_lastError = code;
 }
 
-EngineLock::EngineLock() : m_shared(inDocumentScope())
+void EngineLock::take()
 {
-    if (m_shared)
+    if (inDocumentScope()) {
+        m_mode = Mode::SharedState;
         sharedStateMutex().lock();
-    else
+    } else {
+        m_mode = Mode::Engine;
         engineMutex().lock();
+    }
 }
-EngineLock::~EngineLock()
+void EngineLock::release()
 {
-    if (m_shared)
+    if (m_mode == Mode::SharedState)
         sharedStateMutex().unlock();
     else
         engineMutex().unlock();
@@ -329,7 +347,8 @@ void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
         m_held = true;
         return;
     }
-    if (t_documentDepth == 0) {
+    vy::detail::ThreadState &t = vy::detail::t_thread;
+    if (t.documentDepth == 0) {
         engineMutex().lockShared();
         m_engine = true;
     }
@@ -339,7 +358,7 @@ void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
         m_held = true;
         return;
     }
-    if (t_documentDepth > 0 && t_document != doc) {
+    if (t.documentDepth > 0 && t.document != doc) {
         if (m_engine)
             engineMutex().unlockShared();
         m_engine = false;
@@ -347,8 +366,8 @@ void DocumentLock::take(FPDF_DOCUMENT doc, FPDF_PAGE page)
     }
     doc->lock.lock();
     m_doc = doc;
-    t_document = doc;
-    ++t_documentDepth;
+    t.document = doc;
+    ++t.documentDepth;
     m_held = m_locked = true;
     // A document with a form environment may run its scripts and the
     // form callbacks, which reach engine-wide state, from anywhere.
@@ -364,8 +383,9 @@ DocumentLock::~DocumentLock()
         sharedStateMutex().unlock();
     if (m_locked) {
         m_doc->lock.unlock();
-        if (--t_documentDepth == 0)
-            t_document = nullptr;
+        vy::detail::ThreadState &t = vy::detail::t_thread;
+        if (--t.documentDepth == 0)
+            t.document = nullptr;
     }
     if (m_engine)
         engineMutex().unlockShared();
@@ -413,7 +433,7 @@ void FPDF_DestroyLibrary(void)
         slots().clear();
         fz_drop_context(g_base);
         g_base = nullptr;
-        ++g_generation;
+        ++vy::detail::g_generation;
         vy::resetUnsupportedHandler();
     });
 }

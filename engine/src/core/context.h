@@ -13,12 +13,47 @@ extern "C" {
 
 #include "fpdfview.h"
 
+#include <atomic>
+
 namespace vy {
+
+namespace detail {
+
+// What a thread keeps of the engine lock and its context, in one plain
+// record of static thread storage: an engine call reads it several times,
+// and here each access is one load (initial-exec: the engine is loaded
+// with the program), not a call. Only context.cpp changes it.
+struct ThreadState
+{
+    // How often this thread holds the engine lock exclusively.
+    int exclusive;
+    // The document whose lock this thread holds (with the engine lock
+    // shared), and how often.
+    int documentDepth;
+    FPDF_DOCUMENT document;
+    // This thread's context and the library generation it was made in.
+    fz_context *ctx;
+    unsigned generation;
+};
+extern __thread ThreadState t_thread __attribute__((tls_model("initial-exec")));
+// Raised when the library ends: contexts of an earlier one are gone.
+extern std::atomic<unsigned> g_generation;
+
+// Makes this thread's context (ctx() when it has none of this generation).
+fz_context *newContext();
+
+} // namespace detail
 
 // This thread's MuPDF context (a clone of the library's base context,
 // made on first use). Null when the library is not initialised or the
 // context cannot be made.
-fz_context *ctx();
+inline fz_context *ctx()
+{
+    const detail::ThreadState &t = detail::t_thread;
+    if (t.ctx && t.generation == detail::g_generation.load())
+        return t.ctx;
+    return detail::newContext();
+}
 
 // The per-thread code FPDF_GetLastError reports.
 void setLastError(unsigned long code);
@@ -38,16 +73,35 @@ void setLastError(unsigned long code);
 // as a callback) it holds the shared-state lock instead. Only entry()
 // (entry.h) takes it: never keep one alive across a protected block
 // (guarded.h).
+// A thread that holds the engine lock already (as the application's do,
+// through VyEngine_Lock) only counts one more.
 class EngineLock
 {
 public:
-    EngineLock();
-    ~EngineLock();
+    EngineLock()
+    {
+        detail::ThreadState &t = detail::t_thread;
+        if (t.exclusive > 0)
+            ++t.exclusive;
+        else
+            take();
+    }
+    ~EngineLock()
+    {
+        if (m_mode == Mode::Nested)
+            --detail::t_thread.exclusive;
+        else
+            release();
+    }
     EngineLock(const EngineLock &) = delete;
     EngineLock &operator=(const EngineLock &) = delete;
 
 private:
-    bool m_shared = false;
+    enum class Mode { Nested, Engine, SharedState };
+    void take();
+    void release();
+
+    Mode m_mode = Mode::Nested;
 };
 
 // Holds the engine lock shared and the document's own lock for its
