@@ -254,13 +254,8 @@ void initLibrary()
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
     vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
-    // MuPDF fills its table of the 14 standard fonts on first use without a
-    // lock; filled here, threads working on different documents only read
-    // it.
-    for (const char *name : {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique", "Helvetica",
-                             "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman",
-                             "Times-Bold", "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats"})
-        vy::guarded(g_base, [&] { fz_drop_font(g_base, fz_new_base14_font(g_base, name)); });
+    // The 14 standard fonts are parsed on first use, under a lock of their
+    // own (standard_fonts.cpp).
 }
 
 // Gives a new clone of the base context a glyph cache of its own, guarded
