@@ -288,14 +288,16 @@ fz_context *newContext()
     std::lock_guard<std::mutex> g(g_libMutex);
     if (!g_base)
         return nullptr;
-    s.ctx = fz_clone_context(g_base);
-    s.generation = gen;
-    if (s.ctx && !ownGlyphCache(s.ctx, &s.glyphCacheLock)) {
-        fz_drop_context(s.ctx);
-        s.ctx = nullptr;
+    if (!s.ctx || s.generation != gen) {
+        s.ctx = fz_clone_context(g_base);
+        s.generation = gen;
+        if (s.ctx && !ownGlyphCache(s.ctx, &s.glyphCacheLock)) {
+            fz_drop_context(s.ctx);
+            s.ctx = nullptr;
+        }
+        if (s.ctx)
+            slots().insert(&s);
     }
-    if (s.ctx)
-        slots().insert(&s);
     t.ctx = s.ctx;
     t.generation = gen;
     return s.ctx;
