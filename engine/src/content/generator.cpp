@@ -74,7 +74,7 @@ void StreamText::flush(fz_context *ctx, size_t min)
         return;
     const bool moved = guarded(ctx, [&] {
         if (!data)
-            data.reset(fz_new_buffer(ctx, pending.size()));
+            data.reset(fz_new_buffer(ctx, std::max(pending.size(), expected)));
         fz_append_data(ctx, data.get(), pending.data(), pending.size());
     });
     if (!moved) {
@@ -179,6 +179,8 @@ std::map<int, StreamText> Generator::generateModifiedStreams()
         if (E.count(d) || d < -1)
             continue;
         bufferOf[(size_t)d + 1] = &text;
+        if (d >= 0 && (size_t)d < holder->streamBytes.size())
+            text.expected = holder->streamBytes[(size_t)d];
         if (page) {
             // The recorded first CTM misses what streams without q, Q or
             // cm pass on; the CTM the previous streams leave is exact.
@@ -241,6 +243,8 @@ void Generator::updateContentStreams(std::map<int, StreamText> &streams)
             continue; // the stream keeps its old content, as when writing it fails
         if (text.data) // the stream keeps the buffer: without the room it grew into
             guarded(ctx, [&] { fz_trim_buffer(ctx, text.data.get()); });
+        if (kv.first >= 0 && (size_t)kv.first < holder->streamBytes.size())
+            holder->streamBytes[(size_t)kv.first] = text.data ? text.data.get()->len : 0;
         if (kv.first == -1) {
             int i = cm.add(text.data.get());
             for (auto &o : holder->objects)
@@ -260,8 +264,10 @@ void Generator::updateContentStreams(std::map<int, StreamText> &streams)
     std::map<int, int> mapping = cm.executeRemovals(&gone);
     if (!mapping.empty() || gone)
         holder->droppedStreams = true;
-    if (!mapping.empty() || gone || streams.count(-1))
+    if (!mapping.empty() || gone || streams.count(-1)) {
         holder->invalidateStreamIndex(); // objects moved between streams
+        holder->streamBytes.clear();
+    }
     if (!mapping.empty()) {
         for (auto &o : holder->objects) {
             auto it = mapping.find(o->contentStream);

@@ -75,6 +75,10 @@ struct StreamText
 {
     std::string pending;
     BufferRef data;
+    // The room the stream's buffer starts with: about what the stream held
+    // when it was read, so that rewriting it whole does not grow the buffer
+    // by doubling (each step a copy of everything written so far).
+    size_t expected = 0;
     bool failed = false; // a block could not be moved (out of memory)
 
     bool empty() const;

@@ -33,6 +33,9 @@ public:
     ObjRef resources;
     std::vector<std::unique_ptr<PageObject>> objects;
     std::set<int> dirtyStreams;
+    // The decoded length of each content stream when the content was read:
+    // a guide to the room a rewritten stream needs, nothing more.
+    std::vector<size_t> streamBytes;
     // Content streams were taken out of the holder's Contents: the stream
     // objects, with what they showed, still exist until a save leaves them
     // out.

@@ -1573,6 +1573,7 @@ bool Parser::run()
         streams.push_back(dict);
     }
     const size_t bound = size_t(std::min<std::uint64_t>(memoryLimits().contentBytes, SIZE_MAX));
+    holder->streamBytes.assign(streams.size(), 0);
     for (size_t i = 0; i < streams.size() && !stopped; ++i) {
         streamIndex = (int)i;
         BufferRef buf;
@@ -1583,6 +1584,8 @@ bool Parser::run()
                 buf.reset(readContent(ctx, s, bound, &cut));
         });
         holder->truncated = holder->truncated || cut;
+        if (buf)
+            holder->streamBytes[i] = buf.get()->len;
         stopped = stopped || vy::cancelled();
         if (buf && !stopped)
             parseStream(buf.get());

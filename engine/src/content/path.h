@@ -9,6 +9,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace vy {
@@ -34,7 +36,10 @@ struct PathPoint
 
 // The points of a path. Most paths are a rectangle or a few lines: up to
 // five points are kept inside the list itself, more take memory of their
-// own.
+// own. The list is 64 bytes: the size's top bit tells where the points
+// are, and the heap's pointer and capacity share the room of the inline
+// points (the pointer kept as bytes, so that the list needs no more than
+// the points' own alignment).
 class PointList
 {
 public:
@@ -44,7 +49,7 @@ public:
     PointList &operator=(const PointList &o)
     {
         if (this != &o) {
-            m_size = 0;
+            setSize(0);
             append(o.begin(), o.end());
         }
         return *this;
@@ -60,60 +65,80 @@ public:
     ~PointList() { release(); }
 
     PathPoint *begin() { return data(); }
-    PathPoint *end() { return data() + m_size; }
+    PathPoint *end() { return data() + size(); }
     const PathPoint *begin() const { return data(); }
-    const PathPoint *end() const { return data() + m_size; }
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    const PathPoint *end() const { return data() + size(); }
+    size_t size() const { return m_size & kSizeMask; }
+    bool empty() const { return size() == 0; }
     PathPoint &operator[](size_t i) { return data()[i]; }
     const PathPoint &operator[](size_t i) const { return data()[i]; }
-    PathPoint &back() { return data()[m_size - 1]; }
-    const PathPoint &back() const { return data()[m_size - 1]; }
+    PathPoint &back() { return data()[size() - 1]; }
+    const PathPoint &back() const { return data()[size() - 1]; }
     void push_back(const PathPoint &p)
     {
         const PathPoint copy = p; // p may lie in the memory given up below
-        if (m_size == m_capacity)
-            reserve(size_t(m_capacity) * 2);
-        data()[m_size++] = copy;
+        const size_t n = size();
+        if (n == capacity())
+            reserve(capacity() * 2);
+        data()[n] = copy;
+        setSize(n + 1);
     }
-    void clear() { m_size = 0; } // keeps the memory for the next path
+    void clear() { setSize(0); } // keeps the memory for the next path
 
 private:
     static constexpr uint32_t kInline = 5;
-    PathPoint *data() { return m_capacity > kInline ? m_heap : m_inline; }
-    const PathPoint *data() const { return m_capacity > kInline ? m_heap : m_inline; }
+    static constexpr uint32_t kOnHeap = 0x80000000u;
+    static constexpr uint32_t kSizeMask = kOnHeap - 1;
+    struct Heap
+    {
+        unsigned char pointer[sizeof(PathPoint *)];
+        uint32_t capacity;
+    };
+    static_assert(sizeof(Heap) <= sizeof(PathPoint) * kInline, "the heap's fields fit the inline room");
+
+    bool onHeap() const { return m_size & kOnHeap; }
+    void setSize(size_t n) { m_size = (m_size & kOnHeap) | uint32_t(n); }
+    size_t capacity() const { return onHeap() ? m_heap.capacity : kInline; }
+    PathPoint *heapData() const
+    {
+        PathPoint *p;
+        std::memcpy(&p, m_heap.pointer, sizeof p);
+        return p;
+    }
+    PathPoint *data() { return onHeap() ? heapData() : m_inline; }
+    const PathPoint *data() const { return onHeap() ? heapData() : m_inline; }
     void reserve(size_t n)
     {
-        if (n <= m_capacity)
+        if (n <= capacity())
             return;
+        if (n > kSizeMask)
+            throw std::bad_alloc();
         PathPoint *p = new PathPoint[n];
         std::copy(begin(), end(), p);
-        const uint32_t size = m_size;
+        const size_t count = size();
         release();
-        m_heap = p;
-        m_capacity = uint32_t(n);
-        m_size = size;
+        std::memcpy(m_heap.pointer, &p, sizeof p);
+        m_heap.capacity = uint32_t(n);
+        m_size = kOnHeap | uint32_t(count);
     }
     void append(const PathPoint *first, const PathPoint *last)
     {
-        reserve(m_size + size_t(last - first));
-        std::copy(first, last, data() + m_size);
-        m_size += uint32_t(last - first);
+        const size_t n = size() + size_t(last - first);
+        reserve(n);
+        std::copy(first, last, data() + size());
+        setSize(n);
     }
     void release()
     {
-        if (m_capacity > kInline)
-            delete[] m_heap;
-        m_capacity = kInline;
+        if (onHeap())
+            delete[] heapData();
         m_size = 0;
     }
     void take(PointList &o)
     {
-        if (o.m_capacity > kInline) {
+        if (o.onHeap()) {
             m_heap = o.m_heap;
-            m_capacity = o.m_capacity;
             m_size = o.m_size;
-            o.m_capacity = kInline;
             o.m_size = 0;
         } else {
             std::copy(o.begin(), o.end(), m_inline);
@@ -122,10 +147,10 @@ private:
         }
     }
 
-    uint32_t m_size = 0, m_capacity = kInline;
+    uint32_t m_size = 0; // with kOnHeap set when the points are on the heap
     union {
         PathPoint m_inline[kInline];
-        PathPoint *m_heap;
+        Heap m_heap;
     };
 };
 

@@ -3,6 +3,10 @@
 namespace vy {
 namespace content {
 
+// A page can hold a great many paths: 168 bytes is the largest size that
+// glibc's allocator keeps in 176-byte blocks (192 from 169 bytes on).
+static_assert(sizeof(void *) != 8 || sizeof(PathObject) <= 168, "a path object grew past 168 bytes");
+
 void PathObject::updateBounds()
 {
     if (path.pts.empty()) {

@@ -65,6 +65,8 @@ private slots:
     void images();
     void replacedImageGetsNewName();
     void pathProperties();
+    void pathPointsAcrossInlineLimit_data();
+    void pathPointsAcrossInlineLimit();
     void sharedStatesCopiedOnEdit_data();
     void sharedStatesCopiedOnEdit();
     void movePage_data();
@@ -370,6 +372,64 @@ void TestContentObjects::pathProperties()
     QByteArray out = streamData(page.get(), VyPDFPageObj_GetContentStream(p));
     QVERIFY2(out.contains("q\n0 1 0 RG 2 w 1 J 2 j /FXE2 gs q 1 0 0 1 5 5 cm 0 0 m 10 0 l 10 5 5 10 0 10 c h B* Q\n"),
              out.constData());
+}
+
+void TestContentObjects::pathPointsAcrossInlineLimit_data()
+{
+    // A path keeps its first few points inside itself and moves to memory
+    // of its own past them: counts on both sides of that limit.
+    QTest::addColumn<int>("points");
+    QTest::newRow("one") << 1;
+    QTest::newRow("five") << 5;
+    QTest::newRow("six") << 6;
+    QTest::newRow("eleven") << 11;
+    QTest::newRow("forty") << 40;
+}
+
+void TestContentObjects::pathPointsAcrossInlineLimit()
+{
+    // Three paths: n points, three points (read into the list the first
+    // one left behind) and n points again.
+    QFETCH(int, points);
+    auto pathText = [](int n, int dx) {
+        QByteArray t = QByteArray::number(dx) + " 0 m";
+        for (int i = 1; i < n; ++i)
+            t += " " + QByteArray::number(dx + i) + " " + QByteArray::number(i % 3) + " l";
+        return t + " S\n";
+    };
+    VyTestPdfWriter b;
+    addContentPage(b, {pathText(points, 0) + pathText(3, 100) + pathText(points, 200)});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 3);
+    auto right = [](FPDF_PAGEOBJECT o) {
+        float l = 0, bt = 0, r = 0, t = 0;
+        FPDFPageObj_GetBounds(o, &l, &bt, &r, &t);
+        return r;
+    };
+    const int want[] = {points, 3, points};
+    const float widths[] = {float(points - 1), 102.f, float(200 + points - 1)};
+    for (int i = 0; i < 3; ++i) {
+        FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), i);
+        QCOMPARE(FPDFPath_CountSegments(o), want[i]);
+        QVERIFY(qAbs(right(o) - widths[i]) <= 0.5f); // the stroke's half width
+    }
+
+    // Growing the first path past its room leaves the others alone.
+    FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(FPDFPath_LineTo(first, 50 + i, 0));
+    QCOMPARE(FPDFPath_CountSegments(first), points + 6);
+    QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(page.get(), 1)), 3);
+
+    QVERIFY(regenerateAll(page.get()));
+    PagePtr again(FPDF_LoadPage(doc.get(), 0));
+    QCOMPARE(FPDFPage_CountObjects(again.get()), 3);
+    QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(again.get(), 0)), points + 6);
+    QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(again.get(), 1)), 3);
+    QCOMPARE(FPDFPath_CountSegments(FPDFPage_GetObject(again.get(), 2)), points);
+    QVERIFY(qAbs(right(FPDFPage_GetObject(again.get(), 2)) - widths[2]) <= 0.5f);
 }
 
 void TestContentObjects::sharedStatesCopiedOnEdit_data()
