@@ -99,9 +99,10 @@ std::map<int, StreamText> Generator::generateModifiedStreams()
         D.insert(o->contentStream);
         D.insert(o->streamSet.begin(), o->streamSet.end());
     };
-    for (PageObject *o : holder->dirtyList)
+    holder->forEachListedDirty([&](PageObject *o) {
         if (o->dirty && o->owner == holder)
             affect(o);
+    });
     if (regenerateForms) {
         for (PageObject *o : index.forms) {
             auto *f = static_cast<FormObject *>(o);

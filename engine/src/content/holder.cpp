@@ -27,9 +27,9 @@ int Holder::indexOf(const PageObject *o) const
 
 void Holder::clearDirtyList()
 {
-    for (PageObject *o : dirtyList)
-        o->listedDirty = false;
+    forEachListedDirty([](PageObject *o) { o->listedDirty = false; });
     dirtyList.clear();
+    dirtyListOverflow = false;
 }
 
 const Holder::StreamIndex &Holder::streamIndex()
@@ -71,7 +71,8 @@ std::unique_ptr<PageObject> Holder::take(PageObject *o)
     objects.erase(objects.begin() + i);
     m_index.valid = false;
     if (p->listedDirty) {
-        dirtyList.erase(std::remove(dirtyList.begin(), dirtyList.end(), p.get()), dirtyList.end());
+        if (!dirtyListOverflow)
+            dirtyList.erase(std::remove(dirtyList.begin(), dirtyList.end(), p.get()), dirtyList.end());
         p->listedDirty = false;
     }
     if (p->contentStream >= 0)

@@ -47,14 +47,38 @@ public:
     using FontCache = std::map<pdf_obj *, std::shared_ptr<Font>>;
     std::shared_ptr<FontCache> fontCache = std::make_shared<FontCache>();
 
-    // Changed objects, as markDirty() reported them.
+    // Changed objects, as markDirty() reported them: a list while few are
+    // marked, so the writer need not visit the others; once they are many
+    // (dirtyListOverflow) the objects' own listedDirty flags alone, as a
+    // list of nearly every object would cost memory and save no time.
     std::vector<PageObject *> dirtyList;
+    bool dirtyListOverflow = false;
     void noteDirty(PageObject *o)
     {
-        if (!o->listedDirty) {
-            o->listedDirty = true;
-            dirtyList.push_back(o);
+        if (o->listedDirty)
+            return;
+        o->listedDirty = true;
+        if (dirtyListOverflow)
+            return;
+        if (dirtyList.size() >= objects.size() / 16 + 64) {
+            std::vector<PageObject *>().swap(dirtyList);
+            dirtyListOverflow = true;
+            return;
         }
+        dirtyList.push_back(o);
+    }
+    // Calls f for every object marked changed since the list was cleared.
+    template<class F>
+    void forEachListedDirty(F f) const
+    {
+        if (!dirtyListOverflow) {
+            for (PageObject *o : dirtyList)
+                f(o);
+            return;
+        }
+        for (const auto &o : objects)
+            if (o->listedDirty)
+                f(o.get());
     }
     void clearDirtyList();
 

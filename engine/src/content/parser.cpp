@@ -1627,6 +1627,7 @@ bool parseHolder(fz_context *ctx, Holder *holder)
     if (!complete) {
         holder->objects.clear();
         holder->dirtyList.clear();
+        holder->dirtyListOverflow = false;
         holder->invalidateStreamIndex();
         return false;
     }

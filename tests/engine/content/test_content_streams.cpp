@@ -40,6 +40,7 @@ private slots:
     void tracking();
     void regenerate_data();
     void regenerate();
+    void manyChangedObjects();
     void writers_data();
     void writers();
     void sharedExtGState();
@@ -192,6 +193,59 @@ void TestContentStreams::regenerate()
     int count = FPDFPage_CountObjects(page.get());
     VyPDFPage_ReloadObjects(page.get());
     QCOMPARE(FPDFPage_CountObjects(page.get()), count);
+}
+
+// Past a share of the page the holder stops listing changed objects and
+// keeps only their flags: the streams written must be the same either way,
+// and the next edit after a regeneration is listed again.
+void TestContentStreams::manyChangedObjects()
+{
+    const int perStream = 100;
+    QList<QByteArray> streams;
+    for (int s = 0; s < 3; ++s) {
+        QByteArray text;
+        for (int i = 0; i < perStream; ++i)
+            text += QByteArray::number(s * 200 + i) + " 0 1 1 re f\n";
+        streams << text;
+    }
+    VyTestPdfWriter b;
+    addContentPage(b, streams);
+    DocPtr doc = openPdf(b.build());
+    QVERIFY(doc);
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 3 * perStream);
+    QList<QByteArray> before;
+    for (int i = 0; i < 3; ++i)
+        before << streamData(page.get(), i);
+
+    // Every object of stream 1 changed, then one of stream 0 (marked when
+    // the list is no longer kept), then one of stream 1 removed.
+    for (int i = perStream; i < 2 * perStream; ++i)
+        VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), i));
+    VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), 0));
+    FPDF_PAGEOBJECT removed = FPDFPage_GetObject(page.get(), perStream);
+    QVERIFY(FPDFPage_RemoveObject(page.get(), removed));
+    FPDFPageObj_Destroy(removed);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QCOMPARE(VyPDFPage_CountContentStreams(page.get()), 3);
+    const QByteArray written0 = streamData(page.get(), 0);
+    QVERIFY(written0 != before[0]);
+    QCOMPARE(streamData(page.get(), 2), before[2]);
+    const QByteArray written = streamData(page.get(), 1);
+    QVERIFY(written != before[1]);
+    QVERIFY(!written.contains("200 0 1 1 re f"));
+    QVERIFY(written.contains("201 0 1 1 re f"));
+    QVERIFY(written.contains("299 0 1 1 re f"));
+
+    // One object of stream 2 changed afterwards: only its stream is written.
+    VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), 3 * perStream - 2));
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
+    QCOMPARE(streamData(page.get(), 0), written0);
+    QCOMPARE(streamData(page.get(), 1), written);
+    QVERIFY(streamData(page.get(), 2) != before[2]);
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 3 * perStream - 1);
 }
 
 void TestContentStreams::writers_data()
