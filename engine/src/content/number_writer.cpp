@@ -40,7 +40,7 @@ static bool appendShortDecimal(std::string &out, float v)
             p[i] = char('0' + frac % 10);
             frac /= 10;
         }
-        out.append(b, p + d);
+        out.append(b, size_t(p + d - b));
         return true;
     }
     return false;
@@ -57,14 +57,14 @@ void appendNumber(std::string &out, float v)
     if (v == std::trunc(v) && std::fabs(v) < 1e9f) {
         char b[16];
         auto r = std::to_chars(b, b + sizeof b, (long)v);
-        out.append(b, r.ptr);
+        out.append(b, size_t(r.ptr - b));
         return;
     }
     if (appendShortDecimal(out, v))
         return;
     char b[128];
     auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-    out.append(b, r.ptr);
+    out.append(b, size_t(r.ptr - b));
 }
 
 void appendMatrix(std::string &out, const fz_matrix &m)
@@ -165,7 +165,7 @@ void appendInt(std::string &out, int v)
 {
     char b[16];
     auto r = std::to_chars(b, b + sizeof b, v);
-    out.append(b, r.ptr);
+    out.append(b, size_t(r.ptr - b));
 }
 
 } // namespace content

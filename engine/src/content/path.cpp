@@ -5,18 +5,12 @@ namespace content {
 
 void Path::appendRect(float x, float y, float w, float h)
 {
-    PathPoint p;
-    p.kind = PathPoint::Move, p.x = x, p.y = y, p.rectStart = true;
-    pts.push_back(p);
-    p.rectStart = false;
-    p.kind = PathPoint::Line, p.x = x + w;
-    pts.push_back(p);
-    p.y = y + h;
-    pts.push_back(p);
-    p.x = x;
-    pts.push_back(p);
-    p.y = y, p.close = true;
-    pts.push_back(p);
+    PathPoint *p = pts.extend(5);
+    p[0] = PathPoint {x, y, PathPoint::Move, false, true};
+    p[1] = PathPoint {x + w, y, PathPoint::Line, false, false};
+    p[2] = PathPoint {x + w, y + h, PathPoint::Line, false, false};
+    p[3] = PathPoint {x, y + h, PathPoint::Line, false, false};
+    p[4] = PathPoint {x, y, PathPoint::Line, true, false};
 }
 
 bool Path::rectAt(size_t i, float *x, float *y, float *w, float *h) const

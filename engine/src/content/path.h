@@ -77,11 +77,17 @@ public:
     void push_back(const PathPoint &p)
     {
         const PathPoint copy = p; // p may lie in the memory given up below
+        *extend(1) = copy;
+    }
+    // Adds k points at the end, grown as push_back() grows, and gives the
+    // first of them to be filled in.
+    PathPoint *extend(size_t k)
+    {
         const size_t n = size();
-        if (n == capacity())
-            reserve(capacity() * 2);
-        data()[n] = copy;
-        setSize(n + 1);
+        if (n + k > capacity())
+            reserve(std::max(capacity() * 2, n + k));
+        setSize(n + k);
+        return data() + n;
     }
     void clear() { setSize(0); } // keeps the memory for the next path
 
