@@ -86,7 +86,9 @@ void VyPDFLibraryLock::unlock()
         return;
     std::lock_guard<std::mutex> g(m_mutex);
     m_exclusive = false;
-    m_free.notify_all();
+    // Wake only when someone waits: most releases have nobody to wake.
+    if (m_waitingExclusive > 0 || m_waitingShared > 0)
+        m_free.notify_all();
 }
 
 void VyPDFLibraryLock::lockShared()
@@ -100,7 +102,11 @@ void VyPDFLibraryLock::lockShared()
         return;
     }
     std::unique_lock<std::mutex> g(m_mutex);
-    m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+    if (m_exclusive || m_waitingExclusive > 0) {
+        ++m_waitingShared;
+        m_free.wait(g, [this] { return !m_exclusive && m_waitingExclusive == 0; });
+        --m_waitingShared;
+    }
     ++m_shared;
     t_shared = 1;
 }

@@ -43,6 +43,7 @@ private:
     bool m_exclusive = false;
     int m_shared = 0;
     int m_waitingExclusive = 0;
+    int m_waitingShared = 0;
     // Exclusive requests of threads that hold the lock only shared.
     std::recursive_mutex m_withinShared;
 };

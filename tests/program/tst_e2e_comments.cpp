@@ -111,10 +111,8 @@ private:
             m_stage = Save;
             return;
         case Save:
-            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(),
-                             view ? view->pdfDocument() : nullptr, s_saveDialogs))
+            if (!vyE2ESaveStep(&m_save, m_window, mainWidget, view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
-            vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
             finish(0);
             return;

@@ -124,7 +124,6 @@ private:
             return;
         auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
         VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
-        VyMainMenu *mainMenu = mainWidget->mainMenu();
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
@@ -140,9 +139,8 @@ private:
             m_stage = Save;
             return;
         case Save:
-            if (!m_save.step(m_window, mainButton, mainMenu, view ? view->pdfDocument() : nullptr, s_saveDialogs))
+            if (!vyE2ESaveStep(&m_save, m_window, mainWidget, view ? view->pdfDocument() : nullptr, s_saveDialogs))
                 return;
-            vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
             finish(0);
             return;

@@ -163,10 +163,8 @@ private:
             return;
         }
         case Save:
-            if (!m_save.step(m_window, mainWidget->ribbon()->mainButton(), mainWidget->mainMenu(), view->pdfDocument(),
-                             s_saveDialogs))
+            if (!vyE2ESaveStep(&m_save, m_window, mainWidget, view->pdfDocument(), s_saveDialogs))
                 return;
-            vyChildReport(QStringLiteral("saved"));
             m_stage = Done;
             finish(0);
             return;

@@ -103,12 +103,8 @@ protected:
     // Saves through the main menu's "Save as PDF"; then ends the run.
     void save(VyMainWidget *p_main, VyPDFDocument *p_document)
     {
-        // A closed modal box may leave no window active.
-        if (!QApplication::activeWindow())
-            m_window->activateWindow();
-        if (!m_save.step(m_window, p_main->ribbon()->mainButton(), p_main->mainMenu(), p_document, s_saveDialogs))
+        if (!vyE2ESaveStep(&m_save, m_window, p_main, p_document, s_saveDialogs))
             return;
-        vyChildReport(QStringLiteral("saved"));
         m_stage = -1;
         finish(0);
     }
