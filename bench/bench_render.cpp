@@ -9,10 +9,15 @@
 // engine lock, drawn without it), against "mutool draw -T T -B 256";
 // --bands B draws each page in B bands on B threads.
 //
-//   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] file.pdf...
+//   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] [--schedule]
+//                file.pdf...
 //
 // --first-page only opens each file and renders its first page, reporting
 // the time from opening to the rendered page (for large documents).
+// --schedule records and draws each page apart (also on one thread), times
+// every file's opening and every page, and prints the slowest files and
+// pages, the longest chain of one document's recordings and the wall time
+// 2 to 16 workers could reach with those times (after the last run).
 #include "BenchUtil.h"
 #include "fpdfview.h"
 #include "vypdf_engine.h"
@@ -89,6 +94,14 @@ VYPDF_DISPLAYLIST recordPage(FPDF_DOCUMENT doc, int index, double dpi, int &w, i
     return list;
 }
 
+// Times of one page in a threaded pass: its document (index into the
+// opened files), loading with recording, and drawing.
+struct PageTime
+{
+    size_t doc = 0;
+    double record = 0, draw = 0;
+};
+
 // One pass of the engine over all files: pages rendered, failures, seconds.
 struct Pass
 {
@@ -98,7 +111,81 @@ struct Pass
     // Of seconds, the time the threaded passes take to open the files
     // (one after the other) before sharing out their pages.
     double openSeconds = 0;
+    // With schedule: each file's opening time and each page's times.
+    std::vector<double> opens;
+    std::vector<std::string> opened;
+    std::vector<PageTime> pageTimes;
 };
+
+// Ends of a simulated run of the measured pages on threads workers, each
+// taking the next page when free, recording only while the page's document
+// is free (one recording per document at a time) and drawing at once.
+double simulate(const Pass &pass, int threads)
+{
+    std::vector<double> workerFree(size_t(threads), pass.openSeconds), docFree(pass.opened.size(), 0);
+    for (const PageTime &p : pass.pageTimes) {
+        auto w = std::min_element(workerFree.begin(), workerFree.end());
+        const double recorded = std::max(*w, docFree[p.doc]) + p.record;
+        docFree[p.doc] = recorded;
+        *w = recorded + p.draw;
+    }
+    return *std::max_element(workerFree.begin(), workerFree.end());
+}
+
+// Prints where a pass's time went: opening, the slowest files and pages,
+// the longest chain of one document's recordings, and the best wall time
+// T workers could reach with these page times and this order.
+void printSchedule(const Pass &pass)
+{
+    struct FileTime
+    {
+        double open = 0, record = 0, draw = 0;
+        int pages = 0;
+    };
+    std::vector<FileTime> per(pass.opened.size());
+    double work = pass.openSeconds;
+    for (size_t d = 0; d < per.size(); ++d)
+        per[d].open = pass.opens[d];
+    for (const PageTime &p : pass.pageTimes) {
+        per[p.doc].record += p.record;
+        per[p.doc].draw += p.draw;
+        per[p.doc].pages++;
+        work += p.record + p.draw;
+    }
+    std::vector<size_t> order(per.size());
+    for (size_t d = 0; d < order.size(); ++d)
+        order[d] = d;
+    auto total = [&](size_t d) { return per[d].open + per[d].record + per[d].draw; };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return total(a) > total(b); });
+    std::printf("opening %zu files one after another %.3f s; all work %.3f s\n", per.size(), pass.openSeconds, work);
+    std::printf("slowest files (open + record + draw, pages):\n");
+    for (size_t k = 0; k < std::min<size_t>(10, order.size()); ++k) {
+        const FileTime &f = per[order[k]];
+        std::printf("  %.3f s = %.3f + %.3f + %.3f, %d pages  %s\n", total(order[k]), f.open, f.record, f.draw, f.pages,
+                    pass.opened[order[k]].c_str());
+    }
+    std::vector<size_t> pageOrder(pass.pageTimes.size());
+    for (size_t i = 0; i < pageOrder.size(); ++i)
+        pageOrder[i] = i;
+    auto pageTotal = [&](size_t i) { return pass.pageTimes[i].record + pass.pageTimes[i].draw; };
+    std::sort(pageOrder.begin(), pageOrder.end(), [&](size_t a, size_t b) { return pageTotal(a) > pageTotal(b); });
+    std::printf("slowest pages (record + draw):\n");
+    for (size_t k = 0; k < std::min<size_t>(10, pageOrder.size()); ++k) {
+        const PageTime &p = pass.pageTimes[pageOrder[k]];
+        std::printf("  %.3f s = %.3f + %.3f  %s\n", pageTotal(pageOrder[k]), p.record, p.draw,
+                    pass.opened[p.doc].c_str());
+    }
+    double chain = 0;
+    for (const FileTime &f : per)
+        chain = std::max(chain, f.record);
+    std::printf("longest chain of one document's recordings %.3f s\n", chain);
+    for (int t : {2, 4, 8, 16}) {
+        const double best = std::max(pass.openSeconds + std::max(chain, (work - pass.openSeconds) / t), 1e-9);
+        const double sim = simulate(pass, t);
+        std::printf("%2d workers: at best %.3f s (%.2f times), in this order %.3f s (%.2f times)\n", t, best,
+                    work / best, sim, work / sim);
+    }
+}
 
 // threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
 // single-threaded program would. Otherwise every page's drawing is recorded
@@ -106,11 +193,11 @@ struct Pass
 // pages of all files in turn (the files are opened first, so that workers
 // are not bounded by the pages of one file), or each page in bands bands on
 // as many threads.
-Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands)
+Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands, bool schedule)
 {
     Pass pass;
     const auto t0 = Clock::now();
-    if (threads <= 1 && bands <= 1) {
+    if (threads <= 1 && bands <= 1 && !schedule) {
         for (const std::string &f : files) {
             FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
             if (!doc) {
@@ -127,7 +214,9 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
     }
     std::vector<FPDF_DOCUMENT> docs;
     std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
+    std::vector<size_t> pageDoc;
     for (const std::string &f : files) {
+        const auto o0 = Clock::now();
         FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
         if (!doc) {
             std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
@@ -135,23 +224,33 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
         }
         docs.push_back(doc);
         const int n = FPDF_GetPageCount(doc);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             pages.emplace_back(doc, i);
+            pageDoc.push_back(docs.size() - 1);
+        }
+        if (schedule) {
+            pass.opens.push_back(seconds(o0, Clock::now()));
+            pass.opened.push_back(f);
+        }
     }
     pass.openSeconds = seconds(t0, Clock::now());
+    if (schedule)
+        pass.pageTimes.resize(pages.size());
     std::atomic<size_t> next {0};
     std::atomic<long> good {0}, bad {0};
     auto worker = [&] {
         for (size_t i = next++; i < pages.size(); i = next++) {
             int w = 0, h = 0;
+            const auto r0 = Clock::now();
             VYPDF_DISPLAYLIST list = recordPage(pages[i].first, pages[i].second, dpi, w, h);
-            if (!list) {
-                ++bad;
-                continue;
+            const auto r1 = Clock::now();
+            if (list) {
+                drawList(list, w, h, bands);
+                VyPDFDisplayList_Release(list);
             }
-            drawList(list, w, h, bands);
-            VyPDFDisplayList_Release(list);
-            ++good;
+            (list ? good : bad)++;
+            if (schedule)
+                pass.pageTimes[i] = {pageDoc[i], seconds(r0, r1), list ? seconds(r1, Clock::now()) : 0};
         }
     };
     std::vector<std::thread> workers;
@@ -178,6 +277,7 @@ int main(int argc, char **argv)
     int bands = 1;
     bool reference = true;
     bool firstPage = false;
+    bool schedule = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
@@ -192,14 +292,17 @@ int main(int argc, char **argv)
             reference = false;
         else if (!std::strcmp(argv[i], "--first-page"))
             firstPage = true;
+        else if (!std::strcmp(argv[i], "--schedule"))
+            schedule = true;
         else
             files.push_back(argv[i]);
     }
     if (files.empty() || dpi <= 0 || runs < 1 || threads < 1 || bands < 1) {
-        std::fprintf(stderr,
-                     "usage: %s [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] "
-                     "file.pdf...\n",
-                     argv[0]);
+        std::fprintf(
+                stderr,
+                "usage: %s [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] [--schedule] "
+                "file.pdf...\n",
+                argv[0]);
         return 2;
     }
 
@@ -227,7 +330,7 @@ int main(int argc, char **argv)
     std::vector<double> ours, theirs, ratios;
     Pass pass;
     for (int r = 0; r < runs; ++r) {
-        pass = runEngine(files, dpi, threads, bands);
+        pass = runEngine(files, dpi, threads, bands, schedule);
         const double rate = pass.pages / std::max(pass.seconds, 1e-9);
         ours.push_back(rate);
         std::printf("run %d: engine %ld pages (%ld failed) in %.2f s = %.1f pages/s", r + 1, pass.pages, pass.failed,
@@ -250,6 +353,8 @@ int main(int argc, char **argv)
         std::printf("\n");
         std::fflush(stdout);
     }
+    if (schedule)
+        printSchedule(pass);
     FPDF_DestroyLibrary();
     std::printf("median: engine %.1f pages/s, peak memory %.1f MB", bench::median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
     if (!ratios.empty())
