@@ -1,8 +1,10 @@
 // Library set-up, per-thread contexts, the engine lock and error codes.
 #include "core/context.h"
+#include "core/allocation_wraps.h"
 #include "core/document.h"
 #include "core/page.h"
 #include "core/entry.h"
+#include "core/glyph_faces.h"
 #include "core/limits.h"
 #include "core/unsupported.h"
 
@@ -211,12 +213,22 @@ struct ThreadSlot
     // Guards the context's own glyph cache (it is used by this thread, and
     // dropped by the library's end on another).
     std::mutex glyphCacheLock;
+    // The thread's own FreeType faces (glyph_faces.h), made on first use.
+    vy::detail::GlyphFaces *glyphFaces = nullptr;
+    // Drops the context and what goes with it.
+    void dropContext()
+    {
+        vy::detail::dropGlyphFaces(ctx, glyphFaces);
+        glyphFaces = nullptr;
+        fz_drop_context(ctx);
+        ctx = nullptr;
+    }
     ~ThreadSlot()
     {
         vy::detail::t_thread.ctx = nullptr;
         std::lock_guard<std::mutex> g(g_libMutex);
         if (ctx && generation == vy::detail::g_generation.load())
-            fz_drop_context(ctx);
+            dropContext();
         ctx = nullptr;
         slots().erase(this);
     }
@@ -254,6 +266,7 @@ void initLibrary()
     fz_set_warning_callback(g_base, quietWarning, nullptr);
     fz_set_error_callback(g_base, quietError, nullptr);
     vy::guarded(g_base, [] { fz_register_document_handlers(g_base); });
+    vy::detail::learnGlyphKind(g_base);
     // The 14 standard fonts are parsed on first use, under a lock of their
     // own (standard_fonts.cpp).
 }
@@ -301,6 +314,18 @@ fz_context *newContext()
     t.ctx = s.ctx;
     t.generation = gen;
     return s.ctx;
+}
+
+GlyphFaces *threadGlyphFaces(fz_context *ctx)
+{
+    if (!ctx || !threadGlyphFacesOn())
+        return nullptr;
+    ThreadSlot &s = t_slot;
+    if (s.ctx != ctx || s.generation != g_generation.load())
+        return nullptr;
+    if (!s.glyphFaces)
+        s.glyphFaces = newGlyphFaces();
+    return s.glyphFaces;
 }
 
 } // namespace detail
@@ -424,7 +449,7 @@ void FPDF_DestroyLibrary(void)
             return;
         for (ThreadSlot *s : slots()) {
             if (s->ctx)
-                fz_drop_context(s->ctx);
+                s->dropContext();
             s->ctx = nullptr;
         }
         slots().clear();

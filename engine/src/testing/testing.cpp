@@ -3,6 +3,7 @@
 
 #include "annot/handles.h"
 #include "core/entry.h"
+#include "core/glyph_faces.h"
 #include "core/page.h"
 #include "core/render.h"
 #include "core/scoped.h"
@@ -215,6 +216,11 @@ int VyEngineTest_PaintFillerWindows(FPDF_DOCUMENT document, const void *widget, 
 void VyEngineTest_SetScriptTimeLimit(int ms)
 {
     vy::entry([&](fz_context *) { vy::js::setRunLimitForTesting(ms); });
+}
+
+void VyEngineTest_SetThreadGlyphFaces(int on)
+{
+    vy::entry<vy::Needs::Nothing>([&] { vy::detail::setThreadGlyphFaces(on != 0); });
 }
 
 int VyEngineTest_GenerateFormAP(FPDF_DOCUMENT document, const void *widget)

@@ -79,6 +79,10 @@ FPDF_FORMHANDLE VyEngineTest_FormHandleStandIn(void);
 /* The time limit of one run of document scripts in milliseconds (0: the
    normal limit), so that tests of endless scripts stay short. */
 void VyEngineTest_SetScriptTimeLimit(int ms);
+/* Glyphs drawn and measured on each thread's own FreeType faces (on: 1,
+   the default) or all on the renderer's shared ones under its lock (0),
+   for the whole process. */
+void VyEngineTest_SetThreadGlyphFaces(int on);
 
 VY_EXTERN_C_END
 

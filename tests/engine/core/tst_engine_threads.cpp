@@ -6,14 +6,19 @@
 
 #include "fpdf_edit.h"
 #include "fpdf_ext.h"
+#include "fpdf_text.h"
 #include "fpdfview.h"
 #include "vypdf_engine.h"
+#include "vypdf_testing.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QStringList>
 #include <QTest>
 #include <QVector>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -72,6 +77,108 @@ QVector<QByteArray> renderAll(const std::vector<FPDF_DOCUMENT> &docs)
     }
     return out;
 }
+
+// A document of three pages of text in three fonts: DejaVu Sans embedded
+// (TrueType, trueType its bytes), Helvetica (the renderer's own CFF face)
+// and a bold italic font the renderer has no face of (a regular one made
+// bold and slanted stands in); filled, stroked with each join and cap, and
+// filled and stroked; small and large, sheared and turned.
+QByteArray glyphDocument(const QByteArray &trueType)
+{
+    VyTestPdfWriter w;
+    const int file = w.addStream(trueType, "/Length1 " + QByteArray::number(trueType.size()));
+    QByteArray widths;
+    for (int c = 32; c <= 126; ++c)
+        widths += QByteArray::number(480 + c % 7 * 40) + ' ';
+    const QByteArray simple = "/FirstChar 32 /LastChar 126 /Widths [" + widths + "] /Encoding /WinAnsiEncoding ";
+    const QByteArray dejaVu = w.ref(w.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans " + simple
+                                          + "/FontDescriptor << /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 "
+                                            "/FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
+                                            "/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 "
+                                          + w.ref(file) + " >> >>"));
+    const QByteArray helvetica = w.ref(w.add(VyTestPdfWriter::type1Font("Helvetica")));
+    const QByteArray standIn =
+            w.ref(w.add("<< /Type /Font /Subtype /TrueType /BaseFont /Quillwrite-BoldItalic " + simple
+                        + "/FontDescriptor << /Type /FontDescriptor /FontName /Quillwrite-BoldItalic "
+                          "/Flags 262240 /FontBBox [-200 -250 1100 950] /ItalicAngle -12 "
+                          "/Ascent 900 /Descent -250 /CapHeight 700 /StemV 140 /FontWeight 700 >> >>"));
+    const QByteArray resources =
+            "/Resources << /Font << /F1 " + dejaVu + " /F2 " + helvetica + " /F3 " + standIn + " >> >>";
+    for (int p = 0; p < 3; ++p) {
+        const QByteArray n = QByteArray::number(p);
+        QByteArray content = "BT /F1 6 Tf 8 285 Td (Small text of page " + n + ", 0123456789 !?&) Tj ET\n";
+        content += "BT /F1 30 Tf 1 0 0.35 1 8 240 Tm (Sheared " + n + ") Tj ET\n";
+        content += "BT /F2 22 Tf 0.8 0.6 -0.6 0.8 60 150 Tm (Turned Qg) Tj ET\n";
+        content += "BT 2 Tr 1.2 w 1 j 0 0 1 RG /F1 34 Tf 8 110 Td (Fill+line) Tj ET\n";
+        content += "BT 1 Tr 0.7 w 0 j 2 J /F2 26 Tf 8 80 Td (Outline " + n + ") Tj ET\n";
+        content += "BT 1 Tr 0.9 w 2 j 1 J /F3 26 Tf 8 50 Td (Bevel ok) Tj ET\n";
+        content += "BT /F3 " + QByteArray::number(9 + p * 4) + " Tf 8 20 Td (Bold italic stand-in) Tj ET\n";
+        w.addPage("/MediaBox [0 0 200 300] " + resources, content);
+    }
+    return w.build();
+}
+
+// Every page of the document pdf, opened afresh, drawn at dpi with the
+// render flags by each of threads new threads at once (so every thread
+// meets every glyph with an empty glyph cache): the pixels each thread got.
+QVector<QVector<QByteArray>> drawOnNewThreads(const QByteArray &pdf, int threads, double dpi, int flags)
+{
+    DocPtr doc = openPdf(pdf);
+    const int pages = doc ? FPDF_GetPageCount(doc.get()) : 0;
+    QVector<QVector<QByteArray>> out(threads, QVector<QByteArray>(pages));
+    auto draw = [&](int t) {
+        for (int i = 0; i < pages; ++i) {
+            FPDF_PAGE page = FPDF_LoadPage(doc.get(), i);
+            if (!page)
+                continue;
+            const int w = int(std::lround(FPDF_GetPageWidthF(page) * dpi / 72));
+            const int h = int(std::lround(FPDF_GetPageHeightF(page) * dpi / 72));
+            VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(page, 0);
+            FPDF_ClosePage(page);
+            QByteArray pixels(w * h * 4, char(0xFF));
+            FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRA_Premul, pixels.data(), w * 4);
+            if (list && VyPDFDisplayList_Render(list, bmp, 0, 0, w, h, 0, flags, nullptr) == 0)
+                out[t][i] = pixels;
+            FPDFBitmap_Destroy(bmp);
+            VyPDFDisplayList_Release(list);
+        }
+    };
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back(draw, t);
+    for (std::thread &t : running)
+        t.join();
+    return out;
+}
+
+// The boxes of every character of every page of the document pdf, opened
+// afresh (its fonts measure their glyphs anew), as text.
+QStringList charBoxes(const QByteArray &pdf)
+{
+    QStringList out;
+    DocPtr doc = openPdf(pdf);
+    for (int i = 0; doc && i < FPDF_GetPageCount(doc.get()); ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        FPDF_TEXTPAGE text = FPDFText_LoadPage(page.get());
+        for (int c = 0; c < FPDFText_CountChars(text); ++c) {
+            FS_POINTF p[4] = {};
+            FPDFText_GetCharBox(text, c, &p[0], &p[1], &p[2], &p[3]);
+            QString box = QString::asprintf("page %d char %d:", i, c);
+            for (const FS_POINTF &q : p)
+                box += QString::asprintf(" %.4f %.4f", q.x, q.y);
+            out << box;
+        }
+        FPDFText_ClosePage(text);
+    }
+    return out;
+}
+
+// Switches the threads' own FreeType faces on or off for its lifetime.
+struct ThreadGlyphFaces
+{
+    explicit ThreadGlyphFaces(bool on) { VyEngineTest_SetThreadGlyphFaces(on); }
+    ~ThreadGlyphFaces() { VyEngineTest_SetThreadGlyphFaces(1); }
+};
 
 // An unsupported-feature handler that calls into the engine from inside a
 // page load (a document's work): once for the whole engine, once for
@@ -158,6 +265,64 @@ private slots:
             PagePtr page(FPDF_LoadPage(edited.get(), i));
             QCOMPARE(FPDFPage_GetRotation(page.get()), 1);
         }
+    }
+
+    // Glyphs drawn and measured on each thread's own FreeType faces give
+    // the pixels of the renderer's shared faces (drawn under its lock by
+    // one thread): the same size, transform and hinting (hinted without
+    // smoothing), synthetic bold and slant, stroking, and glyph bounds, for
+    // an embedded TrueType font and a built-in CFF one, eight threads
+    // drawing the same glyphs at once.
+    void glyphsOnEachThreadsFacesMatchTheSharedOnes_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("flags");
+        QTest::newRow("150 dpi") << 150.0 << 0;
+        QTest::newRow("150 dpi, text not smoothed") << 150.0 << int(FPDF_RENDER_NO_SMOOTHTEXT);
+        QTest::newRow("72 dpi, text not smoothed") << 72.0 << int(FPDF_RENDER_NO_SMOOTHTEXT);
+        QTest::newRow("300 dpi") << 300.0 << 0;
+    }
+    void glyphsOnEachThreadsFacesMatchTheSharedOnes()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, flags);
+        QFile font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        if (!font.open(QIODevice::ReadOnly))
+            QSKIP("DejaVu Sans is not installed");
+        const QByteArray pdf = glyphDocument(font.readAll());
+        QVector<QByteArray> expected;
+        {
+            ThreadGlyphFaces shared(false);
+            expected = drawOnNewThreads(pdf, 1, dpi, flags).first();
+        }
+        QCOMPARE(expected.size(), 3);
+        const QVector<QVector<QByteArray>> got = drawOnNewThreads(pdf, 8, dpi, flags);
+        for (int t = 0; t < got.size(); ++t) {
+            for (int i = 0; i < expected.size(); ++i) {
+                QVERIFY(!expected[i].isEmpty());
+                QVERIFY2(got[t][i] == expected[i], qPrintable(QString("page %1 on thread %2").arg(i).arg(t)));
+            }
+        }
+    }
+
+    // Glyph bounds measured on the thread's own faces are the shared
+    // faces' ones: the characters' ink boxes of a text page agree.
+    void glyphBoundsOnTheThreadsFacesMatchTheSharedOnes()
+    {
+        QFile font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        if (!font.open(QIODevice::ReadOnly))
+            QSKIP("DejaVu Sans is not installed");
+        const QByteArray pdf = glyphDocument(font.readAll());
+        QStringList expected;
+        {
+            ThreadGlyphFaces shared(false);
+            expected = charBoxes(pdf);
+        }
+        QVERIFY(expected.size() > 100);
+        const QStringList got = charBoxes(pdf);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            QCOMPARE(got[i], expected[i]);
     }
 
     // A callback from inside a page load on a thread of its own: a call for
