@@ -30,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,10 @@ struct Pass
     std::vector<double> opens;
     std::vector<std::string> opened;
     std::vector<PageTime> pageTimes;
+    // With schedule: when each worker found no page left, and when the
+    // pages were all drawn (seconds from the pass's start).
+    std::vector<double> workerEnds;
+    double drawnSeconds = 0;
 };
 
 // Ends of a simulated run of the measured pages on threads workers, each
@@ -179,6 +184,14 @@ void printSchedule(const Pass &pass)
     for (const FileTime &f : per)
         chain = std::max(chain, f.record);
     std::printf("longest chain of one document's recordings %.3f s\n", chain);
+    if (!pass.workerEnds.empty()) {
+        std::vector<double> ends = pass.workerEnds;
+        std::sort(ends.begin(), ends.end());
+        std::printf("workers done at");
+        for (double e : ends)
+            std::printf(" %.3f", e);
+        std::printf(" s; all pages drawn at %.3f s, documents closed at %.3f s\n", pass.drawnSeconds, pass.seconds);
+    }
     for (int t : {2, 4, 8, 16}) {
         const double best = std::max(pass.openSeconds + std::max(chain, (work - pass.openSeconds) / t), 1e-9);
         const double sim = simulate(pass, t);
@@ -213,8 +226,7 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
         return pass;
     }
     std::vector<FPDF_DOCUMENT> docs;
-    std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
-    std::vector<size_t> pageDoc;
+    std::vector<int> counts;
     for (const std::string &f : files) {
         const auto o0 = Clock::now();
         FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
@@ -223,21 +235,33 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
             continue;
         }
         docs.push_back(doc);
-        const int n = FPDF_GetPageCount(doc);
-        for (int i = 0; i < n; ++i) {
-            pages.emplace_back(doc, i);
-            pageDoc.push_back(docs.size() - 1);
-        }
+        counts.push_back(FPDF_GetPageCount(doc));
         if (schedule) {
             pass.opens.push_back(seconds(o0, Clock::now()));
             pass.opened.push_back(f);
         }
     }
     pass.openSeconds = seconds(t0, Clock::now());
+    // The pages are handed out document by document in turn (the first
+    // page of each, then the second...): the pages of one document are
+    // recorded one after the other, so neighbouring pages of one document
+    // would keep the workers waiting for each other.
+    std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
+    std::vector<size_t> pageDoc;
+    const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    for (int i = 0; i < most; ++i) {
+        for (size_t d = 0; d < docs.size(); ++d) {
+            if (i < counts[d]) {
+                pages.emplace_back(docs[d], i);
+                pageDoc.push_back(d);
+            }
+        }
+    }
     if (schedule)
         pass.pageTimes.resize(pages.size());
     std::atomic<size_t> next {0};
     std::atomic<long> good {0}, bad {0};
+    std::mutex endsMutex;
     auto worker = [&] {
         for (size_t i = next++; i < pages.size(); i = next++) {
             int w = 0, h = 0;
@@ -252,6 +276,10 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
             if (schedule)
                 pass.pageTimes[i] = {pageDoc[i], seconds(r0, r1), list ? seconds(r1, Clock::now()) : 0};
         }
+        if (schedule) {
+            std::lock_guard<std::mutex> g(endsMutex);
+            pass.workerEnds.push_back(seconds(t0, Clock::now()));
+        }
     };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
@@ -259,6 +287,7 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
     worker();
     for (std::thread &t : workers)
         t.join();
+    pass.drawnSeconds = seconds(t0, Clock::now());
     pass.pages = good;
     pass.failed = bad;
     for (FPDF_DOCUMENT doc : docs)
