@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -34,27 +35,57 @@ std::mutex &fzLock(void *user, int lock)
     return user && lock == FZ_LOCK_GLYPHCACHE ? *static_cast<std::mutex *>(user) : g_fzLocks[lock];
 }
 
-void lockFz(void *user, int lock)
+// MuPDF's allocation lock: MuPDF holds it for a reference count or a
+// store entry, a few instructions, taken by every thread all the time. A
+// waiting thread reads the flag until it looks free and only then tries to
+// take it (so that waiters do not pull the flag's cache line from each
+// other), and gives up the processor after a while (the holder may have
+// been preempted, or be evicting from the store).
+class AllocationLock
 {
-    std::mutex &m = fzLock(user, lock);
-    // MuPDF holds its allocation lock for a reference count or a store
-    // entry: a thread that finds it taken tries again for a moment before
-    // it sleeps, which costs less than a sleep and a wake-up.
-    if (lock == FZ_LOCK_ALLOC) {
-        for (int i = 0; i < 100; ++i) {
-            if (m.try_lock())
-                return;
+public:
+    void lock()
+    {
+        int spins = 0;
+        while (m_locked.exchange(true, std::memory_order_acquire)) {
+            while (m_locked.load(std::memory_order_relaxed)) {
+                if (++spins < 1000) {
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+                    __builtin_ia32_pause();
 #endif
+                } else {
+                    std::this_thread::yield();
+                }
+            }
         }
     }
-    m.lock();
+    void unlock()
+    {
+        m_locked.store(false, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool> m_locked {false};
+};
+
+AllocationLock g_allocationLock;
+
+void lockFz(void *user, int lock)
+{
+    if (lock == FZ_LOCK_ALLOC) {
+        g_allocationLock.lock();
+        return;
+    }
+    fzLock(user, lock).lock();
     if (lock == FZ_LOCK_FREETYPE)
         ++t_freetypeHeld;
 }
 void unlockFz(void *user, int lock)
 {
+    if (lock == FZ_LOCK_ALLOC) {
+        g_allocationLock.unlock();
+        return;
+    }
     if (lock == FZ_LOCK_FREETYPE)
         --t_freetypeHeld;
     fzLock(user, lock).unlock();
