@@ -47,6 +47,12 @@ namespace {
 // objects (learnGlyphKind).
 std::atomic<fz_store_drop_fn *> g_glyphDrop {nullptr};
 
+bool isGlyph(const fz_storable *s)
+{
+    fz_store_drop_fn *glyphDrop = g_glyphDrop.load(std::memory_order_relaxed);
+    return s && glyphDrop && s->drop == glyphDrop;
+}
+
 } // namespace
 
 namespace vy {
@@ -136,7 +142,7 @@ void __wrap_fz_free(fz_context *ctx, void *p)
 void *__wrap_fz_keep_storable(fz_context *ctx, const fz_storable *sc)
 {
     auto *s = const_cast<fz_storable *>(sc);
-    if (!s || s->drop != g_glyphDrop.load(std::memory_order_relaxed))
+    if (!isGlyph(s))
         return __real_fz_keep_storable(ctx, sc);
     // A count of 0 or less marks an object that is never freed.
     int refs = __atomic_load_n(&s->refs, __ATOMIC_RELAXED);
@@ -148,7 +154,7 @@ void *__wrap_fz_keep_storable(fz_context *ctx, const fz_storable *sc)
 void __wrap_fz_drop_storable(fz_context *ctx, const fz_storable *sc)
 {
     auto *s = const_cast<fz_storable *>(sc);
-    if (!s || s->drop != g_glyphDrop.load(std::memory_order_relaxed)) {
+    if (!isGlyph(s)) {
         __real_fz_drop_storable(ctx, sc);
         return;
     }
