@@ -2,6 +2,7 @@
 #include "vypdf_testing.h"
 
 #include "annot/handles.h"
+#include "content/form_cache.h"
 #include "core/entry.h"
 #include "core/page.h"
 #include "core/render.h"
@@ -63,6 +64,11 @@ int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum)
         });
         return loaded;
     });
+}
+
+int VyEngineTest_CountFormParses(FPDF_DOCUMENT document)
+{
+    return vy::entry(0, [&](fz_context *) { return vy::content::formParseCount(document); });
 }
 
 int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)

@@ -1,0 +1,463 @@
+#include "content/form_cache.h"
+
+#include "content/api_support.h"
+#include "content/form_holder.h"
+#include "content/form_object.h"
+#include "content/image_object.h"
+#include "content/parser.h"
+#include "content/path_object.h"
+#include "content/shading_object.h"
+#include "content/text_object.h"
+#include "core/document_registry.h"
+#include "core/guarded.h"
+#include "core/xref_slots.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vy {
+namespace content {
+
+namespace {
+
+// Indirect objects the resources walk follows from the resources (a
+// category dictionary, an entry, what the entry names), and bounds on the
+// walk: beyond them the form is parsed for each use as it comes.
+constexpr int kMaxHops = 3;
+constexpr size_t kMaxObjects = 4096;
+constexpr size_t kMaxText = size_t(4) << 20;
+// The objects kept for further uses, by the content bytes they were read
+// from, at most.
+constexpr size_t kMaxKeptBytes = size_t(64) << 20;
+
+std::uint64_t hashOf(const void *data, size_t len)
+{
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char *>(data), len));
+}
+
+// Walks a form's dictionary and resources, collecting the text of every
+// dictionary and array met (direct parts whole, indirect ones as their
+// numbers) and the indirect objects reached.
+class ResourceWalk
+{
+public:
+    explicit ResourceWalk(fz_context *ctx) : m_ctx(ctx) { }
+
+    // False when the walk met an error or went beyond its bounds.
+    bool add(pdf_obj *root)
+    {
+        m_stack.emplace_back(root, 0);
+        while (!m_stack.empty()) {
+            const auto [o, hops] = m_stack.back();
+            m_stack.pop_back();
+            if (!visit(o, hops))
+                return false;
+        }
+        return true;
+    }
+
+    std::string text;
+    std::vector<ObjRef> objects;
+
+private:
+    bool visit(pdf_obj *o, int hops)
+    {
+        fz_context *ctx = m_ctx;
+        int num = 0;
+        pdf_obj *value = nullptr;
+        bool stream = false;
+        MemoryRef printed;
+        size_t len = 0;
+        std::vector<pdf_obj *> refs;
+        const bool ok = guarded(ctx, [&] {
+            num = pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0;
+            if (num > 0 && !m_seen.insert(num).second) {
+                num = -num; // met before: its number alone
+                return;
+            }
+            value = pdf_resolve_indirect_chain(ctx, o);
+            stream = pdf_is_stream(ctx, o);
+            printed.reset(pdf_sprint_obj(ctx, nullptr, 0, &len, value, 1, 0));
+            if (hops < kMaxHops)
+                collectRefs(value, refs, 0);
+        });
+        if (!ok)
+            return false;
+        text += '#';
+        text += std::to_string(num);
+        if (num < 0)
+            return true;
+        if (num > 0) {
+            objects.push_back(ObjRef::keep(value));
+            if (objects.size() > kMaxObjects)
+                return false;
+        }
+        text += stream ? 's' : 'o';
+        if (printed)
+            text.append(printed.get(), len);
+        if (text.size() > kMaxText)
+            return false;
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+            m_stack.emplace_back(*it, hops + 1);
+        return true;
+    }
+
+    // The indirect references in the direct parts of o, leaving out the
+    // ways up to a page or an annotation. Throws MuPDF errors.
+    void collectRefs(pdf_obj *o, std::vector<pdf_obj *> &refs, int depth)
+    {
+        fz_context *ctx = m_ctx;
+        if (depth > 32)
+            return;
+        auto take = [&](pdf_obj *v) {
+            if (pdf_is_indirect(ctx, v))
+                refs.push_back(v);
+            else
+                collectRefs(v, refs, depth + 1);
+        };
+        if (pdf_is_dict(ctx, o)) {
+            const int n = pdf_dict_len(ctx, o);
+            for (int i = 0; i < n; ++i) {
+                pdf_obj *key = pdf_dict_get_key(ctx, o, i);
+                if (!pdf_name_eq(ctx, key, PDF_NAME(Parent)) && !pdf_name_eq(ctx, key, PDF_NAME(P)))
+                    take(pdf_dict_get_val(ctx, o, i));
+            }
+        } else if (pdf_is_array(ctx, o)) {
+            const int n = pdf_array_len(ctx, o);
+            for (int i = 0; i < n; ++i)
+                take(pdf_array_get(ctx, o, i));
+        }
+    }
+
+    fz_context *m_ctx;
+    std::vector<std::pair<pdf_obj *, int>> m_stack;
+    std::unordered_set<int> m_seen;
+};
+
+// Copies of the objects of one holder into another. Graphics-state
+// records shared between objects are shared between the copies too; the
+// records and their parts are copied on write (graphics_state.h), except
+// the content marks, which can be edited in place and so are copied here,
+// each once, keeping which objects share one sequence.
+class ObjectCopier
+{
+public:
+    ObjectCopier(fz_context *ctx, Holder *target) : m_ctx(ctx), m_target(target) { }
+
+    std::unique_ptr<PageObject> copy(const PageObject &o)
+    {
+        std::unique_ptr<PageObject> out;
+        switch (o.type()) {
+        case PageObject::Text:
+            out = static_cast<const TextObject &>(o).clone();
+            break;
+        case PageObject::PathObj: {
+            const auto &src = static_cast<const PathObject &>(o);
+            auto p = std::make_unique<PathObject>();
+            p->path = src.path;
+            p->fillMode = src.fillMode;
+            p->stroke = src.stroke;
+            out = std::move(p);
+            break;
+        }
+        case PageObject::Image: {
+            const auto &src = static_cast<const ImageObject &>(o);
+            auto img = std::make_unique<ImageObject>();
+            img->stream = src.stream;
+            img->isInline = src.isInline;
+            img->inlineData = src.inlineData;
+            img->inlineDict = ownCopy(src.inlineDict);
+            img->image = src.image;
+            out = std::move(img);
+            break;
+        }
+        case PageObject::Shading: {
+            const auto &src = static_cast<const ShadingObject &>(o);
+            auto s = std::make_unique<ShadingObject>();
+            s->shading = src.shading;
+            s->box = src.box;
+            out = std::move(s);
+            break;
+        }
+        case PageObject::Form: {
+            const auto &src = static_cast<const FormObject &>(o);
+            auto f = std::make_unique<FormObject>();
+            f->stream = src.stream;
+            if (src.form) {
+                // A form inside is read on its own when asked for.
+                f->form = std::make_unique<FormHolder>(src.form->doc, src.form->dict.get(), src.form->resources.get());
+                f->form->fontCache = m_target->fontCache;
+            }
+            out = std::move(f);
+            break;
+        }
+        default:
+            return nullptr;
+        }
+        out->setState(state(o.state()));
+        out->bounds = o.bounds;
+        out->matrix = o.matrix;
+        out->contentStream = o.contentStream;
+        out->streamSet = o.streamSet;
+        out->dirty = o.dirty;
+        return out;
+    }
+
+private:
+    // A parameter dictionary read from the content is the copy's own; one
+    // named in the resources is shared, as by every use that reads it.
+    ObjRef ownCopy(const ObjRef &o)
+    {
+        if (!o)
+            return o;
+        ObjRef out;
+        fz_context *ctx = m_ctx;
+        int direct = 0;
+        guarded(ctx, [&] {
+            direct = !pdf_is_indirect(ctx, o.get());
+            if (direct)
+                out.reset(pdf_deep_copy_obj(ctx, o.get()));
+        });
+        return direct && out ? out : o;
+    }
+
+    std::shared_ptr<MarkItem> mark(const std::shared_ptr<MarkItem> &m)
+    {
+        if (!m)
+            return m;
+        auto it = m_marks.find(m.get());
+        if (it != m_marks.end())
+            return it->second;
+        auto c = std::make_shared<MarkItem>(*m);
+        if (c->propName.empty())
+            c->params = ownCopy(m->params);
+        m_marks.emplace(m.get(), c);
+        return c;
+    }
+
+    std::shared_ptr<const GraphicsState> state(const std::shared_ptr<const GraphicsState> &s)
+    {
+        if (!s || s->marks.empty())
+            return s;
+        auto it = m_states.find(s.get());
+        if (it != m_states.end())
+            return it->second;
+        auto c = std::make_shared<GraphicsState>(*s);
+        for (auto &m : c->marks)
+            m = mark(m);
+        std::shared_ptr<const GraphicsState> out = std::move(c);
+        m_states.emplace(s.get(), out);
+        return out;
+    }
+
+    fz_context *m_ctx;
+    Holder *m_target;
+    std::unordered_map<const MarkItem *, std::shared_ptr<MarkItem>> m_marks;
+    std::unordered_map<const GraphicsState *, std::shared_ptr<const GraphicsState>> m_states;
+};
+
+// Gives target copies of the objects of from, with what the holder knows
+// of its content. Throws only C++ exceptions (allocation failures).
+void copyObjects(fz_context *ctx, const Holder &from, Holder &target)
+{
+    ObjectCopier copier(ctx, &target);
+    target.objects.reserve(from.objects.size());
+    for (const auto &o : from.objects)
+        if (auto c = copier.copy(*o))
+            target.append(std::move(c));
+    target.truncated = from.truncated;
+    target.streamBytes = from.streamBytes;
+    target.streamIndex();
+}
+
+size_t contentBytes(const Holder &h)
+{
+    size_t n = 0;
+    for (size_t b : h.streamBytes)
+        n += b;
+    return n;
+}
+
+} // namespace
+
+StreamState streamStateOf(fz_context *ctx, pdf_obj *stream)
+{
+    StreamState s;
+    guarded(ctx, [&] {
+        pdf_obj *value = pdf_resolve_indirect_chain(ctx, stream);
+        pdf_document *doc = pdf_get_bound_document(ctx, value);
+        const int num = pdf_is_indirect(ctx, stream) ? pdf_to_num(ctx, stream) : pdf_obj_parent_num(ctx, value);
+        if (!doc || !isLiveObject(ctx, doc, num) || !pdf_obj_num_is_stream(ctx, doc, num))
+            return;
+        pdf_xref_entry *e = pdf_get_xref_entry(ctx, doc, num);
+        if (!e)
+            return;
+        s.object = ObjRef::keep(value);
+        s.offset = e->stm_ofs;
+        if (e->stm_buf) {
+            unsigned char *data = nullptr;
+            s.inMemory = true;
+            s.length = fz_buffer_storage(ctx, e->stm_buf, &data);
+            s.hash = hashOf(data, s.length);
+        }
+        s.known = true;
+    });
+    return s;
+}
+
+bool FormCache::Stamp::operator==(const Stamp &o) const
+{
+    if (stream != o.stream || hash != o.hash || length != o.length || resources.get() != o.resources.get()
+        || objects.size() != o.objects.size())
+        return false;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() != o.objects[i].get())
+            return false;
+    return true;
+}
+
+FormCache::~FormCache()
+{
+    // Holders outliving the cache find it gone (their weak reference).
+    m_entries.clear();
+}
+
+bool FormCache::stampOf(fz_context *ctx, FormHolder *form, Stamp &out)
+{
+    out.stream = streamStateOf(ctx, form->dict.get());
+    if (!out.stream.known)
+        return false;
+    // The resources first: met again through the dictionary, they are
+    // walked as deep as from themselves.
+    ResourceWalk walk(ctx);
+    if ((form->resources && !walk.add(form->resources.get())) || !walk.add(out.stream.object.get()))
+        return false;
+    out.hash = hashOf(walk.text.data(), walk.text.size());
+    out.length = walk.text.size();
+    out.objects = std::move(walk.objects);
+    out.resources = form->resources;
+    return true;
+}
+
+void FormCache::keep(fz_context *ctx, Entry &entry, const Holder &from)
+{
+    const size_t bytes = contentBytes(from);
+    if (entry.kept || m_keptBytes + bytes > kMaxKeptBytes)
+        return;
+    auto kept = std::make_unique<Holder>(from.doc, from.dict.get(), from.resources.get());
+    kept->fontCache = from.fontCache;
+    copyObjects(ctx, from, *kept);
+    entry.kept = std::move(kept);
+    entry.keptBytes = bytes;
+    m_keptBytes += bytes;
+}
+
+void FormCache::dropKept(Entry &entry)
+{
+    m_keptBytes -= entry.keptBytes;
+    entry.keptBytes = 0;
+    entry.kept.reset();
+}
+
+bool FormCache::load(fz_context *ctx, FormHolder *form)
+{
+    int num = 0;
+    guarded(ctx, [&] { num = pdf_is_indirect(ctx, form->dict.get()) ? pdf_to_num(ctx, form->dict.get()) : 0; });
+    Stamp stamp;
+    if (num <= 0 || !stampOf(ctx, form, stamp)) {
+        // Nothing to key a parse by: read for this use alone.
+        ++m_parses;
+        if (!parseHolder(ctx, form))
+            return false;
+        form->loaded = streamStateOf(ctx, form->dict.get());
+        return true;
+    }
+    const Key key {num, form->resources.get()};
+    Entry &entry = m_entries[key];
+    if (!(entry.stamp == stamp)) {
+        // Made from other data, or new: the uses filled before are out of
+        // date and no source of copies.
+        dropKept(entry);
+        entry.users.clear();
+        entry.uses = 0;
+        entry.stamp = std::move(stamp);
+    }
+    const Holder *source = entry.kept.get();
+    if (!source) {
+        // A use filled at this stamp that has not changed its objects.
+        for (FormHolder *user : entry.users) {
+            if (user != form && user->parsed && !user->hasModifiedContent(false) && !user->droppedStreams
+                && user->resources.get() == form->resources.get() && user->loaded == entry.stamp.stream) {
+                keep(ctx, entry, *user);
+                source = entry.kept ? entry.kept.get() : user;
+                break;
+            }
+        }
+    }
+    form->objects.clear();
+    if (source) {
+        copyObjects(ctx, *source, *form);
+    } else {
+        ++m_parses;
+        if (!parseHolder(ctx, form)) {
+            if (entry.users.empty() && !entry.kept)
+                m_entries.erase(key);
+            return false;
+        }
+        // Read again for want of a use to copy: the form has more than one
+        // use, so a copy stays for the next.
+        if (entry.uses > 0)
+            keep(ctx, entry, *form);
+    }
+    ++entry.uses;
+    form->parsed = true;
+    form->loaded = entry.stamp.stream;
+    if (std::find(entry.users.begin(), entry.users.end(), form) == entry.users.end())
+        entry.users.push_back(form);
+    form->cacheKey = key;
+    return true;
+}
+
+void FormCache::forget(FormHolder *form)
+{
+    const auto it = m_entries.find(form->cacheKey);
+    if (it == m_entries.end())
+        return;
+    auto &users = it->second.users;
+    users.erase(std::remove(users.begin(), users.end(), form), users.end());
+    if (users.empty() && !it->second.kept)
+        m_entries.erase(it);
+}
+
+FormHolder::~FormHolder()
+{
+    if (auto c = cache.lock())
+        c->forget(this);
+}
+
+bool loadForm(fz_context *ctx, FormHolder *form)
+{
+    FPDF_DOCUMENT doc = form ? documentOf(form->doc) : nullptr;
+    std::shared_ptr<FormCache> cache = doc ? formCache(doc) : nullptr;
+    if (!cache) {
+        if (!parseHolder(ctx, form))
+            return false;
+        form->loaded = streamStateOf(ctx, form->dict.get());
+        return true;
+    }
+    form->cache = cache;
+    return cache->load(ctx, form);
+}
+
+int formParseCount(FPDF_DOCUMENT doc)
+{
+    std::shared_ptr<FormCache> cache = doc ? formCache(doc) : nullptr;
+    return cache ? cache->parses() : 0;
+}
+
+} // namespace content
+} // namespace vy
