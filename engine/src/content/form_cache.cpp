@@ -30,9 +30,9 @@ namespace {
 constexpr int kMaxHops = 3;
 constexpr size_t kMaxObjects = 4096;
 constexpr size_t kMaxText = size_t(4) << 20;
-// The objects kept for further uses, by the content bytes they were read
-// from, at most.
-constexpr size_t kMaxKeptBytes = size_t(64) << 20;
+// The objects kept for forms no use holds at the moment, at most (some
+// 200 bytes each).
+constexpr size_t kMaxKeptObjects = 200000;
 
 std::uint64_t hashOf(const void *data, size_t len)
 {
@@ -274,14 +274,6 @@ void copyObjects(fz_context *ctx, const Holder &from, Holder &target)
     target.streamIndex();
 }
 
-size_t contentBytes(const Holder &h)
-{
-    size_t n = 0;
-    for (size_t b : h.streamBytes)
-        n += b;
-    return n;
-}
-
 } // namespace
 
 StreamState streamStateOf(fz_context *ctx, pdf_obj *stream)
@@ -343,23 +335,50 @@ bool FormCache::stampOf(fz_context *ctx, FormHolder *form, Stamp &out)
     return true;
 }
 
+bool FormCache::isClean(const Entry &entry, const FormHolder &form)
+{
+    return form.parsed && !form.hasModifiedContent(false) && !form.droppedStreams
+           && form.resources.get() == entry.stamp.resources.get() && form.loaded == entry.stamp.stream;
+}
+
+bool FormCache::makeRoom(size_t n, const Entry *except)
+{
+    if (n > kMaxKeptObjects)
+        return false;
+    while (m_keptObjects + n > kMaxKeptObjects) {
+        auto oldest = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (&it->second != except && it->second.kept
+                && (oldest == m_entries.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == m_entries.end())
+            return false;
+        dropKept(oldest->second);
+        if (oldest->second.users.empty())
+            m_entries.erase(oldest);
+    }
+    return true;
+}
+
 void FormCache::keep(fz_context *ctx, Entry &entry, const Holder &from)
 {
-    const size_t bytes = contentBytes(from);
-    if (entry.kept || m_keptBytes + bytes > kMaxKeptBytes)
+    const size_t n = from.objects.size();
+    if (entry.kept || !makeRoom(n, &entry))
         return;
     auto kept = std::make_unique<Holder>(from.doc, from.dict.get(), from.resources.get());
     kept->fontCache = from.fontCache;
     copyObjects(ctx, from, *kept);
     entry.kept = std::move(kept);
-    entry.keptBytes = bytes;
-    m_keptBytes += bytes;
+    entry.keptObjects = n;
+    m_keptObjects += n;
 }
 
 void FormCache::dropKept(Entry &entry)
 {
-    m_keptBytes -= entry.keptBytes;
-    entry.keptBytes = 0;
+    // Kept objects hold no parsed forms (see forget()): dropping them
+    // reaches no other entry.
+    m_keptObjects -= entry.keptObjects;
+    entry.keptObjects = 0;
     entry.kept.reset();
 }
 
@@ -378,6 +397,7 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
     }
     const Key key {num, form->resources.get()};
     Entry &entry = m_entries[key];
+    entry.lastUse = ++m_tick;
     if (!(entry.stamp == stamp)) {
         // Made from other data, or new: the uses filled before are out of
         // date and no source of copies.
@@ -388,10 +408,10 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
     }
     const Holder *source = entry.kept.get();
     if (!source) {
-        // A use filled at this stamp that has not changed its objects.
+        // A use filled at this stamp that has not changed its objects: the
+        // form has more than one use, so a copy stays for the next.
         for (FormHolder *user : entry.users) {
-            if (user != form && user->parsed && !user->hasModifiedContent(false) && !user->droppedStreams
-                && user->resources.get() == form->resources.get() && user->loaded == entry.stamp.stream) {
+            if (user != form && isClean(entry, *user)) {
                 keep(ctx, entry, *user);
                 source = entry.kept ? entry.kept.get() : user;
                 break;
@@ -408,8 +428,6 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
                 m_entries.erase(key);
             return false;
         }
-        // Read again for want of a use to copy: the form has more than one
-        // use, so a copy stays for the next.
         if (entry.uses > 0)
             keep(ctx, entry, *form);
     }
@@ -424,12 +442,40 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
 
 void FormCache::forget(FormHolder *form)
 {
+    // Parsed forms inside the objects taken over, given up once the
+    // entries are settled (their holders leave the cache in turn).
+    std::vector<std::unique_ptr<FormHolder>> inner;
     const auto it = m_entries.find(form->cacheKey);
     if (it == m_entries.end())
         return;
-    auto &users = it->second.users;
+    Entry &entry = it->second;
+    auto &users = entry.users;
     users.erase(std::remove(users.begin(), users.end(), form), users.end());
-    if (users.empty() && !it->second.kept)
+    // The last use to go leaves its objects for the next, when unchanged.
+    if (users.empty() && !entry.kept && isClean(entry, *form) && makeRoom(form->objects.size(), &entry)) {
+        auto kept = std::make_unique<Holder>(form->doc, form->dict.get(), form->resources.get());
+        kept->fontCache = form->fontCache;
+        kept->truncated = form->truncated;
+        kept->streamBytes = form->streamBytes;
+        kept->objects = std::move(form->objects);
+        form->objects.clear();
+        form->invalidateStreamIndex();
+        for (auto &o : kept->objects) {
+            o->owner = kept.get();
+            if (o->type() != PageObject::Form)
+                continue;
+            auto *f = static_cast<FormObject *>(o.get());
+            if (f->form && f->form->parsed) {
+                auto fresh = std::make_unique<FormHolder>(f->form->doc, f->form->dict.get(), f->form->resources.get());
+                fresh->fontCache = f->form->fontCache;
+                inner.push_back(std::exchange(f->form, std::move(fresh)));
+            }
+        }
+        entry.keptObjects = kept->objects.size();
+        m_keptObjects += entry.keptObjects;
+        entry.kept = std::move(kept);
+    }
+    if (users.empty() && !entry.kept)
         m_entries.erase(it);
 }
 

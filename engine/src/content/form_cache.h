@@ -92,17 +92,25 @@ private:
         // The uses filled at this stamp that are alive.
         std::vector<FormHolder *> users;
         int uses = 0; // uses filled at this stamp
-        // A copy kept for further uses, made once a second use appeared.
+        // Objects kept for further uses: a copy made once a second use
+        // appeared, or the objects of the last use to go.
         std::unique_ptr<Holder> kept;
-        size_t keptBytes = 0;
+        size_t keptObjects = 0;
+        std::uint64_t lastUse = 0;
     };
 
     bool stampOf(fz_context *ctx, FormHolder *form, Stamp &out);
+    // Whether form holds the objects of entry's stamp, unchanged.
+    static bool isClean(const Entry &entry, const FormHolder &form);
     void keep(fz_context *ctx, Entry &entry, const Holder &from);
+    // Makes room for n more kept objects by dropping the least recently
+    // used kept objects of other entries; false when that cannot be done.
+    bool makeRoom(size_t n, const Entry *except);
     void dropKept(Entry &entry);
 
     std::map<Key, Entry> m_entries;
-    size_t m_keptBytes = 0;
+    size_t m_keptObjects = 0;
+    std::uint64_t m_tick = 0;
     int m_parses = 0;
 };
 

@@ -136,13 +136,12 @@ void TestContentFormCache::parsedOncePerDocument_data()
     QTest::addColumn<int>("resources");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("parses");
-    QTest::addColumn<int>("afterReopen");
     const int own = int(Resources::Own);
-    QTest::newRow("own resources") << own << QByteArray() << 1 << 1;
-    QTest::newRow("encrypted") << own << QByteArray("user") << 1 << 1;
-    QTest::newRow("page tree resources") << int(Resources::PageTree) << QByteArray() << 1 << 1;
+    QTest::newRow("own resources") << own << QByteArray() << 1;
+    QTest::newRow("encrypted") << own << QByteArray("user") << 1;
+    QTest::newRow("page tree resources") << int(Resources::PageTree) << QByteArray() << 1;
     // A form without resources read with each page's own: one parse each.
-    QTest::newRow("each page's resources") << int(Resources::EachPage) << QByteArray() << 3 << 4;
+    QTest::newRow("each page's resources") << int(Resources::EachPage) << QByteArray() << 3;
 }
 
 void TestContentFormCache::parsedOncePerDocument()
@@ -150,7 +149,6 @@ void TestContentFormCache::parsedOncePerDocument()
     QFETCH(int, resources);
     QFETCH(QByteArray, password);
     QFETCH(int, parses);
-    QFETCH(int, afterReopen);
     FormDoc d;
     d.resources = Resources(resources);
     d.password = password;
@@ -167,11 +165,12 @@ void TestContentFormCache::parsedOncePerDocument()
     QCOMPARE(mcidOf(formObject(pages[2].get(), 0)), 7);
     QCOMPARE(VyEngineTest_CountFormParses(doc.get()), parses);
 
-    // With every page closed, a page loaded again reads a kept copy.
+    // With every page closed, a page loaded again reads the objects the
+    // last use left.
     pages.clear();
     PagePtr again = loadPage(doc.get(), 1);
     QCOMPARE(formSummary(again.get()), first);
-    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), afterReopen);
+    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), parses);
 }
 
 void TestContentFormCache::usesEditIndependently()
