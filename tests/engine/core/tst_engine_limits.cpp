@@ -57,6 +57,13 @@ struct Rendered
                          + y * FPDFBitmap_GetStride(bmp.get()) + x * 4;
         return {px[0], px[1]};
     }
+    // 0xRRGGBB of the pixel at x, y (y downwards).
+    quint32 rgb(int x, int y) const
+    {
+        const auto *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp.get()))
+                         + y * FPDFBitmap_GetStride(bmp.get()) + x * 4;
+        return quint32(px[2]) << 16 | quint32(px[1]) << 8 | px[0];
+    }
 };
 
 struct CancelCloser
@@ -287,13 +294,9 @@ void TestEngineLimits::largePatternCellsDrawnCopyByCopy()
     const long before = peakResidentMB();
     for (int round = 0; round < 2; ++round) { // straight, then from the cached list
         const Rendered page(p.get());
-        const auto rgb = [&](int x, int y) {
-            const auto *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(page.bmp.get()))
-                             + (99 - y) * FPDFBitmap_GetStride(page.bmp.get()) + x * 4;
-            return quint32(px[2]) << 16 | quint32(px[1]) << 8 | px[0];
-        };
+        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
         const quint32 white = 0xFFFFFF, red = drawn ? 0xFF0000 : white, blue = drawn ? 0x0000FF : white;
-        // At page coordinates (y upwards), in each of the four steps.
+        // In each of the four steps.
         for (const QPoint step : {QPoint(0, 0), QPoint(100, 0), QPoint(0, 50), QPoint(100, 50)}) {
             QCOMPARE(rgb(step.x() + 25, step.y() + 12), blue);
             QCOMPARE(rgb(step.x() + 75, step.y() + 12), red);
@@ -320,11 +323,7 @@ void TestEngineLimits::tallPatternCellDrawnCopyByCopy()
     const long before = peakResidentMB();
     for (int round = 0; round < 2; ++round) { // straight, then from the cached list
         const Rendered page(p.get());
-        const auto rgb = [&](int x, int y) {
-            const auto *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(page.bmp.get()))
-                             + (99 - y) * FPDFBitmap_GetStride(page.bmp.get()) + x * 4;
-            return quint32(px[2]) << 16 | quint32(px[1]) << 8 | px[0];
-        };
+        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
         QCOMPARE(rgb(25, 12), 0x0000FFu);
         QCOMPARE(rgb(100, 12), 0xFF0000u);
         QCOMPARE(rgb(100, 90), 0xFF0000u);
