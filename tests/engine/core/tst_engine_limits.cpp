@@ -115,11 +115,11 @@ QByteArray patternPage(int size, double shift, bool whole)
 {
     VyTestPdfWriter pdf;
     const QByteArray s = QByteArray::number(size), sh = QByteArray::number(shift);
-    const int pattern = pdf.addStream((whole ? "1 0 0 rg 0 0 " + s + " " + s + " re f " : QByteArray())
-                                              + "0 0 1 rg 0 0 50 25 re f 1 0 0 rg 50 0 50 25 re f",
-                                      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + s + " "
-                                              + s + "] /XStep 100 /YStep 50 /Resources << >> /Matrix [1 0 0 1 " + sh
-                                              + " " + sh + "]");
+    const int pattern =
+            pdf.addStream((whole ? "1 0 0 rg 0 0 " + s + " " + s + " re f " : QByteArray())
+                                  + "0 0 1 rg 0 0 50 25 re f 1 0 0 rg 50 0 50 25 re f",
+                          "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + s + " " + s
+                                  + "] /XStep 100 /YStep 50 /Resources << >> /Matrix [1 0 0 1 " + sh + " " + sh + "]");
     pdf.addPage("/MediaBox [0 0 200 100] /Resources << /Pattern << /P0 " + VyTestPdfWriter::ref(pattern) + " >> >>",
                 "/Pattern cs /P0 scn 0 0 200 100 re f");
     return pdf.build();
