@@ -25,6 +25,7 @@ struct FormDoc
     Resources resources = Resources::Own;
     QByteArray password;
     bool annotation = false; // page 0 has a stamp whose appearance is the form
+    bool nested = false; // the pages draw a form that draws the form
 };
 
 QByteArray formPdf(const FormDoc &d)
@@ -39,7 +40,11 @@ QByteArray formPdf(const FormDoc &d)
     QByteArray dict = "/Type /XObject /Subtype /Form /BBox [0 0 50 50]";
     if (d.resources == Resources::Own)
         dict += " /Resources << " + fontRes + " >>";
-    const int form = b.addStream(content, dict);
+    int form = b.addStream(content, dict);
+    if (d.nested)
+        form = b.addStream("q 1 0 0 1 2 2 cm /In Do Q", "/Type /XObject /Subtype /Form /BBox [0 0 60 60] /Resources "
+                                                        "<< /XObject << /In "
+                                                                + VyTestPdfWriter::ref(form) + " >> >>");
     const QByteArray xobjects = "/XObject << /Fm0 " + VyTestPdfWriter::ref(form) + " >>";
     if (d.resources == Resources::PageTree)
         b.setPagesEntries("/Resources << " + xobjects + ' ' + fontRes + " >>");
@@ -61,10 +66,11 @@ DocPtr openFormPdf(const FormDoc &d)
     return DocPtr(loadBytes(formPdf(d), d.password.isEmpty() ? nullptr : d.password.constData()));
 }
 
-// The form object a page draws.
-FPDF_PAGEOBJECT formOn(FPDF_PAGE page)
+// The form object a page draws (with nested, the one inside it).
+FPDF_PAGEOBJECT formOn(FPDF_PAGE page, bool nested = false)
 {
-    return FPDFPage_GetObject(page, 0);
+    FPDF_PAGEOBJECT o = FPDFPage_GetObject(page, 0);
+    return nested ? FPDFFormObj_GetObject(o, 0) : o;
 }
 
 FPDF_PAGEOBJECT formObject(FPDF_PAGE page, int index)
@@ -129,6 +135,7 @@ private slots:
     void rewrittenFormReadAnew_data();
     void rewrittenFormReadAnew();
     void outdatedUseKeepsNewerContent();
+    void formInsideForm();
 };
 
 void TestContentFormCache::parsedOncePerDocument_data()
@@ -284,6 +291,27 @@ void TestContentFormCache::outdatedUseKeepsNewerContent()
         QVERIFY(FPDFPageObj_GetMatrix(formOn(p.get()), &m));
         QCOMPARE(m.e, i == 1 ? 30.f : 20.f);
     }
+}
+
+void TestContentFormCache::formInsideForm()
+{
+    // The pages draw a form that draws the large one: both are parsed
+    // once, and the inner form's objects are each use's own too.
+    FormDoc d;
+    d.nested = true;
+    DocPtr doc = openFormPdf(d);
+    PagePtr a = loadPage(doc.get(), 0), b = loadPage(doc.get(), 1);
+    FPDF_PAGEOBJECT innerA = formOn(a.get(), true), innerB = formOn(b.get(), true);
+    QCOMPARE(FPDFPageObj_GetType(innerA), FPDF_PAGEOBJ_FORM);
+    QCOMPARE(FPDFFormObj_CountObjects(innerA), kFormObjects);
+    QCOMPARE(FPDFFormObj_CountObjects(innerB), kFormObjects);
+    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), 2);
+
+    QVERIFY(FPDFPageObj_SetFillColor(FPDFFormObj_GetObject(innerA, 0), 0, 0, 255, 255));
+    QCOMPARE(fillOf(FPDFFormObj_GetObject(innerB, 0)), QByteArray("255 0 0"));
+    QVERIFY(FPDFPage_GenerateContent(a.get(), 1));
+    VyPDFPage_ReloadObjects(b.get());
+    QCOMPARE(fillOf(FPDFFormObj_GetObject(formOn(b.get(), true), 0)), QByteArray("0 0 255"));
 }
 
 QTEST_GUILESS_MAIN(TestContentFormCache)
