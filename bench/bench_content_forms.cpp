@@ -1,16 +1,19 @@
 // Page objects of a document whose pages all draw one large form XObject
 // (a letterhead, a background): every page is loaded and the objects of
 // its form read, in a child process of its own, either keeping every page
-// open or closing each page before the next. With --other, a second build
+// open or closing each page before the next; or the text of every page is
+// read (which reads the form's objects), each page closed before the
+// next. With --other, a second build
 // of this program (another engine) runs the same child side, alternating
 // run by run; wall time and peak resident memory are reported with their
 // medians.
 //
 //   bench_content_forms [--pages N] [--objects M] [--runs R] [--other PATH]
-//   bench_content_forms --engine in.pdf open|close    (the engine's side)
+//   bench_content_forms --engine in.pdf open|close|text    (the engine's side)
 #include "BenchUtil.h"
 #include "VyBenchContent.h"
 #include "fpdf_edit.h"
+#include "fpdf_text.h"
 #include "fpdfview.h"
 
 #include <cstdio>
@@ -23,9 +26,11 @@
 
 namespace {
 
-// The engine's side: every page loaded and its forms' objects counted.
-int engineSide(const char *in, bool keepOpen)
+// The engine's side: every page loaded and its forms' objects counted, or
+// its text read.
+int engineSide(const char *in, const char *mode)
 {
+    const bool keepOpen = std::strcmp(mode, "open") == 0, text = std::strcmp(mode, "text") == 0;
     FPDF_InitLibrary();
     const auto t0 = bench::Clock::now();
     FPDF_DOCUMENT doc = FPDF_LoadDocument(in, nullptr);
@@ -38,10 +43,16 @@ int engineSide(const char *in, bool keepOpen)
         FPDF_PAGE page = FPDF_LoadPage(doc, i);
         if (!page)
             return 1;
-        const int n = FPDFPage_CountObjects(page);
-        for (int k = 0; k < n; ++k) {
-            FPDF_PAGEOBJECT o = FPDFPage_GetObject(page, k);
-            objects += FPDFPageObj_GetType(o) == FPDF_PAGEOBJ_FORM ? FPDFFormObj_CountObjects(o) : 1;
+        if (text) {
+            FPDF_TEXTPAGE t = FPDFText_LoadPage(page);
+            objects += t ? FPDFText_CountChars(t) : 0;
+            FPDFText_ClosePage(t);
+        } else {
+            const int n = FPDFPage_CountObjects(page);
+            for (int k = 0; k < n; ++k) {
+                FPDF_PAGEOBJECT o = FPDFPage_GetObject(page, k);
+                objects += FPDFPageObj_GetType(o) == FPDF_PAGEOBJ_FORM ? FPDFFormObj_CountObjects(o) : 1;
+            }
         }
         if (keepOpen)
             open.push_back(page);
@@ -49,7 +60,8 @@ int engineSide(const char *in, bool keepOpen)
             FPDF_ClosePage(page);
     }
     const auto t1 = bench::Clock::now();
-    std::printf("  %d pages, %ld objects, loaded in %.3f s\n", count, objects, bench::seconds(t0, t1));
+    std::printf("  %d pages, %ld %s, loaded in %.3f s\n", count, objects, text ? "characters" : "objects",
+                bench::seconds(t0, t1));
     for (FPDF_PAGE page : open)
         FPDF_ClosePage(page);
     FPDF_CloseDocument(doc);
@@ -67,7 +79,7 @@ void report(const char *name, const std::vector<double> &times, const std::vecto
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
-        return engineSide(argv[2], std::strcmp(argv[3], "close") != 0);
+        return engineSide(argv[2], argv[3]);
     int pages = 200, objects = 5000, runs = 5;
     std::string other;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -92,8 +104,10 @@ int main(int argc, char **argv)
         return 1;
     self[len] = 0;
     std::printf("%d pages drawing one form of %d objects\n", pages, objects);
-    for (const char *mode : {"open", "close"}) {
-        std::printf("pages kept %s:\n", std::strcmp(mode, "open") == 0 ? "open" : "closed one by one");
+    for (const char *mode : {"open", "close", "text"}) {
+        std::printf("%s:\n", std::strcmp(mode, "open") == 0    ? "objects, pages kept open"
+                             : std::strcmp(mode, "close") == 0 ? "objects, pages closed one by one"
+                                                               : "text, pages closed one by one");
         std::vector<double> times[2], mem[2];
         for (int r = 0; r <= runs; ++r) { // run 0 warms up
             for (int side = 0; side < (other.empty() ? 1 : 2); ++side) {
