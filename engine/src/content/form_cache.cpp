@@ -68,29 +68,22 @@ private:
     {
         fz_context *ctx = m_ctx;
         int num = 0;
-        pdf_obj *value = nullptr;
-        bool stream = false;
-        MemoryRef printed;
-        size_t len = 0;
-        std::vector<pdf_obj *> refs;
-        const bool ok = guarded(ctx, [&] {
-            num = pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0;
-            if (num > 0 && !m_seen.insert(num).second) {
-                num = -num; // met before: its number alone
-                return;
-            }
-            value = pdf_resolve_indirect_chain(ctx, o);
-            stream = pdf_is_stream(ctx, o);
-            printed.reset(pdf_sprint_obj(ctx, nullptr, 0, &len, value, 1, 0));
-            if (hops < kMaxHops)
-                collectRefs(value, refs, 0);
-        });
-        if (!ok)
+        if (!guarded(ctx, [&] { num = pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0; }))
             return false;
         text += '#';
         text += std::to_string(num);
-        if (num < 0)
-            return true;
+        if (num > 0 && !m_seen.insert(num).second)
+            return true; // met before: its number alone
+        pdf_obj *value = nullptr;
+        int stream = 0;
+        MemoryRef printed;
+        size_t len = 0;
+        if (!guarded(ctx, [&] {
+                value = pdf_resolve_indirect_chain(ctx, o);
+                stream = pdf_is_stream(ctx, o);
+                printed.reset(pdf_sprint_obj(ctx, nullptr, 0, &len, value, 1, 0));
+            }))
+            return false;
         if (num > 0) {
             objects.push_back(ObjRef::keep(value));
             if (objects.size() > kMaxObjects)
@@ -101,36 +94,51 @@ private:
             text.append(printed.get(), len);
         if (text.size() > kMaxText)
             return false;
+        if (hops >= kMaxHops)
+            return true;
+        std::vector<pdf_obj *> refs;
+        if (!collectRefs(value, refs, 0))
+            return false;
         for (auto it = refs.rbegin(); it != refs.rend(); ++it)
             m_stack.emplace_back(*it, hops + 1);
         return true;
     }
 
     // The indirect references in the direct parts of o, leaving out the
-    // ways up to a page or an annotation. Throws MuPDF errors.
-    void collectRefs(pdf_obj *o, std::vector<pdf_obj *> &refs, int depth)
+    // ways up to a page or an annotation; false on a MuPDF error.
+    bool collectRefs(pdf_obj *o, std::vector<pdf_obj *> &refs, int depth)
     {
         fz_context *ctx = m_ctx;
         if (depth > 32)
-            return;
-        auto take = [&](pdf_obj *v) {
-            if (pdf_is_indirect(ctx, v))
+            return true;
+        int kind = 0, n = 0; // kind 1 dictionary, 2 array
+        if (!guarded(ctx, [&] {
+                kind = pdf_is_dict(ctx, o) ? 1 : pdf_is_array(ctx, o) ? 2 : 0;
+                n = kind == 1 ? pdf_dict_len(ctx, o) : kind == 2 ? pdf_array_len(ctx, o) : 0;
+            }))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            pdf_obj *v = nullptr;
+            int indirect = 0;
+            if (!guarded(ctx, [&] {
+                    if (kind == 2) {
+                        v = pdf_array_get(ctx, o, i);
+                    } else {
+                        pdf_obj *key = pdf_dict_get_key(ctx, o, i);
+                        if (!pdf_name_eq(ctx, key, PDF_NAME(Parent)) && !pdf_name_eq(ctx, key, PDF_NAME(P)))
+                            v = pdf_dict_get_val(ctx, o, i);
+                    }
+                    indirect = pdf_is_indirect(ctx, v);
+                }))
+                return false;
+            if (!v)
+                continue;
+            if (indirect)
                 refs.push_back(v);
-            else
-                collectRefs(v, refs, depth + 1);
-        };
-        if (pdf_is_dict(ctx, o)) {
-            const int n = pdf_dict_len(ctx, o);
-            for (int i = 0; i < n; ++i) {
-                pdf_obj *key = pdf_dict_get_key(ctx, o, i);
-                if (!pdf_name_eq(ctx, key, PDF_NAME(Parent)) && !pdf_name_eq(ctx, key, PDF_NAME(P)))
-                    take(pdf_dict_get_val(ctx, o, i));
-            }
-        } else if (pdf_is_array(ctx, o)) {
-            const int n = pdf_array_len(ctx, o);
-            for (int i = 0; i < n; ++i)
-                take(pdf_array_get(ctx, o, i));
+            else if (!collectRefs(v, refs, depth + 1))
+                return false;
         }
+        return true;
     }
 
     fz_context *m_ctx;
@@ -288,7 +296,7 @@ StreamState streamStateOf(fz_context *ctx, pdf_obj *stream)
         pdf_xref_entry *e = pdf_get_xref_entry(ctx, doc, num);
         if (!e)
             return;
-        s.object = ObjRef::keep(value);
+        s.object.reset(pdf_keep_obj(ctx, value));
         s.offset = e->stm_ofs;
         if (e->stm_buf) {
             unsigned char *data = nullptr;
