@@ -13,9 +13,9 @@ namespace {
 
 const QByteArray kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 constexpr int kRects = 20;
-// The form's objects: a marked red square with parameters of its own,
-// kRects grey squares and a text.
-constexpr int kFormObjects = kRects + 2;
+// The form's objects: two red squares in one marked sequence with
+// parameters of its own, kRects grey squares and a text.
+constexpr int kFormObjects = kRects + 3;
 
 enum class Resources { Own, PageTree, EachPage };
 
@@ -28,12 +28,13 @@ struct FormDoc
     bool nested = false; // the pages draw a form that draws the form
 };
 
-QByteArray formPdf(const FormDoc &d)
+// The document; *formNum (when given) gets the large form's number.
+QByteArray formPdf(const FormDoc &d, int *formNum = nullptr)
 {
     VyTestPdfWriter b;
     const int font = b.add(kFont);
     const QByteArray fontRes = "/Font << /F1 " + VyTestPdfWriter::ref(font) + " >>";
-    QByteArray content = "/Span << /MCID 7 >> BDC 1 0 0 rg 0 0 5 5 re f EMC 0.5 g\n";
+    QByteArray content = "/Span << /MCID 7 >> BDC 1 0 0 rg 0 0 5 5 re f 6 0 2 2 re f EMC 0.5 g\n";
     for (int i = 0; i < kRects; ++i)
         content += QByteArray::number(i * 2) + " 10 1 1 re f\n";
     content += "BT /F1 10 Tf 1 20 Td (Hi) Tj ET";
@@ -41,6 +42,8 @@ QByteArray formPdf(const FormDoc &d)
     if (d.resources == Resources::Own)
         dict += " /Resources << " + fontRes + " >>";
     int form = b.addStream(content, dict);
+    if (formNum)
+        *formNum = form;
     if (d.nested)
         form = b.addStream("q 1 0 0 1 2 2 cm /In Do Q", "/Type /XObject /Subtype /Form /BBox [0 0 60 60] /Resources "
                                                         "<< /XObject << /In "
@@ -136,6 +139,7 @@ private slots:
     void rewrittenFormReadAnew();
     void outdatedUseKeepsNewerContent();
     void formInsideForm();
+    void copyWritesAsParsed();
 };
 
 void TestContentFormCache::parsedOncePerDocument_data()
@@ -312,6 +316,34 @@ void TestContentFormCache::formInsideForm()
     QVERIFY(FPDFPage_GenerateContent(a.get(), 1));
     VyPDFPage_ReloadObjects(b.get());
     QCOMPARE(fillOf(FPDFFormObj_GetObject(formOn(b.get(), true), 0)), QByteArray("0 0 255"));
+}
+
+void TestContentFormCache::copyWritesAsParsed()
+{
+    // A use given a copy writes the form as a use that parsed it: every
+    // object marked changed, the form written whole.
+    int num = 0;
+    const QByteArray bytes = formPdf(FormDoc(), &num);
+    auto written = [&](bool copied) {
+        DocPtr doc(loadBytes(bytes));
+        PagePtr first = loadPage(doc.get(), 0), page = loadPage(doc.get(), 1);
+        if (copied)
+            FPDFFormObj_CountObjects(formOn(first.get()));
+        FPDF_PAGEOBJECT form = formOn(page.get());
+        const int n = FPDFFormObj_CountObjects(form);
+        for (int k = 0; k < n; ++k)
+            VyPDFPageObj_SetDirty(FPDFFormObj_GetObject(form, (unsigned long)k));
+        if (VyPDFPage_GenerateHolderContent(page.get(), VyPDFFormObj_GetHolder(form), 1) != 1
+            || VyEngineTest_CountFormParses(doc.get()) != 1)
+            return QByteArray("<not written>");
+        QByteArray data(int(VyEngineTest_GetStreamData(doc.get(), unsigned(num), nullptr, 0)), '\0');
+        VyEngineTest_GetStreamData(doc.get(), unsigned(num), data.data(), unsigned(data.size()));
+        return data;
+    };
+    const QByteArray parsed = written(false);
+    QVERIFY(parsed.contains("BDC"));
+    QCOMPARE(parsed.count("BDC"), 1); // one marked sequence holds both squares
+    QCOMPARE(written(true), parsed);
 }
 
 QTEST_GUILESS_MAIN(TestContentFormCache)
