@@ -32,7 +32,7 @@ constexpr size_t kMaxObjects = 4096;
 constexpr size_t kMaxText = size_t(4) << 20;
 // The objects kept for forms no use holds at the moment, at most (some
 // 200 bytes each).
-constexpr size_t kMaxKeptObjects = 200000;
+constexpr size_t kMaxKeptObjects = 100000;
 
 std::uint64_t hashOf(const void *data, size_t len)
 {
