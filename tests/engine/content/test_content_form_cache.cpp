@@ -140,6 +140,7 @@ private slots:
     void outdatedUseKeepsNewerContent();
     void formInsideForm();
     void copyWritesAsParsed();
+    void ownCopyLeavesOtherUses();
 };
 
 void TestContentFormCache::parsedOncePerDocument_data()
@@ -344,6 +345,29 @@ void TestContentFormCache::copyWritesAsParsed()
     QVERIFY(parsed.contains("BDC"));
     QCOMPARE(parsed.count("BDC"), 1); // one marked sequence holds both squares
     QCOMPARE(written(true), parsed);
+}
+
+void TestContentFormCache::ownCopyLeavesOtherUses()
+{
+    // One use takes a copy of the form before its edit (as blackening
+    // does): the other pages, loaded before or after, keep the original,
+    // still read from the one parse.
+    DocPtr doc = openFormPdf(FormDoc());
+    PagePtr a = loadPage(doc.get(), 0), b = loadPage(doc.get(), 1);
+    const QByteArray original = formSummary(b.get());
+    VYPDF_OBJECTHOLDER holder = VyPDFFormObj_GetHolder(formOn(a.get()));
+    QCOMPARE(VyPDFPage_OwnFormHolder(a.get(), holder), 1);
+    QVERIFY(FPDFPageObj_SetFillColor(formObject(a.get(), 0), 0, 0, 255, 255));
+    QVERIFY(FPDFPage_GenerateContent(a.get(), 1));
+
+    VyPDFPage_ReloadObjects(a.get());
+    VyPDFPage_ReloadObjects(b.get());
+    QCOMPARE(fillOf(formObject(a.get(), 0)), QByteArray("0 0 255"));
+    QCOMPARE(formSummary(b.get()), original);
+    PagePtr c = loadPage(doc.get(), 2);
+    QCOMPARE(formSummary(c.get()), original);
+    // The original's parse serves b and c; a's copy is a form of its own.
+    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestContentFormCache)
