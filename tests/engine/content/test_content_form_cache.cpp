@@ -26,6 +26,7 @@ struct FormDoc
     QByteArray password;
     bool annotation = false; // page 0 has a stamp whose appearance is the form
     bool nested = false; // the pages draw a form that draws the form
+    bool twice = false; // the pages draw the form twice
 };
 
 // The document; *formNum (when given) gets the large form's number.
@@ -55,7 +56,9 @@ QByteArray formPdf(const FormDoc &d, int *formNum = nullptr)
         const QByteArray res = d.resources == Resources::PageTree   ? QByteArray()
                                : d.resources == Resources::EachPage ? "<< " + xobjects + ' ' + fontRes + " >>"
                                                                     : "<< " + xobjects + " >>";
-        const int page = addContentPage(b, {"q 1 0 0 1 20 20 cm /Fm0 Do Q"}, res);
+        const QByteArray draw =
+                "q 1 0 0 1 20 20 cm /Fm0 Do Q" + QByteArray(d.twice ? " q 1 0 0 1 40 40 cm /Fm0 Do Q" : "");
+        const int page = addContentPage(b, {draw}, res);
         if (i == 0 && d.annotation)
             b.addAnnotation(page,
                             "/Subtype /Stamp /Rect [100 100 150 150] /AP << /N " + VyTestPdfWriter::ref(form) + " >>");
@@ -137,6 +140,7 @@ private slots:
     void usesEditIndependently();
     void rewrittenFormReadAnew_data();
     void rewrittenFormReadAnew();
+    void outdatedUseKeepsNewerContent_data();
     void outdatedUseKeepsNewerContent();
     void formInsideForm();
     void copyWritesAsParsed();
@@ -271,18 +275,30 @@ void TestContentFormCache::rewrittenFormReadAnew()
     QCOMPARE(VyEngineTest_CountFormParses(doc.get()), 2);
 }
 
+void TestContentFormCache::outdatedUseKeepsNewerContent_data()
+{
+    QTest::addColumn<bool>("samePage");
+    QTest::newRow("another page") << false;
+    QTest::newRow("the same page") << true;
+}
+
 void TestContentFormCache::outdatedUseKeepsNewerContent()
 {
-    // Page b reads the form, page a changes and rewrites it, then page b
-    // moves its form object (its own view of the form is the old one):
-    // writing page b must not put the old content back.
-    DocPtr doc = openFormPdf(FormDoc());
+    // Another use reads the form, page a changes and rewrites it, then the
+    // other use's form object moves (its own view of the form is the old
+    // one): writing it must not put the old content back.
+    QFETCH(bool, samePage);
+    FormDoc d;
+    d.twice = samePage;
+    DocPtr doc = openFormPdf(d);
     PagePtr a = loadPage(doc.get(), 0), b = loadPage(doc.get(), 1);
-    QCOMPARE(fillOf(formObject(b.get(), 0)), QByteArray("255 0 0"));
+    FPDF_PAGE otherPage = samePage ? a.get() : b.get();
+    FPDF_PAGEOBJECT other = FPDFPage_GetObject(otherPage, samePage ? 1 : 0);
+    QCOMPARE(fillOf(FPDFFormObj_GetObject(other, 0)), QByteArray("255 0 0"));
     QVERIFY(FPDFPageObj_SetFillColor(formObject(a.get(), 0), 0, 0, 255, 255));
     QVERIFY(FPDFPage_GenerateContent(a.get(), 1));
-    FPDFPageObj_Transform(formOn(b.get()), 1, 0, 0, 1, 10, 0);
-    QVERIFY(FPDFPage_GenerateContent(b.get(), 1));
+    FPDFPageObj_Transform(other, 1, 0, 0, 1, 10, 0);
+    QVERIFY(FPDFPage_GenerateContent(otherPage, 1));
 
     bool saved = false;
     const QByteArray bytes = saveBytes(doc.get(), 0, &saved);
@@ -291,10 +307,14 @@ void TestContentFormCache::outdatedUseKeepsNewerContent()
     QVERIFY(reopened);
     for (int i = 0; i < 3; ++i) {
         PagePtr p = loadPage(reopened.get(), i);
-        QCOMPARE(fillOf(formObject(p.get(), 0)), QByteArray("0 0 255"));
-        FS_MATRIX m {};
-        QVERIFY(FPDFPageObj_GetMatrix(formOn(p.get()), &m));
-        QCOMPARE(m.e, i == 1 ? 30.f : 20.f);
+        for (int k = 0; k < (samePage ? 2 : 1); ++k) {
+            FPDF_PAGEOBJECT form = FPDFPage_GetObject(p.get(), k);
+            QCOMPARE(fillOf(FPDFFormObj_GetObject(form, 0)), QByteArray("0 0 255"));
+            FS_MATRIX m {};
+            QVERIFY(FPDFPageObj_GetMatrix(form, &m));
+            const bool moved = samePage ? i == 0 && k == 1 : i == 1;
+            QCOMPARE(m.e, (k ? 40.f : 20.f) + (moved ? 10.f : 0.f));
+        }
     }
 }
 
