@@ -17,19 +17,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vy {
 namespace content {
 
 namespace {
 
-// Indirect objects the resources walk follows from the resources (a
-// category dictionary, an entry, what the entry names), and bounds on the
-// walk: beyond them the form is parsed for each use as it comes.
-constexpr int kMaxHops = 3;
+// Bounds on what the stamp of a parse records: beyond them the form is
+// parsed for each use as it comes.
 constexpr size_t kMaxObjects = 4096;
-constexpr size_t kMaxText = size_t(4) << 20;
+constexpr size_t kMaxText = size_t(1) << 20;
 // The objects kept for forms no use holds at the moment, at most (some
 // 200 bytes each).
 constexpr size_t kMaxKeptObjects = 100000;
@@ -39,111 +36,77 @@ std::uint64_t hashOf(const void *data, size_t len)
     return std::hash<std::string_view>()(std::string_view(static_cast<const char *>(data), len));
 }
 
-// Walks a form's dictionary and resources, collecting the text of every
-// dictionary and array met (direct parts whole, indirect ones as their
-// numbers) and the indirect objects reached.
+// What a parse reads of a form's dictionary and resources: the text of
+// the dictionary, of the resources, of each kind of resource and of each
+// resource (direct parts whole, references as their numbers), and the
+// indirect objects among them. Deeper objects (a font's descriptor, a soft
+// mask's group) are not looked at by the parser, or only through objects
+// it keeps for the whole document.
 class ResourceWalk
 {
 public:
     explicit ResourceWalk(fz_context *ctx) : m_ctx(ctx) { }
 
-    // False when the walk met an error or went beyond its bounds.
-    bool add(pdf_obj *root)
+    // False when MuPDF failed or the walk went beyond its bounds.
+    bool addResources(pdf_obj *resources)
     {
-        m_stack.emplace_back(root, 0);
-        while (!m_stack.empty()) {
-            const auto [o, hops] = m_stack.back();
-            m_stack.pop_back();
-            if (!visit(o, hops))
+        std::vector<pdf_obj *> kinds, entries;
+        if (!add(resources) || !values(resources, kinds))
+            return false;
+        for (pdf_obj *kind : kinds) {
+            entries.clear();
+            if (!add(kind) || !values(kind, entries))
                 return false;
+            for (pdf_obj *entry : entries)
+                if (!add(entry))
+                    return false;
         }
         return true;
+    }
+
+    bool add(pdf_obj *o)
+    {
+        fz_context *ctx = m_ctx;
+        int num = 0, stream = 0;
+        pdf_obj *value = nullptr;
+        MemoryRef printed;
+        size_t len = 0;
+        if (!guarded(ctx, [&] {
+                num = pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0;
+                value = pdf_resolve_indirect_chain(ctx, o);
+                stream = pdf_is_stream(ctx, o);
+                printed.reset(pdf_sprint_obj(ctx, nullptr, 0, &len, value, 1, 0));
+            }))
+            return false;
+        text += '#';
+        text += std::to_string(num);
+        text += stream ? 's' : 'o';
+        if (printed)
+            text.append(printed.get(), len);
+        if (num > 0)
+            objects.push_back(ObjRef::keep(value));
+        return text.size() <= kMaxText && objects.size() <= kMaxObjects;
     }
 
     std::string text;
     std::vector<ObjRef> objects;
 
 private:
-    bool visit(pdf_obj *o, int hops)
+    // The values of a dictionary (none for anything else).
+    bool values(pdf_obj *o, std::vector<pdf_obj *> &out)
     {
         fz_context *ctx = m_ctx;
-        int num = 0;
-        if (!guarded(ctx, [&] { num = pdf_is_indirect(ctx, o) ? pdf_to_num(ctx, o) : 0; }))
+        int n = 0;
+        if (!guarded(ctx, [&] { n = pdf_is_dict(ctx, o) ? pdf_dict_len(ctx, o) : 0; }))
             return false;
-        text += '#';
-        text += std::to_string(num);
-        if (num > 0 && !m_seen.insert(num).second)
-            return true; // met before: its number alone
-        pdf_obj *value = nullptr;
-        int stream = 0;
-        MemoryRef printed;
-        size_t len = 0;
-        if (!guarded(ctx, [&] {
-                value = pdf_resolve_indirect_chain(ctx, o);
-                stream = pdf_is_stream(ctx, o);
-                printed.reset(pdf_sprint_obj(ctx, nullptr, 0, &len, value, 1, 0));
-            }))
-            return false;
-        if (num > 0) {
-            objects.push_back(ObjRef::keep(value));
-            if (objects.size() > kMaxObjects)
-                return false;
-        }
-        text += stream ? 's' : 'o';
-        if (printed)
-            text.append(printed.get(), len);
-        if (text.size() > kMaxText)
-            return false;
-        if (hops >= kMaxHops)
-            return true;
-        std::vector<pdf_obj *> refs;
-        if (!collectRefs(value, refs, 0))
-            return false;
-        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
-            m_stack.emplace_back(*it, hops + 1);
-        return true;
-    }
-
-    // The indirect references in the direct parts of o, leaving out the
-    // ways up to a page or an annotation; false on a MuPDF error.
-    bool collectRefs(pdf_obj *o, std::vector<pdf_obj *> &refs, int depth)
-    {
-        fz_context *ctx = m_ctx;
-        if (depth > 32)
-            return true;
-        int kind = 0, n = 0; // kind 1 dictionary, 2 array
-        if (!guarded(ctx, [&] {
-                kind = pdf_is_dict(ctx, o) ? 1 : pdf_is_array(ctx, o) ? 2 : 0;
-                n = kind == 1 ? pdf_dict_len(ctx, o) : kind == 2 ? pdf_array_len(ctx, o) : 0;
-            }))
-            return false;
-        for (int i = 0; i < n; ++i) {
-            pdf_obj *v = nullptr;
-            int indirect = 0;
-            if (!guarded(ctx, [&] {
-                    if (kind == 2) {
-                        v = pdf_array_get(ctx, o, i);
-                    } else {
-                        pdf_obj *key = pdf_dict_get_key(ctx, o, i);
-                        if (!pdf_name_eq(ctx, key, PDF_NAME(Parent)) && !pdf_name_eq(ctx, key, PDF_NAME(P)))
-                            v = pdf_dict_get_val(ctx, o, i);
-                    }
-                    indirect = pdf_is_indirect(ctx, v);
-                }))
-                return false;
-            if (!v)
-                continue;
-            if (indirect)
-                refs.push_back(v);
-            else if (!collectRefs(v, refs, depth + 1))
-                return false;
-        }
-        return true;
+        out.assign(size_t(std::max(n, 0)), nullptr);
+        return guarded(ctx, [&] {
+            for (int i = 0; i < n; ++i)
+                out[size_t(i)] = pdf_dict_get_val(ctx, o, i);
+        });
     }
 
     fz_context *m_ctx;
-    std::vector<std::pair<pdf_obj *, int>> m_stack;
-    std::unordered_set<int> m_seen;
 };
 
 // Copies of the objects of one holder into another. Graphics-state
@@ -331,10 +294,8 @@ bool FormCache::stampOf(fz_context *ctx, FormHolder *form, Stamp &out)
     out.stream = streamStateOf(ctx, form->dict.get());
     if (!out.stream.known)
         return false;
-    // The resources first: met again through the dictionary, they are
-    // walked as deep as from themselves.
     ResourceWalk walk(ctx);
-    if ((form->resources && !walk.add(form->resources.get())) || !walk.add(out.stream.object.get()))
+    if (!walk.add(out.stream.object.get()) || (form->resources && !walk.addResources(form->resources.get())))
         return false;
     out.hash = hashOf(walk.text.data(), walk.text.size());
     out.length = walk.text.size();
@@ -393,9 +354,17 @@ void FormCache::dropKept(Entry &entry)
 bool FormCache::load(fz_context *ctx, FormHolder *form)
 {
     int num = 0;
-    guarded(ctx, [&] { num = pdf_is_indirect(ctx, form->dict.get()) ? pdf_to_num(ctx, form->dict.get()) : 0; });
+    pdf_obj *own = nullptr;
+    pdf_obj *dict = form->dict.get();
+    guarded(ctx, [&] {
+        num = pdf_is_indirect(ctx, dict) ? pdf_to_num(ctx, dict) : 0;
+        own = pdf_dict_get(ctx, dict, PDF_NAME(Resources));
+    });
+    // A form without resources of its own reads its user's (a page's, at
+    // times listing every resource of the document): checking them at each
+    // use could cost more than the parse.
     Stamp stamp;
-    if (num <= 0 || !stampOf(ctx, form, stamp)) {
+    if (num <= 0 || !own || own != form->resources.get() || !stampOf(ctx, form, stamp)) {
         // Nothing to key a parse by: read for this use alone.
         ++m_parses;
         if (!parseHolder(ctx, form))

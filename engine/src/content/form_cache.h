@@ -1,8 +1,8 @@
 // The parsed objects of form XObjects, kept once per document: every use
 // of a form (each page, form or appearance drawing it) gets a copy of its
 // own of one parse, instead of parsing the form's content again. A parse
-// is used again only while the form's data, its dictionary and the
-// resources it was read with are what they were when it was made.
+// is used again only while the form's data, its dictionary and its
+// resources are what they were when it was made.
 #ifndef VY_CONTENT_FORM_CACHE_H
 #define VY_CONTENT_FORM_CACHE_H
 
@@ -61,8 +61,8 @@ public:
     // The form contents parsed for this document's uses so far.
     int parses() const { return m_parses; }
 
-    // A parse is kept by the form's object number and the resources it was
-    // read with (a form without resources of its own reads its user's).
+    // A parse is kept by the form's object number and its resources (a
+    // form without resources of its own is parsed for each use).
     struct Key
     {
         int num = 0;

@@ -152,12 +152,14 @@ void TestContentFormCache::parsedOncePerDocument_data()
     QTest::addColumn<int>("resources");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("parses");
+    QTest::addColumn<int>("afterReopen");
     const int own = int(Resources::Own);
-    QTest::newRow("own resources") << own << QByteArray() << 1;
-    QTest::newRow("encrypted") << own << QByteArray("user") << 1;
-    QTest::newRow("page tree resources") << int(Resources::PageTree) << QByteArray() << 1;
-    // A form without resources read with each page's own: one parse each.
-    QTest::newRow("each page's resources") << int(Resources::EachPage) << QByteArray() << 3;
+    QTest::newRow("own resources") << own << QByteArray() << 1 << 1;
+    QTest::newRow("encrypted") << own << QByteArray("user") << 1 << 1;
+    // A form without resources of its own reads its user's: one parse for
+    // each use.
+    QTest::newRow("page tree resources") << int(Resources::PageTree) << QByteArray() << 3 << 4;
+    QTest::newRow("each page's resources") << int(Resources::EachPage) << QByteArray() << 3 << 4;
 }
 
 void TestContentFormCache::parsedOncePerDocument()
@@ -165,6 +167,7 @@ void TestContentFormCache::parsedOncePerDocument()
     QFETCH(int, resources);
     QFETCH(QByteArray, password);
     QFETCH(int, parses);
+    QFETCH(int, afterReopen);
     FormDoc d;
     d.resources = Resources(resources);
     d.password = password;
@@ -186,7 +189,7 @@ void TestContentFormCache::parsedOncePerDocument()
     pages.clear();
     PagePtr again = loadPage(doc.get(), 1);
     QCOMPARE(formSummary(again.get()), first);
-    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), parses);
+    QCOMPARE(VyEngineTest_CountFormParses(doc.get()), afterReopen);
 }
 
 void TestContentFormCache::usesEditIndependently()
