@@ -1,5 +1,6 @@
 #include "content/api_support.h"
 
+#include "content/form_cache.h"
 #include "content/form_holder.h"
 #include "content/form_object.h"
 #include "content/parser.h"
@@ -16,11 +17,13 @@ struct PageContent : EngineExtension
     std::unique_ptr<PageHolder> holder;
 };
 
-// And on a document handle: the fonts its pages share, and which pages
-// list each content stream during a batch of rewrites.
+// And on a document handle: the fonts its pages share, the forms they
+// draw, and which pages list each content stream during a batch of
+// rewrites.
 struct DocumentContent : EngineExtension
 {
     std::shared_ptr<Holder::FontCache> fonts = std::make_shared<Holder::FontCache>();
+    std::shared_ptr<FormCache> forms = std::make_shared<FormCache>();
     ContentStreamUsers streamUsers;
 };
 
@@ -50,6 +53,12 @@ bool isAcceptedPage(fz_context *ctx, FPDF_PAGE page)
 }
 
 } // namespace
+
+std::shared_ptr<FormCache> formCache(FPDF_DOCUMENT doc)
+{
+    DocumentContent *ext = documentContent(doc);
+    return ext ? ext->forms : nullptr;
+}
 
 ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc)
 {
@@ -105,7 +114,7 @@ FormHolder *formOf(fz_context *ctx, PageObject *o)
     auto *f = static_cast<FormObject *>(o);
     if (!f->form)
         return nullptr;
-    if (!f->form->parsed && !parseHolder(ctx, f->form.get()))
+    if (!f->form->parsed && !loadForm(ctx, f->form.get()))
         return nullptr;
     return f->form.get();
 }

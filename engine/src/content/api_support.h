@@ -17,6 +17,7 @@
 namespace vy {
 namespace content {
 
+class FormCache;
 class FormHolder;
 
 inline PageObject *objectOf(FPDF_PAGEOBJECT o)
@@ -77,6 +78,10 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page);
 Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER holder);
 // The holder of a form object, parsed on first use; null for other kinds.
 FormHolder *formOf(fz_context *ctx, PageObject *o);
+
+// The document's parsed forms (created on first use; null for a null
+// handle).
+std::shared_ptr<FormCache> formCache(FPDF_DOCUMENT doc);
 
 // The document's content-stream index for batches of page rewrites
 // (created on first use; null for a null handle).

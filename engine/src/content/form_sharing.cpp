@@ -454,6 +454,7 @@ bool useOwnCopy(fz_context *ctx, pdf_document *doc, FormObject *f)
     if (res)
         f->form->resources = ObjRef::keep(res);
     f->form->dict = copy;
+    f->form->loaded = streamStateOf(ctx, copy.get());
     f->stream = std::move(copy);
     f->markDirty();
     return true;

@@ -322,6 +322,7 @@ void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms
         data.reset(contentStreamBuffer(ctx, form->doc, buf));
         pdf_update_stream(ctx, form->doc, form->dict.get(), data.get(), 0);
     });
+    form->loaded = streamStateOf(ctx, form->dict.get());
     for (auto &o : form->objects) {
         o->contentStream = 0;
         o->streamSet = {0};

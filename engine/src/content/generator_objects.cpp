@@ -391,10 +391,16 @@ void Generator::processForm(std::string &buf, FormObject *o)
     if (isDegenerate(o->matrix) || !o->form || !o->stream)
         return;
     bool regen = regenerateForms && depth < 32;
-    if (regen && !o->form->parsed && !parseHolder(ctx, o->form.get()))
+    if (regen && !o->form->parsed && !loadForm(ctx, o->form.get()))
         regen = false;
     // A form read only in part is left as it is.
     regen = regen && !o->form->truncated;
+    // So is a form that something else rewrote since these objects were
+    // read, when they hold no change of their own: writing them would put
+    // the old content back over the newer.
+    if (regen && o->form->loaded.known && !o->form->hasModifiedContent(true)
+        && streamStateOf(ctx, o->form->dict.get()) != o->form->loaded)
+        regen = false;
     paintResource(buf, o, o->stream.get(), "XObject", " Do");
     if (regen)
         generateFormContent(ctx, o->form.get(), true);

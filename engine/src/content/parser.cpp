@@ -1572,6 +1572,19 @@ bool Parser::run()
     } else {
         streams.push_back(dict);
     }
+    // A form's stream given as the object itself rather than a reference
+    // (an annotation's appearance) is read through a reference to it:
+    // MuPDF finds a stream's data only through its number.
+    ObjRef formRef;
+    if (holder->isForm() && dict && !pdf_is_indirect(ctx, dict)) {
+        guarded(ctx, [&] {
+            const int num = pdf_obj_parent_num(ctx, dict);
+            if (num > 0 && pdf_obj_num_is_stream(ctx, doc, num))
+                formRef.reset(pdf_new_indirect(ctx, doc, num, 0));
+        });
+        if (formRef)
+            streams.back() = formRef.get();
+    }
     const size_t bound = size_t(std::min<std::uint64_t>(memoryLimits().contentBytes, SIZE_MAX));
     holder->streamBytes.assign(streams.size(), 0);
     for (size_t i = 0; i < streams.size() && !stopped; ++i) {

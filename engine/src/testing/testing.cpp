@@ -2,6 +2,7 @@
 #include "vypdf_testing.h"
 
 #include "annot/handles.h"
+#include "content/form_cache.h"
 #include "core/entry.h"
 #include "core/glyph_faces.h"
 #include "core/page.h"
@@ -64,6 +65,11 @@ int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum)
         });
         return loaded;
     });
+}
+
+int VyEngineTest_CountFormParses(FPDF_DOCUMENT document)
+{
+    return vy::entry(0, [&](fz_context *) { return vy::content::formParseCount(document); });
 }
 
 int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)

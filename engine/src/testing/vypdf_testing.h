@@ -18,6 +18,10 @@ VY_EXTERN_C_BEGIN
 int VyEngineTest_RenderReference(FPDF_PAGE page, void *bgra, int width, int height, int stride);
 /* 1 when the indirect object is parsed and held in memory now. */
 int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
+/* How many times the content of a form XObject was parsed for the
+   page objects of the document's pages so far (uses given a copy of an
+   earlier parse do not count). */
+int VyEngineTest_CountFormParses(FPDF_DOCUMENT document);
 /* Gives the page at index its own MediaBox, CropBox, Rotate and Resources
    (as moving a page in the tree does first). 1 on success. */
 int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);

@@ -1,6 +1,7 @@
 // Bounds on runaway work: cancel tokens stop renders and reading page
 // objects, images beyond the pixel budget are skipped and reported, and
-// content beyond the bound on reading it is never rewritten.
+// content beyond the bound on reading it is never rewritten, pattern cells
+// too large for one bitmap are drawn copy by copy.
 #include "EngineTestUtil.h"
 #include "VyTestPdfWriter.h"
 
@@ -10,6 +11,8 @@
 #include "vypdf_engine.h"
 
 #include <QtTest>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <thread>
@@ -53,6 +56,13 @@ struct Rendered
         const auto *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp.get()))
                          + y * FPDFBitmap_GetStride(bmp.get()) + x * 4;
         return {px[0], px[1]};
+    }
+    // 0xRRGGBB of the pixel at x, y (y downwards).
+    quint32 rgb(int x, int y) const
+    {
+        const auto *px = static_cast<const unsigned char *>(FPDFBitmap_GetBuffer(bmp.get()))
+                         + y * FPDFBitmap_GetStride(bmp.get()) + x * 4;
+        return quint32(px[2]) << 16 | quint32(px[1]) << 8 | px[0];
     }
 };
 
@@ -98,6 +108,31 @@ QByteArray cyclicType3Page()
 
 } // namespace
 
+// A 200 x 100 page filled with a tiling pattern of cell size x size
+// repeating every 100 x 50: blue at [0 50] x [0 25] of each step, red at
+// [50 100] x [0 25], and red over the whole cell first when whole is set.
+QByteArray patternPage(int size, double shift, bool whole)
+{
+    VyTestPdfWriter pdf;
+    const QByteArray s = QByteArray::number(size), sh = QByteArray::number(shift);
+    const int pattern =
+            pdf.addStream((whole ? "1 0 0 rg 0 0 " + s + " " + s + " re f " : QByteArray())
+                                  + "0 0 1 rg 0 0 50 25 re f 1 0 0 rg 50 0 50 25 re f",
+                          "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + s + " " + s
+                                  + "] /XStep 100 /YStep 50 /Resources << >> /Matrix [1 0 0 1 " + sh + " " + sh + "]");
+    pdf.addPage("/MediaBox [0 0 200 100] /Resources << /Pattern << /P0 " + VyTestPdfWriter::ref(pattern) + " >> >>",
+                "/Pattern cs /P0 scn 0 0 200 100 re f");
+    return pdf.build();
+}
+
+// The largest resident size of the process so far, in MB.
+long peakResidentMB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 class TestEngineLimits : public QObject
 {
     Q_OBJECT
@@ -110,6 +145,9 @@ private slots:
     void cancelledReadingKeepsNoObjects();
     void contentBeyondTheBoundIsNeverRewritten();
     void cancelReachesRunawayType3Glyphs();
+    void largePatternCellsDrawnCopyByCopy_data();
+    void largePatternCellsDrawnCopyByCopy();
+    void tallPatternCellDrawnCopyByCopy();
 };
 
 void TestEngineLimits::pixelBudgetSkipsLargeImages()
@@ -223,6 +261,77 @@ void TestEngineLimits::cancelReachesRunawayType3Glyphs()
     PagePtr fine(FPDF_LoadPage(other.get(), 0));
     QCOMPARE(FPDFPage_CountObjects(fine.get()), 2002);
     QCOMPARE(Rendered(fine.get()).at(150, 50).second, 0);
+}
+
+void TestEngineLimits::largePatternCellsDrawnCopyByCopy_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("drawn");
+    // Found by the fuzz target: a cell of gigabytes (inside Type 3 glyphs)
+    // was allocated whole. A cell of 100 points square is one small bitmap; one of
+    // 20,000 points square would be 400 M pixels, of which only the first
+    // step is drawn: the tile is made of the drawn part, giving the same
+    // page.
+    QTest::newRow("small cell") << 100 << 0.0 << false << true;
+    QTest::newRow("large cell, little drawn") << 20000 << 0.0 << false << true;
+    QTest::newRow("large cell, little drawn, shifted") << 20000 << -200.0 << false << true;
+    // Drawn whole, every copy covering the page: too many copies of too
+    // large a bitmap; the pattern is left out.
+    QTest::newRow("large cell, drawn whole") << 20000 << 0.0 << true << false;
+}
+
+void TestEngineLimits::largePatternCellsDrawnCopyByCopy()
+{
+    QFETCH(int, size);
+    QFETCH(double, shift);
+    QFETCH(bool, whole);
+    QFETCH(bool, drawn);
+    DocPtr doc = openPdf(patternPage(size, shift, whole));
+    PagePtr p(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(p);
+    const long before = peakResidentMB();
+    for (int round = 0; round < 2; ++round) { // straight, then from the cached list
+        const Rendered page(p.get());
+        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
+        const quint32 white = 0xFFFFFF, red = drawn ? 0xFF0000 : white, blue = drawn ? 0x0000FF : white;
+        // In each of the four steps.
+        for (const QPoint step : {QPoint(0, 0), QPoint(100, 0), QPoint(0, 50), QPoint(100, 50)}) {
+            QCOMPARE(rgb(step.x() + 25, step.y() + 12), blue);
+            QCOMPARE(rgb(step.x() + 75, step.y() + 12), red);
+            QCOMPARE(rgb(step.x() + 50, step.y() + 37), whole ? red : white);
+        }
+    }
+    QVERIFY2(peakResidentMB() - before < 200, qPrintable(QString::number(peakResidentMB() - before)));
+}
+
+void TestEngineLimits::tallPatternCellDrawnCopyByCopy()
+{
+    // A cell of 150 x 480,000 points drawn whole (72 M pixels at 1:1),
+    // repeating every 190 points across: a few copies cover the page, each
+    // drawn on its own.
+    VyTestPdfWriter pdf;
+    const int pattern = pdf.addStream("1 0 0 rg 0 0 150 480000 re f 0 0 1 rg 0 0 50 25 re f",
+                                      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 150 480000] "
+                                      "/XStep 190 /YStep 480000 /Resources << >>");
+    pdf.addPage("/MediaBox [0 0 200 100] /Resources << /Pattern << /P0 " + VyTestPdfWriter::ref(pattern) + " >> >>",
+                "/Pattern cs /P0 scn 0 0 200 100 re f");
+    DocPtr doc = openPdf(pdf.build());
+    PagePtr p(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(p);
+    const long before = peakResidentMB();
+    for (int round = 0; round < 2; ++round) { // straight, then from the cached list
+        const Rendered page(p.get());
+        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
+        QCOMPARE(rgb(25, 12), 0x0000FFu);
+        QCOMPARE(rgb(100, 12), 0xFF0000u);
+        QCOMPARE(rgb(100, 90), 0xFF0000u);
+        QCOMPARE(rgb(170, 50), 0xFFFFFFu); // between the copies
+        QCOMPARE(rgb(195, 12), 0x0000FFu); // the second copy
+        QCOMPARE(rgb(195, 50), 0xFF0000u);
+    }
+    QVERIFY2(peakResidentMB() - before < 200, qPrintable(QString::number(peakResidentMB() - before)));
 }
 
 QTEST_GUILESS_MAIN(TestEngineLimits)
