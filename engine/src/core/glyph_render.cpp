@@ -25,6 +25,7 @@ extern "C" {
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 
@@ -184,10 +185,13 @@ FT_Glyph strokeGlyph(fz_context *ctx, fz_font *font, FT_Library library, FT_Face
 }
 
 // MuPDF's glyph from a FreeType bitmap whose top row is at top (bitmaps
-// run downwards, glyphs upwards). May throw MuPDF errors.
+// run downwards, glyphs upwards; an empty one, such as a space's, has no
+// rows and no buffer). May throw MuPDF errors.
 fz_glyph *glyphFromBitmap(fz_context *ctx, int left, int top, FT_Bitmap *bitmap)
 {
-    unsigned char *last = bitmap->buffer + (bitmap->rows - 1) * bitmap->pitch;
+    unsigned char *last = bitmap->rows && bitmap->buffer
+                                  ? bitmap->buffer + std::ptrdiff_t(bitmap->rows - 1) * bitmap->pitch
+                                  : bitmap->buffer;
     const int y = int(top - bitmap->rows);
     if (bitmap->pixel_mode == FT_PIXEL_MODE_MONO)
         return fz_new_glyph_from_1bpp_data(ctx, left, y, int(bitmap->width), int(bitmap->rows), last, -bitmap->pitch);
