@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -131,6 +132,26 @@ long peakResidentMB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// 0xRRGGBB of a pixel of a rendered 200 x 100 page, at page coordinates
+// (y upwards).
+using Pixel = std::function<quint32(int, int)>;
+
+// Renders the first page of pdf at 1:1 twice (straight, then from the
+// cached list), checking each with check, and fails when the process's
+// peak memory grew by 200 MB or more meanwhile.
+void renderTwiceInBoundedMemory(const QByteArray &pdf, const std::function<void(const Pixel &)> &check)
+{
+    DocPtr doc = openPdf(pdf);
+    PagePtr p(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(p);
+    const long before = peakResidentMB();
+    for (int round = 0; round < 2; ++round) {
+        const Rendered page(p.get());
+        check([&page](int x, int y) { return page.rgb(x, 99 - y); });
+    }
+    QVERIFY2(peakResidentMB() - before < 200, qPrintable(QString::number(peakResidentMB() - before)));
 }
 
 class TestEngineLimits : public QObject
@@ -288,22 +309,15 @@ void TestEngineLimits::largePatternCellsDrawnCopyByCopy()
     QFETCH(double, shift);
     QFETCH(bool, whole);
     QFETCH(bool, drawn);
-    DocPtr doc = openPdf(patternPage(size, shift, whole));
-    PagePtr p(FPDF_LoadPage(doc.get(), 0));
-    QVERIFY(p);
-    const long before = peakResidentMB();
-    for (int round = 0; round < 2; ++round) { // straight, then from the cached list
-        const Rendered page(p.get());
-        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
-        const quint32 white = 0xFFFFFF, red = drawn ? 0xFF0000 : white, blue = drawn ? 0x0000FF : white;
+    const quint32 white = 0xFFFFFF, red = drawn ? 0xFF0000 : white, blue = drawn ? 0x0000FF : white;
+    renderTwiceInBoundedMemory(patternPage(size, shift, whole), [&](const Pixel &rgb) {
         // In each of the four steps.
         for (const QPoint step : {QPoint(0, 0), QPoint(100, 0), QPoint(0, 50), QPoint(100, 50)}) {
             QCOMPARE(rgb(step.x() + 25, step.y() + 12), blue);
             QCOMPARE(rgb(step.x() + 75, step.y() + 12), red);
             QCOMPARE(rgb(step.x() + 50, step.y() + 37), whole ? red : white);
         }
-    }
-    QVERIFY2(peakResidentMB() - before < 200, qPrintable(QString::number(peakResidentMB() - before)));
+    });
 }
 
 void TestEngineLimits::tallPatternCellDrawnCopyByCopy()
@@ -317,21 +331,14 @@ void TestEngineLimits::tallPatternCellDrawnCopyByCopy()
                                       "/XStep 190 /YStep 480000 /Resources << >>");
     pdf.addPage("/MediaBox [0 0 200 100] /Resources << /Pattern << /P0 " + VyTestPdfWriter::ref(pattern) + " >> >>",
                 "/Pattern cs /P0 scn 0 0 200 100 re f");
-    DocPtr doc = openPdf(pdf.build());
-    PagePtr p(FPDF_LoadPage(doc.get(), 0));
-    QVERIFY(p);
-    const long before = peakResidentMB();
-    for (int round = 0; round < 2; ++round) { // straight, then from the cached list
-        const Rendered page(p.get());
-        const auto rgb = [&](int x, int y) { return page.rgb(x, 99 - y); }; // y upwards
+    renderTwiceInBoundedMemory(pdf.build(), [](const Pixel &rgb) {
         QCOMPARE(rgb(25, 12), 0x0000FFu);
         QCOMPARE(rgb(100, 12), 0xFF0000u);
         QCOMPARE(rgb(100, 90), 0xFF0000u);
         QCOMPARE(rgb(170, 50), 0xFFFFFFu); // between the copies
         QCOMPARE(rgb(195, 12), 0x0000FFu); // the second copy
         QCOMPARE(rgb(195, 50), 0xFF0000u);
-    }
-    QVERIFY2(peakResidentMB() - before < 200, qPrintable(QString::number(peakResidentMB() - before)));
+    });
 }
 
 QTEST_GUILESS_MAIN(TestEngineLimits)
