@@ -25,9 +25,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <sys/resource.h>
 #include <mutex>
@@ -110,7 +113,7 @@ struct Pass
     long failed = 0;
     double seconds = 0;
     // Of seconds, the time the threaded passes take to open the files
-    // (one after the other) before sharing out their pages.
+    // (on all workers) before sharing out their pages.
     double openSeconds = 0;
     // With schedule: each file's opening time and each page's times.
     std::vector<double> opens;
@@ -123,11 +126,13 @@ struct Pass
 };
 
 // Ends of a simulated run of the measured pages on threads workers, each
-// taking the next page when free, recording only while the page's document
-// is free (one recording per document at a time) and drawing at once.
+// taking the next page when free (after opening its share of the files),
+// recording only while the page's document is free (one recording per
+// document at a time) and drawing at once.
 double simulate(const Pass &pass, int threads)
 {
-    std::vector<double> workerFree(size_t(threads), pass.openSeconds), docFree(pass.opened.size(), 0);
+    const double opens = std::accumulate(pass.opens.begin(), pass.opens.end(), 0.0);
+    std::vector<double> workerFree(size_t(threads), opens / threads), docFree(pass.opened.size(), 0);
     for (const PageTime &p : pass.pageTimes) {
         auto w = std::min_element(workerFree.begin(), workerFree.end());
         const double recorded = std::max(*w, docFree[p.doc]) + p.record;
@@ -148,9 +153,12 @@ void printSchedule(const Pass &pass)
         int pages = 0;
     };
     std::vector<FileTime> per(pass.opened.size());
-    double work = pass.openSeconds;
-    for (size_t d = 0; d < per.size(); ++d)
+    double opens = 0;
+    for (size_t d = 0; d < per.size(); ++d) {
         per[d].open = pass.opens[d];
+        opens += pass.opens[d];
+    }
+    double work = opens;
     for (const PageTime &p : pass.pageTimes) {
         per[p.doc].record += p.record;
         per[p.doc].draw += p.draw;
@@ -162,7 +170,8 @@ void printSchedule(const Pass &pass)
         order[d] = d;
     auto total = [&](size_t d) { return per[d].open + per[d].record + per[d].draw; };
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return total(a) > total(b); });
-    std::printf("opening %zu files one after another %.3f s; all work %.3f s\n", per.size(), pass.openSeconds, work);
+    std::printf("opening %zu files %.3f s (one after another %.3f s); all work %.3f s\n", per.size(), pass.openSeconds,
+                opens, work);
     std::printf("slowest files (open + record + draw, pages):\n");
     for (size_t k = 0; k < std::min<size_t>(10, order.size()); ++k) {
         const FileTime &f = per[order[k]];
@@ -193,7 +202,7 @@ void printSchedule(const Pass &pass)
         std::printf(" s; all pages drawn at %.3f s, documents closed at %.3f s\n", pass.drawnSeconds, pass.seconds);
     }
     for (int t : {2, 4, 8, 16}) {
-        const double best = std::max(pass.openSeconds + std::max(chain, (work - pass.openSeconds) / t), 1e-9);
+        const double best = std::max(opens / t + std::max(chain, (work - opens) / t), 1e-9);
         const double sim = simulate(pass, t);
         std::printf("%2d workers: at best %.3f s (%.2f times), in this order %.3f s (%.2f times)\n", t, best,
                     work / best, sim, work / sim);
@@ -203,9 +212,9 @@ void printSchedule(const Pass &pass)
 // threads 1 and bands 1: FPDF_RenderPageBitmap page by page, as a
 // single-threaded program would. Otherwise every page's drawing is recorded
 // under the engine lock and drawn without it: by threads workers taking the
-// pages of all files in turn (the files are opened first, so that workers
-// are not bounded by the pages of one file), or each page in bands bands on
-// as many threads.
+// pages of all files in turn (the workers open all files first, so that
+// they are not bounded by the pages of one file, and close each file after
+// its last page), or each page in bands bands on as many threads.
 Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, int bands, bool schedule)
 {
     Pass pass;
@@ -225,44 +234,81 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
         pass.seconds = seconds(t0, Clock::now());
         return pass;
     }
+    // The workers open the files first, in turn and at once; the last one
+    // to run out of files lists the pages. The pages are handed out
+    // document by document in turn (the first page of each, then the
+    // second...): the pages of one document are recorded one after the
+    // other, so neighbouring pages of one document would keep the workers
+    // waiting for each other. The worker that finishes a document's last
+    // page closes it, while the others go on.
+    struct File
+    {
+        FPDF_DOCUMENT doc = nullptr;
+        int count = 0;
+        double open = 0;
+    };
+    std::vector<File> opening(files.size());
     std::vector<FPDF_DOCUMENT> docs;
     std::vector<int> counts;
-    for (const std::string &f : files) {
-        const auto o0 = Clock::now();
-        FPDF_DOCUMENT doc = FPDF_LoadDocument(f.c_str(), nullptr);
-        if (!doc) {
-            std::fprintf(stderr, "%s: cannot open (error %lu)\n", f.c_str(), FPDF_GetLastError());
-            continue;
-        }
-        docs.push_back(doc);
-        counts.push_back(FPDF_GetPageCount(doc));
-        if (schedule) {
-            pass.opens.push_back(seconds(o0, Clock::now()));
-            pass.opened.push_back(f);
-        }
-    }
-    pass.openSeconds = seconds(t0, Clock::now());
-    // The pages are handed out document by document in turn (the first
-    // page of each, then the second...): the pages of one document are
-    // recorded one after the other, so neighbouring pages of one document
-    // would keep the workers waiting for each other.
     std::vector<std::pair<FPDF_DOCUMENT, int>> pages;
     std::vector<size_t> pageDoc;
-    const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-    for (int i = 0; i < most; ++i) {
-        for (size_t d = 0; d < docs.size(); ++d) {
-            if (i < counts[d]) {
-                pages.emplace_back(docs[d], i);
-                pageDoc.push_back(d);
+    std::unique_ptr<std::atomic<int>[]> pagesLeft;
+    auto listPages = [&] {
+        for (size_t f = 0; f < files.size(); ++f) {
+            if (!opening[f].doc)
+                continue;
+            docs.push_back(opening[f].doc);
+            counts.push_back(opening[f].count);
+            if (schedule) {
+                pass.opens.push_back(opening[f].open);
+                pass.opened.push_back(files[f]);
             }
         }
-    }
-    if (schedule)
-        pass.pageTimes.resize(pages.size());
-    std::atomic<size_t> next {0};
+        pass.openSeconds = seconds(t0, Clock::now());
+        const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+        for (int i = 0; i < most; ++i) {
+            for (size_t d = 0; d < docs.size(); ++d) {
+                if (i < counts[d]) {
+                    pages.emplace_back(docs[d], i);
+                    pageDoc.push_back(d);
+                }
+            }
+        }
+        pagesLeft.reset(new std::atomic<int>[docs.size()]);
+        for (size_t d = 0; d < docs.size(); ++d) {
+            pagesLeft[d] = counts[d];
+            if (counts[d] <= 0)
+                FPDF_CloseDocument(docs[d]);
+        }
+        if (schedule)
+            pass.pageTimes.resize(pages.size());
+    };
+    std::atomic<size_t> nextFile {0}, next {0};
     std::atomic<long> good {0}, bad {0};
-    std::mutex endsMutex;
+    std::mutex mutex;
+    std::condition_variable listed;
+    int outOfFiles = 0;
+    bool pagesListed = false;
     auto worker = [&] {
+        for (size_t f = nextFile++; f < files.size(); f = nextFile++) {
+            const auto o0 = Clock::now();
+            FPDF_DOCUMENT doc = FPDF_LoadDocument(files[f].c_str(), nullptr);
+            if (!doc) {
+                std::fprintf(stderr, "%s: cannot open (error %lu)\n", files[f].c_str(), FPDF_GetLastError());
+                continue;
+            }
+            opening[f] = {doc, FPDF_GetPageCount(doc), seconds(o0, Clock::now())};
+        }
+        {
+            std::unique_lock<std::mutex> g(mutex);
+            if (++outOfFiles == threads) {
+                listPages();
+                pagesListed = true;
+                listed.notify_all();
+            } else {
+                listed.wait(g, [&] { return pagesListed; });
+            }
+        }
         for (size_t i = next++; i < pages.size(); i = next++) {
             int w = 0, h = 0;
             const auto r0 = Clock::now();
@@ -275,9 +321,11 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
             (list ? good : bad)++;
             if (schedule)
                 pass.pageTimes[i] = {pageDoc[i], seconds(r0, r1), list ? seconds(r1, Clock::now()) : 0};
+            if (--pagesLeft[pageDoc[i]] == 0)
+                FPDF_CloseDocument(pages[i].first);
         }
         if (schedule) {
-            std::lock_guard<std::mutex> g(endsMutex);
+            std::lock_guard<std::mutex> g(mutex);
             pass.workerEnds.push_back(seconds(t0, Clock::now()));
         }
     };
@@ -287,12 +335,9 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
     worker();
     for (std::thread &t : workers)
         t.join();
-    pass.drawnSeconds = seconds(t0, Clock::now());
     pass.pages = good;
     pass.failed = bad;
-    for (FPDF_DOCUMENT doc : docs)
-        FPDF_CloseDocument(doc);
-    pass.seconds = seconds(t0, Clock::now());
+    pass.seconds = pass.drawnSeconds = seconds(t0, Clock::now());
     return pass;
 }
 

@@ -444,6 +444,11 @@ DocumentLock::~DocumentLock()
         engineMutex().unlockShared();
 }
 
+bool inDocumentWork()
+{
+    return inDocumentScope();
+}
+
 SharedStateLock::SharedStateLock() : m_locked(inDocumentScope())
 {
     if (m_locked)

@@ -132,6 +132,10 @@ private:
     bool m_held = false;
 };
 
+// This thread works on one document beside other threads (it holds a
+// DocumentLock and not the engine lock exclusively).
+bool inDocumentWork();
+
 // Serialises, among the threads holding document locks, work that reaches
 // engine-wide state (annotation appearances and their generators, reports
 // of unsupported features, calls made from inside a document's work).

@@ -26,10 +26,10 @@ unsigned long loadErrorFor(const char *message)
     return FPDF_ERR_FORMAT;
 }
 
-// Opens a document over stm and authenticates it; data (may be null) are
-// the bytes behind stm, which the document keeps. On failure sets the
-// error code and returns null.
-FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *password)
+// Opens a document over stm into handle (new, not yet handed out) and
+// authenticates it; data (may be null) are the bytes behind stm, which the
+// document keeps. On failure sets the error code and returns false.
+bool openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *password, FPDF_DOCUMENT handle)
 {
     vy::DocumentRef doc;
     int auth = 0;
@@ -68,30 +68,29 @@ FPDF_DOCUMENT openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const
         vy::setLastError(error);
         if (error == FPDF_ERR_SECURITY)
             vy::reportUnsupported(FPDF_UNSP_DOC_SECURITY);
-        return nullptr;
+        return false;
     }
 
-    auto handle = std::make_unique<fpdf_document_t__>();
     handle->ownerAuthenticated = doc.get()->crypt && (auth & 4);
     vy::guarded(ctx, [&] { handle->fileObjectCount = pdf_xref_len(ctx, doc.get()); });
     vy::guarded(ctx, [&] { vy::detectUnsupportedDocumentFeatures(ctx, doc.get()); });
     handle->data = data ? fz_keep_buffer(ctx, data) : nullptr;
     handle->pdf = doc.release();
-    vy::registerDocument(handle.get());
+    vy::registerDocument(handle);
     vy::setLastError(FPDF_ERR_SUCCESS);
-    return handle.release();
+    return true;
 }
 
-// Opens a copy of the bytes.
-FPDF_DOCUMENT openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, const char *password)
+// Opens a copy of the bytes into handle.
+bool openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, const char *password, FPDF_DOCUMENT handle)
 {
     if (!ctx) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
-        return nullptr;
+        return false;
     }
     if (!bytes || !size) {
         vy::setLastError(FPDF_ERR_FORMAT);
-        return nullptr;
+        return false;
     }
     vy::BufferRef buf;
     vy::StreamRef stm;
@@ -100,9 +99,9 @@ FPDF_DOCUMENT openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, 
             stm.reset(fz_open_buffer(ctx, buf.get()));
         })) {
         vy::setLastError(FPDF_ERR_UNKNOWN);
-        return nullptr;
+        return false;
     }
-    return openStream(ctx, stm.get(), buf.get(), password);
+    return openStream(ctx, stm.get(), buf.get(), password, handle);
 }
 
 // The file as a stream, or null.
@@ -113,19 +112,73 @@ vy::StreamRef openFile(fz_context *ctx, const char *path)
     return stm;
 }
 
+// Opens a document with open(ctx, handle), which fills the new handle and
+// returns whether it opened. The handle is known to no other thread until
+// it is returned, so the opening holds only its own lock with the engine
+// lock shared: other threads load and record pages of other documents
+// meanwhile (MuPDF allows one thread per document; the store, fonts and
+// caches shared between documents are under MuPDF's own locks; the
+// registry and the unsupported-feature callback have locks of their own).
+// From inside another document's work (a callback) it opens under the
+// engine lock, as every other call there.
+template<typename Open>
+FPDF_DOCUMENT openBeside(Open &&open)
+{
+    auto handle = std::make_unique<fpdf_document_t__>();
+    const auto body = [&](fz_context *ctx) {
+        vy::setLastError(FPDF_ERR_UNKNOWN);
+        return open(ctx, handle.get());
+    };
+    const bool opened = vy::inDocumentWork() ? vy::entry<vy::Needs::Lock>(false, body)
+                                             : vy::documentEntry<vy::Needs::Lock>(handle.get(), false, body);
+    return opened ? handle.release() : nullptr;
+}
+
+// Drops what the document holds of MuPDF (its pages are closed already).
+void dropDocument(fz_context *ctx, FPDF_DOCUMENT document)
+{
+    vy::dropPageMap(ctx, document);
+    vy::guarded(ctx, [&] {
+        pdf_drop_document(ctx, document->pdf);
+        fz_drop_buffer(ctx, document->data);
+    });
+}
+
+// Closes a document under its own lock with the engine lock shared, beside
+// other threads' work on other documents, when nothing of it reaches past
+// the document: no open pages (their handles stay valid after closing and
+// lead other threads to the document), no form environment, annotation
+// handles or page-object model (kept in engine-wide tables and callbacks).
+// False when it did not close; the caller closes under the engine lock.
+bool closeBeside(FPDF_DOCUMENT document)
+{
+    if (!document || vy::inDocumentWork())
+        return false;
+    const bool closed = vy::documentEntry<vy::Needs::Lock>(document, false, [&](fz_context *ctx) {
+        if (!ctx || !document->openPages.empty() || document->formHandles > 0 || document->annots || document->content)
+            return false;
+        vy::unregisterDocument(document);
+        dropDocument(ctx, document);
+        return true;
+    });
+    // Deleted once its lock is let go.
+    if (closed)
+        delete document;
+    return closed;
+}
+
 } // namespace
 
 extern "C" {
 
 FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
 {
-    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) -> FPDF_DOCUMENT {
-        vy::setLastError(FPDF_ERR_UNKNOWN);
+    return openBeside([&](fz_context *ctx, FPDF_DOCUMENT handle) {
         if (!ctx)
-            return nullptr;
+            return false;
         if (!file_path || !*file_path) {
             vy::setLastError(FPDF_ERR_FILE);
-            return nullptr;
+            return false;
         }
         // Paths are UTF-8; a path given as Latin-1 bytes is tried converted.
         vy::StreamRef stm = openFile(ctx, file_path);
@@ -133,29 +186,27 @@ FPDF_DOCUMENT FPDF_LoadDocument(FPDF_STRING file_path, FPDF_BYTESTRING password)
             stm = openFile(ctx, vy::latin1ToUtf8(file_path).c_str());
         if (!stm) {
             vy::setLastError(FPDF_ERR_FILE);
-            return nullptr;
+            return false;
         }
-        return openStream(ctx, stm.get(), nullptr, password);
+        return openStream(ctx, stm.get(), nullptr, password, handle);
     });
 }
 
 FPDF_DOCUMENT FPDF_LoadMemDocument(const void *data_buf, int size, FPDF_BYTESTRING password)
 {
-    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) -> FPDF_DOCUMENT {
-        vy::setLastError(FPDF_ERR_UNKNOWN);
+    return openBeside([&](fz_context *ctx, FPDF_DOCUMENT handle) {
         if (size < 0) {
             vy::setLastError(FPDF_ERR_FORMAT);
-            return nullptr;
+            return false;
         }
-        return openCopiedMemory(ctx, data_buf, size_t(size), password);
+        return openCopiedMemory(ctx, data_buf, size_t(size), password, handle);
     });
 }
 
 FPDF_DOCUMENT FPDF_LoadMemDocument64(const void *data_buf, size_t size, FPDF_BYTESTRING password)
 {
-    return vy::entry<vy::Needs::Lock>(nullptr, [&](fz_context *ctx) {
-        vy::setLastError(FPDF_ERR_UNKNOWN);
-        return openCopiedMemory(ctx, data_buf, size, password);
+    return openBeside([&](fz_context *ctx, FPDF_DOCUMENT handle) {
+        return openCopiedMemory(ctx, data_buf, size, password, handle);
     });
 }
 
@@ -176,12 +227,15 @@ FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS *access, FPDF_BYTESTRING p
                 return nullptr;
             }
         }
-        return openCopiedMemory(ctx, bytes.data(), bytes.size(), password);
+        auto handle = std::make_unique<fpdf_document_t__>();
+        return openCopiedMemory(ctx, bytes.data(), bytes.size(), password, handle.get()) ? handle.release() : nullptr;
     });
 }
 
 void FPDF_CloseDocument(FPDF_DOCUMENT document)
 {
+    if (closeBeside(document))
+        return;
     // Closing frees the handle even when the library has ended already.
     vy::entry<vy::Needs::Lock>([&](fz_context *ctx) {
         if (!document)
@@ -197,13 +251,8 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
         vy::unregisterDocument(document);
         document->annots.reset();
         document->content.reset();
-        if (ctx) {
-            vy::dropPageMap(ctx, document);
-            vy::guarded(ctx, [&] {
-                pdf_drop_document(ctx, document->pdf);
-                fz_drop_buffer(ctx, document->data);
-            });
-        }
+        if (ctx)
+            dropDocument(ctx, document);
         delete document;
     });
 }

@@ -1,7 +1,7 @@
 // The open document handles by their MuPDF document, for functions that
 // reach a document only through one of its objects (an action dictionary)
-// and hand out handles that belong to a document handle. Everything here
-// runs under the engine lock.
+// and hand out handles that belong to a document handle. Guarded by a
+// lock of its own: documents open and close beside other threads' work.
 #ifndef VY_CORE_DOCUMENT_REGISTRY_H
 #define VY_CORE_DOCUMENT_REGISTRY_H
 

@@ -14,9 +14,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -29,10 +31,12 @@ constexpr int Width = 120, Height = 160;
 
 // A document of PageCount pages of text and shapes that differ by page and
 // by seed; each page has an ink annotation without an appearance (made
-// when the page is recorded) and a square with one.
-QByteArray makeDocument(int seed)
+// when the page is recorded) and a square with one; catalog adds entries
+// to the catalog.
+QByteArray makeDocument(int seed, const QByteArray &catalog = QByteArray())
 {
     VyTestPdfWriter w;
+    w.setCatalogEntries(catalog);
     const QByteArray font = w.ref(w.add(VyTestPdfWriter::type1Font(seed % 2 ? "Times-Roman" : "Helvetica")));
     for (int i = 0; i < PageCount; ++i) {
         QByteArray content =
@@ -47,6 +51,21 @@ QByteArray makeDocument(int seed)
     }
     return w.build();
 }
+
+// The documents of seeds 0 to 3, open for the object's lifetime.
+struct SeededDocuments
+{
+    std::vector<DocPtr> owned;
+    std::vector<FPDF_DOCUMENT> docs;
+    SeededDocuments()
+    {
+        for (int seed = 0; seed < 4; ++seed) {
+            owned.push_back(openPdf(makeDocument(seed)));
+            docs.push_back(owned.back().get());
+        }
+    }
+    bool opened() const { return std::find(docs.begin(), docs.end(), nullptr) == docs.end(); }
+};
 
 // Page index of doc recorded and drawn by the calling thread, without the
 // engine lock around the calls.
@@ -203,6 +222,17 @@ struct ReentrantHandler : UNSUPPORT_INFO
     }
 };
 
+// An unsupported-feature handler that counts its reports.
+struct CountingHandler : UNSUPPORT_INFO
+{
+    std::atomic<int> reports {0};
+    CountingHandler()
+    {
+        version = 1;
+        FSDK_UnSupport_Handler = [](UNSUPPORT_INFO *info, int) { ++static_cast<CountingHandler *>(info)->reports; };
+    }
+};
+
 } // namespace
 
 class TestEngineThreads : public QObject
@@ -220,13 +250,9 @@ private slots:
     // edits all land.
     void documentsAtOnceDrawAsOneThread()
     {
-        std::vector<DocPtr> owned;
-        std::vector<FPDF_DOCUMENT> docs;
-        for (int seed = 0; seed < 4; ++seed) {
-            owned.push_back(openPdf(makeDocument(seed)));
-            QVERIFY(owned.back());
-            docs.push_back(owned.back().get());
-        }
+        const SeededDocuments seeded;
+        QVERIFY(seeded.opened());
+        const std::vector<FPDF_DOCUMENT> &docs = seeded.docs;
         DocPtr edited = openPdf(makeDocument(9));
         QVERIFY(edited);
         const QVector<QByteArray> expected = renderAll(docs);
@@ -264,6 +290,76 @@ private slots:
         for (int i = 0; i < PageCount; ++i) {
             PagePtr page(FPDF_LoadPage(edited.get(), i));
             QCOMPARE(FPDFPage_GetRotation(page.get()), 1);
+        }
+    }
+
+    // Four threads open documents (from memory and from a file, each
+    // reporting an unsupported feature as it opens), draw a page of each and
+    // close them, every other one with a page still open (which closes
+    // under the whole engine and leaves the page a valid handle), while
+    // four others record the pages of documents open all along: every page
+    // draws as one thread draws it, every opening reports once.
+    void documentsOpenAndCloseWhileOthersRecord()
+    {
+        const SeededDocuments seeded;
+        QVERIFY(seeded.opened());
+        const std::vector<FPDF_DOCUMENT> &docs = seeded.docs;
+        const QVector<QByteArray> expected = renderAll(docs);
+        const QByteArray opened = makeDocument(5, "/AcroForm << /Fields [] /XFA [] >>");
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(opened);
+        file.close();
+        const QByteArray path = QFile::encodeName(file.fileName());
+        QVector<QByteArray> openedExpected;
+        {
+            DocPtr doc = openPdf(opened);
+            openedExpected = renderAll({doc.get()});
+        }
+
+        CountingHandler handler;
+        QVERIFY(FSDK_SetUnSpObjProcessHandler(&handler));
+        constexpr int Openers = 4, Rounds = 6;
+        std::atomic<int> wrong {0};
+        auto opener = [&](int id) {
+            for (int round = 0; round < Rounds; ++round) {
+                FPDF_DOCUMENT doc = round % 3 == 0 ? FPDF_LoadDocument(path.constData(), nullptr)
+                                                   : FPDF_LoadMemDocument(opened.constData(), opened.size(), nullptr);
+                const int index = (id + round) % PageCount;
+                if (!doc || FPDF_GetPageCount(doc) != PageCount || renderPage(doc, index) != openedExpected[index]) {
+                    ++wrong;
+                    FPDF_CloseDocument(doc);
+                    continue;
+                }
+                FPDF_PAGE kept = round % 2 ? FPDF_LoadPage(doc, index) : nullptr;
+                FPDF_CloseDocument(doc);
+                if (round % 2 && (!kept || FPDF_GetPageWidthF(kept) != 0.0f))
+                    ++wrong;
+                FPDF_ClosePage(kept);
+            }
+        };
+        QVector<QByteArray> got(expected.size() * 2);
+        std::atomic<int> next {0};
+        auto recorder = [&] {
+            for (int k = next++; k < got.size(); k = next++) {
+                const int page = k % expected.size();
+                got[k] = renderPage(docs[size_t(page % 4)], page / 4);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Openers; ++t) {
+            threads.emplace_back(opener, t);
+            threads.emplace_back(recorder);
+        }
+        for (std::thread &t : threads)
+            t.join();
+        FSDK_SetUnSpObjProcessHandler(nullptr);
+
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(handler.reports.load(), Openers * Rounds);
+        for (int k = 0; k < got.size(); ++k) {
+            const int page = k % expected.size();
+            QVERIFY2(got[k] == expected[page % 4 * PageCount + page / 4], qPrintable(QString("draw %1").arg(k)));
         }
     }
 
