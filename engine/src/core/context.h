@@ -109,7 +109,8 @@ private:
 // another document on a thread that holds one already cannot be taken
 // (held() is false): two threads could wait for each other's document.
 // Given a page, the page's document is read under the shared lock (closing
-// a document, which holds the exclusive lock, takes its pages' document).
+// a document with open pages holds the exclusive lock and takes its pages'
+// document; one without them closes under its own lock).
 // For a document with a form environment it holds the shared-state lock
 // too (scripts and form callbacks may run on the way).
 class DocumentLock

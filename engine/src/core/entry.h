@@ -128,8 +128,9 @@ void entry(F &&body) noexcept
 }
 
 // Entries that work on the pages of one document only (loading, closing,
-// measuring and recording pages), given as the document or as one of its
-// pages: they hold that document's own lock with the engine lock shared
+// measuring and recording pages; opening a document and closing one
+// without open pages), given as the document or as one of its pages:
+// they hold that document's own lock with the engine lock shared
 // (context.h), so that other threads work on other documents meanwhile.
 // Their bodies reach nothing of other documents or of the engine as a
 // whole without a SharedStateLock. N is Context or Lock.
