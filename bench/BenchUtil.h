@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -64,6 +65,15 @@ inline bool saveCopy(FPDF_DOCUMENT document, const char *path, FPDF_DWORD flags)
         return false;
     const bool saved = FPDF_SaveAsCopy(document, &writer, flags);
     return std::fclose(writer.file) == 0 && saved;
+}
+
+// The path of this benchmark's own program (to run its engine side in a
+// child process), or an empty string.
+inline std::string ownProgram()
+{
+    char path[4096];
+    const ssize_t len = readlink("/proc/self/exe", path, sizeof path - 1);
+    return len > 0 ? std::string(path, size_t(len)) : std::string();
 }
 
 // Runs a program (looked up on PATH) with its arguments in a child process

@@ -96,11 +96,9 @@ int main(int argc, char **argv)
     const std::string in = std::string(dir) + "/in.pdf", ours = std::string(dir) + "/engine.pdf",
                       theirs = std::string(dir) + "/mutool.pdf";
     std::ofstream(in, std::ios::binary) << bench::rectanglesPdf(streams, objects);
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0)
+    const std::string self = bench::ownProgram();
+    if (self.empty())
         return 1;
-    self[len] = 0;
 
     std::vector<double> engineTimes, mutoolTimes, ratios;
     std::vector<double> engineMem, mutoolMem;

@@ -98,11 +98,9 @@ int main(int argc, char **argv)
         return 1;
     const std::string in = std::string(dir) + "/in.pdf";
     std::ofstream(in, std::ios::binary) << bench::formPagesPdf(pages, objects);
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0)
+    const std::string self = bench::ownProgram();
+    if (self.empty())
         return 1;
-    self[len] = 0;
     std::printf("%d pages drawing one form of %d objects\n", pages, objects);
     for (const char *mode : {"open", "close", "text"}) {
         std::printf("%s:\n", std::strcmp(mode, "open") == 0    ? "objects, pages kept open"
@@ -113,7 +111,7 @@ int main(int argc, char **argv)
             for (int side = 0; side < (other.empty() ? 1 : 2); ++side) {
                 long kib = 0;
                 const double t =
-                        bench::runProgram({side ? other : std::string(self), "--engine", in, mode}, true, &kib);
+                        bench::runProgram({side ? other : self, "--engine", in, mode}, true, &kib);
                 if (r == 0)
                     continue;
                 times[side].push_back(t);
