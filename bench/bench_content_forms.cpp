@@ -110,8 +110,7 @@ int main(int argc, char **argv)
         for (int r = 0; r <= runs; ++r) { // run 0 warms up
             for (int side = 0; side < (other.empty() ? 1 : 2); ++side) {
                 long kib = 0;
-                const double t =
-                        bench::runProgram({side ? other : self, "--engine", in, mode}, true, &kib);
+                const double t = bench::runProgram({side ? other : self, "--engine", in, mode}, true, &kib);
                 if (r == 0)
                     continue;
                 times[side].push_back(t);
