@@ -295,7 +295,9 @@ void drawCopy(fz_context *ctx, fz_device *dev, const LargeTile &tile, const fz_p
 // Draws a recorded tile: as a tile of only the part of its cell that is
 // drawn when that fits one bitmap, else copy by copy at every step where
 // the cell meets the area, each copy clipped to the cell; a pattern that
-// would take more copies than that is left out.
+// would take more copies than that is left out. The copies land where a
+// whole cell's would, their edges within a pixel (the target rounds each
+// copy's place from the tile's own corner).
 void drawLargeTile(fz_context *ctx, fz_device *dev, const LargeTile &tile)
 {
     fz_device *target = reinterpret_cast<GuardDevice *>(dev)->target;

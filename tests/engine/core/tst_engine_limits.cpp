@@ -294,7 +294,7 @@ void TestEngineLimits::largePatternCellsDrawnCopyByCopy_data()
     // was allocated whole. A cell of 100 points square is one small bitmap; one of
     // 20,000 points square would be 400 M pixels, of which only the first
     // step is drawn: the tile is made of the drawn part, giving the same
-    // page.
+    // page (the copies' edges may fall a pixel apart from a whole cell's).
     QTest::newRow("small cell") << 100 << 0.0 << false << true;
     QTest::newRow("large cell, little drawn") << 20000 << 0.0 << false << true;
     QTest::newRow("large cell, little drawn, shifted") << 20000 << -200.0 << false << true;
