@@ -113,6 +113,45 @@ ThreadRun runScanThread(SANE_Handle p_device, bool p_feeder, bool p_cancelAfterF
     return run;
 }
 
+// SANE's test backend stops its reader thread with an asynchronous
+// pthread_cancel, and a status it is told to give back comes from the first
+// sane_read while that thread may still be starting. Cancelled there, the
+// thread can keep the allocator's lock, so that sane_cancel waits for it for
+// ever, or leave the backend's join to crash. Runs that meet such a status
+// therefore go to a child process of this program, started again when it
+// hangs or crashes; a check that fails in it fails the test at once.
+bool inChildProcess()
+{
+    return qEnvironmentVariableIsSet("VY_TWAIN_CHILD");
+}
+
+void runInChildProcess()
+{
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VY_TWAIN_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {name});
+        QVERIFY(child.waitForStarted());
+        if (child.waitForFinished(30000) && child.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+        qWarning("%s: the test backend's reader thread hung or crashed the run; running again", qPrintable(name));
+    }
+    QFAIL("The run hung or crashed three times");
+}
+
 } // namespace
 
 class TestTWAINLibrary : public QObject
@@ -285,10 +324,21 @@ void TestTWAINLibrary::conversionMatchesTestPicture()
     for (auto it = reference.cbegin(); it != reference.cend(); ++it)
         referenceSettings[it.key()] = it.value();
     m_device.configure(referenceSettings);
-    QProcess process;
-    process.start(scanimage, {"-d", "test:0", "--format=" + format});
-    QVERIFY(process.waitForFinished(20000));
-    const QImage expected = QImage::fromData(process.readAllStandardOutput(), format.toLatin1());
+    // scanimage meets the test backend's reader thread too (see
+    // runInChildProcess): a run that hangs or crashes is made again.
+    QByteArray picture;
+    for (int attempt = 0; attempt < 3 && picture.isEmpty(); ++attempt) {
+        QProcess process;
+        process.start(scanimage, {"-d", "test:0", "--format=" + format});
+        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(process.exitCode(), 0);
+            picture = process.readAllStandardOutput();
+        } else {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    const QImage expected = QImage::fromData(picture, format.toLatin1());
     QVERIFY(!expected.isNull());
     QCOMPARE(run.pages.first().size(), expected.size());
     QCOMPARE(run.pages.first().convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
@@ -310,6 +360,8 @@ void TestTWAINLibrary::feederScansUntilEmpty()
 
 void TestTWAINLibrary::jamEndsTheRun()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     m_device.configure({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
     int error = -1;
     const QSharedPointer<VyTWAINSession> session = VyTWAINLibrary::instance()->openSession(&error);
@@ -359,6 +411,8 @@ void TestTWAINLibrary::acquire()
     QFETCH(int, result);
     QFETCH(int, pages);
     QFETCH(QString, message);
+    if (settings.contains(QStringLiteral("read-status-code")) && !inChildProcess())
+        return runInChildProcess();
     m_device.configure(settings);
     int error = -1;
     const QSharedPointer<VyTWAINSession> session = VyTWAINLibrary::instance()->openSession(&error);
