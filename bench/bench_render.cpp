@@ -119,10 +119,9 @@ struct Pass
     std::vector<double> opens;
     std::vector<std::string> opened;
     std::vector<PageTime> pageTimes;
-    // With schedule: when each worker found no page left, and when the
-    // pages were all drawn (seconds from the pass's start).
+    // With schedule: when each worker found no page left (seconds from the
+    // pass's start).
     std::vector<double> workerEnds;
-    double drawnSeconds = 0;
 };
 
 // Ends of a simulated run of the measured pages on threads workers, each
@@ -199,7 +198,7 @@ void printSchedule(const Pass &pass)
         std::printf("workers done at");
         for (double e : ends)
             std::printf(" %.3f", e);
-        std::printf(" s; all pages drawn at %.3f s, documents closed at %.3f s\n", pass.drawnSeconds, pass.seconds);
+        std::printf(" s; all pages drawn and documents closed at %.3f s\n", pass.seconds);
     }
     for (int t : {2, 4, 8, 16}) {
         const double best = std::max(opens / t + std::max(chain, (work - opens) / t), 1e-9);
@@ -337,7 +336,7 @@ Pass runEngine(const std::vector<std::string> &files, double dpi, int threads, i
         t.join();
     pass.pages = good;
     pass.failed = bad;
-    pass.seconds = pass.drawnSeconds = seconds(t0, Clock::now());
+    pass.seconds = seconds(t0, Clock::now());
     return pass;
 }
 

@@ -117,39 +117,50 @@ ThreadRun runScanThread(SANE_Handle p_device, bool p_feeder, bool p_cancelAfterF
 // pthread_cancel, and a status it is told to give back comes from the first
 // sane_read while that thread may still be starting. Cancelled there, the
 // thread can keep the allocator's lock, so that sane_cancel waits for it for
-// ever, or leave the backend's join to crash. Runs that meet such a status
-// therefore go to a child process of this program, started again when it
-// hangs or crashes; a check that fails in it fails the test at once.
+// ever, or leave the backend's join to crash. Programs meeting the backend
+// (this test's own runs of such statuses, scanimage) therefore run in child
+// processes, started again when they hang or crash; a check that fails in
+// them fails the test at once.
+
+// Runs program with arguments in process to a normal end, starting it again
+// (three runs at most) when a run hangs or crashes. False when every run did.
+bool runToNormalEnd(QProcess &p_process, const QString &p_program, const QStringList &p_arguments)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p_process.start(p_program, p_arguments);
+        if (p_process.waitForFinished(30000) && p_process.exitStatus() == QProcess::NormalExit)
+            return true;
+        if (p_process.state() != QProcess::NotRunning) {
+            p_process.kill();
+            p_process.waitForFinished();
+        }
+        p_process.readAllStandardOutput(); // what the failed run wrote
+        qWarning("%s %s: the test backend's reader thread hung or crashed the run; running again",
+                 qPrintable(p_program), qPrintable(p_arguments.join(QLatin1Char(' '))));
+    }
+    return false;
+}
+
 bool inChildProcess()
 {
     return qEnvironmentVariableIsSet("VY_TWAIN_CHILD");
 }
 
+// Runs the current test function (and data row) in a child process.
 void runInChildProcess()
 {
     QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
         name += QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VY_TWAIN_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {name});
-        QVERIFY(child.waitForStarted());
-        if (child.waitForFinished(30000) && child.exitStatus() == QProcess::NormalExit) {
-            QCOMPARE(child.exitCode(), 0);
-            return;
-        }
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished();
-        }
-        qWarning("%s: the test backend's reader thread hung or crashed the run; running again", qPrintable(name));
-    }
-    QFAIL("The run hung or crashed three times");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VY_TWAIN_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QVERIFY2(runToNormalEnd(child, QCoreApplication::applicationFilePath(), {name}),
+             "The run hung or crashed three times");
+    QCOMPARE(child.exitCode(), 0);
 }
 
 } // namespace
@@ -324,20 +335,10 @@ void TestTWAINLibrary::conversionMatchesTestPicture()
     for (auto it = reference.cbegin(); it != reference.cend(); ++it)
         referenceSettings[it.key()] = it.value();
     m_device.configure(referenceSettings);
-    // scanimage meets the test backend's reader thread too (see
-    // runInChildProcess): a run that hangs or crashes is made again.
-    QByteArray picture;
-    for (int attempt = 0; attempt < 3 && picture.isEmpty(); ++attempt) {
-        QProcess process;
-        process.start(scanimage, {"-d", "test:0", "--format=" + format});
-        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit) {
-            QCOMPARE(process.exitCode(), 0);
-            picture = process.readAllStandardOutput();
-        } else {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
+    QProcess process;
+    QVERIFY(runToNormalEnd(process, scanimage, {"-d", "test:0", "--format=" + format}));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray picture = process.readAllStandardOutput();
     const QImage expected = QImage::fromData(picture, format.toLatin1());
     QVERIFY(!expected.isNull());
     QCOMPARE(run.pages.first().size(), expected.size());

@@ -245,6 +245,26 @@ void copyObjects(fz_context *ctx, const Holder &from, Holder &target)
     target.streamIndex();
 }
 
+// Parses the form for this use alone and notes the stream it was read
+// from. False when cancelled.
+bool parseAlone(fz_context *ctx, FormHolder *form)
+{
+    if (!parseHolder(ctx, form))
+        return false;
+    form->loaded = streamStateOf(ctx, form->dict.get());
+    return true;
+}
+
+// An empty holder for a form's kept objects, reading as form does.
+std::unique_ptr<Holder> keptHolderFor(const Holder &form)
+{
+    auto kept = std::make_unique<Holder>(form.doc, form.dict.get(), form.resources.get());
+    kept->fontCache = form.fontCache;
+    kept->truncated = form.truncated;
+    kept->streamBytes = form.streamBytes;
+    return kept;
+}
+
 } // namespace
 
 StreamState streamStateOf(fz_context *ctx, pdf_obj *stream)
@@ -334,8 +354,7 @@ void FormCache::keep(fz_context *ctx, Entry &entry, const Holder &from)
     const size_t n = from.objects.size();
     if (entry.kept || !makeRoom(n, &entry))
         return;
-    auto kept = std::make_unique<Holder>(from.doc, from.dict.get(), from.resources.get());
-    kept->fontCache = from.fontCache;
+    std::unique_ptr<Holder> kept = keptHolderFor(from);
     copyObjects(ctx, from, *kept);
     entry.kept = std::move(kept);
     entry.keptObjects = n;
@@ -367,10 +386,7 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
     if (num <= 0 || !own || own != form->resources.get() || !stampOf(ctx, form, stamp)) {
         // Nothing to key a parse by: read for this use alone.
         ++m_parses;
-        if (!parseHolder(ctx, form))
-            return false;
-        form->loaded = streamStateOf(ctx, form->dict.get());
-        return true;
+        return parseAlone(ctx, form);
     }
     const Key key {num, form->resources.get()};
     Entry &entry = m_entries[key];
@@ -430,10 +446,7 @@ void FormCache::forget(FormHolder *form)
     users.erase(std::remove(users.begin(), users.end(), form), users.end());
     // The last use to go leaves its objects for the next, when unchanged.
     if (users.empty() && !entry.kept && isClean(entry, *form) && makeRoom(form->objects.size(), &entry)) {
-        auto kept = std::make_unique<Holder>(form->doc, form->dict.get(), form->resources.get());
-        kept->fontCache = form->fontCache;
-        kept->truncated = form->truncated;
-        kept->streamBytes = form->streamBytes;
+        std::unique_ptr<Holder> kept = keptHolderFor(*form);
         kept->objects = std::move(form->objects);
         form->objects.clear();
         form->invalidateStreamIndex();
@@ -466,12 +479,8 @@ bool loadForm(fz_context *ctx, FormHolder *form)
 {
     FPDF_DOCUMENT doc = form ? documentOf(form->doc) : nullptr;
     std::shared_ptr<FormCache> cache = doc ? formCache(doc) : nullptr;
-    if (!cache) {
-        if (!parseHolder(ctx, form))
-            return false;
-        form->loaded = streamStateOf(ctx, form->dict.get());
-        return true;
-    }
+    if (!cache)
+        return parseAlone(ctx, form);
     form->cache = cache;
     return cache->load(ctx, form);
 }
