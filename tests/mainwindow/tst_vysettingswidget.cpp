@@ -4,6 +4,9 @@
 // document views do once it has closed.
 
 #include "VyApplication.h"
+#include "VyCommandAction.h"
+#include "VyCommandId.h"
+#include "VyCommandManager.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyDocumentGroupView.h"
 #include "VyFTFontDatabase.h"
@@ -34,6 +37,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +165,7 @@ private slots:
     void defaultsShowFourToolbarButtons();
     void toolbarItemIsItsBit_data();
     void toolbarItemIsItsBit();
+    void strikeOutOnlyInTheNextView();
     void formShowsItsPages();
     void buttonsFollowTheDifference();
     void restoreDefaultsEnablesApply();
@@ -279,6 +284,28 @@ void TestSettingsWidget::toolbarItemIsItsBit()
     VySettings target;
     QVERIFY(dialog.widget->saveToSettings(&target));
     QCOMPARE(target.value(QStringLiteral("view/text_select_toolbar/buttons")).toInt(), value);
+}
+
+// The toolbar's buttons are read when a view is made (at the next start):
+// "Strike out text" alone gives a toolbar of the strike-out button alone.
+void TestSettingsWidget::strikeOutOnlyInTheNextView()
+{
+    {
+        Dialog dialog;
+        auto *list = child<QListWidget>(dialog.widget, "textSelectToolbarButtonsListWidget");
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setCheckState(row == 2 ? Qt::Checked : Qt::Unchecked);
+        dialog.tick();
+        QTest::mouseClick(child<QPushButton>(dialog.widget, "applyButton"), Qt::LeftButton);
+    }
+    VyCommandManager root;
+    QScopedPointer<VyPDFDocumentView> view(
+            new VyPDFDocumentView(nullptr, new VyPDFDocument(QStringLiteral("a"), 200, 300, 1), &root));
+    QList<int> ids;
+    for (QAction *action : view->currentSingleView()->textSelectToolbar()->actions())
+        ids << qobject_cast<VyCommandAction *>(action)->commandId();
+    QCOMPARE(ids, QList<int>({VyCommandId::TextSelectToolbar + 3}));
+    QCOMPARE(view->currentSingleView()->textSelectToolbar()->actions().first()->text(), QStringLiteral("Strike out"));
 }
 
 void TestSettingsWidget::formShowsItsPages()
