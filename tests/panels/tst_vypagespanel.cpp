@@ -12,7 +12,9 @@
 #include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
 
+#include "VyPDFDocumentViewFormField.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFNewDocumentPagesDialog.h"
 #include "VyPDFPage.h"
 #include "VyReport.h"
 #include "VySideMenu.h"
@@ -25,6 +27,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
 
 #include <atomic>
 #include <limits>
@@ -466,6 +472,94 @@ private slots:
         f.view->pdfDocument()->pageBox(0, l, t, r, b);
         QCOMPARE(r - l, 300.0);
         QCOMPARE(qAbs(t - b), 500.0);
+    }
+
+    // Two empty pages inserted after the last of ten: pages 10 and 11, the
+    // last new one becomes the main page.
+    void insertEmptyPagesAfterTheLast()
+    {
+        if (!havePeers())
+            QSKIP("qpdf or pdftotext is not available");
+        Fixture f = makePanel(numberedPdf(path(QStringLiteral("ten.pdf")), 10));
+        f.panel->editAction()->setChecked(true);
+        f.panel->onActionEdit(true);
+        vyWhileRunning(
+                []() {
+                    auto *dialog = vyOpenWindowContent<VyPDFNewDocumentPagesDialog>();
+                    if (!dialog)
+                        return false;
+                    dialog->findChild<QSpinBox *>(QStringLiteral("countSpinBox"))->setValue(2);
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createButton")), Qt::LeftButton);
+                    return true;
+                },
+                [&f]() { f.panel->onPageEditActionButtonClicked(VyPDFPageEditAction::Insert, 10); });
+        QCOMPARE(f.view->pdfDocument()->pageCount(), 12);
+        QCOMPARE(f.scene()->mainSelectedItem()->pageIndex(), 11);
+        const QString out = save(f, QStringLiteral("ten-out.pdf"));
+        QVERIFY(qpdfCheckClean(out));
+        const QStringList texts = pageTexts(out, 12);
+        QCOMPARE(texts.mid(0, 2), (QStringList {"Page 1", "Page 2"}));
+        QCOMPARE(texts.value(9), QStringLiteral("Page 10"));
+        QCOMPARE(texts.value(10), QString());
+        QCOMPARE(texts.value(11), QString());
+    }
+
+    // Pages with fields imported into a document without a form bring the
+    // form along, and the view's form environment is made anew.
+    void importedFieldsRenewTheFormEnvironment()
+    {
+        if (!havePeers())
+            QSKIP("qpdf or pdftotext is not available");
+        VyTestPdfWriter source;
+        const int page = source.addPage("/MediaBox [0 0 200 300]", QByteArray("0 0 m"));
+        const int widget =
+                source.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /Rect [10 10 150 40] /F 4 /P %P0%");
+        source.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(widget) + "] >>");
+        QVERIFY(source.write(path(QStringLiteral("fields.pdf"))));
+
+        Fixture f;
+        f.view.reset(new VyPDFDocumentView(nullptr,
+                                           new VyPDFDocument(numberedPdf(path(QStringLiteral("noform.pdf")), 2),
+                                                             QString(), new VyPDFDocumentViewFormField),
+                                           &m_root));
+        f.view->resize(800, 600);
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        f.panel = std::make_unique<VyPDFPagesSideMenu>(nullptr, f.view.get());
+        f.panel->resize(250, 800);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        VyPDFDocumentViewFormField *before = f.view->documentViewFormField();
+        QVERIFY(before);
+        QVERIFY(!before->hasAcroForm());
+        f.panel->editAction()->setChecked(true);
+        f.panel->onActionEdit(true);
+        VyUserPrompts::functions().openFileName = [this](QWidget *, const QString &, const QString &, const QString &,
+                                                         QString *) { return path(QStringLiteral("fields.pdf")); };
+        vyWhileRunning(
+                []() {
+                    auto *dialog = vyOpenWindowContent<VyPDFNewDocumentPagesDialog>();
+                    if (!dialog)
+                        return false;
+                    QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("typeImportPDFRadioButton")),
+                                      Qt::LeftButton);
+                    QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("pdfFileButton")),
+                                      Qt::LeftButton);
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createButton")), Qt::LeftButton);
+                    return true;
+                },
+                [&f]() { f.panel->onPageEditActionButtonClicked(VyPDFPageEditAction::Insert, 1); });
+        QCOMPARE(f.view->pdfDocument()->pageCount(), 3);
+        QCOMPARE(f.scene()->mainSelectedItem()->pageIndex(), 1);
+        VyPDFDocumentViewFormField *after = f.view->documentViewFormField();
+        const QString out = save(f, QStringLiteral("noform-out.pdf"));
+        QVERIFY(qpdfCheckClean(out));
+        QList<VyQpdfField> fields;
+        QVERIFY(qpdfFormFields(out, fields));
+        QCOMPARE(fields.size(), 1);
+        QVERIFY(after && after != before);
+        QVERIFY(after->hasAcroForm());
+        QCOMPARE(pageTexts(out, 3), (QStringList {"Page 1", "", "Page 2"}));
     }
 
     // Outside edit mode every request is refused, the delete key too.
