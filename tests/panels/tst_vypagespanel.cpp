@@ -43,12 +43,7 @@ namespace {
 QString numberedPdf(const QString &p_path, int p_pages, int p_rotateThird = 0)
 {
     VyTestPdfWriter pdf;
-    for (int i = 0; i < p_pages; ++i)
-        pdf.addPage(
-                "/MediaBox [0 0 200 300] /Resources " + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()})
-                        + (i == 2 && p_rotateThird ? " /Rotate " + QByteArray::number(p_rotateThird) : QByteArray()),
-                VyTestPdfWriter::fillRect(0, 200, 200, 100, 0, 0, 1)
-                        + VyTestPdfWriter::text(20, 100, 20, "Page " + QByteArray::number(i + 1)));
+    pdf.addNumberedPages(p_pages, "Page ", p_rotateThird ? 2 : -1, p_rotateThird);
     pdf.write(p_path);
     return p_path;
 }
