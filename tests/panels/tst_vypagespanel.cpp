@@ -353,6 +353,23 @@ private slots:
         QVERIFY(qAbs(peer.height() - height) <= 2);
     }
 
+    // Pages loaded only for their thumbnails are given back; the cells below
+    // the view are drawn ahead, those far below are not.
+    void thumbnailPagesAreReleased()
+    {
+        Fixture f = makePanel(vyViewTestPdf(m_dir, 40), QSize(250, 400));
+        VyPDFDocument *doc = f.view->pdfDocument();
+        QSignalSpy ready(f.panel->pagesView(), &VyPDFPagesView::sThumbnailReady);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.scene()->cellOfPage(6)->thumbnail()->image().isNull(), 5000);
+        QVERIFY(!f.view->currentSingleView()->visiblePages().contains(6));
+        QVERIFY(!doc->isPageLoaded(6));
+        // Two rows in view (about 3.5 rows of 100), one screen ahead: far
+        // pages wait until they come near.
+        QVERIFY(f.scene()->cellOfPage(39)->thumbnail()->image().isNull());
+        QVERIFY(!f.panel->pagesView()->pendingPages().contains(39));
+        QVERIFY(f.panel->pagesView()->imageBytes() <= VyPDFPagesView::ImageBudget);
+    }
+
     // A report of type 2 naming page 4 draws only thumbnail 4 again.
     void changeReportRedrawsItsPage()
     {
