@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QResizeEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -171,7 +172,8 @@ void VyPDFPagesSideMenu::showEvent(QShowEvent *p_event)
 void VyPDFPagesSideMenu::resizeEvent(QResizeEvent *p_event)
 {
     QWidget::resizeEvent(p_event);
-    if (m_initialised)
+    // The grid follows the width only.
+    if (m_initialised && p_event->size().width() != p_event->oldSize().width())
         m_pagesView->relayout(nullptr);
 }
 

@@ -167,14 +167,19 @@ void VyPDFPageGraphicItem::layoutPage(const QSizeF &p_pageSize, int p_index, boo
     if (p_rotation % 2)
         size.transpose();
     setRect(p_cell);
-    m_label->setText(QString::number(p_index + 1));
-    const qreal l = m_label->boundingRect().height();
+    // Laying the label's text out is the dearest part of a cell: only when
+    // its page changed.
+    const QString label = QString::number(p_index + 1);
+    if (m_label->text() != label)
+        m_label->setText(label);
+    const QRectF labelBox = m_label->boundingRect();
+    const qreal l = labelBox.height();
     const QRectF thumb = fitRect(QRectF(QPointF(0, 0), size), p_cell.adjusted(3, 3, -3, -7 - l), 1, true);
     m_shadow->setRect(thumb.adjusted(2, 2, 2, 2));
     if (!fuzzySameRect(m_thumbnail->rect(), thumb) || m_thumbnail->rotation() != p_rotation
         || m_thumbnail->pageIndex() != p_index || p_force)
         m_thumbnail->reset(p_index, p_rotation, thumb);
-    m_label->setPos(p_cell.center().x() - m_label->boundingRect().width() / 2, thumb.bottom() + 4);
+    m_label->setPos(p_cell.center().x() - labelBox.width() / 2, thumb.bottom() + 4);
     m_frame->setVisible(p_isCurrent);
     m_frame->setRect(thumb.adjusted(1, 1, -1, -1));
 }
@@ -752,7 +757,14 @@ void VyPDFPagesView::queueThumbnails()
     const VyPDFPageGeometryCache &geometries = doc->pageGeometries();
     QHash<int, Request> requests;
     QList<VyPDFAsyncPageRenderer::RenderJob *> jobs;
-    for (VyPDFPageGraphicItem *cell : m_scene->cells()) {
+    // The cells lie in page order from top to bottom: only those from the
+    // first one reaching into the wanted area on are looked at.
+    const QList<VyPDFPageGraphicItem *> &cells = m_scene->cells();
+    const auto first =
+            std::lower_bound(cells.begin(), cells.end(), wanted.top(),
+                             [](VyPDFPageGraphicItem *p_cell, qreal p_top) { return p_cell->rect().bottom() < p_top; });
+    for (auto it = first; it != cells.end() && (*it)->rect().top() <= wanted.bottom(); ++it) {
+        VyPDFPageGraphicItem *cell = *it;
         VyPDFPageThumbnailGraphicItem *thumb = cell->thumbnail();
         const int page = thumb->pageIndex();
         if (page < 0 || !thumb->image().isNull() || !thumb->sceneBoundingRect().intersects(wanted))
@@ -786,8 +798,19 @@ void VyPDFPagesView::queueThumbnails()
         same = old != m_pending.constEnd() && old->size == it->size && old->rotation == it->rotation;
     }
     if (!same) {
+        // Pages whose drawing the new group cancels may have been loaded.
+        for (auto it = m_loadedForThumbnail.begin(); it != m_loadedForThumbnail.end();) {
+            if (requests.contains(*it)) {
+                ++it;
+            } else {
+                m_toRelease.insert(*it);
+                it = m_loadedForThumbnail.erase(it);
+            }
+        }
         m_pending = requests;
         m_renderer->queueJobs(jobs, true);
+        if (m_pending.isEmpty())
+            releaseThumbnailPages();
     }
     qDeleteAll(jobs);
 }
@@ -800,18 +823,10 @@ void VyPDFPagesView::onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob
     const Request request = *it;
     m_pending.erase(it);
     VyPDFPageGraphicItem *cell = m_scene ? m_scene->cellOfPage(p_job.pageNr) : nullptr;
-    VyPDFDocument *doc = document();
-    if (doc && m_loadedForThumbnail.remove(p_job.pageNr)) {
-        // Loaded only for its thumbnail: given back unless a view shows it.
-        bool shown = false;
-        if (VyPDFDocumentView *view = m_panel->pdfDocumentView())
-            for (VyPDFDocumentScrollView *scrollView : view->scrollViews())
-                shown = shown || scrollView->singleView()->visiblePages().contains(p_job.pageNr);
-        if (!shown) {
-            const VyPDFEngineLocker locker;
-            doc->releasePage(p_job.pageNr);
-        }
-    }
+    if (m_loadedForThumbnail.remove(p_job.pageNr))
+        m_toRelease.insert(p_job.pageNr);
+    if (m_pending.isEmpty())
+        releaseThumbnailPages();
     if (!cell || p_job.image.isNull() || cell->thumbnail()->pageIndex() != p_job.pageNr
         || cell->thumbnail()->rotation() != request.rotation
         || cell->thumbnail()->rect().adjusted(1, 1, -1, -1).size().toSize() != request.size)
@@ -821,6 +836,25 @@ void VyPDFPagesView::onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob
     cell->thumbnail()->setImage(image);
     keepImageBudget();
     emit sThumbnailReady(p_job.pageNr);
+}
+
+void VyPDFPagesView::releaseThumbnailPages()
+{
+    // Given back once the worker is idle (it takes the engine lock too),
+    // unless a view shows the page.
+    VyPDFDocument *doc = document();
+    VyPDFDocumentView *view = m_panel ? m_panel->pdfDocumentView() : nullptr;
+    if (!doc || !view || m_toRelease.isEmpty())
+        return;
+    QSet<int> shown;
+    for (VyPDFDocumentScrollView *scrollView : view->scrollViews())
+        for (int page : scrollView->singleView()->visiblePages())
+            shown.insert(page);
+    const VyPDFEngineLocker locker;
+    for (int page : qAsConst(m_toRelease))
+        if (!shown.contains(page) && page < doc->pageCount())
+            doc->releasePage(page);
+    m_toRelease.clear();
 }
 
 void VyPDFPagesView::keepImageBudget()

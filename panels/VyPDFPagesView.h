@@ -238,6 +238,7 @@ private:
     void onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob &p_job);
     void ensureVisibleCell(VyPDFPageGraphicItem *p_cell);
     void keepImageBudget();
+    void releaseThumbnailPages();
     VyPDFDocument *document() const;
 
     struct Request
@@ -254,4 +255,6 @@ private:
     QHash<int, Request> m_pending;
     // Pages that were not loaded when their thumbnail was queued.
     QSet<int> m_loadedForThumbnail;
+    // Pages drawn whose release waits until the worker is idle.
+    QSet<int> m_toRelease;
 };

@@ -359,9 +359,9 @@ private slots:
     {
         Fixture f = makePanel(vyViewTestPdf(m_dir, 40), QSize(250, 400));
         VyPDFDocument *doc = f.view->pdfDocument();
-        QSignalSpy ready(f.panel->pagesView(), &VyPDFPagesView::sThumbnailReady);
         QTRY_VERIFY_WITH_TIMEOUT(!f.scene()->cellOfPage(6)->thumbnail()->image().isNull(), 5000);
         QVERIFY(!f.view->currentSingleView()->visiblePages().contains(6));
+        QTRY_VERIFY_WITH_TIMEOUT(f.panel->pagesView()->pendingPages().isEmpty(), 5000);
         QVERIFY(!doc->isPageLoaded(6));
         // Two rows in view (about 3.5 rows of 100), one screen ahead: far
         // pages wait until they come near.
