@@ -3,8 +3,10 @@
 // and the delete key), turns one with its rotate button, inserts two empty
 // pages with the insert button after the last page, imports two pages of an
 // encrypted file before the first one (the password asked for), moves a
-// page with its move button and saves through the main menu. qpdf checks
-// the file and reads the turns, pdftotext the order, mutool the count.
+// page with its move button, pins "Rotate to 90°" in the quick access tab
+// through the pin chooser and runs it, and saves through the main menu.
+// qpdf checks the file and reads the turns, pdftotext the order, mutool the
+// count.
 
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
@@ -13,10 +15,13 @@
 
 #include "VyMainWidget.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFNewDocumentPagesDialog.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFPagesView.h"
+#include "VyPDFQuickAccessSideMenu.h"
+#include "VyPDFQuickPinFunctionChooseWidget.h"
 #include "VyPeerProgram.h"
 #include "VySideMenu.h"
 #include "VyTestPdfWriter.h"
@@ -37,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -63,6 +69,9 @@ private:
         Import,
         ImportDialog,
         Move,
+        OpenQuick,
+        Choose,
+        RunPinned,
         Save,
         Done
     };
@@ -194,6 +203,46 @@ private:
                 return;
             click(pages, move);
             vyChildReport(QStringLiteral("moved"));
+            m_stage = OpenQuick;
+            return;
+        }
+        case OpenQuick: {
+            VySideMenuTab *quick = view->rightSideMenu()->tab(QStringLiteral("quick"));
+            auto *panel = quick ? qobject_cast<VyPDFQuickAccessSideMenu *>(quick->contentWidget()) : nullptr;
+            if (!panel)
+                return;
+            if (!panel->isVisible()) {
+                QTest::mouseClick(quick->tabButton(), Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("pinFunctionButton")), Qt::LeftButton);
+            m_stage = Choose;
+            return;
+        }
+        case Choose: {
+            auto *chooser = vyOpenWindowContent<VyPDFQuickPinFunctionChooseWidget>();
+            if (!chooser)
+                return;
+            const QList<QTreeWidgetItem *> found =
+                    chooser->tree()->findItems(QStringLiteral("Rotate to 90°"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (found.isEmpty())
+                return;
+            found.first()->setSelected(true);
+            QTest::mouseClick(chooser->selectButton(), Qt::LeftButton);
+            m_stage = RunPinned;
+            return;
+        }
+        case RunPinned: {
+            auto *panel = qobject_cast<VyPDFQuickAccessSideMenu *>(
+                    view->rightSideMenu()->tab(QStringLiteral("quick"))->contentWidget());
+            for (VyPDFQuickPinFunctionEntry *entry : panel->entries())
+                if (entry->action()->text() == QStringLiteral("Rotate to 90°") && entry->isVisible()) {
+                    vyChildReport(QStringLiteral("pinned"));
+                    QTest::mouseClick(entry->mainButton(), Qt::LeftButton);
+                }
+            if (view->currentSingleView()->rotation() != 1)
+                return;
+            vyChildReport(QStringLiteral("ran pinned"));
             m_stage = Save;
             return;
         }
@@ -279,8 +328,8 @@ private slots:
         const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
         const QByteArray log = run.log();
         QVERIFY2(run.finished && run.succeeded, log.constData());
-        for (const char *line :
-             {"editing", "deleted", "rotated", "inserted", "asked: Enter password", "imported", "moved", "saved"})
+        for (const char *line : {"editing", "deleted", "rotated", "inserted", "asked: Enter password", "imported",
+                                 "moved", "pinned", "ran pinned", "saved"})
             QVERIFY2(run.lines.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + "\n" + log));
 
         QByteArray report;
