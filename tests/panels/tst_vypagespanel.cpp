@@ -16,6 +16,8 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFNewDocumentPagesDialog.h"
 #include "VyPDFPage.h"
+#include "VyPrintPDFDocumentsArguments.h"
+#include "VyCommandId.h"
 #include "VyReport.h"
 #include "VySideMenu.h"
 #include "VyUserPrompts.h"
@@ -290,6 +292,43 @@ private slots:
         QVERIFY(f.panel->printAction()->isEnabled());
         QTRY_VERIFY(f.scene()->cellOfPage(5)->isFrameVisible());
         QVERIFY(!f.scene()->cellOfPage(0)->isFrameVisible());
+    }
+
+    // Print hands the selected pages as runs to the print command of the
+    // view, through the dialog (it prints nothing by itself).
+    void printPresetsTheSelectedRuns()
+    {
+        struct PrintCommand : VyCommand
+        {
+            using VyCommand::VyCommand;
+            QList<QPair<int, int>> ranges;
+            int rangeType = -1;
+            bool useSettings = false;
+            VyPDFDocumentView *view = nullptr;
+            int doExecute() override
+            {
+                auto *arguments = dynamic_cast<VyPrintPDFDocumentsArguments *>(this->arguments());
+                if (!arguments)
+                    return 3;
+                ranges = arguments->printSettings.customPageRanges();
+                rangeType = arguments->printSettings.pageRangeType();
+                useSettings = arguments->useSettings;
+                view = arguments->documentView;
+                return 0;
+            }
+        };
+        auto *command = new PrintCommand(VyCommandId::PrintViewDocument, nullptr);
+        QVERIFY(m_root.addCommand(command));
+        Fixture f = makePanel(vyViewTestPdf(m_dir, 10));
+        QVERIFY(!f.panel->printAction()->isEnabled());
+        select(f, {1, 2, 3, 6, 8}, 6);
+        f.panel->updatePrintActionEnabled();
+        QVERIFY(f.panel->printAction()->isEnabled());
+        f.panel->printAction()->trigger();
+        QCOMPARE(command->ranges, (QList<QPair<int, int>> {{1, 3}, {6, 6}, {8, 8}}));
+        QCOMPARE(command->rangeType, 2);
+        QVERIFY(command->useSettings);
+        QCOMPARE(command->view, f.view.get());
     }
 
     // Painting never waits for the engine: another thread holds the lock
