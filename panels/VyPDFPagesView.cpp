@@ -244,7 +244,12 @@ void VyPDFPageEditActionButtonGraphicItem::hoverLeaveEvent(QGraphicsSceneHoverEv
 
 // ---------------------------------------------------------------------------
 
-VyPDFPagesScene::VyPDFPagesScene(QObject *p_parent) : QGraphicsScene(p_parent) { }
+VyPDFPagesScene::VyPDFPagesScene(QObject *p_parent) : QGraphicsScene(p_parent)
+{
+    // The cells move with every relayout: a spatial index would be built
+    // again each time; the grid is searched by its rows instead.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
 
 void VyPDFPagesScene::setGrid(int p_columns, int p_rows, int p_pageCount)
 {
