@@ -190,11 +190,11 @@ EditResult editOnce(VyCommandManager &p_root, const QString &p_path, int p_pages
     clock.start();
     scene->clearPageSelection(true);
     for (int page : turned)
-        scene->cellOfPage(page)->setSelectionState(VyPDFPageGraphicItem::Selected);
+        scene->setPageSelectionState(page, VyPDFPageGraphicItem::Selected);
     p.panel->onPageEditActionButtonClicked(VyPDFPageEditAction::RotateRight, turned.first());
     scene->clearPageSelection(true);
     for (int page : deleted)
-        scene->cellOfPage(page)->setSelectionState(VyPDFPageGraphicItem::Selected);
+        scene->setPageSelectionState(page, VyPDFPageGraphicItem::Selected);
     p.panel->onPageEditActionButtonClicked(VyPDFPageEditAction::Delete, deleted.first());
     result.editMs = clock.nsecsElapsed() / 1e6;
     if (p.view->pdfDocument()->saveAs(p_out, 0, nullptr, false, false, 4) != 0)

@@ -131,7 +131,7 @@ void VyPDFPagesSideMenu::updateZoomActions()
 void VyPDFPagesSideMenu::updatePrintActionEnabled()
 {
     VyPDFPagesScene *scene = m_pagesView->pagesScene();
-    m_print->setEnabled(scene && !scene->selectedPageItems().isEmpty());
+    m_print->setEnabled(scene && scene->hasPageSelection());
 }
 
 void VyPDFPagesSideMenu::updatePageEditActions()

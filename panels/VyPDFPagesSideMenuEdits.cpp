@@ -50,11 +50,10 @@ bool hasForm(VyPDFDocument *p_document)
 void VyPDFPagesSideMenu::runPageEditAction(int p_kind)
 {
     VyPDFPagesScene *scene = m_pagesView->pagesScene();
-    VyPDFPageGraphicItem *main = scene ? scene->mainSelectedItem() : nullptr;
-    int page = main ? main->pageIndex() : -1;
+    int page = scene ? scene->mainPage() : -1;
     if (p_kind == VyPDFPageEditAction::Insert) {
         // A new page goes after the main page, or at the end.
-        page = main ? page + 1 : scene ? scene->pageCount() : 0;
+        page = page >= 0 ? page + 1 : scene ? scene->pageCount() : 0;
     } else if (page < 0) {
         return;
     }
@@ -86,10 +85,10 @@ void VyPDFPagesSideMenu::onPageEditActionButtonClicked(int p_kind, int p_pageInd
     VyPDFNewDocumentPagesDialog::Result insert;
     if (p_kind == VyPDFPageEditAction::Insert) {
         QSizeF size = A4;
-        if (VyPDFPageGraphicItem *main = scene->mainSelectedItem()) {
+        if (scene->mainPage() >= 0) {
             double w = 0, h = 0;
             const VyPDFEngineLocker locker;
-            if (doc->pageSize(main->pageIndex(), w, h))
+            if (doc->pageSize(scene->mainPage(), w, h))
                 size = QSizeF(w, h);
         }
         insert = VyPDFNewDocumentPagesDialog::exec(window(), VyPDFNewDocumentPagesDialog::InsertPages, size, 1,

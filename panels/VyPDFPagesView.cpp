@@ -140,6 +140,14 @@ bool VyPDFPageGraphicItem::isFrameVisible() const
 
 void VyPDFPageGraphicItem::setSelectionState(SelectionState p_state)
 {
+    if (auto *pages = qobject_cast<VyPDFPagesScene *>(scene()); pages && pageIndex() >= 0)
+        pages->setPageSelectionState(pageIndex(), p_state);
+    else
+        showSelectionState(p_state);
+}
+
+void VyPDFPageGraphicItem::showSelectionState(SelectionState p_state)
+{
     if (p_state == m_selectionState)
         return;
     m_selectionState = p_state;
@@ -244,23 +252,212 @@ void VyPDFPageEditActionButtonGraphicItem::hoverLeaveEvent(QGraphicsSceneHoverEv
 
 // ---------------------------------------------------------------------------
 
+QRectF VyPDFPagesGrid::cellRect(int p_page) const
+{
+    if (p_page < 0 || p_page >= pageCount || columns <= 0)
+        return QRectF();
+    const int j = columns, f = side, h = side;
+    const int i = p_page / j, col = p_page % j;
+    if (!edit)
+        return QRectF(col * f, i * h, f, h);
+    if (j > 1) {
+        const int mainRow = mainPage >= 0 ? mainPage / j : -1;
+        qreal v = 0;
+        if (mainRow >= 0)
+            v = i == mainRow ? buttonHeight : (i > mainRow ? 2 * buttonHeight : 0);
+        return QRectF((col + 1) * Gap + col * f, i * h + v, f, h);
+    }
+    const qreal u = mainPage >= 0 ? buttonWidth : 0;
+    return QRectF(u, (i + 1) * Gap + i * h, f, h);
+}
+
+QSizeF VyPDFPagesGrid::sceneSize() const
+{
+    const int j = columns, k = rows;
+    qreal w = j * side, ht = k * side;
+    if (edit && j > 1)
+        w += (j + 1) * Gap;
+    if (edit && mainPage >= 0 && j == 1)
+        w += 2 * buttonWidth;
+    if (edit && j == 1)
+        ht += (k + 1) * Gap;
+    if (edit && mainPage >= 0 && j > 1)
+        ht += 2 * buttonHeight;
+    return QSizeF(w, ht);
+}
+
+void VyPDFPagesGrid::rowsIn(const QRectF &p_area, int &p_first, int &p_last) const
+{
+    p_first = 0;
+    p_last = -1;
+    if (rows <= 0 || side <= 0)
+        return;
+    // A row starts at most this far below i rows of cells; one row more
+    // on each side covers the gaps and buttons.
+    const qreal pitch = edit && columns == 1 ? side + Gap : side;
+    p_first = qBound(0, int(std::floor(p_area.top() / pitch)) - 1 - (edit ? 2 : 0), rows - 1);
+    p_last = qBound(0, int(std::floor(p_area.bottom() / pitch)) + 1, rows - 1);
+}
+
+QList<QPair<int, QRectF>> VyPDFPagesGrid::insertButtonsOfRow(int p_row) const
+{
+    QList<QPair<int, QRectF>> buttons;
+    if (!edit || p_row < 0 || p_row >= rows)
+        return buttons;
+    const int j = columns, f = side, h = side;
+    const int mainRow = mainPage >= 0 ? mainPage / j : -1;
+    for (int col = 0; col < j; ++col) {
+        const int page = p_row * j + col;
+        if (page >= pageCount)
+            break;
+        QRectF button;
+        if (j > 1) {
+            qreal v = 0;
+            if (mainRow >= 0)
+                v = p_row == mainRow ? buttonHeight : (p_row > mainRow ? 2 * buttonHeight : 0);
+            button = QRectF(col * (f + Gap), p_row * h + h / 2.0 - 11 + v, Gap, Gap);
+        } else {
+            button = QRectF(f / 2.0 - 11 + (mainPage >= 0 ? buttonWidth : 0), p_row * (h + Gap), Gap, Gap);
+        }
+        buttons.append({page, button});
+        const bool rowEnd = j > 1 ? col == j - 1 : p_row == rows - 1;
+        if (rowEnd || page == pageCount - 1)
+            buttons.append({page + 1, j > 1 ? button.translated(f + Gap, 0) : button.translated(0, h + Gap)});
+    }
+    return buttons;
+}
+
+int VyPDFPagesGrid::insertButtonCount() const
+{
+    const int j = columns, k = rows, e = pageCount;
+    if (!edit || k <= 0)
+        return 0;
+    return j > 1 ? (j + 1) * (k - 1) + (e - (k - 1) * j) + 1 : k + 1;
+}
+
 VyPDFPagesScene::VyPDFPagesScene(QObject *p_parent) : QGraphicsScene(p_parent)
 {
-    // The cells move with every relayout: a spatial index would be built
-    // again each time; the grid is searched by its rows instead.
+    // The cells move with every relayout and scroll: a spatial index would
+    // be built again each time; the grid works out its rows instead.
     setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
-void VyPDFPagesScene::setGrid(int p_columns, int p_rows, int p_pageCount)
+void VyPDFPagesScene::setGrid(const VyPDFPagesGrid &p_grid, const QSet<int> *p_changedPages)
 {
-    m_columns = p_columns;
-    m_rows = p_rows;
-    m_pageCount = p_pageCount;
+    m_grid = p_grid;
+    if (m_states.size() != m_grid.pageCount) {
+        m_states.resize(m_grid.pageCount);
+        if (m_main >= m_grid.pageCount)
+            m_main = -1;
+    }
+    if (p_changedPages)
+        m_changed.unite(*p_changedPages);
+    // Cells of pages that went.
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (it.key() >= m_grid.pageCount) {
+            delete it.value();
+            it = m_cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
-VyPDFPageGraphicItem *VyPDFPagesScene::cellOfPage(int p_page) const
+void VyPDFPagesScene::setCurrentPage(int p_page)
 {
-    return p_page >= 0 && p_page < m_cells.size() ? m_cells.at(p_page) : nullptr;
+    if (m_grid.currentPage == p_page)
+        return;
+    const int old = m_grid.currentPage;
+    m_grid.currentPage = p_page;
+    for (int page : {old, p_page})
+        if (VyPDFPageGraphicItem *cell = existingCell(page))
+            layoutCell(cell, page, false);
+}
+
+void VyPDFPagesScene::layoutCell(VyPDFPageGraphicItem *p_cell, int p_page, bool p_force)
+{
+    const bool changed = m_changed.remove(p_page);
+    p_cell->layoutPage(m_grid.pageSizes.value(p_page), p_page, p_page == m_grid.currentPage, m_grid.cellRect(p_page),
+                       m_grid.rotation, p_force || changed);
+    p_cell->showSelectionState(pageSelectionState(p_page));
+}
+
+void VyPDFPagesScene::placeItems(const QRectF &p_area, bool p_all)
+{
+    m_area = p_area;
+    int firstRow = 0, lastRow = -1;
+    m_grid.rowsIn(p_area, firstRow, lastRow);
+    const int firstPage = firstRow * m_grid.columns;
+    const int lastPage = qMin((lastRow + 1) * m_grid.columns, m_grid.pageCount) - 1;
+
+    // Cells away from the area go to the pages coming into it.
+    QList<VyPDFPageGraphicItem *> spare;
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (it.key() < firstPage || it.key() > lastPage) {
+            spare.append(it.value());
+            it = m_cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    VyPDFThumbnailRendererInterface *renderer = nullptr;
+    const QList<QGraphicsView *> list = views();
+    if (!list.isEmpty())
+        renderer = dynamic_cast<VyPDFThumbnailRendererInterface *>(list.first());
+    for (int page = firstPage; page <= lastPage; ++page) {
+        auto it = m_cells.find(page);
+        if (it != m_cells.end()) {
+            if (p_all)
+                layoutCell(it.value(), page, false);
+            continue;
+        }
+        VyPDFPageGraphicItem *cell = nullptr;
+        if (!spare.isEmpty()) {
+            cell = spare.takeLast();
+        } else {
+            cell = new VyPDFPageGraphicItem(renderer);
+            addItem(cell);
+        }
+        m_cells.insert(page, cell);
+        layoutCell(cell, page, true);
+    }
+    qDeleteAll(spare);
+
+    // The insert buttons of the rows in the area, taken in order.
+    int used = 0;
+    if (m_grid.edit) {
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (const QPair<int, QRectF> &gap : m_grid.insertButtonsOfRow(row)) {
+                if (used == m_insertButtons.size()) {
+                    m_insertButtons.append(new VyPDFPageEditActionButtonGraphicItem(VyPDFPageEditAction::Insert));
+                    addItem(m_insertButtons.last());
+                }
+                VyPDFPageEditActionButtonGraphicItem *button = m_insertButtons.at(used++);
+                button->setButtonGeometry(gap.first, gap.second, false);
+                if (button->toolTip() != m_insertTip)
+                    button->setToolTip(m_insertTip);
+            }
+        }
+    }
+    while (m_insertButtons.size() > used)
+        delete m_insertButtons.takeLast();
+}
+
+VyPDFPageGraphicItem *VyPDFPagesScene::cellOfPage(int p_page)
+{
+    if (p_page < 0 || p_page >= m_grid.pageCount)
+        return nullptr;
+    if (VyPDFPageGraphicItem *cell = existingCell(p_page))
+        return cell;
+    VyPDFThumbnailRendererInterface *renderer = nullptr;
+    const QList<QGraphicsView *> list = views();
+    if (!list.isEmpty())
+        renderer = dynamic_cast<VyPDFThumbnailRendererInterface *>(list.first());
+    auto *cell = new VyPDFPageGraphicItem(renderer);
+    addItem(cell);
+    m_cells.insert(p_page, cell);
+    layoutCell(cell, p_page, true);
+    return cell;
 }
 
 VyPDFPageEditActionButtonGraphicItem *VyPDFPagesScene::selectionButton(int p_kind) const
@@ -271,26 +468,12 @@ VyPDFPageEditActionButtonGraphicItem *VyPDFPagesScene::selectionButton(int p_kin
     return nullptr;
 }
 
-void VyPDFPagesScene::recycle(int p_cells, int p_insertButtons, bool p_selectionButtons,
-                              VyPDFThumbnailRendererInterface *p_renderer)
+void VyPDFPagesScene::setSelectionButtons(bool p_wanted)
 {
-    while (m_cells.size() > p_cells)
-        delete m_cells.takeFirst();
-    while (m_insertButtons.size() > p_insertButtons)
-        delete m_insertButtons.takeFirst();
-    if (!p_selectionButtons) {
+    if (!p_wanted) {
         qDeleteAll(m_selectionButtons);
         m_selectionButtons.clear();
-    }
-    while (m_cells.size() < p_cells) {
-        m_cells.append(new VyPDFPageGraphicItem(p_renderer));
-        addItem(m_cells.last());
-    }
-    while (m_insertButtons.size() < p_insertButtons) {
-        m_insertButtons.append(new VyPDFPageEditActionButtonGraphicItem(VyPDFPageEditAction::Insert));
-        addItem(m_insertButtons.last());
-    }
-    if (p_selectionButtons && m_selectionButtons.isEmpty()) {
+    } else if (m_selectionButtons.isEmpty()) {
         for (int kind = VyPDFPageEditAction::Delete; kind <= VyPDFPageEditAction::RotateRight; ++kind) {
             m_selectionButtons.append(new VyPDFPageEditActionButtonGraphicItem(kind));
             addItem(m_selectionButtons.last());
@@ -298,90 +481,109 @@ void VyPDFPagesScene::recycle(int p_cells, int p_insertButtons, bool p_selection
     }
 }
 
-QList<VyPDFPageGraphicItem *> VyPDFPagesScene::selectedPageItems() const
+VyPDFPageGraphicItem::SelectionState VyPDFPagesScene::pageSelectionState(int p_page) const
 {
-    QList<VyPDFPageGraphicItem *> result;
-    for (VyPDFPageGraphicItem *cell : m_cells)
-        if (cell->selectionState() != VyPDFPageGraphicItem::None)
-            result.append(cell);
-    return result;
+    return p_page >= 0 && p_page < m_states.size() ? VyPDFPageGraphicItem::SelectionState(m_states.at(p_page))
+                                                   : VyPDFPageGraphicItem::None;
+}
+
+void VyPDFPagesScene::setPageSelectionState(int p_page, VyPDFPageGraphicItem::SelectionState p_state)
+{
+    if (p_page < 0 || p_page >= m_states.size())
+        return;
+    if (p_state == VyPDFPageGraphicItem::Main && m_main >= 0 && m_main != p_page)
+        setPageSelectionState(m_main, VyPDFPageGraphicItem::Selected);
+    m_states[p_page] = quint8(p_state);
+    if (p_state == VyPDFPageGraphicItem::Main)
+        m_main = p_page;
+    else if (m_main == p_page)
+        m_main = -1;
+    if (VyPDFPageGraphicItem *cell = existingCell(p_page))
+        cell->showSelectionState(p_state);
+}
+
+bool VyPDFPagesScene::hasPageSelection() const
+{
+    return std::any_of(m_states.cbegin(), m_states.cend(), [](quint8 p_state) { return p_state != 0; });
 }
 
 QList<int> VyPDFPagesScene::selectedPages() const
 {
     QList<int> pages;
-    for (VyPDFPageGraphicItem *cell : selectedPageItems())
-        if (cell->pageIndex() >= 0)
-            pages.append(cell->pageIndex());
-    std::sort(pages.begin(), pages.end());
+    for (int page = 0; page < m_states.size(); ++page)
+        if (m_states.at(page) != VyPDFPageGraphicItem::None)
+            pages.append(page);
     return pages;
 }
 
-VyPDFPageGraphicItem *VyPDFPagesScene::mainSelectedItem() const
+VyPDFPageGraphicItem *VyPDFPagesScene::mainSelectedItem()
 {
-    for (VyPDFPageGraphicItem *cell : m_cells)
-        if (cell->selectionState() == VyPDFPageGraphicItem::Main)
-            return cell;
-    return nullptr;
+    return m_main >= 0 ? cellOfPage(m_main) : nullptr;
 }
 
 void VyPDFPagesScene::clearPageSelection(bool p_silent)
 {
-    bool changed = false;
-    for (VyPDFPageGraphicItem *cell : m_cells) {
-        if (cell->selectionState() != VyPDFPageGraphicItem::None) {
-            cell->setSelectionState(VyPDFPageGraphicItem::None);
-            changed = true;
-        }
-    }
+    const bool changed = hasPageSelection();
+    selectRange(0, -1);
     if (changed && !p_silent)
-        emit sMainSelectedChanged(nullptr);
+        emit sMainSelectedChanged(-1);
 }
 
 void VyPDFPagesScene::selectPage(int p_page, bool p_silent)
 {
     clearPageSelection(true);
-    VyPDFPageGraphicItem *cell = cellOfPage(p_page);
-    if (cell) {
-        cell->setSelectionState(VyPDFPageGraphicItem::Main);
-        emit sEnsureVisible(cell);
+    const bool valid = p_page >= 0 && p_page < m_grid.pageCount;
+    if (valid) {
+        setPageSelectionState(p_page, VyPDFPageGraphicItem::Main);
+        emit sEnsureVisible(p_page);
     }
     if (!p_silent)
-        emit sMainSelectedChanged(cell);
+        emit sMainSelectedChanged(valid ? p_page : -1);
 }
 
-void VyPDFPagesScene::makeMain(VyPDFPageGraphicItem *p_cell)
+void VyPDFPagesScene::makeMain(int p_page)
 {
-    p_cell->setSelectionState(VyPDFPageGraphicItem::Main);
-    emit sEnsureVisible(p_cell);
-    emit sMainSelectedChanged(p_cell);
+    setPageSelectionState(p_page, VyPDFPageGraphicItem::Main);
+    emit sEnsureVisible(p_page);
+    emit sMainSelectedChanged(p_page);
 }
 
 void VyPDFPagesScene::selectAllPages()
 {
-    if (m_cells.isEmpty())
+    if (m_grid.pageCount <= 0)
         return;
-    VyPDFPageGraphicItem *main = mainSelectedItem();
-    for (VyPDFPageGraphicItem *cell : m_cells)
-        if (cell != main)
-            cell->setSelectionState(VyPDFPageGraphicItem::Selected);
-    if (!main)
-        makeMain(m_cells.first());
+    for (int page = 0; page < m_states.size(); ++page)
+        if (page != m_main)
+            m_states[page] = VyPDFPageGraphicItem::Selected;
+    showCellStates();
+    if (m_main < 0)
+        makeMain(0);
+}
+
+void VyPDFPagesScene::showCellStates()
+{
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        it.value()->showSelectionState(pageSelectionState(it.key()));
+}
+
+void VyPDFPagesScene::selectRange(int p_first, int p_last)
+{
+    m_main = -1;
+    for (int page = 0; page < m_states.size(); ++page)
+        m_states[page] =
+                page >= p_first && page <= p_last ? VyPDFPageGraphicItem::Selected : VyPDFPageGraphicItem::None;
+    showCellStates();
 }
 
 void VyPDFPagesScene::moveMainPage(int p_target, bool p_extend)
 {
-    VyPDFPageGraphicItem *main = mainSelectedItem();
-    const int c = main ? main->pageIndex() : -1;
+    const int c = m_main;
     if (!p_extend || c < 0) {
-        selectPage(main ? p_target : 0, false);
+        selectPage(c >= 0 ? p_target : 0, false);
         return;
     }
     // The far end of the run of selected pages that holds the main page.
-    const auto selected = [this](int p_page) {
-        VyPDFPageGraphicItem *cell = cellOfPage(p_page);
-        return cell && cell->selectionState() != VyPDFPageGraphicItem::None;
-    };
+    const auto selected = [this](int p_page) { return pageSelectionState(p_page) != VyPDFPageGraphicItem::None; };
     int anchor = c;
     if (selected(c - 1)) {
         while (selected(anchor - 1))
@@ -390,24 +592,17 @@ void VyPDFPagesScene::moveMainPage(int p_target, bool p_extend)
         while (selected(anchor + 1))
             ++anchor;
     }
-    const int lo = qMin(anchor, p_target), hi = qMax(anchor, p_target);
-    VyPDFPageGraphicItem *target = nullptr;
-    for (VyPDFPageGraphicItem *cell : m_cells) {
-        const int page = cell->pageIndex();
-        cell->setSelectionState(page >= lo && page <= hi ? VyPDFPageGraphicItem::Selected : VyPDFPageGraphicItem::None);
-        if (page == p_target)
-            target = cell;
-    }
-    if (target)
-        makeMain(target);
+    selectRange(qMin(anchor, p_target), qMax(anchor, p_target));
+    if (p_target >= 0 && p_target < m_grid.pageCount)
+        makeMain(p_target);
 }
 
 int VyPDFPagesScene::rowsPerPageStep() const
 {
     const QList<QGraphicsView *> list = views();
-    if (list.isEmpty() || m_rows <= 0 || sceneRect().height() <= 0)
+    if (list.isEmpty() || m_grid.rows <= 0 || sceneRect().height() <= 0)
         return 1;
-    const qreal rowHeight = sceneRect().height() / m_rows;
+    const qreal rowHeight = sceneRect().height() / m_grid.rows;
     return qMax(1, int(list.first()->viewport()->height() / rowHeight));
 }
 
@@ -416,16 +611,15 @@ void VyPDFPagesScene::keyPressEvent(QKeyEvent *p_event)
     QGraphicsScene::keyPressEvent(p_event);
     if (p_event->isAccepted() && focusItem())
         return;
-    const int e = m_pageCount, j = qMax(1, m_columns);
+    const int e = m_grid.pageCount, j = qMax(1, m_grid.columns);
     if (p_event->matches(QKeySequence::SelectAll)) {
         selectAllPages();
         p_event->accept();
         return;
     }
     if (p_event->key() == Qt::Key_Delete && !p_event->isAutoRepeat()) {
-        VyPDFPageGraphicItem *main = mainSelectedItem();
-        if (main && main->pageIndex() >= 0)
-            emit sPageEditActionButtonClicked(VyPDFPageEditAction::Delete, main->pageIndex());
+        if (m_main >= 0)
+            emit sPageEditActionButtonClicked(VyPDFPageEditAction::Delete, m_main);
         p_event->accept();
         return;
     }
@@ -433,8 +627,7 @@ void VyPDFPagesScene::keyPressEvent(QKeyEvent *p_event)
         p_event->ignore();
         return;
     }
-    VyPDFPageGraphicItem *main = mainSelectedItem();
-    const int c = main ? main->pageIndex() : 0;
+    const int c = qMax(m_main, 0);
     int target = -1;
     switch (p_event->key()) {
     case Qt::Key_Left:
@@ -485,20 +678,16 @@ void VyPDFPagesScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *p_event)
     auto *cell = dynamic_cast<VyPDFPageGraphicItem *>(item);
     if (!cell)
         return;
-    VyPDFPageGraphicItem *main = mainSelectedItem();
-    if (p_event->modifiers() & Qt::ControlModifier) {
-        for (VyPDFPageGraphicItem *c : selectedPageItems())
-            c->setSelectionState(VyPDFPageGraphicItem::Selected);
-    } else if ((p_event->modifiers() & Qt::ShiftModifier) && main) {
-        const int lo = qMin(main->pageIndex(), cell->pageIndex());
-        const int hi = qMax(main->pageIndex(), cell->pageIndex());
-        for (VyPDFPageGraphicItem *c : m_cells)
-            c->setSelectionState(c->pageIndex() >= lo && c->pageIndex() <= hi ? VyPDFPageGraphicItem::Selected
-                                                                              : VyPDFPageGraphicItem::None);
-    } else {
+    const int page = cell->pageIndex();
+    if (page < 0)
+        return;
+    if ((p_event->modifiers() & Qt::ShiftModifier) && !(p_event->modifiers() & Qt::ControlModifier) && m_main >= 0) {
+        selectRange(qMin(m_main, page), qMax(m_main, page));
+    } else if (!(p_event->modifiers() & Qt::ControlModifier)) {
         clearPageSelection(true);
     }
-    makeMain(cell);
+    // With Ctrl the old main page stays selected.
+    makeMain(page);
     p_event->accept();
 }
 
@@ -538,46 +727,48 @@ void VyPDFPagesView::relayout(const QSet<int> *p_changedPages)
                 &VyPDFPagesView::onPagesSceneMainSelectedChanged);
         connect(m_scene, &VyPDFPagesScene::sPageEditActionButtonClicked, this,
                 &VyPDFPagesView::sPageEditActionButtonClicked);
-        connect(m_scene, &VyPDFPagesScene::sEnsureVisible, this, &VyPDFPagesView::ensureVisibleCell);
+        connect(m_scene, &VyPDFPagesScene::sEnsureVisible, this, &VyPDFPagesView::ensureVisiblePage);
         setScene(m_scene);
     }
-    const bool edit = m_panel->isEditMode();
-    VyPDFPageGraphicItem *mainCell = m_scene->mainSelectedItem();
-    const int m = mainCell ? mainCell->pageIndex() : -1;
+    VyPDFPagesGrid grid;
+    grid.edit = m_panel->isEditMode();
+    const int m = m_scene->mainPage();
     const VyPDFPageGeometryCache &geometries = doc->pageGeometries();
     const int e = doc->pageCount();
     const int f = vyPagesCellSide(m_panel->thumbnailSizeIndex());
-    const int h = f;
-    const int g = f < 60 ? 14 : 22;
-    const int ib = h < 60 ? 14 : 22;
+    grid.side = f;
+    grid.buttonWidth = f < 60 ? 14 : 22;
+    grid.buttonHeight = f < 60 ? 14 : 22;
 
     const int a = m_panel->width() - 16;
     int j = a / f;
     if (j < 2)
         j = 1;
-    if (edit && j > 1)
+    if (grid.edit && j > 1)
         while (j > 1 && a < j * f + (j + 1) * Gap)
             --j;
-    const int k = e > 0 ? (e + j - 1) / j : 0;
+    grid.columns = j;
+    grid.rows = e > 0 ? (e + j - 1) / j : 0;
+    grid.pageCount = e;
+    grid.mainPage = grid.edit && m < e ? m : -1;
+    VyPDFDocumentSingleView *single = view->currentSingleView();
+    grid.currentPage = single ? single->actualPageNr() : -1;
+    grid.rotation = single ? single->rotation() : 0;
+    grid.pageSizes.resize(e);
+    for (int page = 0; page < e; ++page)
+        grid.pageSizes[page] = geometries.page(page).size;
 
-    qreal w = j * f, ht = k * h;
-    if (edit && j > 1)
-        w += (j + 1) * Gap;
-    if (edit && mainCell && j == 1)
-        w += 2 * g;
-    if (edit && j == 1)
-        ht += (k + 1) * Gap;
-    if (edit && mainCell && j > 1)
-        ht += 2 * ib;
-    m_scene->setSceneRect(0, 0, w, ht);
-    m_scene->setGrid(j, k, e);
-
-    int n = 0;
-    if (edit && k > 0)
-        n = j > 1 ? (j + 1) * (k - 1) + (e - (k - 1) * j) + 1 : k + 1;
-    const bool selectionButtons = edit && mainCell;
-    const int mainRow = m >= 0 ? m / j : -1;
-    m_scene->recycle(e, n, selectionButtons, this);
+    // Images of changed pages or of another rotation are drawn again.
+    for (auto it = m_images.begin(); it != m_images.end();) {
+        if (it.key() >= e || it->rotation != grid.rotation || (p_changedPages && p_changedPages->contains(it.key())))
+            it = m_images.erase(it);
+        else
+            ++it;
+    }
+    m_scene->setGrid(grid, p_changedPages);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), grid.sceneSize()));
+    const bool selectionButtons = grid.mainPage >= 0;
+    m_scene->setSelectionButtons(selectionButtons);
 
     // Tooltips.
     const auto tip = [](const QString &p_title, const QString &p_text) {
@@ -585,7 +776,7 @@ void VyPDFPagesView::relayout(const QSet<int> *p_changedPages)
     };
     if (selectionButtons) {
         QString rotationLine;
-        if (QSharedPointer<VyPDFPage> page = doc->page(m, true).toStrongRef())
+        if (QSharedPointer<VyPDFPage> page = doc->page(grid.mainPage, true).toStrongRef())
             rotationLine = QStringLiteral("\n\n")
                            + VyPDFPagesSideMenu::tr("Actual page rotation: %1° clockwise").arg(page->rotation() * 90);
         const auto set = [this](int p_kind, const QString &p_tip) {
@@ -595,10 +786,10 @@ void VyPDFPagesView::relayout(const QSet<int> *p_changedPages)
         set(VyPDFPageEditAction::Delete, tip(VyPDFPagesSideMenu::tr("Delete page(s)"),
                                              VyPDFPagesSideMenu::tr("Delete one or multiple selected pages.")));
         set(VyPDFPageEditAction::MoveLower,
-            tip(j == 1 ? VyPDFPagesSideMenu::tr("Move up") : VyPDFPagesSideMenu::tr("Move left"),
+            tip(grid.columns == 1 ? VyPDFPagesSideMenu::tr("Move up") : VyPDFPagesSideMenu::tr("Move left"),
                 VyPDFPagesSideMenu::tr("Moves the selected page from the current page number one number lower.")));
         set(VyPDFPageEditAction::MoveHigher,
-            tip(j == 1 ? VyPDFPagesSideMenu::tr("Move down") : VyPDFPagesSideMenu::tr("Move right"),
+            tip(grid.columns == 1 ? VyPDFPagesSideMenu::tr("Move down") : VyPDFPagesSideMenu::tr("Move right"),
                 VyPDFPagesSideMenu::tr("Moves the selected page from the current page number one number higher.")));
         set(VyPDFPageEditAction::RotateLeft,
             tip(VyPDFPagesSideMenu::tr("Rotate left"),
@@ -607,78 +798,35 @@ void VyPDFPagesView::relayout(const QSet<int> *p_changedPages)
             tip(VyPDFPagesSideMenu::tr("Rotate right"),
                 VyPDFPagesSideMenu::tr("Rotate the selected page 90° clockwise.") + rotationLine));
     }
-    const QString insertTip =
+    m_scene->setInsertButtonTip(
             tip(VyPDFPagesSideMenu::tr("New page"),
-                VyPDFPagesSideMenu::tr("Create one or multiple new pages at this position in the document."));
-    for (VyPDFPageEditActionButtonGraphicItem *b : m_scene->insertButtons())
-        b->setToolTip(insertTip);
-
-    VyPDFDocumentSingleView *single = view->currentSingleView();
-    const int c = single ? single->actualPageNr() : -1;
-    const int r = single ? single->rotation() : 0;
-
-    int insert = 0;
-    const auto placeInsert = [this, &insert](int p_page, const QRectF &p_rect) {
-        if (insert < m_scene->insertButtons().size())
-            m_scene->insertButtons().at(insert++)->setButtonGeometry(p_page, p_rect, false);
-    };
-    for (int i = 0; i < k; ++i) {
-        for (int col = 0; col < j; ++col) {
-            const int page = i * j + col;
-            if (page >= e)
-                break;
-            QRectF cell;
-            qreal v = 0;
-            if (!edit) {
-                cell = QRectF(col * f, i * h, f, h);
-            } else if (j > 1) {
-                if (mainRow >= 0)
-                    v = i == mainRow ? ib : (i > mainRow ? 2 * ib : 0);
-                cell = QRectF((col + 1) * Gap + col * f, i * h + v, f, h);
-            } else {
-                const qreal u = mainCell ? g : 0;
-                cell = QRectF(u, (i + 1) * Gap + i * h, f, h);
-            }
-            m_scene->cells().at(page)->layoutPage(geometries.page(page).size, page, page == c, cell, r,
-                                                  p_changedPages && p_changedPages->contains(page));
-            if (!edit)
-                continue;
-            QRectF button;
-            if (j > 1)
-                button = QRectF(col * (f + Gap), i * h + h / 2.0 - 11 + v, Gap, Gap);
-            else
-                button = QRectF(f / 2.0 - 11 + (mainCell ? g : 0), i * (h + Gap), Gap, Gap);
-            placeInsert(page, button);
-            const bool rowEnd = j > 1 ? col == j - 1 : i == k - 1;
-            if (rowEnd || page == e - 1)
-                placeInsert(page + 1, j > 1 ? button.translated(f + Gap, 0) : button.translated(0, h + Gap));
-        }
-    }
+                VyPDFPagesSideMenu::tr("Create one or multiple new pages at this position in the document.")));
+    placeItems(true);
 
     if (selectionButtons) {
-        const QRectF q = mainCell->rect();
-        const auto place = [this, g, ib](int p_kind, qreal p_x, qreal p_y, bool p_rotated, int p_page) {
+        const QRectF q = grid.cellRect(grid.mainPage);
+        const int g = grid.buttonWidth, ib = grid.buttonHeight;
+        const auto place = [this, g, ib, &grid](int p_kind, qreal p_x, qreal p_y, bool p_rotated) {
             if (VyPDFPageEditActionButtonGraphicItem *b = m_scene->selectionButton(p_kind))
-                b->setButtonGeometry(p_page, QRectF(p_x, p_y, g, ib), p_rotated);
+                b->setButtonGeometry(grid.mainPage, QRectF(p_x, p_y, g, ib), p_rotated);
         };
         if (j > 1) {
-            place(VyPDFPageEditAction::Delete, q.right() - g, q.top() - ib, false, m);
-            place(VyPDFPageEditAction::MoveLower, q.left(), q.bottom(), true, m);
-            place(VyPDFPageEditAction::MoveHigher, q.right() - g, q.bottom(), true, m);
-            place(VyPDFPageEditAction::RotateLeft, q.left(), q.top() - ib, false, m);
-            place(VyPDFPageEditAction::RotateRight, q.left() + g, q.top() - ib, false, m);
+            place(VyPDFPageEditAction::Delete, q.right() - g, q.top() - ib, false);
+            place(VyPDFPageEditAction::MoveLower, q.left(), q.bottom(), true);
+            place(VyPDFPageEditAction::MoveHigher, q.right() - g, q.bottom(), true);
+            place(VyPDFPageEditAction::RotateLeft, q.left(), q.top() - ib, false);
+            place(VyPDFPageEditAction::RotateRight, q.left() + g, q.top() - ib, false);
         } else {
-            place(VyPDFPageEditAction::Delete, q.right(), q.top(), false, m);
-            place(VyPDFPageEditAction::MoveLower, q.left() - g, q.top(), false, m);
-            place(VyPDFPageEditAction::MoveHigher, q.left() - g, q.bottom() - ib, false, m);
-            place(VyPDFPageEditAction::RotateLeft, q.right(), q.bottom() - 2 * ib, false, m);
-            place(VyPDFPageEditAction::RotateRight, q.right(), q.bottom() - ib, false, m);
+            place(VyPDFPageEditAction::Delete, q.right(), q.top(), false);
+            place(VyPDFPageEditAction::MoveLower, q.left() - g, q.top(), false);
+            place(VyPDFPageEditAction::MoveHigher, q.left() - g, q.bottom() - ib, false);
+            place(VyPDFPageEditAction::RotateLeft, q.right(), q.bottom() - 2 * ib, false);
+            place(VyPDFPageEditAction::RotateRight, q.right(), q.bottom() - ib, false);
         }
     }
     // Images of pages that moved away or changed are asked for again.
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        VyPDFPageGraphicItem *cell = m_scene->cellOfPage(it.key());
-        if (!cell || !cell->thumbnail()->image().isNull() || cell->thumbnail()->rotation() != it->rotation)
+        if (it.key() >= e || m_images.contains(it.key()) || it->rotation != grid.rotation)
             it = m_pending.erase(it);
         else
             ++it;
@@ -687,47 +835,45 @@ void VyPDFPagesView::relayout(const QSet<int> *p_changedPages)
     m_queueTimer.start();
 }
 
+void VyPDFPagesView::placeItems(bool p_all)
+{
+    if (!m_scene)
+        return;
+    // One screen above and below the view: the thumbnails drawn ahead
+    // have their cells, and a scroll by a screen finds its cells made.
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    m_scene->placeItems(visible.adjusted(0, -visible.height(), 0, visible.height()), p_all);
+}
+
 void VyPDFPagesView::updateCurrentPageFrame()
 {
     if (!m_scene || !m_panel || !m_panel->pdfDocumentView())
         return;
     VyPDFDocumentSingleView *single = m_panel->pdfDocumentView()->currentSingleView();
-    const int c = single ? single->actualPageNr() : -1;
     // The frame alone changes: the cells keep their geometry.
-    const VyPDFEngineLocker locker;
-    VyPDFDocument *doc = document();
-    if (!doc)
-        return;
-    const VyPDFPageGeometryCache &geometries = doc->pageGeometries();
-    for (VyPDFPageGraphicItem *cell : m_scene->cells()) {
-        if (cell->isFrameVisible() != (cell->pageIndex() == c))
-            cell->layoutPage(geometries.page(cell->pageIndex()).size, cell->pageIndex(), cell->pageIndex() == c,
-                             cell->rect(), cell->thumbnail()->rotation(), false);
-        cell->update();
-    }
+    m_scene->setCurrentPage(single ? single->actualPageNr() : -1);
 }
 
-void VyPDFPagesView::ensureVisibleCell(VyPDFPageGraphicItem *p_cell)
+void VyPDFPagesView::ensureVisiblePage(int p_page)
 {
-    if (p_cell)
-        ensureVisible(p_cell, 50, 50);
+    if (m_scene && p_page >= 0)
+        ensureVisible(m_scene->grid().cellRect(p_page), 50, 50);
 }
 
 void VyPDFPagesView::ensureMainSelectedVisible()
 {
     if (m_scene)
-        ensureVisibleCell(m_scene->mainSelectedItem());
+        ensureVisiblePage(m_scene->mainPage());
 }
 
-void VyPDFPagesView::onPagesSceneMainSelectedChanged(VyPDFPageGraphicItem *p_cell)
+void VyPDFPagesView::onPagesSceneMainSelectedChanged(int p_page)
 {
     VyPDFDocumentView *view = m_panel ? m_panel->pdfDocumentView() : nullptr;
     if (!view)
         return;
     VyPDFDocumentSingleView *single = view->currentSingleView();
-    const int p = p_cell ? p_cell->pageIndex() : -1;
-    if (p >= 0 && single)
-        single->gotoPage(2, p, p != single->actualPageNr(), true, true);
+    if (p_page >= 0 && single)
+        single->gotoPage(2, p_page, p_page != single->actualPageNr(), true, true);
     if (m_panel->isEditMode())
         relayout(nullptr);
     m_panel->updatePrintActionEnabled();
@@ -737,6 +883,9 @@ QImage VyPDFPagesView::renderThumbnail(int p_pageIndex, const QSize &p_size, int
 {
     if (p_pageIndex < 0 || !document() || p_size.isEmpty())
         return QImage();
+    const auto image = m_images.constFind(p_pageIndex);
+    if (image != m_images.constEnd() && image->size == p_size && image->rotation == p_rotation)
+        return image->image;
     const auto it = m_pending.constFind(p_pageIndex);
     if (it == m_pending.constEnd() || it->size != p_size || it->rotation != p_rotation)
         m_queueTimer.start();
@@ -759,23 +908,23 @@ void VyPDFPagesView::queueThumbnails()
     const double dpr = devicePixelRatioF();
     VyPDFDocumentView *view = m_panel->pdfDocumentView();
     VyPDFDocumentViewFormField *form = view ? view->documentViewFormField() : nullptr;
-    const VyPDFPageGeometryCache &geometries = doc->pageGeometries();
+    const VyPDFPagesGrid &grid = m_scene->grid();
     QHash<int, Request> requests;
     QList<VyPDFAsyncPageRenderer::RenderJob *> jobs;
-    // The cells lie in page order from top to bottom: only those from the
-    // first one reaching into the wanted area on are looked at.
-    const QList<VyPDFPageGraphicItem *> &cells = m_scene->cells();
-    const auto first =
-            std::lower_bound(cells.begin(), cells.end(), wanted.top(),
-                             [](VyPDFPageGraphicItem *p_cell, qreal p_top) { return p_cell->rect().bottom() < p_top; });
-    for (auto it = first; it != cells.end() && (*it)->rect().top() <= wanted.bottom(); ++it) {
-        VyPDFPageGraphicItem *cell = *it;
-        VyPDFPageThumbnailGraphicItem *thumb = cell->thumbnail();
-        const int page = thumb->pageIndex();
-        if (page < 0 || !thumb->image().isNull() || !thumb->sceneBoundingRect().intersects(wanted))
+    int firstRow = 0, lastRow = -1;
+    grid.rowsIn(wanted, firstRow, lastRow);
+    for (int page = firstRow * grid.columns; page < qMin((lastRow + 1) * grid.columns, grid.pageCount); ++page) {
+        VyPDFPageGraphicItem *cell = m_scene->existingCell(page);
+        if (!cell)
             continue;
+        VyPDFPageThumbnailGraphicItem *thumb = cell->thumbnail();
         const QSizeF target = thumb->rect().adjusted(1, 1, -1, -1).size();
-        QSizeF pageSize = geometries.page(page).size;
+        const auto image = m_images.constFind(page);
+        if (image != m_images.constEnd() && image->size == target.toSize() && image->rotation == thumb->rotation())
+            continue;
+        if (!thumb->sceneBoundingRect().intersects(wanted))
+            continue;
+        QSizeF pageSize = grid.pageSizes.value(page);
         if (thumb->rotation() % 2)
             pageSize.transpose();
         if (target.isEmpty() || pageSize.isEmpty())
@@ -793,8 +942,6 @@ void VyPDFPagesView::queueThumbnails()
         job->storeInCache = false;
         jobs.append(job);
         requests.insert(page, Request {target.toSize(), thumb->rotation()});
-        if (!doc->isPageLoaded(page))
-            m_loadedForThumbnail.insert(page);
     }
     // The same set again (a repaint without scrolling): nothing new.
     bool same = requests.size() == m_pending.size();
@@ -803,6 +950,9 @@ void VyPDFPagesView::queueThumbnails()
         same = old != m_pending.constEnd() && old->size == it->size && old->rotation == it->rotation;
     }
     if (!same) {
+        for (auto it = requests.constBegin(); it != requests.constEnd(); ++it)
+            if (!m_loadedForThumbnail.contains(it.key()) && !doc->isPageLoaded(it.key()))
+                m_loadedForThumbnail.insert(it.key());
         // Pages whose drawing the new group cancels may have been loaded.
         for (auto it = m_loadedForThumbnail.begin(); it != m_loadedForThumbnail.end();) {
             if (requests.contains(*it)) {
@@ -827,18 +977,20 @@ void VyPDFPagesView::onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob
         return;
     const Request request = *it;
     m_pending.erase(it);
-    VyPDFPageGraphicItem *cell = m_scene ? m_scene->cellOfPage(p_job.pageNr) : nullptr;
     if (m_loadedForThumbnail.remove(p_job.pageNr))
         m_toRelease.insert(p_job.pageNr);
     if (m_pending.isEmpty())
         releaseThumbnailPages();
-    if (!cell || p_job.image.isNull() || cell->thumbnail()->pageIndex() != p_job.pageNr
-        || cell->thumbnail()->rotation() != request.rotation
-        || cell->thumbnail()->rect().adjusted(1, 1, -1, -1).size().toSize() != request.size)
+    if (!m_scene || p_job.image.isNull() || p_job.pageNr >= m_scene->pageCount()
+        || request.rotation != m_scene->grid().rotation)
         return;
     QImage image = p_job.image;
     image.setDevicePixelRatio(devicePixelRatioF());
-    cell->thumbnail()->setImage(image);
+    m_images.insert(p_job.pageNr, Thumbnail {image, request.size, request.rotation});
+    VyPDFPageGraphicItem *cell = m_scene->existingCell(p_job.pageNr);
+    if (cell && cell->thumbnail()->rotation() == request.rotation
+        && cell->thumbnail()->rect().adjusted(1, 1, -1, -1).size().toSize() == request.size)
+        cell->thumbnail()->setImage(image);
     keepImageBudget();
     emit sThumbnailReady(p_job.pageNr);
 }
@@ -862,49 +1014,65 @@ void VyPDFPagesView::releaseThumbnailPages()
     m_toRelease.clear();
 }
 
+void VyPDFPagesView::setImageBudget(qint64 p_bytes)
+{
+    m_imageBudget = p_bytes;
+    keepImageBudget();
+}
+
 void VyPDFPagesView::keepImageBudget()
 {
-    if (!m_scene || imageBytes() <= ImageBudget)
-        return;
-    const QPointF centre = mapToScene(viewport()->rect().center());
-    QList<VyPDFPageThumbnailGraphicItem *> withImages;
-    for (VyPDFPageGraphicItem *cell : m_scene->cells())
-        if (!cell->thumbnail()->image().isNull())
-            withImages.append(cell->thumbnail());
-    const auto distance = [&centre](VyPDFPageThumbnailGraphicItem *p_item) {
-        const QPointF d = p_item->sceneBoundingRect().center() - centre;
-        return d.x() * d.x() + d.y() * d.y();
-    };
-    std::sort(withImages.begin(), withImages.end(),
-              [&distance](VyPDFPageThumbnailGraphicItem *a, VyPDFPageThumbnailGraphicItem *b) {
-                  return distance(a) > distance(b);
-              });
     qint64 bytes = imageBytes();
-    for (VyPDFPageThumbnailGraphicItem *item : withImages) {
-        if (bytes <= ImageBudget)
+    if (!m_scene || bytes <= m_imageBudget)
+        return;
+    // The pages in view keep theirs: they would only be drawn again.
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    const QPointF centre = visible.center();
+    const VyPDFPagesGrid &grid = m_scene->grid();
+    QList<QPair<qreal, int>> far;
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        const QRectF cell = grid.cellRect(it.key());
+        if (cell.intersects(visible))
+            continue;
+        const QPointF d = cell.center() - centre;
+        far.append({d.x() * d.x() + d.y() * d.y(), it.key()});
+    }
+    std::sort(far.begin(), far.end(),
+              [](const QPair<qreal, int> &a, const QPair<qreal, int> &b) { return a.first > b.first; });
+    for (const QPair<qreal, int> &entry : qAsConst(far)) {
+        if (bytes <= m_imageBudget)
             break;
-        bytes -= item->image().sizeInBytes();
-        item->dropImage();
+        bytes -= m_images.take(entry.second).image.sizeInBytes();
+        if (VyPDFPageGraphicItem *cell = m_scene->existingCell(entry.second))
+            cell->thumbnail()->dropImage();
     }
 }
 
 qint64 VyPDFPagesView::imageBytes() const
 {
     qint64 bytes = 0;
-    if (m_scene)
-        for (VyPDFPageGraphicItem *cell : m_scene->cells())
-            bytes += cell->thumbnail()->image().sizeInBytes();
+    for (const Thumbnail &thumbnail : m_images)
+        bytes += thumbnail.image.sizeInBytes();
     return bytes;
+}
+
+QList<int> VyPDFPagesView::imagePages() const
+{
+    QList<int> pages = m_images.keys();
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 void VyPDFPagesView::scrollContentsBy(int p_dx, int p_dy)
 {
     QGraphicsView::scrollContentsBy(p_dx, p_dy);
+    placeItems(false);
     m_queueTimer.start();
 }
 
 void VyPDFPagesView::resizeEvent(QResizeEvent *p_event)
 {
     QGraphicsView::resizeEvent(p_event);
+    placeItems(false);
     m_queueTimer.start();
 }

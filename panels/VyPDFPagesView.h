@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
+#include <QVector>
 #include <QPixmap>
 #include <QSet>
 #include <QTimer>
@@ -78,7 +80,10 @@ public:
 
     int pageIndex() const;
     SelectionState selectionState() const { return m_selectionState; }
+    // Sets the page's state in the scene's selection (the look follows).
     void setSelectionState(SelectionState p_state);
+    // The look of the state alone.
+    void showSelectionState(SelectionState p_state);
     VyPDFPageThumbnailGraphicItem *thumbnail() const { return m_thumbnail; }
     bool isFrameVisible() const;
 
@@ -126,9 +131,45 @@ private:
     bool m_rotatedIcon = false;
 };
 
-// The scene of the grid: one cell per page (the n-th cell added shows page
-// n) and the edit buttons. It keeps the selection in the cells' states and
-// turns clicks and keys into selection changes and edit requests.
+// The geometry of the grid, worked out from its measures for any page
+// without a scene item.
+struct VyPDFPagesGrid
+{
+    bool edit = false;
+    int columns = 0;
+    int rows = 0;
+    int pageCount = 0;
+    // The side of a cell (its width and height).
+    int side = 0;
+    // The selection buttons beside and above the main cell.
+    int buttonWidth = 22;
+    int buttonHeight = 22;
+    // The main page of edit mode (its row opens for the buttons); -1
+    // outside edit mode or without one.
+    int mainPage = -1;
+    // The page the document view shows, framed.
+    int currentPage = -1;
+    // The view's quarter turns.
+    int rotation = 0;
+    // The page sizes in points.
+    QVector<QSizeF> pageSizes;
+
+    QRectF cellRect(int p_page) const;
+    QSizeF sceneSize() const;
+    // The rows whose cells or buttons may reach into p_area; first > last
+    // when none.
+    void rowsIn(const QRectF &p_area, int &p_first, int &p_last) const;
+    // The insert buttons of row p_row: the gap (page index) and rectangle
+    // of each.
+    QList<QPair<int, QRectF>> insertButtonsOfRow(int p_row) const;
+    int insertButtonCount() const;
+};
+
+// The scene of the grid. Only the pages near the view have a cell (and
+// their gaps an insert button): the grid's geometry is worked out, cells
+// leaving the area are handed to pages coming into it. The selection is
+// kept by page, apart from the cells; clicks and keys turn into selection
+// changes and edit requests.
 class VyPDFPagesScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -136,28 +177,43 @@ class VyPDFPagesScene : public QGraphicsScene
 public:
     explicit VyPDFPagesScene(QObject *p_parent);
 
-    int columns() const { return m_columns; }
-    int rows() const { return m_rows; }
-    int pageCount() const { return m_pageCount; }
-    void setGrid(int p_columns, int p_rows, int p_pageCount);
+    int columns() const { return m_grid.columns; }
+    int rows() const { return m_grid.rows; }
+    int pageCount() const { return m_grid.pageCount; }
+    const VyPDFPagesGrid &grid() const { return m_grid; }
+    // Takes the grid; the selection is kept for the pages still there, the
+    // cells of p_changedPages (may be null) drop their images.
+    void setGrid(const VyPDFPagesGrid &p_grid, const QSet<int> *p_changedPages);
+    void setCurrentPage(int p_page);
 
-    const QList<VyPDFPageGraphicItem *> &cells() const { return m_cells; }
-    VyPDFPageGraphicItem *cellOfPage(int p_page) const;
+    // Gives the pages whose cells reach into p_area a cell, the others
+    // none; with p_all every cell is laid out again, otherwise only the new
+    // ones.
+    void placeItems(const QRectF &p_area, bool p_all);
+
+    // The cells there are, by page.
+    QList<VyPDFPageGraphicItem *> cells() const { return m_cells.values(); }
+    // The cell of the page, made when the page has none (it goes again with
+    // the next placement when it lies away from the view); null outside
+    // the document.
+    VyPDFPageGraphicItem *cellOfPage(int p_page);
+    // The cell of the page when it has one.
+    VyPDFPageGraphicItem *existingCell(int p_page) const { return m_cells.value(p_page); }
     const QList<VyPDFPageEditActionButtonGraphicItem *> &insertButtons() const { return m_insertButtons; }
     const QList<VyPDFPageEditActionButtonGraphicItem *> &selectionButtons() const { return m_selectionButtons; }
     // The selection button of the kind; null when there is none.
     VyPDFPageEditActionButtonGraphicItem *selectionButton(int p_kind) const;
+    void setSelectionButtons(bool p_wanted);
+    void setInsertButtonTip(const QString &p_tip) { m_insertTip = p_tip; }
 
-    // Keeps the p_cells most recently added cells and p_insertButtons insert
-    // buttons, the five selection buttons when wanted; deletes the rest and
-    // adds what is missing (cells with p_renderer).
-    void recycle(int p_cells, int p_insertButtons, bool p_selectionButtons,
-                 VyPDFThumbnailRendererInterface *p_renderer);
-
-    QList<VyPDFPageGraphicItem *> selectedPageItems() const;
+    VyPDFPageGraphicItem::SelectionState pageSelectionState(int p_page) const;
+    // Sets a page's state; a new main page leaves the old one selected.
+    void setPageSelectionState(int p_page, VyPDFPageGraphicItem::SelectionState p_state);
+    bool hasPageSelection() const;
     // The selected pages ascending.
     QList<int> selectedPages() const;
-    VyPDFPageGraphicItem *mainSelectedItem() const;
+    int mainPage() const { return m_main; }
+    VyPDFPageGraphicItem *mainSelectedItem();
     void clearPageSelection(bool p_silent);
     void selectPage(int p_page, bool p_silent);
     // Every page selected; the main page stays (page 0 without one).
@@ -167,34 +223,44 @@ public:
     void moveMainPage(int p_target, bool p_extend);
 
 signals:
-    void sMainSelectedChanged(VyPDFPageGraphicItem *p_cell);
+    // The main page changed (-1: none).
+    void sMainSelectedChanged(int p_page);
     void sPageEditActionButtonClicked(int p_kind, int p_pageIndex);
-    // The cell should be scrolled into view (margins 50).
-    void sEnsureVisible(VyPDFPageGraphicItem *p_cell);
+    // The page's cell should be scrolled into view (margins 50).
+    void sEnsureVisible(int p_page);
 
 protected:
     void keyPressEvent(QKeyEvent *p_event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *p_event) override;
 
 private:
-    void makeMain(VyPDFPageGraphicItem *p_cell);
+    void makeMain(int p_page);
+    // Selects the pages p_first..p_last alone, without a main page.
+    void selectRange(int p_first, int p_last);
+    void showCellStates();
+    void layoutCell(VyPDFPageGraphicItem *p_cell, int p_page, bool p_force);
     // Rows a page step moves: as many as the view shows, at least one.
     int rowsPerPageStep() const;
 
-    int m_columns = 0;
-    int m_rows = 0;
-    int m_pageCount = 0;
-    QList<VyPDFPageGraphicItem *> m_cells;
+    VyPDFPagesGrid m_grid;
+    QVector<quint8> m_states;
+    int m_main = -1;
+    QMap<int, VyPDFPageGraphicItem *> m_cells;
+    // Pages whose images are stale at their next layout.
+    QSet<int> m_changed;
+    QRectF m_area;
+    QString m_insertTip;
     QList<VyPDFPageEditActionButtonGraphicItem *> m_insertButtons;
     QList<VyPDFPageEditActionButtonGraphicItem *> m_selectionButtons;
 };
 
 // The graphics view of the pages panel. It lays the grid out from the
-// panel's width, thumbnail size and edit mode, and draws the thumbnails on
-// its own render worker (a VyPDFAsyncPageRenderer): the cells in view and
-// one screen below them go as one job group, which scrolling replaces
-// (cancelling the rest). Images stay under a memory budget, the farthest
-// from view dropped first; pages loaded only for a thumbnail are released.
+// panel's width, thumbnail size and edit mode, places the cells near the
+// view as it scrolls, and draws the thumbnails on its own render worker (a
+// VyPDFAsyncPageRenderer): the cells in view and one screen below them go
+// as one job group, which scrolling replaces (cancelling the rest). The
+// images are kept by page under a memory budget, the farthest from view
+// dropped first; pages loaded only for a thumbnail are released.
 class VyPDFPagesView : public QGraphicsView, public VyPDFThumbnailRendererInterface
 {
     Q_OBJECT
@@ -214,9 +280,14 @@ public:
 
     QImage renderThumbnail(int p_pageIndex, const QSize &p_size, int p_rotation) override;
 
-    // The budget of thumbnail images in bytes.
+    // The default budget of thumbnail images in bytes.
     static constexpr qint64 ImageBudget = 64ll * 1024 * 1024;
+    qint64 imageBudget() const { return m_imageBudget; }
+    // Sets the budget and drops what lies over it.
+    void setImageBudget(qint64 p_bytes);
     qint64 imageBytes() const;
+    // The pages whose thumbnail images are kept, ascending.
+    QList<int> imagePages() const;
     // The pages whose thumbnails are being drawn.
     QList<int> pendingPages() const { return m_pending.keys(); }
     // Queues the thumbnails now (otherwise done from the event loop).
@@ -228,7 +299,7 @@ signals:
     void sThumbnailReady(int p_pageIndex);
 
 public slots:
-    void onPagesSceneMainSelectedChanged(VyPDFPageGraphicItem *p_cell);
+    void onPagesSceneMainSelectedChanged(int p_page);
 
 protected:
     void scrollContentsBy(int p_dx, int p_dy) override;
@@ -236,13 +307,21 @@ protected:
 
 private:
     void onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob &p_job);
-    void ensureVisibleCell(VyPDFPageGraphicItem *p_cell);
+    void ensureVisiblePage(int p_page);
+    // The cells in view and one screen above and below get scene items.
+    void placeItems(bool p_all);
     void keepImageBudget();
     void releaseThumbnailPages();
     VyPDFDocument *document() const;
 
     struct Request
     {
+        QSize size;
+        int rotation = 0;
+    };
+    struct Thumbnail
+    {
+        QImage image;
         QSize size;
         int rotation = 0;
     };
@@ -253,6 +332,9 @@ private:
     QTimer m_queueTimer;
     // What each cell would like drawn (asked at paint) and what is queued.
     QHash<int, Request> m_pending;
+    // The images drawn, by page.
+    QHash<int, Thumbnail> m_images;
+    qint64 m_imageBudget = ImageBudget;
     // Pages that were not loaded when their thumbnail was queued.
     QSet<int> m_loadedForThumbnail;
     // Pages drawn whose release waits until the worker is idle.

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(!panel->isInitialised());
         view->leftSideMenu()->setTabActive(QStringLiteral("pages"), true);
         QTRY_VERIFY(panel->isInitialised());
-        QCOMPARE(panel->pagesView()->pagesScene()->cells().size(), 3);
+        QCOMPARE(panel->pagesView()->pagesScene()->pageCount(), 3);
     }
 
     void grid_data()
@@ -409,6 +410,41 @@ private slots:
         QVERIFY(f.panel->pagesView()->imageBytes() <= VyPDFPagesView::ImageBudget);
     }
 
+    // Over the image budget the thumbnails farthest from the view go first;
+    // those in view stay even when they alone fill it.
+    void imageBudgetDropsTheFarthest()
+    {
+        Fixture f = makePanel(vyViewTestPdf(m_dir, 40), QSize(250, 400));
+        VyPDFPagesView *view = f.panel->pagesView();
+        QCOMPARE(f.scene()->columns(), 2);
+        const auto range = [](int p_first, int p_last) {
+            QList<int> pages;
+            for (int p = p_first; p <= p_last; ++p)
+                pages << p;
+            return pages;
+        };
+        // Rows 0-3 in view (pages 0-7), one screen below drawn ahead.
+        QTRY_VERIFY_WITH_TIMEOUT(view->pendingPages().isEmpty() && view->imagePages().size() > 10, 5000);
+        QCOMPARE(view->imagePages().mid(0, 11), range(0, 10));
+        const qint64 one = view->imageBytes() / view->imagePages().size();
+        view->setImageBudget(10 * one);
+        QCOMPARE(view->imagePages(), range(0, 9));
+        QVERIFY(f.scene()->existingCell(10)->thumbnail()->image().isNull());
+        QVERIFY(!f.scene()->existingCell(9)->thumbnail()->image().isNull());
+
+        // At the bottom the top rows are the farthest; row 4 stays.
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(view->pendingPages().isEmpty() && view->imagePages().contains(39), 5000);
+        QCOMPARE(view->imagePages(), range(8, 9) + range(32, 39));
+        QVERIFY(view->imageBytes() <= view->imageBudget());
+
+        // A budget below what is in view keeps the pages in view alone.
+        view->setImageBudget(2 * one);
+        QCOMPARE(view->imagePages(), range(32, 39));
+        QVERIFY(!f.scene()->existingCell(32)->thumbnail()->image().isNull());
+    }
+
     // A report of type 2 naming page 4 draws only thumbnail 4 again.
     void changeReportRedrawsItsPage()
     {
@@ -485,7 +521,7 @@ private slots:
             QVERIFY(f.scene()->mainSelectedItem());
             QCOMPARE(f.scene()->mainSelectedItem()->pageIndex(), main);
         }
-        QCOMPARE(f.scene()->cells().size(), texts.size());
+        QCOMPARE(f.scene()->pageCount(), texts.size());
         const QString out = save(f, name + QStringLiteral("-out.pdf"));
         QByteArray report;
         QVERIFY2(qpdfCheckClean(out, &report), report.constData());
