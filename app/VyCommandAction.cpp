@@ -1,17 +1,48 @@
 #include "VyCommandAction.h"
 
 #include "VyCommand.h"
+#include "VyCommandActionOrder.h"
 #include "VyCommandManager.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// Creation serials of the living actions (GUI thread only).
+QHash<const VyCommandAction *, quint64> &creationSerials()
+{
+    static QHash<const VyCommandAction *, quint64> serials;
+    return serials;
+}
+
+} // namespace
+
+quint64 vyCommandActionCreationSerial(const VyCommandAction *p_action)
+{
+    return creationSerials().value(p_action, 0);
+}
+
+QList<VyCommandAction *> vyCommandActionsInCreationOrder(const QList<VyCommandAction *> &p_actions)
+{
+    QList<VyCommandAction *> sorted = p_actions;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const VyCommandAction *a, const VyCommandAction *b) {
+        return vyCommandActionCreationSerial(a) < vyCommandActionCreationSerial(b);
+    });
+    return sorted;
+}
 
 VyCommandAction::VyCommandAction(VyCommandManager *p_manager, int p_commandId, const QIcon &p_icon,
                                  const QString &p_text, bool p_checkable, int p_propagationFlags)
     : QAction(p_icon, p_text, nullptr), m_manager(p_manager), m_commandId(p_commandId),
       m_propagationFlags(p_propagationFlags)
 {
+    static quint64 serial = 0;
+    creationSerials().insert(this, ++serial);
     setCheckable(p_checkable);
     connect(this, &QAction::triggered, this, &VyCommandAction::onTriggered);
 }
@@ -19,6 +50,7 @@ VyCommandAction::VyCommandAction(VyCommandManager *p_manager, int p_commandId, c
 VyCommandAction::~VyCommandAction()
 {
     emit sDestroyed(this);
+    creationSerials().remove(this);
 }
 
 void VyCommandAction::assignCustomData(const QVariantHash &p_data)

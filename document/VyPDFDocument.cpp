@@ -524,16 +524,17 @@ bool VyPDFDocument::isPageLoaded(int p_index) const
 {
     if (!isLoaded())
         return false;
-    VyPDFEngineLocker locker;
+    // The page list changes only under its own lock: a panel may ask while
+    // a worker holds the engine lock for a whole page.
     const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
     return p_index >= 0 && p_index < m_pages.size() && m_pages.at(p_index);
 }
 
 void VyPDFDocument::releasePage(int p_index)
 {
+    VyPDFEngineLocker locker;
     if (!isPageLoaded(p_index))
         return;
-    VyPDFEngineLocker locker;
     emit sBeforePageClose(p_index);
     if (VyPDFPageText *text = m_pages.at(p_index)->madePageText())
         m_parkedTextSelection.park(p_index, text->selectedRanges());

@@ -477,6 +477,19 @@ void VyMainWidget::onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupVi
             VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
     canCloseThisTab = decision.canCloseThisTab;
     canContinueCloseOtherTabs = decision.canContinueCloseOtherTabs;
+    // The properties panels let go of what they show before the view goes.
+    if (canCloseThisTab)
+        if (auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_docView))
+            pdfView->clearPropertiesSideMenus();
+}
+
+void VyMainWidget::refreshQuickAccessPanels(VyDocumentView *p_except)
+{
+    for (VyDocumentGroupView *group : groupViews())
+        for (VyDocumentView *view : group->documentViews())
+            if (view != p_except)
+                if (auto *pdfView = qobject_cast<VyPDFDocumentView *>(view))
+                    pdfView->refreshQuickAccessSideMenu();
 }
 
 void VyMainWidget::setSplit(bool p_split)

@@ -75,6 +75,9 @@ public:
     // Closes the main window through the window-closing rule.
     void closeMainWindow();
     void updateDocumentTabTexts();
+    // Every document view but p_except reloads its quick access panel from
+    // the settings (after a pin or a delete in one of them).
+    void refreshQuickAccessPanels(VyDocumentView *p_except);
 
     // Opens the positional arguments of the parser (command 100 with the
     // raise flag); nothing without positional arguments.

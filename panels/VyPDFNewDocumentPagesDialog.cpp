@@ -4,8 +4,11 @@
 #include "VyHelpers.h"
 #include "VyLengthUnits.h"
 #include "VyMessageBox.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentFormField.h"
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
+#include "VyUserPrompts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -20,7 +23,11 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -83,7 +90,8 @@ VyPDFNewDocumentPagesDialog::Result VyPDFNewDocumentPagesDialog::exec(QWidget *p
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
     Result result;
-    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Create new document"));
+    VyCustomTitlebarWindow *window =
+            newModalToolWindow(p_parent, p_mode == InsertPages ? tr("Insert page(s)") : tr("Create new document"));
     auto *dialog = new VyPDFNewDocumentPagesDialog(window, p_mode, p_pageSize, p_pageCount, p_title);
     // The window deletes itself on closing: the answer is read as it closes.
     execModalTitlebarWindow(window, dialog, [dialog, &result]() {
@@ -119,6 +127,22 @@ VyPDFNewDocumentPagesDialog::VyPDFNewDocumentPagesDialog(QWidget *p_parent, Page
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[a-zA-Z0-9-_ ]+$")), m_titleEdit));
     m_titleEdit->setText(p_title.isEmpty() ? tr("Unnamed") : p_title);
 
+    m_typeEmptyButton->setChecked(true);
+    m_stack->setCurrentIndex(0);
+    m_allPagesButton->setChecked(true);
+    for (QWidget *w : {static_cast<QWidget *>(m_somePagesButton), static_cast<QWidget *>(m_selectionEdit),
+                       static_cast<QWidget *>(m_selectionHelpButton)})
+        w->setToolTip(VyPageRangeSelection::shortHelpText());
+    m_selectionEdit->setEnabled(false);
+    m_selectionEdit->setText(QStringLiteral("1"));
+    m_fileEdit->setProperty("file-path", QString());
+    m_fileEdit->setProperty("password", QString());
+    m_fileEdit->setProperty("count-pages", 0);
+    m_fileEdit->setProperty("valid", false);
+    m_documentGroup->setVisible(m_mode != InsertPages);
+    m_typeGroup->setVisible(m_mode == InsertPages);
+    m_createButton->setText(m_mode == InsertPages ? tr("Insert") : tr("Create"));
+
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -137,8 +161,28 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     m_titleEdit->setMaxLength(32);
     documentLayout->addWidget(m_titleEdit);
     layout->addWidget(documentGroup);
+    m_documentGroup = documentGroup;
 
-    auto *pageGroup = new QGroupBox(tr("Page"), this);
+    auto *typeGroup = new QGroupBox(tr("Type"), this);
+    typeGroup->setObjectName(QStringLiteral("typeGroupBox"));
+    auto *typeLayout = new QVBoxLayout(typeGroup);
+    typeLayout->setSpacing(2);
+    typeLayout->setContentsMargins(typeLayout->contentsMargins().left(), 3, typeLayout->contentsMargins().right(), 3);
+    m_typeEmptyButton = new QRadioButton(tr("Empty pages"), typeGroup);
+    m_typeEmptyButton->setObjectName(QStringLiteral("typeEmptyPagesRadioButton"));
+    typeLayout->addWidget(m_typeEmptyButton);
+    m_typeImportButton = new QRadioButton(tr("Import pages of PDF file"), typeGroup);
+    m_typeImportButton->setObjectName(QStringLiteral("typeImportPDFRadioButton"));
+    typeLayout->addWidget(m_typeImportButton);
+    layout->addWidget(typeGroup);
+    m_typeGroup = typeGroup;
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("typeStackedWidget"));
+    auto *emptyPage = new QWidget(m_stack);
+    auto *emptyLayout = new QVBoxLayout(emptyPage);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *pageGroup = new QGroupBox(tr("Page"), emptyPage);
     pageGroup->setObjectName(QStringLiteral("pageGroupBox"));
     auto *grid = new QGridLayout(pageGroup);
     grid->addWidget(formLabel(tr("Standard:"), pageGroup), 0, 0);
@@ -171,7 +215,10 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     m_countBox->setRange(1, 9999);
     m_countBox->setMinimumWidth(50);
     grid->addWidget(m_countBox, 6, 1);
-    layout->addWidget(pageGroup);
+    emptyLayout->addWidget(pageGroup);
+    m_stack->addWidget(emptyPage);
+    m_stack->addWidget(setUpImportPage());
+    layout->addWidget(m_stack);
 
     layout->addStretch();
     auto *buttons = new QHBoxLayout();
@@ -188,6 +235,159 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     m_cancelButton->setShortcut(QKeySequence(tr("Esc")));
     buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
+}
+
+QWidget *VyPDFNewDocumentPagesDialog::setUpImportPage()
+{
+    auto *page = new QWidget(m_stack);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *fileGroup = new QGroupBox(tr("PDF file"), page);
+    auto *fileLayout = new QHBoxLayout(fileGroup);
+    m_fileEdit = new QLineEdit(fileGroup);
+    m_fileEdit->setObjectName(QStringLiteral("pdfFileLineEdit"));
+    m_fileEdit->setReadOnly(true);
+    fileLayout->addWidget(m_fileEdit);
+    m_fileButton = new QToolButton(fileGroup);
+    m_fileButton->setObjectName(QStringLiteral("pdfFileButton"));
+    m_fileButton->setIcon(QIcon(QStringLiteral(":/img/misc/browse_16x16.png")));
+    fileLayout->addWidget(m_fileButton);
+    layout->addWidget(fileGroup);
+
+    auto *selectionGroup = new QGroupBox(tr("Page selection"), page);
+    auto *grid = new QGridLayout(selectionGroup);
+    m_allPagesButton = new QRadioButton(tr("All pages"), selectionGroup);
+    m_allPagesButton->setObjectName(QStringLiteral("selectAllPagesRadioButton"));
+    grid->addWidget(m_allPagesButton, 0, 0, 1, 2);
+    m_somePagesButton = new QRadioButton(tr("Selection:"), selectionGroup);
+    m_somePagesButton->setObjectName(QStringLiteral("selectSomePagesRadioButton"));
+    grid->addWidget(m_somePagesButton, 1, 0);
+    m_selectionEdit = new QLineEdit(selectionGroup);
+    m_selectionEdit->setObjectName(QStringLiteral("pageSelectionLineEdit"));
+    grid->addWidget(m_selectionEdit, 1, 1);
+    m_selectionHelpButton = new QToolButton(selectionGroup);
+    m_selectionHelpButton->setObjectName(QStringLiteral("pageSelectionHelpButton"));
+    m_selectionHelpButton->setAutoRaise(true);
+    m_selectionHelpButton->setIcon(QIcon(QStringLiteral(":/img/misc/question_mark_16x16.png")));
+    grid->addWidget(m_selectionHelpButton, 1, 2);
+    layout->addWidget(selectionGroup);
+    layout->addStretch();
+    return page;
+}
+
+bool VyPDFNewDocumentPagesDialog::isImport() const
+{
+    return m_mode == InsertPages && m_typeImportButton->isChecked();
+}
+
+void VyPDFNewDocumentPagesDialog::on_typeEmptyPagesRadioButton_clicked(bool p_checked)
+{
+    if (m_mode == InsertPages && p_checked)
+        m_stack->setCurrentIndex(0);
+}
+
+void VyPDFNewDocumentPagesDialog::on_typeImportPDFRadioButton_clicked(bool p_checked)
+{
+    if (m_mode == InsertPages && p_checked)
+        m_stack->setCurrentIndex(1);
+}
+
+void VyPDFNewDocumentPagesDialog::on_selectAllPagesRadioButton_clicked(bool)
+{
+    if (m_mode == InsertPages)
+        m_selectionEdit->setEnabled(m_somePagesButton->isChecked());
+}
+
+void VyPDFNewDocumentPagesDialog::on_selectSomePagesRadioButton_clicked(bool)
+{
+    if (m_mode == InsertPages)
+        m_selectionEdit->setEnabled(m_somePagesButton->isChecked());
+}
+
+void VyPDFNewDocumentPagesDialog::on_pageSelectionHelpButton_clicked()
+{
+    if (m_mode == InsertPages)
+        VyUserPrompts::message(window(), tr("Help on page range selection"), VyPageRangeSelection::helpText(),
+                               VyMessageBox::Ok, VyMessageBox::None, QSize(0, 0), false, Qt::AutoText);
+}
+
+void VyPDFNewDocumentPagesDialog::on_pdfFileButton_clicked()
+{
+    if (m_mode != InsertPages)
+        return;
+    QString filter = QStringLiteral("%1 (%2)").arg(tr("PDF Files"), QStringLiteral("*.pdf"));
+    const QString path = VyUserPrompts::openFileName(
+            window(), tr("Choose PDF file"), QString(),
+            QStringLiteral("%1 (%2);;%3 (%4)")
+                    .arg(tr("All Files"), QStringLiteral("*.*"), tr("PDF Files"), QStringLiteral("*.pdf")),
+            &filter);
+    if (path.isNull())
+        return;
+    if (path.isEmpty()) {
+        showError(tr("Invalid PDF file path."));
+        return;
+    }
+    int count = 0;
+    QString password;
+    if (!checkPdfFile(window(), path, count, password))
+        return;
+    QString folder, base, suffix;
+    splitPath(path, &folder, &base, &suffix);
+    m_fileEdit->setText(joinPath(QString(), base, suffix) + QStringLiteral("  [%1 %2]").arg(count).arg(tr("page(s)")));
+    m_fileEdit->setToolTip(path);
+    m_fileEdit->setProperty("file-path", path);
+    m_fileEdit->setProperty("password", password);
+    m_fileEdit->setProperty("count-pages", count);
+    m_fileEdit->setProperty("valid", true);
+}
+
+bool VyPDFNewDocumentPagesDialog::checkPdfFile(QWidget *p_parent, const QString &p_path, int &p_pageCount,
+                                               QString &p_password)
+{
+    p_pageCount = 0;
+    p_password.clear();
+    const auto open = [&p_path](const QString &p_tryPassword) {
+        // The plain form environment: the file's scripts never run.
+        return std::make_unique<VyPDFDocument>(p_path, p_tryPassword, new VyPDFDocumentFormField);
+    };
+    std::unique_ptr<VyPDFDocument> document = open(QString());
+    QString prompt = tr("The following PDF file is encrypted.") + QStringLiteral("<br/><br/>") + p_path.toHtmlEscaped()
+                     + QStringLiteral("<br/><br/>") + tr("You must enter a password in order to open it.")
+                     + QStringLiteral("<br/><br/>");
+    bool retried = false;
+    QString password;
+    while (document->loadState() == VyPDFLoadStateWrongPassword) {
+        const QString text = retried ? prompt
+                                               + QStringLiteral("<span style=\"color: red;\">%1</span>")
+                                                         .arg(tr("The entered password was wrong."))
+                                     : prompt;
+        const VyMessageInputResult answer =
+                VyUserPrompts::input(p_parent, tr("Enter password"), text, QString(), Qt::RichText, true);
+        if (answer.cancelled)
+            return false;
+        password = answer.text;
+        retried = true;
+        document = open(password);
+    }
+    if (document->loadState() != VyPDFLoadStateLoaded) {
+        VyUserPrompts::error(p_parent, tr("Failed to open PDF file.") + QStringLiteral("\n( ")
+                                               + VyPDFDocument::loadStateText(document->loadState())
+                                               + QStringLiteral(" )\n\n") + p_path);
+        return false;
+    }
+    const int count = document->pageCount();
+    if (count <= 0) {
+        VyUserPrompts::error(p_parent,
+                             tr("Failed to open PDF file.") + QStringLiteral("\n") + tr("Document has no pages."));
+        return false;
+    }
+    if (document->documentFormField() && document->documentFormField()->isXFA()) {
+        VyUserPrompts::error(p_parent, tr("PDF files with XFA form fields are not supported for insertion."));
+        return false;
+    }
+    p_pageCount = count;
+    p_password = password;
+    return true;
 }
 
 void VyPDFNewDocumentPagesDialog::fillStandardFormats(int p_preselectedId)
@@ -325,7 +525,17 @@ VyPDFNewDocumentPagesDialog::Result VyPDFNewDocumentPagesDialog::result() const
     result.cancelled = m_cancelled;
     if (m_cancelled)
         return result;
-    result.title = m_titleEdit->text();
+    if (isImport()) {
+        result.import = true;
+        result.filePath = m_fileEdit->property("file-path").toString();
+        result.password = m_fileEdit->property("password").toString();
+        result.pageSelection = m_somePagesButton->isChecked();
+        if (result.pageSelection && !VyPageRangeSelection::parse(m_selectionEdit->text(), result.pageSelectionTerms))
+            result.pageSelectionTerms.clear();
+        return result;
+    }
+    if (m_mode == NewDocument)
+        result.title = m_titleEdit->text();
     result.pageSize = pageSizePt();
     result.pageCount = emptyPageCount();
     return result;
@@ -333,13 +543,25 @@ VyPDFNewDocumentPagesDialog::Result VyPDFNewDocumentPagesDialog::result() const
 
 void VyPDFNewDocumentPagesDialog::showError(const QString &p_text)
 {
-    VyMessageBox::exec(window(), tr("Error"), p_text, VyMessageBox::Ok, VyMessageBox::Error);
+    VyUserPrompts::error(window(), p_text);
 }
 
 void VyPDFNewDocumentPagesDialog::on_createButton_clicked()
 {
-    if (m_titleEdit->text().trimmed().isEmpty()) {
+    if (m_mode == NewDocument && m_titleEdit->text().trimmed().isEmpty()) {
         showError(tr("Title can not be empty."));
+        return;
+    }
+    if (isImport()) {
+        VyPageRangeSelection terms;
+        if (!m_fileEdit->property("valid").toBool())
+            showError(tr("Select a valid PDF file first."));
+        else if (m_somePagesButton->isChecked() && !VyPageRangeSelection::parse(m_selectionEdit->text(), terms))
+            showError(tr("The specifed page selection is invalid."));
+        else {
+            m_cancelled = false;
+            closeHostTitlebarWindow(this);
+        }
         return;
     }
     const QSizeF size = pageSizePt();

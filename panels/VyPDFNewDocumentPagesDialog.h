@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VyPageRangeSelection.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -10,27 +12,40 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QStackedWidget;
+class QToolButton;
 
-// Asks for the pages of a new document: a title, a page size (a standard
-// format or width and height in a length unit, portrait or landscape) and a
-// page count. Shown modally in a title-bar window by exec(); it checks the
-// input and hands the values back, changing no document itself.
-//
-// The dialog's second mode, inserting empty or imported pages into an open
-// document, belongs to the pages panel and comes with it.
+// Asks for the pages of a new document (NewDocument: a title, a page size as
+// a standard format or width and height in a length unit, portrait or
+// landscape, and a page count) or for pages to insert into an open document
+// (InsertPages: empty pages of a size and count, or pages imported from
+// another PDF file, all of them or a page selection). Shown modally in a
+// title-bar window by exec(); it checks the input and hands the values
+// back, changing no document itself. A file to import is checked when it is
+// chosen (it opens, with a password when it needs one, has pages and no
+// XFA form); the file and password questions go through VyUserPrompts.
 class VyPDFNewDocumentPagesDialog : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum PageMode { NewDocument = 0 };
+    enum PageMode { NewDocument = 0, InsertPages = 1 };
 
     struct Result
     {
+        // NewDocument only.
         QString title;
-        // Points; invalid when cancelled.
+        // Points, with the count for a new document or empty pages; invalid
+        // for an import and when cancelled.
         QSizeF pageSize;
         int pageCount = 0;
+        // Pages of another file: its path, the password it opened with (kept
+        // in memory only) and, with pageSelection, the pages to take.
+        bool import = false;
+        QString filePath;
+        QString password;
+        bool pageSelection = false;
+        VyPageRangeSelection pageSelectionTerms;
         bool cancelled = true;
     };
 
@@ -49,6 +64,10 @@ public:
     QSizeF pageSizePt() const;
     int emptyPageCount() const;
     int unit() const { return m_unit; }
+    // Opens the file to see whether pages can be imported from it, asking
+    // for a password while it needs one (cancelling ends quietly); tells
+    // the user why it cannot. The document is closed again.
+    static bool checkPdfFile(QWidget *p_parent, const QString &p_path, int &p_pageCount, QString &p_password);
 
 private slots:
     void on_stdDINFormatsComboBox_currentIndexChanged(int p_index);
@@ -60,9 +79,17 @@ private slots:
     void on_heightDoubleSpinBox_valueChanged(double p_value);
     void on_cancelButton_clicked();
     void on_createButton_clicked();
+    void on_typeEmptyPagesRadioButton_clicked(bool p_checked);
+    void on_typeImportPDFRadioButton_clicked(bool p_checked);
+    void on_pdfFileButton_clicked();
+    void on_selectAllPagesRadioButton_clicked(bool p_checked);
+    void on_selectSomePagesRadioButton_clicked(bool p_checked);
+    void on_pageSelectionHelpButton_clicked();
 
 private:
     void setUpForm();
+    QWidget *setUpImportPage();
+    bool isImport() const;
     void fillStandardFormats(int p_preselectedId);
     void setUnit(int p_unit);
     void applyOrientation();
@@ -88,4 +115,15 @@ private:
     QSpinBox *m_countBox = nullptr;
     QPushButton *m_createButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    QWidget *m_documentGroup = nullptr;
+    QWidget *m_typeGroup = nullptr;
+    QRadioButton *m_typeEmptyButton = nullptr;
+    QRadioButton *m_typeImportButton = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QLineEdit *m_fileEdit = nullptr;
+    QToolButton *m_fileButton = nullptr;
+    QRadioButton *m_allPagesButton = nullptr;
+    QRadioButton *m_somePagesButton = nullptr;
+    QLineEdit *m_selectionEdit = nullptr;
+    QToolButton *m_selectionHelpButton = nullptr;
 };

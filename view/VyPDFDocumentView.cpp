@@ -44,6 +44,11 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     createRightSideMenu();
     layout->addWidget(m_rightSideMenu);
     setLayout(layout);
+    // The panels go into the tabs before the tools start: the first tool
+    // activation already looks for its panel.
+    m_sidePanels = VyPDFViewSidePanels::create(this);
+    if (m_sidePanels)
+        m_sidePanels->fill();
     // No tool is active yet.
     updateToolSideMenu(0);
     updateTextEditCommands();
@@ -117,6 +122,16 @@ VyPDFDocumentView::~VyPDFDocumentView()
     if (m_interaction)
         m_interaction->commitEditing();
     m_interaction.reset();
+    // The panels go before the document does: the thumbnails of the pages
+    // panel render from it. Properties panels let their objects go first.
+    clearPropertiesSideMenus();
+    m_sidePanels.reset();
+    for (VySideMenu **menu : {&m_leftSideMenu, &m_rightSideMenu}) {
+        if (layout())
+            layout()->removeWidget(*menu);
+        delete *menu;
+        *menu = nullptr;
+    }
     if (m_currentSingleView)
         deactivateSingleView(m_currentSingleView);
     if (layout())
@@ -531,14 +546,18 @@ void VyPDFDocumentView::handleReport(VyReport *report)
     const int type = report->type();
     if (type == VyReport::Added || type == VyReport::Changed || type == VyReport::Removed
         || type == VyReport::PagesChanged) {
+        // The pages changed as a whole: every pane of the split lays its
+        // pages out again, not only the current one.
         if (type == VyReport::PagesChanged)
-            if (VyPDFDocumentSingleView *single = currentSingleView())
-                single->invalidateLayout();
+            for (VyPDFDocumentScrollView *scrollView : scrollViews())
+                if (VyPDFDocumentSingleView *single = scrollView->singleView())
+                    single->invalidateLayout();
         if (VyDocument *doc = document())
             doc->setModified(true);
     }
-    // Removing annotations resets the document's annotation text search
-    // here once the document keeps one.
+    if (type == VyReport::Removed && report->testFlag(1))
+        if (VyPDFDocument *pdf = pdfDocument())
+            pdf->resetAnnotationTextSearch();
 
     const VyReportSource source = report->source();
     for (int i = 0; i < ReportReceiverCount; ++i) {

@@ -3,6 +3,7 @@
 #include "VyDocumentView.h"
 #include "VyPDFDocumentScrollView.h"
 #include "VyPDFViewInteraction.h"
+#include "VyPDFViewSidePanels.h"
 #include "VyPDFViewTypes.h"
 
 #include "VyCommand.h"
@@ -105,6 +106,22 @@ public:
     // Shows the panel of the activated tool in the "tool" tab, or disables
     // the tab (opening another) when no panel handles the tool.
     void updateToolSideMenu(int toolId);
+    // The panels of the side menus; null when no library registered them.
+    VyPDFViewSidePanels *sidePanels() const { return m_sidePanels.get(); }
+    // Hands a properties object (a VyPDFProperties, or null) to the first
+    // properties panel of the "props" tab that takes its type and detaches
+    // the others; the tab's title and enabled state follow, and with
+    // p_activate the tab opens when a panel took it and closes otherwise.
+    void showPropertiesInSideMenu(QObject *p_properties, bool p_activate);
+    // Every properties panel lets its properties go and the "props" title
+    // is cleared (before the view's tab closes for good).
+    void clearPropertiesSideMenus();
+    // Opens the "bookmarks" tab and adds a bookmark for the current view;
+    // nothing without a bookmarks panel.
+    void showBookmarksSideMenuAndAdd();
+    // The quick access panel of the "quick" tab reloads its pinned commands
+    // from the settings.
+    void refreshQuickAccessSideMenu();
 
     // Command states pushed into the document commands. The edit-text
     // commands follow the selected text box, the form commands the
@@ -193,6 +210,7 @@ private:
     int splitDragPosition(bool sideBySide) const;
 
     std::unique_ptr<VyPDFViewInteraction> m_interaction;
+    std::unique_ptr<VyPDFViewSidePanels> m_sidePanels;
     VyPDFDocumentSingleView *m_currentSingleView = nullptr;
     QSplitter *m_splitter = nullptr;
     QList<QPointer<VyPDFDocumentScrollView>> m_scrollViewsByCreation;

@@ -48,8 +48,8 @@ void VyPDFDocumentView::createLeftSideMenu()
     m_leftSideMenu = new VySideMenu(this, false);
     for (const TabEntry &t : tabs)
         m_leftSideMenu->addTab(QLatin1String(t.key), loadIcon(QLatin1String(t.icon)), tr(t.title));
-    // The panels of the side-panel subsystem become the tabs' contents as
-    // they are built.
+    // The panels become the tabs' contents through the view's side panels
+    // (VyPDFViewSidePanels::fill).
     openTabFromSettings(m_leftSideMenu, "view/menu_visibility/left_side_menu",
                         "view/menu_visibility/left_side_menu_tab_name");
 }
@@ -74,13 +74,40 @@ void VyPDFDocumentView::createRightSideMenu()
                         "view/menu_visibility/right_side_menu_tab_name");
 }
 
-void VyPDFDocumentView::updateToolSideMenu(int)
+void VyPDFDocumentView::updateToolSideMenu(int toolId)
 {
     if (!m_rightSideMenu || !m_rightSideMenu->tab(QStringLiteral("tool")))
         return;
-    // The tool panels (the measure panel first) take their places in the
-    // tab's stack as they are built; until then no tool has a panel.
+    if (m_sidePanels) {
+        m_sidePanels->toolActivated(toolId);
+        return;
+    }
+    // Without panels no tool has one.
     m_rightSideMenu->setTabTitle(QStringLiteral("tool"), QString());
     m_rightSideMenu->setTabEnabled(QStringLiteral("tool"), false);
     m_rightSideMenu->setTabActive(QStringLiteral("tool"), false);
+}
+
+void VyPDFDocumentView::showPropertiesInSideMenu(QObject *p_properties, bool p_activate)
+{
+    if (m_sidePanels)
+        m_sidePanels->showProperties(p_properties, p_activate);
+}
+
+void VyPDFDocumentView::clearPropertiesSideMenus()
+{
+    if (m_sidePanels)
+        m_sidePanels->clearProperties();
+}
+
+void VyPDFDocumentView::showBookmarksSideMenuAndAdd()
+{
+    if (m_sidePanels)
+        m_sidePanels->showBookmarksAndAdd();
+}
+
+void VyPDFDocumentView::refreshQuickAccessSideMenu()
+{
+    if (m_sidePanels)
+        m_sidePanels->refreshQuickAccess();
 }

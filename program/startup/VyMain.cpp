@@ -15,6 +15,7 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFImageEditor.h"
+#include "VyPDFMainWindowSidePanels.h"
 #include "VyPDFTextLayout.h"
 #include "VyPDFSignTemplate.h"
 #include "VyPDFWatermarkTemplateManager.h"
@@ -118,6 +119,8 @@ int VyMain::run(int p_argc, char **p_argv)
     VyApplicationCommands::install();
     // Every document view gets its tools, interactables and comment pop-ups.
     VyPDFDocumentViewInteraction::install();
+    // ... and its side panels, quick access among them.
+    VyPDFMainWindowSidePanels::install();
     // Form data commands (reset and export, with the field chooser) and
     // the permission prompts of actions and scripts.
     vyRegisterFormCommandClasses();

@@ -248,6 +248,16 @@ public:
         }
         return out + ')';
     }
+    // count pages of 200 × 300 pt, each with a blue band along its top and
+    // the one line p_prefix + its number (from 1) in Helvetica, which
+    // pdftotext reads back; page p_rotateIndex gets /Rotate p_rotate.
+    void addNumberedPages(int count, const QByteArray &p_prefix = "Page ", int p_rotateIndex = -1, int p_rotate = 0)
+    {
+        for (int i = 0; i < count; ++i)
+            addPage("/MediaBox [0 0 200 300] /Resources " + fontResources({type1Font()})
+                            + (i == p_rotateIndex ? " /Rotate " + QByteArray::number(p_rotate) : QByteArray()),
+                    fillRect(0, 200, 200, 100, 0, 0, 1) + text(20, 100, 20, p_prefix + QByteArray::number(i + 1)));
+    }
     // One line of text: "BT /font size Tf x y Td (text) Tj ET".
     static QByteArray text(double x, double y, double size, const QByteArray &string, const QByteArray &font = "F1")
     {

@@ -8,6 +8,8 @@
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyReport.h"
+#include "VyPDFDocumentScrollView.h"
+#include "VyPDFTextSearch.h"
 #include "VySettings.h"
 
 #include <QSignalSpy>
@@ -292,6 +294,46 @@ private slots:
         VyReport report(VyReportSource(2, 6), VyReport::PagesChanged, VyReport::PageList);
         view->handleReport(&report);
         QCOMPARE(single->pageLayout().pageCount, 3);
+    }
+
+    // Every pane of a split view lays its pages out again, not only the
+    // current one.
+    void pagesChangedRebuildsEveryPane()
+    {
+        QScopedPointer<VyPDFDocumentView> view(makeView(2));
+        view->setSplitMode(1, 0.5);
+        QCOMPARE(view->scrollViews().size(), 2);
+        QVERIFY(view->pdfDocument()->insertNewPage(2, 200, 300));
+        VyReport report(VyReportSource(2, 6), VyReport::PagesChanged, VyReport::PageList);
+        view->handleReport(&report);
+        for (VyPDFDocumentScrollView *pane : view->scrollViews())
+            QCOMPARE(pane->singleView()->pageLayout().pageCount, 3);
+    }
+
+    // Removing annotations resets the comment search; other removals and
+    // other types leave it.
+    void removedAnnotationsResetTheCommentSearch_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("removed annotations") << int(VyReport::Removed) << 1 << true;
+        QTest::newRow("removed annotations and fields") << int(VyReport::Removed) << 33 << true;
+        QTest::newRow("removed fields") << int(VyReport::Removed) << 32 << false;
+        QTest::newRow("changed annotations") << int(VyReport::Changed) << 1 << false;
+    }
+    void removedAnnotationsResetTheCommentSearch()
+    {
+        QFETCH(int, type);
+        QFETCH(int, flags);
+        QFETCH(bool, reset);
+        QScopedPointer<VyPDFDocumentView> view(makeView(2));
+        VyPDFAnnotationTextSearchResult state;
+        state.text = QStringLiteral("note");
+        view->pdfDocument()->setAnnotationSearchState(state);
+        VyReport report(VyReportSource(3, -1), type, flags);
+        view->handleReport(&report);
+        QCOMPARE(view->pdfDocument()->annotationSearchState()->text.isEmpty(), reset);
     }
 
     void hubSkipsTheSender_data()
