@@ -480,8 +480,17 @@ void TestEngineTextPage::wordsAsPdftotextGivesThem()
     QFETCH(QString, words);
     TextPageHolder tp(file);
     QVERIFY(tp.text);
-    const QStringList mine = wordsOf(textPageText(tp.text));
+    const QString text = textPageText(tp.text);
+    const QStringList mine = wordsOf(text);
     QCOMPARE(mine.join(' '), words);
+    // Character indices stay those of the text, generated spaces and line
+    // breaks included, whatever order the characters were put in.
+    QCOMPARE(text.size(), FPDFText_CountChars(tp.text));
+    for (int i = 0; i < text.size(); ++i) {
+        QCOMPARE(FPDFText_GetUnicode(tp.text, i), unsigned(text.at(i).unicode()));
+        const bool generated = VyPDFText_GetCharType(tp.text, i) == 1;
+        QCOMPARE(VyPDFText_GetCharIndexInObject(tp.text, i) < 0, generated);
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath("words.pdf");
     QVERIFY(W::writeFile(path, file));
