@@ -2,15 +2,13 @@
 // generation and in-place regeneration, content supplied by the program,
 // drawing with FPDF_ANNOT and page objects in appearances.
 #include "AnnotTestUtil.h"
+#include "DrawingCompareUtil.h"
 #include "VyInkBounds.h"
-#include "VyPeerProgram.h"
 
 #include "fpdf_edit.h"
 #include "fpdf_pageobj.h"
 #include "vypdf_engine.h"
 
-#include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <clocale>
@@ -478,34 +476,16 @@ void TestEngineAnnotAppearance::freeTextDrawnAsMutoolDraws()
     if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
         QSKIP("mutool is not installed");
     const QByteArray bytes = annotDocument({entries});
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("freetext.pdf"));
-    QVERIFY(VyTestPdfWriter::writeFile(path, bytes));
-    const QString png = dir.filePath(QStringLiteral("mutool.png"));
-    QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-c", "rgb", "-o", png, path}).exitCode, 0);
-    const QImage mupdf = QImage(png).convertToFormat(QImage::Format_RGB32);
-
-    QImage ours(200, 200, QImage::Format_RGB32);
-    ours.fill(Qt::white);
-    {
-        OpenPage page(bytes);
-        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(200, 200, FPDFBitmap_BGRx, ours.bits(), ours.bytesPerLine());
-        FPDF_RenderPageBitmap(bitmap, page.page, 0, 0, 200, 200, 0, FPDF_ANNOT);
-        FPDFBitmap_Destroy(bitmap);
-        int marker = 0;
-        QVERIFY(VyPDFAnnotDict_GetBoolean(VyPDFPage_GetAnnotDict(page.doc, 0, 0), "VYPDF_HasGeneratedAP", &marker));
-        QVERIFY(marker);
-    }
+    const QImage mupdf = drawnByMutool(bytes);
+    QVERIFY(!mupdf.isNull());
+    OpenPage page(bytes);
+    const QImage ours = drawnByEngine(page.page, 200, 200);
+    int marker = 0;
+    QVERIFY(VyPDFAnnotDict_GetBoolean(VyPDFPage_GetAnnotDict(page.doc, 0, 0), "VYPDF_HasGeneratedAP", &marker));
+    QVERIFY(marker);
     QCOMPARE(mupdf.size(), ours.size());
     QVERIFY(!inkBounds(ours, ours.rect()).isEmpty());
-    // Pixels further apart than a step of anti-aliasing: a few at most.
-    int apart = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const QRgb p = ours.pixel(x, y), q = mupdf.pixel(x, y);
-            if (qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)))) > 48)
-                ++apart;
-        }
+    const int apart = pixelsApart(ours, mupdf);
     QVERIFY2(apart <= 10, qPrintable(QStringLiteral("%1 pixels apart").arg(apart)));
 }
 

@@ -3,13 +3,11 @@
 // primitives, stream geometry by rotation, state pruning and the styled
 // contents of check boxes, push buttons and text fields.
 #include "FieldTestUtil.h"
+#include "DrawingCompareUtil.h"
 #include "VyInkBounds.h"
-#include "VyPeerProgram.h"
 
 #include "fpdf_edit.h"
 
-#include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -516,32 +514,18 @@ void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws()
     d.field("w");
     d.setAcroFormEntries(form);
     const QByteArray bytes = d.build();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("widget.pdf"));
-    QVERIFY(VyTestPdfWriter::writeFile(path, bytes));
-    const QString png = dir.filePath(QStringLiteral("mutool.png"));
-    QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-c", "rgb", "-o", png, path}).exitCode, 0);
-    const QImage mupdf = QImage(png).convertToFormat(QImage::Format_RGB32);
-    QImage ours(200, 200, QImage::Format_RGB32);
-    ours.fill(Qt::white);
+    const QImage mupdf = drawnByMutool(bytes);
+    QVERIFY(!mupdf.isNull());
+    QImage ours;
     {
         DocPtr doc(openPdf(bytes));
         FPDF_PAGE page = FPDF_LoadPage(doc.get(), 0);
-        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(200, 200, FPDFBitmap_BGRx, ours.bits(), ours.bytesPerLine());
-        FPDF_RenderPageBitmap(bitmap, page, 0, 0, 200, 200, 0, FPDF_ANNOT);
-        FPDFBitmap_Destroy(bitmap);
+        ours = drawnByEngine(page, 200, 200);
         FPDF_ClosePage(page);
     }
     QCOMPARE(mupdf.size(), ours.size());
-    int apart = 0, inked = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const QRgb p = ours.pixel(x, y), q = mupdf.pixel(x, y);
-            if (qGray(q) < 250 || qGray(p) < 250)
-                ++inked;
-            if (qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)))) > 48)
-                ++apart;
-        }
+    int inked = 0;
+    const int apart = pixelsApart(ours, mupdf, &inked);
     // The looks differ in detail (our combo box shows its button, glyphs
     // of check marks differ): the ink lies where MuPDF puts it.
     QVERIFY(!inkBounds(ours, ours.rect()).isEmpty());
