@@ -12,11 +12,9 @@
 
 namespace {
 
-// The corpus folder; VY_CORPUS_DIR in the environment names another one
-// (a build outside the usual folder layout).
 QString corpus()
 {
-    return qEnvironmentVariable("VY_CORPUS_DIR", QStringLiteral(VY_CORPUS_DIR));
+    return corpusDir();
 }
 
 struct Doc
