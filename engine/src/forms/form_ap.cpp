@@ -314,21 +314,21 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
 void generateFormAPIfNeeded(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
 {
     const Pdf pdf(ctx, doc);
-    if (isXfa(pdf))
-        return;
     pdf_obj *ap = pdf.get(widget, "AP");
     pdf_obj *normal = pdf.isDict(ap) ? pdf.get(ap, "N") : nullptr;
-    int hidden = 0, on = 0;
+    bool skip = false;
+    checked(ctx, [&] {
+        skip = pdf_is_dict(ctx, normal) || pdf_is_stream(ctx, normal)
+               || (pdf_dict_get_int(ctx, widget, PDF_NAME(F)) & 2);
+    });
+    // Widgets with their appearance, hidden ones and those of an XFA form
+    // stay as they are.
+    if (skip || isXfa(pdf))
+        return;
     pdf_obj *form = pdf.acroForm();
     pdf_obj *need = form ? pdf.get(form, "NeedAppearances") : nullptr;
-    checked(ctx, [&] {
-        hidden = pdf_dict_get_int(ctx, widget, PDF_NAME(F)) & 2;
-        on = pdf_is_bool(ctx, need) && pdf_to_bool(ctx, need);
-        if (pdf_is_dict(ctx, normal) || pdf_is_stream(ctx, normal))
-            hidden = 1; // it has its appearance
-    });
-    if (hidden)
-        return;
+    int on = 0;
+    checked(ctx, [&] { on = pdf_is_bool(ctx, need) && pdf_to_bool(ctx, need); });
     // A form that asks for appearances gets this generator's look for its
     // text and choice fields; every other widget without appearance gets
     // the form-fill generator's, from its value, MK and DA, so that it
