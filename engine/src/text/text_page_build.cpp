@@ -1022,6 +1022,9 @@ void Builder::process(ObjectText *t)
             }
         }
         if (!repeated) {
+            // The letters of one glyph (a ligature) are its pieces.
+            if (unicode.size() > 1)
+                c.type = Piece;
             for (char32_t u : unicode) {
                 c.unicode = u;
                 lineText += u ? u : kNoUnicodeMark;

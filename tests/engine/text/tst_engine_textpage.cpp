@@ -119,6 +119,8 @@ void TestEngineTextPage::readingOrder_data()
                                     << "o0 c0 r0";
     QTest::newRow("ligature pieces") << QByteArray("BT /F3 12 Tf 10 300 Td <41014243> Tj ET") << "AfiBC"
                                      << "A0 f4 i4 B0 C0";
+    QTest::newRow("ligature named by its letters") << QByteArray("BT /F3 12 Tf 10 300 Td <410242> Tj ET") << "AffiB"
+                                                   << "A0 f4 f4 i4 B0";
     QTest::newRow("code without Unicode") << QByteArray("BT /F3 12 Tf 10 300 Td <41C8> Tj ET")
                                           << QString("A") + QChar(200) << QString("A0 ") + QChar(200) + "2";
     QTest::newRow("empty page") << QByteArray() << ""
@@ -130,10 +132,11 @@ void TestEngineTextPage::readingOrder()
     QFETCH(QByteArray, content);
     QFETCH(QString, text);
     QFETCH(QString, types);
-    // F3: Helvetica whose code 1 is the fi ligature and code 200 a glyph
-    // name no Unicode value is known for.
+    // F3: Helvetica whose code 1 is the fi ligature, code 2 the ffi
+    // ligature named by its letters and code 200 a glyph name no Unicode
+    // value is known for.
     const QByteArray f3 = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
-                          "/BaseEncoding /WinAnsiEncoding /Differences [1 /fi 200 /g777] >> >>";
+                          "/BaseEncoding /WinAnsiEncoding /Differences [1 /fi /f_f_i 200 /g777] >> >>";
     W pdf;
     pdf.addPage("/MediaBox [0 0 400 400] /Resources "
                         + W::fontResources({W::type1Font(), W::type1Font("Times-Roman"), f3}),
