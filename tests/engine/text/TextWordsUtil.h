@@ -6,6 +6,7 @@
 #include "fpdf_text.h"
 
 #include <QHash>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -34,25 +35,47 @@ inline QStringList wordsOf(QString text)
     return text.remove(marks).split(space, Qt::SkipEmptyParts);
 }
 
+// pdftotext's words of one page (1-based) of each file, several files at
+// a time; a file whose ok entry is false has no words because the tool is
+// missing or fails on it.
+inline QList<QStringList> pdftotextWordsOfFiles(const QStringList &paths, int page, QList<bool> *ok)
+{
+    QList<QStringList> words;
+    ok->clear();
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const int batch = 8;
+    for (int first = 0; first < paths.size(); first += batch) {
+        QList<QProcess *> running;
+        for (int i = first; i < qMin(first + batch, paths.size()); ++i) {
+            auto *p = new QProcess;
+            if (!tool.isEmpty())
+                p->start(tool, {"-q", "-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page),
+                                paths[i], "-"});
+            running << p;
+        }
+        for (QProcess *p : qAsConst(running)) {
+            const bool finished = !tool.isEmpty() && p->waitForFinished(20000);
+            if (!finished) {
+                p->kill();
+                p->waitForFinished();
+            }
+            const bool good = finished && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+            *ok << good;
+            words << (good ? wordsOf(QString::fromUtf8(p->readAllStandardOutput())) : QStringList());
+            delete p;
+        }
+    }
+    return words;
+}
+
 // pdftotext's words of one page (1-based); ok is false when the tool is
 // missing or fails.
 inline QStringList pdftotextWords(const QString &path, int page, bool *ok)
 {
-    *ok = false;
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess p;
-    p.start(tool, {"-q", "-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    *ok = true;
-    return wordsOf(QString::fromUtf8(p.readAllStandardOutput()));
+    QList<bool> good;
+    const QList<QStringList> words = pdftotextWordsOfFiles({path}, page, &good);
+    *ok = good.value(0);
+    return words.value(0);
 }
 
 // Words both lists hold, each counted as often as the rarer list has it.

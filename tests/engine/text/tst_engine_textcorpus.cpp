@@ -152,38 +152,45 @@ void TestEngineTextCorpus::wordsAgreeWithPdftotext()
     long common = 0, ours = 0, theirs = 0;
     double sum = 0;
     QStringList low;
+    QStringList paths, names;
     for (const QString &folder : {QStringLiteral("pdfium"), QStringLiteral("pdfjs")}) {
         const QDir dir(corpus() + '/' + folder);
         for (const QString &name : dir.entryList({"*.pdf"}, QDir::Files, QDir::Name)) {
-            const QString path = dir.filePath(name);
-            const QStringList reference = pdftotextWords(path, 1, &ok);
-            if (!ok)
-                continue;
-            Doc d(path);
-            if (!d.doc || FPDF_GetPageCount(d.doc) < 1)
-                continue;
-            FPDF_PAGE page = FPDF_LoadPage(d.doc, 0);
-            if (!page)
-                continue;
-            FPDF_TEXTPAGE tp = FPDFText_LoadPage(page);
-            const QStringList mine = wordsOf(textPageText(tp));
-            FPDFText_ClosePage(tp);
-            FPDF_ClosePage(page);
-            if (mine.isEmpty() && reference.isEmpty())
-                continue;
-            const double f1 = wordF1(mine, reference);
-            ++files;
-            sum += f1;
-            common += commonWords(mine, reference);
-            ours += mine.size();
-            theirs += reference.size();
-            if (f1 < 0.9)
-                low << QString("%1/%2 %3 (%4 words, pdftotext %5)")
-                                .arg(folder, name)
-                                .arg(f1, 0, 'f', 3)
-                                .arg(mine.size())
-                                .arg(reference.size());
+            paths << dir.filePath(name);
+            names << folder + '/' + name;
         }
+    }
+    QList<bool> good;
+    const QList<QStringList> references = pdftotextWordsOfFiles(paths, 1, &good);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
+        const QStringList &reference = references[i];
+        if (!good[i])
+            continue;
+        Doc d(path);
+        if (!d.doc || FPDF_GetPageCount(d.doc) < 1)
+            continue;
+        FPDF_PAGE page = FPDF_LoadPage(d.doc, 0);
+        if (!page)
+            continue;
+        FPDF_TEXTPAGE tp = FPDFText_LoadPage(page);
+        const QStringList mine = wordsOf(textPageText(tp));
+        FPDFText_ClosePage(tp);
+        FPDF_ClosePage(page);
+        if (mine.isEmpty() && reference.isEmpty())
+            continue;
+        const double f1 = wordF1(mine, reference);
+        ++files;
+        sum += f1;
+        common += commonWords(mine, reference);
+        ours += mine.size();
+        theirs += reference.size();
+        if (f1 < 0.9)
+            low << QString("%1 %2 (%3 words, pdftotext %4)")
+                            .arg(names[i])
+                            .arg(f1, 0, 'f', 3)
+                            .arg(mine.size())
+                            .arg(reference.size());
     }
     QVERIFY(files > 0);
     const double pooled = 2.0 * double(common) / double(ours + theirs);
