@@ -93,10 +93,17 @@ public:
 // One data row (column "path") for every PDF of the shared corpus, named by
 // its path inside the corpus, in name order. Without the corpus the calling
 // test is skipped (a data function without rows would abort the program).
+// The shared corpus folder; VY_CORPUS_DIR in the environment names another
+// one (a build outside the usual folder layout).
+inline QString corpusDir()
+{
+    return qEnvironmentVariable("VY_CORPUS_DIR", QStringLiteral(VY_CORPUS_DIR));
+}
+
 inline void addCorpusRows(const QStringList &patterns = {"*.pdf", "*.PDF"})
 {
     QTest::addColumn<QString>("path");
-    const QDir corpus(QStringLiteral(VY_CORPUS_DIR));
+    const QDir corpus(corpusDir());
     if (!corpus.exists())
         QSKIP("the shared corpus is not present");
     QStringList files;

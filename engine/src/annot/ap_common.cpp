@@ -106,7 +106,7 @@ FS_POINTF direction(FS_POINTF d)
     return FS_POINTF {d.x / len, d.y / len};
 }
 
-pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, bool font)
+pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont)
 {
     pdf_obj *res = pdf_new_dict(ctx, doc, 2);
     fz_try(ctx)
@@ -119,13 +119,13 @@ pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const 
         pdf_dict_put_real(ctx, gs, PDF_NAME(ca), opacity);
         pdf_dict_puts(ctx, gs, "AIS", PDF_FALSE);
         pdf_dict_put_name(ctx, gs, PDF_NAME(BM), blendMode);
-        if (font) {
-            pdf_obj *helvetica = pdf_add_new_dict(ctx, doc, 4);
-            pdf_dict_puts_drop(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 1), "FONT", helvetica);
-            pdf_dict_put(ctx, helvetica, PDF_NAME(Type), PDF_NAME(Font));
-            pdf_dict_put(ctx, helvetica, PDF_NAME(Subtype), PDF_NAME(Type1));
-            pdf_dict_put_name(ctx, helvetica, PDF_NAME(BaseFont), "Helvetica");
-            pdf_dict_put(ctx, helvetica, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+        if (baseFont) {
+            pdf_obj *font = pdf_add_new_dict(ctx, doc, 4);
+            pdf_dict_puts_drop(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 1), "FONT", font);
+            pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
+            pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
+            pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), baseFont);
+            pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
         }
     }
     fz_catch(ctx)
@@ -151,7 +151,8 @@ void setFormEntries(fz_context *ctx, pdf_obj *stream, const FS_RECTF &bbox, pdf_
 
 } // namespace
 
-bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox, bool font)
+bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox,
+                     const char *baseFont)
 {
     fz_context *ctx = g.ctx;
     pdf_document *doc = g.doc;
@@ -167,7 +168,7 @@ bool writeAppearance(Generation &g, const Content &content, const char *blendMod
         pdf_obj *normal = pdf_is_dict(ctx, ap) ? pdf_dict_get(ctx, ap, PDF_NAME(N)) : nullptr;
         if (g.regenerate && !pdf_is_stream(ctx, normal))
             return;
-        resources.reset(newResources(ctx, doc, dict, blendMode, font));
+        resources.reset(newResources(ctx, doc, dict, blendMode, baseFont));
         data.reset(
                 fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(text.data()), text.size()));
         if (g.regenerate) {

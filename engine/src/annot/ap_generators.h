@@ -62,15 +62,26 @@ FS_RECTF boundingRect(const std::vector<Quad> &quads);
 
 // Writes content as the normal appearance: a new stream, or in place when
 // regenerating (false when there is no normal stream then). Resources
-// hold the graphics state GS (the annotation's CA, blendMode) and, with
-// font, the Helvetica font FONT.
+// hold the graphics state GS (the annotation's CA, blendMode) and, with a
+// standard font's name, that font as FONT.
 bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox,
-                     bool font = false);
+                     const char *baseFont = nullptr);
+
+// Text in a standard font (WinAnsiEncoding): UTF-8 as its bytes (line
+// breaks as line feeds, characters without a code left out), the advance
+// of each byte at a size, lines of at most a width broken after spaces
+// where possible, and a PDF string literal of bytes.
+std::string winAnsiText(const std::string &utf8);
+std::vector<float> textAdvances(fz_context *ctx, const std::string &text, const char *baseFont, float size);
+std::vector<std::string> wrapText(fz_context *ctx, const std::string &text, float width, const char *baseFont,
+                                  float size);
+std::string literalString(const std::string &bytes);
 
 // A unit vector along d, or d itself when shorter than 0.0001.
 FS_POINTF direction(FS_POINTF d);
 
 bool generateText(Generation &g);
+bool generateFreeText(Generation &g);
 bool generateLine(Generation &g);
 bool generatePoly(Generation &g, bool closed);
 bool generateSquare(Generation &g);

@@ -59,7 +59,7 @@ bool setAP(fz_context *ctx, const Annot &a, int mode, FPDF_WIDESTRING content)
         pdf_obj *ca = pdf_dict_get(ctx, a.dict, PDF_NAME(CA));
         if (ca && pdf_to_real(ctx, ca) < 1.0f)
             pdf_dict_put_drop(ctx, streamDict.get(), PDF_NAME(Resources),
-                              newResources(ctx, doc, a.dict, "Normal", false));
+                              newResources(ctx, doc, a.dict, "Normal", nullptr));
         streamRef.reset(pdf_add_stream(ctx, doc, data.get(), streamDict.get(), 0));
         pdf_obj *ap = pdf_dict_get(ctx, a.dict, PDF_NAME(AP));
         if (!pdf_is_dict(ctx, ap))

@@ -15,6 +15,8 @@ bool run(Generation &g, int subtype, bool withPopup)
     switch (subtype) {
     case FPDF_ANNOT_TEXT:
         return generateText(g);
+    case FPDF_ANNOT_FREETEXT:
+        return generateFreeText(g);
     case FPDF_ANNOT_LINE:
         return generateLine(g);
     case FPDF_ANNOT_SQUARE:

@@ -7,8 +7,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace vy {
 namespace content {
@@ -62,6 +64,43 @@ std::u32string combineSurrogates(const int *v, int n)
         s += char32_t(c);
     }
     return s;
+}
+
+// The code points of a glyph name made of several (a ligature "f_f_i", or
+// "uni00660069"); empty for any other name or one with a part that names
+// no character.
+std::u32string unicodeOfCompoundName(const char *glyphName)
+{
+    std::string name(glyphName);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    auto isHex = [](const std::string &s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit((unsigned char)c); });
+    };
+    const bool multiUni =
+            name.size() > 7 && name.compare(0, 3, "uni") == 0 && (name.size() - 3) % 4 == 0 && isHex(name.substr(3));
+    if (name.find('_') == std::string::npos && !multiUni)
+        return std::u32string();
+    std::u32string out;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('_', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.size() > 3 && part.compare(0, 3, "uni") == 0 && (part.size() - 3) % 4 == 0 && isHex(part.substr(3))) {
+            for (size_t i = 3; i < part.size(); i += 4)
+                out += char32_t(std::stoul(part.substr(i, 4), nullptr, 16));
+        } else {
+            const int u = part.empty() ? 0 : fz_unicode_from_glyph_name(part.c_str());
+            if (u <= 0 || u == 0xFFFD)
+                return std::u32string();
+            out += char32_t(u);
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 // The first operator of a Type 3 glyph procedure: "d1" gives its box in
@@ -186,12 +225,55 @@ std::u32string Font::lookUpUnicode(uint32_t code) const
         if (n > 0 && !(n == 1 && (buf[0] == 0 || buf[0] == 0xFFFD)))
             return combineSurrogates(buf, std::min(n, 16));
     }
+    if (!isComposite()) {
+        // A ligature glyph known only by its name gives its letters.
+        char name[64];
+        if (glyphName(code, name, sizeof name)) {
+            const std::u32string letters = unicodeOfCompoundName(name);
+            if (!letters.empty())
+                return letters;
+        }
+    }
     if (cid >= 0 && size_t(cid) < d->cid_to_ucs_len) {
         const uint32_t u = d->cid_to_ucs[cid];
         if (u != 0 && u != 0xFFFD)
             return std::u32string(1, char32_t(u));
     }
     return std::u32string();
+}
+
+bool Font::glyphName(uint32_t code, char *buf, int size) const
+{
+    pdf_font_desc *d = desc.get();
+    if (!d || size < 2 || code > 255)
+        return false;
+    fz_context *ctx = vy::ctx();
+    pdf_obj *top = resolved.get();
+    bool found = false;
+    buf[0] = 0;
+    guarded(ctx, [&] {
+        pdf_obj *diff = pdf_dict_get(ctx, pdf_dict_get(ctx, top, PDF_NAME(Encoding)), PDF_NAME(Differences));
+        const int n = pdf_array_len(ctx, diff);
+        int at = 0;
+        for (int i = 0; i < n && !found; ++i) {
+            pdf_obj *item = pdf_array_get(ctx, diff, i);
+            if (pdf_is_int(ctx, item)) {
+                at = pdf_to_int(ctx, item);
+            } else if (pdf_is_name(ctx, item)) {
+                if (at == int(code)) {
+                    fz_strlcpy(buf, pdf_to_name(ctx, item), size_t(size));
+                    found = true;
+                }
+                ++at;
+            }
+        }
+        FT_Face face = d->font ? (FT_Face)fz_font_ft_face(ctx, d->font) : nullptr;
+        if (!found && face && FT_HAS_GLYPH_NAMES(face)) {
+            fz_get_glyph_name(ctx, d->font, pdf_font_cid_to_gid(ctx, d, int(code)), buf, size);
+            found = buf[0] != 0;
+        }
+    });
+    return found;
 }
 
 void Font::buildReverseMap() const

@@ -80,6 +80,9 @@ private:
     fz_rect type3GlyphBox(uint32_t code) const;
     fz_rect programGlyphBox(uint32_t code) const;
     std::u32string lookUpUnicode(uint32_t code) const;
+    // The glyph name of a code of a simple font: its Differences entry, else
+    // the name the font program gives the glyph. False when there is none.
+    bool glyphName(uint32_t code, char *buf, int size) const;
 
     mutable bool m_reverseBuilt = false;
     mutable std::unordered_map<uint32_t, uint32_t> m_codeOfUnicode;

@@ -216,7 +216,13 @@ BorderSpec downBorder(const BorderSpec &b)
 std::string onStateFor(const Pdf &pdf, pdf_obj *widget)
 {
     const std::string name = firstOnState(pdf, widget);
-    return name.empty() ? std::string("Yes") : name;
+    if (!name.empty())
+        return name;
+    // Without appearance states, the state the widget is shown in names
+    // its on state when it is not Off.
+    pdf_obj *as = pdf.get(widget, "AS");
+    const std::string shown = pdf.isName(as) ? pdf.bytes(as) : std::string();
+    return shown.empty() || shown == "Off" ? std::string("Yes") : shown;
 }
 
 std::string normalCaption(const Pdf &pdf, pdf_obj *widget, const char *key)

@@ -7,6 +7,7 @@
 #include "forms/document_font.h"
 #include "forms/field_model.h"
 #include "forms/widget_border.h"
+#include "forms/widget_ap.h"
 #include "forms/widget_resources.h"
 
 #include <algorithm>
@@ -313,12 +314,31 @@ bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
 void generateFormAPIfNeeded(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
 {
     const Pdf pdf(ctx, doc);
+    pdf_obj *ap = pdf.get(widget, "AP");
+    pdf_obj *normal = pdf.isDict(ap) ? pdf.get(ap, "N") : nullptr;
+    bool skip = false;
+    checked(ctx, [&] {
+        skip = pdf_is_dict(ctx, normal) || pdf_is_stream(ctx, normal)
+               || (pdf_dict_get_int(ctx, widget, PDF_NAME(F)) & 2);
+    });
+    // Widgets with their appearance, hidden ones and those of an XFA form
+    // stay as they are.
+    if (skip || isXfa(pdf))
+        return;
     pdf_obj *form = pdf.acroForm();
     pdf_obj *need = form ? pdf.get(form, "NeedAppearances") : nullptr;
     int on = 0;
     checked(ctx, [&] { on = pdf_is_bool(ctx, need) && pdf_to_bool(ctx, need); });
-    if (on && !pdf.isDict(pdf.get(widget, "AP")) && !isXfa(pdf))
-        generateFormAP(ctx, doc, widget);
+    // A form that asks for appearances gets this generator's look for its
+    // text and choice fields; every other widget without appearance gets
+    // the form-fill generator's, from its value, MK and DA, so that it
+    // shows as it will once filled. Either is kept and marked as made by
+    // the engine.
+    bool made = on && !pdf.isDict(ap) && generateFormAP(ctx, doc, widget);
+    if (!made)
+        made = resetWidgetAppearance(pdf, Node {widget, pdf.numOf(widget)});
+    if (made)
+        setGeneratedMark(pdf, widget);
 }
 
 } // namespace forms

@@ -1,7 +1,6 @@
 // The engine's generator of the normal appearance of text, combo-box and
-// list-box widgets from their default appearance, value and border: run
-// while a page's annotations are listed for widgets without appearance
-// when the AcroForm asks for appearances (NeedAppearances).
+// list-box widgets from their default appearance, value and border, and
+// the first-time generation of widgets without appearance.
 #ifndef VY_FORMS_FORM_AP_H
 #define VY_FORMS_FORM_AP_H
 
@@ -18,8 +17,11 @@ namespace forms {
 // AcroForm's font resources are missing. Throws EngineError.
 bool generateFormAP(fz_context *ctx, pdf_document *doc, pdf_obj *widget);
 
-// For the annotation list: generates the appearance of a widget that has
-// none when the AcroForm's NeedAppearances is true. Throws EngineError.
+// For the annotation list and the page's drawing: generates the normal
+// appearance of a widget that has none (and is not hidden) and marks it
+// as generated: with generateFormAP when the AcroForm's NeedAppearances
+// is true and the field is a text or choice field, else with the form-fill
+// generator for every field kind. Throws EngineError.
 void generateFormAPIfNeeded(fz_context *ctx, pdf_document *doc, pdf_obj *widget);
 
 } // namespace forms

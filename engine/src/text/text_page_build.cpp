@@ -6,6 +6,7 @@
 #include "content/form_object.h"
 #include "content/text_object.h"
 #include "core/guarded.h"
+#include "core/page.h"
 #include "core/page_geometry.h"
 
 #include <algorithm>
@@ -49,6 +50,20 @@ bool isLetter(char32_t c)
 bool isLetterOrDigit(char32_t c)
 {
     return isLetter(c) || (c >= '0' && c <= '9');
+}
+
+// Letters of the scripts written from right to left (Hebrew, Arabic,
+// Syriac, Thaana, N'Ko and their presentation forms). The historic scripts
+// beyond the first plane are left as they are drawn, as other readers do.
+bool isRightToLeft(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE);
+}
+
+// Characters that set the direction of the text around them.
+bool isStrongLeftToRight(char32_t c)
+{
+    return !isRightToLeft(c) && (isLetterOrDigit(c) && c != kNoUnicodeMark);
 }
 
 bool isControl(const CharInfo &c)
@@ -205,6 +220,9 @@ private:
     Orientation pageOrientation(Holder *holder);
     Orientation writingMode(const ObjectText *t) const;
     void walkForm(PageObject *form, const fz_matrix &outer, int depth);
+    bool hiddenGroup(pdf_obj *group);
+    bool hidden(const PageObject *o);
+    void reorderRightToLeft();
     void queue(ObjectText *t, size_t position);
     bool sameAsEarlier(ObjectText *t, size_t position);
     bool sameText(ObjectText *earlier, ObjectText *t) const;
@@ -228,6 +246,8 @@ private:
     std::unordered_map<TextObject *, std::unique_ptr<ObjectText>> texts;
     std::vector<Queued> queued;
     std::set<pdf_obj *> formPath;
+    std::unordered_map<pdf_obj *, bool> hiddenGroups;
+    pdf_document *doc = nullptr;
     bool anyRepeatedObject = false;
 
     ObjectText *prev = nullptr;
@@ -398,6 +418,7 @@ void Builder::run(FPDF_PAGE page, content::PageHolder *holder)
 {
     out.m_page = page;
     out.m_pageHolder = holder;
+    doc = page->doc ? pdfOf(page->doc) : nullptr;
     if (geometryOfPage(ctx, page, geometry))
         display = DisplayMatrix(geometry, 0, 0, int(geometry.width), int(geometry.height), 0);
     if (!holder->objects.empty()) {
@@ -412,6 +433,8 @@ void Builder::run(FPDF_PAGE page, content::PageHolder *holder)
         orientation = pageOrientation(holder);
         for (size_t i = 0; i < holder->objects.size(); ++i) {
             PageObject *o = holder->objects[i].get();
+            if (hidden(o))
+                continue;
             if (o->type() == PageObject::Text)
                 queue(objectText(static_cast<TextObject *>(o), holder, fz_identity), i);
             else if (o->type() == PageObject::Form)
@@ -447,6 +470,10 @@ void Builder::walkForm(PageObject *o, const fz_matrix &outer, int depth)
     pdf_obj *stream = form->stream.get();
     if (depth >= kMaxFormDepth || !stream || formPath.count(stream))
         return; // a form that draws itself, or nesting beyond reason
+    pdf_obj *group = nullptr;
+    guarded(ctx, [&] { group = pdf_dict_get(ctx, stream, PDF_NAME(OC)); });
+    if (group && hiddenGroup(group))
+        return;
     content::FormHolder *fh = content::formOf(ctx, o);
     if (!fh)
         return;
@@ -456,12 +483,40 @@ void Builder::walkForm(PageObject *o, const fz_matrix &outer, int depth)
     formPath.insert(stream);
     for (size_t i = 0; i < fh->objects.size(); ++i) {
         PageObject *child = fh->objects[i].get();
+        if (hidden(child))
+            continue;
         if (child->type() == PageObject::Text)
             queue(objectText(static_cast<TextObject *>(child), fh, m), i);
         else if (child->type() == PageObject::Form)
             walkForm(child, m, depth + 1);
     }
     formPath.erase(stream);
+}
+
+// Whether an optional content group or membership dictionary is off for
+// viewing; the answer is kept per dictionary.
+bool Builder::hiddenGroup(pdf_obj *group)
+{
+    if (!doc)
+        return false;
+    auto it = hiddenGroups.find(group);
+    if (it != hiddenGroups.end())
+        return it->second;
+    int off = 0;
+    guarded(ctx, [&] { off = pdf_is_ocg_hidden(ctx, doc, nullptr, "View", group); });
+    hiddenGroups.emplace(group, off != 0);
+    return off != 0;
+}
+
+// Objects inside marked content of a group that is off are not drawn, and
+// their text is not on the page.
+bool Builder::hidden(const PageObject *o)
+{
+    for (const auto &m : o->marks()) {
+        if (m && m->name == "OC" && m->params && hiddenGroup(m->params.get()))
+            return true;
+    }
+    return false;
 }
 
 void Builder::queue(ObjectText *t, size_t position)
@@ -641,10 +696,56 @@ void Builder::closeLine()
             ++i;
         }
     }
+    reorderRightToLeft();
     for (size_t i = 0; i < lineChars.size(); ++i)
         addToText(lineText[i], std::move(lineChars[i]));
     lineChars.clear();
     lineText.clear();
+}
+
+// Right-to-left text is drawn in visual order; the line is turned into
+// the order it is read in. A line with more right-to-left letters than
+// others reads from the right as a whole, with the left-to-right runs in
+// it (Latin words, numbers) kept as they are; in other lines only the
+// right-to-left runs turn.
+void Builder::reorderRightToLeft()
+{
+    if (std::none_of(lineText.begin(), lineText.end(), isRightToLeft))
+        return;
+    auto reverse = [this](size_t from, size_t to) {
+        std::reverse(lineText.begin() + long(from), lineText.begin() + long(to));
+        std::reverse(lineChars.begin() + long(from), lineChars.begin() + long(to));
+    };
+    // Runs of characters whose strong letters have the given direction;
+    // the characters between two runs stay outside of them.
+    auto turnRuns = [&](bool rightToLeft) {
+        size_t i = 0;
+        while (i < lineText.size()) {
+            auto strong = [&](char32_t c) { return rightToLeft ? isRightToLeft(c) : isStrongLeftToRight(c); };
+            if (!strong(lineText[i])) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1, last = i;
+            for (; end < lineText.size(); ++end) {
+                const char32_t c = lineText[end];
+                if (strong(c))
+                    last = end;
+                else if (rightToLeft ? isStrongLeftToRight(c) : isRightToLeft(c))
+                    break;
+            }
+            reverse(i, last + 1);
+            i = last + 1;
+        }
+    };
+    const auto rightToLeft = std::count_if(lineText.begin(), lineText.end(), isRightToLeft);
+    const auto leftToRight = std::count_if(lineText.begin(), lineText.end(), isStrongLeftToRight);
+    if (rightToLeft > leftToRight) {
+        reverse(0, lineText.size());
+        turnRuns(false);
+    } else {
+        turnRuns(true);
+    }
 }
 
 bool Builder::endsWithHyphen(char32_t next) const
@@ -712,7 +813,11 @@ Between Builder::between(ObjectText *t)
     }
     const float lastPos = prevItem.code == kNoCode ? prevItem.kerning : prevItem.origin.x;
     const float lastW = prevItem.charWidth;
-    const float lastWidth = std::fabs(lastW * prev->size / 1000);
+    // The gap is measured from where the last character's advance ends: a
+    // glyph the font gives no advance ends at its origin, however wide it is
+    // drawn, so that letters placed apart one by one stay apart.
+    const bool noAdvance = prevItem.code != kNoCode && prevItem.width == 0 && prev->font && !prev->font->isVertical();
+    const float lastWidth = noAdvance ? 0 : std::fabs(lastW * prev->size / 1000);
     const float thisW = item.charWidth;
     const float thisWidth = std::fabs(thisW * t->size / 1000);
     float threshold = std::max(lastWidth, thisWidth) / 4;
@@ -917,6 +1022,9 @@ void Builder::process(ObjectText *t)
             }
         }
         if (!repeated) {
+            // The letters of one glyph (a ligature) are its pieces.
+            if (unicode.size() > 1)
+                c.type = Piece;
             for (char32_t u : unicode) {
                 c.unicode = u;
                 lineText += u ? u : kNoUnicodeMark;

@@ -2,6 +2,8 @@
 // generation and in-place regeneration, content supplied by the program,
 // drawing with FPDF_ANNOT and page objects in appearances.
 #include "AnnotTestUtil.h"
+#include "DrawingCompareUtil.h"
+#include "VyInkBounds.h"
 
 #include "fpdf_edit.h"
 #include "fpdf_pageobj.h"
@@ -61,6 +63,9 @@ private slots:
     void suppliedContent();
     void drawing();
     void pageObjects();
+    void freeTextDrawnAsMutoolDraws_data();
+    void freeTextDrawnAsMutoolDraws();
+    void freeTextCallout();
 };
 
 // ---- Content ----------------------------------------------------------------------
@@ -199,7 +204,6 @@ void TestEngineAnnotAppearance::nothingToDraw_data()
     QTest::newRow("ink without strokes") << QByteArray("/Subtype /Ink /InkList []");
     QTest::newRow("hidden square") << QByteArray("/Subtype /Square /Rect [0 0 9 9] /F 2");
     QTest::newRow("stamp") << QByteArray("/Subtype /Stamp /Rect [0 0 9 9]");
-    QTest::newRow("free text") << QByteArray("/Subtype /FreeText /Rect [0 0 9 9]");
     QTest::newRow("widget") << QByteArray("/Subtype /Widget /Rect [0 0 9 9]");
 }
 
@@ -446,6 +450,56 @@ void TestEngineAnnotAppearance::pageObjects()
     QCOMPARE(grayAt(d.page.page, 20, 20), 0);
     FPDFPage_CloseAnnot(ink);
     FPDFPage_CloseAnnot(square);
+}
+
+// ---- FreeText ----------------------------------------------------------------------
+
+void TestEngineAnnotAppearance::freeTextDrawnAsMutoolDraws_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::newRow("colour, fill, border, wrapped")
+            << QByteArray("/Subtype /FreeText /Rect [10 100 190 180] /Contents (Hello free text that wraps over lines) "
+                          "/DA (/Helv 14 Tf 1 0 0 rg) /C [1 1 0.6] /BS << /W 2 >>");
+    QTest::newRow("without DA") << QByteArray("/Subtype /FreeText /Rect [20 20 180 80] /Contents (Plain note)");
+    QTest::newRow("times, centred, no border")
+            << QByteArray("/Subtype /FreeText /Rect [20 20 180 120] /Contents (Centred\\rtwo lines) "
+                          "/DA (/TiRo 12 Tf 0 0 1 rg) /Q 1 /Border [0 0 0]");
+    QTest::newRow("turned a quarter") << QByteArray("/Subtype /FreeText /Rect [60 10 140 190] /Rotate 90 "
+                                                    "/Contents (Upwards text) /DA (/Helv 12 Tf 0 g) /C [0.8 0.9 1]");
+}
+
+void TestEngineAnnotAppearance::freeTextDrawnAsMutoolDraws()
+{
+    // A comment without appearance is drawn from its entries the first
+    // time the page is drawn, as MuPDF draws it.
+    QFETCH(QByteArray, entries);
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
+        QSKIP("mutool is not installed");
+    const QByteArray bytes = annotDocument({entries});
+    const QImage mupdf = drawnByMutool(bytes);
+    QVERIFY(!mupdf.isNull());
+    OpenPage page(bytes);
+    const QImage ours = drawnByEngine(page.page, 200, 200);
+    int marker = 0;
+    QVERIFY(VyPDFAnnotDict_GetBoolean(VyPDFPage_GetAnnotDict(page.doc, 0, 0), "VYPDF_HasGeneratedAP", &marker));
+    QVERIFY(marker);
+    QCOMPARE(mupdf.size(), ours.size());
+    QVERIFY(!inkBounds(ours, ours.rect()).isEmpty());
+    const int apart = pixelsApart(ours, mupdf);
+    QVERIFY2(apart <= 10, qPrintable(QStringLiteral("%1 pixels apart").arg(apart)));
+}
+
+void TestEngineAnnotAppearance::freeTextCallout()
+{
+    // The callout runs from the point it shows to the box that RD leaves,
+    // with its ending at that point; rich text stands in for Contents.
+    const QByteArray ap =
+            generated("/Subtype /FreeText /Rect [0 0 200 100] /RD [100 0 0 0] /CL [10 50 60 50 100 50] /LE /OpenArrow "
+                      "/DA (/Helv 10 Tf 0 0 1 rg) /RC (<body><p>Rich &amp; plain</p></body>)");
+    QVERIFY2(ap.contains("0 0 1 RG\n1 w\n10 50 m\n60 50 l\n100 50 l\nS\n"), ap.constData());
+    QVERIFY2(ap.contains("13 51.5 m 10 50 l 13 48.5 l  S\n"), ap.constData());
+    QVERIFY2(ap.contains("1 0 0 1 100 0 cm\n"), ap.constData());
+    QVERIFY2(ap.contains("(Rich & plain) Tj"), ap.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEngineAnnotAppearance)

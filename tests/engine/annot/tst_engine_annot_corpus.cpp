@@ -3,6 +3,7 @@
 // sanitizer report; in the files whose annotations come without
 // appearances, each annotation's Rect shows ink once drawn.
 #include "AnnotTestUtil.h"
+#include "DrawingCompareUtil.h"
 
 #include <QtTest>
 
@@ -64,7 +65,7 @@ class TestEngineAnnotCorpus : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QDir(QStringLiteral(VY_CORPUS_DIR)).exists())
+        if (!QDir(corpusDir()).exists())
             QSKIP("no corpus folder");
         FPDF_InitLibrary();
     }
@@ -86,6 +87,28 @@ private slots:
                     readAll(doc, a);
         }
         FPDF_CloseDocument(doc);
+    }
+
+    void freeTextAsMutoolDraws_data() { addCorpusRows({"freetext*.pdf", "rotated_freetexts.pdf"}); }
+
+    // Free-text comments without appearance: the first page as mutool
+    // draws it, within 1 % of its pixels.
+    void freeTextAsMutoolDraws()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QImage mupdf = drawnByMutool(bytes);
+        if (mupdf.isNull())
+            QSKIP("mutool cannot draw the file");
+        OpenPage page(bytes);
+        QVERIFY(page.page);
+        const QImage ours = drawnByEngine(page.page, mupdf.width(), mupdf.height());
+        const int apart = pixelsApart(ours, mupdf);
+        const double share = double(apart) / (double(ours.width()) * ours.height());
+        qInfo("%d pixels apart (%.3f %%)", apart, 100 * share);
+        QVERIFY(share <= 0.01);
     }
 
     void withoutAppearanceShowsInk_data() { addCorpusRows({"*-without-appearance.pdf"}); }

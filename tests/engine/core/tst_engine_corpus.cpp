@@ -30,7 +30,7 @@ private:
 
 void TestEngineCorpus::initTestCase()
 {
-    m_corpus = QStringLiteral(VY_CORPUS_DIR);
+    m_corpus = corpusDir();
     if (!QDir(m_corpus).exists())
         QSKIP("no corpus folder");
     FPDF_InitLibrary();

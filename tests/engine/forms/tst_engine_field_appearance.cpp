@@ -3,6 +3,8 @@
 // primitives, stream geometry by rotation, state pruning and the styled
 // contents of check boxes, push buttons and text fields.
 #include "FieldTestUtil.h"
+#include "DrawingCompareUtil.h"
+#include "VyInkBounds.h"
 
 #include "fpdf_edit.h"
 
@@ -71,7 +73,9 @@ private slots:
     void pushButtonCaptions();
     void formGenerator_data();
     void formGenerator();
-    void formGeneratorOnlyWhenAsked();
+    void missingAppearancesDrawn();
+    void missingAppearancesAsMutoolDraws_data();
+    void missingAppearancesAsMutoolDraws();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -430,30 +434,104 @@ void TestEngineFieldAppearance::formGenerator()
     QCOMPARE(o.entry("w", "AP/N/Resources/Font/Helv"), d.ref("helv"));
 }
 
-void TestEngineFieldAppearance::formGeneratorOnlyWhenAsked()
+void TestEngineFieldAppearance::missingAppearancesDrawn()
 {
-    // Without NeedAppearances, or with an appearance already there,
-    // nothing is generated; a missing DR font is made as Helvetica.
+    // Drawing the page gives every widget without appearance one, marked
+    // as the engine's: this generator's for a text field when the form
+    // asks for appearances, else the form-fill generator's (a push button
+    // too); an appearance already there stays. A missing DR font is made
+    // as Helvetica.
     for (const char *form : {"/DR << /Font << >> >>", "/NeedAppearances true /DR << /Font << >> >>"}) {
         FieldDoc d;
         d.widget("plain", "/FT /Tx /T (a) /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) /V (x)");
         d.widget("shown", "/FT /Tx /T (b) /Rect [0 30 100 50] /DA (/Helv 10 Tf 0 g) /V (x) /AP << /N %stream% >>");
-        d.widget("button", "/FT /Btn /T (c) /Rect [0 60 100 80] /DA (/Helv 10 Tf 0 g)");
+        d.widget("button", "/FT /Btn /Ff 65536 /T (c) /Rect [0 60 100 80] /DA (/Helv 10 Tf 0 g) /MK << /CA (Go) >>");
+        d.widget("hidden", "/FT /Tx /T (d) /F 2 /Rect [0 90 100 110] /DA (/Helv 10 Tf 0 g) /V (x)");
         d.field("plain");
         d.field("shown");
         d.field("button");
+        d.field("hidden");
         d.setAcroFormEntries(form);
         OpenFieldDoc o(d);
+        QVERIFY(!VyPDFField_HasGeneratedAP(o.doc(), o.widget("plain")));
         drawPage(o.doc());
         const bool asked = QByteArray(form).contains("NeedAppearances");
-        QCOMPARE(o.entry("plain", "AP") != "<none>", asked);
+        QVERIFY(streamAt(o, "plain", "AP/N").contains("(x) Tj"));
+        QVERIFY(VyPDFField_HasGeneratedAP(o.doc(), o.widget("plain")));
         QCOMPARE(o.entry("shown", "AP/N"), d.ref("stream"));
-        QCOMPARE(o.entry("button", "AP"), QByteArray("<none>"));
-        if (asked) {
-            QVERIFY(streamAt(o, "plain", "AP/N").contains("(x) Tj"));
+        QVERIFY(!VyPDFField_HasGeneratedAP(o.doc(), o.widget("shown")));
+        QVERIFY(streamAt(o, "button", "AP/N").contains("(Go) Tj"));
+        QVERIFY(VyPDFField_HasGeneratedAP(o.doc(), o.widget("button")));
+        QCOMPARE(o.entry("hidden", "AP"), QByteArray("<none>"));
+        if (asked)
             QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/Helv/BaseFont"), QByteArray("/Helvetica"));
-        }
     }
+}
+
+void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws_data()
+{
+    QTest::addColumn<QByteArray>("widget");
+    QTest::addColumn<QByteArray>("form");
+    const QByteArray mk = "/MK << /BC [0 0 1] /BG [0.9 0.9 0.9] >>";
+    const QByteArray fonts =
+            "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+            "/WinAnsiEncoding >> /ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >>";
+    for (const char *asked : {"", " /NeedAppearances true"}) {
+        const QByteArray form = fonts + asked;
+        const QByteArray tag = *asked ? " (asked)" : "";
+        QTest::newRow("text" + tag)
+                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 0 0 rg) /V (Typed value) " + mk << form;
+        QTest::newRow("combo" + tag) << "/FT /Ch /Ff 131072 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 g) "
+                                        "/Opt [(One) (Two)] /V (Two) "
+                                                + mk
+                                     << form;
+        QTest::newRow("list" + tag) << "/FT /Ch /T (f) /Rect [10 60 190 115] /DA (/Helv 10 Tf 0 g) "
+                                       "/Opt [(Alpha) (Beta) (Gamma)] "
+                                               + mk
+                                    << form;
+        QTest::newRow("check" + tag) << QByteArray("/FT /Btn /T (f) /Rect [10 60 30 80] /DA (/ZaDb 12 Tf 0 g) /V /Yes "
+                                                   "/AS /Yes /MK << /BC [0 0 0] /CA (4) >>")
+                                     << form;
+        QTest::newRow("radio" + tag) << QByteArray(
+                "/FT /Btn /Ff 32768 /T (f) /Rect [10 60 30 80] /DA (/ZaDb 12 Tf 0 g) "
+                "/V /On /AS /On /MK << /BC [0 0 0] /CA (l) >>")
+                                     << form;
+        QTest::newRow("push button" + tag)
+                << QByteArray("/FT /Btn /Ff 65536 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 "
+                              "Tf 0 g) /MK << /BC [0 0 0] /BG [0.75 0.75 0.75] /CA (Press) >>")
+                << form;
+    }
+}
+
+void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws()
+{
+    QFETCH(QByteArray, widget);
+    QFETCH(QByteArray, form);
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
+        QSKIP("mutool is not installed");
+    FieldDoc d;
+    d.widget("w", "/F 4 " + widget);
+    d.field("w");
+    d.setAcroFormEntries(form);
+    const QByteArray bytes = d.build();
+    const QImage mupdf = drawnByMutool(bytes);
+    QVERIFY(!mupdf.isNull());
+    QImage ours;
+    {
+        DocPtr doc(openPdf(bytes));
+        FPDF_PAGE page = FPDF_LoadPage(doc.get(), 0);
+        ours = drawnByEngine(page, 200, 200);
+        FPDF_ClosePage(page);
+    }
+    QCOMPARE(mupdf.size(), ours.size());
+    int inked = 0;
+    const int apart = pixelsApart(ours, mupdf, &inked);
+    // The looks differ in detail (our combo box shows its button, glyphs
+    // of check marks differ): the ink lies where MuPDF puts it.
+    QVERIFY(!inkBounds(ours, ours.rect()).isEmpty());
+    qInfo("%d of %d inked pixels further apart than anti-aliasing", apart, inked);
+    QVERIFY2(boundsOffset(inkBounds(ours, ours.rect()), inkBounds(mupdf, mupdf.rect())) <= 1,
+             qPrintable(boxText(inkBounds(ours, ours.rect())) + " / " + boxText(inkBounds(mupdf, mupdf.rect()))));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)

@@ -163,7 +163,7 @@ private slots:
 void TestEngineFieldsCorpus::corpus()
 {
     QFETCH(QString, path);
-    if (!QFileInfo::exists(QStringLiteral(VY_CORPUS_DIR)))
+    if (!QFileInfo::exists(corpusDir()))
         QSKIP("the shared corpus is not present");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 // The text page on real-world files: every page of the corpus builds its
 // text page (damaged files included), and a few files whose text is known.
 #include "EngineTestUtil.h"
+#include "TextWordsUtil.h"
 
 #include "fpdf_edit.h"
 #include "fpdf_text.h"
@@ -13,16 +14,7 @@ namespace {
 
 QString corpus()
 {
-    return QStringLiteral(VY_CORPUS_DIR);
-}
-
-QString pageText(FPDF_TEXTPAGE tp)
-{
-    const int n = FPDFText_CountChars(tp);
-    QVector<unsigned short> buf(2 * n + 2);
-    const int written = n > 0 ? FPDFText_GetText(tp, 0, n, buf.data()) : 0;
-    return written > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.constData()), written - 1)
-                       : QString();
+    return corpusDir();
 }
 
 struct Doc
@@ -49,6 +41,7 @@ private slots:
     void consecutiveMatchesDoNotOverlap();
     void standardFontWeights();
     void chineseLine();
+    void wordsAgreeWithPdftotext();
 };
 
 void TestEngineTextCorpus::everyPageBuildsItsText()
@@ -82,7 +75,7 @@ void TestEngineTextCorpus::everyPageBuildsItsText()
                         QVERIFY(VyPDFText_GetCharType(tp, c) >= 0);
                         QVERIFY(FPDFText_GetCharAngle(tp, c) >= 0);
                     }
-                    pageText(tp);
+                    textPageText(tp);
                 }
                 FPDFText_ClosePage(tp);
                 FPDF_ClosePage(page);
@@ -137,7 +130,7 @@ void TestEngineTextCorpus::chineseLine()
     QVERIFY(d.doc);
     FPDF_PAGE page = FPDF_LoadPage(d.doc, 0);
     FPDF_TEXTPAGE tp = FPDFText_LoadPage(page);
-    const QString text = pageText(tp);
+    const QString text = textPageText(tp);
     FPDFText_ClosePage(tp);
     FPDF_ClosePage(page);
     QString compact = text;
@@ -145,6 +138,66 @@ void TestEngineTextCorpus::chineseLine()
     QString wanted = expected;
     wanted.remove(' ');
     QVERIFY2(compact.contains(wanted), qPrintable(text.left(400)));
+}
+
+void TestEngineTextCorpus::wordsAgreeWithPdftotext()
+{
+    // The words of every first page against pdftotext's: the mean of the
+    // per-file F1, the F1 of all words pooled, and the files below 0.9.
+    bool ok = false;
+    pdftotextWords(corpus() + "/pdfium/font_weight.pdf", 1, &ok);
+    if (!ok)
+        QSKIP("pdftotext is not available");
+    int files = 0;
+    long common = 0, ours = 0, theirs = 0;
+    double sum = 0;
+    QStringList low;
+    QStringList paths, names;
+    for (const QString &folder : {QStringLiteral("pdfium"), QStringLiteral("pdfjs")}) {
+        const QDir dir(corpus() + '/' + folder);
+        for (const QString &name : dir.entryList({"*.pdf"}, QDir::Files, QDir::Name)) {
+            paths << dir.filePath(name);
+            names << folder + '/' + name;
+        }
+    }
+    QList<bool> good;
+    const QList<QStringList> references = pdftotextWordsOfFiles(paths, 1, &good);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
+        const QStringList &reference = references[i];
+        if (!good[i])
+            continue;
+        Doc d(path);
+        if (!d.doc || FPDF_GetPageCount(d.doc) < 1)
+            continue;
+        FPDF_PAGE page = FPDF_LoadPage(d.doc, 0);
+        if (!page)
+            continue;
+        FPDF_TEXTPAGE tp = FPDFText_LoadPage(page);
+        const QStringList mine = wordsOf(textPageText(tp));
+        FPDFText_ClosePage(tp);
+        FPDF_ClosePage(page);
+        if (mine.isEmpty() && reference.isEmpty())
+            continue;
+        const double f1 = wordF1(mine, reference);
+        ++files;
+        sum += f1;
+        common += commonWords(mine, reference);
+        ours += mine.size();
+        theirs += reference.size();
+        if (f1 < 0.9)
+            low << QString("%1 %2 (%3 words, pdftotext %4)")
+                            .arg(names[i])
+                            .arg(f1, 0, 'f', 3)
+                            .arg(mine.size())
+                            .arg(reference.size());
+    }
+    QVERIFY(files > 0);
+    const double pooled = 2.0 * double(common) / double(ours + theirs);
+    qInfo("page-1 words against pdftotext: %d files, mean F1 %.4f, pooled F1 %.4f", files, sum / files, pooled);
+    for (const QString &l : low)
+        qInfo("below 0.9: %s", qPrintable(l));
+    QVERIFY(pooled > 0.9);
 }
 
 QTEST_APPLESS_MAIN(TestEngineTextCorpus)

@@ -2,12 +2,14 @@
 // line breaks, character types, geometry, the way back to text objects,
 // and search.
 #include "EngineTestUtil.h"
+#include "TextWordsUtil.h"
 #include "VyTestPdfWriter.h"
 
 #include "fpdf_edit.h"
 #include "fpdf_text.h"
 #include "fpdfview.h"
 
+#include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
 
@@ -33,15 +35,6 @@ struct TextPageHolder
     OpenPage open;
     FPDF_TEXTPAGE text;
 };
-
-QString allText(FPDF_TEXTPAGE tp)
-{
-    const int n = FPDFText_CountChars(tp);
-    QVector<unsigned short> buf(2 * n + 2);
-    const int written = FPDFText_GetText(tp, 0, n, buf.data());
-    return written > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.constData()), written - 1)
-                       : QString();
-}
 
 // Each character as its text with its type: "H0 i0  1 ..." style.
 QString typed(FPDF_TEXTPAGE tp)
@@ -90,6 +83,8 @@ private slots:
     void search();
     void searchBackwards();
     void brokenFontsAndCyclicProcedures();
+    void wordsAsPdftotextGivesThem_data();
+    void wordsAsPdftotextGivesThem();
 };
 
 void TestEngineTextPage::readingOrder_data()
@@ -124,6 +119,8 @@ void TestEngineTextPage::readingOrder_data()
                                     << "o0 c0 r0";
     QTest::newRow("ligature pieces") << QByteArray("BT /F3 12 Tf 10 300 Td <41014243> Tj ET") << "AfiBC"
                                      << "A0 f4 i4 B0 C0";
+    QTest::newRow("ligature named by its letters") << QByteArray("BT /F3 12 Tf 10 300 Td <410242> Tj ET") << "AffiB"
+                                                   << "A0 f4 f4 i4 B0";
     QTest::newRow("code without Unicode") << QByteArray("BT /F3 12 Tf 10 300 Td <41C8> Tj ET")
                                           << QString("A") + QChar(200) << QString("A0 ") + QChar(200) + "2";
     QTest::newRow("empty page") << QByteArray() << ""
@@ -135,10 +132,11 @@ void TestEngineTextPage::readingOrder()
     QFETCH(QByteArray, content);
     QFETCH(QString, text);
     QFETCH(QString, types);
-    // F3: Helvetica whose code 1 is the fi ligature and code 200 a glyph
-    // name no Unicode value is known for.
+    // F3: Helvetica whose code 1 is the fi ligature, code 2 the ffi
+    // ligature named by its letters and code 200 a glyph name no Unicode
+    // value is known for.
     const QByteArray f3 = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
-                          "/BaseEncoding /WinAnsiEncoding /Differences [1 /fi 200 /g777] >> >>";
+                          "/BaseEncoding /WinAnsiEncoding /Differences [1 /fi /f_f_i 200 /g777] >> >>";
     W pdf;
     pdf.addPage("/MediaBox [0 0 400 400] /Resources "
                         + W::fontResources({W::type1Font(), W::type1Font("Times-Roman"), f3}),
@@ -146,7 +144,7 @@ void TestEngineTextPage::readingOrder()
     TextPageHolder tp(pdf.build());
     QVERIFY(tp.text);
     QCOMPARE(typed(tp.text), types);
-    QCOMPARE(allText(tp.text), text);
+    QCOMPARE(textPageText(tp.text), text);
 }
 
 void TestEngineTextPage::charactersLeadBackToTheirObjects()
@@ -364,6 +362,146 @@ void TestEngineTextPage::brokenFontsAndCyclicProcedures()
     QVERIFY(FPDFText_GetCharBox(tp.text, 0, &p[0], &p[1], &p[2], &p[3]));
     QVERIFY(qAbs(p[2].y - (300 + 14)) < 0.01);
     QVERIFY(qAbs(p[1].x - (10 + 8)) < 0.01);
+}
+
+// Helvetica whose codes show other letters: entries of an Encoding
+// dictionary (Differences), maybe a ToUnicode stream of the writer.
+QByteArray namedFont(W &pdf, const QByteArray &differences, const QByteArray &toUnicode = QByteArray())
+{
+    QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+                      "/BaseEncoding /WinAnsiEncoding /Differences ["
+                      + differences + "] >>";
+    if (!toUnicode.isNull())
+        font += " /ToUnicode " + W::ref(pdf.addStream(toUnicode));
+    return font + " >>";
+}
+
+// A ToUnicode map of single codes.
+QByteArray toUnicodeMap(const QList<QPair<int, QString>> &pairs)
+{
+    QByteArray map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 "
+                     "begincodespacerange <00> <FF> endcodespacerange "
+                     + QByteArray::number(pairs.size()) + " beginbfchar\n";
+    for (const auto &p : pairs) {
+        QByteArray utf16;
+        for (QChar c : p.second)
+            utf16 += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+        map += "<" + QByteArray::number(p.first, 16).rightJustified(2, '0') + "> <" + utf16 + ">\n";
+    }
+    return map + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+void TestEngineTextPage::wordsAsPdftotextGivesThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("words");
+
+    const QByteArray box = "/MediaBox [0 0 400 400]";
+    const QByteArray helvetica = "/F1 " + W::type1Font();
+    {
+        // Two groups, the second off in the default configuration; a form
+        // in the hidden group and a membership dictionary over it.
+        W pdf;
+        const int on = pdf.add("<< /Type /OCG /Name (On) >>");
+        const int off = pdf.add("<< /Type /OCG /Name (Off) >>");
+        const int md = pdf.add("<< /Type /OCMD /OCGs [" + W::ref(off) + "] /P /AnyOn >>");
+        const int form = pdf.addStream("BT /F1 12 Tf 10 200 Td (inform) Tj ET",
+                                       "/Type /XObject /Subtype /Form /BBox [0 0 400 400] /OC " + W::ref(off)
+                                               + " /Resources << /Font << " + helvetica + " >> >>");
+        pdf.setCatalogEntries("/OCProperties << /OCGs [" + W::ref(on) + " " + W::ref(off) + "] /D << /OFF ["
+                              + W::ref(off) + "] >> >>");
+        pdf.addPage(box + " /Resources << /Font << " + helvetica + " >> /XObject << /X1 " + W::ref(form)
+                            + " >> /Properties << /On " + W::ref(on) + " /Off " + W::ref(off) + " /Md " + W::ref(md)
+                            + " >> >>",
+                    "/OC /On BDC " + W::text(10, 300, 12, "shown") + " EMC /OC /Off BDC " + W::text(10, 280, 12, "gone")
+                            + " /Span << >> BDC " + W::text(10, 260, 12, "nested") + " EMC EMC /OC /Md BDC "
+                            + W::text(10, 240, 12, "member") + " EMC /X1 Do " + W::text(10, 100, 12, "after"));
+        QTest::newRow("optional content off") << pdf.build() << "shown after";
+    }
+    {
+        // A text matrix that shrinks glyphs to a twentieth of a unit, and a
+        // CTM that brings them back to 10 points.
+        W pdf;
+        pdf.addPage(box + " /Resources << /Font << " + helvetica + " >> >>",
+                    "q 200 0 0 200 10 300 cm BT /F1 1 Tf 0.05 0 0 0.05 0 0 Tm (Tiny letters) Tj 0 -1.2 Td "
+                    "(keep all) Tj ET Q");
+        QTest::newRow("very small scale") << pdf.build() << "Tiny letters keep all";
+    }
+    {
+        // Letters placed one by one: close ones form a word; letters whose
+        // font gives them no advance stand alone half an em apart.
+        W pdf;
+        const QByteArray narrow = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 0 /LastChar 0 "
+                                  "/Widths [600] >>";
+        pdf.addPage(box + " /Resources << /Font << " + helvetica + " /F2 " + narrow + " >> >>",
+                    "BT /F1 12 Tf 10 300 Td (w) Tj 8.67 0 Td (o) Tj 6.67 0 Td (r) Tj 4 0 Td (d) Tj ET "
+                    "BT /F2 19.79 Tf 10 200 Td (n) Tj 10.87 0 Td (e) Tj 10.87 0 Td (t) Tj ET");
+        QTest::newRow("letters placed one by one") << pdf.build() << "word n e t";
+    }
+    {
+        // Hebrew drawn in visual order (left to right on the page).
+        W pdf;
+        const QByteArray hebrew = namedFont(pdf, "65 /afii57664 /afii57665 /afii57666 /afii57667 /afii57668 /afii57669",
+                                            toUnicodeMap({{0x41, QString(QChar(0x5D0))},
+                                                          {0x42, QString(QChar(0x5D1))},
+                                                          {0x43, QString(QChar(0x5D2))},
+                                                          {0x44, QString(QChar(0x5D3))},
+                                                          {0x45, QString(QChar(0x5D4))},
+                                                          {0x46, QString(QChar(0x5D5))}}));
+        pdf.addPage(box + " /Resources << /Font << " + helvetica + " /F2 " + hebrew + " >> >>",
+                    "BT /F2 12 Tf 10 300 Td (FED CBA) Tj ET " + W::text(10, 280, 12, "abc def")
+                            + " BT /F2 12 Tf 10 260 Td (CBA) Tj ET");
+        QTest::newRow("right to left") << pdf.build()
+                                       << QString::fromUtf8(
+                                                  "\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 abc def \u05D0\u05D1\u05D2");
+    }
+    {
+        // Ligature glyphs named by their letters, without a ToUnicode map.
+        W pdf;
+        const QByteArray ligatures = namedFont(pdf, "1 /f_f_i /f_l /fi /T_h /ffl");
+        pdf.addPage(box + " /Resources << /Font << /F2 " + ligatures + " >> >>",
+                    "BT /F2 12 Tf 10 300 Td (o\001ce \002y \003t \004e wa\005e) Tj ET");
+        QTest::newRow("ligature names") << pdf.build() << "office fly fit The waffle";
+    }
+    {
+        // Cyrillic glyph names, once alone and once under a broken ToUnicode
+        // map.
+        W pdf;
+        const QByteArray names = "65 /afii10017 /afii10018 /afii10019 /afii10066 /afii10067";
+        const QByteArray plain = namedFont(pdf, names);
+        const QByteArray useless = namedFont(pdf, names, "begincmap 1 beginbfrange <00> <FF> [<0041 endcmap");
+        pdf.addPage(box + " /Resources << /Font << /F2 " + plain + " /F3 " + useless + " >> >>",
+                    "BT /F2 12 Tf 10 300 Td (ABC DE) Tj ET BT /F3 12 Tf 10 280 Td (ED CBA) Tj ET");
+        QTest::newRow("glyph names without ToUnicode")
+                << pdf.build() << QString::fromUtf8("\u0410\u0411\u0412 \u0431\u0432 \u0432\u0431 \u0412\u0411\u0410");
+    }
+}
+
+void TestEngineTextPage::wordsAsPdftotextGivesThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, words);
+    TextPageHolder tp(file);
+    QVERIFY(tp.text);
+    const QString text = textPageText(tp.text);
+    const QStringList mine = wordsOf(text);
+    QCOMPARE(mine.join(' '), words);
+    // Character indices stay those of the text, generated spaces and line
+    // breaks included, whatever order the characters were put in.
+    QCOMPARE(text.size(), FPDFText_CountChars(tp.text));
+    for (int i = 0; i < text.size(); ++i) {
+        QCOMPARE(FPDFText_GetUnicode(tp.text, i), unsigned(text.at(i).unicode()));
+        const bool generated = VyPDFText_GetCharType(tp.text, i) == 1;
+        QCOMPARE(VyPDFText_GetCharIndexInObject(tp.text, i) < 0, generated);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words.pdf");
+    QVERIFY(W::writeFile(path, file));
+    bool ok = false;
+    const QStringList reference = pdftotextWords(path, 1, &ok);
+    if (!ok)
+        QSKIP("pdftotext is not available");
+    QCOMPARE(mine.join(' '), reference.join(' '));
 }
 
 QTEST_APPLESS_MAIN(TestEngineTextPage)
