@@ -53,6 +53,10 @@ struct VyPDFTextTagRun
 {
     int level = 0;
     int group = 0;
+    // The stretches of consecutive tagged characters, in text order; a
+    // stretch may run over a line break.
+    QList<VyPDFCharRange> ranges;
+    // The same characters as line spans.
     QList<VyPDFTextSpan> spans;
 };
 
@@ -120,6 +124,10 @@ public:
     // Appends the selected text as UTF-16LE: generated spaces as spaces,
     // a line-end hyphen as "-", a line feed between spans.
     void selectedText(QByteArray &p_out);
+    // Appends the text of character ranges as UTF-16LE: generated spaces
+    // kept, generated line breaks left out, a line-end hyphen as "-", a
+    // line feed between two ranges.
+    void textOfRanges(const QList<VyPDFCharRange> &p_ranges, QByteArray &p_out) const;
     void extendSelectionToObjects();
     void mergeSelectedRanges();
 
@@ -172,6 +180,8 @@ private:
     void load();
     void markStale() { m_selectionStale = true; }
     int charType(int p_index) const;
+    // Appends character p_index as selectedText and textOfRanges give it.
+    void appendCharText(int p_index, QByteArray &p_out) const;
     unsigned unicodeAt(int p_index) const;
     double charAngle(int p_index) const;
     bool isGenerated(int p_index) const { return charType(p_index) == 1; }
