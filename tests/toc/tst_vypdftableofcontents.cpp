@@ -31,6 +31,17 @@ class TstVyPDFTableOfContents : public QObject
         return vyMakeInteractionView(path(p_name), &m_root);
     }
 
+    // The bounds of the pixels darker than light grey.
+    static QRect inkBounds(const QImage &p_image)
+    {
+        QRect bounds;
+        for (int y = 0; y < p_image.height(); ++y)
+            for (int x = 0; x < p_image.width(); ++x)
+                if (qGray(p_image.pixel(x, y)) < 160)
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
+    }
+
     static QStringList texts(const Generator &p_generator)
     {
         QStringList out;
@@ -337,7 +348,20 @@ private slots:
 
     void writeIntoTheDocument()
     {
-        QScopedPointer<VyPDFDocumentView> view(open("write.pdf", tenPages({5})));
+        // Ten pages, an outline item and a link on page 2 that lead to the
+        // headline's page 5.
+        W pdf;
+        const QList<QByteArray> pages = tenPages({5});
+        for (const QByteArray &content : pages)
+            pdf.addPage("/MediaBox [0 0 600 800] /Resources << /Font << /F1 " + W::type1Font() + " >> >>", content);
+        const int outline = pdf.reserve(), item = pdf.reserve();
+        pdf.set(outline, "<< /Type /Outlines /First " + W::ref(item) + " /Last " + W::ref(item) + " /Count 1 >>");
+        pdf.set(item, "<< /Title (Five) /Parent " + W::ref(outline) + " /Dest [" + pdf.pageRef(5) + " /Fit] >>");
+        pdf.setCatalogEntries("/Outlines " + W::ref(outline));
+        pdf.addAnnotation(pdf.pageRef(2).split(' ').first().toInt(),
+                          "/Subtype /Link /Rect [10 10 50 50] /Dest [" + pdf.pageRef(5) + " /XYZ 0 800 null]");
+        QVERIFY(pdf.write(path("write.pdf")));
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(path("write.pdf"), &m_root));
         QVERIFY(view);
         VyReportLog log;
         QObject owner;
@@ -382,10 +406,55 @@ private slots:
         QVERIFY(page.hasMatch());
         const QRegularExpression dest(QStringLiteral("/Dest \\[\\s*%1 0 R\\s*/XYZ\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+null")
                                               .arg(page.captured(1)));
-        const QRegularExpressionMatch link = dest.match(QString::fromLatin1(qdfText));
+        // The new link's, beside the old link's XYZ 0 800.
+        QRegularExpressionMatch link;
+        QRegularExpressionMatchIterator links = dest.globalMatch(QString::fromLatin1(qdfText));
+        while (links.hasNext()) {
+            const QRegularExpressionMatch m = links.next();
+            if (qAbs(m.captured(1).toDouble() - line->targetPoint.x()) < 0.01
+                && qAbs(m.captured(2).toDouble() - line->targetPoint.y()) < 0.01)
+                link = m;
+        }
         QVERIFY2(link.hasMatch(), qdfText.left(4000).constData());
-        QVERIFY(qAbs(link.captured(1).toDouble() - line->targetPoint.x()) < 0.01);
-        QVERIFY(qAbs(link.captured(2).toDouble() - line->targetPoint.y()) < 0.01);
+        // The outline item and the old link still lead to the same page
+        // object, now the seventh page.
+        QVERIFY(QString::fromLatin1(qdfText).contains(
+                QRegularExpression(QStringLiteral("/Dest \\[\\s*%1 0 R\\s*/Fit\\s*\\]").arg(page.captured(1)))));
+        QCOMPARE(QString::fromLatin1(qdfText).count(
+                         QRegularExpression(QStringLiteral("/Dest \\[\\s*%1 0 R").arg(page.captured(1)))),
+                 3);
+
+        // The top of the destination lies on the headline's top as pdftotext
+        // measures it (its boxes count y from the top of the page).
+        const QString boxes = QString::fromUtf8(
+                runPeer(QStringLiteral("pdftotext"), {"-f", "7", "-l", "7", "-bbox", saved, "-"}).output);
+        const QRegularExpressionMatch word =
+                QRegularExpression(QStringLiteral("yMin=\"([-\\d.]+)\"[^>]*>Headline<")).match(boxes);
+        QVERIFY2(word.hasMatch(), qPrintable(boxes));
+        QVERIFY2(qAbs((800 - word.captured(1).toDouble()) - link.captured(2).toDouble()) <= 1.0,
+                 qPrintable(word.captured(1) + " / " + link.captured(2)));
+
+        // mutool draws the contents page as the preview does.
+        const QString png = path("contents.png");
+        const VyPeerRun drawn = runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", png, saved, "4"});
+        if (drawn.exitCode < 0)
+            QSKIP("mutool is missing");
+        const QRect peerInk = inkBounds(QImage(png));
+        QVERIFY(generator.layout());
+        const QRect ourInk = inkBounds(generator.renderPreviewPage(3, 1.0));
+        QVERIFY(!peerInk.isEmpty());
+        QVERIFY2(qAbs(peerInk.left() - ourInk.left()) <= 2 && qAbs(peerInk.top() - ourInk.top()) <= 2
+                         && qAbs(peerInk.right() - ourInk.right()) <= 2
+                         && qAbs(peerInk.bottom() - ourInk.bottom()) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4 against %5,%6 %7x%8")
+                                    .arg(peerInk.x())
+                                    .arg(peerInk.y())
+                                    .arg(peerInk.width())
+                                    .arg(peerInk.height())
+                                    .arg(ourInk.x())
+                                    .arg(ourInk.y())
+                                    .arg(ourInk.width())
+                                    .arg(ourInk.height())));
     }
 
     void noLinksWithoutAddLink()
