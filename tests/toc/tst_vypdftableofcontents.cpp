@@ -7,6 +7,7 @@
 #include "VyTextDocument.h"
 #include "VyTextLine.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -205,6 +206,35 @@ private slots:
         for (QString &t : got)
             t.remove(QLatin1Char(' '));
         QCOMPARE(got, texts);
+    }
+
+    void longRunLaysOutInLinearTime()
+    {
+        // Runs of 50,000 and 100,000 characters in lines of 100.
+        QList<qint64> times;
+        for (int lines : {500, 1000}) {
+            QByteArray content = "/XXVYPDF_TextTag << /Tag 1 /Group 0 >> BDC BT /F1 4 Tf 10 790 Td 5 TL\n";
+            for (int i = 0; i < lines; ++i)
+                content += W::literal(QByteArray(99, 'a' + i % 26) + ' ') + " '\n";
+            content += "ET EMC\n";
+            QScopedPointer<VyPDFDocumentView> view(open("long.pdf", {content}));
+            QVERIFY(view);
+            Generator generator(view.data(), view->pdfDocument(), Generator::Options());
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(generator.collectHeadlines());
+            QVERIFY(generator.layout());
+            times << clock.elapsed();
+            QVERIFY(generator.headlines().first()->text.size() >= lines * 99);
+            QCOMPARE(generator.entries().size(), 1);
+            // Taller than the page: it stands alone on the first contents page.
+            QVERIFY(generator.entries().first()->textDocument->sizePt().height() > 841);
+            QCOMPARE(generator.entries().first()->tocPageIndex, 0);
+        }
+        // Twice the characters take about twice the time, not four times
+        // (generous for busy machines).
+        QVERIFY2(times.at(1) <= 3 * times.at(0) + 500,
+                 qPrintable(QString("%1 ms, %2 ms").arg(times.at(0)).arg(times.at(1))));
     }
 
     void noHeadlines()
