@@ -3,6 +3,7 @@
 // preview and the pages written into the document as peers read them.
 #include "VyTOCTestUtil.h"
 
+#include "VyPDFDocumentPrivateData.h"
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
 #include "VyTextLine.h"
@@ -393,6 +394,16 @@ private slots:
         QVERIFY(pdf.write(path("write.pdf")));
         QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(path("write.pdf"), &m_root));
         QVERIFY(view);
+        // Automatic page numbers on every page.
+        VyTextDocument number;
+        number.setPlainText(QStringLiteral("1"));
+        VyTextCharFormat format = number.defaultCharFormat();
+        format.setFaceHandle(VyFontLayerTest::handleByPostScriptName(QStringLiteral("LiberationSans")));
+        format.setSize(10);
+        number.setCharFormatAll(format);
+        view->pdfDocument()->privateData()->textDocumentsItem()->autoPageNumberingTextDocument()->setTextData(
+                number.toByteArray());
+        QVERIFY(view->applyDocumentWideTextToAllPages(false, false, {}, false, 0, 0, false, {}, -1).isEmpty());
         VyReportLog log;
         QObject owner;
         log.attach(view.data(), &owner);
@@ -418,10 +429,14 @@ private slots:
         QVERIFY2(contents.contains("Contents") && contents.contains("Headline 5") && contents.contains("7"),
                  qPrintable(contents));
         QVERIFY(pdftotext(saved, 7).contains("Headline 5"));
+        // The numbers follow the inserted page: the last page shows 11, the
+        // contents page its own 4.
+        QVERIFY2(pdftotext(saved, 11).contains("11"), qPrintable(pdftotext(saved, 11)));
+        QVERIFY2(pdftotext(saved, 4).contains(QRegularExpression(QStringLiteral("(^|\\s)4(\\s|$)"))),
+                 qPrintable(contents));
 
         const QByteArray qdfText = qdf(saved);
         QVERIFY(!qdfText.isEmpty());
-        QVERIFY(!qdfText.contains("XXVYPDF_TextFrag"));
         QVERIFY(qdfText.contains("1 J") && qdfText.contains("1 j"));
         // The dash goes in as "[3 2] 0 d" or as the /D entry of the line's
         // graphics state.
@@ -464,14 +479,20 @@ private slots:
         QVERIFY2(qAbs((800 - word.captured(1).toDouble()) - link.captured(2).toDouble()) <= 1.0,
                  qPrintable(word.captured(1) + " / " + link.captured(2)));
 
-        // mutool draws the contents page as the preview does.
+        // mutool draws the contents page as the preview does (above the
+        // bottom margin, where the page number stands).
         const QString png = path("contents.png");
         const VyPeerRun drawn = runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", png, saved, "4"});
         if (drawn.exitCode < 0)
             QSKIP("mutool is missing");
-        const QRect peerInk = inkBounds(QImage(png));
+        const int contentRows = int(options.pageHeight - options.marginBottom);
+        const QImage peer(png);
+        const QRect peerInk = inkBounds(peer.copy(0, 0, peer.width(), contentRows));
         QVERIFY(generator.layout());
-        const QRect ourInk = inkBounds(generator.renderPreviewPage(3, 1.0));
+        const QImage preview = generator.renderPreviewPage(3, 1.0);
+        // The preview truncates the page size, mutool rounds it up.
+        QVERIFY(qAbs(preview.width() - peer.width()) <= 1 && qAbs(preview.height() - peer.height()) <= 1);
+        const QRect ourInk = inkBounds(preview.copy(0, 0, preview.width(), contentRows));
         QVERIFY(!peerInk.isEmpty());
         QVERIFY2(qAbs(peerInk.left() - ourInk.left()) <= 2 && qAbs(peerInk.top() - ourInk.top()) <= 2
                          && qAbs(peerInk.right() - ourInk.right()) <= 2
@@ -503,7 +524,11 @@ private slots:
         QCOMPARE(log.reports, (QList<QPair<int, int>> {{2, 11}, {5, 0}}));
         const QString saved = path("nolink-saved.pdf");
         QCOMPARE(view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
-        QVERIFY(!qdf(saved).contains("/Subtype /Link"));
+        const QByteArray qdfText = qdf(saved);
+        QVERIFY(!qdfText.isEmpty());
+        QVERIFY(!qdfText.contains("/Subtype /Link"));
+        // The contents are plain page content, not the program's text boxes.
+        QVERIFY(!qdfText.contains("XXVYPDF_TextFrag"));
     }
 };
 
