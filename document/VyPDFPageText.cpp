@@ -731,6 +731,32 @@ bool VyPDFPageText::objectTag(FPDF_PAGEOBJECT p_object, int &p_level, int &p_gro
     return true;
 }
 
+bool VyPDFPageText::pageHasTags(FPDF_PAGE p_page)
+{
+    if (!p_page)
+        return false;
+    VyPDFEngineLocker locker;
+    // Forms nest only so deep in real files; deeper ones are not searched.
+    std::function<bool(int, const std::function<FPDF_PAGEOBJECT(int)> &, int)> search =
+            [&search](int p_count, const std::function<FPDF_PAGEOBJECT(int)> &p_at, int p_depth) {
+                for (int i = 0; i < p_count; ++i) {
+                    FPDF_PAGEOBJECT o = p_at(i);
+                    const int type = FPDFPageObj_GetType(o);
+                    int level = 0, group = 0;
+                    if (type == FPDF_PAGEOBJ_TEXT && objectTag(o, level, group))
+                        return true;
+                    if (type == FPDF_PAGEOBJ_FORM && p_depth < 16
+                        && search(
+                                FPDFFormObj_CountObjects(o),
+                                [o](int k) { return FPDFFormObj_GetObject(o, (unsigned long)k); }, p_depth + 1))
+                        return true;
+                }
+                return false;
+            };
+    return search(
+            FPDFPage_CountObjects(p_page), [p_page](int k) { return FPDFPage_GetObject(p_page, k); }, 0);
+}
+
 QList<FPDF_PAGEOBJECT> VyPDFPageText::objectsOfRanges(const QList<VyPDFCharRange> &p_ranges) const
 {
     QList<FPDF_PAGEOBJECT> objects;

@@ -166,6 +166,9 @@ public:
     // Headline tags.
     void setHeadlineTag(int p_level, int p_group, const QList<VyPDFCharRange> &p_ranges);
     QList<VyPDFTextTagRun> tagRuns() const;
+    // Whether any text object of a loaded page (forms included) carries a
+    // headline tag; reads the page objects only, no text is made.
+    static bool pageHasTags(FPDF_PAGE p_page);
     QSet<QPair<int, int>> tagsInRanges(const QList<VyPDFCharRange> &p_ranges) const;
     int maxTagGroup() const;
     void removeHeadlineTags(const QSet<QPair<int, int>> &p_tags);

@@ -237,56 +237,14 @@ bool VyPDFTableOfContentsGenerator::collectHeadlines()
     clearHeadlines();
     const int count = m_document->pageCount();
     for (int i = 0; i < count; ++i) {
-        const QSharedPointer<VyPDFPage> page = m_document->page(i, true).toStrongRef();
-        VyPDFPageText *text = page ? page->pageText() : nullptr;
-        if (!text)
-            continue;
-        const double w = page->widthPt(), h = page->heightPt();
-        const int r = page->rotation() & 3;
-        const bool quarter = r == 1 || r == 3;
-        for (const VyPDFTextTagRun &run : text->tagRuns()) {
-            // Tags come from files: levels outside 1..6 make no headline.
-            if (run.ranges.isEmpty() || run.level < 1 || run.level > 6)
-                continue;
-            auto *headline = new VyPDFTOCHeadline;
-            headline->pageIndex = i;
-            headline->level = run.level;
-            headline->group = run.group;
-            headline->pageRotation = r;
-            for (const VyPDFCharRange &chars : run.ranges) {
-                VyPDFTOCHeadlineRange range;
-                range.chars = chars;
-                QList<VyPDFTextSpan> spans;
-                text->buildSpans({chars}, spans);
-                for (const VyPDFTextSpan &span : qAsConst(spans)) {
-                    range.boundingRect = range.boundingRect.isNull() ? span.boundingRect
-                                                                     : range.boundingRect.united(span.boundingRect);
-                    for (const QPointF &p : span.quad)
-                        range.points.append(p);
-                }
-                range.key = std::numeric_limits<double>::max();
-                for (const QPointF &p : qAsConst(range.points)) {
-                    const QPointF turned = rotatePointInBox(p, 0, r, quarter ? h : w, quarter ? w : h);
-                    range.key = std::min(range.key, h - turned.y());
-                }
-                headline->ranges.append(range);
-            }
-            std::stable_sort(
-                    headline->ranges.begin(), headline->ranges.end(),
-                    [](const VyPDFTOCHeadlineRange &a, const VyPDFTOCHeadlineRange &b) { return a.key < b.key; });
-            QList<VyPDFCharRange> sorted;
-            for (const VyPDFTOCHeadlineRange &range : qAsConst(headline->ranges))
-                sorted.append(range.chars);
-            QByteArray bytes;
-            text->textOfRanges(sorted, bytes);
-            headline->text = plainHeadlineText(
-                    QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
-            if (bytes.isEmpty()) {
-                delete headline;
-                continue;
-            }
-            m_headlines.append(headline);
-        }
+        // A page loaded only for this pass is given back after it, so that
+        // memory does not grow with the pages.
+        const bool wasLoaded = m_document->isPageLoaded(i);
+        QSharedPointer<VyPDFPage> page = m_document->page(i, true).toStrongRef();
+        collectPage(i, page.data());
+        page.reset();
+        if (!wasLoaded)
+            m_document->releasePage(i);
     }
     std::stable_sort(m_headlines.begin(), m_headlines.end(), [](const VyPDFTOCHeadline *a, const VyPDFTOCHeadline *b) {
         if (a->pageIndex != b->pageIndex)
@@ -295,6 +253,61 @@ bool VyPDFTableOfContentsGenerator::collectHeadlines()
     });
     numberHeadlines();
     return !m_headlines.isEmpty();
+}
+
+void VyPDFTableOfContentsGenerator::collectPage(int p_index, VyPDFPage *p_page)
+{
+    // Untagged pages make no text.
+    if (!p_page || !VyPDFPageText::pageHasTags(p_page->handle()))
+        return;
+    VyPDFPageText *text = p_page->pageText();
+    if (!text)
+        return;
+    const double w = p_page->widthPt(), h = p_page->heightPt();
+    const int r = p_page->rotation() & 3;
+    const bool quarter = r == 1 || r == 3;
+    for (const VyPDFTextTagRun &run : text->tagRuns()) {
+        // Tags come from files: levels outside 1..6 make no headline.
+        if (run.ranges.isEmpty() || run.level < 1 || run.level > 6)
+            continue;
+        auto *headline = new VyPDFTOCHeadline;
+        headline->pageIndex = p_index;
+        headline->level = run.level;
+        headline->group = run.group;
+        headline->pageRotation = r;
+        for (const VyPDFCharRange &chars : run.ranges) {
+            VyPDFTOCHeadlineRange range;
+            range.chars = chars;
+            QList<VyPDFTextSpan> spans;
+            text->buildSpans({chars}, spans);
+            for (const VyPDFTextSpan &span : qAsConst(spans)) {
+                range.boundingRect =
+                        range.boundingRect.isNull() ? span.boundingRect : range.boundingRect.united(span.boundingRect);
+                for (const QPointF &p : span.quad)
+                    range.points.append(p);
+            }
+            range.key = std::numeric_limits<double>::max();
+            for (const QPointF &p : qAsConst(range.points)) {
+                const QPointF turned = rotatePointInBox(p, 0, r, quarter ? h : w, quarter ? w : h);
+                range.key = std::min(range.key, h - turned.y());
+            }
+            headline->ranges.append(range);
+        }
+        std::stable_sort(headline->ranges.begin(), headline->ranges.end(),
+                         [](const VyPDFTOCHeadlineRange &a, const VyPDFTOCHeadlineRange &b) { return a.key < b.key; });
+        QList<VyPDFCharRange> sorted;
+        for (const VyPDFTOCHeadlineRange &range : qAsConst(headline->ranges))
+            sorted.append(range.chars);
+        QByteArray bytes;
+        text->textOfRanges(sorted, bytes);
+        headline->text = plainHeadlineText(
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
+        if (bytes.isEmpty()) {
+            delete headline;
+            continue;
+        }
+        m_headlines.append(headline);
+    }
 }
 
 void VyPDFTableOfContentsGenerator::numberHeadlines()

@@ -18,6 +18,7 @@
 class QWidget;
 class VyPDFDocument;
 class VyPDFDocumentView;
+class VyPDFPage;
 class VyTextDocument;
 
 // One stretch of a headline's characters with where it lies on its page
@@ -180,6 +181,8 @@ public:
 private:
     void clearEntries();
     void clearHeadlines();
+    // The headlines of one page.
+    void collectPage(int p_index, VyPDFPage *p_page);
     void numberHeadlines();
     // One pass over the headlines with page-number column p_pageNrWidth;
     // the number of contents pages it took.
