@@ -162,6 +162,12 @@ private slots:
         // Turned a quarter clockwise the page shows its left side on top.
         QTest::newRow("rotate 90") << tagged(1, 0, 400, "Second", 300) + tagged(1, 1, 400, "First", 100)
                                    << QByteArray("/Rotate 90") << QPointF(100, 397.4);
+        // Upside down the bottom is shown on top, the right edge on the left.
+        QTest::newRow("rotate 180") << tagged(1, 0, 600, "Second") + tagged(1, 1, 300, "First")
+                                    << QByteArray("/Rotate 180") << QPointF(95.3, 297.4);
+        // Turned a quarter counter-clockwise the right side is on top.
+        QTest::newRow("rotate 270") << tagged(1, 0, 400, "Second", 100) + tagged(1, 1, 400, "First", 300)
+                                    << QByteArray("/Rotate 270") << QPointF(323.3, 409.4);
     }
     void collectInReadingOrder()
     {
