@@ -3,6 +3,8 @@
 // preview and the pages written into the document as peers read them.
 #include "VyTOCTestUtil.h"
 
+#include "VyPDFCommentPopupManager.h"
+
 #include "VyPDFDocumentPrivateData.h"
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
@@ -512,6 +514,47 @@ private slots:
                                     .arg(ourInk.y())
                                     .arg(ourInk.width())
                                     .arg(ourInk.height())));
+    }
+
+    void popupsOfMovedPagesAreDropped()
+    {
+        W pdf;
+        const QList<QByteArray> pages = tenPages({5});
+        for (const QByteArray &content : pages)
+            pdf.addPage("/MediaBox [0 0 600 800] /Resources << /Font << /F1 " + W::type1Font() + " >> >>", content);
+        for (int page : {1, 5})
+            pdf.addAnnotations(pdf.pageRef(page).split(' ').first().toInt(),
+                               {"/Subtype /Text /Rect [100 100 120 120] /Contents (Note) /Popup %A1%",
+                                "/Subtype /Popup /Rect [120 100 270 220] /Parent %A0% /Open true"});
+        QVERIFY(pdf.write(path("popups.pdf")));
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(path("popups.pdf"), &m_root));
+        QVERIFY(view);
+        VyPDFCommentPopupManager *popups = vyCommentPopupManager(view.data());
+        QVERIFY(popups);
+        for (int page : {1, 5}) {
+            VYPDF_ANNOTDICT popup = nullptr;
+            {
+                VyPDFEngineLocker locker;
+                popup = VyPDFPage_GetAnnotDict(view->pdfDocument()->handle(), page, 1);
+            }
+            QVERIFY(popup);
+            popups->showPopup(view->currentSingleView(), popup, page);
+            QCOMPARE(popups->popupsOfPage(page).size(), 1);
+        }
+        Generator::Options options;
+        options.insertAtPageIndex = 3;
+        Generator generator(view.data(), view->pdfDocument(), options);
+        QVERIFY(generator.collectHeadlines());
+        QVERIFY(generator.layout());
+        QVERIFY(generator.writeToDocument());
+        // Page 1 stays where it was; the pop-up kept under the old index 5
+        // is gone (the view shows the open note again under its new index
+        // 6).
+        QCOMPARE(popups->popupsOfPage(1).size(), 1);
+        for (int page = 3; page < 11; ++page)
+            QVERIFY2(page == 6 ? popups->popupsOfPage(page).size() <= 1 : popups->popupsOfPage(page).isEmpty(),
+                     qPrintable(QString::number(page)));
+        QVERIFY(!popups->focusedPopup());
     }
 
     void noLinksWithoutAddLink()
