@@ -599,7 +599,14 @@ void VyPDFTOCOptionsEditWidget::onGenerateButtonClicked()
         m_messageLabel->show();
         return;
     }
-    m_generator->writeToDocument();
+    // Nothing laid out (every level without a font size, no main headline)
+    // writes nothing: say so rather than close as if it had.
+    if (!m_generator->writeToDocument()) {
+        m_messageLabel->setText(tr("There is nothing to write: no headline level has a font size and there is no "
+                                   "main headline."));
+        m_messageLabel->show();
+        return;
+    }
     closeHostTitlebarWindow(this);
 }
 

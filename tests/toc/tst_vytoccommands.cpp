@@ -247,6 +247,19 @@ private slots:
         QCOMPARE(d.widget->messageLabel()->text(),
                  QStringLiteral("The page margins leave no room for the table of contents."));
         QCOMPARE(view->pdfDocument()->pageCount(), 10);
+        // Every level without a size and no main headline: nothing to write.
+        generator.options().marginLeft = generator.options().marginRight = 40;
+        generator.options().mainHeadlineEnabled = false;
+        for (Generator::HeadlineStyle &style : generator.options().headlineStyles)
+            style.fontSize = 0;
+        d.widget->messageLabel()->clear();
+        d.widget->onGenerateButtonClicked();
+        QVERIFY(d.window && d.window->isVisible());
+        QVERIFY(!d.widget->messageLabel()->text().isEmpty());
+        QCOMPARE(view->pdfDocument()->pageCount(), 10);
+        generator.options().mainHeadlineEnabled = true;
+        for (Generator::HeadlineStyle &style : generator.options().headlineStyles)
+            style.fontSize = 12;
         // With room again "Generate" writes and closes.
         generator.options().marginLeft = generator.options().marginRight = 40;
         d.widget->onGenerateButtonClicked();
