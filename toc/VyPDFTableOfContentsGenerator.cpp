@@ -414,10 +414,9 @@ VyTextDocument *VyPDFTableOfContentsGenerator::createTextDocument(const Headline
     block.setAlignment(p_alignment);
     document->setBlockFormatAll(block);
     document->updateLayout(true);
-    if (!fit && p_height <= 0) {
+    // The width stays, so the lines laid out stay as they are.
+    if (!fit && p_height <= 0)
         document->setSizePt(QSizeF(p_width, document->occupiedSizePt().height() + 1));
-        document->updateLayout(true);
-    }
     document->setSizeMode(VyTextDocument::FixedSize);
     return document;
 }
