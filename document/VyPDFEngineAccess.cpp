@@ -199,6 +199,12 @@ void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, cons
     writeDestination(document, bookmark, destination, VyPDFBookmark_SetExplicitDest);
 }
 
+void setLinkDestination(FPDF_DOCUMENT document, FPDF_LINK link, const VyPDFDestinationData &destination)
+{
+    // A link's dictionary takes Dest and A as an outline item's does.
+    writeDestination(document, reinterpret_cast<FPDF_BOOKMARK>(link), destination, VyPDFBookmark_SetExplicitDest);
+}
+
 void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination)
 {
     writeDestination(document, action, destination, VyPDFAction_SetExplicitDest);

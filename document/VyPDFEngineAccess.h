@@ -51,6 +51,8 @@ VyPDFDestinationData namedDestinationData(FPDF_DOCUMENT document, const QString 
 // dropped); nothing without document or object.
 void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, const VyPDFDestinationData &destination);
 void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination);
+// A link annotation's explicit Dest, written as for an outline item.
+void setLinkDestination(FPDF_DOCUMENT document, FPDF_LINK link, const VyPDFDestinationData &destination);
 
 // Texts; empty without object or value.
 QString actionFilePath(FPDF_ACTION action);

@@ -641,39 +641,62 @@ bool VyPDFPageText::selectionContains(const QPointF &p_point)
     return false;
 }
 
+namespace {
+// Appends one code point as UTF-16LE.
+void appendUtf16(unsigned p_code, QByteArray &p_out)
+{
+    auto unit = [&](unsigned v) {
+        p_out.append(char(v & 0xFF));
+        p_out.append(char((v >> 8) & 0xFF));
+    };
+    if (p_code > 0xFFFF) {
+        p_code -= 0x10000;
+        unit(0xD800 + (p_code >> 10));
+        unit(0xDC00 + (p_code & 0x3FF));
+    } else {
+        unit(p_code);
+    }
+}
+} // namespace
+
+void VyPDFPageText::appendCharText(int p_index, QByteArray &p_out) const
+{
+    const int t = charType(p_index);
+    const unsigned u = unicodeAt(p_index);
+    if ((t == 0 || t == 4) && u != 0)
+        appendUtf16(u, p_out);
+    else if (t == 1 && u == 32)
+        appendUtf16(32, p_out);
+    else if (t == 3)
+        appendUtf16('-', p_out);
+}
+
 void VyPDFPageText::selectedText(QByteArray &p_out)
 {
     if (!isLoaded())
         return;
     const QList<VyPDFTextSpan> &spans = selectionSpans();
     VyPDFEngineLocker locker;
-    auto append = [&](unsigned u) {
-        auto unit = [&](unsigned v) {
-            p_out.append(char(v & 0xFF));
-            p_out.append(char((v >> 8) & 0xFF));
-        };
-        if (u > 0xFFFF) {
-            u -= 0x10000;
-            unit(0xD800 + (u >> 10));
-            unit(0xDC00 + (u & 0x3FF));
-        } else {
-            unit(u);
-        }
-    };
     for (int k = 0; k < spans.size(); ++k) {
         const VyPDFTextSpan &s = spans.at(k);
-        for (int i = std::max(s.first, 0); i <= std::min(s.last, m_count - 1); ++i) {
-            const int t = charType(i);
-            const unsigned u = unicodeAt(i);
-            if ((t == 0 || t == 4) && u != 0)
-                append(u);
-            else if (t == 1 && u == 32)
-                append(32);
-            else if (t == 3)
-                append('-');
-        }
+        for (int i = std::max(s.first, 0); i <= std::min(s.last, m_count - 1); ++i)
+            appendCharText(i, p_out);
         if (k + 1 < spans.size())
-            append('\n');
+            appendUtf16('\n', p_out);
+    }
+}
+
+void VyPDFPageText::textOfRanges(const QList<VyPDFCharRange> &p_ranges, QByteArray &p_out) const
+{
+    if (!isLoaded())
+        return;
+    VyPDFEngineLocker locker;
+    for (int k = 0; k < p_ranges.size(); ++k) {
+        const VyPDFCharRange &r = p_ranges.at(k);
+        for (int i = std::max(r.first, 0); i <= std::min(r.last, m_count - 1); ++i)
+            appendCharText(i, p_out);
+        if (k + 1 < p_ranges.size())
+            appendUtf16('\n', p_out);
     }
 }
 
@@ -706,6 +729,32 @@ bool VyPDFPageText::objectTag(FPDF_PAGEOBJECT p_object, int &p_level, int &p_gro
     p_level = level;
     p_group = group;
     return true;
+}
+
+bool VyPDFPageText::pageHasTags(FPDF_PAGE p_page)
+{
+    if (!p_page)
+        return false;
+    VyPDFEngineLocker locker;
+    // Forms nest only so deep in real files; deeper ones are not searched.
+    std::function<bool(int, const std::function<FPDF_PAGEOBJECT(int)> &, int)> search =
+            [&search](int p_count, const std::function<FPDF_PAGEOBJECT(int)> &p_at, int p_depth) {
+                for (int i = 0; i < p_count; ++i) {
+                    FPDF_PAGEOBJECT o = p_at(i);
+                    const int type = FPDFPageObj_GetType(o);
+                    int level = 0, group = 0;
+                    if (type == FPDF_PAGEOBJ_TEXT && objectTag(o, level, group))
+                        return true;
+                    if (type == FPDF_PAGEOBJ_FORM && p_depth < 16
+                        && search(
+                                FPDFFormObj_CountObjects(o),
+                                [o](int k) { return FPDFFormObj_GetObject(o, (unsigned long)k); }, p_depth + 1))
+                        return true;
+                }
+                return false;
+            };
+    return search(
+            FPDFPage_CountObjects(p_page), [p_page](int k) { return FPDFPage_GetObject(p_page, k); }, 0);
 }
 
 QList<FPDF_PAGEOBJECT> VyPDFPageText::objectsOfRanges(const QList<VyPDFCharRange> &p_ranges) const
@@ -782,6 +831,7 @@ QList<VyPDFTextTagRun> VyPDFPageText::tagRuns() const
         VyPDFTextTagRun run;
         run.level = it.key().first;
         run.group = it.key().second;
+        run.ranges = it.value();
         buildSpans(it.value(), run.spans);
         runs.append(run);
     }

@@ -53,6 +53,10 @@ struct VyPDFTextTagRun
 {
     int level = 0;
     int group = 0;
+    // The stretches of consecutive tagged characters, in text order; a
+    // stretch may run over a line break.
+    QList<VyPDFCharRange> ranges;
+    // The same characters as line spans.
     QList<VyPDFTextSpan> spans;
 };
 
@@ -120,6 +124,10 @@ public:
     // Appends the selected text as UTF-16LE: generated spaces as spaces,
     // a line-end hyphen as "-", a line feed between spans.
     void selectedText(QByteArray &p_out);
+    // Appends the text of character ranges as UTF-16LE: generated spaces
+    // kept, generated line breaks left out, a line-end hyphen as "-", a
+    // line feed between two ranges.
+    void textOfRanges(const QList<VyPDFCharRange> &p_ranges, QByteArray &p_out) const;
     void extendSelectionToObjects();
     void mergeSelectedRanges();
 
@@ -158,6 +166,9 @@ public:
     // Headline tags.
     void setHeadlineTag(int p_level, int p_group, const QList<VyPDFCharRange> &p_ranges);
     QList<VyPDFTextTagRun> tagRuns() const;
+    // Whether any text object of a loaded page (forms included) carries a
+    // headline tag; reads the page objects only, no text is made.
+    static bool pageHasTags(FPDF_PAGE p_page);
     QSet<QPair<int, int>> tagsInRanges(const QList<VyPDFCharRange> &p_ranges) const;
     int maxTagGroup() const;
     void removeHeadlineTags(const QSet<QPair<int, int>> &p_tags);
@@ -172,6 +183,8 @@ private:
     void load();
     void markStale() { m_selectionStale = true; }
     int charType(int p_index) const;
+    // Appends character p_index as selectedText and textOfRanges give it.
+    void appendCharText(int p_index, QByteArray &p_out) const;
     unsigned unicodeAt(int p_index) const;
     double charAngle(int p_index) const;
     bool isGenerated(int p_index) const { return charType(p_index) == 1; }

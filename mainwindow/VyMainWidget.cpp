@@ -35,6 +35,7 @@
 #include "VySettingsWidget.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
+#include "VyTOCHeadlineCustomRibbonItem.h"
 #include "VyTemplateMenuItems.h"
 #include "VyTextFormatItems.h"
 
@@ -239,6 +240,8 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VyWatermarkCustomRibbonToolButton(nullptr, this);
     if (name == "VySignCustomRibbonToolButton")
         return new VySignCustomRibbonToolButton(nullptr, this);
+    if (name == "VyTOCHeadlineCustomRibbonItem")
+        return new VyTOCHeadlineCustomRibbonItem(nullptr, this);
     if (name == "VyStampCustomRibbonToolButton") {
         // Stamps cannot be placed yet: the button stands in the ribbon
         // disabled, with no menu.

@@ -23,6 +23,7 @@
 #include "VySettings.h"
 #include "VySettingsSchema.h"
 #include "VyStyleSheetLoader.h"
+#include "VyTOCCommands.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -125,6 +126,9 @@ int VyMain::run(int p_argc, char **p_argv)
     // the permission prompts of actions and scripts.
     vyRegisterFormCommandClasses();
     VyPDFSecurityCheckPrompts::install();
+    // Table of contents: generating the contents pages and the headline
+    // level of the tagging tool.
+    vyRegisterTOCCommandClasses();
     // A document script's print goes through the print dialog.
     VyPDFScriptPrinting::install();
     // The document model lays headers, footers, page numbers and watermarks

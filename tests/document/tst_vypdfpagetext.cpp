@@ -63,6 +63,8 @@ private slots:
     void headlineTags();
     void invalidTags_data();
     void invalidTags();
+    void tagsFoundWithoutText();
+    void textOfRanges();
     void overlaysArePainted();
     void textComesOnFirstUse();
     void commentsFromTheSelection_data();
@@ -311,6 +313,36 @@ void TstVyPDFPageText::invalidTags()
     // nextHeadlineGroupId counts any Group, valid level or not.
     if (params.contains("/Group 3"))
         QCOMPARE(doc.document()->nextHeadlineGroupId(), 4);
+}
+
+// Whether a page holds tags is read from its objects; no text is made.
+void TstVyPDFPageText::tagsFoundWithoutText()
+{
+    VyTextTestDocument doc({W::text(10, 300, 12, "plain"), tagged("/Tag 2 /Group 0", "Head", 300),
+                            tagged("/Tag 9 /Group 0", "Head", 300)});
+    const QList<bool> expected {false, true, false};
+    for (int i = 0; i < 3; ++i) {
+        const auto page = doc.page(i);
+        QCOMPARE(VyPDFPageText::pageHasTags(page->handle()), expected.at(i));
+        QVERIFY(!page->madePageText());
+    }
+    QVERIFY(!VyPDFPageText::pageHasTags(nullptr));
+}
+
+// The text of character ranges: generated spaces kept, line breaks left
+// out, a line feed between ranges.
+void TstVyPDFPageText::textOfRanges()
+{
+    VyTextTestDocument doc({W::text(10, 300, 12, "one") + W::text(60, 300, 12, "two") + W::text(10, 280, 12, "three")});
+    VyPDFPageText *t = doc.text(0);
+    QByteArray bytes;
+    t->textOfRanges({VyPDFCharRange {0, t->charCount() - 1}}, bytes);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    QCOMPARE(text, QStringLiteral("one twothree"));
+    bytes.clear();
+    t->textOfRanges({VyPDFCharRange {0, 2}, VyPDFCharRange {4, 6}}, bytes);
+    text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    QCOMPARE(text, QStringLiteral("one\ntwo"));
 }
 
 void TstVyPDFPageText::overlaysArePainted()

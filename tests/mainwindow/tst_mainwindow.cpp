@@ -4,6 +4,7 @@
 #include "VyApplication.h"
 #include "VyColorPickItems.h"
 #include "VyCommentFormatItems.h"
+#include "VyTOCHeadlineCustomRibbonItem.h"
 #include "VyFormatPickButtons.h"
 #include "VyCommandAction.h"
 #include "VyCommandId.h"
@@ -208,6 +209,7 @@ private slots:
     void dashPatternCustomInput();
     void dashPatternListFollowsCommandQuietly();
     void dashPatternSampleLines();
+    void tocHeadlineItemSendsAndFollowsTheLevel();
 
     void landingPageListsFifteenFiles();
     void landingPagePlacementAndFolding_data();
@@ -1727,6 +1729,43 @@ void TestMainWindow::dashPatternListFollowsCommandQuietly()
     unbound.patternList()->setCurrentRow(2);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(unbound.dashPattern(), (QVector<float> {5, 5}));
+}
+
+void TestMainWindow::tocHeadlineItemSendsAndFollowsTheLevel()
+{
+    VyMainWidget widget;
+    widget.commandManager()->addCommand(new RecordingCommand(204600, &widget));
+    VyTOCHeadlineCustomRibbonItem item(nullptr, &widget);
+    QComboBox *combo = item.comboBox();
+    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->itemText(2), QStringLiteral("Headline 3"));
+    QCOMPARE(combo->itemData(5, Qt::FontRole).value<QFont>().pointSize(), 7);
+    QCOMPARE(combo->itemData(0, Qt::BackgroundRole).value<QColor>(), QColor(210, 170, 255));
+    // Choosing the third entry runs 204600 with "headline_tag" 3 (the
+    // ribbon's own item follows and sends the same level once more).
+    RecordingCommand::calls().clear();
+    combo->setCurrentIndex(2);
+    QVERIFY(!RecordingCommand::calls().isEmpty() && RecordingCommand::calls().size() <= 2);
+    for (const CommandCall &call : RecordingCommand::calls())
+        QCOMPARE(call.customData.value("headline_tag"), QVariant(3));
+    QCOMPARE(item.shownLevel(), 3);
+    QCOMPARE(item.swatchLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(5, 5), QColor(161, 197, 206));
+    // The level the command publishes selects its entry; other values and
+    // types change nothing.
+    widget.commandManager()->setCommandCustomData(204600, {{"headline_tag", 6}});
+    QCOMPARE(combo->currentIndex(), 5);
+    QCOMPARE(item.shownLevel(), 6);
+    for (const QVariant &other : {QVariant(QStringLiteral("2")), QVariant(9), QVariant(0)}) {
+        widget.commandManager()->setCommandCustomData(204600, {{"headline_tag", other}});
+        QCOMPARE(combo->currentIndex(), 5);
+        QCOMPARE(item.shownLevel(), 6);
+    }
+    // A disabled command disables label and combo box.
+    widget.commandManager()->setCommandEnabled(204600, false);
+    QVERIFY(!item.isEnabled());
+    QVERIFY(!combo->isEnabled() && !item.swatchLabel()->isEnabled());
+    widget.commandManager()->setCommandEnabled(204600, true);
+    QVERIFY(combo->isEnabled());
 }
 
 void TestMainWindow::dashPatternSampleLines()
