@@ -66,7 +66,7 @@ function(vy_add_test name)
     endif()
     target_compile_definitions(${name} PRIVATE
         VY_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        VY_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+        VY_CORPUS_DIR="${VY_CORPUS_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set(env "VY_TEST=1")
     if(ARG_WINDOW)

@@ -7,6 +7,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
+#include "VyHelpers.h"
 #include "VyUserPrompts.h"
 
 #include <QFile>
@@ -128,9 +129,12 @@ int VyFormFieldsExportCommand::doExecute()
                                   VyMessageBox::Yes | VyMessageBox::No, VyMessageBox::Warning)
                    != VyMessageBox::Yes)
         return R::Done;
-    const QString filter = QStringLiteral("%1 (*.fdf);").arg(tr("FDF Files"));
-    const QString path = VyUserPrompts::saveFileName(
-            parent, tr("Save FDF file"), proposedFileName(c.document->filePath(), c.document->name()), filter);
+    // The filter is also the selected one.
+    const QString filter = fileDialogFilter(tr("FDF Files"), QStringLiteral("*.fdf"));
+    QString selected = filter;
+    const QString path = VyUserPrompts::saveFileName(parent, tr("Save FDF file"),
+                                                     proposedFileName(c.document->filePath(), c.document->name()),
+                                                     filter, &selected);
     if (path.isEmpty())
         return R::Done;
     const QString fdf = selection.useFieldList() ? c.form->exportFDFOf(true, selection.exclude(), selection.fields())

@@ -10,9 +10,10 @@
 
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
+#include "VyHelpers.h"
+#include "VyUserPrompts.h"
 
 #include <QColor>
-#include <QFileDialog>
 #include <QImageWriter>
 #include <QLocale>
 
@@ -59,16 +60,31 @@ int VySaveSnapshotInClipboardToFileCommand::doExecute()
     if (!snapshot || snapshot->snapshotImage().isNull())
         return R::Failed;
     QString path = given ? given->filePath : QString();
-    if (path.isEmpty())
-        path = QFileDialog::getSaveFileName(view, tr("Save snapshot"), QStringLiteral("snapshot.png"),
-                                            tr("Images (*.png *.jpg *.bmp)"));
-    if (path.isEmpty())
-        return R::Failed;
-    QImageWriter writer(path);
-    if (!writer.write(snapshot->snapshotImage())) {
-        VyPDFDocumentView::showOverlayMessage(view, tr("Snapshot"),
-                                              tr("The snapshot could not be saved: %1").arg(writer.errorString()), 2,
-                                              QString());
+    if (path.isEmpty()) {
+        // A filter of all the formats the image writer knows, then one per
+        // format; PNG's is preselected when PNG is among them.
+        QStringList patterns, filters;
+        QString selected;
+        for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+            if (format.isEmpty())
+                continue;
+            const QString suffix = QString::fromLatin1(format);
+            const QString filter = fileDialogFilter(QStringLiteral("%1 %2").arg(suffix.toUpper(), tr("Files")),
+                                                    QStringLiteral("*.") + suffix);
+            patterns << QStringLiteral("*.") + suffix;
+            filters << filter;
+            if (selected.isEmpty() && suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+                selected = filter;
+        }
+        const QString all = fileDialogFilter(tr("Image Files"), patterns.join(QLatin1Char(' '))) + QStringLiteral(";;")
+                            + filters.join(QStringLiteral(";;"));
+        path = VyUserPrompts::saveFileName(view, tr("Save snapshot"), QStringLiteral("snapshot.png"), all, &selected);
+        if (path.isEmpty())
+            return R::Done; // cancelled
+    }
+    // The format from the file name's extension, at the default quality.
+    if (!snapshot->snapshotImage().save(path)) {
+        VyUserPrompts::error(view, tr("Failed to save snapshot image."));
         return R::Failed;
     }
     return R::Done;

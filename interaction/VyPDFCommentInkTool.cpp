@@ -144,10 +144,10 @@ void VyPDFCommentInkTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, Q
     m_pendingView = p_view;
     m_color = color;
     m_width = width;
-    m_lastPoint = clampPointToPage(this, p_view, page, p_event->localPos());
+    // Steps are measured in widget pixels: the pointer's own position
+    // while it is on the page.
+    m_lastPoint = clampPointToPage(this, p_view, page, p_event->localPos(), &m_lastWidgetPos);
     m_writtenPoint = m_lastPoint;
-    int mapped = page;
-    m_lastWidgetPos = p_view->mapPoint(m_lastPoint, PdfUserSpace, WidgetPx, &mapped);
     p_event->accept();
 }
 
@@ -164,9 +164,7 @@ void VyPDFCommentInkTool::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QM
     m_pointerPage = m_drawing ? m_page : p_view->pageAtWidgetPos(p_event->localPos());
     if (m_pointerPage < 0)
         return;
-    m_currentPoint = clampPointToPage(this, p_view, m_pointerPage, p_event->localPos());
-    int mapped = m_pointerPage;
-    m_newWidgetPos = p_view->mapPoint(m_currentPoint, PdfUserSpace, WidgetPx, &mapped);
+    m_currentPoint = clampPointToPage(this, p_view, m_pointerPage, p_event->localPos(), &m_newWidgetPos);
     if (!(p_event->buttons() & Qt::LeftButton) || !m_drawing || m_pointerPage != m_page)
         return;
     p_event->accept();

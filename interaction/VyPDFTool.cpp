@@ -43,15 +43,25 @@ void VyPDFTool::setToolCursor(VyPDFDocumentSingleView *p_view, const VyCursorSpe
         p_view->setCursorLayer(1, p_spec);
 }
 
-QPointF clampPointToPage(VyPDFTool *, VyPDFDocumentSingleViewBase *p_view, int p_page, const QPointF &p_widgetPoint)
+QPointF clampPointToPage(VyPDFTool *, VyPDFDocumentSingleViewBase *p_view, int p_page, const QPointF &p_widgetPoint,
+                         QPointF *p_clampedWidgetPoint)
 {
-    if (!p_view)
+    if (!p_view) {
+        if (p_clampedWidgetPoint)
+            *p_clampedWidgetPoint = QPointF();
         return QPointF();
+    }
     int page = p_page;
     const QPointF norm = p_view->mapPoint(p_widgetPoint, WidgetPx, PageUserNorm, &page);
+    const QPointF clamped(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0));
     page = p_page;
-    return p_view->mapPoint(QPointF(qBound(0.0, norm.x(), 1.0), qBound(0.0, norm.y(), 1.0)), PageUserNorm, PdfUserSpace,
-                            &page);
+    const QPointF point = p_view->mapPoint(clamped, PageUserNorm, PdfUserSpace, &page);
+    if (p_clampedWidgetPoint) {
+        page = p_page;
+        *p_clampedWidgetPoint =
+                clamped == norm ? p_widgetPoint : p_view->mapPoint(point, PdfUserSpace, WidgetPx, &page);
+    }
+    return point;
 }
 
 VyPDFToolFormatting::~VyPDFToolFormatting() = default;

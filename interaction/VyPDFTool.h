@@ -71,9 +71,11 @@ private:
 
 // The widget point mapped into PDF user space of the page, moved onto the
 // page's nearest edge when it lies outside: the drawing tools keep what they
-// draw on the page they started on.
+// draw on the page they started on. p_clampedWidgetPoint (when given) gets
+// the result in widget pixels: the widget point itself when it lies on the
+// page, so that distances measured there stay exact.
 QPointF clampPointToPage(VyPDFTool *p_tool, VyPDFDocumentSingleViewBase *p_view, int p_page,
-                         const QPointF &p_widgetPoint);
+                         const QPointF &p_widgetPoint, QPointF *p_clampedWidgetPoint = nullptr);
 
 // A listener of tool changes that keeps formatting values for new objects.
 // The tool manager owns the formattings.

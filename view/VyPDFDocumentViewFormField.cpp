@@ -383,6 +383,8 @@ void VyPDFDocumentViewFormField::mouseMoveEvent(VyPDFDocumentSingleView *p_view,
     const bool accepted = p_event && p_event->isAccepted();
     if (sendPointer(p_view, p_event, &FORM_OnMouseMove))
         p_event->setAccepted(accepted);
+    else if (p_view)
+        p_view->setCursorLayer(3, VyCursorSpec()); // no field under the pointer
 }
 
 void VyPDFDocumentViewFormField::wheelEvent(VyPDFDocumentSingleView *p_view, QWheelEvent *p_event)
@@ -600,17 +602,27 @@ void VyPDFDocumentViewFormField::ffiSetCursor(int p_cursorType)
     VyPDFDocumentSingleView *single = m_view ? m_view->currentSingleView() : nullptr;
     if (!single)
         return;
+    // The form-fill layer of the view's cursor layers: the engine's
+    // diagonal resize shapes show the arrow, both text beams the I-beam; a
+    // type the view does not know clears the layer.
+    VyCursorSpec spec;
     switch (p_cursorType) {
+    case FXCT_ARROW:
+    case FXCT_NESW:
+    case FXCT_NWSE:
+        spec = VyCursorSpec(Qt::ArrowCursor);
+        break;
     case FXCT_VBEAM:
-        single->setCursor(Qt::IBeamCursor);
+    case FXCT_HBEAM:
+        spec = VyCursorSpec(Qt::IBeamCursor);
         break;
     case FXCT_HAND:
-        single->setCursor(Qt::PointingHandCursor);
+        spec = VyCursorSpec(Qt::PointingHandCursor);
         break;
     default:
-        single->unsetCursor();
         break;
     }
+    single->setCursorLayer(3, spec);
 }
 
 void VyPDFDocumentViewFormField::ffiOnChange()

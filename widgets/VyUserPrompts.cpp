@@ -28,8 +28,9 @@ VyUserPrompts::Functions defaultFunctions()
                         QString *p_selectedFilter) {
         return QFileDialog::getOpenFileName(p_parent, p_caption, p_dir, p_filter, p_selectedFilter);
     };
-    f.saveFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
-        return QFileDialog::getSaveFileName(p_parent, p_caption, p_dir, p_filter);
+    f.saveFileName = [](QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                        QString *p_selectedFilter) {
+        return QFileDialog::getSaveFileName(p_parent, p_caption, p_dir, p_filter, p_selectedFilter);
     };
     return f;
 }
@@ -95,10 +96,11 @@ QString openFileName(QWidget *p_parent, const QString &p_caption, const QString 
     return f ? f(p_parent, p_caption, p_dir, p_filter, p_selectedFilter) : QString();
 }
 
-QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter)
+QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                     QString *p_selectedFilter)
 {
     const auto &f = functions().saveFileName;
-    return f ? f(p_parent, p_caption, p_dir, p_filter) : QString();
+    return f ? f(p_parent, p_caption, p_dir, p_filter, p_selectedFilter) : QString();
 }
 
 } // namespace VyUserPrompts

@@ -37,7 +37,9 @@ struct Functions
     std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
                           QString *p_selectedFilter)>
             openFileName;
-    std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter)>
+    // p_selectedFilter as for openFileName.
+    std::function<QString(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                          QString *p_selectedFilter)>
             saveFileName;
 };
 
@@ -58,6 +60,7 @@ VyMessageInputResult input(QWidget *p_parent, const QString &p_title, const QStr
 QStringList openFileNames(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter);
 QString openFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
                      QString *p_selectedFilter = nullptr);
-QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter);
+QString saveFileName(QWidget *p_parent, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                     QString *p_selectedFilter = nullptr);
 
 } // namespace VyUserPrompts

@@ -106,8 +106,9 @@ private slots:
             m_messages << p_text;
             return m_answer;
         };
-        f.saveFileName = [this](QWidget *, const QString &p_caption, const QString &p_dir, const QString &p_filter) {
-            m_saveAsked << p_caption << p_dir << p_filter;
+        f.saveFileName = [this](QWidget *, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                                QString *p_selectedFilter) {
+            m_saveAsked << p_caption << p_dir << p_filter << (p_selectedFilter ? *p_selectedFilter : QString());
             return m_saveTo;
         };
     }
@@ -185,7 +186,7 @@ private slots:
         // The dialog proposed the document's name with ".fdf".
         QCOMPARE(m_saveAsked, (QStringList {QStringLiteral("Save FDF file"),
                                             m_dir.filePath(QStringLiteral("form%1.fdf").arg(m_files)),
-                                            QStringLiteral("FDF Files (*.fdf);")}));
+                                            QStringLiteral("FDF Files (*.fdf)"), QStringLiteral("FDF Files (*.fdf)")}));
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray fdf = written.readAll();
         for (const QByteArray &part : holds)

@@ -11,9 +11,12 @@
 
 #include "VyCommandId.h"
 #include "VyPDFAnnotationHelper.h"
+#include "VyUserPrompts.h"
 #include "../common/VyTestPdfWriter.h"
 
 #include <QClipboard>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -301,6 +304,64 @@ private slots:
         single->zoomBy(2, -1, nullptr, false);
         QVERIFY(changed.wait(2000));
         QVERIFY(!view->commandManager()->isCommandEnabled(VyCommandId::SaveSnapshotInClipboardToFile));
+    }
+
+    // Saving the snapshot asks through the user prompts with every image
+    // format as a filter and PNG preselected; a failed write is told and
+    // fails, a cancelled dialog does not.
+    void saveSnapshotToFile()
+    {
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(m_path, &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyCommand *save = view->commandManager()->ownCommand(VyCommandId::SaveSnapshotInClipboardToFile);
+        QVERIFY(save);
+        QStringList asked;
+        QString answer;
+        QStringList errors;
+        VyUserPrompts::Functions &f = VyUserPrompts::functions();
+        f.saveFileName = [&](QWidget *, const QString &p_caption, const QString &p_dir, const QString &p_filter,
+                             QString *p_selected) {
+            asked = QStringList {p_caption, p_dir, p_filter, p_selected ? *p_selected : QStringLiteral("(none)")};
+            return answer;
+        };
+        f.message = [&](QWidget *, const QString &p_title, const QString &p_text, int, int, const QSize &, bool,
+                        Qt::TextFormat) {
+            errors << p_title + QStringLiteral(": ") + p_text;
+            return int(VyMessageBox::Ok);
+        };
+        // The snapshot tool without a snapshot: nothing to save, no dialog.
+        vyToolManager(view.data())->setActiveTool(31);
+        QCOMPARE(save->execute(nullptr, nullptr), 1);
+        QVERIFY(asked.isEmpty());
+        QTest::mouseClick(single, Qt::LeftButton, {}, QPoint(50, 50));
+
+        // Cancelled: nothing written, not a failure.
+        QCOMPARE(save->execute(nullptr, nullptr), 0);
+        QCOMPARE(asked.value(0), QStringLiteral("Save snapshot"));
+        QCOMPARE(asked.value(1), QStringLiteral("snapshot.png"));
+        QStringList patterns, filters;
+        for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+            filters << QStringLiteral("%1 Files (*.%2)")
+                               .arg(QString::fromLatin1(format.toUpper()), QString::fromLatin1(format));
+        }
+        QVERIFY(QImageWriter::supportedImageFormats().contains("png"));
+        QCOMPARE(asked.value(2), QStringLiteral("Image Files (%1);;").arg(patterns.join(' ')) + filters.join(";;"));
+        QCOMPARE(asked.value(3), QStringLiteral("PNG Files (*.png)"));
+
+        // Written in the format of the file name's extension.
+        answer = m_dir.filePath(QStringLiteral("shot.jpg"));
+        QCOMPARE(save->execute(nullptr, nullptr), 0);
+        QImageReader written(answer);
+        QCOMPARE(written.format(), QByteArray("jpeg"));
+        QVERIFY(!written.read().isNull());
+        QVERIFY(errors.isEmpty());
+
+        // A folder that does not exist: told, and a failure.
+        answer = m_dir.filePath(QStringLiteral("missing/shot.png"));
+        QCOMPARE(save->execute(nullptr, nullptr), 1);
+        QCOMPARE(errors, QStringList {QStringLiteral("Error: Failed to save snapshot image.")});
+        VyUserPrompts::reset();
     }
 };
 

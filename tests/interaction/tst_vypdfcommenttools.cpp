@@ -432,6 +432,37 @@ private slots:
         QVERIFY(log.reports.contains(qMakePair(int(VyReport::Removed), 1)));
     }
 
+    // The pen's step is measured in widget pixels: a drag of 100 pixels in
+    // moves of one writes the press point and one point per 3 pixels, at
+    // any zoom (the way through PDF space must not make 3 pixels a little
+    // less than 3).
+    void penStepInWidgetPixels_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("137 %") << 1.37;
+        QTest::newRow("73 %") << 0.73;
+        QTest::newRow("333 %") << 3.33;
+    }
+    void penStepInWidgetPixels()
+    {
+        QFETCH(double, zoom);
+        QScopedPointer<VyPDFDocumentView> view(makeView());
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        single->setViewConstraint(0);
+        single->setZoom(zoom);
+        vyToolManager(view.data())->setActiveTool(21);
+        const QPoint a = vyWidgetPoint(single, QPointF(20, 150));
+        for (const QPoint &step : {QPoint(1, 0), QPoint(0, 1)}) {
+            const int before = annotCount(view.data());
+            drag(single, a + step * 5, a + step * 105);
+            QCOMPARE(annotCount(view.data()), before + 1);
+            const QVector<QVector<QPointF>> strokes = inkStrokes(lastAnnot(view.data()));
+            QCOMPARE(strokes.size(), 1);
+            QCOMPARE(strokes.first().size(), 34);
+        }
+    }
+
     // While another thread holds the engine (a page being recorded), the pen
     // and the eraser go on without waiting and write their work once the
     // engine is free: the result is that of an unhindered gesture.

@@ -26,7 +26,8 @@
 inline void vyE2EAnswerSavePrompts(const QString &p_target, int *p_dialogs)
 {
     VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [p_target, p_dialogs](QWidget *, const QString &, const QString &, const QString &) {
+    prompts.saveFileName = [p_target, p_dialogs](QWidget *, const QString &, const QString &, const QString &,
+                                                 QString *) {
         ++*p_dialogs;
         return p_target;
     };

@@ -245,7 +245,8 @@ int childMain(int p_argc, char **p_argv)
     const QString target = qEnvironmentVariable(s_saveAsVar);
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
     VyUserPrompts::Functions &prompts = VyUserPrompts::functions();
-    prompts.saveFileName = [target](QWidget *, const QString &, const QString &p_dir, const QString &p_filter) {
+    prompts.saveFileName = [target](QWidget *, const QString &, const QString &p_dir, const QString &p_filter,
+                                    QString *) {
         vyChildReport(QStringLiteral("save-dialog %1 | %2").arg(p_dir, p_filter));
         ++s_answers.saveDialog;
         return target;

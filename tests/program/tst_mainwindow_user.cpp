@@ -272,7 +272,7 @@ private slots:
         QFETCH(bool, savesAs);
         int saveDialogs = 0;
         VyUserPrompts::functions().saveFileName = [&saveDialogs](QWidget *, const QString &, const QString &,
-                                                                 const QString &) {
+                                                                 const QString &, QString *) {
             ++saveDialogs;
             return QString();
         };

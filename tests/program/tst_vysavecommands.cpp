@@ -87,7 +87,7 @@ private slots:
             m_messages.append({p_title, p_text, p_buttons, p_icon});
             return m_messageAnswers.isEmpty() ? int(VyMessageBox::Ok) : m_messageAnswers.takeFirst();
         };
-        f.saveFileName = [this](QWidget *, const QString &, const QString &p_dir, const QString &) {
+        f.saveFileName = [this](QWidget *, const QString &, const QString &p_dir, const QString &, QString *) {
             ++m_saveDialogs;
             m_saveSuggestion = p_dir;
             return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();

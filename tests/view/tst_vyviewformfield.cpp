@@ -7,6 +7,7 @@
 
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFFormSender.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
@@ -84,6 +86,52 @@ private slots:
         QCOMPARE(m_form->view(), m_view);
     }
     void cleanupTestCase() { delete m_view; }
+
+    // The engine's cursor types go to the single view's form-fill cursor
+    // layer (3); a type the view does not know clears it.
+    void cursorTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("shape"); // -1: the layer is cleared
+        QTest::newRow("arrow") << FXCT_ARROW << int(Qt::ArrowCursor);
+        QTest::newRow("diagonal resize NE-SW") << FXCT_NESW << int(Qt::ArrowCursor);
+        QTest::newRow("diagonal resize NW-SE") << FXCT_NWSE << int(Qt::ArrowCursor);
+        QTest::newRow("vertical beam") << FXCT_VBEAM << int(Qt::IBeamCursor);
+        QTest::newRow("horizontal beam") << FXCT_HBEAM << int(Qt::IBeamCursor);
+        QTest::newRow("hand") << FXCT_HAND << int(Qt::PointingHandCursor);
+        QTest::newRow("unknown") << 6 << -1;
+        QTest::newRow("negative") << -1 << -1;
+    }
+    void cursorTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(int, shape);
+        VyPDFDocumentSingleView *single = m_view->currentSingleView();
+        QVERIFY(single);
+        // Something else in the layer first, so that clearing shows.
+        single->setCursorLayer(3, VyCursorSpec(Qt::CrossCursor));
+        m_form->ffiSetCursor(type);
+        const VyCursorSpec &layer = single->cursorLayer(3);
+        if (shape < 0) {
+            QVERIFY(layer.isEmpty());
+        } else {
+            QCOMPARE(layer.kind(), int(VyCursorSpec::Shape));
+            QCOMPARE(int(layer.shape()), shape);
+        }
+        single->setCursorLayer(3, VyCursorSpec());
+    }
+    // A move over no field clears the layer, so the tool's cursor shows.
+    void moveOffFieldsClearsCursor()
+    {
+        VyPDFDocumentSingleView *single = m_view->currentSingleView();
+        QVERIFY(single);
+        m_form->ffiSetCursor(FXCT_HAND);
+        QVERIFY(!single->cursorLayer(3).isEmpty());
+        QMouseEvent move(QEvent::MouseMove, QPointF(single->width() / 2, single->height() / 2), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        m_form->mouseMoveEvent(single, &move);
+        QVERIFY(single->cursorLayer(3).isEmpty());
+    }
 
     void alert_data()
     {
