@@ -47,6 +47,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -62,6 +65,8 @@ const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_rebuildVar[] = "VY_E2E_REBUILD";
 const char s_markupVar[] = "VY_E2E_MARKUP";
 const char s_markupFromVar[] = "VY_E2E_MARKUP_FROM";
+const char s_viewTabVar[] = "VY_E2E_VIEW_TAB";
+const char s_clipboardReaderVar[] = "VY_E2E_CLIPBOARD_READER";
 int s_saveDialogs = 0;
 
 // Helvetica 20 at x 20, baseline 360: "Quill marks" runs to x 120.
@@ -213,6 +218,87 @@ private:
         m_stage = Save;
     }
 };
+
+// Selects the first line by a level drag, copies it with Ctrl+C, lets
+// another program read the clipboard, then clicks the ribbon's View tab
+// and lets a few turns of the event loop pass before closing.
+class ViewTabDriver : public TextSelectDriver
+{
+public:
+    using TextSelectDriver::TextSelectDriver;
+
+private:
+    enum Stage { WaitForDocument, Select, Copy, Read, ViewTab, Settle };
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
+    {
+        switch (m_stage) {
+        case Select: {
+            int page = 0;
+            const QPoint from = single->mapPoint(QPointF(12, 366), PdfUserSpace, WidgetPx, &page).toPoint();
+            page = 0;
+            const QPoint to(single->mapPoint(QPointF(128, 366), PdfUserSpace, WidgetPx, &page).toPoint().x(), from.y());
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            for (int i = 1; i <= 8; ++i)
+                send(single, QEvent::MouseMove, from + (to - from) * i / 8, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            m_stage = Copy;
+            return;
+        }
+        case Copy:
+            m_window->activateWindow();
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_C, Qt::ControlModifier);
+            vyChildReport(QStringLiteral("copied: ") + QApplication::clipboard()->text());
+            // Another program reads the clipboard while this one serves it.
+            m_reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QString::fromLatin1(s_clipboardReaderVar), QStringLiteral("1"));
+                env.remove(QString::fromLatin1(s_childVar));
+                m_reader.setProcessEnvironment(env);
+            }
+            m_reader.start(QCoreApplication::applicationFilePath(), QStringList());
+            m_stage = Read;
+            return;
+        case Read:
+            if (m_reader.state() != QProcess::NotRunning)
+                return;
+            vyChildReport(QStringLiteral("read: ") + QString::fromUtf8(m_reader.readAllStandardOutput()).trimmed());
+            m_stage = ViewTab;
+            return;
+        case ViewTab: {
+            auto *tab = p_main->ribbon()->findChild<QPushButton *>(QStringLiteral("view"));
+            if (!tab)
+                return;
+            QTest::mouseClick(tab, Qt::LeftButton);
+            single->repaint();
+            m_stage = Settle;
+            return;
+        }
+        default:
+            // A few turns for what the click has set going.
+            if (++m_turns < 20)
+                return;
+            vyChildReport(QStringLiteral("settled"));
+            m_stage = -1;
+            if (view && view->pdfDocument())
+                view->pdfDocument()->setModified(false);
+            finish(0);
+        }
+    }
+
+    QProcess m_reader;
+    int m_turns = 0;
+};
+
+// The other program: prints the clipboard's text.
+int readClipboard(int p_argc, char **p_argv)
+{
+    QGuiApplication app(p_argc, p_argv);
+    std::fputs(QGuiApplication::clipboard()->text().toUtf8().constData(), stdout);
+    return 0;
+}
 
 // The characters of the first page's text.
 QString firstPageText(VyPDFDocument *p_document, VyPDFPageText **p_text)
@@ -407,6 +493,8 @@ int childMain(int p_argc, char **p_argv)
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     if (qEnvironmentVariableIsSet(s_markupVar))
         return vyE2ERunProgram<MarkupDriver>(p_argc, p_argv);
+    if (qEnvironmentVariableIsSet(s_viewTabVar))
+        return vyE2ERunProgram<ViewTabDriver>(p_argc, p_argv);
     if (!qEnvironmentVariableIsSet(s_rebuildVar))
         return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
     // Every question of the rebuild is answered Yes, notes with OK.
@@ -556,6 +644,26 @@ private slots:
         QVERIFY2(q.y3 > 340 && q.y3 < 360 && q.y1 > 370 && q.y1 < 385, qPrintable(cornersText(q)));
     }
 
+    // A line selected by a level drag and copied with Ctrl+C, read by
+    // another program from the clipboard, then a click on the View tab: the
+    // program goes on and ends normally.
+    void copyReadElsewhereThenViewTab()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("text.pdf"));
+        QVERIFY(writeLinePage(source));
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_viewTabVar), QStringLiteral("1"));
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("copied: ") + QLatin1String(s_line)), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("read: ") + QLatin1String(s_line)), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("settled")), log.constData());
+    }
+
     void rebuildBlackenAndSave()
     {
         const QString corpusFile = QStringLiteral(VY_CORPUS_DIR "/pdfjs/tracemonkey.pdf");
@@ -613,6 +721,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(s_clipboardReaderVar))
+        return readClipboard(argc, argv);
     if (qEnvironmentVariableIsSet(s_childVar))
         return childMain(argc, argv);
     QCoreApplication app(argc, argv);
