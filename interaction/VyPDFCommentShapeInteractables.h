@@ -15,6 +15,7 @@ class VyPDFCommentShapeInteractable : public VyPDFCommentInteractable
 public:
     VyPDFCommentShapeInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_annotation, int p_page);
     bool isMovable() const override { return true; }
+    bool isGrabbedInsideFrame() const override { return true; }
 
 protected:
     // A square grip of these comments.

@@ -89,6 +89,10 @@ public:
     virtual bool isMovable() const = 0;
     virtual bool isConfinedToPage() const = 0;
     virtual bool paintsHoverFrame() const { return false; }
+    // Whether, once selected, a press anywhere inside its frame
+    // (boundingRect) takes it, even where a hit test of it would miss (an
+    // unfilled shape is hit on its outline only).
+    virtual bool isGrabbedInsideFrame() const { return false; }
     virtual bool isAvailableForTool(bool p_editorMode) const = 0;
     virtual QRectF boundingRect() const = 0;
     virtual bool isSameObject(VyPDFInteractable *p_other) const { return p_other == this; }

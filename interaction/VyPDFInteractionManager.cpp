@@ -283,6 +283,19 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
     return {};
 }
 
+VyPDFInteractablePtr VyPDFInteractionManager::selectedFrameAt(VyPDFDocumentSingleView *p_view,
+                                                              const QPointF &p_widgetPoint)
+{
+    for (const VyPDFInteractablePtr &o : qAsConst(m_selection)) {
+        if (!o->isGrabbedInsideFrame() || o->page() < 0)
+            continue;
+        int page = o->page();
+        if (o->boundingRect().contains(p_view->mapPoint(p_widgetPoint, WidgetPx, PdfUserSpace, &page)))
+            return o;
+    }
+    return {};
+}
+
 void VyPDFInteractionManager::updateHovered(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint)
 {
     if (!p_view)
@@ -291,6 +304,8 @@ void VyPDFInteractionManager::updateHovered(VyPDFDocumentSingleView *p_view, con
     if (!doc || !doc->handle())
         return;
     VyPDFInteractablePtr candidate = objectAt(p_view, p_widgetPoint);
+    if (!candidate)
+        candidate = selectedFrameAt(p_view, p_widgetPoint);
     if (candidate && !candidate->isAvailableForTool(isEditorMode()))
         candidate.reset();
     if (VyPDFInteractable::isSame(candidate.data(), m_hovered.data()))

@@ -134,6 +134,9 @@ public slots:
 
 private:
     VyPDFInteractablePtr objectAt(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
+    // The selected object grabbed inside its frame at the widget point
+    // (isGrabbedInsideFrame); null when there is none.
+    VyPDFInteractablePtr selectedFrameAt(VyPDFDocumentSingleView *p_view, const QPointF &p_widgetPoint);
     bool isCurrent(VyPDFDocumentSingleView *p_view) const { return p_view && p_view == m_currentSingleView; }
     void repaintOverlay(VyPDFDocumentSingleView *p_view);
     template<typename Call>

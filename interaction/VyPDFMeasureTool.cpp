@@ -10,6 +10,7 @@
 #include "VyPDFConversionUtils.h"
 #include "VySettings.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QMouseEvent>
@@ -209,21 +210,46 @@ void VyPDFMeasureTool::viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMou
 {
     if (!p_view || !p_event || p_view != currentSingleView() || p_event->button() != Qt::LeftButton)
         return;
+    // The second press of a double click comes here again (the view runs
+    // the press path for it): it is the same click.
+    if (p_event->type() == QEvent::MouseButtonDblClick) {
+        p_event->accept();
+        return;
+    }
     int page = -1;
     const QPointF point = pointerPoint(p_view, p_event->localPos(), &page);
-    if (!m_firstSet) {
-        m_first = m_second = point;
-        m_firstPage = m_secondPage = page;
-        m_firstSet = true;
-    } else if (!m_finished) {
+    if (m_firstSet && !m_finished) {
         m_second = point;
         m_secondPage = page;
         m_finished = true;
     } else {
-        resetMeasurement();
+        // At rest, or after a finished measurement: this press starts the
+        // next one. The results of the last stay published until the new
+        // figure spans something (every paint of it publishes its own).
+        m_first = m_second = point;
+        m_firstPage = m_secondPage = page;
+        m_firstSet = true;
+        m_finished = false;
+        m_pressPos = p_event->localPos();
     }
     p_view->requestRepaint(false, false, nullptr);
     setToolCursor(p_view, VyCursorSpec(Qt::CrossCursor));
+    p_event->accept();
+}
+
+void VyPDFMeasureTool::viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+{
+    if (!p_view || !p_event || p_view != currentSingleView() || p_event->button() != Qt::LeftButton || !m_firstSet
+        || m_finished)
+        return;
+    // Click and drag: a release away from the press that set the first
+    // point ends the figure there; a click leaves it following the pointer
+    // up to the second click.
+    if ((p_event->localPos() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    viewMouseMoveEvent(p_view, p_event);
+    m_finished = true;
+    p_view->requestRepaint(false, false, nullptr);
     p_event->accept();
 }
 

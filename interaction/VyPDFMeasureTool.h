@@ -38,8 +38,9 @@ QString measureUnitAbbreviation(int p_unit);
 int measureUnitTableIndex(int p_unit);
 
 // Measures distances (tool 4), right triangles (tool 5) and rectangles
-// (tool 6) on the pages: two clicks span the figure, a third clears it. The
-// figure is an overlay; every paint publishes the results. Nothing is
+// (tool 6) on the pages: two clicks, or a click and drag, span the figure,
+// which then stays with its results until the next press starts another.
+// The figure is an overlay; every paint publishes the results. Nothing is
 // written into the document.
 class VyPDFMeasureTool : public VyPDFTool
 {
@@ -73,6 +74,7 @@ public:
     void viewEnterEvent(VyPDFDocumentSingleView *p_view, QEvent *p_event) override;
     void viewMousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
     void viewMouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
+    void viewMouseReleaseEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
 
 signals:
     void sMeasureResultsChanged(const VyPDFMeasureResults &p_results);
@@ -88,6 +90,8 @@ private:
     QPointF m_first;
     int m_secondPage = -1;
     QPointF m_second;
+    // Where the press that set the first point was, in widget pixels.
+    QPointF m_pressPos;
     bool m_scaleActive = false;
     double m_scaleFromValue = 1.0;
     int m_scaleFromUnit = 1;

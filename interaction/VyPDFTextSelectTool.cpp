@@ -367,7 +367,14 @@ void VyPDFTextSelectTool::updateSelection(VyPDFDocumentSingleView *p_view, bool 
     if (m_rectangleMode == 1) {
         if (!p_view)
             return;
-        const QRectF dragged = QRectF(m_anchor.layoutPos, m_focus.layoutPos).normalized();
+        // A perfectly level (or upright) drag spans a rectangle without
+        // height (width) that meets nothing: it stands for the band of one
+        // pixel around its line, which crosses the text along it.
+        QRectF dragged = QRectF(m_anchor.layoutPos, m_focus.layoutPos).normalized();
+        if (dragged.height() < 1)
+            dragged.adjust(0, -0.5, 0, 0.5);
+        if (dragged.width() < 1)
+            dragged.adjust(-0.5, 0, 0.5, 0);
         const VyPDFPageLayout &layout = p_view->pageLayout();
         for (int p = first.page; p <= second.page && p < layout.pageSlots.size(); ++p) {
             const QRectF part = dragged.intersected(layout.pageSlots.at(p).rect);

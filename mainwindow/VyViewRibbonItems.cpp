@@ -96,7 +96,6 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     m_pageNrLineEdit->setFrame(false);
     m_pageNrLineEdit->setValidator(new QIntValidator(0, 2147483647, m_pageNrLineEdit));
     m_pageNrLineEdit->setMaxLength(7);
-    m_pageNrLineEdit->setFixedWidth(30);
     m_pageNrLineEdit->setAlignment(Qt::AlignCenter);
     m_pageNrLineEdit->setToolTip(tr("Page number"));
     if (VyCommandAction *action = createDataAction(m_pageNrLineEdit, manager, VyCommandId::JumpToPageNr))
@@ -108,7 +107,6 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     auto *slash = new QLabel(QStringLiteral("/"), this);
     m_pageCountLabel = new QLabel(this);
     m_pageCountLabel->setAlignment(Qt::AlignCenter);
-    m_pageCountLabel->setFixedWidth(30);
     m_pageCountLabel->setToolTip(tr("Page count"));
 
     QToolButton *next = vyCreateCommandToolButton(this, manager, VyCommandId::JumpToNextPage,
@@ -127,6 +125,19 @@ VyPageNrCustomRibbonItem::VyPageNrCustomRibbonItem(QWidget *parent, VyCommandMan
     layout->addWidget(last);
     first->setVisible(showFirstLast);
     last->setVisible(showFirstLast);
+    fitNumberWidths(0);
+}
+
+void VyPageNrCustomRibbonItem::fitNumberWidths(int p_pageCount)
+{
+    // Room for every digit of the page count, and for four at least; the
+    // line edit keeps a margin of two pixels on each side of its text.
+    const int digits = qMax(4, QString::number(p_pageCount).size());
+    const QString widest(digits, QLatin1Char('0'));
+    m_pageNrLineEdit->ensurePolished();
+    m_pageCountLabel->ensurePolished();
+    m_pageNrLineEdit->setFixedWidth(m_pageNrLineEdit->fontMetrics().horizontalAdvance(widest) + 8);
+    m_pageCountLabel->setFixedWidth(m_pageCountLabel->fontMetrics().horizontalAdvance(widest) + 4);
 }
 
 void VyPageNrCustomRibbonItem::onJumpToPageXCommandActionCustomDataApplied(QVariantHash p_data)
@@ -135,8 +146,10 @@ void VyPageNrCustomRibbonItem::onJumpToPageXCommandActionCustomDataApplied(QVari
     if (page.isValid() && page.type() == QVariant::Int)
         m_pageNrLineEdit->setText(QString::number(page.toInt() + 1));
     const QVariant count = p_data.value(QStringLiteral("page_count"));
-    if (count.isValid() && count.type() == QVariant::Int)
+    if (count.isValid() && count.type() == QVariant::Int) {
         m_pageCountLabel->setText(QString::number(count.toInt()));
+        fitNumberWidths(count.toInt());
+    }
 }
 
 void VyPageNrCustomRibbonItem::onPageNrLineEditEditingFinished()

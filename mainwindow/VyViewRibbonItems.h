@@ -37,6 +37,10 @@ public slots:
     void onPageNrLineEditEditingFinished();
 
 private:
+    // Widens the page number field and the page count to hold the digits
+    // of p_pageCount.
+    void fitNumberWidths(int p_pageCount);
+
     VyLineEdit *m_pageNrLineEdit = nullptr;
     QLabel *m_pageCountLabel = nullptr;
 };

@@ -13,9 +13,12 @@
 #include "VyPDFPrintMarginsEditWidget.h"
 #include "VyPDFPrintPagePlacement.h"
 #include "VySettings.h"
+#include "VyUserPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,6 +144,13 @@ void VyPDFPrintSettingsWidget::buildForm()
     propertiesButton->setIconSize(QSize(16, 16));
     generalLayout->addWidget(propertiesButton);
     layout->addWidget(generalGroupBox);
+    m_noPrinterLabel = named(new QLabel(tr("No printer was found. Install a printer to print on paper; until then "
+                                           "the document can be printed into a PDF file."),
+                                        this),
+                             "noPrinterLabel");
+    m_noPrinterLabel->setWordWrap(true);
+    m_noPrinterLabel->hide();
+    layout->addWidget(m_noPrinterLabel);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(buildPreviewGroup(), 0, Qt::AlignTop);
@@ -338,6 +348,23 @@ void VyPDFPrintSettingsWidget::setCurrentPrinter(const QPrinterInfo &p_info)
 {
     m_printerInfo = p_info;
     m_printer = p_info.isNull() ? QSharedPointer<QPrinter>() : newPrinter(p_info);
+    m_pdfFilePrinter = false;
+}
+
+int VyPDFPrintSettingsWidget::pdfFileEntry() const
+{
+    for (int i = 0; i < m_printerComboBox->count(); ++i)
+        if (m_printerComboBox->itemData(i, PdfFileRole).toBool())
+            return i;
+    return -1;
+}
+
+void VyPDFPrintSettingsWidget::setPdfFilePrinter()
+{
+    m_printerInfo = QPrinterInfo();
+    m_printer = QSharedPointer<QPrinter>(new QPrinter(QPrinter::HighResolution));
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_pdfFilePrinter = true;
 }
 
 void VyPDFPrintSettingsWidget::fillPrinterList()
@@ -353,6 +380,15 @@ void VyPDFPrintSettingsWidget::fillPrinterList()
         if (it->printerName() == m_printerInfo.printerName())
             selected = m_printerComboBox->count() - 1;
     }
+    // Without any printer what still works is printing into a PDF file.
+    const bool none = m_printerComboBox->count() == 0;
+    if (none) {
+        m_printerComboBox->addItem(tr("PDF file"));
+        m_printerComboBox->setItemData(0, true, PdfFileRole);
+        if (m_pdfFilePrinter)
+            selected = 0;
+    }
+    m_noPrinterLabel->setVisible(none);
     m_printerComboBox->setCurrentIndex(selected >= 0 ? selected : (m_printerComboBox->count() > 0 ? 0 : -1));
 }
 
@@ -385,13 +421,16 @@ void VyPDFPrintSettingsWidget::choosePrinter()
             m_printer->setColorMode(QPrinter::ColorMode(colorMode));
         return;
     }
-    if (!m_printer && m_printerComboBox->count() > 0)
+    if (!m_printer && pdfFileEntry() >= 0)
+        setPdfFilePrinter();
+    else if (!m_printer && m_printerComboBox->count() > 0)
         setCurrentPrinter(QPrinterInfo::printerInfo(m_printerComboBox->itemData(0).toString()));
 }
 
 void VyPDFPrintSettingsWidget::updateFromPrinter()
 {
-    const int entry = m_printer ? m_printerComboBox->findData(m_printer->printerName()) : -1;
+    const int entry = m_pdfFilePrinter ? pdfFileEntry()
+                                       : (m_printer ? m_printerComboBox->findData(m_printer->printerName()) : -1);
     if (entry != m_printerComboBox->currentIndex()) {
         const QSignalBlocker blocker(m_printerComboBox);
         m_printerComboBox->setCurrentIndex(entry);
@@ -576,6 +615,11 @@ void VyPDFPrintSettingsWidget::setPrintSettings(const VyPDFPrintSettings &p_sett
 
 void VyPDFPrintSettingsWidget::on_printerComboBox_currentIndexChanged(int p_index)
 {
+    if (p_index >= 0 && m_printerComboBox->itemData(p_index, PdfFileRole).toBool()) {
+        setPdfFilePrinter();
+        updateFromPrinter();
+        return;
+    }
     const QString name = m_printerComboBox->itemData(p_index).toString();
     if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
         return;
@@ -819,6 +863,29 @@ void VyPDFPrintSettingsWidget::on_printButton_clicked()
     }
     if (m_pageList.isEmpty()) {
         showError(tr("No pages to print selected. Verify the page range is set up correctly."));
+        return;
+    }
+    if (m_pdfFilePrinter) {
+        // The file is asked for at every print; the printer is not kept, so
+        // that a later print does not overwrite it unasked.
+        const QString source = m_document ? m_document->filePath() : QString();
+        const QFileInfo info(source);
+        const QString proposed =
+                source.isEmpty()
+                        ? QString()
+                        : info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(" (printed).pdf"));
+        const QString target =
+                VyUserPrompts::saveFileName(this, tr("Print into a PDF file"), proposed, tr("PDF files (*.pdf)"));
+        if (target.isEmpty())
+            return;
+        if (!source.isEmpty() && QFileInfo(target).absoluteFilePath() == info.absoluteFilePath()) {
+            showError(tr("The document cannot be printed into its own file. Choose another file."));
+            return;
+        }
+        m_printer->setOutputFileName(target);
+        m_settingsRecord.save();
+        m_canceled = false;
+        closeHostTitlebarWindow(this);
         return;
     }
     m_settingsRecord.save();

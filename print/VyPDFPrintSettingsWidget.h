@@ -96,6 +96,11 @@ private:
     void fillPrinterList();
     void choosePrinter();
     void setCurrentPrinter(const QPrinterInfo &p_info);
+    // A printer of its own that writes a PDF file, asked for on Print: the
+    // entry offered when the system has no printer.
+    void setPdfFilePrinter();
+    // The printer list's entry of the PDF file; -1 without one.
+    int pdfFileEntry() const;
     void updateFromPrinter();
     void fillPaperSizeList();
     void fillResolutionList();
@@ -120,11 +125,16 @@ private:
     QPixmap m_previewPixmap;
     bool m_printOnShow = false;
     bool m_firstShow = true;
+    // The current printer is the PDF file one of setPdfFilePrinter.
+    bool m_pdfFilePrinter = false;
+    // Marks the printer list's PDF file entry.
+    static constexpr int PdfFileRole = Qt::UserRole + 1;
 
     // The form.
     QLabel *m_printerNameLabel = nullptr;
     QFrame *m_printerNameFrame = nullptr;
     QComboBox *m_printerComboBox = nullptr;
+    QLabel *m_noPrinterLabel = nullptr;
     QRadioButton *m_pageRangeAllRadioButton = nullptr;
     QRadioButton *m_pageRangeActualRadioButton = nullptr;
     QRadioButton *m_pageRangePagesRadioButton = nullptr;

@@ -6,7 +6,9 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewEnv.h"
 
+#include "VyModalLoop.h"
 #include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
 #include <QPainter>
@@ -184,10 +186,24 @@ VyPDFViewAsyncRenderer::VyPDFViewAsyncRenderer(VyPDFDocumentSingleViewBase *view
 {
     connect(&m_pageRenderer, &VyPDFAsyncPageRenderer::sRenderJobFinished, this,
             &VyPDFViewAsyncRenderer::onAsyncRenderJobFinished, Qt::DirectConnection);
+    // Queued: the document library lifts its render block on the same
+    // signal first.
+    connect(VyModalLoopNotifier::instance(), &VyModalLoopNotifier::sModalLoopEnded, this,
+            &VyPDFViewAsyncRenderer::onModalLoopEnded, Qt::QueuedConnection);
+}
+
+void VyPDFViewAsyncRenderer::onModalLoopEnded()
+{
+    m_retriedUndrawn = false;
+    if (!m_redoWhenUnblocked || VyPDFLibrary::instance()->isRenderingBlocked())
+        return;
+    m_redoWhenUnblocked = false;
+    emit sRequestRender();
 }
 
 void VyPDFViewAsyncRenderer::viewChanged(VyPDFViewChangeCauses causes)
 {
+    m_retriedUndrawn = false;
     setDirtyRects(nullptr);
     // Cached images are kept without rotation; drawn after a rotation they
     // would stand the wrong way.
@@ -303,6 +319,23 @@ void VyPDFViewAsyncRenderer::onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::Re
 {
     if (!m_view || p_job.readAhead)
         return;
+    if (p_job.done && !p_job.valid) {
+        // Nothing to draw: rendering was blocked (a modal loop ran, as while
+        // a document opens with a question), or the page could not be
+        // recorded. The view keeps the blank page unless it renders again:
+        // at its next paint, and by itself once the block is gone (once
+        // only when nothing blocked it, for a page that never records).
+        requestFullRender();
+        if (VyPDFLibrary::instance()->isRenderingBlocked()) {
+            m_redoWhenUnblocked = true;
+            return;
+        }
+        if (m_retriedUndrawn)
+            return;
+        m_retriedUndrawn = true;
+        emit sRequestRender();
+        return;
+    }
     if (!m_pixmap.isNull() && p_job.done && p_job.valid && m_view->visiblePages().contains(p_job.pageNr)) {
         {
             QPainter painter(&m_pixmap);

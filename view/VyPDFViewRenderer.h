@@ -96,6 +96,13 @@ public slots:
 
 private:
     void queuePageParts(QPainter *painter);
+    void onModalLoopEnded();
 
     VyPDFAsyncPageRenderer m_pageRenderer;
+    // A render came back undrawn while rendering was blocked: the view is
+    // rendered again once the block has gone.
+    bool m_redoWhenUnblocked = false;
+    // An undrawn render was asked again already, since the view last
+    // changed or a modal loop ended.
+    bool m_retriedUndrawn = false;
 };

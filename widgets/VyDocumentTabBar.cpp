@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 VyDocumentTabViewAccess::~VyDocumentTabViewAccess() = default;
@@ -65,8 +66,13 @@ void VyDocumentTabButton::setActive(bool active)
         return;
     m_active = active;
     m_closeButton->setVisible(active);
-    // Applying the sheet again re-evaluates the [active="true"] selector.
-    setStyleSheet(m_styleSheet);
+    // Polished again, the widget's style re-evaluates the [active="true"]
+    // selector. Setting the sheet again would throw its rules away (and the
+    // brushes and palettes made from them) while a paint or a pending style
+    // query of this tab or its children may still hold them.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 QString VyDocumentTabButton::tabText(bool withSuffix) const

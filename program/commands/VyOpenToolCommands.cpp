@@ -5,6 +5,7 @@
 #include "VyPDFFileSizeReducerWidget.h"
 #include "VyPDFSplitterMergerWidget.h"
 #include "VyProductLinks.h"
+#include "VyUserPrompts.h"
 #include "startup/VyAboutWidget.h"
 
 #include <QDesktopServices>
@@ -58,7 +59,14 @@ int VyOpenHelpWebsiteCommand::doExecute()
     const int check = beginBody(arguments, host);
     if (check != R::Done)
         return check;
-    QDesktopServices::openUrl(helpUrl());
+    // Without a web browser the desktop opens nothing: the user gets the
+    // address to open elsewhere.
+    const QUrl url = helpUrl();
+    if (!QDesktopServices::openUrl(url))
+        VyUserPrompts::message(host->dialogParent(), tr("Help"),
+                               tr("No web browser could be opened to show the help.") + QLatin1Char('\n')
+                                       + tr("The help is found at: %1").arg(url.toString()),
+                               VyMessageBox::Ok, VyMessageBox::Information);
     return R::Done;
 }
 

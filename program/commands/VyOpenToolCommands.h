@@ -42,7 +42,7 @@ protected:
 };
 
 // Command 900: the help page of the current language in the desktop's web
-// browser; whether the browser could be started is not checked.
+// browser; when no browser can be started, a message gives the address.
 class VyOpenHelpWebsiteCommand : public VyAppCommand
 {
     Q_OBJECT

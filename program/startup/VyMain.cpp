@@ -207,6 +207,9 @@ int VyMain::run(int p_argc, char **p_argv)
                 delete window;
             }
             startup.shutdown();
+        } else if (startup.handedOver()) {
+            // The running instance opens the files: a successful start.
+            exitCode = 0;
         }
         splash.reset();
     }

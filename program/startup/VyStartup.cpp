@@ -49,7 +49,7 @@ bool VyStartup::initialize(VySplashScreen *p_splash)
     Q_ASSERT(app);
     m_handOver = new VyInstanceHandOver(QString(), QString(), this);
     if (m_handOver->isAnotherInstanceRunning()) {
-        m_handOver->handOver(m_nativeArguments);
+        m_handedOver = m_handOver->handOver(m_nativeArguments);
         return false;
     }
 

@@ -28,6 +28,9 @@ public:
     // While the program runs, the widget kit's modal loops hold the engine
     // library's render and pump blockers.
     bool initialize(VySplashScreen *p_splash);
+    // Whether initialize handed the arguments over to a running instance,
+    // which then has them: this start has done its work.
+    bool handedOver() const { return m_handedOver; }
     // Closes the scanner, stops the fonts and the engine, then releases the
     // application's stores (the settings store writes its file) and the
     // hand-over block.
@@ -48,4 +51,5 @@ private:
     VyStartupLibraries *m_libraries;
     VyInstanceHandOver *m_handOver = nullptr;
     bool m_librariesStarted = false;
+    bool m_handedOver = false;
 };

@@ -649,8 +649,15 @@ private slots:
         single->repaint();
         QVERIFY(!results.isEmpty());
         QVERIFY(tool->results().length > 0);
+        // The third click starts the next measurement; the results stay
+        // until it spans something.
+        const double length = tool->results().length;
         QTest::mouseClick(single, Qt::LeftButton, {}, vyWidgetPoint(single, QPointF(50, 50)));
-        QVERIFY(tool->results().length < 0);
+        single->repaint();
+        QCOMPARE(tool->results().length, length);
+        QTest::mouseMove(single, vyWidgetPoint(single, QPointF(50, 122)));
+        single->repaint();
+        QVERIFY(qAbs(tool->results().length - 2.54) < 0.1);
     }
 };
 

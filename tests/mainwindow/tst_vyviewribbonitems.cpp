@@ -150,6 +150,38 @@ private slots:
         QCOMPARE(item.pageCountLabel()->text(), QStringLiteral("12"));
     }
 
+    // The page number and the page count show every digit, from four
+    // digits on and beyond.
+    void pageNumbersShowAllDigits_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("four digits") << 1234;
+        QTest::newRow("five digits") << 98765;
+        QTest::newRow("one digit") << 8;
+    }
+
+    void pageNumbersShowAllDigits()
+    {
+        QFETCH(int, count);
+        VyPageNrCustomRibbonItem item(nullptr, &m_root, true);
+        QVariantHash data;
+        data.insert(QStringLiteral("page_nr"), count - 1);
+        data.insert(QStringLiteral("page_count"), count);
+        m_root.setCommandCustomData(100202, data);
+        item.show();
+        const QString number = QString::number(count);
+        // Four digits always fit, whatever the count.
+        const QString shown = number.size() < 4 ? QStringLiteral("8888") : number;
+        VyLineEdit *edit = item.pageNrLineEdit();
+        QCOMPARE(edit->text(), number);
+        // The line edit keeps two pixels on each side of its text.
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(shown) <= edit->contentsRect().width() - 4,
+                 qPrintable(QStringLiteral("%1 px").arg(edit->width())));
+        QLabel *label = item.pageCountLabel();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px").arg(label->width())));
+    }
+
     void firstAndLastButtonsFollowTheFlag_data()
     {
         QTest::addColumn<bool>("showFirstLast");

@@ -19,6 +19,7 @@
 #include "VyPDFPrintSettingsWidget.h"
 #include "VyPDFScriptPrinting.h"
 #include "VyCommandId.h"
+#include "VyUserPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,7 +143,8 @@ private slots:
 
     void cleanupTestCase() { m_view.reset(); }
 
-    // Without any printer everything is off, and Print says why.
+    // Without any printer the dialog says so and offers a PDF file: the
+    // record's controls work, and Print asks for the file.
     void noPrinter()
     {
         QVERIFY(QPrinterInfo::availablePrinters().isEmpty());
@@ -150,21 +152,47 @@ private slots:
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         window->setCentralWidget(dialog);
         window->show();
-        QVERIFY(!dialog->printer());
-        for (const char *name : s_recordControls)
-            QVERIFY2(!child<QWidget>(dialog, name)->isEnabled(), name);
-        QVERIFY(!child<QRadioButton>(dialog, "pageRangeAllRadioButton")->isChecked());
-        QCOMPARE(child<QComboBox>(dialog, "areaComboBox")->currentIndex(), -1);
-        QCOMPARE(child<QSpinBox>(dialog, "copiesCountSpinBox")->value(), 1);
-        QVERIFY(!child<QLabel>(dialog, "configPageMarginsHyperlinkLabel")->isVisible());
-        QVERIFY(child<QLabel>(dialog, "configPageMarginsDisabledHyperlinkLabel")->isVisible());
-        QVERIFY(dialog->previewPixmap().isNull());
-        QVERIFY(dialog->pageList().isEmpty());
+        auto *notice = child<QLabel>(dialog, "noPrinterLabel");
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("No printer was found"))
+                         && notice->text().contains(QStringLiteral("PDF file")),
+                 qPrintable(notice->text()));
+        auto *printers = child<QComboBox>(dialog, "printerComboBox");
+        QCOMPARE(printers->count(), 1);
+        QCOMPARE(printers->currentIndex(), 0);
+        QCOMPARE(printers->currentText(), QStringLiteral("PDF file"));
+        QVERIFY(dialog->printer());
+        QCOMPARE(dialog->printer()->outputFormat(), QPrinter::PdfFormat);
+        for (const char *name : {"pageRangeAllRadioButton", "areaComboBox", "copiesCountSpinBox",
+                                 "contentAnnotsCheckBox", "pageOrientationComboBox"})
+            QVERIFY2(child<QWidget>(dialog, name)->isEnabled(), name);
+        QVERIFY(!dialog->pageList().isEmpty());
+        QVERIFY(!dialog->previewPixmap().isNull());
 
-        vyAnswerMessageBox(QStringLiteral("Could not print. No printer selected."), VyMessageBox::Ok);
+        // A cancelled file dialog leaves the dialog open; the document's own
+        // file is refused; a file chosen prints there.
+        QStringList answers = {QString(), m_view->pdfDocument()->filePath(), m_dir.filePath(QStringLiteral("x.pdf"))};
+        QStringList proposals;
+        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &p_dir,
+                                                      const QString &) {
+            proposals << p_dir;
+            return answers.takeFirst();
+        };
         QTest::mouseClick(child<QPushButton>(dialog, "printButton"), Qt::LeftButton);
         QVERIFY(dialog->wasCanceled());
         QVERIFY(window->isVisible());
+        vyAnswerMessageBox(QStringLiteral("The document cannot be printed into its own file. Choose another file."),
+                           VyMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(dialog, "printButton"), Qt::LeftButton);
+        QVERIFY(dialog->wasCanceled());
+        QTest::mouseClick(child<QPushButton>(dialog, "printButton"), Qt::LeftButton);
+        VyUserPrompts::reset();
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(proposals.first(), m_dir.filePath(QStringLiteral("dialog (printed).pdf")));
+        QVERIFY(!dialog->wasCanceled());
+        QCOMPARE(dialog->printer()->outputFileName(), m_dir.filePath(QStringLiteral("x.pdf")));
+        // Not kept: the next print asks again.
+        QVERIFY(!VyApplication::instance()->printer());
         window->close();
     }
 

@@ -22,6 +22,9 @@
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+#include "VyPDFMeasureTool.h"
+#include "VyCommandId.h"
 #include "VyPDFToolManager.h"
 #include "VyRibbonMainMenu.h"
 #include "VyRibbonMenu.h"
@@ -49,6 +52,8 @@ namespace {
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_imageVar[] = "VY_E2E_IMAGE";
+const char s_moveVar[] = "VY_E2E_MOVE";
+const char s_measureVar[] = "VY_E2E_MEASURE";
 int s_saveDialogs = 0;
 
 void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
@@ -58,21 +63,25 @@ void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseBu
     QApplication::sendEvent(p_view, &e);
 }
 
-class ChildDriver : public VyE2EDriver
+// The scripted users: once the file is open and the window active, act()
+// runs on every step (from stage Acting on) until the run ends.
+class DrawingDriver : public VyE2EDriver
 {
 public:
-    ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+    DrawingDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
 
-private:
-    enum Stage { WaitForDocument, Draw, Save, Done };
+protected:
+    enum { WaitForDocument, WaitForWindow, Acting };
 
-    QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
+    virtual void act(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *p_single) = 0;
+
+    static QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
     {
         int page = 0;
         return p_single->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page).toPoint();
     }
 
-    void drag(VyPDFDocumentSingleView *p_single, const QPoint &p_from, const QPoint &p_to)
+    static void drag(VyPDFDocumentSingleView *p_single, const QPoint &p_from, const QPoint &p_to)
     {
         send(p_single, QEvent::MouseButtonPress, p_from, Qt::LeftButton);
         const QPoint d = p_to - p_from;
@@ -82,6 +91,51 @@ private:
         send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton);
     }
 
+    // Saves through the main menu's "Save as PDF"; then ends the run.
+    void save(VyMainWidget *p_main, VyPDFDocumentView *p_view)
+    {
+        if (!vyE2ESaveStep(&m_save, m_window, p_main, p_view ? p_view->pdfDocument() : nullptr, s_saveDialogs))
+            return;
+        m_stage = -1;
+        finish(0);
+    }
+
+private:
+    void step() override
+    {
+        auto *mainWidget = m_window->findChild<VyMainWidget *>();
+        if (m_stage < 0 || !mainWidget || !mainWidget->ribbon() || !mainWidget->ribbon()->mainButton()
+            || !mainWidget->mainMenu())
+            return;
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        switch (m_stage) {
+        case WaitForDocument:
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
+                return;
+            m_window->activateWindow();
+            m_stage = WaitForWindow;
+            return;
+        case WaitForWindow:
+            if (QApplication::activeWindow() == m_window)
+                m_stage = Acting;
+            return;
+        default:
+            act(mainWidget, view, single);
+        }
+    }
+
+    const QString m_source;
+    VyE2ESaveAsPdf m_save;
+};
+
+// Draws every kind and saves.
+class ChildDriver : public DrawingDriver
+{
+public:
+    using DrawingDriver::DrawingDriver;
+
+private:
     // Each kind in its own cell of a 3 x 3 grid on the 600 x 600 page.
     void drawAll(VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
     {
@@ -115,48 +169,128 @@ private:
         tools->setActiveTool(0);
     }
 
-    void step() override
+    void act(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *p_single) override
     {
-        auto *mainWidget = m_window->findChild<VyMainWidget *>();
-        VyRibbonMainButton *mainButton =
-                mainWidget && mainWidget->ribbon() ? mainWidget->ribbon()->mainButton() : nullptr;
-        if (!mainButton || !mainWidget->mainMenu())
-            return;
-        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
-        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
-        switch (m_stage) {
-        case WaitForDocument:
-            if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
-                return;
-            m_window->activateWindow();
-            m_stage = Draw;
-            return;
-        case Draw:
-            if (QApplication::activeWindow() != m_window)
-                return;
-            drawAll(view, single);
+        if (m_stage == Acting) {
+            drawAll(p_view, p_single);
             vyChildReport(QStringLiteral("drawn"));
-            m_stage = Save;
-            return;
-        case Save:
-            if (!vyE2ESaveStep(&m_save, m_window, mainWidget, view ? view->pdfDocument() : nullptr, s_saveDialogs))
-                return;
-            m_stage = Done;
-            finish(0);
-            return;
-        case Done:
+            ++m_stage;
             return;
         }
+        save(p_main, p_view);
+    }
+};
+
+// Draws a rectangle without fill, then with the Hand: a press inside the
+// unselected rectangle (it stays unselected), a click on its outline (it is
+// selected), a drag from inside its frame (it moves and stays selected);
+// saves.
+class MoveDriver : public DrawingDriver
+{
+public:
+    using DrawingDriver::DrawingDriver;
+
+private:
+    static void click(VyPDFDocumentSingleView *p_single, const QPoint &p_at)
+    {
+        send(p_single, QEvent::MouseMove, p_at, Qt::NoButton);
+        send(p_single, QEvent::MouseButtonPress, p_at, Qt::LeftButton);
+        send(p_single, QEvent::MouseButtonRelease, p_at, Qt::NoButton);
     }
 
-    const QString m_source;
-    VyE2ESaveAsPdf m_save;
+    static void report(VyPDFDocumentView *p_view, const QString &p_what)
+    {
+        VyPDFInteractionManager *manager = vyInteractionManager(p_view);
+        const QRectF r = manager && manager->primary() ? manager->primary()->boundingRect() : QRectF();
+        vyChildReport(QStringLiteral("%1: %2").arg(
+                p_what,
+                r.isNull() ? QStringLiteral("none")
+                           : QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())));
+    }
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s) override
+    {
+        if (m_stage != Acting) {
+            save(p_main, p_view);
+            return;
+        }
+        vyToolManager(p_view)->setActiveTool(VyToolId::Rectangle);
+        drag(s, at(s, 100, 400), at(s, 300, 200));
+        vyToolManager(p_view)->setActiveTool(VyToolId::Hand);
+        // Nothing selected: the inside of an unfilled shape is no hit.
+        click(s, at(s, 450, 500));
+        report(p_view, QStringLiteral("before"));
+        click(s, at(s, 200, 300));
+        report(p_view, QStringLiteral("inside unselected"));
+        click(s, at(s, 100, 300));
+        report(p_view, QStringLiteral("outline"));
+        send(s, QEvent::MouseMove, at(s, 200, 300), Qt::NoButton);
+        drag(s, at(s, 200, 300), at(s, 250, 250));
+        report(p_view, QStringLiteral("dragged inside"));
+        ++m_stage;
+    }
+};
+
+// Measures with the tool VY_E2E_MEASURE: two clicks, a move, a repaint,
+// then a click and drag, then a click; reports the published results after
+// each step and whether the view shows the labels' colour.
+class MeasureDriver : public DrawingDriver
+{
+public:
+    using DrawingDriver::DrawingDriver;
+
+private:
+    static void report(VyPDFDocumentSingleView *p_single, VyPDFMeasureTool *p_tool, const QString &p_what)
+    {
+        p_single->repaint();
+        const QImage shown = p_single->grab().toImage();
+        const VyPDFMeasureResults &r = p_tool->results();
+        vyChildReport(QStringLiteral("%1: %2 %3 %4 %5 %6")
+                              .arg(p_what)
+                              .arg(r.length)
+                              .arg(r.width)
+                              .arg(r.height)
+                              .arg(r.area)
+                              .arg(vyPixelsOfColor(shown, QColor(255, 150, 50)) > 20 ? "shown" : "hidden"));
+    }
+
+    void act(VyMainWidget *, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s) override
+    {
+        vyToolManager(p_view)->setActiveTool(qEnvironmentVariableIntValue(s_measureVar));
+        auto *tool = qobject_cast<VyPDFMeasureTool *>(vyToolManager(p_view)->activeTool());
+        if (!tool) {
+            finish(3);
+            return;
+        }
+        QTest::mouseMove(s, at(s, 100, 500));
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 100, 500));
+        QTest::mouseMove(s, at(s, 200, 300));
+        QTest::mouseMove(s, at(s, 316, 356));
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 316, 356));
+        report(s, tool, QStringLiteral("clicked"));
+        QTest::mouseMove(s, at(s, 500, 100));
+        report(s, tool, QStringLiteral("moved"));
+        // Click and drag, as the ribbon's tooltip says.
+        drag(s, at(s, 50, 50), at(s, 122, 122));
+        QTest::mouseMove(s, at(s, 400, 400));
+        report(s, tool, QStringLiteral("dragged"));
+        // The next click starts another measurement; until it spans
+        // something the last results stay.
+        QTest::mouseClick(s, Qt::LeftButton, {}, at(s, 300, 300));
+        report(s, tool, QStringLiteral("clicked again"));
+        m_stage = -1;
+        finish(0);
+    }
 };
 
 int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    if (qEnvironmentVariableIsSet(s_moveVar))
+        return vyE2ERunProgram<MoveDriver>(p_argc, p_argv);
+    if (qEnvironmentVariableIsSet(s_measureVar))
+        return vyE2ERunProgram<MeasureDriver>(p_argc, p_argv);
     const QString image = qEnvironmentVariable(s_imageVar);
     VyUserPrompts::functions().openFileName = [image](QWidget *, const QString &, const QString &, const QString &,
                                                       QString *) { return image; };
@@ -195,6 +329,16 @@ static double inkShare(const QImage &p_image)
     return double(ink) / (p_image.width() * p_image.height());
 }
 
+// A blank 600 x 600 page.
+static bool writeBlankPage(const QString &p_path)
+{
+    VyTestPdfWriter pdf;
+    VyTestPdfPage page;
+    page.mediaBox = QRectF(0, 0, 600, 600);
+    pdf.addPage(page);
+    return pdf.write(p_path);
+}
+
 class TestEndToEndDrawing : public QObject
 {
     Q_OBJECT
@@ -207,11 +351,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("blank.pdf"));
         const QString target = dir.filePath(QStringLiteral("drawn.pdf"));
-        VyTestPdfWriter pdf;
-        VyTestPdfPage page;
-        page.mediaBox = QRectF(0, 0, 600, 600);
-        pdf.addPage(page);
-        QVERIFY(pdf.write(source));
+        QVERIFY(writeBlankPage(source));
         // 40 x 20 points at 72 dpi.
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(QColor(200, 30, 30));
@@ -322,7 +462,120 @@ private slots:
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
+
+    // A selected rectangle without fill moves when dragged from anywhere
+    // inside its frame; unselected, only its outline is hit.
+    void unfilledShapeMovesFromInsideItsFrame();
+
+    // Each measure tool shows and publishes its results after two clicks,
+    // keeps them while the pointer moves on, and measures anew by a click
+    // and drag.
+    void measureToolsKeepTheirResults_data();
+    void measureToolsKeepTheirResults();
 };
+
+void TestEndToEndDrawing::unfilledShapeMovesFromInsideItsFrame()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+    const QString target = dir.filePath(QStringLiteral("moved.pdf"));
+    QVERIFY(writeBlankPage(source));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_saveAsVar), target);
+    variables.insert(QString::fromLatin1(s_moveVar), QStringLiteral("1"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("before: none")), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("inside unselected: none")), log.constData());
+    QString outline, dragged;
+    for (const QString &line : run.lines) {
+        if (line.startsWith(QStringLiteral("outline: ")))
+            outline = line.mid(9);
+        if (line.startsWith(QStringLiteral("dragged inside: ")))
+            dragged = line.mid(16);
+    }
+    QVERIFY2(outline != QStringLiteral("none") && !outline.isEmpty(), log.constData());
+    QVERIFY2(dragged != QStringLiteral("none") && !dragged.isEmpty(), log.constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+
+    // Moved by (50, -50) with the drag, in the saved file too.
+    const QStringList a = outline.split(QLatin1Char(' ')), b = dragged.split(QLatin1Char(' '));
+    QCOMPARE(a.size(), 4);
+    QCOMPARE(b.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(qAbs(b[i].toDouble() - a[i].toDouble() - (i % 2 == 0 ? 50 : -50)) < 1.5, log.constData());
+    FPDF_InitLibrary();
+    FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
+    QVERIFY(saved);
+    QRectF square;
+    for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
+        VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(saved, 0, i);
+        FS_RECTF r;
+        if (VyPDFAnnotDict_GetSubtype(annotation) == FPDF_ANNOT_SQUARE && VyPDFAnnotDict_GetRect(annotation, &r))
+            square = QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
+    }
+    FPDF_CloseDocument(saved);
+    FPDF_DestroyLibrary();
+    QVERIFY2(qAbs(square.center().x() - 250) < 1.5 && qAbs(square.center().y() - 250) < 1.5,
+             qPrintable(QStringLiteral("%1 %2").arg(square.center().x()).arg(square.center().y())));
+}
+
+void TestEndToEndDrawing::measureToolsKeepTheirResults_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::newRow("distance") << int(VyToolId::MeasureDistance);
+    QTest::newRow("angles") << int(VyToolId::MeasureAngles);
+    QTest::newRow("area") << int(VyToolId::MeasureArea);
+}
+
+void TestEndToEndDrawing::measureToolsKeepTheirResults()
+{
+    QFETCH(int, tool);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("blank.pdf"));
+    QVERIFY(writeBlankPage(source));
+
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+    variables.insert(QString::fromLatin1(s_measureVar), QString::number(tool));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    const QByteArray log = run.log();
+    QVERIFY2(run.finished && run.succeeded, log.constData());
+    // Length, width, height, area (cm, cm²) of each stage; shown or not.
+    auto stage = [&run](const QString &p_stage, QList<double> *p_values) {
+        p_values->clear();
+        for (const QString &l : run.lines) {
+            if (!l.startsWith(p_stage + QStringLiteral(": ")))
+                continue;
+            const QStringList parts = l.mid(p_stage.size() + 2).split(QLatin1Char(' '));
+            for (int i = 0; i < 4 && i < parts.size(); ++i)
+                *p_values << parts.at(i).toDouble();
+            return parts.value(4) == QLatin1String("shown");
+        }
+        return false;
+    };
+    // 216 x 144 points (7,62 x 5,08 cm) by two clicks; 72 x 72 points by the
+    // drag. Pointer positions are whole pixels: a tolerance of 0,1 cm.
+    const QList<double> clicked = {9.158, 7.62, 5.08, 38.7096}, dragged = {3.592, 2.54, 2.54, 6.4516};
+    const QList<QPair<QString, QList<double>>> expected = {{QStringLiteral("clicked"), clicked},
+                                                           {QStringLiteral("moved"), clicked},
+                                                           {QStringLiteral("dragged"), dragged},
+                                                           {QStringLiteral("clicked again"), dragged}};
+    for (const auto &e : expected) {
+        QList<double> values;
+        const bool shown = stage(e.first, &values);
+        QVERIFY2(values.size() == 4, qPrintable(e.first + "\n" + log));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(qAbs(values[i] - e.second[i]) < (i == 3 ? 0.6 : 0.1), qPrintable(e.first + "\n" + log));
+        // The new measurement shows nothing before it spans something.
+        QVERIFY2(shown == (e.first != QStringLiteral("clicked again")), qPrintable(e.first + "\n" + log));
+    }
+}
 
 int main(int argc, char **argv)
 {

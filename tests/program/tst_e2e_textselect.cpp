@@ -47,6 +47,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -60,6 +63,10 @@ namespace {
 const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_rebuildVar[] = "VY_E2E_REBUILD";
+const char s_markupVar[] = "VY_E2E_MARKUP";
+const char s_markupFromVar[] = "VY_E2E_MARKUP_FROM";
+const char s_viewTabVar[] = "VY_E2E_VIEW_TAB";
+const char s_clipboardReaderVar[] = "VY_E2E_CLIPBOARD_READER";
 int s_saveDialogs = 0;
 
 // Helvetica 20 at x 20, baseline 360: "Quill marks" runs to x 120.
@@ -95,7 +102,9 @@ bool clickToolbarButton(VyPDFDocumentSingleView *p_single, int p_button)
 class TextSelectDriver : public VyE2EDriver
 {
 public:
-    TextSelectDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+    TextSelectDriver(QWidget *p_window, const QString &p_source, int p_tool = VyToolId::TextSelect)
+        : VyE2EDriver(p_window, 60000), m_source(p_source), m_tool(p_tool)
+    { }
 
 protected:
     virtual void act(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *p_single) = 0;
@@ -125,11 +134,12 @@ private:
         if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !vyToolManager(view))
             return;
         VyActivateToolCommand::Arguments on;
-        if (view->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::TextSelect, &on, nullptr) == 0)
+        if (view->commandManager()->executeCommand(VyCommandId::ActivateTool + m_tool, &on, nullptr) == 0)
             m_stage = 1;
     }
 
     const QString m_source;
+    const int m_tool;
     VyE2ESaveAsPdf m_save;
 };
 
@@ -175,6 +185,120 @@ private:
         }
     }
 };
+
+// Marks the first line with the markup tool VY_E2E_MARKUP by a perfectly
+// level drag from VY_E2E_MARKUP_FROM (PDF x) to past the line's end, then
+// saves.
+class MarkupDriver : public TextSelectDriver
+{
+public:
+    MarkupDriver(QWidget *p_window, const QString &p_source)
+        : TextSelectDriver(p_window, p_source, qEnvironmentVariableIntValue(s_markupVar))
+    { }
+
+private:
+    enum Stage { WaitForDocument, Mark, Save };
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
+    {
+        if (m_stage == Save) {
+            save(p_main, view->pdfDocument());
+            return;
+        }
+        const double x = qEnvironmentVariable(s_markupFromVar).toDouble();
+        int page = 0;
+        const QPoint from = single->mapPoint(QPointF(x, 366), PdfUserSpace, WidgetPx, &page).toPoint();
+        page = 0;
+        const QPoint to(single->mapPoint(QPointF(128, 366), PdfUserSpace, WidgetPx, &page).toPoint().x(), from.y());
+        send(single, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 8; ++i)
+            send(single, QEvent::MouseMove, from + (to - from) * i / 8, Qt::LeftButton);
+        send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        vyChildReport(QStringLiteral("marked"));
+        m_stage = Save;
+    }
+};
+
+// Selects the first line by a level drag, copies it with Ctrl+C, lets
+// another program read the clipboard, then clicks the ribbon's View tab
+// and lets a few turns of the event loop pass before closing.
+class ViewTabDriver : public TextSelectDriver
+{
+public:
+    using TextSelectDriver::TextSelectDriver;
+
+private:
+    enum Stage { WaitForDocument, Select, Copy, Read, ViewTab, Settle };
+
+    void act(VyMainWidget *p_main, VyPDFDocumentView *view, VyPDFDocumentSingleView *single) override
+    {
+        switch (m_stage) {
+        case Select: {
+            int page = 0;
+            const QPoint from = single->mapPoint(QPointF(12, 366), PdfUserSpace, WidgetPx, &page).toPoint();
+            page = 0;
+            const QPoint to(single->mapPoint(QPointF(128, 366), PdfUserSpace, WidgetPx, &page).toPoint().x(), from.y());
+            send(single, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            for (int i = 1; i <= 8; ++i)
+                send(single, QEvent::MouseMove, from + (to - from) * i / 8, Qt::LeftButton);
+            send(single, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            m_stage = Copy;
+            return;
+        }
+        case Copy:
+            m_window->activateWindow();
+            single->setFocus();
+            QTest::keyClick(single, Qt::Key_C, Qt::ControlModifier);
+            vyChildReport(QStringLiteral("copied: ") + QApplication::clipboard()->text());
+            // Another program reads the clipboard while this one serves it.
+            m_reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QString::fromLatin1(s_clipboardReaderVar), QStringLiteral("1"));
+                env.remove(QString::fromLatin1(s_childVar));
+                m_reader.setProcessEnvironment(env);
+            }
+            m_reader.start(QCoreApplication::applicationFilePath(), QStringList());
+            m_stage = Read;
+            return;
+        case Read:
+            if (m_reader.state() != QProcess::NotRunning)
+                return;
+            vyChildReport(QStringLiteral("read: ") + QString::fromUtf8(m_reader.readAllStandardOutput()).trimmed());
+            m_stage = ViewTab;
+            return;
+        case ViewTab: {
+            auto *tab = p_main->ribbon()->findChild<QPushButton *>(QStringLiteral("view"));
+            if (!tab)
+                return;
+            QTest::mouseClick(tab, Qt::LeftButton);
+            single->repaint();
+            m_stage = Settle;
+            return;
+        }
+        default:
+            // A few turns for what the click has set going.
+            if (++m_turns < 20)
+                return;
+            vyChildReport(QStringLiteral("settled"));
+            m_stage = -1;
+            if (view && view->pdfDocument())
+                view->pdfDocument()->setModified(false);
+            finish(0);
+        }
+    }
+
+    QProcess m_reader;
+    int m_turns = 0;
+};
+
+// The other program: prints the clipboard's text.
+int readClipboard(int p_argc, char **p_argv)
+{
+    QGuiApplication app(p_argc, p_argv);
+    std::fputs(QGuiApplication::clipboard()->text().toUtf8().constData(), stdout);
+    return 0;
+}
 
 // The characters of the first page's text.
 QString firstPageText(VyPDFDocument *p_document, VyPDFPageText **p_text)
@@ -367,6 +491,10 @@ int childMain(int p_argc, char **p_argv)
 {
     const QString target = qEnvironmentVariable(s_saveAsVar);
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
+    if (qEnvironmentVariableIsSet(s_markupVar))
+        return vyE2ERunProgram<MarkupDriver>(p_argc, p_argv);
+    if (qEnvironmentVariableIsSet(s_viewTabVar))
+        return vyE2ERunProgram<ViewTabDriver>(p_argc, p_argv);
     if (!qEnvironmentVariableIsSet(s_rebuildVar))
         return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
     // Every question of the rebuild is answered Yes, notes with OK.
@@ -380,6 +508,53 @@ int childMain(int p_argc, char **p_argv)
 
 } // namespace
 
+// The one-line page of the first run.
+bool writeLinePage(const QString &p_path)
+{
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 400 400] /Resources " + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
+                VyTestPdfWriter::text(20, 360, 20, s_line) + VyTestPdfWriter::text(20, 300, 20, "other words"));
+    return pdf.write(p_path);
+}
+
+// The quadrilaterals of the annotations of p_subtype on the first page of
+// p_path; p_count gets how many such annotations there are.
+QList<FS_QUADPOINTSF> markupQuads(const QString &p_path, int p_subtype, int *p_count)
+{
+    *p_count = 0;
+    QList<FS_QUADPOINTSF> quads;
+    FPDF_InitLibrary();
+    if (FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(p_path).constData(), nullptr)) {
+        for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
+            VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(saved, 0, i);
+            if (VyPDFAnnotDict_GetSubtype(a) != p_subtype)
+                continue;
+            ++*p_count;
+            for (int q = 0; q < VyPDFAnnotDict_CountQuadPoints(a); ++q) {
+                FS_QUADPOINTSF quad;
+                if (VyPDFAnnotDict_GetQuadPoints(a, q, &quad))
+                    quads << quad;
+            }
+        }
+        FPDF_CloseDocument(saved);
+    }
+    FPDF_DestroyLibrary();
+    return quads;
+}
+
+QString cornersText(const FS_QUADPOINTSF &q)
+{
+    return QStringLiteral("%1 %2, %3 %4, %5 %6, %7 %8")
+            .arg(q.x1)
+            .arg(q.y1)
+            .arg(q.x2)
+            .arg(q.y2)
+            .arg(q.x3)
+            .arg(q.y3)
+            .arg(q.x4)
+            .arg(q.y4);
+}
+
 class TestEndToEndTextSelect : public QObject
 {
     Q_OBJECT
@@ -392,11 +567,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("text.pdf"));
         const QString target = dir.filePath(QStringLiteral("text-saved.pdf"));
-        VyTestPdfWriter pdf;
-        pdf.addPage("/MediaBox [0 0 400 400] /Resources "
-                            + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
-                    VyTestPdfWriter::text(20, 360, 20, s_line) + VyTestPdfWriter::text(20, 300, 20, "other words"));
-        QVERIFY(pdf.write(source));
+        QVERIFY(writeLinePage(source));
 
         QProcessEnvironment variables;
         variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
@@ -410,42 +581,87 @@ private slots:
         QByteArray checked;
         QVERIFY2(qpdfCheckClean(target, &checked), checked.constData());
 
-        FPDF_InitLibrary();
-        FPDF_DOCUMENT saved = FPDF_LoadDocument(QFile::encodeName(target).constData(), nullptr);
-        QVERIFY(saved);
-        QList<FS_QUADPOINTSF> quads;
         int highlights = 0;
-        for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
-            VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(saved, 0, i);
-            if (VyPDFAnnotDict_GetSubtype(a) != FPDF_ANNOT_HIGHLIGHT)
-                continue;
-            ++highlights;
-            for (int q = 0; q < VyPDFAnnotDict_CountQuadPoints(a); ++q) {
-                FS_QUADPOINTSF quad;
-                if (VyPDFAnnotDict_GetQuadPoints(a, q, &quad))
-                    quads << quad;
-            }
-        }
-        FPDF_CloseDocument(saved);
-        FPDF_DestroyLibrary();
+        const QList<FS_QUADPOINTSF> quads = markupQuads(target, FPDF_ANNOT_HIGHLIGHT, &highlights);
         QCOMPARE(highlights, 1);
         QCOMPARE(quads.size(), 1);
         // Upper left, upper right, lower left, lower right around the line
         // (x 20 to 120, baseline 360, Helvetica 20).
         const FS_QUADPOINTSF &q = quads.first();
-        const QString corners = QStringLiteral("%1 %2, %3 %4, %5 %6, %7 %8")
-                                        .arg(q.x1)
-                                        .arg(q.y1)
-                                        .arg(q.x2)
-                                        .arg(q.y2)
-                                        .arg(q.x3)
-                                        .arg(q.y3)
-                                        .arg(q.x4)
-                                        .arg(q.y4);
+        const QString corners = cornersText(q);
         QVERIFY2(qAbs(q.x1 - 20) < 1.5 && qAbs(q.x3 - 20) < 1.5, qPrintable(corners));
         QVERIFY2(qAbs(q.x2 - 120) < 1.5 && qAbs(q.x2 - q.x4) < 0.5, qPrintable(corners));
         QVERIFY2(q.y1 > 370 && q.y1 < 385 && qAbs(q.y1 - q.y2) < 0.5, qPrintable(corners));
         QVERIFY2(q.y3 < 360 && q.y3 > 350 && qAbs(q.y3 - q.y4) < 0.5, qPrintable(corners));
+    }
+
+    // A perfectly level drag along the first line with a markup tool marks
+    // that line, whether it starts on the text or just before it.
+    void levelDragMarksTheLine_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("subtype");
+        QTest::addColumn<double>("fromX");
+        QTest::newRow("highlight from before the line") << int(VyToolId::TextHighlight) << FPDF_ANNOT_HIGHLIGHT << 12.0;
+        QTest::newRow("underline from before the line") << int(VyToolId::TextUnderline) << FPDF_ANNOT_UNDERLINE << 12.0;
+        QTest::newRow("squiggly from before the line") << int(VyToolId::TextSquiggly) << FPDF_ANNOT_SQUIGGLY << 12.0;
+        QTest::newRow("strike-out from before the line")
+                << int(VyToolId::TextStrikeOut) << FPDF_ANNOT_STRIKEOUT << 12.0;
+        QTest::newRow("highlight from the first letter")
+                << int(VyToolId::TextHighlight) << FPDF_ANNOT_HIGHLIGHT << 21.0;
+    }
+
+    void levelDragMarksTheLine()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, subtype);
+        QFETCH(double, fromX);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("text.pdf"));
+        const QString target = dir.filePath(QStringLiteral("text-marked.pdf"));
+        QVERIFY(writeLinePage(source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        variables.insert(QString::fromLatin1(s_markupVar), QString::number(tool));
+        variables.insert(QString::fromLatin1(s_markupFromVar), QString::number(fromX));
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("marked")), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+
+        int marks = 0;
+        const QList<FS_QUADPOINTSF> quads = markupQuads(target, subtype, &marks);
+        QCOMPARE(marks, 1);
+        QCOMPARE(quads.size(), 1);
+        // The whole first line (x 20 to 120, baseline 360), nothing of the
+        // second.
+        const FS_QUADPOINTSF &q = quads.first();
+        QVERIFY2(qAbs(q.x1 - 20) < 1.5 && qAbs(q.x2 - 120) < 1.5, qPrintable(cornersText(q)));
+        QVERIFY2(q.y3 > 340 && q.y3 < 360 && q.y1 > 370 && q.y1 < 385, qPrintable(cornersText(q)));
+    }
+
+    // A line selected by a level drag and copied with Ctrl+C, read by
+    // another program from the clipboard, then a click on the View tab: the
+    // program goes on and ends normally.
+    void copyReadElsewhereThenViewTab()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("text.pdf"));
+        QVERIFY(writeLinePage(source));
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_viewTabVar), QStringLiteral("1"));
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("copied: ") + QLatin1String(s_line)), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("read: ") + QLatin1String(s_line)), log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("settled")), log.constData());
     }
 
     void rebuildBlackenAndSave()
@@ -505,6 +721,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(s_clipboardReaderVar))
+        return readClipboard(argc, argv);
     if (qEnvironmentVariableIsSet(s_childVar))
         return childMain(argc, argv);
     QCoreApplication app(argc, argv);

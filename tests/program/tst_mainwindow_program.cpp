@@ -228,7 +228,7 @@ void TestMainWindowProgram::secondStartHandsFilesToFirst()
     QProcess *second = startChild({fileA, "--new-window", fileB}, env);
     QVERIFY(second->waitForFinished(120000));
     const QByteArray secondOutput = second->readAllStandardOutput();
-    QCOMPARE(second->exitCode(), 255); // handed over: -1
+    QCOMPARE(second->exitCode(), 0); // handed over: done
     QVERIFY2(!secondOutput.contains("window-shown"), secondOutput.constData());
 
     const QByteArray command = waitForLine(first, "open-command", firstOutput);
@@ -255,7 +255,7 @@ void TestMainWindowProgram::secondStartInAnotherFolderHandsItsFiles()
 
     QProcess *second = startChild({"a.pdf", "--new-window", "../b.pdf"}, env, root + "/second");
     QVERIFY(second->waitForFinished(120000));
-    QCOMPARE(second->exitCode(), 255); // handed over: -1
+    QCOMPARE(second->exitCode(), 0); // handed over: done
 
     const QByteArray command = waitForLine(first, "open-command", firstOutput);
     QCOMPARE(QString::fromUtf8(command), QString("open-command 100 raise=1 %1/second/a.pdf|%1/b.pdf").arg(root));

@@ -10,9 +10,11 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFPrintProgressWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
+#include "VyUserPrompts.h"
 #include "commands/VyPrintPDFDocumentsCommand.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -150,6 +152,30 @@ private slots:
         QCOMPARE(vyPdfPageSizes(file).size(), 2);
         QVERIFY(!VyPDFLibrary::instance()->isRenderingBlocked());
         VyApplication::instance()->setPrinter(QSharedPointer<QPrinter>());
+    }
+
+    // Without any printer the dialog's PDF file entry prints every page into
+    // the file asked for on Print.
+    void noPrinterPrintsIntoAPdfFile()
+    {
+        if (!vyHasPoppler())
+            QSKIP("poppler-utils (pdfinfo) are not installed");
+        QVERIFY(!VyApplication::instance()->printer());
+        const QString file = m_dir.filePath(QStringLiteral("into-file.pdf"));
+        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return file;
+        };
+        vyWhenOpen<VyPDFPrintSettingsWidget>(
+                vyOpenWindowContent<VyPDFPrintSettingsWidget>, [&](VyPDFPrintSettingsWidget *p_dialog) {
+                    // An earlier print stored a page range: every page now.
+                    p_dialog->findChild<QRadioButton *>(QStringLiteral("pageRangeAllRadioButton"))->click();
+                    QTest::mouseClick(p_dialog->findChild<QPushButton *>(QStringLiteral("printButton")),
+                                      Qt::LeftButton);
+                });
+        QCOMPARE(run(0, nullptr), 0);
+        VyUserPrompts::reset();
+        QCOMPARE(vyPdfPageSizes(file).size(), m_view->pdfDocument()->pageCount());
+        QVERIFY(!VyApplication::instance()->printer());
     }
 };
 

@@ -384,7 +384,9 @@ void TestStartup::secondStartHandsOverAndExits()
     const QString fileB = dir.path() + QString::fromUtf8("/Prüfung b.pdf");
     QProcess *second = startChild("main", {fileA, "--new-window", fileB}, env);
     QVERIFY(second->waitForFinished(120000));
-    QCOMPARE(second->exitCode(), 255); // -1
+    // The running instance has the files: the second start succeeded.
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
     const QByteArray output = second->readAllStandardOutput();
     QVERIFY2(!output.contains("splash-shown"), output.constData());
     QVERIFY2(!output.contains("window-shown"), output.constData());
@@ -411,7 +413,7 @@ void TestStartup::secondStartReachesRunningProgram()
     // Without files the window only comes to the front, restored.
     QProcess *plain = startChild("main", {}, env);
     QVERIFY(plain->waitForFinished(120000));
-    QCOMPARE(plain->exitCode(), 255);
+    QCOMPARE(plain->exitCode(), 0);
     while (!firstOutput.contains("brought-to-front")) {
         QVERIFY2(first->waitForReadyRead(120000), firstOutput.constData());
         firstOutput += first->readAllStandardOutput();
@@ -423,7 +425,7 @@ void TestStartup::secondStartReachesRunningProgram()
     const QString fileB = dir.path() + "/b.pdf";
     QProcess *second = startChild("main", {fileA, "-x", fileB}, env);
     QVERIFY(second->waitForFinished(120000));
-    QCOMPARE(second->exitCode(), 255);
+    QCOMPARE(second->exitCode(), 0);
     QVERIFY(!second->readAllStandardOutput().contains("splash-shown"));
 
     // The first instance fronts its window and opens both files, forced.

@@ -285,6 +285,14 @@ private slots:
         QCOMPARE(manager->executeCommand(VyCommandId::OpenHelpWebsite, nullptr, nullptr), 0);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(receiver.urls, QList<QUrl> {QUrl(VyProductLinks::instance().defaultLinks().faqPage)});
+        // Without a browser (the offscreen platform opens no address) a
+        // message gives the address.
+        m_messages.clear();
+        QCOMPARE(manager->executeCommand(VyCommandId::OpenHelpWebsite, nullptr, nullptr), 0);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().contains(VyProductLinks::instance().defaultLinks().faqPage)
+                         && m_messages.first().contains(QStringLiteral("No web browser")),
+                 qPrintable(m_messages.first()));
 
         // About returns with its window open.
         QCOMPARE(manager->executeCommand(VyCommandId::OpenAboutDialog, nullptr, nullptr), 0);

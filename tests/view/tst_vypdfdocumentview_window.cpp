@@ -6,11 +6,13 @@
 #include "VyViewTestUtil.h"
 
 #include "VyCommandManager.h"
+#include "VyModalLoop.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
 
 #include <QElapsedTimer>
+#include <memory>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -311,6 +313,44 @@ private slots:
         QTest::keyClick(view, Qt::Key_PageUp);
         QCOMPARE(view->scrollPosition().y(), top + screen);
         QCOMPARE(view->actualPageNr(), 0);
+    }
+
+    // A render that finds rendering blocked (a modal loop runs while the
+    // view is laid out and painted) is drawn once the loop has ended,
+    // without anything else changing in the view.
+    void renderBlockedByAModalLoopIsRedoneAfterIt()
+    {
+        setAsync(true);
+        VyModalLoopNotifier *loops = VyModalLoopNotifier::instance();
+        VyPDFLibrary *library = VyPDFLibrary::instance();
+        // As the program connects them.
+        connect(loops, &VyModalLoopNotifier::sModalLoopStarted, library, &VyPDFLibrary::onModalLoopStarted,
+                Qt::UniqueConnection);
+        connect(loops, &VyModalLoopNotifier::sModalLoopEnded, library, &VyPDFLibrary::onModalLoopEnded,
+                Qt::UniqueConnection);
+        auto loop = std::make_unique<VyModalLoopGuard>();
+        QVERIFY(library->isRenderingBlocked());
+        QScopedPointer<VyPDFDocumentView> docView(openView());
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        view->repaint();
+        auto *renderer = qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer());
+        QVERIFY(renderer);
+        // Every job of the painted view has come back, none drawn.
+        QTRY_VERIFY([renderer] {
+            const std::lock_guard<std::mutex> locker(renderer->pageRenderer().mutex());
+            return renderer->pageRenderer().jobs().isEmpty();
+        }());
+        QCoreApplication::processEvents();
+        const QPoint pageCentre =
+                view->mapPoint(view->pageLayout().pageSlots[0].rect.center(), LayoutPx, WidgetPx).toPoint();
+        const QImage blank = renderer->pixmap().toImage();
+        QCOMPARE(blank.pixelColor(pageCentre), QColor(Qt::white));
+
+        loop.reset();
+        QVERIFY(!library->isRenderingBlocked());
+        // Nothing is asked of the view: the renderer itself draws again.
+        QVERIFY(QTest::qWaitFor([&] { return renderer->pixmap().toImage() != blank; }, 10000));
+        disconnect(loops, nullptr, library, nullptr);
     }
 };
 

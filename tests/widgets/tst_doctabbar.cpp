@@ -87,6 +87,7 @@ private slots:
     void closeRefusals();
     void closingActivatesNeighbour();
     void activatingActiveEmitsNothing();
+    void activeTabIsDrawnWhite();
     void modifiedMarker();
     void tabsListMenu();
     void contextMenu();
@@ -200,6 +201,28 @@ void TestDocTabBar::activatingActiveEmitsNothing()
     QVERIFY(!f.tab(2)->isActive());
     QVERIFY(f.tab(2)->closeButton()->isHidden());
     QVERIFY(!f.tab(0)->closeButton()->isHidden());
+}
+
+// The [active="true"] selector follows the tab's state, both ways, without
+// the tab's sheet being replaced.
+void TestDocTabBar::activeTabIsDrawnWhite()
+{
+    Fixture f(2);
+    f.bar.resize(400, 40);
+    f.bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+    const QString sheet = f.tab(0)->styleSheet();
+    auto background = [&f](int p_tab) {
+        const QImage image = f.tab(p_tab)->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() - 3);
+    };
+    QVERIFY(f.tab(1)->isActive());
+    QCOMPARE(background(1), QColor(Qt::white));
+    QVERIFY(background(0) != QColor(Qt::white));
+    f.bar.setActiveTab(f.tab(0));
+    QCOMPARE(background(0), QColor(Qt::white));
+    QVERIFY(background(1) != QColor(Qt::white));
+    QCOMPARE(f.tab(0)->styleSheet(), sheet);
 }
 
 void TestDocTabBar::modifiedMarker()
