@@ -1,0 +1,255 @@
+// Reading a content stream into operands and operators: the common tokens
+// straight from the data, the rest through MuPDF's lexer.
+#include "content/parser_impl.h"
+
+#include "content/number_reader.h"
+#include "core/limits.h"
+
+namespace vy {
+namespace content {
+namespace parsing {
+
+namespace {
+
+const int kStepLimit = 100;
+const int kCancelCheckTokens = 4096;
+
+// The common tokens of content read straight from the data: plain numbers,
+// names and operators, as MuPDF's lexer reads them. Everything else
+// (strings, arrays, dictionaries, names with escapes, odd numbers) is left
+// to that lexer.
+struct QuickToken
+{
+    enum Kind { End, Int, Real, Name, Keyword, Constant, Other };
+    Kind kind = Other;
+    float num = 0;
+    char text[128];
+    size_t len = 0;
+};
+
+inline bool isWhite(unsigned char c)
+{
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+
+inline bool isDelim(unsigned char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/'
+           || c == '%';
+}
+
+// Skips white space and comments from *pos, then reads a token there when
+// it is one of the common ones (*pos moves past it); Other leaves *pos at
+// the token for MuPDF's lexer.
+QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, QuickToken *t)
+{
+    size_t p = *pos;
+    for (;;) {
+        while (p < n && isWhite(d[p]))
+            ++p;
+        if (p < n && d[p] == '%') {
+            while (p < n && d[p] != '\n' && d[p] != '\r')
+                ++p;
+            continue;
+        }
+        break;
+    }
+    *pos = p;
+    if (p >= n)
+        return t->kind = QuickToken::End;
+    const unsigned char c = d[p];
+    size_t e = p;
+    auto ends = [&](size_t at) { return at >= n || isWhite(d[at]) || isDelim(d[at]); };
+    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+        // [-]digits[.digits] or [-].digits; the lexer treats other forms
+        // (several signs, several dots, long integer parts) its own way.
+        if (c == '-')
+            ++e;
+        size_t digits = 0, dot = 0;
+        bool real = false;
+        while (e < n && d[e] >= '0' && d[e] <= '9')
+            ++e, ++digits;
+        const size_t intDigits = digits;
+        if (e < n && d[e] == '.') {
+            real = true;
+            dot = e;
+            ++e;
+            while (e < n && d[e] >= '0' && d[e] <= '9')
+                ++e, ++digits;
+        }
+        if (!digits || !ends(e) || e - p >= sizeof t->text)
+            return t->kind = QuickToken::Other;
+        if (!real) {
+            if (intDigits > 9)
+                return t->kind = QuickToken::Other;
+            int v = 0;
+            for (size_t i = c == '-' ? p + 1 : p; i < e; ++i)
+                v = v * 10 + (d[i] - '0');
+            t->num = float(c == '-' ? -v : v);
+            *pos = e;
+            return t->kind = QuickToken::Int;
+        }
+        if (dot - p >= 10)
+            return t->kind = QuickToken::Other;
+        if (!readShortDecimal(reinterpret_cast<const char *>(d + p), e - p, &t->num)) {
+            std::memcpy(t->text, d + p, e - p);
+            t->text[e - p] = 0;
+            t->num = fz_atof(t->text);
+        }
+        *pos = e;
+        return t->kind = QuickToken::Real;
+    }
+    const bool name = c == '/';
+    if (name)
+        ++e;
+    else if (isDelim(c) || c == '+')
+        return t->kind = QuickToken::Other;
+    const size_t start = e;
+    while (!ends(e)) {
+        if (d[e] == '#')
+            return t->kind = QuickToken::Other;
+        ++e;
+    }
+    const size_t len = e - start;
+    if (len >= sizeof t->text)
+        return t->kind = QuickToken::Other;
+    std::memcpy(t->text, d + start, len);
+    t->text[len] = 0;
+    t->len = len;
+    *pos = e;
+    if (name)
+        return t->kind = QuickToken::Name;
+    if (!std::strcmp(t->text, "true") || !std::strcmp(t->text, "false") || !std::strcmp(t->text, "null"))
+        return t->kind = QuickToken::Constant;
+    return t->kind = QuickToken::Keyword;
+}
+
+} // namespace
+
+void Parser::parseStream(fz_buffer *buf)
+{
+    StreamRef stream;
+    if (!guarded(ctx, [&] { stream.reset(fz_open_buffer(ctx, buf)); }))
+        return;
+    fz_stream *stm = stream.get();
+    pdf_lexbuf lb;
+    pdf_lexbuf_init(ctx, &lb, PDF_LEXBUF_SMALL);
+    pdf_document *d = doc;
+    int errors = 0;
+    unsigned char *data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, buf, &data);
+    size_t pos = 0; // where the next token starts, or after white space before it
+    QuickToken quick;
+    for (int tokens = 1;; ++tokens) {
+        if (createdInStep >= kStepLimit)
+            mergeLinks();
+        if (tokens % kCancelCheckTokens == 0 && vy::cancelled()) {
+            stopped = true;
+            break;
+        }
+        const QuickToken::Kind kind = quickToken(data, size, &pos, &quick);
+        if (kind == QuickToken::End)
+            break;
+        if (kind != QuickToken::Other) {
+            element();
+            Operand o;
+            switch (kind) {
+            case QuickToken::Int:
+            case QuickToken::Real:
+                o.kind = Operand::Num, o.num = quick.num;
+                pushOp(std::move(o));
+                break;
+            case QuickToken::Name:
+                o.kind = Operand::Name, o.str.assign(quick.text, quick.len);
+                pushOp(std::move(o));
+                break;
+            case QuickToken::Constant:
+                o.kind = Operand::Other;
+                pushOp(std::move(o));
+                break;
+            default: {
+                // An inline image is read from the stream, right after "BI".
+                const bool inlineImage = !std::strcmp(quick.text, "BI");
+                if (inlineImage && !guarded(ctx, [&] { fz_seek(ctx, stm, int64_t(pos), SEEK_SET); }))
+                    goto done;
+                op(quick.text, stm, buf);
+                if (inlineImage)
+                    pos = size_t(fz_tell(ctx, stm));
+                break;
+            }
+            }
+            continue;
+        }
+        pdf_token tok = PDF_TOK_EOF;
+        // The position in a buffer stream: no MuPDF error can come of it.
+        const int64_t before = int64_t(pos);
+        if (!guarded(ctx, [&] {
+                fz_seek(ctx, stm, before, SEEK_SET);
+                tok = pdf_lex(ctx, stm, &lb);
+            }))
+            break; // a broken filter or lexer error ends this stream
+        if (tok == PDF_TOK_EOF)
+            break;
+        element();
+        Operand o;
+        switch (tok) {
+        case PDF_TOK_INT:
+            o.kind = Operand::Num, o.num = (float)lb.i;
+            pushOp(std::move(o));
+            break;
+        case PDF_TOK_REAL:
+            o.kind = Operand::Num, o.num = lb.f;
+            pushOp(std::move(o));
+            break;
+        case PDF_TOK_NAME:
+            o.kind = Operand::Name, o.str.assign(lb.scratch);
+            pushOp(std::move(o));
+            break;
+        case PDF_TOK_STRING:
+            o.kind = Operand::Str, o.str.assign(lb.scratch, lb.len);
+            pushOp(std::move(o));
+            break;
+        case PDF_TOK_OPEN_ARRAY:
+        case PDF_TOK_OPEN_DICT: {
+            ObjRef obj;
+            bool isArray = tok == PDF_TOK_OPEN_ARRAY;
+            if (guarded(ctx, [&] {
+                    obj.reset(isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb));
+                })) {
+                o.kind = Operand::Obj, o.obj = std::move(obj);
+                pushOp(std::move(o));
+            } else {
+                clearOps();
+            }
+            break;
+        }
+        case PDF_TOK_TRUE:
+        case PDF_TOK_FALSE:
+        case PDF_TOK_NULL:
+            o.kind = Operand::Other;
+            pushOp(std::move(o));
+            break;
+        case PDF_TOK_KEYWORD:
+            op(lb.scratch, stm, buf);
+            break;
+        case PDF_TOK_ERROR: {
+            const int64_t after = fz_tell(ctx, stm);
+            if (after <= before || ++errors > 10000)
+                goto done;
+            clearOps();
+            break;
+        }
+        default:
+            // Tokens that have no meaning in content ("obj", "R", braces ...)
+            clearOps();
+            break;
+        }
+        pos = size_t(fz_tell(ctx, stm));
+    }
+done:
+    pdf_lexbuf_fin(ctx, &lb);
+}
+
+} // namespace parsing
+} // namespace content
+} // namespace vy
