@@ -265,6 +265,18 @@ void Generator::closeStream(std::string &buf, WrittenState &w)
     w.marks.clear();
 }
 
+void Generator::processOpenPath(std::string &buf)
+{
+    if (holder->openPath.pts.empty())
+        return;
+    processPathPoints(buf, holder->openPath);
+    if (holder->openClip == 1)
+        buf += " W";
+    else if (holder->openClip == 2)
+        buf += " W*";
+    buf += '\n';
+}
+
 void Generator::processPathPoints(std::string &buf, const Path &path)
 {
     const auto &pts = path.pts;

@@ -198,6 +198,28 @@ void TestContentFidelity::regenerationMovesNothing_data()
                  {"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >>",
                   "q 40 40 150 150 re W n 1 0 0 rg 60 60 90 90 re f Q 20 120 40 40 re f"}});
     }
+    // A form whose content ends with a path that is not painted: the
+    // renderer keeps the path and its clipping past the form's end, and
+    // the next painting on the page takes them over (the blue square
+    // also fills what the form left, and clips to both, which cuts the
+    // red page fill after it).
+    const QByteArray clipped = "0 0 1 rg 50 50 100 100 re f 1 0 0 rg 0 0 200 200 re f";
+    const struct
+    {
+        const char *name;
+        QByteArray dict, content, after;
+    } openEnds[] = {
+            {"bare W at the end of a form", QByteArray(), "0 1 0 rg 5 5 30 30 re f 10 10 20 20 re W", clipped},
+            {"bare W* at the end of a form with a Matrix", "/Matrix [2 0 0 2 10 10]",
+             "0 1 0 rg 0 0 10 10 re f 60 60 m 140 60 l 100 140 l h 80 80 m 120 80 l 100 120 l h W*", clipped},
+            {"bare W after q/Q at the end of a form", QByteArray(),
+             "q 0 1 0 rg 5 5 30 30 re f Q 160 10 m 190 10 l 175 40 l W", clipped},
+            {"unpainted path at the end of a form", QByteArray(), "0 1 0 rg 5 5 30 30 re f 150 10 40 40 re",
+             "0 0 1 rg 50 50 100 100 re f"},
+    };
+    for (const auto &e : openEnds)
+        QTest::newRow(e.name) << page("/Fm0 Do " + e.after, "<< /XObject << /Fm0 %0% 0 R >> >>",
+                                      {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + e.dict, e.content}});
     // Numbers, names and operators in every spelling the lexer accepts:
     // the parser's own reading of the common ones must agree with it.
     QTest::newRow("numbers and names in every spelling")
