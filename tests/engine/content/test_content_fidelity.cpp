@@ -220,6 +220,13 @@ void TestContentFidelity::regenerationMovesNothing_data()
     for (const auto &e : openEnds)
         QTest::newRow(e.name) << page("/Fm0 Do " + e.after, "<< /XObject << /Fm0 %0% 0 R >> >>",
                                       {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + e.dict, e.content}});
+    // Drawn twice, each use leaves its clip to what follows it.
+    QTest::newRow("bare W at the end of a form drawn twice")
+            << page("/Fm0 Do 0 0 1 rg 50 50 40 40 re f 1 0 0 rg 0 0 200 200 re f "
+                    "/Fm0 Do 0 1 1 rg 120 50 40 40 re f 1 0 1 rg 0 0 200 200 re f",
+                    "<< /XObject << /Fm0 %0% 0 R >> >>",
+                    {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >>",
+                      "0 1 0 rg 5 5 30 30 re f 10 10 180 180 re W"}});
     // Numbers, names and operators in every spelling the lexer accepts:
     // the parser's own reading of the common ones must agree with it.
     QTest::newRow("numbers and names in every spelling")
