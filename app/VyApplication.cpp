@@ -211,6 +211,16 @@ QIcon VyApplication::applicationFileIcon()
 
 // ---------------------------------------------------------------- user, sounds, cursors, languages
 
+QString VyApplication::systemUserName()
+{
+    QString result = qEnvironmentVariable("USER");
+    if (result.isEmpty())
+        result = qEnvironmentVariable("USERNAME");
+    if (result.isEmpty())
+        result = accountName();
+    return result;
+}
+
 QString VyApplication::userName() const
 {
     QString result;
@@ -218,11 +228,7 @@ QString VyApplication::userName() const
         if (m_settings->value(QStringLiteral("user/username_type")).toInt() != 0) {
             result = m_settings->value(QStringLiteral("user/custom_username")).toString();
         } else {
-            result = qEnvironmentVariable("USER");
-            if (result.isEmpty())
-                result = qEnvironmentVariable("USERNAME");
-            if (result.isEmpty())
-                result = accountName();
+            result = systemUserName();
         }
     }
     if (result.isEmpty())

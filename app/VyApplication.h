@@ -106,6 +106,8 @@ public:
     // Replaces the settings store; the application owns and deletes it.
     void setSettings(VySettings *p_settings);
     QString userName() const;
+    // The account's name: USER, else USERNAME, else the system's account entry.
+    static QString systemUserName();
     VyTextsStore &textsStore() { return m_textsStore; }
     const VyTextsStore &textsStore() const { return m_textsStore; }
 

@@ -158,7 +158,7 @@ QList<VyFTFontDBFace *> VyFTFontDatabase::scanFile(FT_Library p_library, const Q
 
 // ---- Sources ---------------------------------------------------------------
 
-VyFTFontScanSources VyFTFontScanSources::system()
+QList<QPair<QString, bool>> VyFTFontScanSources::fixedFolderEntries()
 {
     QList<QPair<QString, bool>> entries;
     // Debian spreads its fonts over package subfolders.
@@ -169,6 +169,12 @@ VyFTFontScanSources VyFTFontScanSources::system()
     const QString programFonts = VyApplication::applicationDirFilePath(QStringLiteral("font"));
     if (QDir(programFonts).exists())
         entries.append({programFonts, true});
+    return entries;
+}
+
+VyFTFontScanSources VyFTFontScanSources::system()
+{
+    QList<QPair<QString, bool>> entries = fixedFolderEntries();
     VyApplication *app = VyApplication::instance();
     if (app && app->settings())
         entries += VyFTFontDatabase::extraFontDirEntries(
@@ -182,12 +188,12 @@ VyFTFontScanSources VyFTFontScanSources::system()
     return sources;
 }
 
-QList<QPair<QString, bool>> VyFTFontDatabase::extraFontDirEntries(const QString &p_setting)
+QList<QPair<QString, bool>> VyFTFontDatabase::extraFontDirEntries(const QString &p_setting, bool p_keepEmptyPaths)
 {
     QList<QPair<QString, bool>> entries;
     for (const QString &part : p_setting.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QString path = part.left(part.size() - 1);
-        if (path.isEmpty())
+        if (path.isEmpty() && !p_keepEmptyPaths)
             continue;
         entries.append({path, part.endsWith(QLatin1Char('R'))});
     }

@@ -181,6 +181,9 @@ struct VyFTFontScanSources
     // the setting "font/extra_font_dirs" (all expanded), and the cache file
     // in the user's cache folder.
     static VyFTFontScanSources system();
+    // The folders scanned whatever the settings say, as (path, with
+    // subfolders): Debian's font folders and the program's "font" folder.
+    static QList<QPair<QString, bool>> fixedFolderEntries();
 };
 
 // Every face the program can use: the standard faces and the usable faces of
@@ -226,8 +229,10 @@ public:
     // folder once, followed by its subfolders when asked.
     static QStringList fontFolders(const QList<QPair<QString, bool>> &p_entries);
     // The entries of the setting "font/extra_font_dirs": parts split at "|",
-    // each ending in a flag character, "R" for with subfolders.
-    static QList<QPair<QString, bool>> extraFontDirEntries(const QString &p_setting);
+    // each ending in a flag character, "R" for with subfolders. Parts
+    // without a path are left out unless p_keepEmptyPaths (the settings
+    // dialog shows them, so that an unchanged list is written back as it was).
+    static QList<QPair<QString, bool>> extraFontDirEntries(const QString &p_setting, bool p_keepEmptyPaths = false);
 
 private:
     void scan(FT_Library p_library, VyProgressReportInterface *p_progress, const VyFTFontScanSources &p_sources);

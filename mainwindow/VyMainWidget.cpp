@@ -17,6 +17,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFLibrary.h"
 #include "VyPDFMagnifyWindow.h"
 #include "VyPDFUnsupportedFeatureNotificationWidget.h"
 #include "VyProductLinks.h"
@@ -31,6 +32,7 @@
 #include "VySearchTextCustomRibbonToolButton.h"
 #include "VyViewRibbonItems.h"
 #include "VySettings.h"
+#include "VySettingsWidget.h"
 #include "VyStyleSheetLoader.h"
 #include "VyTabClosePrompt.h"
 #include "VyTemplateMenuItems.h"
@@ -784,6 +786,27 @@ void VyMainWidget::setMagnifyWindowVisible(bool p_visible)
             &VyMainWidget::onMagnifyWindowRequestDocumentGroupViewsRepaint);
     m_magnifyWindow->setGeometry(QRect(m_splitter->mapToGlobal(QPoint(0, 0)), QSize(300, 300)));
     m_magnifyWindow->show();
+}
+
+void VyMainWidget::showSettingsDialog()
+{
+    {
+        VyPDFRenderBlocker renderBlocker;
+        VyPDFPlatformPumpBlocker pumpBlocker;
+        execModalTitlebarWindow(newModalToolWindow(this, tr("Settings")), new VySettingsWidget);
+    }
+    applyViewSettings();
+}
+
+void VyMainWidget::applyViewSettings()
+{
+    for (VyDocumentGroupView *group : groupViews()) {
+        for (int i = 0; i < group->stack()->count(); ++i)
+            if (auto *view = qobject_cast<VyPDFDocumentView *>(group->stack()->widget(i)))
+                view->relayoutSingleViews();
+    }
+    if (m_unsupportedFeatureBanner)
+        m_unsupportedFeatureBanner->refresh();
 }
 
 void VyMainWidget::onMagnifyWindowClosed()

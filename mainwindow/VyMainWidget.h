@@ -106,6 +106,14 @@ public:
     void addTitlebarToolButtons();
     VyPDFMagnifyWindow *magnifyWindow() const { return m_magnifyWindow; }
     void setMagnifyWindowVisible(bool p_visible);
+    // The settings dialog over the main window, application-modal; returns
+    // once it has closed and every open view has read its settings again.
+    void showSettingsDialog();
+    // Every PDF view of every group lays out its pages again with the page
+    // gap and pages per row of the settings, paints through the renderer the
+    // settings ask for and closes the messages switched off; the
+    // unsupported-feature panel follows its setting.
+    void applyViewSettings();
     bool titlebarButtonsAdded() const { return m_titlebarButtonsAdded; }
     void raiseMainWindow(bool p_force);
     // VyMainWidgetInterface: the title-bar window it is the central widget

@@ -158,12 +158,14 @@ bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *
     // Launching a file, or an address that is not a web or mail address,
     // is asked every time: only refusals of them are kept.
     const bool askAlways = kind == VYPDF_ACTION_LAUNCH || (kind == VYPDF_ACTION_URI && !isWebAddress(detail));
-    const int remembered = view ? view->actionTargetDecision(kind, detail) : 0;
-    if (remembered == 2 || (remembered == 1 && !askAlways))
-        return remembered == 1;
+    // "Never allow" in the settings wins over an answer kept for the open
+    // document, so that a stricter setting acts at once.
     const int configured = vySettingInt(QLatin1String(key));
     if (configured == 2)
         return false;
+    const int remembered = view ? view->actionTargetDecision(kind, detail) : 0;
+    if (remembered == 2 || (remembered == 1 && !askAlways))
+        return remembered == 1;
     if (configured == 1 && !askAlways)
         return true;
     VyPDFSecurityAnswer answer;
@@ -188,12 +190,14 @@ bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *
 
 bool checkJavaScript(QWidget *parent, VyPDFDocumentView *view)
 {
+    const int configured = vySettingInt(QLatin1String(JavaScriptKey));
+    if (configured == 2)
+        return false;
     const int remembered = view ? view->javaScriptSecurityDecision() : 0;
     if (remembered != 0)
         return remembered == 1;
-    const int configured = vySettingInt(QLatin1String(JavaScriptKey));
-    if (configured != 0)
-        return configured == 1;
+    if (configured == 1)
+        return true;
     VyPDFSecurityAnswer answer;
     if (!ask([&](VyPDFSecurityPrompts *p) { return p->askJavaScript(parent, answer); }))
         return false;

@@ -52,11 +52,13 @@ QString descriptionText(int kind, const QString &detail);
 // Whether an address may be opened without asking each time.
 bool isWebAddress(const QString &uri);
 
-// Whether the action may run: the view's remembered answer for the target,
-// the kind's setting, else the question.
+// Whether the action may run: never when the kind's setting says "Never
+// allow"; else the view's remembered answer for the target, the kind's
+// setting, else the question.
 bool check(QWidget *parent, int kind, const QString &detail, VyPDFDocumentView *view);
-// Whether the document's scripts may run: the view's remembered answer,
-// the setting "security/javascript", else the question.
+// Whether the document's scripts may run: never when "security/javascript"
+// says "Never allow"; else the view's remembered answer, the setting, else
+// the question.
 bool checkJavaScript(QWidget *parent, VyPDFDocumentView *view);
 
 } // namespace VyPDFActionSecurityCheck

@@ -93,6 +93,8 @@ void VyPDFDocumentSingleView::registerCommands()
 
 void VyPDFDocumentSingleView::buildTextSelectToolbar()
 {
+    // bit: the button's bit in "view/text_select_toolbar/buttons", as the
+    // settings dialog lists them (bit 2 strike out, bit 3 zig-zag underline).
     struct Button
     {
         int bit;
@@ -106,9 +108,9 @@ void VyPDFDocumentSingleView::buildTextSelectToolbar()
              QT_TR_NOOP("Highlight the selected text.")},
             {2, VyCommandId::TextSelectToolbar + 1, ":img/menu/comment_text_underline.svg", QT_TR_NOOP("Underline"),
              QT_TR_NOOP("Underline the selected text.")},
-            {8, VyCommandId::TextSelectToolbar + 3, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
+            {4, VyCommandId::TextSelectToolbar + 3, ":img/menu/comment_text_strike_out.svg", QT_TR_NOOP("Strike out"),
              QT_TR_NOOP("Strike out the selected text.")},
-            {4, VyCommandId::TextSelectToolbar + 2, ":img/menu/comment_text_squiggly.svg",
+            {8, VyCommandId::TextSelectToolbar + 2, ":img/menu/comment_text_squiggly.svg",
              QT_TR_NOOP("Zig-zag underline"), QT_TR_NOOP("Zig-zag underline the selected text.")},
             {16, VyCommandId::TextSelectToolbar + 4, ":img/menu/comment_text_link.svg", QT_TR_NOOP("Create text link"),
              QT_TR_NOOP("Create a link at the selected text.")},

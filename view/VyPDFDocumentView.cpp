@@ -349,12 +349,14 @@ void VyPDFDocumentView::setRulersVisible(bool visible)
 
 void VyPDFDocumentView::relayoutSingleViews()
 {
-    // Keeping the viewport centre in place is the zoom operations' relayout;
-    // until then the layout is recomputed at the next use.
+    // The page gap and the pages per row are read again, the point at the
+    // viewport's centre stays in place; the next paint picks the renderer
+    // "view/render_async" asks for.
     for (VyPDFDocumentScrollView *v : scrollViews()) {
         v->singleView()->invalidateLayout();
-        v->singleView()->requestRepaint(true, false, nullptr);
+        v->singleView()->relayoutKeepingCenter();
     }
+    vyCloseUnwantedOverlayMessages(this);
 }
 
 void VyPDFDocumentView::refreshSingleViews(bool renderAll, bool renderRects)

@@ -222,3 +222,12 @@ void vyPlaceOverlayMessages(QWidget *parent)
     for (auto *panel : parent->findChildren<VyPDFDocumentViewOverlayMessageWidget *>())
         panel->placeInParent();
 }
+
+void vyCloseUnwantedOverlayMessages(QWidget *parent)
+{
+    if (!parent)
+        return;
+    for (auto *panel : parent->findChildren<VyPDFDocumentViewOverlayMessageWidget *>())
+        if (!VyPDFDocumentViewOverlayMessageWidget::isWanted(panel->settingsKey()))
+            panel->close();
+}

@@ -78,3 +78,6 @@ VyPDFDocumentViewOverlayMessageWidget *vyShowOverlayMessage(QWidget *parent, con
 bool vyShowOverlayWidget(QWidget *parent, VyPDFDocumentViewOverlayMessageWidget *panel);
 // Puts every panel among the widget's descendants back at its anchor.
 void vyPlaceOverlayMessages(QWidget *parent);
+// Closes every panel among the widget's descendants whose setting now says
+// not to show it (the settings were changed while it was open).
+void vyCloseUnwantedOverlayMessages(QWidget *parent);

@@ -20,6 +20,8 @@ void VyAppCommandHost::focusMainSearch() { }
 
 void VyAppCommandHost::clearAndFocusMainSearch() { }
 
+void VyAppCommandHost::showSettingsDialog() { }
+
 VyAppCommandHost *VyAppCommandHost::forContext(VyCommandContext *p_context)
 {
     if (!p_context)

@@ -55,6 +55,9 @@ public:
     virtual QString mainSearchText();
     virtual void focusMainSearch();
     virtual void clearAndFocusMainSearch();
+    // The settings dialog, modal; the open views read their settings again
+    // once it has closed. Nothing without a settings dialog.
+    virtual void showSettingsDialog();
 
     // The host of a command context: the context itself when it is a host,
     // the main widget's host when it is a VyMainWidget, else null.

@@ -63,6 +63,8 @@ void install()
     VyCommandRegistry::setFactory(OpenPDFFileSizeReduceTool, [](VyCommandContext *p_context, int) {
         return new VyOpenPDFFileSizeReduceToolCommand(p_context);
     });
+    VyCommandRegistry::setFactory(
+            EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
     // Registered disabled until their work is built.
     VyCommandRegistry::setFactory(ImportPDFDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyImportPDFDocumentCommand(p_context, p_id - ImportPDFDocument);
@@ -73,8 +75,6 @@ void install()
     VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
         return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
     });
-    VyCommandRegistry::setFactory(
-            EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
     VyNewEmptyDocumentCommand::setPagesDialog(
             [](QWidget *p_parent, const QString &p_name, const QSizeF &p_pageSize, int p_pageCount) {
                 const VyPDFNewDocumentPagesDialog::Result result = VyPDFNewDocumentPagesDialog::exec(

@@ -147,3 +147,8 @@ void VyMainWidgetCommandHost::clearAndFocusMainSearch()
 {
     m_mainWidget->clearAndFocusMainSearch();
 }
+
+void VyMainWidgetCommandHost::showSettingsDialog()
+{
+    m_mainWidget->showSettingsDialog();
+}

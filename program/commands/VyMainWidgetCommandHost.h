@@ -39,6 +39,7 @@ public:
     QString mainSearchText() override;
     void focusMainSearch() override;
     void clearAndFocusMainSearch() override;
+    void showSettingsDialog() override;
 
 private:
     VyMainWidget *m_mainWidget;

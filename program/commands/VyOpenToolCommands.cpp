@@ -79,3 +79,18 @@ int VyOpenAboutDialogCommand::doExecute()
     centerOnScreen(window);
     return R::Done;
 }
+
+VyEditSettingsCommand::VyEditSettingsCommand(VyCommandContext *p_context)
+    : VyAppCommand(VyCommandId::EditSettings, p_context)
+{ }
+
+int VyEditSettingsCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    host->showSettingsDialog();
+    return R::Done;
+}

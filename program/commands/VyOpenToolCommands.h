@@ -77,3 +77,20 @@ public:
 protected:
     int doExecute() override;
 };
+
+// Command 500: the settings dialog (application-modal); returns when it has
+// closed and the open views have read their settings again.
+class VyEditSettingsCommand : public VyAppCommand
+{
+    Q_OBJECT
+
+public:
+    struct Arguments : VyCommandArguments
+    {
+    };
+
+    explicit VyEditSettingsCommand(VyCommandContext *p_context);
+
+protected:
+    int doExecute() override;
+};

@@ -40,17 +40,3 @@ public:
         : VyPendingCommand(VyCommandId::DigitalSignPDF + p_mode, p_context)
     { }
 };
-
-// Command 500: the settings dialog.
-class VyEditSettingsCommand : public VyPendingCommand
-{
-    Q_OBJECT
-
-public:
-    struct Arguments : VyCommandArguments
-    {
-    };
-
-    explicit VyEditSettingsCommand(VyCommandContext *p_context) : VyPendingCommand(VyCommandId::EditSettings, p_context)
-    { }
-};

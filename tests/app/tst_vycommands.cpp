@@ -468,7 +468,7 @@ private slots:
         row("VyPrintPDFDocumentsCommand", app, {700, 701}, {700, 701});
         row("VyShowMagnifyWindowCommand", app, {400, 401});
         row("VyGetMagnifyWindowCommand", app, {402});
-        pending("VyEditSettingsCommand", app, {500});
+        row("VyEditSettingsCommand", app, {500});
         row("VyMainSearchTextCommand", app, {800, 801, 802});
         row("VyOpenHelpWebsiteCommand", app, {900});
         row("VyOpenAboutDialogCommand", app, {1000});
@@ -600,11 +600,11 @@ private slots:
     // it, so the actions made before and after registering show it disabled.
     void unbuiltCommandsStayDisabledUntilBuilt()
     {
-        const int classId = VyCommandId::EditSettings;
+        const int classId = VyCommandId::DigitalSignPDF;
         QVERIFY(!VyCommandRegistry::hasFactory(classId));
         VyCommandManager root;
         QWidget owner;
-        VyCommandAction *before = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        VyCommandAction *before = root.createAction(classId, QIcon(), QStringLiteral("Sign"));
         before->setParent(&owner);
         QVERIFY(before->isEnabled());
         VyCommandRegistry::registerCommands(VyCommandScope::Application, &root, nullptr);
@@ -613,7 +613,7 @@ private slots:
         QVERIFY(qobject_cast<VyPendingCommand *>(standIn));
         QVERIFY(!standIn->isEnabled());
         QVERIFY(!before->isEnabled());
-        VyCommandAction *after = root.createAction(classId, QIcon(), QStringLiteral("Settings"));
+        VyCommandAction *after = root.createAction(classId, QIcon(), QStringLiteral("Sign"));
         after->setParent(&owner);
         QVERIFY(!after->isEnabled());
         root.setCommandEnabled(classId, true);

@@ -417,14 +417,15 @@ private slots:
 
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
         checkEveryAction(true);
-        // Settings and the converter.
-        for (int id : {int(EditSettings), int(ExportTXT), int(ExportDOCX)})
+        // The converter.
+        for (int id : {int(ExportTXT), int(ExportDOCX)})
             QVERIFY2(!manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
         // The search field follows the search command.
         auto *searchItem = w.window->findChild<VySearchTextCustomRibbonToolButton *>();
         QVERIFY(searchItem);
         QCOMPARE(searchItem->searchLineEdit()->isEnabled(), manager->findCommandFromRoot(SearchText)->isEnabled());
-        for (int id : {int(NewEmptyDocumentAsk), int(OpenAboutDialog), int(SavePDFDocumentAs), int(SearchText)})
+        for (int id : {int(NewEmptyDocumentAsk), int(OpenAboutDialog), int(EditSettings), int(SavePDFDocumentAs),
+                       int(SearchText)})
             QVERIFY2(manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
         delete w.window;
     }

@@ -19,6 +19,8 @@
 #include "VyProductLinks.h"
 #include "VySearchTextCustomRibbonToolButton.h"
 #include "VySettings.h"
+#include "VySettingsWidget.h"
+#include "VyPDFAnnotationHelper.h"
 #include "VyUserPrompts.h"
 
 #include "commands/VyApplicationCommands.h"
@@ -31,7 +33,9 @@
 #include <vypdf_nav.h>
 
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -145,6 +149,49 @@ private slots:
         QCOMPARE(manager->executeCommand(VyCommandId::SaveViewDocumentToPath, &save, nullptr), 0);
         QCOMPARE(created->pdfDocument()->filePath(), save.filePath);
         QVERIFY(!created->pdfDocument()->isModified());
+    }
+
+    // Command 500 shows the settings dialog; a custom user name applied
+    // there is the author (/T) of the next note, as qpdf reads the saved
+    // file.
+    void settingsCommandNamesTheNextNote()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("note-source.pdf"));
+        const QString target = m_dir.filePath(QStringLiteral("note-saved.pdf"));
+        QVERIFY(writeTestPdf(source));
+        VyMainWidget mainWidget;
+        VyCommandManager *manager = mainWidget.commandManager();
+        VyOpenPDFDocumentsCommand::Arguments open;
+        open.filePaths = QStringList {source};
+        QCOMPARE(manager->executeCommand(VyCommandId::OpenPDFDocuments, &open, nullptr), 0);
+        auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget.currentDocumentView());
+        QVERIFY(view);
+        QVERIFY(manager->findCommandFromRoot(VyCommandId::EditSettings)->isEnabled());
+
+        QString title;
+        vyWhenOpen<VySettingsWidget>(vyOpenWindowContent<VySettingsWidget>, [&title](VySettingsWidget *p_dialog) {
+            title = p_dialog->window()->windowTitle();
+            p_dialog->findChild<QComboBox *>(QStringLiteral("userNameTypeComboBox"))->setCurrentIndex(1);
+            p_dialog->findChild<QLineEdit *>(QStringLiteral("userNameLineEdit"))->setText(QStringLiteral("Anna Berg"));
+            vyAnswerMessageBox(QStringLiteral("Do you want to apply them before closing?"), VyMessageBox::Yes, nullptr,
+                               true);
+            QTest::mouseClick(p_dialog->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        });
+        QCOMPARE(manager->executeCommand(VyCommandId::EditSettings, nullptr, nullptr), 0);
+        QCOMPARE(title, QStringLiteral("Settings"));
+        QVERIFY(!vyOpenWindowContent<VySettingsWidget>());
+
+        QVERIFY(VyPDFAnnotationHelper::createTextNoteAnnotation(view->pdfDocument()->handle(), 0, QPointF(50, 50),
+                                                                Qt::yellow, 0));
+        view->pdfDocument()->setModified(true);
+        VySavePDFDocumentCommand::Arguments save;
+        save.documentView = view;
+        save.filePath = target;
+        QCOMPARE(manager->executeCommand(VyCommandId::SaveViewDocumentToPath, &save, nullptr), 0);
+        QByteArray json;
+        QCOMPARE(runQpdf({QStringLiteral("--json"), QStringLiteral("--json-key=qpdf"), target}, QString(), &json), 0);
+        QVERIFY2(json.contains("\"/T\": \"u:Anna Berg\""), json.constData());
+        VyApplication::instance()->settings()->setValue(QStringLiteral("user/username_type"), 0);
     }
 
     // A go-to destination handed to the open command (a remote go-to of
@@ -298,10 +345,10 @@ private slots:
                                                "VyOpenPDFSplitMergeToolCommand",
                                                "VyOpenPDFFileSizeReduceToolCommand",
                                                "VyOpenFTFontInspector",
+                                               "VyEditSettingsCommand",
                                                "VyImportPDFDocumentCommand",
                                                "VyExportPDFDocumentCommand",
                                                "VyDigitalSignPDFCommand",
-                                               "VyEditSettingsCommand",
                                                "VySwitchViewModeCommand",
                                                "VyRotateViewCommand",
                                                "VyJumpToPageCommand",

@@ -188,6 +188,9 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("none") << 0 << QList<int>();
         QTest::newRow("default") << 449 << QList<int>({100700, 100706, 100707, 100708});
+        // Bit n is the settings dialog's item n: 2 "Strike out text", 3 "Zig-zag underline text".
+        QTest::newRow("strike out only") << 4 << QList<int>({100703});
+        QTest::newRow("zig-zag only") << 8 << QList<int>({100702});
         QTest::newRow("all, strike out before zig-zag")
                 << 511 << QList<int>({100700, 100701, 100703, 100702, 100704, 100705, 100706, 100707, 100708});
     }

@@ -358,6 +358,36 @@ private slots:
         store->setValue(key, 0);
     }
 
+    // A setting changed to "Never allow" while a document is open acts at
+    // once, over the answers kept for that document.
+    void neverAllowWinsOverKeptAnswers()
+    {
+        VySettings *store = vyAppSettings();
+        QScopedPointer<VyPDFDocumentView> docView(makeView());
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        using VyPDFActionSecurityCheck::checkJavaScript;
+        store->setValue(QStringLiteral("security/javascript"), 0);
+        store->setValue(QStringLiteral("security/uri_action"), 0);
+        m_prompts.answer = VyPDFSecurityAnswer {true, 1, false};
+        QVERIFY(checkJavaScript(nullptr, docView.data()));
+        m_prompts.answer = AllowForTarget;
+        QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/kept")));
+        QCOMPARE(m_urls.urls.size(), 1);
+        QCOMPARE(m_questions.size(), 2);
+
+        store->setValue(QStringLiteral("security/javascript"), 2);
+        store->setValue(QStringLiteral("security/uri_action"), 2);
+        QVERIFY(!checkJavaScript(nullptr, docView.data()));
+        QVERIFY(view->executeUriAction(QStringLiteral("https://example.org/kept")));
+        QCOMPARE(m_urls.urls.size(), 1);
+        QCOMPARE(m_questions.size(), 2);
+        // "Always allow" does not undo a refusal kept for the document.
+        store->setValue(QStringLiteral("security/javascript"), 1);
+        QVERIFY(checkJavaScript(nullptr, docView.data()));
+        store->setValue(QStringLiteral("security/javascript"), 0);
+        store->setValue(QStringLiteral("security/uri_action"), 0);
+    }
+
     void settingsDecideByKind()
     {
         QScopedPointer<VyPDFDocumentView> docView(makeView());

@@ -13,6 +13,7 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFScriptPrinter.h"
 #include "VyUserPrompts.h"
+#include "VySettings.h"
 #include "VyTestPdfWriter.h"
 
 #include "fpdf_formfill.h"
@@ -314,6 +315,40 @@ private slots:
         QCoreApplication::sendEvent(form, &tick);
         QVERIFY(form->exportFDF().contains(QStringLiteral("(ticked)")));
         QCOMPARE(prompts.questions, (QStringList {"JavaScript", "JavaScript"}));
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
+    }
+
+    // "Never allow" set while the document is open stops its scripts even
+    // though the user allowed them for this document before.
+    void neverAllowStopsScriptsAllowedBefore()
+    {
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 200 300]");
+        const int field = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (out) /Rect [10 10 100 30]");
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field)
+                              + "] /DA (/Helv 0 Tf 0 g) >> /OpenAction << /S /JavaScript /JS "
+                              + VyTestPdfWriter::literal("this.getField('out').value = 'ran'") + " >>");
+        const QString path = m_dir.filePath(QStringLiteral("never.pdf"));
+        QVERIFY(pdf.write(path));
+        VySettings *settings = vyAppSettings();
+        const QString key = QStringLiteral("security/javascript");
+        VyViewTestSecurityPrompts prompts;
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+        for (int setting : {2, 1}) {
+            QScopedPointer<VyPDFDocumentView> view(vyViewMakeView(path, &m_root, QSize(300, 400)));
+            auto *form = new VyPDFDocumentViewFormField;
+            view->pdfDocument()->setDocumentFormField(form);
+            form->showFormHints(view.data(), true);
+            view->setJavaScriptSecurityDecision(1);
+            settings->setValue(key, setting);
+            {
+                VyPDFEngineLocker locker;
+                FORM_DoDocumentOpenAction(form->formHandle());
+            }
+            QCOMPARE(form->exportFDF().contains(QStringLiteral("(ran)")), setting == 1);
+        }
+        QVERIFY(prompts.questions.isEmpty());
+        settings->setValue(key, 0);
         VyPDFActionSecurityCheck::setPrompts(nullptr);
     }
 
