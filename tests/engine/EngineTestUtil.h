@@ -90,6 +90,23 @@ public:
     FPDF_PAGE const page;
 };
 
+// The page drawn into a w x h BGRx bitmap (white first) with the render
+// flags (0: without annotations), as its rows of pixels.
+inline QByteArray renderPixels(FPDF_PAGE page, int w, int h, int flags = 0)
+{
+    BitmapPtr bmp(FPDFBitmap_Create(w, h, 0));
+    if (!bmp)
+        return QByteArray();
+    FPDFBitmap_FillRect(bmp.get(), 0, 0, w, h, 0xFFFFFFFF);
+    FPDF_RenderPageBitmap(bmp.get(), page, 0, 0, w, h, 0, flags);
+    const int stride = FPDFBitmap_GetStride(bmp.get());
+    QByteArray out;
+    const char *data = static_cast<const char *>(FPDFBitmap_GetBuffer(bmp.get()));
+    for (int y = 0; y < h; ++y)
+        out.append(data + static_cast<size_t>(y) * stride, w * 4);
+    return out;
+}
+
 // One data row (column "path") for every PDF of the shared corpus, named by
 // its path inside the corpus, in name order. Without the corpus the calling
 // test is skipped (a data function without rows would abort the program).

@@ -168,6 +168,17 @@ bool containsRect(const FS_RECTF &outer, const FS_RECTF &inner)
     return o.left <= i.left && o.right >= i.right && o.bottom <= i.bottom && o.top >= i.top;
 }
 
+FS_RECTF pointBounds(const FS_POINTF *points, size_t count, float margin)
+{
+    if (count == 0)
+        return FS_RECTF {0, 0, 0, 0};
+    FS_RECTF r {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (size_t i = 1; i < count; ++i)
+        r = FS_RECTF {std::min(r.left, points[i].x), std::max(r.top, points[i].y), std::max(r.right, points[i].x),
+                      std::min(r.bottom, points[i].y)};
+    return FS_RECTF {r.left - margin, r.top + margin, r.right + margin, r.bottom - margin};
+}
+
 std::string bytesOf(fz_context *ctx, pdf_obj *value)
 {
     const char *data = nullptr;

@@ -77,6 +77,15 @@ pdf_obj *linkedAnnot(fz_context *ctx, pdf_obj *dict, const char *key, bool anyVa
 FS_RECTF normalized(const FS_RECTF &r);
 // outer contains inner, both normalised first.
 bool containsRect(const FS_RECTF &outer, const FS_RECTF &inner);
+// The bounds of count points widened by margin on every side; all zero
+// without points.
+FS_RECTF pointBounds(const FS_POINTF *points, size_t count, float margin);
+// How far a line of width w stroked through points may reach beyond them
+// (a Rect computed from the points of lines and polygons allows this).
+inline float strokeReach(float w)
+{
+    return w * 1.0606601f;
+}
 
 // ---- C++-level -------------------------------------------------------------------
 

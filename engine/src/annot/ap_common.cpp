@@ -98,6 +98,15 @@ FS_RECTF boundingRect(const std::vector<Quad> &quads)
     return r;
 }
 
+FS_RECTF rectHolding(Generation &g, const FS_RECTF &rect, const FS_RECTF &drawn)
+{
+    if (containsRect(rect, drawn))
+        return rect;
+    const FS_RECTF held = normalized(drawn);
+    checked(g.ctx, [&] { writeRect(g.ctx, g.dict, PDF_NAME(Rect), held); });
+    return held;
+}
+
 FS_POINTF direction(FS_POINTF d)
 {
     const float len = std::sqrt(d.x * d.x + d.y * d.y);

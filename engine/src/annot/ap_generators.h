@@ -20,9 +20,12 @@ struct Generation
     bool regenerate = false;
     // When given, every point drawn is appended.
     std::vector<FS_POINTF> *points = nullptr;
+    // The points drawn so far (by the generators that collect them).
+    std::vector<FS_POINTF> drawn;
 
     void collect(const FS_POINTF &p)
     {
+        drawn.push_back(p);
         if (points)
             points->push_back(p);
     }
@@ -59,6 +62,12 @@ struct Quad
 std::vector<Quad> quadsOf(Generation &g);
 // Their bounding rectangle (all zero without any).
 FS_RECTF boundingRect(const std::vector<Quad> &quads);
+
+// The rectangle an appearance that draws within drawn is placed in: Rect
+// when it holds drawn; otherwise (an empty Rect, one too small or one
+// elsewhere) drawn, written back as the annotation's Rect, so that nothing
+// drawn is cut off or moved.
+FS_RECTF rectHolding(Generation &g, const FS_RECTF &rect, const FS_RECTF &drawn);
 
 // Writes content as the normal appearance: a new stream, or in place when
 // regenerating (false when there is no normal stream then). Resources

@@ -4,6 +4,7 @@
 
 #include "core/guarded.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vy {
@@ -66,6 +67,14 @@ void endingNames(Generation &g, std::string &start, std::string &end)
     const std::vector<pdf_obj *> entries = entriesOf(g.ctx, le);
     start = n > 0 ? bytesOf(g.ctx, entries[0]) : std::string();
     end = n > 1 ? bytesOf(g.ctx, entries[1]) : std::string();
+}
+
+// The rectangle that holds the points drawn with the stroke around them.
+FS_RECTF drawnRect(Generation &g, const Style &s)
+{
+    if (g.drawn.empty())
+        return s.rect;
+    return rectHolding(g, s.rect, pointBounds(g.drawn.data(), g.drawn.size(), strokeReach(std::max(s.width, 0.0f))));
 }
 
 } // namespace
@@ -172,7 +181,7 @@ bool generateLine(Generation &g)
         writeLineEnding(g, out, startName, Ending {q1, times(u, -1), times(n, -1)}, s.width, fill);
         writeLineEnding(g, out, endName, Ending {q2, u, n}, s.width, fill);
     }
-    return writeAppearance(g, out, "Normal", s.rect);
+    return writeAppearance(g, out, "Normal", drawnRect(g, s));
 }
 
 bool generatePoly(Generation &g, bool closed)
@@ -216,7 +225,7 @@ bool generatePoly(Generation &g, bool closed)
         writeLineEnding(g, out, startName, Ending {points[0], times(c0, -1), FS_POINTF {-c0.y, c0.x}}, s.width, fill);
         writeLineEnding(g, out, endName, Ending {points.back(), c1, FS_POINTF {c1.y, -c1.x}}, s.width, fill);
     }
-    return writeAppearance(g, out, "Normal", s.rect);
+    return writeAppearance(g, out, "Normal", drawnRect(g, s));
 }
 
 } // namespace annot

@@ -42,6 +42,19 @@ bool strokedStart(Generation &g, Content &out, std::vector<Quad> &quads)
     return true;
 }
 
+// The BBox of a markup: its quadrilaterals' bounds, which Rect is made to
+// hold.
+FS_RECTF markupBox(Generation &g, const std::vector<Quad> &quads)
+{
+    const FS_RECTF box = boundingRect(quads);
+    if (quads.empty())
+        return box;
+    FS_RECTF rect {0, 0, 0, 0};
+    checked(g.ctx, [&] { rect = readRect(g.ctx, g.dict, PDF_NAME(Rect)); });
+    rectHolding(g, rect, box);
+    return box;
+}
+
 } // namespace
 
 bool generateHighlight(Generation &g)
@@ -57,7 +70,7 @@ bool generateHighlight(Generation &g)
         out.point(q.p[1]) << " l ";
         out.point(q.p[0]) << " l h f\n";
     }
-    return writeAppearance(g, out, "Multiply", boundingRect(quads));
+    return writeAppearance(g, out, "Multiply", markupBox(g, quads));
 }
 
 bool generateUnderline(Generation &g)
@@ -72,7 +85,7 @@ bool generateUnderline(Generation &g)
             out.point(add(q.p[3], h)) << " l S\n";
         }
     }
-    return writeAppearance(g, out, "Normal", boundingRect(quads));
+    return writeAppearance(g, out, "Normal", markupBox(g, quads));
 }
 
 bool generateSquiggly(Generation &g)
@@ -97,7 +110,7 @@ bool generateSquiggly(Generation &g)
             out << "S\n";
         }
     }
-    return writeAppearance(g, out, "Normal", boundingRect(quads));
+    return writeAppearance(g, out, "Normal", markupBox(g, quads));
 }
 
 bool generateStrikeOut(Generation &g)
@@ -112,7 +125,7 @@ bool generateStrikeOut(Generation &g)
             out.point(b) << " l S\n";
         }
     }
-    return writeAppearance(g, out, "Normal", boundingRect(quads));
+    return writeAppearance(g, out, "Normal", markupBox(g, quads));
 }
 
 } // namespace annot

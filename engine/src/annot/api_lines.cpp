@@ -98,12 +98,8 @@ FPDF_BOOL updateFromGeometry(FPDF_DOCUMENT document, VYPDF_ANNOTDICT dict, bool 
             const float w = borderWidth(ctx, a.dict);
             if (w < 0 || points.empty())
                 return;
-            const float b = w * 1.0606601f;
-            FS_RECTF r {points[0].x, points[0].y, points[0].x, points[0].y};
-            for (const FS_POINTF &p : points)
-                r = FS_RECTF {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
-                              std::max(r.bottom, p.y)};
-            setAnnotRect(ctx, a.dict, FS_RECTF {r.left - b, r.top - b, r.right + b, r.bottom + b}, true);
+            const FS_RECTF r = pointBounds(points.data(), points.size(), strokeReach(w));
+            setAnnotRect(ctx, a.dict, FS_RECTF {r.left, r.bottom, r.right, r.top}, true);
         });
         return 1;
     });

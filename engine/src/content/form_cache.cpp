@@ -242,6 +242,8 @@ void copyObjects(fz_context *ctx, const Holder &from, Holder &target)
             target.append(std::move(c));
     target.truncated = from.truncated;
     target.streamBytes = from.streamBytes;
+    target.openPath = from.openPath;
+    target.openClip = from.openClip;
     target.streamIndex();
 }
 
@@ -262,6 +264,8 @@ std::unique_ptr<Holder> keptHolderFor(const Holder &form)
     kept->fontCache = form.fontCache;
     kept->truncated = form.truncated;
     kept->streamBytes = form.streamBytes;
+    kept->openPath = form.openPath;
+    kept->openClip = form.openClip;
     return kept;
 }
 

@@ -316,6 +316,7 @@ void generateFormContent(fz_context *ctx, FormHolder *form, bool regenerateForms
         buf += " cm\n";
     }
     g.processPageObjects(buf);
+    g.processOpenPath(buf);
     form->dirtyStreams.clear();
     BufferRef data;
     guarded(ctx, [&] {

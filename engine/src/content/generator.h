@@ -104,6 +104,9 @@ public:
     void processPageObject(std::string &buf, PageObject *o, WrittenState &w);
     // Closes the open group and the marked-content sequences.
     void closeStream(std::string &buf, WrittenState &w);
+    // The path the holder's content left unpainted, with its clipping
+    // operator, for the end of the content.
+    void processOpenPath(std::string &buf);
 
     // ---- resources (generator_resources.cpp)
     std::string defaultGraphicsName();

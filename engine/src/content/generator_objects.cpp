@@ -171,11 +171,19 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
         }
     };
     const LineState &l = *o->line();
-    // An object setting its ExtGState itself needs the base values around
-    // it.
+    // The ExtGState values the object needs, taken when first asked for:
+    // also when the object shares its state with the object before, since
+    // closing the group (below) takes back what that object set. An
+    // object setting its ExtGState itself needs the base values around it.
     GraphicsData g;
-    if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
-        g = ownExtGState(o) ? def : graphicsDataOf(o);
+    bool graphicsDone = false;
+    auto graphics = [&]() -> const GraphicsData & {
+        if (!graphicsDone) {
+            g = ownExtGState(o) ? def : graphicsDataOf(o);
+            graphicsDone = true;
+        }
+        return g;
+    };
     // What cannot be written as a change closes the group first: other
     // marked content or clipping, and in a form a value the form inherits
     // (which only "Q" brings back).
@@ -187,7 +195,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
         }
         if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
             close = close || (l.width == 1 && w.widthSet) || (l.cap == 0 && w.capSet) || (l.join == 0 && w.joinSet)
-                    || (!(g == w.graphics) && !(w.graphics == def));
+                    || (!(graphics() == w.graphics) && !(w.graphics == def));
     }
     if (close)
         closeGroup(buf, w);
@@ -230,7 +238,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
             w.joinSet = l.join != 0;
             w.join = l.join;
         }
-        if (!(g == w.graphics)) {
+        if (!(graphics() == w.graphics)) {
             // ExtGStates hold the values that differ from the base ones:
             // the base comes back first (a form's group was closed above).
             if (!(w.graphics == def)) {
@@ -255,6 +263,18 @@ void Generator::closeStream(std::string &buf, WrittenState &w)
     for (size_t i = 0; i < w.marks.size(); ++i)
         buf += "EMC\n";
     w.marks.clear();
+}
+
+void Generator::processOpenPath(std::string &buf)
+{
+    if (holder->openPath.pts.empty())
+        return;
+    processPathPoints(buf, holder->openPath);
+    if (holder->openClip == 1)
+        buf += " W";
+    else if (holder->openClip == 2)
+        buf += " W*";
+    buf += '\n';
 }
 
 void Generator::processPathPoints(std::string &buf, const Path &path)

@@ -36,6 +36,13 @@ public:
     // The decoded length of each content stream when the content was read:
     // a guide to the room a rewritten stream needs, nothing more.
     std::vector<size_t> streamBytes;
+    // What a form's content leaves unfinished for whatever its drawer
+    // paints next (the renderer keeps both across the form's end): a path
+    // built but not painted, and the clipping a W (1) or W* (2) set for it,
+    // 0 for none. The points are as the operators gave them; the CTM of the
+    // painting operator that takes them over applies.
+    Path openPath;
+    int openClip = 0;
     // Content streams were taken out of the holder's Contents: the stream
     // objects, with what they showed, still exist until a save leaves them
     // out.

@@ -123,6 +123,10 @@ bool Parser::run()
         streamIndex = (int)streams.size() - 1;
         element();
     }
+    if (holder->isForm()) {
+        holder->openPath = curPath;
+        holder->openClip = curPath.pts.empty() ? 0 : pendingClip;
+    }
     mergeLinks();
     if (holder->isPage()) {
         for (const auto &kv : lastCTM)

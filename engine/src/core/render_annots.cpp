@@ -123,11 +123,13 @@ bool recordOne(fz_context *ctx, pdf_document *doc, pdf_obj *annot, fz_display_li
     return true;
 }
 
-// Draws the index-th entry of /Annots. An appearance that fails part way
-// has drawn nothing: it is recorded in full before it is replayed onto
-// dev. Throws EngineError.
-void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_device *dev, fz_matrix userToDevice,
-            fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter, fz_cookie *cookie)
+// Draws the index-th entry of /Annots when it is a form field (widgets)
+// or when it is not (!widgets). An appearance that fails part way has
+// drawn nothing: it is recorded in full before it is replayed onto dev.
+// Throws EngineError.
+void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, bool widgets, fz_device *dev,
+            fz_matrix userToDevice, fz_default_colorspaces *defaults, bool printing, const AnnotFilter &filter,
+            fz_cookie *cookie)
 {
     pdf_obj *annot = nullptr;
     bool widget = false;
@@ -138,7 +140,7 @@ void runOne(fz_context *ctx, pdf_document *doc, pdf_obj *annots, int index, fz_d
         else
             widget = pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget));
     });
-    if (!annot)
+    if (!annot || widget != widgets)
         return;
     // As the engine's annotation list does: a missing appearance is
     // generated (and kept) when the annotation is looked at. A pass that
@@ -172,14 +174,21 @@ void runAnnotationAppearances(fz_context *ctx, pdf_document *doc, pdf_obj *page,
         annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
         n = pdf_array_len(ctx, annots);
     });
-    for (int i = 0; i < n; ++i) {
-        try {
-            runOne(ctx, doc, annots, i, dev, userToDevice, defaults, printing, filter, cookie);
-        } catch (const EngineError &e) {
-            // A broken appearance is skipped; running out of memory or a
-            // cancelled render ends the pass.
-            if (e.code() == FZ_ERROR_MEMORY || vy::aborted(cookie))
-                throw;
+    // Form fields come last, over the other annotations, in every pass:
+    // so a page looks the same whether the widgets are drawn here or by a
+    // form environment's layer (which draws over the page's annotations).
+    for (bool widgets : {false, true}) {
+        if ((widgets && filter.noWidgets) || (!widgets && filter.widgetsOnly))
+            continue;
+        for (int i = 0; i < n; ++i) {
+            try {
+                runOne(ctx, doc, annots, i, widgets, dev, userToDevice, defaults, printing, filter, cookie);
+            } catch (const EngineError &e) {
+                // A broken appearance is skipped; running out of memory or
+                // a cancelled render ends the pass.
+                if (e.code() == FZ_ERROR_MEMORY || vy::aborted(cookie))
+                    throw;
+            }
         }
     }
 }

@@ -20,7 +20,8 @@ struct AnnotFilter
 };
 
 // Runs the normal appearance of every annotation in the page's /Annots
-// (widgets and links included) onto dev. userToDevice maps PDF page space
+// (widgets and links included) onto dev: the annotations in list order,
+// then the form fields in theirs. userToDevice maps PDF page space
 // to the device; defaults are the page's default colour spaces (may be
 // null). With printing, only annotations flagged Print are drawn and
 // optional content is judged for printing; otherwise NoView ones are left

@@ -57,6 +57,8 @@ private slots:
     void nothingToDraw();
     void firstTimeGeneration();
     void regeneration();
+    void drawnWhole_data();
+    void drawnWhole();
     void continuedInk_data();
     void continuedInk();
     void continuedInkKeepsForeignAppearance();
@@ -249,6 +251,63 @@ void TestEngineAnnotAppearance::firstTimeGeneration()
     QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), d.annot(2)));
     const QByteArray saved2 = saveBytes(d.doc(), 0);
     QVERIFY(savedObject(saved2, normalStreamNumber(saved2, d.numbers[2])).contains("/BBox[0 100 40 110]"));
+}
+
+void TestEngineAnnotAppearance::drawnWhole_data()
+{
+    // An annotation whose Rect is empty, too small or elsewhere, and a
+    // Rect that holds what it draws (for the text markups exactly the
+    // bounds of their quadrilaterals, which their BBox is).
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QByteArray>("rect");
+    QTest::addColumn<QByteArray>("holding");
+    const QByteArray page = "[0 0 200 200]";
+    const QByteArray line =
+            "/Subtype /Line /L [20 100 180 120] /LE [/OpenArrow /ClosedArrow] /BS << /W 3 >> /C [1 0 0]";
+    QTest::newRow("line, empty Rect") << line << QByteArray("[0 0 0 0]") << page;
+    QTest::newRow("line, Rect without its endings and width") << line << QByteArray("[20 100 180 120]") << page;
+    QTest::newRow("line with leader lines, Rect too small")
+            << QByteArray("/Subtype /Line /L [40 60 160 60] /LL 30 /LLE 10 /BS << /W 2 >>")
+            << QByteArray("[40 55 160 65]") << page;
+    QTest::newRow("polyline, Rect elsewhere")
+            << QByteArray("/Subtype /PolyLine /Vertices [20 20 100 180 180 20] /LE [/Circle /Square] "
+                          "/BS << /W 4 >> /C [0 0 1]")
+            << QByteArray("[150 150 160 160]") << page;
+    QTest::newRow("polygon, empty Rect") << QByteArray(
+            "/Subtype /Polygon /Vertices [30 30 100 170 170 30] /IC [0 1 0] /BS << /W 2 >>")
+                                         << QByteArray("[0 0 0 0]") << page;
+    const QByteArray quads = " /QuadPoints [20 120 180 120 20 100 180 100 40 80 120 80 40 60 120 60]";
+    const QByteArray quadBox = "[20 60 180 120]";
+    QTest::newRow("highlight, empty Rect")
+            << QByteArray("/Subtype /Highlight /C [1 0.5 0]" + quads) << QByteArray("[0 0 0 0]") << quadBox;
+    QTest::newRow("underline, Rect elsewhere")
+            << QByteArray("/Subtype /Underline /C [0 0 1]" + quads) << QByteArray("[0 0 10 10]") << quadBox;
+    QTest::newRow("squiggly, Rect too small")
+            << QByteArray("/Subtype /Squiggly /C [1 0 0]" + quads) << QByteArray("[20 100 180 120]") << quadBox;
+    QTest::newRow("strike out, Rect upside down and too small")
+            << QByteArray("/Subtype /StrikeOut" + quads) << QByteArray("[180 120 20 100]") << quadBox;
+    QTest::newRow("ink, empty Rect") << QByteArray("/Subtype /Ink /InkList [[20 20 100 180 180 20]] /BS << /W 3 >>")
+                                     << QByteArray("[0 0 0 0]") << page;
+}
+
+void TestEngineAnnotAppearance::drawnWhole()
+{
+    // A generated appearance is drawn whole and in place whatever the
+    // Rect: the same pixels as with a Rect that holds it; the Rect it
+    // gets holds it, so generating again leaves it as it is.
+    QFETCH(QByteArray, entries);
+    QFETCH(QByteArray, rect);
+    QFETCH(QByteArray, holding);
+    AnnotDoc wrong({entries + " /Rect " + rect});
+    AnnotDoc right({entries + " /Rect " + holding});
+    const QByteArray expected = renderPixels(right.page.page, 200, 200, FPDF_ANNOT);
+    QVERIFY(expected != QByteArray(expected.size(), '\xff'));
+    QCOMPARE(renderPixels(wrong.page.page, 200, 200, FPDF_ANNOT), expected);
+    const QString afterFirst = rectOf(wrong.annot(0));
+    QVERIFY(VyPDFAnnotDict_UpdateGeneratedAP(wrong.doc(), wrong.annot(0)));
+    if (!entries.contains("/Ink"))
+        QCOMPARE(rectOf(wrong.annot(0)), afterFirst);
+    QCOMPARE(renderPixels(wrong.page.page, 200, 200, FPDF_ANNOT), expected);
 }
 
 void TestEngineAnnotAppearance::regeneration()

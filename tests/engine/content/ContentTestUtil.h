@@ -27,23 +27,6 @@ inline int addContentPage(VyTestPdfWriter &pdf, const QList<QByteArray> &streams
     return pdf.addPage("/MediaBox [0 0 200 200]" + res + extra, streams);
 }
 
-// The page drawn (without annotations) into a w x h BGRx bitmap, as its
-// rows of pixels.
-inline QByteArray renderPixels(FPDF_PAGE page, int w, int h)
-{
-    BitmapPtr bmp(FPDFBitmap_Create(w, h, 0));
-    if (!bmp)
-        return QByteArray();
-    FPDFBitmap_FillRect(bmp.get(), 0, 0, w, h, 0xFFFFFFFF);
-    FPDF_RenderPageBitmap(bmp.get(), page, 0, 0, w, h, 0, 0);
-    const int stride = FPDFBitmap_GetStride(bmp.get());
-    QByteArray out;
-    const char *data = static_cast<const char *>(FPDFBitmap_GetBuffer(bmp.get()));
-    for (int y = 0; y < h; ++y)
-        out.append(data + static_cast<size_t>(y) * stride, w * 4);
-    return out;
-}
-
 // Pixels whose colour differs between two renderings of one size.
 inline int differingPixels(const QByteArray &a, const QByteArray &b)
 {

@@ -152,6 +152,81 @@ void TestContentFidelity::regenerationMovesNothing_data()
                     "/Span BMC 2 w 0 0 1 RG 40 40 50 50 re S EMC 50 50 20 20 re S q 60 60 90 90 re W n 0.5 g "
                     "55 55 80 80 re f Q 0.5 g 150 150 30 30 re f",
                     "<< >>");
+    // An object that shares its state with the object before it still
+    // needs that state written when something else starts a new group
+    // for it (its clipping, its marked content, a "Q"): the group's "Q"
+    // took back the state the object before set.
+    const QByteArray states = "<< /GA << /ca 0.5 /CA 0.5 >> /GB << /BM /Multiply >> /GD << /D [[6 3] 0] >> "
+                              "/GM << /SMask << /S /Luminosity /G %0% 0 R >> >> >>";
+    const QByteArray shading = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+                               "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    const QByteArray stateResources = "<< /ExtGState " + states + " /Shading << /Sh0 " + shading
+                                      + " >> /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >> >>";
+    const QList<QPair<QByteArray, QByteArray>> maskForm = {mask.at(0)};
+    // Each state, set by the first drawing, and a second drawing that
+    // shares it.
+    const struct
+    {
+        const char *name;
+        QByteArray content, again;
+    } sharedStates[] = {
+            {"alpha", "/GA gs 0 0 1 rg 10 10 90 90 re f", "60 60 90 90 re f"},
+            {"blend mode", "0 0 1 rg 0 0 200 200 re f /GB gs 1 1 0 rg 10 10 90 90 re f", "60 60 90 90 re f"},
+            {"soft mask", "/GM gs 0 0 1 rg 10 10 90 90 re f", "60 60 90 90 re f"},
+            {"line state", "/GD gs 4 w 2 J 1 j 0 0 1 RG 10 10 m 100 100 l S", "30 10 m 150 170 l S"},
+            {"colour space", "/CS0 cs 0.2 0.6 0.9 scn /CS0 CS 0.9 0.1 0.2 SCN 3 w 10 10 90 90 re B",
+             "60 60 90 90 re B"},
+            {"alpha with a shading", "/GA gs 0 0 1 rg 10 10 90 90 re f", "/Sh0 sh"},
+    };
+    for (const auto &s : sharedStates) {
+        const QByteArray row = QByteArray(s.name) + ", object after ";
+        QTest::newRow(row + "a clip change")
+                << page(s.content + " q 40 40 150 150 re W n " + s.again + " Q", stateResources, maskForm);
+        QTest::newRow(row + "q/Q") << page("q 40 40 150 150 re W n " + s.content + " Q " + s.again, stateResources,
+                                           maskForm);
+        QTest::newRow(row + "marked content")
+                << page(s.content + " /Span BMC " + s.again + " EMC", stateResources, maskForm);
+        QTest::newRow(row + "a clip change inside a form")
+                << page("/Fm0 Do", "<< /XObject << /Fm0 %1% 0 R >> >>",
+                        {mask.at(0),
+                         {"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources " + stateResources,
+                          s.content + " q 40 40 150 150 re W n " + s.again + " Q"}});
+        QTest::newRow(row + "a form") << page(
+                s.content + " /Fm0 Do",
+                stateResources.left(stateResources.size() - 2) + "/XObject << /Fm0 %1% 0 R >> >>",
+                {mask.at(0),
+                 {"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >>",
+                  "q 40 40 150 150 re W n 1 0 0 rg 60 60 90 90 re f Q 20 120 40 40 re f"}});
+    }
+    // A form whose content ends with a path that is not painted: the
+    // renderer keeps the path and its clipping past the form's end, and
+    // the next painting on the page takes them over (the blue square
+    // also fills what the form left, and clips to both, which cuts the
+    // red page fill after it).
+    const QByteArray clipped = "0 0 1 rg 50 50 100 100 re f 1 0 0 rg 0 0 200 200 re f";
+    const struct
+    {
+        const char *name;
+        QByteArray dict, content, after;
+    } openEnds[] = {
+            {"bare W at the end of a form", QByteArray(), "0 1 0 rg 5 5 30 30 re f 10 10 20 20 re W", clipped},
+            {"bare W* at the end of a form with a Matrix", "/Matrix [2 0 0 2 10 10]",
+             "0 1 0 rg 0 0 10 10 re f 60 60 m 140 60 l 100 140 l h 80 80 m 120 80 l 100 120 l h W*", clipped},
+            {"bare W after q/Q at the end of a form", QByteArray(),
+             "q 0 1 0 rg 5 5 30 30 re f Q 160 10 m 190 10 l 175 40 l W", clipped},
+            {"unpainted path at the end of a form", QByteArray(), "0 1 0 rg 5 5 30 30 re f 150 10 40 40 re",
+             "0 0 1 rg 50 50 100 100 re f"},
+    };
+    for (const auto &e : openEnds)
+        QTest::newRow(e.name) << page("/Fm0 Do " + e.after, "<< /XObject << /Fm0 %0% 0 R >> >>",
+                                      {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + e.dict, e.content}});
+    // Drawn twice, each use leaves its clip to what follows it.
+    QTest::newRow("bare W at the end of a form drawn twice")
+            << page("/Fm0 Do 0 0 1 rg 50 50 40 40 re f 1 0 0 rg 0 0 200 200 re f "
+                    "/Fm0 Do 0 1 1 rg 120 50 40 40 re f 1 0 1 rg 0 0 200 200 re f",
+                    "<< /XObject << /Fm0 %0% 0 R >> >>",
+                    {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >>",
+                      "0 1 0 rg 5 5 30 30 re f 10 10 180 180 re W"}});
     // Numbers, names and operators in every spelling the lexer accepts:
     // the parser's own reading of the common ones must agree with it.
     QTest::newRow("numbers and names in every spelling")

@@ -95,7 +95,7 @@ void TestContentRoundTrip::corpus()
     qInfo("%d of %d pages identical", identical, pages);
     QVERIFY(pages > 0);
     QVERIFY2(failing.isEmpty(), qPrintable(failing.join('\n')));
-    QVERIFY2(identical * 100 >= pages * 95, qPrintable(QStringLiteral("%1 of %2 identical").arg(identical).arg(pages)));
+    QVERIFY2(identical * 100 >= pages * 99, qPrintable(QStringLiteral("%1 of %2 identical").arg(identical).arg(pages)));
 }
 
 QTEST_GUILESS_MAIN(TestContentRoundTrip)

@@ -20,8 +20,8 @@
 
 // A one-page document (200 x 200) whose objects a test names: "%name%" in
 // any object text stands for the reference of the object called name;
-// objects listed as widgets go into the page's Annots, those listed as
-// fields into the AcroForm's Fields. Catalog and AcroForm entries may name
+// widgets and annotations go into the page's Annots (in the order they
+// were named), objects listed as fields into the AcroForm's Fields. Catalog and AcroForm entries may name
 // objects the same way.
 class FieldDoc
 {
@@ -31,7 +31,13 @@ public:
     void widget(const QByteArray &name, const QByteArray &body)
     {
         object(name, "<< /Type /Annot /Subtype /Widget " + body + " >>");
-        m_widgets << name;
+        m_annots << name;
+    }
+    // An annotation of another kind (body names its Subtype).
+    void annotation(const QByteArray &name, const QByteArray &body)
+    {
+        object(name, "<< /Type /Annot " + body + " >>");
+        m_annots << name;
     }
     // A stream object called name, with extra dictionary entries.
     void stream(const QByteArray &name, const QByteArray &data = QByteArray(), const QByteArray &entries = QByteArray())
@@ -54,8 +60,8 @@ public:
             m_numbers[it.key()] = pdf.addStream(it.value(), m_streamEntries.value(it.key()));
         for (const auto &b : qAsConst(m_bodies))
             pdf.set(m_numbers[b.first], expand(b.second));
-        for (const QByteArray &w : qAsConst(m_widgets))
-            pdf.listAnnotation(page, m_numbers[w]);
+        for (const QByteArray &a : qAsConst(m_annots))
+            pdf.listAnnotation(page, m_numbers[a]);
         QByteArray fields;
         for (const QByteArray &f : qAsConst(m_fields))
             fields += ref(f) + ' ';
@@ -77,7 +83,7 @@ private:
         return text;
     }
     QList<QPair<QByteArray, QByteArray>> m_bodies;
-    QList<QByteArray> m_widgets;
+    QList<QByteArray> m_annots;
     QList<QByteArray> m_fields;
     QMap<QByteArray, QByteArray> m_streams;
     QMap<QByteArray, QByteArray> m_streamEntries;

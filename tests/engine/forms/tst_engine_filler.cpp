@@ -219,6 +219,7 @@ private slots:
     void tabOrder();
     void actions();
     void drawing();
+    void paintingOrder();
     void formOperations();
     void plainLookSubstitute();
     void corpus_data() { addCorpusRows(); }
@@ -583,6 +584,38 @@ void TestEngineFiller::drawing()
     QCOMPARE(FPDFPage_HasFormFieldAtPoint(f.form, f.page, 60, 160), FPDF_FORMFIELD_TEXTFIELD);
     QCOMPARE(FPDFPage_HasFormFieldAtPoint(f.form, f.page, 190, 10), -1);
     QCOMPARE(FPDFPage_FormFieldZOrderAtPoint(f.form, f.page, 60, 160), 0);
+}
+
+void TestEngineFiller::paintingOrder()
+{
+    // Two widgets (green), each overlapped by a comment (blue), one listed
+    // before its widget and one after it. The form fields are painted
+    // last whether the annotation pass draws them or a form environment
+    // does: the page looks the same both ways, green over blue.
+    FieldDoc d;
+    d.stream("green", "0 1 0 rg 0 0 100 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 100 20]");
+    d.stream("blue", "0 0 1 rg 0 0 40 60 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 60]");
+    d.annotation("before", "/Subtype /Square /Rect [40 130 80 190] /F 4 /AP << /N %blue% >>");
+    d.widget("first", "/FT /Tx /T (first) /Rect [10 150 110 170] /F 4 /AP << /N %green% >>");
+    d.widget("second", "/FT /Tx /T (second) /Rect [10 50 110 70] /F 4 /AP << /N %green% >>");
+    d.annotation("after", "/Subtype /Square /Rect [40 30 80 90] /F 4 /AP << /N %blue% >>");
+    d.field("first");
+    d.field("second");
+    d.setAcroFormEntries(kForm);
+    FieldDoc plain = d;
+    Picture alone;
+    {
+        OpenPage p(plain.build());
+        alone = render(p.page, nullptr);
+    }
+    Filled f(d);
+    const Picture withForm = draw(f, true);
+    for (double y : {160.0, 60.0}) {
+        QCOMPARE(alone.at(60, y), 0x00FF00u);
+        QCOMPARE(alone.at(60, y + 25), 0x0000FFu);
+    }
+    QVERIFY(alone.bytes == withForm.bytes);
+    QVERIFY(drawRecorded(f).bytes == withForm.bytes);
 }
 
 void TestEngineFiller::formOperations()
