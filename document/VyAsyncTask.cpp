@@ -104,6 +104,8 @@ void VyAsyncTask::launch()
     connect(m_process, &VyChildProcess::readyReadStandardError, this, &VyAsyncTask::onProcessStderr);
     // Output is read as bytes: programs that redraw a progress line end it
     // with a bare carriage return, which the parsers need to see.
+    m_process->setEnvironmentEntries(m_environmentEntries);
+    m_process->setOwnProcessGroup(m_ownProcessGroup);
     m_process->start(m_program, m_arguments);
 }
 

@@ -53,6 +53,12 @@ public:
     void setProgressInterface(VyAsyncTaskProgressInterface *p_parser);
     void setAcceptedExitCodes(const QSet<int> &p_codes);
     void setAcceptNonNegativeExitCodes(bool p_accept);
+    // "NAME=value" entries that replace or join the environment of the
+    // process (before start).
+    void setEnvironmentEntries(const QStringList &p_entries) { m_environmentEntries = p_entries; }
+    // With true the process leads a process group of its own and stopping
+    // the task ends the whole group, also the programs it started.
+    void setOwnProcessGroup(bool p_own) { m_ownProcessGroup = p_own; }
 
     // Makes start() end the task at once as failed with this reason, without
     // starting a process. Used when the program or its input could not be
@@ -144,6 +150,8 @@ private:
     bool m_hasStartFailure = false;
     QList<QPointer<VyAsyncTask>> m_dependencies;
     bool m_startRequested = false;
+    QStringList m_environmentEntries;
+    bool m_ownProcessGroup = false;
 };
 
 Q_DECLARE_METATYPE(VyAsyncTaskState)

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -32,7 +33,7 @@ VyChildProcess::VyChildProcess(QObject *p_parent) : QObject(p_parent) { }
 VyChildProcess::~VyChildProcess()
 {
     if (m_state != QProcess::NotRunning && m_pid > 0) {
-        ::kill(pid_t(m_pid), SIGKILL);
+        signalChild(SIGKILL);
         int status = 0;
         while (::waitpid(pid_t(m_pid), &status, 0) < 0 && errno == EINTR) { }
     }
@@ -64,6 +65,30 @@ void VyChildProcess::start(const QString &p_program, const QStringList &p_argume
     for (QByteArray &argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The environment: the program's own, with the entries given replacing
+    // those of the same name.
+    std::vector<QByteArray> environmentStorage;
+    std::vector<char *> environment;
+    char **childEnvironment = environ;
+    if (!m_environmentEntries.isEmpty()) {
+        QList<QByteArray> names;
+        for (const QString &entry : qAsConst(m_environmentEntries)) {
+            environmentStorage.push_back(entry.toLocal8Bit());
+            names.append(environmentStorage.back().left(environmentStorage.back().indexOf('=') + 1));
+        }
+        for (char **e = environ; e && *e; ++e) {
+            const QByteArray entry(*e);
+            const bool replaced = std::any_of(names.cbegin(), names.cend(), [&entry](const QByteArray &p_name) {
+                return p_name.size() > 1 && entry.startsWith(p_name);
+            });
+            if (!replaced)
+                environmentStorage.push_back(entry);
+        }
+        for (QByteArray &entry : environmentStorage)
+            environment.push_back(entry.data());
+        environment.push_back(nullptr);
+        childEnvironment = environment.data();
+    }
 
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -85,10 +110,15 @@ void VyChildProcess::start(const QString &p_program, const QStringList &p_argume
         // An ignored SIGPIPE would stay ignored in the child.
         sigaddset(&signalSet, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &signalSet);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (m_ownProcessGroup) {
+            flags |= POSIX_SPAWN_SETPGROUP;
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
+        posix_spawnattr_setflags(&attributes, flags);
         const bool searchPath = !p_program.contains(QLatin1Char('/'));
-        spawnError = searchPath ? posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), environ)
-                                : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+        spawnError = searchPath ? posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), childEnvironment)
+                                : posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), childEnvironment);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -107,6 +137,7 @@ void VyChildProcess::start(const QString &p_program, const QStringList &p_argume
     }
 
     m_pid = pid;
+    m_groupLeader = m_ownProcessGroup;
     const QPair<Channel *, int> channels[] = {{&m_stdout, outPipe[0]}, {&m_stderr, errPipe[0]}};
     for (const auto &channel : channels) {
         channel.first->fd = channel.second;
@@ -248,7 +279,16 @@ QByteArray VyChildProcess::readAllStandardError()
 void VyChildProcess::kill()
 {
     if (m_state != QProcess::NotRunning && m_pid > 0)
-        ::kill(pid_t(m_pid), SIGKILL);
+        signalChild(SIGKILL);
+}
+
+void VyChildProcess::signalChild(int p_signal)
+{
+    // The group first: the child itself may have ended already while
+    // programs it started still run.
+    if (m_groupLeader)
+        ::kill(-pid_t(m_pid), p_signal);
+    ::kill(pid_t(m_pid), p_signal);
 }
 
 bool VyChildProcess::waitForFinished(int p_msecs)

@@ -35,6 +35,12 @@ public:
     ~VyChildProcess() override;
 
     // p_program is a path, or a name looked up on PATH.
+    // "NAME=value" entries that replace or join the program's own
+    // environment for the children started from now on.
+    void setEnvironmentEntries(const QStringList &p_entries) { m_environmentEntries = p_entries; }
+    // With true the child leads a process group of its own, and kill() ends
+    // the whole group, so also the programs the child started.
+    void setOwnProcessGroup(bool p_own) { m_ownProcessGroup = p_own; }
     void start(const QString &p_program, const QStringList &p_arguments);
     QProcess::ProcessState state() const { return m_state; }
     qint64 processId() const { return m_pid; }
@@ -74,12 +80,16 @@ private:
     bool reap(bool p_block);
     void closeChannel(Channel &p_channel);
     void closeEndWatch();
+    void signalChild(int p_signal);
 
     QProcess::ProcessState m_state = QProcess::NotRunning;
     qint64 m_pid = 0;
     Channel m_stdout;
     Channel m_stderr;
     int m_pidFd = -1;
+    QStringList m_environmentEntries;
+    bool m_ownProcessGroup = false;
+    bool m_groupLeader = false;
     QSocketNotifier *m_endNotifier = nullptr;
     QTimer *m_endPoll = nullptr;
 };

@@ -6,13 +6,16 @@
 #include "VyTextCharFormat.h"
 #include "VyTextDocument.h"
 
+#include <VyFTFontMetrics.h>
 #include <VyFTLibrary.h>
 #include <VyPDFLibrary.h>
 #include <VyPDFPage.h>
 
 #include <QHash>
+#include <QVector>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -392,7 +395,78 @@ void fillDocument(VyTextDocument &p_document, const QVector<VyTextEditBlock> &p_
     }
 }
 
+// The glyph box of the metrics turned to y upwards.
+QRectF uprightBox(const QRectF &p_box)
+{
+    return QRectF(QPointF(p_box.left(), -p_box.bottom()), QPointF(p_box.right(), -p_box.top()));
+}
+
 } // namespace
+
+void VyPDFBaseTextEditsGenerator::shapeRun(VyTextEditRun &p_run, bool &p_glyphsMissing, bool &p_noGlyphAtAll)
+{
+    const VyFTFontMetrics metrics(p_run.face, p_run.size);
+    p_run.ascender = metrics.ascender();
+    p_run.descender = metrics.descender();
+    p_run.height = metrics.height();
+    p_run.lineGap = metrics.lineGap();
+
+    QVector<VyFTGlyphInfo> infos;
+    p_run.face->mapToGlyphs({uint(p_run.code)}, infos, nullptr);
+    const bool allFound = !infos.isEmpty() && std::all_of(infos.cbegin(), infos.cend(), [](const VyFTGlyphInfo &p_g) {
+        return p_g.glyphIndex > 0;
+    });
+    if (allFound) {
+        FT_Face face = p_run.face->ftFace();
+        const bool kerning = face && FT_HAS_KERNING(face);
+        double offset = 0.0;
+        FT_UInt previous = 0;
+        for (const VyFTGlyphInfo &info : qAsConst(infos)) {
+            VyTextEditGlyph glyph;
+            glyph.glyphIndex = quint32(info.glyphIndex);
+            glyph.box = uprightBox(metrics.glyphBounds(FT_UInt(info.glyphIndex)));
+            if (kerning && previous != 0) {
+                FT_Vector k = {0, 0};
+                if (FT_Get_Kerning(face, previous, FT_UInt(info.glyphIndex), FT_KERNING_UNSCALED, &k) == 0
+                    && k.x != 0) {
+                    glyph.kerning = k.x * metrics.scale();
+                    offset += glyph.kerning;
+                }
+            }
+            glyph.xOffset = offset;
+            glyph.advance = metrics.glyphAdvance(FT_UInt(info.glyphIndex), true).x();
+            offset += glyph.advance;
+            previous = FT_UInt(info.glyphIndex);
+            p_run.glyphs.append(glyph);
+        }
+        p_run.advance = offset;
+        p_noGlyphAtAll = false;
+    } else {
+        p_glyphsMissing = true;
+        QRectF box;
+        QPointF advance;
+        if (metrics.caretShape(false, box, advance)) {
+            VyTextEditGlyph glyph;
+            glyph.glyphIndex = 0;
+            glyph.box = uprightBox(box);
+            glyph.advance = advance.x();
+            p_run.glyphs.append(glyph);
+            p_run.advance = advance.x();
+        }
+    }
+
+    QVector<VyFTGlyphInfo> space;
+    p_run.face->mapToGlyphs({32u}, space, nullptr);
+    if (!space.isEmpty() && space.first().glyphIndex > 0) {
+        p_run.spaceBox = uprightBox(metrics.glyphBounds(FT_UInt(space.first().glyphIndex)));
+        p_run.spaceAdvance = metrics.glyphAdvance(FT_UInt(space.first().glyphIndex), true).x();
+        p_noGlyphAtAll = false;
+    } else {
+        p_run.spaceBox = QRectF();
+        p_run.spaceAdvance = 0.0;
+        p_glyphsMissing = true;
+    }
+}
 
 VyPDFBaseTextEditsGenerator::VyPDFBaseTextEditsGenerator(VyPDFPage *p_page) : m_page(p_page)
 {
@@ -439,6 +513,7 @@ bool VyPDFBaseTextEditsGenerator::writeTextEdits(QVector<VyTextEditBlock> &p_row
     m_generatedDocuments.append(text);
 
     VyPDFTextFragWriter writer;
+    writer.setInvisibleText(m_invisibleText);
     const int written = writer.writeTextDocument(m_page, text->id(), &document, position, text->rotation(), false,
                                                  QSizeF(), false, nullptr, false);
     if (written == 0 && !document.toPlainText().trimmed().isEmpty()) {

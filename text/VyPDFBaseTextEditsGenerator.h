@@ -118,6 +118,17 @@ public:
     // then taken back); true, writing nothing, for rows without glyphs.
     bool writeTextEdits(QVector<VyTextEditBlock> &p_rows, double p_angleDegrees, bool p_gapsAsSpacing,
                         bool p_adjustLineSpacing);
+    // Boxes written from now on hold invisible text (VyPDFTextFragWriter::
+    // setInvisibleText).
+    void setInvisibleText(bool p_invisible) { m_invisibleText = p_invisible; }
+    // Fills the glyphs, advance, space glyph and metrics of a run from its
+    // face at its size (face and size set): glyph boxes upright, advances in
+    // whole thousandths of an em, kerning between the glyphs of the one
+    // character. A character the face cannot show gets one glyph 0 of the
+    // caret's shape and width (none when the face has no caret either).
+    // p_glyphsMissing is set when the character or the space had no glyph,
+    // p_noGlyphAtAll cleared when either had one.
+    static void shapeRun(VyTextEditRun &p_run, bool &p_glyphsMissing, bool &p_noGlyphAtAll);
     // Removes every box writeTextEdits made (objects and page text
     // documents); the content is not regenerated.
     void takeBackTextEdits();
@@ -134,4 +145,5 @@ private:
     VyPDFPage *m_page = nullptr;
     FPDF_PAGE m_pageHandle = nullptr;
     bool m_valid = false;
+    bool m_invisibleText = false;
 };

@@ -56,12 +56,6 @@ bool isOwnContent(FPDF_PAGEOBJECT p_object)
            || VyPDFPageObj_GetMarkByName(p_object, "XXVYPDF_Sign");
 }
 
-// The glyph box of the metrics turned to y upwards.
-QRectF upright(const QRectF &p_box)
-{
-    return QRectF(QPointF(p_box.left(), -p_box.bottom()), QPointF(p_box.right(), -p_box.top()));
-}
-
 // An angle brought into [0, 360).
 double normalisedAngle(double p_degrees)
 {
@@ -69,73 +63,6 @@ double normalisedAngle(double p_degrees)
     if (a < 0.0)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
-}
-
-// Fills the glyphs, advance and space of a character from its face.
-// Returns whether the character and its space found glyphs.
-void shapeCharacter(VyTextEditRun &p_run, bool &p_glyphsMissing, bool &p_noGlyphAtAll)
-{
-    const VyFTFontMetrics metrics(p_run.face, p_run.size);
-    p_run.ascender = metrics.ascender();
-    p_run.descender = metrics.descender();
-    p_run.height = metrics.height();
-    p_run.lineGap = metrics.lineGap();
-
-    QVector<VyFTGlyphInfo> infos;
-    p_run.face->mapToGlyphs({uint(p_run.code)}, infos, nullptr);
-    const bool allFound = !infos.isEmpty() && std::all_of(infos.cbegin(), infos.cend(), [](const VyFTGlyphInfo &p_g) {
-        return p_g.glyphIndex > 0;
-    });
-    if (allFound) {
-        FT_Face face = p_run.face->ftFace();
-        const bool kerning = face && FT_HAS_KERNING(face);
-        double offset = 0.0;
-        FT_UInt previous = 0;
-        for (const VyFTGlyphInfo &info : qAsConst(infos)) {
-            VyTextEditGlyph glyph;
-            glyph.glyphIndex = quint32(info.glyphIndex);
-            glyph.box = upright(metrics.glyphBounds(FT_UInt(info.glyphIndex)));
-            if (kerning && previous != 0) {
-                FT_Vector k = {0, 0};
-                if (FT_Get_Kerning(face, previous, FT_UInt(info.glyphIndex), FT_KERNING_UNSCALED, &k) == 0
-                    && k.x != 0) {
-                    glyph.kerning = k.x * metrics.scale();
-                    offset += glyph.kerning;
-                }
-            }
-            glyph.xOffset = offset;
-            glyph.advance = metrics.glyphAdvance(FT_UInt(info.glyphIndex), true).x();
-            offset += glyph.advance;
-            previous = FT_UInt(info.glyphIndex);
-            p_run.glyphs.append(glyph);
-        }
-        p_run.advance = offset;
-        p_noGlyphAtAll = false;
-    } else {
-        p_glyphsMissing = true;
-        QRectF box;
-        QPointF advance;
-        if (metrics.caretShape(false, box, advance)) {
-            VyTextEditGlyph glyph;
-            glyph.glyphIndex = 0;
-            glyph.box = upright(box);
-            glyph.advance = advance.x();
-            p_run.glyphs.append(glyph);
-            p_run.advance = advance.x();
-        }
-    }
-
-    QVector<VyFTGlyphInfo> space;
-    p_run.face->mapToGlyphs({32u}, space, nullptr);
-    if (!space.isEmpty() && space.first().glyphIndex > 0) {
-        p_run.spaceBox = upright(metrics.glyphBounds(FT_UInt(space.first().glyphIndex)));
-        p_run.spaceAdvance = metrics.glyphAdvance(FT_UInt(space.first().glyphIndex), true).x();
-        p_noGlyphAtAll = false;
-    } else {
-        p_run.spaceBox = QRectF();
-        p_run.spaceAdvance = 0.0;
-        p_glyphsMissing = true;
-    }
 }
 
 bool isWhiteSpace(quint32 p_code)
@@ -339,7 +266,7 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
             run.colour = colour;
             run.face = line.face;
             run.size = size;
-            shapeCharacter(run, glyphsMissing, noGlyphAtAll);
+            shapeRun(run, glyphsMissing, noGlyphAtAll);
             double sourceAdvance = 0.0;
             if (VyPDFText_GetCharAdvance(m_textPage, i, &sourceAdvance) && std::isfinite(sourceAdvance)
                 && sourceAdvance > 0.0)

@@ -424,6 +424,8 @@ int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTex
     };
     auto decorateRun = [&](const VyTextLineRun *p_run) {
         const VyTextCharFormat &format = p_run->charFormat;
+        if (m_invisibleText)
+            return;
         if (format.hasFlag(VyTextCharFormat::StrikeOut))
             decorate(p_run, 1, format.color());
         if (format.hasFlag(VyTextCharFormat::Underline))
@@ -466,6 +468,8 @@ int VyPDFTextFragWriter::writeTextDocument(VyPDFPage *p_page, int p_docId, VyTex
             const QPointF p = rotated(QPointF(run->x, run->baseline), c, s);
             FPDFPageObj_Transform(object, c, s, -s, c, origin.x() + p.x(), origin.y() - p.y());
             setColor(object, format.color(), true);
+            if (m_invisibleText)
+                FPDFTextObj_SetTextRenderMode(object, FPDF_TEXTRENDERMODE_INVISIBLE);
             place(object);
             for (const VyTextLineRun *r : qAsConst(gathered.runs))
                 decorateRun(r);

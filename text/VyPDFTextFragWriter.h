@@ -43,6 +43,12 @@ public:
     void setMarkNames(const QString &p_markName, const QString &p_paramKey);
     QByteArray markName() const { return m_markName; }
     QByteArray paramKey() const { return m_paramKey; }
+    // With true, text documents are written as invisible text (render mode
+    // 3): the text is found, selected and copied, but not drawn; underline
+    // and strike-out are left out. Text recognised over a kept scan is
+    // written so.
+    void setInvisibleText(bool p_invisible) { m_invisibleText = p_invisible; }
+    bool invisibleText() const { return m_invisibleText; }
 
     // Writes the document's runs at p_topLeft (page space, points, y up),
     // turned counter-clockwise by p_angleDegrees about that corner; returns
@@ -102,4 +108,5 @@ private:
 
     QByteArray m_markName;
     QByteArray m_paramKey;
+    bool m_invisibleText = false;
 };

@@ -116,6 +116,23 @@ void FPDFFont_Close(FPDF_FONT font);
 FPDF_BOOL FPDFFont_GetFontData(FPDF_FONT font, unsigned char *buffer, size_t buflen, size_t *out_buflen);
 /* A new empty text object in the font at font_size. */
 FPDF_PAGEOBJECT FPDFPageObj_CreateTextObj(FPDF_DOCUMENT document, FPDF_FONT font, float font_size);
+/* How a text object's glyphs are painted (the content stream's Tr). */
+typedef enum {
+    FPDF_TEXTRENDERMODE_UNKNOWN = -1,
+    FPDF_TEXTRENDERMODE_FILL = 0,
+    FPDF_TEXTRENDERMODE_STROKE = 1,
+    FPDF_TEXTRENDERMODE_FILL_STROKE = 2,
+    FPDF_TEXTRENDERMODE_INVISIBLE = 3,
+    FPDF_TEXTRENDERMODE_FILL_CLIP = 4,
+    FPDF_TEXTRENDERMODE_STROKE_CLIP = 5,
+    FPDF_TEXTRENDERMODE_FILL_STROKE_CLIP = 6,
+    FPDF_TEXTRENDERMODE_CLIP = 7,
+    FPDF_TEXTRENDERMODE_LAST = FPDF_TEXTRENDERMODE_CLIP,
+} FPDF_TEXT_RENDERMODE;
+/* The text object's render mode; UNKNOWN for another object or null. */
+FPDF_TEXT_RENDERMODE FPDFTextObj_GetTextRenderMode(FPDF_PAGEOBJECT text);
+/* Sets it; false for another object, null or a mode outside FILL..CLIP. */
+FPDF_BOOL FPDFTextObj_SetTextRenderMode(FPDF_PAGEOBJECT text, FPDF_TEXT_RENDERMODE render_mode);
 
 /* ---- Content marks ------------------------------------------------------ */
 int FPDFPageObj_CountMarks(FPDF_PAGEOBJECT page_object);

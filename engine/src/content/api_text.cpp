@@ -61,6 +61,23 @@ FPDF_PAGEOBJECT FPDFPageObj_CreateTextObj(FPDF_DOCUMENT document, FPDF_FONT font
     });
 }
 
+FPDF_TEXT_RENDERMODE FPDFTextObj_GetTextRenderMode(FPDF_PAGEOBJECT text)
+{
+    return withObject<TextObject>(text, FPDF_TEXTRENDERMODE_UNKNOWN, [](fz_context *, TextObject &t) {
+        return FPDF_TEXT_RENDERMODE(t.text ? t.text->renderMode : 0);
+    });
+}
+
+FPDF_BOOL FPDFTextObj_SetTextRenderMode(FPDF_PAGEOBJECT text, FPDF_TEXT_RENDERMODE render_mode)
+{
+    return withObject<TextObject>(text, FPDF_BOOL(0), [&](fz_context *, TextObject &t) -> FPDF_BOOL {
+        if (render_mode < FPDF_TEXTRENDERMODE_FILL || render_mode > FPDF_TEXTRENDERMODE_LAST)
+            return 0;
+        t.mutableText().renderMode = int(render_mode);
+        return 1;
+    });
+}
+
 int VyPDFTextObj_SetSegments(FPDF_PAGEOBJECT text_object, int count, const FPDF_WIDESTRING *segments,
                              const float *kerning)
 {

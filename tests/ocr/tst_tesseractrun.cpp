@@ -1,0 +1,313 @@
+// tesseract runs: the argument vector, a stand-in tesseract for failures and
+// stopping, and one real recognition of a small test-made image whose text
+// a PDF reader then finds where the image shows it.
+#include "VyOCRRun.h"
+#include "VyTesseract.h"
+
+#include "../common/VyFontLayerTestUtil.h"
+#include "../common/VyPeerProgram.h"
+
+#include <VyAsyncTask.h>
+#include <VyPDFDocument.h>
+#include <VyPDFPage.h>
+
+#include <fpdf_edit.h>
+#include <fpdf_pageobj.h>
+
+#include <QFont>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// A tesseract that writes its arguments and OMP_THREAD_LIMIT to
+// $VY_FAKE_LOG, then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result,
+// "fail" exits 1 with an error line, "hang" starts a grandchild that writes
+// its id to $VY_FAKE_LOG.pid and waits.
+const char FakeScript[] = R"(#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done > "$VY_FAKE_LOG"
+printf 'OMP=%s\n' "$OMP_THREAD_LIMIT" >> "$VY_FAKE_LOG"
+case "$VY_FAKE_MODE" in
+fail) echo "Error, cannot read input file $1" >&2; echo "second line" >&2; exit 1 ;;
+hang) sleep 30 & echo $! > "$VY_FAKE_LOG.pid"; wait; exit 0 ;;
+esac
+cat > "$2.hocr" <<HOCR
+<html><body><div class='ocr_page' title='bbox 0 0 600 150'><div class='ocr_carea'><p class='ocr_par'>
+<span class='ocr_line' title='bbox 10 10 300 60; baseline 0 -5; x_size 40'>
+<span class='ocrx_word' title='bbox 10 10 300 60'>Fake</span></span></p></div></div></body></html>
+HOCR
+)";
+
+// Gone, or ended and waiting to be reaped.
+bool processGone(qint64 p_pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(p_pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end > 0 && fields.mid(end + 2, 1) == "Z";
+}
+
+QImage testImage(int p_dotsPerMetre)
+{
+    QImage image(600, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(p_dotsPerMetre);
+    image.setDotsPerMeterY(p_dotsPerMetre);
+    return image;
+}
+
+} // namespace
+
+class TestTesseractRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void arguments_data();
+    void arguments();
+    void standIn();
+    void failureKeepsThePageAndTellsWhy();
+    void stopEndsTheChildAndItsChildren();
+    void realRecognition();
+
+private:
+    void useStandIn(const QString &p_mode);
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    QString m_log;
+};
+
+void TestTesseractRun::initTestCase()
+{
+    VyFontLayerTest::startOnLiberation();
+    m_path = qgetenv("PATH");
+    m_log = m_dir.filePath("log");
+}
+
+void TestTesseractRun::cleanupTestCase()
+{
+    qputenv("PATH", m_path);
+    VyFontLayerTest::stop();
+}
+
+void TestTesseractRun::useStandIn(const QString &p_mode)
+{
+    const QString bin = m_dir.filePath("bin");
+    QDir().mkpath(bin);
+    QFile script(bin + "/tesseract");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(FakeScript);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":" + m_path);
+    qputenv("VY_FAKE_LOG", QFile::encodeName(m_log));
+    qputenv("VY_FAKE_MODE", p_mode.toUtf8());
+    QFile::remove(m_log);
+    QFile::remove(m_log + ".pid");
+}
+
+void TestTesseractRun::arguments_data()
+{
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QStringList>("expected");
+    // Installed: eng, osd, deu, in that order.
+    QTest::newRow("300 dpi, two languages")
+            << 11811 << QStringList {"deu", "eng"} << QString()
+            << QStringList {"/i.png", "/o/page", "--oem", "1", "--psm", "3", "--dpi", "300", "-l", "eng+deu", "/c"};
+    QTest::newRow("no resolution") << 0 << QStringList {"eng"} << QString()
+                                   << QStringList {"/i.png", "/o/page", "--oem", "1", "--psm", "3", "-l", "eng", "/c"};
+    QTest::newRow("codes not installed are left out")
+            << 2835 << QStringList {"fra", "eng;rm -rf", "deu"} << "/t/tessdata"
+            << QStringList {"/i.png", "/o/page", "--tessdata-dir", "/t/tessdata", "--oem", "1",
+                            "--psm",  "3",       "--dpi",          "72",          "-l",    "deu",
+                            "/c"};
+    QTest::newRow("no language left") << 0 << QStringList {} << QString()
+                                      << QStringList {"/i.png", "/o/page", "--oem", "1", "--psm", "3", "/c"};
+}
+
+void TestTesseractRun::arguments()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QStringList, languages);
+    QFETCH(QString, dataFolder);
+    QFETCH(QStringList, expected);
+    VyOCRParameters parameters;
+    parameters.languages = QSet<QString>(languages.cbegin(), languages.cend());
+    const int dpi = VyTesseract::imageDpi(dotsPerMetre, dotsPerMetre);
+    QCOMPARE(VyTesseract::arguments("/i.png", "/o/page", dataFolder, parameters, dpi, {"eng", "osd", "deu"}, "/c"),
+             expected);
+}
+
+void TestTesseractRun::standIn()
+{
+    useStandIn("ok");
+    const QString image = m_dir.filePath("page.png");
+    QVERIFY(testImage(11811).save(image));
+    VyPDFDocument document(QString(), {QSizeF(144, 36)});
+    QCOMPARE(document.loadState(), 0);
+    VyOCRParameters parameters;
+    parameters.languages = {"eng", "deu"};
+    QString error;
+    const VyOCRRun::ImagePlacement placement {QPointF(0, 0), QSizeF(600, 150), QSizeF(144, 36), QSizeF(144, 36)};
+    QVERIFY2(VyOCRRun::recognise(image, QImage(image), placement, parameters, {"eng", "deu"},
+                                 document.page(0, true).toStrongRef().data(), false, &error),
+             qPrintable(error));
+    QFile log(m_log);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(logged.size() >= 4);
+    QCOMPARE(logged.first(), QFileInfo(image).absoluteFilePath());
+    // The output base lies in a private folder of its own, gone after the run.
+    const QString base = logged.at(1);
+    QVERIFY(!base.startsWith(m_dir.path()));
+    QVERIFY(!QFileInfo(QFileInfo(base).path()).exists());
+    QCOMPARE(logged.mid(2, logged.size() - 4),
+             QStringList({"--oem", "1", "--psm", "3", "--dpi", "300", "-l", "eng+deu"}));
+    const QString config = logged.at(logged.size() - 2);
+    QCOMPARE(config, VyTesseract::configPath(QCoreApplication::applicationDirPath()));
+    QVERIFY(QFileInfo(config).isAbsolute());
+    QVERIFY(QFileInfo::exists(config));
+    QCOMPARE(logged.last(), QString("OMP=1"));
+}
+
+void TestTesseractRun::failureKeepsThePageAndTellsWhy()
+{
+    useStandIn("fail");
+    const QString image = m_dir.filePath("page.png");
+    QVERIFY(testImage(11811).save(image));
+    VyPDFDocument document(QString(), {QSizeF(144, 36)});
+    auto page = document.page(0, true).toStrongRef();
+    QString error;
+    const VyOCRRun::ImagePlacement placement {QPointF(0, 0), QSizeF(600, 150), QSizeF(144, 36), QSizeF(144, 36)};
+    QVERIFY(!VyOCRRun::recognise(image, QImage(image), placement, VyOCRParameters(), {"eng"}, page.data(), false,
+                                 &error));
+    QCOMPARE(error, "Error, cannot read input file " + QFileInfo(image).absoluteFilePath());
+    VyPDFEngineLocker locker;
+    QCOMPARE(FPDFPage_CountObjects(page->handle()), 0);
+}
+
+void TestTesseractRun::stopEndsTheChildAndItsChildren()
+{
+    useStandIn("hang");
+    const QString image = m_dir.filePath("page.png");
+    QVERIFY(testImage(0).save(image));
+    VyTesseract::Job job(VyTesseract::executablePath(), image, QImage(image), VyOCRParameters(), {"eng"},
+                         QCoreApplication::applicationDirPath());
+    std::unique_ptr<VyAsyncTask> task(job.createTask(QVariant()));
+    QVERIFY(task);
+    task->start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(m_log + ".pid").size() > 0, 10000);
+    QFile pidFile(m_log + ".pid");
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 grandchild = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(grandchild > 0);
+    QVERIFY(!processGone(grandchild));
+    task->stop();
+    QVERIFY(!task->isSuccessful());
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(grandchild), 10000);
+}
+
+void TestTesseractRun::realRecognition()
+{
+    qputenv("PATH", m_path);
+    const QString executable = VyTesseract::executablePath();
+    if (executable.isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("tesseract or pdftotext is missing");
+    QStringList codes;
+    for (const auto &language : VyTesseract::installedLanguages(executable, QString()))
+        codes.append(language.first);
+    if (!codes.contains("eng"))
+        QSKIP("tesseract has no English data");
+
+    // Two lines of text at 300 dpi; the page is the image's own size.
+    QImage image = testImage(11811);
+    {
+        QPainter painter(&image);
+        QFont font("Liberation Sans");
+        font.setPixelSize(44);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(30, 60), "Hello World");
+        painter.drawText(QPoint(30, 125), "Second line");
+    }
+    const QString imagePath = m_dir.filePath("hello.png");
+    QVERIFY(image.save(imagePath));
+    const QImage read(imagePath);
+    const QSizeF size = VyOCRRun::naturalSize(read);
+    QCOMPARE(size, QSizeF(144, 36));
+    VyPDFDocument document(QString(), {size});
+    auto page = document.page(0, true).toStrongRef();
+    // Character spacing carries what is left of a gap after whole spaces,
+    // so rows and words start where the image shows them.
+    VyOCRParameters parameters;
+    parameters.allowCharSpacing = true;
+    VyTesseract::Job job(executable, imagePath, read, parameters, codes, QCoreApplication::applicationDirPath());
+    std::unique_ptr<VyAsyncTask> task(job.createTask(QVariant()));
+    QVERIFY(task);
+    task->waitForFinished();
+    QVERIFY2(task->isSuccessful(), qPrintable(task->standardError()));
+    const QList<VyHOcrPage> pages = job.readPages();
+    QCOMPARE(pages.size(), 1);
+    {
+        VyPDFEngineLocker locker;
+        const VyOCRRun::ImagePlacement placement {QPointF(0, 0), QSizeF(600, 150), size, size};
+        QVERIFY(VyOCRRun::applyText(page.data(), pages.first(), placement, parameters, false));
+        FPDFPage_GenerateContent(page->handle(), 0);
+    }
+    const QString pdf = m_dir.filePath("hello.pdf");
+    document.prepareSave();
+    QCOMPARE(document.saveAs(pdf, 0, nullptr, true, false, 4), 0);
+    document.finishSave();
+
+    const VyPeerRun text = runPeer("pdftotext", {pdf, "-"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.output.contains("Hello World"), text.output.constData());
+    QVERIFY2(text.output.contains("Second line"), text.output.constData());
+
+    // Each word's left edge and vertical middle as a reader finds them lie
+    // within 2 points of tesseract's box for it.
+    const VyPeerRun boxes = runPeer("pdftotext", {"-bbox", pdf, "-"});
+    QCOMPARE(boxes.exitCode, 0);
+    const QRegularExpression wordLine(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    QHash<QString, QRectF> found;
+    for (auto it = wordLine.globalMatch(QString::fromUtf8(boxes.output)); it.hasNext();) {
+        const auto m = it.next();
+        found.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    QStringList compared;
+    const double scale = 72.0 / 300.0;
+    for (const VyHOcrContentArea &area : pages.first().areas) {
+        for (const VyHOcrParagraph &paragraph : area.paragraphs) {
+            for (const VyHOcrLine &line : paragraph.lines) {
+                for (const VyHOcrWord &word : line.words) {
+                    if (!found.contains(word.text) || !word.property("bbox"))
+                        continue;
+                    const QRect r = word.property("bbox")->rect();
+                    const QRectF reader = found.value(word.text);
+                    const QString where = QString("%1: reader %2,%3 tesseract %4,%5")
+                                                  .arg(word.text)
+                                                  .arg(reader.left())
+                                                  .arg(reader.center().y())
+                                                  .arg(r.left() * scale)
+                                                  .arg((r.top() + r.height() / 2.0) * scale);
+                    QVERIFY2(qAbs(reader.left() - r.left() * scale) <= 2.0, qPrintable(where));
+                    QVERIFY2(qAbs(reader.center().y() - (r.top() + r.height() / 2.0) * scale) <= 2.0,
+                             qPrintable(where));
+                    compared.append(word.text);
+                }
+            }
+        }
+    }
+    QVERIFY2(compared.contains("Hello") && compared.contains("Second"), qPrintable(compared.join(' ')));
+}
+
+QTEST_MAIN(TestTesseractRun)
+#include "tst_tesseractrun.moc"
