@@ -13,14 +13,6 @@
 
 namespace VyOCRRun {
 
-QSizeF naturalSize(const QImage &p_image)
-{
-    int dpi = VyTesseract::imageDpi(p_image);
-    if (dpi <= 0)
-        dpi = 72;
-    return QSizeF(p_image.width() * 72.0 / dpi, p_image.height() * 72.0 / dpi);
-}
-
 bool applyText(VyPDFPage *p_page, const VyHOcrPage &p_hocrPage, const ImagePlacement &p_placement,
                const VyOCRParameters &p_parameters, bool p_invisible)
 {

@@ -19,13 +19,10 @@ struct ImagePlacement
 {
     QPointF position; // lower-left corner on the page, points, y up
     QSizeF pixelSize;
-    QSizeF naturalSize; // points at the image's resolution (72 dpi without)
+    QSizeF naturalSize; // points at the image's resolution
+    // (VyImagesToPDFCreator::imageSizeInPoints)
     QSizeF placedSize; // points on the page
 };
-
-// The image's own size in points: pixels × 72 / the mean dots per inch,
-// 72 dots per inch when it carries no resolution.
-QSizeF naturalSize(const QImage &p_image);
 
 // Writes the page's text boxes from the recognition with the choices of
 // p_parameters; with p_invisible as invisible text (over a kept image).

@@ -1,8 +1,11 @@
 // tesseract runs: the argument vector, a stand-in tesseract for failures and
 // stopping, and one real recognition of a small test-made image whose text
 // a PDF reader then finds where the image shows it.
+#include "VyImagesToPDFCreator.h"
 #include "VyOCRRun.h"
 #include "VyTesseract.h"
+
+#include "OcrTestUtil.h"
 
 #include "../common/VyFontLayerTestUtil.h"
 #include "../common/VyPeerProgram.h"
@@ -14,51 +17,9 @@
 #include <fpdf_edit.h>
 #include <fpdf_pageobj.h>
 
-#include <QFont>
-#include <QPainter>
 #include <QtTest>
 
-namespace {
-
-// A tesseract that writes its arguments and OMP_THREAD_LIMIT to
-// $VY_FAKE_LOG, then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result,
-// "fail" exits 1 with an error line, "hang" starts a grandchild that writes
-// its id to $VY_FAKE_LOG.pid and waits.
-const char FakeScript[] = R"(#!/bin/sh
-for a in "$@"; do printf '%s\n' "$a"; done > "$VY_FAKE_LOG"
-printf 'OMP=%s\n' "$OMP_THREAD_LIMIT" >> "$VY_FAKE_LOG"
-case "$VY_FAKE_MODE" in
-fail) echo "Error, cannot read input file $1" >&2; echo "second line" >&2; exit 1 ;;
-hang) sleep 30 & echo $! > "$VY_FAKE_LOG.pid"; wait; exit 0 ;;
-esac
-cat > "$2.hocr" <<HOCR
-<html><body><div class='ocr_page' title='bbox 0 0 600 150'><div class='ocr_carea'><p class='ocr_par'>
-<span class='ocr_line' title='bbox 10 10 300 60; baseline 0 -5; x_size 40'>
-<span class='ocrx_word' title='bbox 10 10 300 60'>Fake</span></span></p></div></div></body></html>
-HOCR
-)";
-
-// Gone, or ended and waiting to be reaped.
-bool processGone(qint64 p_pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(p_pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    const int end = fields.lastIndexOf(')');
-    return end > 0 && fields.mid(end + 2, 1) == "Z";
-}
-
-QImage testImage(int p_dotsPerMetre)
-{
-    QImage image(600, 150, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(p_dotsPerMetre);
-    image.setDotsPerMeterY(p_dotsPerMetre);
-    return image;
-}
-
-} // namespace
+using namespace VyOcrTest;
 
 class TestTesseractRun : public QObject
 {
@@ -96,18 +57,7 @@ void TestTesseractRun::cleanupTestCase()
 
 void TestTesseractRun::useStandIn(const QString &p_mode)
 {
-    const QString bin = m_dir.filePath("bin");
-    QDir().mkpath(bin);
-    QFile script(bin + "/tesseract");
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(FakeScript);
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(bin) + ":" + m_path);
-    qputenv("VY_FAKE_LOG", QFile::encodeName(m_log));
-    qputenv("VY_FAKE_MODE", p_mode.toUtf8());
-    QFile::remove(m_log);
-    QFile::remove(m_log + ".pid");
+    QVERIFY(VyOcrTest::useStandIn(m_dir.path(), m_log, m_path, p_mode));
 }
 
 void TestTesseractRun::arguments_data()
@@ -226,21 +176,12 @@ void TestTesseractRun::realRecognition()
         QSKIP("tesseract has no English data");
 
     // Two lines of text at 300 dpi; the page is the image's own size.
-    QImage image = testImage(11811);
-    {
-        QPainter painter(&image);
-        QFont font("Liberation Sans");
-        font.setPixelSize(44);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(30, 60), "Hello World");
-        painter.drawText(QPoint(30, 125), "Second line");
-    }
+    const QImage image = VyOcrTest::helloImage();
     const QString imagePath = m_dir.filePath("hello.png");
     QVERIFY(image.save(imagePath));
     const QImage read(imagePath);
-    const QSizeF size = VyOCRRun::naturalSize(read);
-    QCOMPARE(size, QSizeF(144, 36));
+    const QSizeF size = VyImagesToPDFCreator::imageSizeInPoints(read);
+    QCOMPARE(size.toSize(), QSize(144, 36));
     VyPDFDocument document(QString(), {size});
     auto page = document.page(0, true).toStrongRef();
     // Character spacing carries what is left of a gap after whole spaces,
