@@ -25,6 +25,9 @@ void install()
     VyCommandRegistry::setFactory(NewEmptyDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyNewEmptyDocumentCommand(p_context, p_id == NewEmptyDocument + 1);
     });
+    VyCommandRegistry::setFactory(NewDocumentFromImages, [](VyCommandContext *p_context, int p_id) {
+        return new VyNewDocumentFromImagesCommand(p_context, p_id == NewDocumentFromScan);
+    });
     VyCommandRegistry::setFactory(OpenPDFDocuments, [](VyCommandContext *p_context, int p_id) {
         return new VyOpenPDFDocumentsCommand(p_context, p_id - OpenPDFDocuments);
     });

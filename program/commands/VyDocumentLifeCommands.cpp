@@ -4,6 +4,8 @@
 #include "VyCommandId.h"
 #include "VyDocumentView.h"
 #include "VyPDFDocument.h"
+#include "VyPDFImagesScansToPDFWidget.h"
+#include "VyUserPrompts.h"
 
 namespace {
 
@@ -65,6 +67,37 @@ int VyNewEmptyDocumentCommand::doExecute()
         return VyCommandResultCode::Failed;
     }
     if (!host->addDocumentView(view)) {
+        delete view; // with its document
+        return VyCommandResultCode::Failed;
+    }
+    host->documentOpened(view);
+    return VyCommandResultCode::Done;
+}
+
+VyNewDocumentFromImagesCommand::VyNewDocumentFromImagesCommand(VyCommandContext *p_context, bool p_scan)
+    : VyAppCommand(p_scan ? VyCommandId::NewDocumentFromScan : VyCommandId::NewDocumentFromImages, p_context),
+      m_scan(p_scan)
+{ }
+
+int VyNewDocumentFromImagesCommand::doExecute()
+{
+    NoArguments *none = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(none, host);
+    if (check != VyCommandResultCode::Done)
+        return check;
+    VyPDFDocument *document = VyPDFImagesScansToPDFWidget::exec(host->dialogParent(), m_scan);
+    if (!document)
+        return VyCommandResultCode::Failed;
+    // A new document that nothing has saved yet.
+    document->setModified(true);
+    VyDocumentView *view = host->createDocumentView(document);
+    if (!view) {
+        delete document;
+        return VyCommandResultCode::Failed;
+    }
+    if (!host->addDocumentView(view)) {
+        VyUserPrompts::error(host->dialogParent(), tr("Failed to create document. Internal error(2)"));
         delete view; // with its document
         return VyCommandResultCode::Failed;
     }

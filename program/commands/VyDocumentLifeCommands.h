@@ -11,6 +11,23 @@ class QWidget;
 
 // Commands 0 (a new A4 document of one page) and 1 (ask for its name, page
 // size and page count first), run in the main widget.
+// Commands 10 and 11: a new document from images and scans, through the
+// images-and-scans dialog (11 starts a scan as soon as it shows); the
+// document opens in a new tab.
+class VyNewDocumentFromImagesCommand : public VyAppCommand
+{
+    Q_OBJECT
+
+public:
+    VyNewDocumentFromImagesCommand(VyCommandContext *p_context, bool p_scan);
+
+protected:
+    int doExecute() override;
+
+private:
+    bool m_scan;
+};
+
 class VyNewEmptyDocumentCommand : public VyAppCommand
 {
     Q_OBJECT

@@ -340,6 +340,7 @@ private slots:
     void commandsAreTheirClasses()
     {
         static const QSet<QByteArray> built = {"VyNewEmptyDocumentCommand",
+                                               "VyNewDocumentFromImagesCommand",
                                                "VyOpenPDFDocumentsCommand",
                                                "VySavePDFDocumentCommand",
                                                "VyCloseDocumentsCommand",
