@@ -77,6 +77,11 @@ protected:
     struct NoArguments : VyCommandArguments
     {
     };
+    // Opens a new document in a tab of the host: Done, or Failed with the
+    // document deleted (with p_refusedText shown when the host refuses the
+    // view and the text is not empty).
+    static int openInNewTab(VyAppCommandHost *p_host, VyPDFDocument *p_document,
+                            const QString &p_refusedText = QString());
     template<class A>
     int beginBody(A *&p_arguments, VyAppCommandHost *&p_host) const
     {

@@ -68,13 +68,13 @@ void install()
     });
     VyCommandRegistry::setFactory(
             EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
-    // Registered disabled until their work is built.
     VyCommandRegistry::setFactory(ImportPDFDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyImportPDFDocumentCommand(p_context, p_id - ImportPDFDocument);
     });
     VyCommandRegistry::setFactory(ExportPDFDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyExportPDFDocumentCommand(p_context, p_id - ExportPDFDocument);
     });
+    // Registered disabled until their work is built.
     VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
         return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
     });

@@ -61,17 +61,7 @@ int VyNewEmptyDocumentCommand::doExecute()
         delete document;
         return VyCommandResultCode::Failed;
     }
-    VyDocumentView *view = host->createDocumentView(document);
-    if (!view) {
-        delete document;
-        return VyCommandResultCode::Failed;
-    }
-    if (!host->addDocumentView(view)) {
-        delete view; // with its document
-        return VyCommandResultCode::Failed;
-    }
-    host->documentOpened(view);
-    return VyCommandResultCode::Done;
+    return openInNewTab(host, document);
 }
 
 VyNewDocumentFromImagesCommand::VyNewDocumentFromImagesCommand(VyCommandContext *p_context, bool p_scan)
@@ -91,18 +81,7 @@ int VyNewDocumentFromImagesCommand::doExecute()
         return VyCommandResultCode::Failed;
     // A new document that nothing has saved yet.
     document->setModified(true);
-    VyDocumentView *view = host->createDocumentView(document);
-    if (!view) {
-        delete document;
-        return VyCommandResultCode::Failed;
-    }
-    if (!host->addDocumentView(view)) {
-        VyUserPrompts::error(host->dialogParent(), tr("Failed to create document. Internal error(2)"));
-        delete view; // with its document
-        return VyCommandResultCode::Failed;
-    }
-    host->documentOpened(view);
-    return VyCommandResultCode::Done;
+    return openInNewTab(host, document, tr("Failed to create document. Internal error(2)"));
 }
 
 VyCloseDocumentsCommand::VyCloseDocumentsCommand(VyCommandContext *p_context, int p_mode)

@@ -417,9 +417,9 @@ private slots:
 
         QVERIFY(open(w.main, m_folder + QStringLiteral("/a.pdf")));
         checkEveryAction(true);
-        // The converter.
+        // The converter's exports need a document, and there is one now.
         for (int id : {int(ExportTXT), int(ExportDOCX)})
-            QVERIFY2(!manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
+            QVERIFY2(manager->findCommandFromRoot(id)->isEnabled(), qPrintable(QString::number(id)));
         // The search field follows the search command.
         auto *searchItem = w.window->findChild<VySearchTextCustomRibbonToolButton *>();
         QVERIFY(searchItem);

@@ -1,0 +1,11 @@
+#include "VyPDFConverterMain.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char **argv)
+{
+    // Offscreen: the converter shows nothing and needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    return VyPDFConverterMain::run(QCoreApplication::arguments().mid(1));
+}
