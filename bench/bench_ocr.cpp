@@ -1,0 +1,137 @@
+// New documents from scans with OCR: 20 text pages (bench/VyBenchPages.h)
+// rendered at 300 dpi as PNGs, made into a document with OCR (eng, oem 1,
+// psm 3) by VyImagesToPDFCreator, against the same 20 tesseract runs
+// started directly, nproc at a time:
+//   ls p*.png | xargs -P$(nproc) -I{} env OMP_THREAD_LIMIT=1 tesseract {} {} --oem 1 --psm 3 --dpi 300 -l eng hocr_vy
+// Reports pages per second of both, their ratio and how busy the cores were
+// (the children's processor time over wall time times cores). See
+// docs/performance.md.
+#include "VyBenchPages.h"
+
+#include "VyFTFontDatabase.h"
+#include "VyFTLibrary.h"
+#include "VyImagesToPDFCreator.h"
+#include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
+#include "VyTesseract.h"
+
+#include <fpdfview.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Pages = 20;
+constexpr double Dpi = 300.0;
+
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+           + usage.ru_stime.tv_usec / 1e6;
+}
+
+QStringList renderPages(const QString &p_pdf, const QString &p_folder)
+{
+    QStringList paths;
+    FPDF_DOCUMENT document = FPDF_LoadDocument(QFile::encodeName(p_pdf).constData(), nullptr);
+    for (int i = 0; document && i < FPDF_GetPageCount(document); ++i) {
+        FPDF_PAGE page = FPDF_LoadPage(document, i);
+        const int w = int(std::lround(FPDF_GetPageWidthF(page) * Dpi / 72.0));
+        const int h = int(std::lround(FPDF_GetPageHeightF(page) * Dpi / 72.0));
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRx, image.bits(), image.bytesPerLine());
+        FPDF_RenderPageBitmap(bitmap, page, 0, 0, w, h, 0, 0);
+        FPDFBitmap_Destroy(bitmap);
+        FPDF_ClosePage(page);
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        const QString path = QDir(p_folder).filePath(QStringLiteral("p%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (image.save(path))
+            paths.append(path);
+    }
+    if (document)
+        FPDF_CloseDocument(document);
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    VyPDFLibrary::instance()->initialize();
+    VyFTFontScanSources sources;
+    sources.folders = VyFTFontDatabase::fontFolders({{QStringLiteral("/usr/share/fonts/truetype/liberation2"), false}});
+    VyFTLibrary::instance()->init(nullptr, sources);
+    const QString tesseract = VyTesseract::executablePath();
+    if (tesseract.isEmpty()) {
+        std::fprintf(stderr, "tesseract is missing\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    if (!vyBenchWritePdf(pdf, Pages, VyBenchPageKind::Text))
+        return 1;
+    const QStringList images = renderPages(pdf, dir.path());
+    if (images.size() != Pages)
+        return 1;
+    const int cores = QThread::idealThreadCount();
+
+    VyImagesToPDFOptions options;
+    options.ocr = true;
+    options.ocrParameters.oem = 1;
+    options.ocrParameters.psm = 3;
+    options.ocrParameters.languages = {QStringLiteral("eng")};
+    options.ocrParameters.keepImages = true;
+    double cpu = childrenCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    VyImagesToPDFCreator creator(images, options);
+    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+    const double ours = clock.elapsed() / 1000.0;
+    const double oursCpu = childrenCpuSeconds() - cpu;
+    if (!document || !creator.pagesWithoutText().isEmpty()) {
+        std::fprintf(stderr, "creation failed: %s\n", qPrintable(creator.problemsText()));
+        return 1;
+    }
+
+    const QString config = VyTesseract::configPath(QCoreApplication::applicationDirPath());
+    const QString command =
+            QStringLiteral("cd '%1' && ls p*.png | xargs -P%2 -I{} env OMP_THREAD_LIMIT=1 '%3' {} {} --oem 1 --psm 3 "
+                           "--dpi 300 -l eng '%4' 2>/dev/null")
+                    .arg(dir.path())
+                    .arg(cores)
+                    .arg(tesseract, config);
+    cpu = childrenCpuSeconds();
+    clock.restart();
+    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    const double peer = clock.elapsed() / 1000.0;
+    const double peerCpu = childrenCpuSeconds() - cpu;
+
+    std::printf("pages %d, cores %d\n", Pages, cores);
+    std::printf("ours:   %.2f s, %.2f pages/s, cores busy %.0f %%\n", ours, Pages / ours,
+                100.0 * oursCpu / (ours * cores));
+    std::printf("direct: %.2f s, %.2f pages/s, cores busy %.0f %%\n", peer, Pages / peer,
+                100.0 * peerCpu / (peer * cores));
+    std::printf("ratio (ours / direct pages per second): %.2f\n", peer / ours);
+    document.reset();
+    VyFTLibrary::instance()->shutdown();
+    VyPDFLibrary::instance()->shutdown();
+    return 0;
+}
