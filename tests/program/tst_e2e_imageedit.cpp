@@ -25,7 +25,6 @@
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
 #include "VyPeerProgram.h"
-#include "VyRibbonToolButton.h"
 #include "VyTestPdfWriter.h"
 
 #include <QApplication>
@@ -152,9 +151,8 @@ private:
                 return;
             // Apply closes the editor; its modal loop returns from the
             // double click's own turn.
-            QTimer::singleShot(0, editor->ribbonApplyButton(), [button = editor->ribbonApplyButton()] {
-                QTest::mouseClick(button, Qt::LeftButton);
-            });
+            QTimer::singleShot(0, editor->ribbonApplyButton(),
+                               [button = editor->ribbonApplyButton()] { QTest::mouseClick(button, Qt::LeftButton); });
             m_stage = Deselect;
             return;
         case Deselect:

@@ -23,7 +23,7 @@ using namespace vy::content;
 bool keptImageKey(fz_context *ctx, pdf_obj *key)
 {
     return pdf_name_eq(ctx, key, PDF_NAME(Metadata)) || pdf_name_eq(ctx, key, PDF_NAME(OC))
-            || pdf_name_eq(ctx, key, PDF_NAME(StructParent)) || pdf_name_eq(ctx, key, PDF_NAME(ID));
+           || pdf_name_eq(ctx, key, PDF_NAME(StructParent)) || pdf_name_eq(ctx, key, PDF_NAME(ID));
 }
 
 // Writes the image stream fresh (as pdf_add_image made it, indirect) into

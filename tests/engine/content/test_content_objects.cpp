@@ -335,11 +335,12 @@ void TestContentObjects::replacedImageKeepsItsStream()
     QCOMPARE(VyPDFImageObj_GetStreamObjNum(a), oldNum);
     QCOMPARE(VyPDFImageObj_IsSameImage(a, b), 1);
     QVERIFY(!VyPDFImageObj_HasFilter(a, "ASCIIHexDecode"));
-    // Both placements show the new pixels, the old decoding is gone.
+    // Both placements show the new pixels (in colour, the alpha apart in a
+    // mask once read from the stream), the old decoding is gone.
     for (FPDF_PAGEOBJECT o : {a, b}) {
         bmp = FPDFImageObj_GetBitmap(o);
         QVERIFY(bmp);
-        QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_BGRA);
+        QVERIFY(FPDFBitmap_GetFormat(bmp) == FPDFBitmap_BGRA || FPDFBitmap_GetFormat(bmp) == FPDFBitmap_BGR);
         QCOMPARE(int(static_cast<unsigned char *>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
         FPDFBitmap_Destroy(bmp);
     }
