@@ -1,0 +1,22 @@
+// The CMS signer MuPDF calls while it writes a signature.
+#ifndef VY_SIGN_CMS_SIGNER_H
+#define VY_SIGN_CMS_SIGNER_H
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include "vypdf_signature.h"
+
+namespace vy {
+namespace sign {
+
+// A new signer over the keystore (which must outlive it), with one
+// reference; pdf_drop_signer releases it. Throws MuPDF errors.
+pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore);
+
+} // namespace sign
+} // namespace vy
+
+#endif
