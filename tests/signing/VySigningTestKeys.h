@@ -29,12 +29,13 @@ public:
         if (!m_dir.isValid())
             return fail("no temporary folder");
         write("pin.txt", pin());
-        write("ext.cnf", "[ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,digitalSignature,keyCertSign,cRLSign\n"
-                         "[leaf]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,nonRepudiation\n"
-                         "extendedKeyUsage=emailProtection\n"
-                         "[nousage]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,keyEncipherment\n"
-                         "[server]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                         "extendedKeyUsage=serverAuth\n");
+        write("ext.cnf",
+              "[ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,digitalSignature,keyCertSign,cRLSign\n"
+              "[leaf]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,nonRepudiation\n"
+              "extendedKeyUsage=emailProtection\n"
+              "[nousage]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,keyEncipherment\n"
+              "[server]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+              "extendedKeyUsage=serverAuth\n");
         if (!openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                       "ca.key", "-out", "ca.pem", "-days", "30", "-subj", "/CN=Vy Test CA", "-config", "ext.cnf",
                       "-extensions", "ca"}))
