@@ -83,6 +83,9 @@ VyPDFDigitalSignWidget::VyPDFDigitalSignWidget(QWidget *p_parent, int p_mode) : 
     m_outBrowseButton->setEnabled(false);
     updateAutomaticOutputFile();
     setTsaAccountEnabled(false);
+    // The signing tool makes no time stamps yet.
+    m_timeStampRadio->setEnabled(false);
+    m_tsaGroupBox->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
 }
 

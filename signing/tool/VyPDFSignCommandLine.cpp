@@ -87,6 +87,10 @@ int VyPDFSignCommandLine::parse(const QStringList &p_arguments, QIODevice *p_inp
         return VyPDFSignExit::MissingArguments;
     if (m_values.contains("-tsau") && !m_values.contains("-tsa"))
         return VyPDFSignExit::InvalidCommandLine;
+    // This tool makes no time stamps yet: a run asking for one is refused
+    // before anything is read or written.
+    if (m_values.contains("-tsa"))
+        return VyPDFSignExit::InvalidCommandLine;
 
     if (!secrets.isEmpty()) {
         QByteArray input = p_input ? p_input->readAll() : QByteArray();

@@ -199,9 +199,6 @@ int VyPDFSignTool::signAddPkcs12()
     KeystoreCloser keystoreCloser {static_cast<VYPDF_KEYSTORE>(keystore)};
     if (result != VyPDFSignExit::Success)
         return result;
-    if (m_commandLine.has("-tsa"))
-        return VyPDFSignExit::TsaNotConnected;
-
     // The signed copy is written beside the output and renamed to it only
     // when complete, never over a file that appeared meanwhile.
     const QString output = QFileInfo(m_commandLine.text("-of")).absoluteFilePath();
@@ -243,7 +240,8 @@ int VyPDFSignTool::signAddTimeStamp()
     DocumentCloser documentCloser {static_cast<FPDF_DOCUMENT>(document)};
     if (result != VyPDFSignExit::Success)
         return result;
-    return VyPDFSignExit::TsaNotConnected;
+    // Not reached: the command line refuses "-tsa", which this command needs.
+    return VyPDFSignExit::InvalidCommandLine;
 }
 
 int VyPDFSignTool::signInfoVerify()

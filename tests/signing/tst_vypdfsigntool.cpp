@@ -145,6 +145,10 @@ private slots:
         QTest::newRow("account without password")
                 << QStringList {"sign_add_ts", "-if", "a.pdf", "-of", "b.pdf", "-tsa", "https://t", "-tsau", "u"}
                 << QByteArray() << 3;
+        // No time stamps yet: refused before anything is done.
+        QTest::newRow("time stamp asked for")
+                << QStringList {"sign_add_ts", "-if", "a.pdf", "-of", "b.pdf", "-tsa", "https://t"} << QByteArray()
+                << 2;
     }
 
     void commandLine()
