@@ -89,6 +89,23 @@ int VyPDFDigitalSignatureInfoAndVerificationEvaluator::verdict() const
     return Unsafe;
 }
 
+QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::validityRow(int p_code, const QString &p_suffix,
+                                                                       bool p_allCodes)
+{
+    switch (p_code) {
+    case 0:
+        return row(kValidIcon, tr("Certificate valid at signing time.") + p_suffix);
+    case 1:
+        return row(kInvalidIcon, tr("Certificate expired at signing time.") + p_suffix);
+    case 2:
+        return row(kInvalidIcon, tr("Certificate not yet valid at signing time.") + p_suffix);
+    case 3:
+        return p_allCodes ? row(kInvalidIcon, tr("Certificate invalid without signing time.")) : QString();
+    default:
+        return p_allCodes ? row(kInvalidIcon, tr("Certificate invalid for unknown reason.")) : QString();
+    }
+}
+
 QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::signatureKindName(int p_kind)
 {
     switch (p_kind) {
@@ -161,40 +178,10 @@ QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::htmlReport(bool p_wit
         if (s.signature_verified)
             html += *s.signature_verified ? row(kValidIcon, tr("Signature verified."))
                                           : row(kInvalidIcon, tr("Signature not verified."));
-        if (s.cert_valid) {
-            switch (*s.cert_valid) {
-            case 0:
-                html += row(kValidIcon, tr("Certificate valid at signing time.") + s1);
-                break;
-            case 1:
-                html += row(kInvalidIcon, tr("Certificate expired at signing time.") + s1);
-                break;
-            case 2:
-                html += row(kInvalidIcon, tr("Certificate not yet valid at signing time.") + s1);
-                break;
-            case 3:
-                html += row(kInvalidIcon, tr("Certificate invalid without signing time."));
-                break;
-            default:
-                html += row(kInvalidIcon, tr("Certificate invalid for unknown reason."));
-                break;
-            }
-        }
-        if (s.cert_valid_from_signer_info && signerDateCounts() && (!s.cert_valid || datesDiffer)) {
-            switch (*s.cert_valid_from_signer_info) {
-            case 0:
-                html += row(kValidIcon, tr("Certificate valid at signing time.") + s2);
-                break;
-            case 1:
-                html += row(kInvalidIcon, tr("Certificate expired at signing time.") + s2);
-                break;
-            case 2:
-                html += row(kInvalidIcon, tr("Certificate not yet valid at signing time.") + s2);
-                break;
-            default:
-                break;
-            }
-        }
+        if (s.cert_valid)
+            html += validityRow(*s.cert_valid, s1, true);
+        if (s.cert_valid_from_signer_info && signerDateCounts() && (!s.cert_valid || datesDiffer))
+            html += validityRow(*s.cert_valid_from_signer_info, s2, false);
         if (s.cert_self_signed)
             html += *s.cert_self_signed ? row(kInvalidIcon, tr("Certificate is self signed."))
                                         : row(kValidIcon, tr("Certificate is not self signed."));

@@ -29,6 +29,9 @@ private:
     // The signer information's date counts (not for "adbe.x509.rsa_sha1"
     // and "ETSI.RFC3161").
     bool signerDateCounts() const;
+    // The row of a validity code with the date suffix; codes 3 and above
+    // give a row only with p_allCodes (the signing date's validity).
+    static QString validityRow(int p_code, const QString &p_suffix, bool p_allCodes);
 
     const VyPDFDigitalSignatureInfo *m_info;
 };
