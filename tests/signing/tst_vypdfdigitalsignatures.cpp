@@ -1,12 +1,19 @@
 // Reading the signing tool's findings (VyPDFDigitalSignaturesInfoAndVerification)
 // and judging them (VyPDFDigitalSignatureInfoAndVerificationEvaluator).
+#include "VyDNParseUtil.h"
+#include "VyPDFDigitalSignatureDetailsWidget.h"
 #include "VyPDFDigitalSignatureInfoAndVerificationEvaluator.h"
 #include "VyPDFDigitalSignaturesInfoAndVerification.h"
 #include "VyPDFSignToolRun.h"
 #include "VySigningTestKeys.h"
 #include "VyTestPdfWriter.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -344,6 +351,85 @@ private slots:
         QVERIFY(Evaluator::verdictName(0).isNull());
     }
 
+    void distinguishedNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("plain") << "CN=Test, O=Example,C=DE"
+                               << QStringList {"Common name:Test", "Organisiation:Example", "Country:DE"};
+        QTest::newRow("odd pieces") << "cn = A=B,, X-ATTR=5,junk" << QStringList {"Common name:A=B", "X-ATTR:5"};
+        QTest::newRow("state by three keys")
+                << "st=a,S=b,2.5.4.8=c,OID.2.5.4.3=d"
+                << QStringList {"State / Province:a", "State / Province:b", "State / Province:c", "OID.2.5.4.3:d"};
+        QTest::newRow("comma in a value") << "O=Example, Inc." << QStringList {"Organisiation:Example"};
+    }
+
+    void distinguishedNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QStringList found;
+        const VyDNParseUtil parsed(text);
+        for (const VyDNParseUtil::Entry &entry : parsed.entries()) {
+            const QString name = VyDNParseUtil::attributeTypeName(entry.type);
+            found << (entry.type == 25 ? entry.key : name) + ":" + entry.value;
+        }
+        QCOMPARE(found, rows);
+        QCOMPARE(VyDNParseUtil::attributeTypeName(25), QString());
+        QCOMPARE(VyDNParseUtil::attributeTypeName(-1), QString());
+    }
+
+    void detailsDialog()
+    {
+        VyPDFDigitalSignatureInfo s = validRecord();
+        s.name = "Jane";
+        s.cert_version = 3;
+        s.cert_subject_dn_obj = VyPDFDigitalSignatureInfo::DnMap({{"<b>x</b>", "v"}, {"CN", "Jane"}});
+        s.cert_issuer_dn = "CN=Vy Test CA, O=Vy";
+        s.sign_date_from_signer_info = QDateTime(QDate(2024, 1, 3), QTime(0, 0, 0));
+        {
+            VyPDFDigitalSignatureDetailsWidget details(nullptr, &s);
+            auto *tabs = details.findChild<QTabWidget *>("tabWidget");
+            QCOMPARE(details.findChild<QLineEdit *>("sigTypeLineEdit")->text(), QString("Signed with certificate"));
+            QCOMPARE(details.findChild<QLineEdit *>("signDateLineEdit")->text(), QString("02.01.2024 03:04:05"));
+            QVERIFY(!details.findChild<QLineEdit *>("signDate2LineEdit")->isHidden());
+            QCOMPARE(details.findChild<QLineEdit *>("signDate2LineEdit")->text(), QString("03.01.2024 00:00:00"));
+            QCOMPARE(details.findChild<QLineEdit *>("certVersionLineEdit")->text(), QString("3"));
+            QVERIFY(!details.findChild<QCheckBox *>("certSelfSignedCheckBox")->isChecked());
+            QVERIFY(!tabs->isTabEnabled(2));
+            QStringList subjectLabels;
+            for (QLabel *l : details.findChild<QGroupBox *>("certSubjectGroupBox")->findChildren<QLabel *>()) {
+                QCOMPARE(l->textFormat(), Qt::PlainText);
+                subjectLabels << l->text();
+            }
+            QCOMPARE(subjectLabels, QStringList({"<b>x</b>:", "Common name:"}));
+            QCOMPARE(details.findChild<QGroupBox *>("certIssuerGroupBox")->findChildren<QLineEdit *>().size(), 2);
+            QVERIFY(details.findChild<QLabel *>("verifyLabel")->text().contains("Final result: valid"));
+        }
+        s.sign_date_from_signer_info = s.sign_date;
+        {
+            VyPDFDigitalSignatureDetailsWidget details(nullptr, &s);
+            QVERIFY(details.findChild<QLineEdit *>("signDate2LineEdit")->isHidden());
+        }
+        s.subfilterType = 5;
+        s.sign_date_from_signer_info = QDateTime(QDate(2024, 1, 3), QTime(0, 0, 0));
+        {
+            VyPDFDigitalSignatureDetailsWidget details(nullptr, &s);
+            QCOMPARE(details.findChild<QLineEdit *>("sigTypeLineEdit")->text(), QString("Signed with time stamp"));
+            QVERIFY(!details.findChild<QTabWidget *>("tabWidget")->isTabEnabled(1));
+            QVERIFY(details.findChild<QLineEdit *>("signDate2LineEdit")->isHidden());
+        }
+        s.subfilterType = 0;
+        {
+            VyPDFDigitalSignatureDetailsWidget details(nullptr, &s);
+            auto *tabs = details.findChild<QTabWidget *>("tabWidget");
+            QCOMPARE(details.findChild<QLineEdit *>("sigTypeLineEdit")->text(), QString("Unknown signature"));
+            QCOMPARE(details.findChild<QLineEdit *>("sigNameLineEdit")->text(), QString());
+            QVERIFY(!tabs->isTabEnabled(1) && !tabs->isTabEnabled(2) && !tabs->isTabEnabled(3));
+            QCOMPARE(tabs->currentIndex(), 0);
+        }
+    }
+
     // The real tool's findings for a file it signed.
     void realToolFindings()
     {
@@ -378,5 +464,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVyPDFDigitalSignatures)
+QTEST_MAIN(TestVyPDFDigitalSignatures)
 #include "tst_vypdfdigitalsignatures.moc"
