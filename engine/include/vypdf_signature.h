@@ -120,8 +120,8 @@ typedef struct VYPDF_SIGNATURE_PROPERTIES_
 #define VYPDF_SIGN_WRITE_FAILED 3 /* the file could not be written */
 #define VYPDF_SIGN_NOT_APPENDABLE 4 /* the document was repaired or is new: no update can be appended */
 
-/* Signs the document into the file at path, which the caller made (its
-   contents are replaced): the original bytes followed by an update with the
+/* Signs the document into the file at path, which the caller made (it is
+   emptied first): the original bytes followed by an update with the
    signature. The document is changed by the signing and should be closed
    afterwards. Returns a VYPDF_SIGN_* result. */
 int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties,

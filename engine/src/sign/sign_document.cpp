@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 static_assert(VYPDF_SIGCHECK_OK == PDF_SIGNATURE_ERROR_OKAY && VYPDF_SIGCHECK_UNKNOWN == PDF_SIGNATURE_ERROR_UNKNOWN
                       && VYPDF_SIGCHECK_NOT_TRUSTED == PDF_SIGNATURE_ERROR_NOT_TRUSTED
@@ -78,13 +79,11 @@ int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPD
             return VYPDF_SIGN_NOT_PERMITTED;
         if (!vy::canAppend(ctx, document))
             return VYPDF_SIGN_NOT_APPENDABLE;
-        vy::BufferRef original;
-        if (!vy::guarded(ctx, [&] {
-                original.reset(vy::originalBytes(ctx, document));
-                fz_save_buffer(ctx, original.get(), path);
-            }))
+        // MuPDF's incremental save copies the original bytes into the empty
+        // file first (comparing them with a file that holds them already
+        // would read both in small pieces).
+        if (::truncate(path, 0) != 0)
             return VYPDF_SIGN_WRITE_FAILED;
-        original.reset(nullptr);
 
         const std::string name = freeFieldName(ctx, doc);
         vy::PageRef page;
