@@ -123,8 +123,8 @@ private slots:
         VyPDFKeystore_Close(nullptr);
     }
 
-    // Each signed file of the corpus: the count pdfsig sees, and the checks
-    // run without a crash.
+    // Each signed file of the corpus: the count pdfsig sees, its verdicts on
+    // the signed bytes, and the checks run without a crash.
     void corpusSignatures_data()
     {
         if (QStandardPaths::findExecutable("pdfsig").isEmpty())
@@ -156,14 +156,16 @@ private slots:
         if (!doc)
             QSKIP("the engine does not open the file");
         const int count = FPDF_GetSignatureCount(doc.get());
+        QList<int> digests;
         for (int i = 0; i < count; ++i) {
             int digest = -1;
             int certificate = -1;
             QCOMPARE(VyPDFSignature_Check(doc.get(), i, &digest, &certificate), 1);
             QVERIFY(digest >= VYPDF_SIGCHECK_OK && digest <= VYPDF_SIGCHECK_UNKNOWN);
+            digests << digest;
         }
         QProcess pdfsig;
-        pdfsig.start("pdfsig", {"-nocert", path});
+        pdfsig.start("pdfsig", {"-no-ocsp", path});
         QVERIFY(pdfsig.waitForFinished(30000));
         const QString report = pdfsig.readAllStandardOutput();
         const int theirs =
@@ -172,6 +174,16 @@ private slots:
             QCOMPARE(count, 0);
         else
             QCOMPARE(count, theirs);
+        // Where pdfsig judged the signed bytes, the digest check agrees.
+        QRegularExpressionMatchIterator verdicts =
+                QRegularExpression("Signature Validation: ([^\\n]*)").globalMatch(report);
+        for (int i = 0; verdicts.hasNext() && i < digests.size(); ++i) {
+            const QString verdict = verdicts.next().captured(1).trimmed();
+            if (verdict == "Signature is Valid.")
+                QCOMPARE(digests.at(i), VYPDF_SIGCHECK_OK);
+            else if (verdict == "Digest Mismatch.")
+                QCOMPARE(digests.at(i), VYPDF_SIGCHECK_DIGEST_MISMATCH);
+        }
     }
 };
 
