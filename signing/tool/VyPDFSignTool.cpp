@@ -76,7 +76,7 @@ int VyPDFSignTool::run()
     return VyPDFSignExit::UnknownCommand;
 }
 
-int VyPDFSignTool::loadInput(void **p_document) const
+int VyPDFSignTool::loadInput(void **p_document, QByteArray *p_bytes) const
 {
     const QString path = m_commandLine.text("-if");
     const QFileInfo info(path);
@@ -85,8 +85,17 @@ int VyPDFSignTool::loadInput(void **p_document) const
     if (!info.isReadable())
         return VyPDFSignExit::InputAccessDenied;
     const QByteArray password = m_commandLine.bytes("-ip");
-    FPDF_DOCUMENT document = FPDF_LoadDocument(QFile::encodeName(path).constData(),
-                                               m_commandLine.has("-ip") ? password.constData() : nullptr);
+    const char *const secret = m_commandLine.has("-ip") ? password.constData() : nullptr;
+    FPDF_DOCUMENT document = nullptr;
+    if (p_bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return VyPDFSignExit::InputAccessDenied;
+        *p_bytes = file.readAll();
+        document = FPDF_LoadMemDocument64(p_bytes->constData(), size_t(p_bytes->size()), secret);
+    } else {
+        document = FPDF_LoadDocument(QFile::encodeName(path).constData(), secret);
+    }
     if (!document)
         return FPDF_GetLastError() == FPDF_ERR_PASSWORD ? VyPDFSignExit::InputPassword : VyPDFSignExit::InputNotLoaded;
     *p_document = document;
@@ -246,17 +255,16 @@ int VyPDFSignTool::signAddTimeStamp()
 
 int VyPDFSignTool::signInfoVerify()
 {
+    // Checked from memory: the signed ranges are read once per signature,
+    // which a file would serve in small reads.
     void *document = nullptr;
-    const int result = loadInput(&document);
+    QByteArray bytes;
+    const int result = loadInput(&document, &bytes);
     DocumentCloser closer {static_cast<FPDF_DOCUMENT>(document)};
     if (result != VyPDFSignExit::Success)
         return result;
-    const QString path = m_commandLine.text("-if");
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
-        return VyPDFSignExit::InputAccessDenied;
     const QByteArray json =
-            VyPDFSignatureReport::build(closer.document, path, input.readAll(), m_commandLine.has("-cb"));
+            VyPDFSignatureReport::build(closer.document, m_commandLine.text("-if"), bytes, m_commandLine.has("-cb"));
 
     // The result file is made new, never through a link or over a file.
     const int fd = ::open(QFile::encodeName(m_commandLine.text("-of")).constData(),

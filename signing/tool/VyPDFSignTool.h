@@ -23,8 +23,9 @@ private:
     int signInfoVerify();
 
     // Opens the input PDF with the password: 0, 5, 6, 7 or 8. On success the
-    // caller owns *p_document (FPDF_DOCUMENT).
-    int loadInput(void **p_document) const;
+    // caller owns *p_document (FPDF_DOCUMENT). With p_bytes the file is read
+    // into them and opened from memory.
+    int loadInput(void **p_document, QByteArray *p_bytes = nullptr) const;
     // Opens and judges the keystore: 0 or a keystore code (14 to 26, 56 to
     // 58). On success the caller owns *p_keystore (VYPDF_KEYSTORE).
     int loadKeystore(void **p_keystore) const;
