@@ -112,6 +112,13 @@ typedef struct VYPDF_SIGNATURE_PROPERTIES_
     FPDF_BYTESTRING location;
     FPDF_BYTESTRING reason;
     FPDF_BYTESTRING contact;
+    /* When given, the signature is time-stamped: called with the signature
+       value once it is made, it writes the DER time-stamp token (RFC 3161)
+       for those bytes into token, which has room for capacity bytes, and
+       returns its length; 0 fails the signing. */
+    unsigned long (*timeStamp)(void *user, const unsigned char *value, unsigned long size, unsigned char *token,
+                               unsigned long capacity);
+    void *timeStampUser;
 } VYPDF_SIGNATURE_PROPERTIES;
 
 #define VYPDF_SIGN_OK 0

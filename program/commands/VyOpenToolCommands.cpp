@@ -47,8 +47,8 @@ int VyOpenPDFFileSizeReduceToolCommand::doExecute()
 VyDigitalSignPDFCommand::VyDigitalSignPDFCommand(VyCommandContext *p_context, int p_mode)
     : VyAppCommand(VyCommandId::DigitalSignPDF + p_mode, p_context), m_mode(p_mode)
 {
-    // The signing tool makes no time stamps yet: signing with a time stamp
-    // only stays disabled.
+    // The signing tool makes no document time stamps yet: signing with a
+    // time stamp only stays disabled.
     if (m_mode == 1) {
         setEnabled(false);
         connect(this, &VyCommand::sEnabledChanged, this, [this](VyCommand *, bool p_on) {

@@ -3,6 +3,7 @@
 #include "VyPDFSignCommandLine.h"
 #include "VyPDFSignExitCodes.h"
 #include "VyPDFSignatureReport.h"
+#include "VyPDFTimeStampClient.h"
 
 #include "fpdfview.h"
 #include "vypdf_signature.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +210,14 @@ int VyPDFSignTool::signAddPkcs12()
     KeystoreCloser keystoreCloser {static_cast<VYPDF_KEYSTORE>(keystore)};
     if (result != VyPDFSignExit::Success)
         return result;
+    std::unique_ptr<VyPDFTimeStampClient> timeStamps;
+    if (m_commandLine.has("-tsa")) {
+        timeStamps.reset(new VyPDFTimeStampClient(m_commandLine.text("-tsa"), m_commandLine.bytes("-tsau"),
+                                                  m_commandLine.bytes("-tsap")));
+        if (const int invalid = timeStamps->check())
+            return invalid;
+    }
+
     // The signed copy is written beside the output and renamed to it only
     // when complete, never over a file that appeared meanwhile.
     const QString output = QFileInfo(m_commandLine.text("-of")).absoluteFilePath();
@@ -219,8 +229,12 @@ int VyPDFSignTool::signAddPkcs12()
     const QByteArray location = m_commandLine.bytes("-sl");
     const QByteArray reason = m_commandLine.bytes("-sr");
     const QByteArray contact = m_commandLine.bytes("-sc");
-    const VYPDF_SIGNATURE_PROPERTIES properties {name.constData(), location.constData(), reason.constData(),
-                                                 contact.constData()};
+    VYPDF_SIGNATURE_PROPERTIES properties {
+            name.constData(), location.constData(), reason.constData(), contact.constData(), nullptr, nullptr};
+    if (timeStamps) {
+        properties.timeStamp = &VyPDFTimeStampClient::engineTimeStamp;
+        properties.timeStampUser = timeStamps.get();
+    }
     switch (VyPDF_SignToFile(documentCloser.document, keystoreCloser.keystore, &properties, tempPath.constData())) {
     case VYPDF_SIGN_OK:
         break;
@@ -231,7 +245,7 @@ int VyPDFSignTool::signAddPkcs12()
     case VYPDF_SIGN_NOT_APPENDABLE:
         return VyPDFSignExit::InputNotLoaded;
     default:
-        return VyPDFSignExit::UnknownError;
+        return timeStamps && timeStamps->failure() ? timeStamps->failure() : VyPDFSignExit::UnknownError;
     }
     const mode_t mask = umask(0);
     umask(mask);

@@ -13,6 +13,8 @@
 #include <openssl/bn.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/sha.h>
+#include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
 #include <memory>
@@ -141,6 +143,76 @@ bool extendedUsageOk(X509 *p_cert)
     return ok;
 }
 
+// The findings about a signature's time-stamp token: its time, its
+// authority, whether it stamps this signature value and leads to a trusted
+// root, and whether its certificate is one for time stamps.
+void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
+{
+    const int at = CMS_unsigned_get_attr_by_NID(p_info, NID_id_smime_aa_timeStampToken, -1);
+    p_signature.insert("has_timestamp", at >= 0);
+    if (at < 0)
+        return;
+    ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(p_info, at), 0);
+    if (!value || value->type != V_ASN1_SEQUENCE) {
+        p_signature.insert("timestamp_verified", false);
+        return;
+    }
+    const unsigned char *p = value->value.sequence->data;
+    PKCS7 *token = d2i_PKCS7(nullptr, &p, value->value.sequence->length);
+    TS_TST_INFO *tst = token ? PKCS7_to_TS_TST_INFO(token) : nullptr;
+    if (!tst) {
+        PKCS7_free(token);
+        p_signature.insert("timestamp_verified", false);
+        return;
+    }
+    p_signature.insert("timestamp_gen_time", VyPDFSignatureReport::dateText(asn1Time(TS_TST_INFO_get_time(tst))));
+    STACK_OF(X509) *signers = PKCS7_get0_signers(token, nullptr, 0);
+    X509 *tsaCert = sk_X509_num(signers) > 0 ? sk_X509_value(signers, 0) : nullptr;
+    const GENERAL_NAME *tsa = TS_TST_INFO_get_tsa(tst);
+    const X509_NAME *tsaName = tsa && tsa->type == GEN_DIRNAME ? tsa->d.directoryName
+                                                               : (tsaCert ? X509_get_subject_name(tsaCert) : nullptr);
+    if (tsaName) {
+        p_signature.insert("timestamp_tsa_name", nameText(tsaName));
+        p_signature.insert("timestamp_tsa_name_obj", nameObject(tsaName));
+    }
+    if (tsaCert)
+        p_signature.insert("timestamp_cert_exkey_usage_ok",
+                           (X509_get_extension_flags(tsaCert) & EXFLAG_XKUSAGE)
+                                   && (X509_get_extended_key_usage(tsaCert) & XKU_TIMESTAMP));
+    sk_X509_free(signers);
+
+    // The token stamps the signature value (a SHA-256 imprint of it).
+    ASN1_OCTET_STRING *signatureValue = CMS_SignerInfo_get0_signature(p_info);
+    auto check = [&](bool p_withChain) {
+        TS_VERIFY_CTX *verify = TS_VERIFY_CTX_new();
+        unsigned char *hash = static_cast<unsigned char *>(OPENSSL_malloc(SHA256_DIGEST_LENGTH));
+        if (!verify || !hash || !signatureValue) {
+            OPENSSL_free(hash);
+            TS_VERIFY_CTX_free(verify);
+            return false;
+        }
+        SHA256(ASN1_STRING_get0_data(signatureValue), size_t(ASN1_STRING_length(signatureValue)), hash);
+        TS_VERIFY_CTX_set_imprint(verify, hash, SHA256_DIGEST_LENGTH);
+        int flags = TS_VFY_VERSION | TS_VFY_IMPRINT;
+        if (p_withChain) {
+            X509_STORE *store = X509_STORE_new();
+            if (store)
+                X509_STORE_set_default_paths(store);
+            TS_VERIFY_CTX_set_store(verify, store);
+            flags |= TS_VFY_SIGNATURE;
+        }
+        TS_VERIFY_CTX_set_flags(verify, flags);
+        const bool ok = TS_RESP_verify_token(verify, token) == 1;
+        TS_VERIFY_CTX_free(verify);
+        ERR_clear_error();
+        return ok;
+    };
+    p_signature.insert("timestamp_verified", check(false));
+    p_signature.insert("timestamp_cert_chain_verified", check(true));
+    TS_TST_INFO_free(tst);
+    PKCS7_free(token);
+}
+
 // What the CMS structure in Contents tells about the signer.
 void describeCms(const QByteArray &p_contents, const QDateTime &p_signDate, int p_certificateCheck,
                  QJsonObject &p_signature)
@@ -207,7 +279,7 @@ void describeCms(const QByteArray &p_contents, const QDateTime &p_signDate, int 
     p_signature.insert("cert_issuer_dn_obj", nameObject(X509_get_issuer_name(cert)));
     p_signature.insert("cert_valid_from", VyPDFSignatureReport::dateText(asn1Time(X509_get0_notBefore(cert))));
     p_signature.insert("cert_valid_until", VyPDFSignatureReport::dateText(asn1Time(X509_get0_notAfter(cert))));
-    p_signature.insert("has_timestamp", CMS_unsigned_get_attr_by_NID(info, NID_id_smime_aa_timeStampToken, -1) >= 0);
+    describeTimeStamp(info, p_signature);
 }
 
 QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByteArray &p_file, bool p_checkByteRange)

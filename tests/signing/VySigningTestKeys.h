@@ -35,7 +35,16 @@ public:
               "extendedKeyUsage=emailProtection\n"
               "[nousage]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,keyEncipherment\n"
               "[server]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-              "extendedKeyUsage=serverAuth\n");
+              "extendedKeyUsage=serverAuth\n"
+              "[tsaext]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+              "extendedKeyUsage=critical,timeStamping\n");
+        // A time-stamp authority for "openssl ts -reply -config tsa.cnf".
+        write("tsa.cnf", "[tsa]\ndefault_tsa = tsa_config\n[tsa_config]\nserial = " + path("tsaserial").toUtf8()
+                                 + "\nsigner_cert = " + path("tsa.pem").toUtf8()
+                                 + "\nsigner_key = " + path("tsa.key").toUtf8() + "\ncerts = " + path("ca.pem").toUtf8()
+                                 + "\ndefault_policy = 1.2.3.4.1\ndigests = sha256\nsigner_digest = sha256\n"
+                                   "ess_cert_id_alg = sha256\naccuracy = secs:1\n");
+        write("tsaserial", "01\n");
         if (!openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                       "ca.key", "-out", "ca.pem", "-days", "30", "-subj", "/CN=Vy Test CA", "-config", "ext.cnf",
                       "-extensions", "ca"}))
@@ -43,14 +52,16 @@ public:
         return leaf("good", "leaf", "/CN=Jane Signer/O=Vy Test/C=DE", 10)
                && leaf("nousage", "nousage", "/CN=No Usage", 10) && leaf("server", "server", "/CN=Web Server", 10)
                && leaf("expired", "leaf", "/CN=Old Signer", -1) && leaf("legacy", "leaf", "/CN=Legacy Signer", 10, true)
-               && selfSigned("selfsigned", "/CN=Self Signer") && pkcs12("ca", "ca.key", "ca.pem", false)
-               && write("garbage.p12", QByteArray(600, 'x'));
+               && leafCertificate("tsa", "tsaext", "/CN=Vy Test TSA") && selfSigned("selfsigned", "/CN=Self Signer")
+               && pkcs12("ca", "ca.key", "ca.pem", false) && write("garbage.p12", QByteArray(600, 'x'));
     }
 
     QString error() const { return m_error; }
     QString path(const QString &p_name) const { return m_dir.filePath(p_name); }
     QString keystore(const QString &p_name) const { return path(p_name + ".p12"); }
     QString caCertificate() const { return path("ca.pem"); }
+    // The configuration of the test TSA (its key, certificate and serial).
+    QString tsaConfig() const { return path("tsa.cnf"); }
 
     // A password-less NSS database trusting the CA (for pdfsig); empty when
     // certutil is missing.
@@ -104,14 +115,20 @@ private:
         return openssl(args);
     }
 
-    bool leaf(const QString &p_name, const QString &p_extensions, const QString &p_subject, int p_days,
-              bool p_legacy = false)
+    // A key and a certificate the CA issued.
+    bool leafCertificate(const QString &p_name, const QString &p_extensions, const QString &p_subject, int p_days = 10)
     {
         return openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                         p_name + ".key", "-out", p_name + ".csr", "-subj", p_subject})
                && openssl({"x509", "-req", "-in", p_name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial",
                            QString::number(++m_serial), "-out", p_name + ".pem", "-days", QString::number(p_days),
-                           "-extfile", "ext.cnf", "-extensions", p_extensions})
+                           "-extfile", "ext.cnf", "-extensions", p_extensions});
+    }
+
+    bool leaf(const QString &p_name, const QString &p_extensions, const QString &p_subject, int p_days,
+              bool p_legacy = false)
+    {
+        return leafCertificate(p_name, p_extensions, p_subject, p_days)
                && pkcs12(p_name, p_name + ".key", p_name + ".pem", true, p_legacy);
     }
 

@@ -6,6 +6,7 @@
 #include "VyPDFSignatureReport.h"
 #include "VySigningTestKeys.h"
 #include "VyTestPdfWriter.h"
+#include "VyTestTimeStampServer.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -275,6 +276,51 @@ private slots:
         QCOMPARE(both.at(1).toObject().value("sig_byte_range_covers_whole_doc").toBool(false), true);
         for (const QJsonValue &v : both)
             QCOMPARE(v.toObject().value("signature_verified").toBool(false), true);
+    }
+
+    // A signature time stamp from a TSA on the loopback interface.
+    void signedWithTimeStamp()
+    {
+        VyTestTimeStampServer tsa(m_keys.tsaConfig());
+        const quint16 port = tsa.listen();
+        QVERIFY(port != 0);
+        const QString url = QString("http://127.0.0.1:%1/tsr").arg(port);
+        const QString input = file("stamped_in.pdf", onePagePdf());
+        const QString output = m_dir.filePath("stamped.pdf");
+        QFile::remove(output);
+        QCOMPARE(sign(input, output, "good", {"-tsa", url}), 0);
+        QCOMPARE(tsa.requests(), 1);
+        const QJsonObject sig = verify(output).at(0).toObject();
+        QCOMPARE(sig.value("has_timestamp").toBool(false), true);
+        QCOMPARE(sig.value("timestamp_verified").toBool(false), true);
+        QCOMPARE(sig.value("timestamp_cert_chain_verified").toBool(false), true);
+        QCOMPARE(sig.value("timestamp_cert_exkey_usage_ok").toBool(false), true);
+        QCOMPARE(sig.value("timestamp_tsa_name_obj").toObject().value("CN").toString(), QString("Vy Test TSA"));
+        QCOMPARE(sig.value("signature_verified").toBool(false), true);
+        const QString nss = m_keys.nssDatabase();
+        if (!QStandardPaths::findExecutable("pdfsig").isEmpty() && !nss.isEmpty()) {
+            const QString report = peer("pdfsig", {"-nssdir", nss, output});
+            QVERIFY2(report.contains("Signature is Valid."), qPrintable(report));
+        }
+
+        // Refusals, none of which leaves a file.
+        QFile::remove(output);
+        tsa.setGarbage(true);
+        QCOMPARE(sign(input, output, "good", {"-tsa", url}), 62);
+        QVERIFY(!QFile::exists(output));
+        QCOMPARE(sign(input, output, "good", {"-tsa", "ftp://127.0.0.1/tsr"}), 27);
+        // An account's password only over https.
+        QCOMPARE(tool({"sign_add_pkcs12", "-if", input, "-of", output, "-ksf", m_keys.keystore("good"), "-ksp", "-",
+                       "-tsa", url, "-tsau", "me", "-tsap", "-"},
+                      VySigningTestKeys::pin() + '\0' + "pw" + '\0')
+                         .code,
+                 27);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        QCOMPARE(sign(input, output, "good", {"-tsa", QString("http://127.0.0.1:%1/tsr").arg(closedPort)}), 59);
+        QVERIFY(!QFile::exists(output));
     }
 
     void signingRefused_data()

@@ -16,12 +16,16 @@ namespace {
 // Room kept in Contents besides the certificates and the signature value:
 // the signed attributes and the structure around them.
 constexpr size_t kCmsOverhead = 4096;
+// Room for a time-stamp token (the TSA's signature and certificates).
+constexpr size_t kTokenRoom = 16384;
 
 struct CmsSigner
 {
     pdf_pkcs7_signer base; // first: MuPDF sees only this
     int refs;
     VYPDF_KEYSTORE keystore;
+    unsigned long (*timeStamp)(void *, const unsigned char *, unsigned long, unsigned char *, unsigned long);
+    void *timeStampUser;
 };
 
 CmsSigner *self(pdf_pkcs7_signer *signer)
@@ -86,7 +90,8 @@ int derSize(X509 *cert)
 size_t maxDigestSize(fz_context *, pdf_pkcs7_signer *signer)
 {
     VYPDF_KEYSTORE keys = self(signer)->keystore;
-    size_t size = kCmsOverhead + size_t(derSize(keys->certificate)) + size_t(EVP_PKEY_get_size(keys->key));
+    size_t size = kCmsOverhead + size_t(derSize(keys->certificate)) + size_t(EVP_PKEY_get_size(keys->key))
+                  + (self(signer)->timeStamp ? kTokenRoom : 0);
     for (int i = 0; i < sk_X509_num(keys->chain); ++i)
         size += size_t(derSize(sk_X509_value(keys->chain, i)));
     return size;
@@ -108,9 +113,27 @@ bool addSigningCertificate(CMS_SignerInfo *info, X509 *cert)
     return added;
 }
 
-// The DER bytes of a detached signature over data; empty on failure.
-std::string signBytes(VYPDF_KEYSTORE keys, const unsigned char *data, size_t size)
+// Adds the time-stamp token of the signature value as an unsigned
+// attribute; false when none came.
+bool addTimeStamp(const CmsSigner *signer, CMS_SignerInfo *info)
 {
+    ASN1_OCTET_STRING *value = CMS_SignerInfo_get0_signature(info);
+    if (!value)
+        return false;
+    std::string token(kTokenRoom, '\0');
+    const unsigned long size = signer->timeStamp(
+            signer->timeStampUser, ASN1_STRING_get0_data(value), (unsigned long)ASN1_STRING_length(value),
+            reinterpret_cast<unsigned char *>(&token[0]), (unsigned long)token.size());
+    if (size == 0 || size > token.size())
+        return false;
+    return CMS_unsigned_add1_attr_by_NID(info, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE, token.data(),
+                                         int(size));
+}
+
+// The DER bytes of a detached signature over data; empty on failure.
+std::string signBytes(const CmsSigner *signer, const unsigned char *data, size_t size)
+{
+    VYPDF_KEYSTORE keys = signer->keystore;
     const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
     vy::sign::CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
     if (!cms)
@@ -124,7 +147,7 @@ std::string signBytes(VYPDF_KEYSTORE keys, const unsigned char *data, size_t siz
     BIO *content = BIO_new_mem_buf(data, int(size));
     const bool done = content && CMS_final(cms.get(), content, nullptr, CMS_DETACHED | CMS_BINARY);
     BIO_free(content);
-    if (!done)
+    if (!done || (signer->timeStamp && !addTimeStamp(signer, info)))
         return {};
     unsigned char *der = nullptr;
     const int derLength = i2d_CMS_ContentInfo(cms.get(), &der);
@@ -145,7 +168,7 @@ int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsig
         const size_t size = fz_buffer_storage(ctx, data.get(), &bytes);
         if (size > size_t(0x7fffffff))
             return 0;
-        const std::string der = signBytes(self(signer)->keystore, bytes, size);
+        const std::string der = signBytes(self(signer), bytes, size);
         ERR_clear_error();
         if (der.empty() || der.size() > length)
             return 0;
@@ -161,7 +184,7 @@ int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsig
 namespace vy {
 namespace sign {
 
-pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore)
+pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties)
 {
     auto *signer = static_cast<CmsSigner *>(fz_malloc_struct(ctx, CmsSigner));
     signer->base.keep = keepSigner;
@@ -171,6 +194,8 @@ pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore)
     signer->base.create_digest = createDigest;
     signer->refs = 1;
     signer->keystore = keystore;
+    signer->timeStamp = properties ? properties->timeStamp : nullptr;
+    signer->timeStampUser = properties ? properties->timeStampUser : nullptr;
     return &signer->base;
 }
 

@@ -13,8 +13,10 @@ namespace vy {
 namespace sign {
 
 // A new signer over the keystore (which must outlive it), with one
-// reference; pdf_drop_signer releases it. Throws MuPDF errors.
-pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore);
+// reference; pdf_drop_signer releases it. With a time stamper in the
+// properties (may be null) the signature gets a time-stamp token. Throws
+// MuPDF errors.
+pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties);
 
 } // namespace sign
 } // namespace vy

@@ -95,7 +95,7 @@ int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPD
                                                      const_cast<char *>(name.c_str())));
             // Invisible: an empty rectangle, no appearance.
             pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, widget.get()), PDF_NAME(Rect), fz_make_rect(0, 0, 0, 0));
-            signer.reset(vy::sign::newCmsSigner(ctx, keystore));
+            signer.reset(vy::sign::newCmsSigner(ctx, keystore, properties));
         });
         const char *reason = properties && given(properties->reason) ? properties->reason : nullptr;
         const char *location = properties && given(properties->location) ? properties->location : nullptr;
