@@ -83,9 +83,6 @@ VyPDFDigitalSignWidget::VyPDFDigitalSignWidget(QWidget *p_parent, int p_mode) : 
     m_outBrowseButton->setEnabled(false);
     updateAutomaticOutputFile();
     setTsaAccountEnabled(false);
-    // The signing tool makes no document time stamps yet: signing with a
-    // time stamp only is not offered.
-    m_timeStampRadio->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
 }
 

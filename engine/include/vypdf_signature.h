@@ -134,6 +134,11 @@ typedef struct VYPDF_SIGNATURE_PROPERTIES_
 int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties,
                      FPDF_STRING path);
 
+/* Adds a document time stamp (SubFilter ETSI.RFC3161, Type DocTimeStamp)
+   in the same way: its Contents is the token that the properties' time
+   stamper (required) gives for the signed bytes. */
+int VyPDF_TimeStampToFile(FPDF_DOCUMENT document, const VYPDF_SIGNATURE_PROPERTIES *properties, FPDF_STRING path);
+
 VY_EXTERN_C_END
 
 #endif

@@ -46,17 +46,7 @@ int VyOpenPDFFileSizeReduceToolCommand::doExecute()
 
 VyDigitalSignPDFCommand::VyDigitalSignPDFCommand(VyCommandContext *p_context, int p_mode)
     : VyAppCommand(VyCommandId::DigitalSignPDF + p_mode, p_context), m_mode(p_mode)
-{
-    // The signing tool makes no document time stamps yet: signing with a
-    // time stamp only stays disabled.
-    if (m_mode == 1) {
-        setEnabled(false);
-        connect(this, &VyCommand::sEnabledChanged, this, [this](VyCommand *, bool p_on) {
-            if (p_on)
-                setEnabled(false);
-        });
-    }
-}
+{ }
 
 int VyDigitalSignPDFCommand::doExecute()
 {
@@ -65,8 +55,6 @@ int VyDigitalSignPDFCommand::doExecute()
     const int check = beginBody(arguments, host);
     if (check != R::Done)
         return check;
-    if (m_mode == 1)
-        return R::Failed;
     VyPDFDigitalSignWidget::showModal(host->dialogParent(), m_mode);
     return R::Done;
 }

@@ -27,8 +27,7 @@ protected:
 
 // Commands 1600 (with a certificate) and 1601 (with a time stamp): the
 // dialog that signs a PDF file digitally (VyPDFDigitalSignWidget, mode 0 or
-// 1); returns when it has closed. No open document changes. The signing tool
-// makes no document time stamps yet: 1601 stays disabled and returns Failed.
+// 1); returns when it has closed. No open document changes.
 class VyDigitalSignPDFCommand : public VyAppCommand
 {
     Q_OBJECT

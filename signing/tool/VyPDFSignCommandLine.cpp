@@ -87,10 +87,6 @@ int VyPDFSignCommandLine::parse(const QStringList &p_arguments, QIODevice *p_inp
         return VyPDFSignExit::MissingArguments;
     if (m_values.contains("-tsau") && !m_values.contains("-tsa"))
         return VyPDFSignExit::InvalidCommandLine;
-    // Document time stamps are not made yet: the command is refused before
-    // anything is read or written.
-    if (m_command == QLatin1String("sign_add_ts"))
-        return VyPDFSignExit::InvalidCommandLine;
 
     if (!secrets.isEmpty()) {
         QByteArray input = p_input ? p_input->readAll() : QByteArray();

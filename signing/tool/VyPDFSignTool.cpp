@@ -210,6 +210,21 @@ int VyPDFSignTool::signAddPkcs12()
     KeystoreCloser keystoreCloser {static_cast<VYPDF_KEYSTORE>(keystore)};
     if (result != VyPDFSignExit::Success)
         return result;
+    return writeSigned(documentCloser.document, keystoreCloser.keystore);
+}
+
+int VyPDFSignTool::signAddTimeStamp()
+{
+    void *document = nullptr;
+    const int result = prepareSigning(&document);
+    DocumentCloser documentCloser {static_cast<FPDF_DOCUMENT>(document)};
+    if (result != VyPDFSignExit::Success)
+        return result;
+    return writeSigned(documentCloser.document, nullptr);
+}
+
+int VyPDFSignTool::writeSigned(void *p_document, void *p_keystore) const
+{
     std::unique_ptr<VyPDFTimeStampClient> timeStamps;
     if (m_commandLine.has("-tsa")) {
         timeStamps.reset(new VyPDFTimeStampClient(m_commandLine.text("-tsa"), m_commandLine.bytes("-tsau"),
@@ -218,8 +233,8 @@ int VyPDFSignTool::signAddPkcs12()
             return invalid;
     }
 
-    // The signed copy is written beside the output and renamed to it only
-    // when complete, never over a file that appeared meanwhile.
+    // The signed copy is written beside the output and linked to its name
+    // only when complete, never over a file that appeared meanwhile.
     const QString output = QFileInfo(m_commandLine.text("-of")).absoluteFilePath();
     QTemporaryFile temporary(QFileInfo(output).absolutePath() + "/.VyPDFSign.XXXXXX");
     if (!temporary.open())
@@ -235,7 +250,11 @@ int VyPDFSignTool::signAddPkcs12()
         properties.timeStamp = &VyPDFTimeStampClient::engineTimeStamp;
         properties.timeStampUser = timeStamps.get();
     }
-    switch (VyPDF_SignToFile(documentCloser.document, keystoreCloser.keystore, &properties, tempPath.constData())) {
+    FPDF_DOCUMENT document = static_cast<FPDF_DOCUMENT>(p_document);
+    const int signedResult = p_keystore ? VyPDF_SignToFile(document, static_cast<VYPDF_KEYSTORE>(p_keystore),
+                                                           &properties, tempPath.constData())
+                                        : VyPDF_TimeStampToFile(document, &properties, tempPath.constData());
+    switch (signedResult) {
     case VYPDF_SIGN_OK:
         break;
     case VYPDF_SIGN_NOT_PERMITTED:
@@ -254,17 +273,6 @@ int VyPDFSignTool::signAddPkcs12()
     if (link(tempPath.constData(), QFile::encodeName(output).constData()) != 0)
         return errno == EEXIST ? VyPDFSignExit::OutputExists : VyPDFSignExit::OutputNotCreated;
     return VyPDFSignExit::Success;
-}
-
-int VyPDFSignTool::signAddTimeStamp()
-{
-    void *document = nullptr;
-    int result = prepareSigning(&document);
-    DocumentCloser documentCloser {static_cast<FPDF_DOCUMENT>(document)};
-    if (result != VyPDFSignExit::Success)
-        return result;
-    // Not reached: the command line refuses "-tsa", which this command needs.
-    return VyPDFSignExit::InvalidCommandLine;
 }
 
 int VyPDFSignTool::signInfoVerify()

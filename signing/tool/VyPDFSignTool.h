@@ -33,6 +33,10 @@ private:
     // input, and the input's permission to be changed (12). The caller owns
     // *p_document when it is set, also on failure.
     int prepareSigning(void **p_document) const;
+    // Signs the document (a FPDF_DOCUMENT) with the keystore (a
+    // VYPDF_KEYSTORE), or adds a document time stamp without one, into a
+    // file beside the output that then takes the output's name.
+    int writeSigned(void *p_document, void *p_keystore) const;
     // 0 when the output path may be written: 9 (exists), 10 or 11.
     int checkOutput() const;
 

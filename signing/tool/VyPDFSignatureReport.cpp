@@ -143,30 +143,19 @@ bool extendedUsageOk(X509 *p_cert)
     return ok;
 }
 
-// The findings about a signature's time-stamp token: its time, its
-// authority, whether it stamps this signature value and leads to a trusted
-// root, and whether its certificate is one for time stamps.
-void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
+// The findings about a time-stamp token over p_stamped (the signature
+// value, or the signed bytes of a document time stamp): its time, its
+// authority, whether it stamps those bytes and leads to a trusted root, and
+// whether its certificate is one for time stamps.
+void describeToken(PKCS7 *p_token, const QByteArray &p_stamped, QJsonObject &p_signature)
 {
-    const int at = CMS_unsigned_get_attr_by_NID(p_info, NID_id_smime_aa_timeStampToken, -1);
-    p_signature.insert("has_timestamp", at >= 0);
-    if (at < 0)
-        return;
-    ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(p_info, at), 0);
-    if (!value || value->type != V_ASN1_SEQUENCE) {
-        p_signature.insert("timestamp_verified", false);
-        return;
-    }
-    const unsigned char *p = value->value.sequence->data;
-    PKCS7 *token = d2i_PKCS7(nullptr, &p, value->value.sequence->length);
-    TS_TST_INFO *tst = token ? PKCS7_to_TS_TST_INFO(token) : nullptr;
+    TS_TST_INFO *tst = p_token ? PKCS7_to_TS_TST_INFO(p_token) : nullptr;
     if (!tst) {
-        PKCS7_free(token);
         p_signature.insert("timestamp_verified", false);
         return;
     }
     p_signature.insert("timestamp_gen_time", VyPDFSignatureReport::dateText(asn1Time(TS_TST_INFO_get_time(tst))));
-    STACK_OF(X509) *signers = PKCS7_get0_signers(token, nullptr, 0);
+    STACK_OF(X509) *signers = PKCS7_get0_signers(p_token, nullptr, 0);
     X509 *tsaCert = sk_X509_num(signers) > 0 ? sk_X509_value(signers, 0) : nullptr;
     const GENERAL_NAME *tsa = TS_TST_INFO_get_tsa(tst);
     const X509_NAME *tsaName = tsa && tsa->type == GEN_DIRNAME ? tsa->d.directoryName
@@ -181,17 +170,15 @@ void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
                                    && (X509_get_extended_key_usage(tsaCert) & XKU_TIMESTAMP));
     sk_X509_free(signers);
 
-    // The token stamps the signature value (a SHA-256 imprint of it).
-    ASN1_OCTET_STRING *signatureValue = CMS_SignerInfo_get0_signature(p_info);
     auto check = [&](bool p_withChain) {
         TS_VERIFY_CTX *verify = TS_VERIFY_CTX_new();
         unsigned char *hash = static_cast<unsigned char *>(OPENSSL_malloc(SHA256_DIGEST_LENGTH));
-        if (!verify || !hash || !signatureValue) {
+        if (!verify || !hash) {
             OPENSSL_free(hash);
             TS_VERIFY_CTX_free(verify);
             return false;
         }
-        SHA256(ASN1_STRING_get0_data(signatureValue), size_t(ASN1_STRING_length(signatureValue)), hash);
+        SHA256(reinterpret_cast<const unsigned char *>(p_stamped.constData()), size_t(p_stamped.size()), hash);
         TS_VERIFY_CTX_set_imprint(verify, hash, SHA256_DIGEST_LENGTH);
         int flags = TS_VFY_VERSION | TS_VFY_IMPRINT;
         if (p_withChain) {
@@ -202,7 +189,7 @@ void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
             flags |= TS_VFY_SIGNATURE;
         }
         TS_VERIFY_CTX_set_flags(verify, flags);
-        const bool ok = TS_RESP_verify_token(verify, token) == 1;
+        const bool ok = TS_RESP_verify_token(verify, p_token) == 1;
         TS_VERIFY_CTX_free(verify);
         ERR_clear_error();
         return ok;
@@ -210,6 +197,31 @@ void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
     p_signature.insert("timestamp_verified", check(false));
     p_signature.insert("timestamp_cert_chain_verified", check(true));
     TS_TST_INFO_free(tst);
+}
+
+PKCS7 *readToken(const unsigned char *p_data, long p_size)
+{
+    const unsigned char *p = p_data;
+    return p_data && p_size > 0 ? d2i_PKCS7(nullptr, &p, p_size) : nullptr;
+}
+
+// A signature's time-stamp token (an unsigned attribute of its signer).
+void describeTimeStamp(CMS_SignerInfo *p_info, QJsonObject &p_signature)
+{
+    const int at = CMS_unsigned_get_attr_by_NID(p_info, NID_id_smime_aa_timeStampToken, -1);
+    p_signature.insert("has_timestamp", at >= 0);
+    if (at < 0)
+        return;
+    ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(p_info, at), 0);
+    PKCS7 *token = value && value->type == V_ASN1_SEQUENCE
+                           ? readToken(value->value.sequence->data, value->value.sequence->length)
+                           : nullptr;
+    ASN1_OCTET_STRING *signatureValue = CMS_SignerInfo_get0_signature(p_info);
+    const QByteArray stamped =
+            signatureValue ? QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(signatureValue)),
+                                        ASN1_STRING_length(signatureValue))
+                           : QByteArray();
+    describeToken(token, stamped, p_signature);
     PKCS7_free(token);
 }
 
@@ -323,7 +335,18 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
     if (subFilter.isEmpty()) {
         signature.insert("verify_error", VyPDFSignExit::MissingSignatureType);
     } else if (subFilter == "ETSI.RFC3161") {
+        // A document time stamp: Contents is the token over the signed bytes.
         signature.insert("has_timestamp", true);
+        QByteArray stamped;
+        for (int i = 0; i + 1 < range.size(); i += 2)
+            if (range[i] >= 0 && range[i + 1] >= 0 && range[i] + range[i + 1] <= p_file.size())
+                stamped += p_file.mid(int(range[i]), int(range[i + 1]));
+        PKCS7 *token = readToken(reinterpret_cast<const unsigned char *>(contents.constData()), long(contents.size()));
+        if (!token)
+            signature.insert("verify_error", VyPDFSignExit::TimeStampUnreadable);
+        else
+            describeToken(token, stamped, signature);
+        PKCS7_free(token);
     } else if (subFilter != "adbe.pkcs7.detached" && subFilter != "ETSI.CAdES.detached") {
         signature.insert("verify_error", VyPDFSignExit::UnknownSignatureType);
     } else if (contents.isEmpty()) {

@@ -8,6 +8,9 @@
 #include "VyTestPdfWriter.h"
 #include "VyTestTimeStampServer.h"
 
+#include "fpdfview.h"
+#include "vypdf_signature.h"
+
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,6 +122,7 @@ private:
 private slots:
     void initTestCase()
     {
+        FPDF_InitLibrary();
         QVERIFY2(m_keys.make(), qPrintable(m_keys.error()));
         QVERIFY(m_dir.isValid());
     }
@@ -146,10 +150,6 @@ private slots:
         QTest::newRow("account without password")
                 << QStringList {"sign_add_ts", "-if", "a.pdf", "-of", "b.pdf", "-tsa", "https://t", "-tsau", "u"}
                 << QByteArray() << 3;
-        // No time stamps yet: refused before anything is done.
-        QTest::newRow("time stamp asked for")
-                << QStringList {"sign_add_ts", "-if", "a.pdf", "-of", "b.pdf", "-tsa", "https://t"} << QByteArray()
-                << 2;
     }
 
     void commandLine()
@@ -315,6 +315,37 @@ private slots:
                       VySigningTestKeys::pin() + '\0' + "pw" + '\0')
                          .code,
                  27);
+        // A document time stamp: the token in Contents stamps the signed bytes.
+        tsa.setGarbage(false);
+        const QString stampedDoc = m_dir.filePath("doc_stamp.pdf");
+        QFile::remove(stampedDoc);
+        QCOMPARE(tool({"sign_add_ts", "-if", input, "-of", stampedDoc, "-sn", "Stamp", "-tsa", url}).code, 0);
+        const QJsonObject docStamp = verify(stampedDoc).at(0).toObject();
+        QCOMPARE(docStamp.value("subfilter").toString(), QString("ETSI.RFC3161"));
+        QCOMPARE(docStamp.value("timestamp_verified").toBool(false), true);
+        QCOMPARE(docStamp.value("timestamp_cert_chain_verified").toBool(false), true);
+        QCOMPARE(docStamp.value("sig_byte_range_covers_whole_doc").toBool(false), true);
+        FPDF_DOCUMENT doc = FPDF_LoadDocument(QFile::encodeName(stampedDoc).constData(), nullptr);
+        QVERIFY(doc);
+        FPDF_SIGNATURE stamp = FPDF_GetSignatureObject(doc, 0);
+        QByteArray token(int(FPDFSignatureObj_GetContents(stamp, nullptr, 0)), '\0');
+        FPDFSignatureObj_GetContents(stamp, token.data(), (unsigned long)token.size());
+        int range[4] = {};
+        QCOMPARE(FPDFSignatureObj_GetByteRange(stamp, range, 4), 4ul);
+        FPDF_CloseDocument(doc);
+        const QByteArray bytes = readAll(stampedDoc);
+        VyTestPdfWriter::writeFile(m_dir.filePath("stamped.data"),
+                                   bytes.mid(range[0], range[1]) + bytes.mid(range[2], range[3]));
+        VyTestPdfWriter::writeFile(m_dir.filePath("stamp.tst"), token);
+        if (!QStandardPaths::findExecutable("openssl").isEmpty()) {
+            int code = -1;
+            const QString check = peer("openssl",
+                                       {"ts", "-verify", "-data", m_dir.filePath("stamped.data"), "-in",
+                                        m_dir.filePath("stamp.tst"), "-token_in", "-CAfile", m_keys.caCertificate()},
+                                       &code);
+            QVERIFY2(code == 0 && check.contains("Verification: OK"), qPrintable(check));
+        }
+
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 closedPort = closed.serverPort();

@@ -158,6 +158,9 @@ std::string signBytes(const CmsSigner *signer, const unsigned char *data, size_t
     return bytes;
 }
 
+// The signature over the signed bytes MuPDF hands over: a CMS signature
+// with the keystore, or, for a document time stamp (no keystore), the time
+// stamper's token. 0 on failure.
 int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsigned char *digest, size_t length)
 {
     try {
@@ -166,9 +169,15 @@ int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsig
             return 0;
         unsigned char *bytes = nullptr;
         const size_t size = fz_buffer_storage(ctx, data.get(), &bytes);
-        if (size > size_t(0x7fffffff))
+        if (size > size_t(0x7fffffff) || length > size_t(0x7fffffff))
             return 0;
-        const std::string der = signBytes(self(signer), bytes, size);
+        const CmsSigner *self = reinterpret_cast<const CmsSigner *>(signer);
+        if (!self->keystore) {
+            const unsigned long got =
+                    self->timeStamp(self->timeStampUser, bytes, (unsigned long)size, digest, (unsigned long)length);
+            return got <= length ? int(got) : 0;
+        }
+        const std::string der = signBytes(self, bytes, size);
         ERR_clear_error();
         if (der.empty() || der.size() > length)
             return 0;
@@ -177,6 +186,17 @@ int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsig
     } catch (...) {
         return 0;
     }
+}
+
+pdf_pkcs7_distinguished_name *noName(fz_context *ctx, pdf_pkcs7_signer *)
+{
+    return static_cast<pdf_pkcs7_distinguished_name *>(
+            fz_calloc_no_throw(ctx, 1, sizeof(pdf_pkcs7_distinguished_name)));
+}
+
+size_t tokenRoom(fz_context *, pdf_pkcs7_signer *)
+{
+    return kTokenRoom;
 }
 
 } // namespace
@@ -189,14 +209,19 @@ pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore, const V
     auto *signer = static_cast<CmsSigner *>(fz_malloc_struct(ctx, CmsSigner));
     signer->base.keep = keepSigner;
     signer->base.drop = dropSigner;
-    signer->base.get_signing_name = signingName;
-    signer->base.max_digest_size = maxDigestSize;
+    signer->base.get_signing_name = keystore ? signingName : noName;
+    signer->base.max_digest_size = keystore ? maxDigestSize : tokenRoom;
     signer->base.create_digest = createDigest;
     signer->refs = 1;
     signer->keystore = keystore;
     signer->timeStamp = properties ? properties->timeStamp : nullptr;
     signer->timeStampUser = properties ? properties->timeStampUser : nullptr;
     return &signer->base;
+}
+
+pdf_pkcs7_signer *newTimeStampSigner(fz_context *ctx, const VYPDF_SIGNATURE_PROPERTIES *properties)
+{
+    return newCmsSigner(ctx, nullptr, properties);
 }
 
 } // namespace sign

@@ -18,6 +18,11 @@ namespace sign {
 // MuPDF errors.
 pdf_pkcs7_signer *newCmsSigner(fz_context *ctx, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties);
 
+// A signer for a document time stamp: its "signature" is the time-stamp
+// token over the signed bytes, from the properties' time stamper. Throws
+// MuPDF errors.
+pdf_pkcs7_signer *newTimeStampSigner(fz_context *ctx, const VYPDF_SIGNATURE_PROPERTIES *properties);
+
 } // namespace sign
 } // namespace vy
 

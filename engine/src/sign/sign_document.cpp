@@ -58,15 +58,12 @@ struct AnnotDrop
     }
 };
 
-} // namespace
-
-extern "C" {
-
-int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties,
-                     FPDF_STRING path)
+// Signs with the keystore, or without one as a document time stamp.
+int signToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties,
+               FPDF_STRING path)
 {
     return vy::entry(VYPDF_SIGN_FAILED, [&](fz_context *ctx) -> int {
-        if (!document || !document->pdf || !keystore || !path || !*path)
+        if (!document || !document->pdf || !path || !*path)
             return VYPDF_SIGN_FAILED;
         pdf_document *doc = document->pdf;
         unsigned permission = 0;
@@ -95,7 +92,8 @@ int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPD
                                                      const_cast<char *>(name.c_str())));
             // Invisible: an empty rectangle, no appearance.
             pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, widget.get()), PDF_NAME(Rect), fz_make_rect(0, 0, 0, 0));
-            signer.reset(vy::sign::newCmsSigner(ctx, keystore, properties));
+            signer.reset(keystore ? vy::sign::newCmsSigner(ctx, keystore, properties)
+                                  : vy::sign::newTimeStampSigner(ctx, properties));
         });
         const char *reason = properties && given(properties->reason) ? properties->reason : nullptr;
         const char *location = properties && given(properties->location) ? properties->location : nullptr;
@@ -107,6 +105,12 @@ int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPD
             // written the way MuPDF completes the signature while saving.
             doc->save_in_progress = 1;
             pdf_obj *value = pdf_dict_get(ctx, pdf_annot_obj(ctx, widget.get()), PDF_NAME(V));
+            if (!keystore) {
+                // A document time stamp: the token itself is the Contents.
+                pdf_dict_put_name(ctx, value, PDF_NAME(Type), "DocTimeStamp");
+                pdf_dict_put_name(ctx, value, PDF_NAME(SubFilter), "ETSI.RFC3161");
+                pdf_dict_del(ctx, value, PDF_NAME(Reference));
+            }
             if (properties && given(properties->name))
                 pdf_dict_put_text_string(ctx, value, PDF_NAME(Name), properties->name);
             if (location)
@@ -126,6 +130,21 @@ int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPD
         });
         return saved ? VYPDF_SIGN_OK : VYPDF_SIGN_FAILED;
     });
+}
+
+} // namespace
+
+extern "C" {
+
+int VyPDF_SignToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGNATURE_PROPERTIES *properties,
+                     FPDF_STRING path)
+{
+    return keystore ? signToFile(document, keystore, properties, path) : VYPDF_SIGN_FAILED;
+}
+
+int VyPDF_TimeStampToFile(FPDF_DOCUMENT document, const VYPDF_SIGNATURE_PROPERTIES *properties, FPDF_STRING path)
+{
+    return properties && properties->timeStamp ? signToFile(document, nullptr, properties, path) : VYPDF_SIGN_FAILED;
 }
 
 } // extern "C"
