@@ -12,7 +12,8 @@ extern "C" {
 namespace vy {
 namespace sign {
 
-// A new signer over the keystore (which must outlive it), with one
+// A new signer over the keystore (which must outlive it; null makes the
+// time-stamp signer below), with one
 // reference; pdf_drop_signer releases it. With a time stamper in the
 // properties (may be null) the signature gets a time-stamp token. Throws
 // MuPDF errors.
