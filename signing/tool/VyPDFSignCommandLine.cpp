@@ -53,17 +53,17 @@ int VyPDFSignCommandLine::parse(const QStringList &p_arguments, QIODevice *p_inp
     if (p_arguments.isEmpty())
         return VyPDFSignExit::InvalidCommandLine;
     m_command = p_arguments.first();
-    const CommandOptions *spec = nullptr;
+    const CommandOptions *options = nullptr;
     for (const CommandOptions &c : commands())
         if (m_command == QLatin1String(c.command))
-            spec = &c;
-    if (!spec)
+            options = &c;
+    if (!options)
         return VyPDFSignExit::UnknownCommand;
 
     QStringList secrets;
     for (int i = 1; i < p_arguments.size(); ++i) {
         const QString option = p_arguments.at(i);
-        if (!spec->allowed.contains(option) || m_values.contains(option) || m_flags.contains(option))
+        if (!options->allowed.contains(option) || m_values.contains(option) || m_flags.contains(option))
             return VyPDFSignExit::InvalidCommandLine;
         if (isFlag(option)) {
             m_flags.insert(option);
@@ -80,7 +80,7 @@ int VyPDFSignCommandLine::parse(const QStringList &p_arguments, QIODevice *p_inp
         }
         m_values.insert(option, value.toUtf8());
     }
-    for (const QString &option : spec->required)
+    for (const QString &option : options->required)
         if (!m_values.contains(option))
             return VyPDFSignExit::MissingArguments;
     if (m_values.contains("-tsau") != m_values.contains("-tsap"))
