@@ -8,7 +8,6 @@
 
 #include <QtTest>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -116,11 +115,7 @@ private slots:
     void annotatedPagesAsMutoolDraws_data() { addCorpusRows(); }
 
     // Every page with annotations that draw (the first ten of a file) as
-    // mutool draws it at 72 dpi, within 1 % of its pixels. A page whose
-    // visible box starts between two pixels is drawn by mutool from the
-    // whole pixel below the corner and by the engine from the corner
-    // itself: every edge lies a fraction of a pixel apart, so such pages
-    // are only reported.
+    // mutool draws it at 72 dpi, within 1 % of its pixels.
     void annotatedPagesAsMutoolDraws()
     {
         // Files whose pages differ for a reason known and kept.
@@ -162,18 +157,13 @@ private slots:
             FPDF_PAGE page = run.exitCode == 0 && !mupdf.isNull() ? FPDF_LoadPage(doc, p) : nullptr;
             if (!page)
                 continue;
-            FS_RECTF box {};
-            const bool whole = FPDF_GetPageBoundingBox(page, &box) && box.left == std::floor(box.left)
-                               && box.top == std::floor(box.top);
             const QImage ours = drawnByEngine(page, mupdf.width(), mupdf.height());
             FPDF_ClosePage(page);
             const double share = double(pixelsApart(ours, mupdf)) / (double(ours.width()) * ours.height());
             if (share <= 0.01)
                 continue;
             const QString figure = QStringLiteral("page %1: %2 %").arg(p + 1).arg(100 * share, 0, 'f', 2);
-            if (!whole)
-                qInfo("%s, the visible box starts between pixels", qPrintable(figure));
-            else if (known.contains(name))
+            if (known.contains(name))
                 qInfo("%s, %s", qPrintable(figure), qPrintable(known.value(name)));
             else
                 over << figure;
