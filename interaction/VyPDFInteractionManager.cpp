@@ -9,6 +9,7 @@
 #include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
+#include "VyPDFCommentStampInteractable.h"
 #include "VyPDFImageTool.h"
 #include "VyPDFLinkTools.h"
 
@@ -63,8 +64,7 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     case FPDF_ANNOT_STRIKEOUT:
         return VyPDFInteractablePtr(new VyPDFCommentTextMarkupInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_STAMP:
-        // Stamps get their own interactable with the stamp tools.
-        return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
+        return VyPDFInteractablePtr(new VyPDFCommentStampInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_LINK:
         return VyPDFInteractablePtr(new VyPDFLinkInteractable(p_view, p_annotation, p_page));
     default:
