@@ -1,0 +1,18 @@
+#include "VySigning.h"
+
+#include "VyPDFCommentStampTool.h"
+#include "VyPDFStampTemplate.h"
+
+#include "VyPDFToolManager.h"
+
+#include "VyApplication.h"
+#include "VyCommandId.h"
+
+void VySigning::install(VyApplication *p_application)
+{
+    VyPDFToolManager::registerToolMaker(VyToolId::Stamp, [](VyPDFDocumentView *p_view) -> VyPDFTool * {
+        return new VyPDFCommentStampTool(p_view);
+    });
+    if (p_application)
+        p_application->setStampTemplateManagerFactory([] { return std::make_shared<VyPDFStampTemplateManager>(); });
+}
