@@ -15,12 +15,11 @@
 
 #include "../common/VyFontLayerTestUtil.h"
 #include "VyInkBounds.h"
+#include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 
 #include <fpdfview.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,16 +48,6 @@ VyPDFStampInfo markOf(VYPDF_ANNOTDICT p_annotation)
     VyPDFStampInfo info;
     vyReadStampMark(content(p_annotation), &info);
     return info;
-}
-
-QString runTool(const QString &p_program, const QStringList &p_arguments, int *p_exitCode = nullptr)
-{
-    QProcess process;
-    process.start(p_program, p_arguments);
-    process.waitForFinished(60000);
-    if (p_exitCode)
-        *p_exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
 // Our drawing of a page of a saved file at 144 dpi, annotations included.
@@ -489,16 +478,16 @@ void TestStampAnnotations::peers()
     const QString saved = m_dir.filePath("saved.pdf");
     QCOMPARE(m_fixture.view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
 
-    int exitCode = -1;
-    const QString check = runTool("qpdf", {"--check", saved}, &exitCode);
-    QVERIFY2(exitCode == 0, qPrintable(check));
-    const QString words = runTool("mutool", {"draw", "-q", "-F", "txt", "-o", "-", saved, "4"});
+    QByteArray report;
+    QVERIFY2(qpdfCheckClean(saved, &report), report.constData());
+    const QString words =
+            QString::fromUtf8(runPeer("mutool", {"draw", "-q", "-F", "txt", "-o", "-", saved, "4"}).output);
     QVERIFY2(words.contains("Approved") && words.contains("Not for public"), qPrintable(words));
     // The standard faces (the built-in stamps' Helvetica-Bold without an
     // installed Arial) are written by name, as every reader has them; every
     // other face is embedded.
     const QStringList standard = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
-    const QStringList fonts = runTool("pdffonts", {saved}).split('\n').mid(2);
+    const QStringList fonts = QString::fromUtf8(runPeer("pdffonts", {saved}).output).split('\n').mid(2);
     for (const QString &line : fonts) {
         const QStringList columns = line.simplified().split(' ');
         if (columns.size() >= 7 && !standard.contains(columns.first()))
@@ -507,9 +496,9 @@ void TestStampAnnotations::peers()
     for (int pageIndex : {0, 1, 3}) {
         const QImage ours = renderSaved(saved, pageIndex);
         const QString mutoolPng = m_dir.filePath(QString("mutool%1.png").arg(pageIndex));
-        runTool("mutool", {"draw", "-q", "-r", "144", "-o", mutoolPng, saved, QString::number(pageIndex + 1)});
+        runPeer("mutool", {"draw", "-q", "-r", "144", "-o", mutoolPng, saved, QString::number(pageIndex + 1)});
         const QString base = m_dir.filePath(QString("poppler%1").arg(pageIndex));
-        runTool("pdftoppm", {"-r", "144", "-f", QString::number(pageIndex + 1), "-l", QString::number(pageIndex + 1),
+        runPeer("pdftoppm", {"-r", "144", "-f", QString::number(pageIndex + 1), "-l", QString::number(pageIndex + 1),
                              "-png", "-singlefile", saved, base});
         const QImage mutool = QImage(mutoolPng).convertToFormat(QImage::Format_RGB32);
         const QImage poppler = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
