@@ -2,6 +2,7 @@
 
 #include "VyPDFCommentStampTool.h"
 #include "VyPDFStampTemplate.h"
+#include "VySignCommands.h"
 
 #include "VyPDFToolManager.h"
 
@@ -10,6 +11,7 @@
 
 void VySigning::install(VyApplication *p_application)
 {
+    VyAddSignTemplateToDocumentCommand::registerClass();
     VyPDFToolManager::registerToolMaker(VyToolId::Stamp, [](VyPDFDocumentView *p_view) -> VyPDFTool * {
         return new VyPDFCommentStampTool(p_view);
     });
