@@ -1,6 +1,7 @@
 #include "VySigning.h"
 
 #include "VyPDFCommentStampTool.h"
+#include "VyPDFSignInteractable.h"
 #include "VyPDFStampTemplate.h"
 #include "VySignCommands.h"
 
@@ -12,6 +13,7 @@
 void VySigning::install(VyApplication *p_application)
 {
     VyAddSignTemplateToDocumentCommand::registerClass();
+    VyPDFInteractableFactory::setSignInteractables(std::make_shared<VyPDFSignInteractables>());
     VyPDFToolManager::registerToolMaker(VyToolId::Stamp, [](VyPDFDocumentView *p_view) -> VyPDFTool * {
         return new VyPDFCommentStampTool(p_view);
     });

@@ -1,14 +1,19 @@
 // Signs on pages: a freehand sign fitted into its box and re-placed by its
 // matrix alone, a text sign rewritten between the same neighbours (also at
 // the front of the page), an image sign whose picture leaves the saved file
-// with it, removing an id the page does not have, and the add-sign command
-// 204400 with its failures.
+// with it, removing an id the page does not have, the add-sign command
+// 204400 with its failures, and the sign interactable: resizing (free, with
+// the ratio kept, square, never below 0.1 by 0.1), turning, moving between
+// the same neighbours, deleting from the primary selection only, and
+// records a document may hold that stay inert.
 #include "../interaction/VyInteractionTestUtil.h"
 
 #include "VyPDFSignTemplate.h"
 #include "VyPDFSignsOnPage.h"
 #include "VySignCommandArguments.h"
 #include "VySignCommands.h"
+#include "VyPDFSignInteractable.h"
+#include "VySigning.h"
 
 #include "VyApplication.h"
 #include "VyPDFTextLayout.h"
@@ -79,9 +84,21 @@ private slots:
     void addSignCommand();
     void addSignCommandFailures_data();
     void addSignCommandFailures();
+    void resizing_data();
+    void resizing();
+    void turning_data();
+    void turning();
+    void movingKeepsTheNeighbours();
+    void deleting();
+    void inertRecords_data();
+    void inertRecords();
+    void hoveredUnderTheEditingHand();
 
 private:
     VyPDFPage *page(int p_index = 0);
+    // A freehand sign of 210 x 100 placed at (50, 300) on page 1 with its
+    // record.
+    VyPDFPagePrivateData::Sign *placeDrawn(int p_page = 1);
 
     QTemporaryDir m_dir;
     VyCommandManager m_root;
@@ -96,6 +113,7 @@ void TestSigns::initTestCase()
     vyInteractionTestInit();
     VyFontLayerTest::startOnLiberation();
     VyPDFTextLayout::install();
+    VySigning::install(nullptr);
     const QString store = m_dir.filePath("signs.tmpl");
     VyApplication::instance()->setSignTemplateListFactory(
             [store] { return std::make_shared<VyPDFSignTemplateList>(store); });
@@ -289,6 +307,182 @@ void TestSigns::addSignCommandFailures()
     VyAddSignTemplateToDocumentCommand viewless(nullptr);
     arguments.templateName = "Gone";
     QCOMPARE(viewless.execute(&arguments, nullptr), 4);
+}
+
+VyPDFPagePrivateData::Sign *TestSigns::placeDrawn(int p_page)
+{
+    const auto drawn = freehand("Drawn");
+    VyPDFPagePrivateData::Sign *record = page(p_page)->privateData()->signsItem()->createSign();
+    record->setTemplateData(drawn->toByteArray());
+    record->setPosition(QPointF(50, 300));
+    record->setSize(drawn->size());
+    if (!VyPDFSignsOnPage::addSignToPage(page(p_page), record->id(), *drawn, record->position(), 0, true,
+                                         record->size(), false, nullptr, true))
+        return nullptr;
+    return record;
+}
+
+// The resize grip from (260, 200) to (300, 150), the top left corner
+// (50, 300) fixed: dx 250, dy −150.
+void TestSigns::resizing_data()
+{
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("free") << QPointF(300, 150) << 0 << QSizeF(250, 150);
+    QTest::newRow("square") << QPointF(300, 150) << int(Qt::ShiftModifier) << QSizeF(150, 150);
+    QTest::newRow("ratio kept") << QPointF(300, 150) << int(Qt::ControlModifier) << QSizeF(315, 150);
+    QTest::newRow("past the corner") << QPointF(0, 400) << 0 << QSizeF(0.1, 0.1);
+}
+
+void TestSigns::resizing()
+{
+    QFETCH(QPointF, to);
+    QFETCH(int, modifiers);
+    QFETCH(QSizeF, size);
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 1);
+    QCOMPARE(object.handles().size(), 8);
+    VyPDFInteractableHandle *grip = &object.handles()[2];
+    const QPointF start = grip->position;
+    grip->position = to;
+    object.dragHandle(m_fixture.single, grip, start, start, Qt::KeyboardModifiers(modifiers));
+    object.endHandleDrag(m_fixture.single, grip, Qt::KeyboardModifiers(modifiers));
+    QVERIFY2(qAbs(record->size().width() - size.width()) < 1e-6 && qAbs(record->size().height() - size.height()) < 1e-6,
+             qPrintable(QString("%1 x %2").arg(record->size().width()).arg(record->size().height())));
+    QCOMPARE(record->position(), QPointF(50, 300));
+    QCOMPARE(record->rotation(), 0.0);
+    VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    page(1)->privateData()->signsItem()->removeSign(record);
+}
+
+// The rotate grip around the centre (155, 250): straight above gives 0,
+// to the right −90; with Shift steps of 22.5 degrees.
+void TestSigns::turning_data()
+{
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("above") << QPointF(155, 400) << 0 << 0.0;
+    QTest::newRow("right") << QPointF(400, 250) << 0 << -90.0;
+    QTest::newRow("snapped") << QPointF(155 + 100 * std::cos(1.2), 250 + 100 * std::sin(1.2)) << int(Qt::ShiftModifier)
+                             << -22.5;
+}
+
+void TestSigns::turning()
+{
+    QFETCH(QPointF, to);
+    QFETCH(int, modifiers);
+    QFETCH(double, rotation);
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 1);
+    VyPDFInteractableHandle *grip = &object.handles()[5];
+    const QPointF start = grip->position;
+    grip->position = to;
+    object.dragHandle(m_fixture.single, grip, start, start, Qt::KeyboardModifiers(modifiers));
+    object.endHandleDrag(m_fixture.single, grip, Qt::KeyboardModifiers(modifiers));
+    QVERIFY2(qAbs(record->rotation() - rotation) < 1e-6, qPrintable(QString::number(record->rotation())));
+    QVERIFY(qAbs(record->size().width() - 210) < 1e-6);
+    const QPointF centre = record->polygon().boundingRect().center();
+    QVERIFY(QLineF(centre, QPointF(155, 250)).length() < 1e-6);
+    VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    page(1)->privateData()->signsItem()->removeSign(record);
+}
+
+void TestSigns::movingKeepsTheNeighbours()
+{
+    const auto sign = typed("Typed");
+    VyPDFPage *squares = page(0);
+    VyPDFPagePrivateData::Sign *record = squares->privateData()->signsItem()->createSign();
+    record->setTemplateData(sign->toByteArray());
+    record->setPosition(QPointF(50, 200));
+    record->setSize(sign->size());
+    FPDF_PAGEOBJECT first = nullptr;
+    {
+        VyPDFEngineLocker lock;
+        first = FPDFPage_GetObject(squares->handle(), 0);
+    }
+    QVERIFY(VyPDFSignsOnPage::addSignToPage(squares, record->id(), *sign, record->position(), 0, true, record->size(),
+                                            true, first, true));
+    const QList<int> placed = objectIds(squares);
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 0);
+    object.beginMove(m_fixture.single, QPointF(0, 0));
+    object.moveTo(m_fixture.single, QPointF(20, -5), QPointF(0, 0));
+    object.endMove(m_fixture.single, QPointF(20, -5), QPointF(0, 0));
+    QCOMPARE(record->position(), QPointF(70, 195));
+    QCOMPARE(record->size(), sign->size());
+    QCOMPARE(objectIds(squares), placed);
+    VyPDFSignsOnPage::removeSignById(squares, record->id(), true);
+    squares->privateData()->signsItem()->removeSign(record);
+}
+
+void TestSigns::deleting()
+{
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    const int id = record->id();
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    object.keyPressEvent(m_fixture.single, &del, true);
+    QVERIFY(object.sign());
+    object.setState(1, QVariant());
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    again.ignore();
+    object.keyPressEvent(m_fixture.single, &again, true);
+    QVERIFY(!object.sign());
+    QVERIFY(!page(1)->privateData()->signsItem()->signById(id));
+    QVERIFY(!objectIds(page(1)).contains(id));
+}
+
+void TestSigns::inertRecords_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("usable") << QSizeF(210, 100) << 30.0 << true;
+    QTest::newRow("no width") << QSizeF(0, 100) << 0.0 << false;
+    QTest::newRow("too large") << QSizeF(14401, 100) << 0.0 << false;
+    QTest::newRow("not finite") << QSizeF(qInf(), 100) << 0.0 << false;
+    QTest::newRow("rotation not finite") << QSizeF(210, 100) << qQNaN() << false;
+}
+
+void TestSigns::inertRecords()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(double, rotation);
+    QFETCH(bool, editable);
+    VyPDFPagePrivateData::Sign record(0);
+    record.setSize(size);
+    record.setRotation(rotation);
+    QCOMPARE(VyPDFSignInteractable::isEditable(&record), editable);
+    VyPDFInteractableFactory factory;
+    QCOMPARE(!factory.createSignInteractable(m_fixture.view.data(), &record, 1).isNull(), editable);
+}
+
+// Under the Hand (Editor) the pointer over a sign's box brings up its
+// interactable; under the plain hand it does not.
+void TestSigns::hoveredUnderTheEditingHand()
+{
+    m_fixture.single->gotoPage(2, 1, true, false, false);
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    const QPointF inside = vyWidgetPointF(m_fixture.single, QPointF(155, 250), 1);
+    m_fixture.tools->setActiveTool(0);
+    m_fixture.manager->clearHovered();
+    m_fixture.manager->updateHovered(m_fixture.single, inside);
+    QVERIFY(!qobject_cast<VyPDFSignInteractable *>(m_fixture.manager->hovered().data()));
+    m_fixture.tools->setActiveTool(1);
+    m_fixture.manager->clearHovered();
+    m_fixture.manager->updateHovered(m_fixture.single, inside);
+    auto *hovered = qobject_cast<VyPDFSignInteractable *>(m_fixture.manager->hovered().data());
+    QVERIFY(hovered);
+    QCOMPARE(hovered->sign(), record);
+    m_fixture.single->grab();
+    m_fixture.manager->clearHovered();
+    VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    page(1)->privateData()->signsItem()->removeSign(record);
 }
 
 int main(int argc, char **argv)
