@@ -288,17 +288,8 @@ void VyPDFSignInteractable::mouseReleaseEvent(VyPDFDocumentSingleView *p_view, Q
                                               bool p_isCurrentView)
 {
     VyPDFInteractable::mouseReleaseEvent(p_view, p_event, p_isCurrentView);
-    if (!isContextMenuRelease(p_view, p_event, p_isCurrentView))
-        return;
-    p_event->accept();
     // The menu runs without the engine lock: renders go on meanwhile.
-    QSharedPointer<VyPDFInteractable> keep;
-    if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
-        keep = manager->primary();
-    QMenu menu;
-    QAction *remove = menu.addAction(tr("Remove"));
-    remove->setShortcut(QKeySequence(tr("Del")));
-    if (menu.exec(p_event->globalPos()) == remove)
+    if (runRemoveMenu(p_view, p_event, p_isCurrentView))
         onDeleteRequest();
 }
 
