@@ -176,32 +176,47 @@ void VyPDFSignInteractable::applyHandlesToSign()
     m_sign->setRotation(angleOf(tr - tl));
 }
 
-void VyPDFSignInteractable::rewriteSign()
+bool VyPDFSignInteractable::rewriteSign()
 {
     VyPDFEngineLocker lock;
     VyPDFDocument *document = documentView() ? documentView()->pdfDocument() : nullptr;
     const QSharedPointer<VyPDFPage> page = document ? document->page(this->page(), true).toStrongRef() : nullptr;
     if (!page || !m_sign)
-        return;
+        return false;
     const std::unique_ptr<VyPDFSignTemplate> design = VyPDFSignTemplate::fromByteArray(m_sign->templateData());
     if (!design)
-        return;
+        return false;
     const VyPDFTextFragWriter::InsertionPoint at = VyPDFSignsOnPage::findSignById(page.data(), m_sign->id());
-    VyPDFSignsOnPage::addSignToPage(page.data(), m_sign->id(), *design, m_sign->position(), m_sign->rotation(), true,
-                                    m_sign->size(), at.found, at.previous, true);
+    if (!VyPDFSignsOnPage::addSignToPage(page.data(), m_sign->id(), *design, m_sign->position(), m_sign->rotation(),
+                                         true, m_sign->size(), at.found, at.previous, true))
+        return false;
     VyReport report(VyReportSource(VyReportSource::Interaction, -1), VyReport::Changed, VyReport::Signs);
     report.addEntity(new VyPDFPagePrivateData::SignReportEntity(m_sign, this->page()));
     documentView()->handleReport(&report);
     documentView()->refreshSingleViews(true, false);
+    return true;
+}
+
+void VyPDFSignInteractable::rewriteOrRestore(const QPointF &p_position, const QSizeF &p_size, double p_rotation)
+{
+    if (rewriteSign() || !m_sign)
+        return;
+    // The page still shows the sign as it was: so does its record.
+    m_sign->setPosition(p_position);
+    m_sign->setSize(p_size);
+    m_sign->setRotation(p_rotation);
 }
 
 void VyPDFSignInteractable::endHandleDrag(VyPDFDocumentSingleView *p_view, VyPDFInteractableHandle *,
                                           Qt::KeyboardModifiers)
 {
-    if (!p_view)
+    if (!p_view || !m_sign)
         return;
+    const QPointF position = m_sign->position();
+    const QSizeF size = m_sign->size();
+    const double rotation = m_sign->rotation();
     applyHandlesToSign();
-    rewriteSign();
+    rewriteOrRestore(position, size, rotation);
     updateHandles();
 }
 
@@ -210,11 +225,11 @@ void VyPDFSignInteractable::endMove(VyPDFDocumentSingleView *p_view, const QPoin
 {
     if (isMovable()) {
         if (m_sign && handles().size() == 8) {
-            const QPointF offset = p_point - p_pressPoint;
-            m_sign->setPosition(handles()[0].position + offset);
+            const QPointF position = m_sign->position();
+            m_sign->setPosition(handles()[0].position + (p_point - p_pressPoint));
+            rewriteOrRestore(position, m_sign->size(), m_sign->rotation());
         }
         updateHandles();
-        rewriteSign();
     }
     VyPDFInteractable::endMove(p_view, p_point, p_pressPoint);
 }

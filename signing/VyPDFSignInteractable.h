@@ -32,7 +32,10 @@ public:
     void updateHandles();
     void applyOutlineToHandles(const QPolygonF &p_outline, bool p_roles);
     void applyHandlesToSign();
-    void rewriteSign();
+    // Writes the sign as its record says and reports the change; false,
+    // reporting nothing, when the template does not decode or the write
+    // fails (the page keeps the sign as it was).
+    bool rewriteSign();
 
     void dragHandle(VyPDFDocumentSingleView *p_view, VyPDFInteractableHandle *p_handle, const QPointF &p_startPosition,
                     const QPointF &p_previousPosition, Qt::KeyboardModifiers p_modifiers) override;
@@ -56,6 +59,10 @@ public slots:
     void onDeleteRequest();
 
 private:
+    // Rewrites the sign; when that fails, the record gets back the geometry
+    // the page still shows.
+    void rewriteOrRestore(const QPointF &p_position, const QSizeF &p_size, double p_rotation);
+
     VyPDFPagePrivateData::Sign *m_sign;
 };
 

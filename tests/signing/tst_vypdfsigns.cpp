@@ -93,6 +93,7 @@ private slots:
     void inertRecords_data();
     void inertRecords();
     void hoveredUnderTheEditingHand();
+    void failedRewriteKeepsTheRecord();
 
 private:
     VyPDFPage *page(int p_index = 0);
@@ -481,6 +482,23 @@ void TestSigns::hoveredUnderTheEditingHand()
     QCOMPARE(hovered->sign(), record);
     m_fixture.single->grab();
     m_fixture.manager->clearHovered();
+    VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    page(1)->privateData()->signsItem()->removeSign(record);
+}
+
+// A rewrite that cannot be done (template bytes that do not decode) leaves
+// the record as the page shows it and reports nothing.
+void TestSigns::failedRewriteKeepsTheRecord()
+{
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    record->setTemplateData("damaged");
+    const int reports = m_fixture.log.reports.size();
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 1);
+    object.beginMove(m_fixture.single, QPointF());
+    object.endMove(m_fixture.single, QPointF(30, 0), QPointF());
+    QCOMPARE(record->position(), QPointF(50, 300));
+    QCOMPARE(m_fixture.log.reports.size(), reports);
     VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
     page(1)->privateData()->signsItem()->removeSign(record);
 }
