@@ -185,17 +185,25 @@ VyPDFCommentStampInteractable::VyPDFCommentStampInteractable(VyPDFDocumentView *
 
 bool VyPDFCommentStampInteractable::readStampInfo(VyPDFStampInfo *p_info) const
 {
+    return readMark(p_info, nullptr);
+}
+
+bool VyPDFCommentStampInteractable::readMark(VyPDFStampInfo *p_info, QString *p_content) const
+{
     VyPDFEngineLocker lock;
     FPDF_DOCUMENT document = engineDocument();
     if (!document || !m_annotation || !VyPDFAnnotDict_HasGeneratedAP(document, m_annotation))
         return false;
     VyPDFStampInfo info;
-    if (!vyReadStampMark(VyPDFAnnotationHelper::annotationAppearanceStreamText(m_annotation, 0), &info))
+    const QString content = VyPDFAnnotationHelper::annotationAppearanceStreamText(m_annotation, 0);
+    if (!vyReadStampMark(content, &info))
         return false;
     // A box no program could draw is no mark this program made.
     if (!(info.width > 0) || !(info.height > 0) || !info.matrix.isInvertible())
         return false;
     *p_info = info;
+    if (p_content)
+        *p_content = content;
     return true;
 }
 
@@ -340,10 +348,11 @@ void VyPDFCommentStampInteractable::applyGeometry(const QPointF &p_moveOffset)
     if (!(vyLength(corners[3] - corners[0]) > 1e-3) || !(vyLength(corners[1] - corners[0]) > 1e-3))
         return;
     VyPDFStampInfo info;
-    if (readStampInfo(&info)) {
+    QString content;
+    if (readMark(&info, &content)) {
         QTransform matrix;
         if (QTransform::quadToQuad(stampBox(info.width, info.height), corners, matrix)
-            && writeStampAppearance(info, matrix))
+            && writeMark(info, matrix, content))
             VyPDFAnnotationHelper::setAnnotationModificationDate(m_annotation, QDateTime::currentDateTime());
         return;
     }
@@ -356,10 +365,17 @@ void VyPDFCommentStampInteractable::applyGeometry(const QPointF &p_moveOffset)
 bool VyPDFCommentStampInteractable::writeStampAppearance(const VyPDFStampInfo &p_info, const QTransform &p_matrix)
 {
     VyPDFEngineLocker lock;
+    return writeMark(p_info, p_matrix, VyPDFAnnotationHelper::annotationAppearanceStreamText(m_annotation, 0));
+}
+
+bool VyPDFCommentStampInteractable::writeMark(const VyPDFStampInfo &p_info, const QTransform &p_matrix,
+                                              const QString &p_content)
+{
+    VyPDFEngineLocker lock;
     FPDF_DOCUMENT document = engineDocument();
     if (!document)
         return false;
-    const QString content = VyPDFAnnotationHelper::annotationAppearanceStreamText(m_annotation, 0);
+    const QString &content = p_content;
     if (p_info.bodyOffset <= 0 || p_info.bodyOffset > content.size())
         return false;
     // The kept body ends with the "Q" of this "q": one pair however often

@@ -79,5 +79,9 @@ public:
     void endMove(VyPDFDocumentSingleView *p_view, const QPointF &p_point, const QPointF &p_pressPoint) override;
 
 private:
+    // The mark and the content it opens, read once for a rewrite.
+    bool readMark(VyPDFStampInfo *p_info, QString *p_content) const;
+    bool writeMark(const VyPDFStampInfo &p_info, const QTransform &p_matrix, const QString &p_content);
+
     QPointF m_anchor;
 };
