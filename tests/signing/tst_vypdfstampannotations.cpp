@@ -6,6 +6,8 @@
 
 #include "VyPDFCommentStampInteractable.h"
 #include "VyPDFStampAnnotation.h"
+#include "VyPDFSignTemplate.h"
+#include "VyPDFSignsOnPage.h"
 #include "VyPDFStampTemplate.h"
 
 #include "VyApplication.h"
@@ -438,8 +440,9 @@ void TestStampAnnotations::foreignStamp()
     QCOMPARE(content(stamp), drawing);
 }
 
-// Every built-in stamp on a letter page, and a rounded user stamp with
-// both extra lines on a plain and on a turned page, saved: qpdf finds the
+// Every built-in stamp on a letter page, a rounded user stamp with both
+// extra lines and a sign of each kind on a plain and on a turned page,
+// saved: qpdf finds the
 // file sound, mutool finds the text, fonts other than the standard ones are
 // embedded, and mutool,
 // pdftoppm and we put the ink of each stamp in the same place.
@@ -474,6 +477,42 @@ void TestStampAnnotations::peers()
     for (const auto &entry : placed) {
         QVERIFY(entry.second);
         rects << qMakePair(entry.first, rectOf(entry.second));
+    }
+    // One sign of each kind below the stamps of the letter page, and upright
+    // on the turned page above its stamps.
+    VyPDFVectorSignTemplate drawn("Drawn");
+    drawn.setSize(QSizeF(120, 40));
+    drawn.setStrokes({{QPointF(5, 35), QPointF(40, 5), QPointF(80, 35), QPointF(115, 8)}});
+    drawn.setStrokeWidth(2);
+    drawn.setColor(QColor(0, 0, 160));
+    VyPDFTextSignTemplate typed("Typed");
+    typed.setSize(QSizeF(120, 40));
+    typed.setText("J. Doe");
+    typed.setColor(QColor(0, 90, 0));
+    typed.setFontSize(18);
+    typed.setFontData(VyFontLayerTest::database()
+                              ->findFaceByPostScriptName(VyFontLayerTest::database()->faces(), "LiberationSerif-Italic",
+                                                         Qt::CaseSensitive, false)
+                              ->fontId());
+    VyPDFImageSignTemplate pictured("Pictured");
+    pictured.setSize(QSizeF(120, 40));
+    QImage picture(24, 8, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    const QList<const VyPDFSignTemplate *> signs = {&drawn, &typed, &pictured};
+    for (int i = 0; i < signs.size(); ++i) {
+        for (int pageIndex : {3, 1}) {
+            const bool turned = pageIndex == 1;
+            const QPointF at = turned ? QPointF(5 + i * 65, 220) : QPointF(20 + i * 200, 70);
+            const double rotation = turned ? 90 : 0;
+            const QSizeF box = turned ? QSizeF(60, 25) : QSizeF(120, 40);
+            QVERIFY(VyPDFSignsOnPage::addSignToPage(page(pageIndex), 100 + i, *signs[i], at, rotation, true, box, false,
+                                                    nullptr, true, picture));
+            const QRectF r = QTransform()
+                                     .translate(at.x(), at.y())
+                                     .rotate(rotation)
+                                     .mapRect(QRectF(0, -box.height(), box.width(), box.height()));
+            rects << qMakePair(pageIndex, r);
+        }
     }
     const QString saved = m_dir.filePath("saved.pdf");
     QCOMPARE(m_fixture.view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
