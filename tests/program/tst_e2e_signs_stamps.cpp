@@ -3,8 +3,9 @@
 // button (placed centred on the page), and saves. The saved file passes
 // qpdf --check, holds the marked stamp and the marked sign, and mutool and
 // pdftoppm draw the stamp where we do. A second run reopens the saved file
-// and, under the Hand (Editor), selects and drags the stamp and the sign,
-// and saves again: both moved.
+// and, under the Hand (Editor), turns the stamp with Shift by its rotate
+// grip, drags the stamp and the sign, and saves again: the stamp turned in
+// a step of 22.5 degrees, both moved.
 //
 // As in the other end-to-end tests the test program doubles as the program
 // (VY_E2E_CHILD): the child runs the program's own entry with a scripted
@@ -49,10 +50,11 @@ const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_moveVar[] = "VY_E2E_MOVE";
 int s_saveDialogs = 0;
 
-void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons)
+void send(QWidget *p_view, QEvent::Type p_type, const QPoint &p_pos, Qt::MouseButtons p_buttons,
+          Qt::KeyboardModifiers p_modifiers = Qt::NoModifier)
 {
     const Qt::MouseButton button = p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(p_type, p_pos, button, p_buttons, Qt::NoModifier);
+    QMouseEvent e(p_type, p_pos, button, p_buttons, p_modifiers);
     QApplication::sendEvent(p_view, &e);
 }
 
@@ -87,15 +89,16 @@ private:
         send(p_single, QEvent::MouseButtonRelease, p_at, Qt::NoButton);
     }
 
-    static void drag(VyPDFDocumentSingleView *p_single, const QPoint &p_from, const QPoint &p_to)
+    static void drag(VyPDFDocumentSingleView *p_single, const QPoint &p_from, const QPoint &p_to,
+                     Qt::KeyboardModifiers p_modifiers = Qt::NoModifier)
     {
-        send(p_single, QEvent::MouseMove, p_from, Qt::NoButton);
-        send(p_single, QEvent::MouseButtonPress, p_from, Qt::LeftButton);
+        send(p_single, QEvent::MouseMove, p_from, Qt::NoButton, p_modifiers);
+        send(p_single, QEvent::MouseButtonPress, p_from, Qt::LeftButton, p_modifiers);
         const QPoint d = p_to - p_from;
         const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
         for (int i = 1; i <= steps; ++i)
-            send(p_single, QEvent::MouseMove, p_from + d * i / steps, Qt::LeftButton);
-        send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton);
+            send(p_single, QEvent::MouseMove, p_from + d * i / steps, Qt::LeftButton, p_modifiers);
+        send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton, p_modifiers);
     }
 
     void place(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
@@ -134,6 +137,18 @@ private:
     {
         vyToolManager(p_view)->setActiveTool(VyToolId::HandEdit);
         VyPDFInteractionManager *manager = vyInteractionManager(p_view);
+        // The stamp turned by its rotate grip with Shift held: to the upper
+        // right of its centre, in a step of 22.5 degrees.
+        click(s, at(s, 300, 450));
+        if (!manager->primary() || manager->primary()->handles().size() != 11) {
+            vyChildReport(QStringLiteral("no stamp selected"));
+            finish(3);
+            return;
+        }
+        const QPointF grip = manager->primary()->handles()[8].position;
+        drag(s, at(s, grip.x(), grip.y()), at(s, 300 + 80, 450 + 60), Qt::ShiftModifier);
+        vyChildReport(QStringLiteral("turned"));
+        manager->clearSelection();
         for (const auto &from : {QPointF(300, 450), QPointF(300, 300)}) {
             click(s, at(s, from.x(), from.y()));
             const QString kind = manager->primary() ? manager->primary()->metaObject()->className() : "none";
@@ -292,7 +307,11 @@ private slots:
                  qPrintable(QString("%1 %2").arg(moved.stamp.center().x()).arg(moved.stamp.center().y())));
         QVERIFY2(QLineF(moved.sign.center(), placed.sign.center() + QPointF(100, -50)).length() < 3,
                  qPrintable(QString("%1 %2").arg(moved.sign.center().x()).arg(moved.sign.center().y())));
-        QVERIFY(moved.mark.startsWith("/DOZODER_OzudiZoru <</Width 150 /Height 50>> DP q 0.984808 0.173648"));
+        // Turned to the pointer at atan2(60, 80) = 36.9 degrees about the
+        // centre, snapped to 45, less the grip's quarter turn: −45 degrees.
+        QVERIFY2(moved.mark.startsWith("/DOZODER_OzudiZoru <</Width 150 /Height 50>> DP q 0.707107 -0.707107 0.707107 "
+                                       "0.707107 "),
+                 qPrintable(moved.mark));
         FPDF_DestroyLibrary();
     }
 };
