@@ -1,6 +1,7 @@
 #include "VyFTDefaultFaces.h"
 
 #include "VyFTFontDatabase.h"
+#include "VyFTLibrary.h"
 
 const VyFTFontDBFace *vyArialOrHelveticaFace(const VyFTFontDatabase *p_database)
 {
@@ -25,4 +26,15 @@ const VyFTFontDBFace *vyArialBoldOrHelveticaBoldFace(const VyFTFontDatabase *p_d
             return bold;
     }
     return p_database->standardFace(5);
+}
+
+VyFTFaceHandle *vyArialBoldOrHelveticaBoldHandle(const VyFTFontDBFace **p_face)
+{
+    VyFTLibrary *library = VyFTLibrary::instance();
+    VyFTFontDatabase *database = library ? library->database() : nullptr;
+    VyFTCache *cache = library ? library->cache() : nullptr;
+    const VyFTFontDBFace *face = database && cache ? vyArialBoldOrHelveticaBoldFace(database) : nullptr;
+    if (p_face)
+        *p_face = face;
+    return face ? cache->faceHandle(face, true) : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class VyFTFaceHandle;
 class VyFTFontDatabase;
 class VyFTFontDBFace;
 
@@ -12,3 +13,7 @@ const VyFTFontDBFace *vyArialOrHelveticaFace(const VyFTFontDatabase *p_database)
 // that is bold and upright), else standard face 5 (Helvetica-Bold); null
 // without a database or either face.
 const VyFTFontDBFace *vyArialBoldOrHelveticaBoldFace(const VyFTFontDatabase *p_database);
+// That face of the running font layer with its handle (made when needed),
+// as the built-in templates are drawn in; null without the font layer,
+// the face or a handle.
+VyFTFaceHandle *vyArialBoldOrHelveticaBoldHandle(const VyFTFontDBFace **p_face = nullptr);

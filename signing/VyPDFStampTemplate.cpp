@@ -207,13 +207,8 @@ QList<const VyPDFStampTemplate *> VyPDFStampTemplateManager::templates() const
 
 void VyPDFStampTemplateManager::addBuiltinTemplates()
 {
-    VyFTLibrary *library = VyFTLibrary::instance();
-    VyFTFontDatabase *database = library ? library->database() : nullptr;
-    VyFTCache *cache = library ? library->cache() : nullptr;
-    if (!database || !cache)
-        return;
-    const VyFTFontDBFace *face = vyArialBoldOrHelveticaBoldFace(database);
-    VyFTFaceHandle *handle = face ? cache->faceHandle(face, true) : nullptr;
+    const VyFTFontDBFace *face = nullptr;
+    VyFTFaceHandle *handle = vyArialBoldOrHelveticaBoldHandle(&face);
     if (!handle)
         return;
     const QColor blue(68, 140, 255, 224), lightBlue(189, 214, 255, 224);

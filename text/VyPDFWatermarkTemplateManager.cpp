@@ -81,13 +81,7 @@ VyPDFWatermarkTemplateManager::~VyPDFWatermarkTemplateManager()
 
 void VyPDFWatermarkTemplateManager::addBuiltinTemplates()
 {
-    VyFTLibrary *library = VyFTLibrary::instance();
-    VyFTFontDatabase *database = library ? library->database() : nullptr;
-    VyFTCache *cache = library ? library->cache() : nullptr;
-    if (!database || !cache)
-        return;
-    const VyFTFontDBFace *face = vyArialBoldOrHelveticaBoldFace(database);
-    VyFTFaceHandle *handle = face ? cache->faceHandle(face, true) : nullptr;
+    VyFTFaceHandle *handle = vyArialBoldOrHelveticaBoldHandle();
     if (!handle)
         return;
     for (const QString &word : {tr("confidential"), tr("Draft"), tr("Original")}) {
