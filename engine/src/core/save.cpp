@@ -3,6 +3,7 @@
 #include "core/entry.h"
 #include "core/scoped.h"
 #include "core/xref_slots.h"
+#include "fonts/font_program.h"
 
 #include "fpdf_save.h"
 
@@ -190,6 +191,9 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, i
         if (incremental && !makeTempFile(tmpPath))
             return 0;
         TempFileRemover remover {incremental ? tmpPath : nullptr};
+        // The file gets subsets of the engine's own fonts; the document keeps
+        // them whole for later edits.
+        vy::fonts::SaveSubsets subsets(ctx, document, incremental);
         writeDocument(ctx, document, sink, flags, version, incremental ? tmpPath : nullptr);
         return 1;
     });
