@@ -22,8 +22,10 @@ VY_EXTERN_C_BEGIN
 FPDF_FONT VyPDFText_FindLoadedFont(FPDF_DOCUMENT document, const unsigned char *font_id, int font_id_length);
 
 /* ---- Subsets of fonts by key ------------------------------------------------- */
-/* Saving writes each font made by FPDFText_LoadFont from a TrueType program
-   (those with a font key) with only the glyphs the document shows in it:
+/* Saving writes each font with a font key that FPDFText_LoadFont made or
+   VyPDFText_FindLoadedFont found since the document was opened, when it
+   holds a whole TrueType program, with only the glyphs the document shows
+   in it:
    the program cut down with every glyph at its id, the widths and the
    ToUnicode map of the shown codes, the names tagged "ABCDEF+". The open
    document keeps the whole font. Fonts of the form's default resources and

@@ -137,9 +137,10 @@ bool hasSubsetTag(const char *name)
     return true;
 }
 
-std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, pdf_document *doc, fz_buffer *program, bool cid,
+std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, FPDF_DOCUMENT document, fz_buffer *program, bool cid,
                                               const std::string &id)
 {
+    pdf_document *doc = document->pdf;
     FontRef loaded;
     ObjRef ref;
     checked(ctx, [&] {
@@ -147,8 +148,10 @@ std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, pdf_document *doc
         ref.reset(cid ? pdf_add_cid_font(ctx, doc, loaded.get())
                       : pdf_add_simple_font(ctx, doc, loaded.get(), PDF_SIMPLE_ENCODING_LATIN));
     });
-    if (!id.empty())
+    if (!id.empty()) {
         putFontIdFirst(ctx, doc, ref.get(), reinterpret_cast<const unsigned char *>(id.data()), id.size());
+        document->keyedFonts.insert(pdf_to_num(ctx, ref.get()));
+    }
     std::shared_ptr<content::Font> font = content::makeFont(ctx, doc, nullptr, ref.get());
     if (!font)
         return nullptr;
@@ -198,7 +201,7 @@ FPDF_FONT FPDFText_LoadFont(FPDF_DOCUMENT document, const unsigned char *data, u
         const std::string id = font_id && font_id_length > 0
                                        ? std::string(reinterpret_cast<const char *>(font_id), size_t(font_id_length))
                                        : std::string();
-        return newFontHandle(addProgramFont(ctx, document->pdf, bytes.get(), cid != 0, id));
+        return newFontHandle(addProgramFont(ctx, document, bytes.get(), cid != 0, id));
     });
 }
 
@@ -247,7 +250,7 @@ FPDF_BOOL VyPDFText_RestoreFontProgram(FPDF_DOCUMENT document, FPDF_FONT font, c
         // The whole font is made anew and takes the subset's object number,
         // so every resource naming the font now names the whole one.
         forgetMadeFonts(ctx, doc);
-        std::shared_ptr<vy::content::Font> made = addProgramFont(ctx, doc, bytes.get(), cid, id);
+        std::shared_ptr<vy::content::Font> made = addProgramFont(ctx, document, bytes.get(), cid, id);
         forgetMadeFonts(ctx, doc);
         if (!made)
             return 0;
@@ -256,8 +259,11 @@ FPDF_BOOL VyPDFText_RestoreFontProgram(FPDF_DOCUMENT document, FPDF_FONT font, c
             vy::ObjRef fresh;
             fresh.reset(pdf_copy_dict(ctx, made->resolved.get()));
             pdf_update_object(ctx, doc, num, fresh.get());
-            if (madeNum != num)
+            if (madeNum != num) {
                 pdf_delete_object(ctx, doc, madeNum);
+                document->keyedFonts.erase(madeNum);
+            }
+            document->keyedFonts.insert(num);
             for (int part : parts) {
                 if (part != num)
                     pdf_delete_object(ctx, doc, part);

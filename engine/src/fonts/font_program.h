@@ -20,9 +20,10 @@ namespace fonts {
 // A font made from program and added to the document: CID-keyed
 // (Identity-H, the glyph ids as CIDs) or simple in the Latin encoding with
 // a ToUnicode map; id (the application's font key), when not empty, as the
-// first entry of its dictionary. Returns the reference. Throws MuPDF
+// first entry of its dictionary (and the font one of the document's keyed
+// fonts). Returns the reference. Throws MuPDF
 // errors; null when the engine cannot read the font it made.
-std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, pdf_document *doc, fz_buffer *program, bool cid,
+std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, FPDF_DOCUMENT document, fz_buffer *program, bool cid,
                                               const std::string &id);
 
 // The text of a ToUnicode CMap of codes of codeBytes bytes (1 or 2), each
@@ -32,9 +33,9 @@ std::string toUnicodeCMap(int codeBytes, const std::vector<std::pair<uint32_t, s
 // Whether a BaseFont or FontName carries a subset tag ("ABCDEF+").
 bool hasSubsetTag(const char *name);
 
-// For the time of one save, the fonts the engine made from a whole
-// program (their dictionaries hold the font key, the name no subset tag,
-// the program is TrueType) carry only the glyphs the document shows in
+// For the time of one save, the document's keyed fonts (keyedFonts) that
+// hold a whole program (their name carries no subset tag, the program is
+// TrueType) carry only the glyphs the document shows in
 // them: program, widths and ToUnicode map cut down, the names tagged. The
 // document keeps the whole fonts: the destructor puts them back. Fonts of
 // the form's default resources and fonts the content never shows

@@ -32,6 +32,24 @@ struct Candidate
     int toUnicode = 0; // 0 without an indirect ToUnicode stream
 };
 
+// A subset made for a save: the program it was cut from (kept, so the
+// pointer stands for those bytes), the codes shown, the compressed subset
+// and ToUnicode map.
+struct MadeSubset
+{
+    BufferRef whole;
+    std::set<uint32_t> codes;
+    BufferRef fileData;
+    BufferRef mapData;
+    size_t subsetSize = 0;
+    std::string tag;
+};
+
+struct MadeSubsets : EngineExtension
+{
+    std::map<int, MadeSubset> fonts;
+};
+
 int indirectNum(fz_context *ctx, pdf_obj *obj)
 {
     return pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : 0;
@@ -156,7 +174,7 @@ fz_buffer *deflated(fz_context *ctx, const std::string &bytes)
 {
     size_t length = 0;
     unsigned char *data = fz_new_deflated_data(ctx, &length, reinterpret_cast<const unsigned char *>(bytes.data()),
-                                               bytes.size(), FZ_DEFLATE_BEST);
+                                               bytes.size(), FZ_DEFLATE_DEFAULT);
     return fz_new_buffer_from_data(ctx, data, length);
 }
 
@@ -189,24 +207,70 @@ pdf_obj *widthsArray(fz_context *ctx, pdf_document *doc, const content::Font &fo
     return w;
 }
 
+// Cuts the program of candidate c down to the glyphs of the codes shown;
+// false when it cannot be (the font then stays whole).
+bool makeSubset(fz_context *ctx, pdf_document *doc, const Candidate &c, const content::Font &font,
+                const std::set<uint32_t> &codes, MadeSubset *out)
+{
+    BufferRef program;
+    if (!guarded(ctx, [&] { program.reset(pdf_load_stream_number(ctx, doc, c.file)); }))
+        return false;
+    pdf_font_desc *desc = font.desc.get();
+    FT_Face face = desc && desc->font ? static_cast<FT_Face>(fz_font_ft_face(ctx, desc->font)) : nullptr;
+    if (!face)
+        return false;
+    std::set<unsigned> gids;
+    std::set<uint32_t> unicodes;
+    std::vector<std::pair<uint32_t, std::u32string>> toUnicode;
+    if (!guarded(ctx, [&] {
+            for (uint32_t code : codes) {
+                const int gid = c.cid ? int(code) : pdf_font_cid_to_gid(ctx, desc, int(code));
+                if (gid > 0 && gid < face->num_glyphs)
+                    gids.insert(unsigned(gid));
+                const std::u32string u = font.unicodeOf(code);
+                unicodes.insert(u.begin(), u.end());
+                toUnicode.emplace_back(code, u);
+            }
+        }))
+        return false;
+    unsigned char *data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, program.get(), &data);
+    const std::string subset = subsetProgram(data, size, gids, unicodes);
+    if (subset.empty() || subset.size() >= size)
+        return false;
+    out->subsetSize = subset.size();
+    out->tag = subsetTag(gids, pdf_to_num(ctx, font.dict.get()));
+    return guarded(ctx, [&] {
+        out->fileData.reset(deflated(ctx, subset));
+        if (c.cid && c.toUnicode)
+            out->mapData.reset(deflated(ctx, toUnicodeCMap(2, toUnicode)));
+    });
+}
+
 } // namespace
 
 SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOnly) noexcept
     : m_ctx(ctx), m_doc(document->pdf)
 {
+    if (document->keyedFonts.empty())
+        return;
     pdf_document *doc = m_doc;
     const std::set<int> excluded = formFonts(ctx, doc);
     const int fileObjects = document->fileObjectCount;
     std::map<int, Candidate> candidates;
     auto codeBytes = [&](int num) {
         Candidate c;
-        if (excluded.count(num) || !guarded(ctx, [&] { c.file = readCandidate(ctx, doc, num, &c) ? c.file : 0; })
-            || !c.file || (sessionOnly && c.file < fileObjects))
+        if (!document->keyedFonts.count(num) || excluded.count(num)
+            || !guarded(ctx, [&] { c.file = readCandidate(ctx, doc, num, &c) ? c.file : 0; }) || !c.file
+            || (sessionOnly && c.file < fileObjects))
             return 0;
         candidates[num] = c;
         return c.cid ? 2 : 1;
     };
-    const std::map<int, std::set<uint32_t>> used = codesInUse(ctx, doc, codeBytes);
+    const std::map<int, std::set<uint32_t>> used = codesInUse(ctx, document, codeBytes);
+    if (!document->fontSubsets)
+        document->fontSubsets = std::make_unique<MadeSubsets>();
+    std::map<int, MadeSubset> &made = static_cast<MadeSubsets *>(document->fontSubsets.get())->fonts;
     for (const auto &entry : used) {
         const int num = entry.first;
         const std::set<uint32_t> &codes = entry.second;
@@ -214,47 +278,36 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
         if (codes.empty())
             continue;
         ObjRef ref;
-        BufferRef program;
-        std::shared_ptr<content::Font> font;
+        BufferRef whole;
         if (!guarded(ctx, [&] {
                 ref.reset(pdf_new_indirect(ctx, doc, num, 0));
-                program.reset(pdf_load_stream_number(ctx, doc, c.file));
+                whole.reset(pdf_load_raw_stream_number(ctx, doc, c.file));
             }))
             continue;
-        font = content::makeFont(ctx, doc, nullptr, ref.get());
-        pdf_font_desc *desc = font ? font->desc.get() : nullptr;
-        FT_Face face = desc && desc->font ? static_cast<FT_Face>(fz_font_ft_face(ctx, desc->font)) : nullptr;
-        if (!face)
+        const std::shared_ptr<content::Font> font = content::makeFont(ctx, doc, nullptr, ref.get());
+        if (!font)
             continue;
-        std::set<unsigned> gids;
-        std::set<uint32_t> unicodes;
-        std::vector<std::pair<uint32_t, std::u32string>> toUnicode;
-        guarded(ctx, [&] {
-            for (uint32_t code : codes) {
-                const int gid = c.cid ? int(code) : pdf_font_cid_to_gid(ctx, desc, int(code));
-                if (gid > 0 && gid < face->num_glyphs)
-                    gids.insert(unsigned(gid));
-                const std::u32string u = font->unicodeOf(code);
-                unicodes.insert(u.begin(), u.end());
-                toUnicode.emplace_back(code, u);
-            }
-        });
-        unsigned char *data = nullptr;
-        const size_t size = fz_buffer_storage(ctx, program.get(), &data);
-        const std::string subset = subsetProgram(data, size, gids, unicodes);
-        if (subset.empty() || subset.size() >= size)
-            continue;
-        const std::string tag = subsetTag(gids, num);
+        // The subset of the last save serves while the program and the codes
+        // shown stay the same.
+        MadeSubset &subset = made[num];
+        if (subset.whole.get() != whole.get() || subset.codes != codes) {
+            subset = MadeSubset();
+            if (!makeSubset(ctx, doc, c, *font, codes, &subset))
+                continue;
+            subset.whole = std::move(whole);
+            subset.codes = codes;
+        }
+        const std::string &tag = subset.tag;
+        fz_buffer *fileData = subset.fileData.get();
+        fz_buffer *mapData = subset.mapData.get();
         // Everything is made before anything is swapped.
         ObjRef top, descendant, descriptor, fileDict, mapDict, widths;
         int widthsNum = 0;
-        BufferRef fileData, mapData;
-        const bool made = guarded(ctx, [&] {
-            fileData.reset(deflated(ctx, subset));
+        const bool ready = guarded(ctx, [&] {
             ObjRef oldFile;
             oldFile.reset(pdf_load_object(ctx, doc, c.file));
             fileDict.reset(pdf_copy_dict(ctx, oldFile.get()));
-            pdf_dict_put_int(ctx, fileDict.get(), PDF_NAME(Length1), int64_t(subset.size()));
+            pdf_dict_put_int(ctx, fileDict.get(), PDF_NAME(Length1), int64_t(subset.subsetSize));
             pdf_dict_put(ctx, fileDict.get(), PDF_NAME(Filter), PDF_NAME(FlateDecode));
             pdf_dict_del(ctx, fileDict.get(), PDF_NAME(DecodeParms));
             descriptor.reset(taggedCopy(ctx, doc, c.descriptor, PDF_NAME(FontName), tag));
@@ -270,16 +323,15 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
             widthsNum = indirectNum(ctx, oldWidths);
             if (!widthsNum)
                 pdf_dict_put(ctx, descendant.get(), PDF_NAME(W), widths.get());
-            if (c.toUnicode) {
+            if (c.toUnicode && mapData) {
                 ObjRef oldMap;
                 oldMap.reset(pdf_load_object(ctx, doc, c.toUnicode));
                 mapDict.reset(pdf_copy_dict(ctx, oldMap.get()));
                 pdf_dict_put(ctx, mapDict.get(), PDF_NAME(Filter), PDF_NAME(FlateDecode));
                 pdf_dict_del(ctx, mapDict.get(), PDF_NAME(DecodeParms));
-                mapData.reset(deflated(ctx, toUnicodeCMap(2, toUnicode)));
             }
         });
-        if (!made)
+        if (!ready)
             continue;
         auto swap = [&](int at, pdf_obj *object, fz_buffer *streamData) {
             Swapped s;
@@ -300,14 +352,14 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
             });
             m_swapped.push_back(std::move(s));
         };
-        swap(c.file, fileDict.get(), fileData.get());
+        swap(c.file, fileDict.get(), fileData);
         swap(c.descriptor, descriptor.get(), nullptr);
         if (descendant)
             swap(c.descendant, descendant.get(), nullptr);
         if (widthsNum)
             swap(widthsNum, widths.get(), nullptr);
         if (mapDict)
-            swap(c.toUnicode, mapDict.get(), mapData.get());
+            swap(c.toUnicode, mapDict.get(), mapData);
         swap(num, top.get(), nullptr);
     }
 }

@@ -21,8 +21,20 @@ namespace fonts {
 // dictionary. codeBytes tells for an object number whether the font is
 // tracked: 0 not, else the bytes of one code (1 or 2). Never throws;
 // content MuPDF cannot read adds nothing.
-std::map<int, std::set<uint32_t>> codesInUse(fz_context *ctx, pdf_document *doc,
+std::map<int, std::set<uint32_t>> codesInUse(fz_context *ctx, FPDF_DOCUMENT document,
                                              const std::function<int(int num)> &codeBytes);
+
+// A page's content was just written from its objects, which show the
+// codes of used in its fonts (by object number) and draw nothing beside
+// them: the next walk takes them as long as the page's content streams
+// and resources stay as they are now. Null used (objects that draw more,
+// such as forms): the next walk reads the page.
+void notePageText(fz_context *ctx, FPDF_DOCUMENT document, pdf_obj *page,
+                  const std::map<int, std::set<uint32_t>> *used);
+
+// The stream num now holds its data compressed (after, before: before):
+// what was found on the pages showing it stays valid.
+void noteStreamCompressed(FPDF_DOCUMENT document, int num, fz_buffer *before, fz_buffer *after);
 
 } // namespace fonts
 } // namespace vy

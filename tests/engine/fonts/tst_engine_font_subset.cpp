@@ -218,6 +218,7 @@ void TestEngineFontSubset::glyphsFoundWhereverShown_data()
     QTest::addColumn<bool>("subset");
     QTest::newRow("page, Tj") << QByteArray("page") << true;
     QTest::newRow("page, TJ with kerning") << QByteArray("kerning") << true;
+    QTest::newRow("literal string, octal escapes") << QByteArray("literal") << true;
     QTest::newRow("quote operators") << QByteArray("quotes") << true;
     QTest::newRow("font back after Q") << QByteArray("restore") << true;
     QTest::newRow("after an inline image") << QByteArray("inline") << true;
@@ -265,6 +266,11 @@ void TestEngineFontSubset::glyphsFoundWhereverShown()
         content = shown + "BT /F1 40 Tf 150 100 Td " + bang + " Tj ET\n";
     } else if (place == "kerning") {
         content = "BT /F1 40 Tf 20 100 Td [" + W::hexString(code(0)) + " -400 " + W::hexString(code(1)) + "] TJ ET\n";
+    } else if (place == "literal") {
+        QByteArray octal = "(";
+        for (char c : code(0) + code(1))
+            octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+        content = "BT /F1 40 Tf 20 100 Td " + octal + ") Tj ET\n";
     } else if (place == "quotes") {
         content = "BT /F1 40 Tf 45 TL 20 150 Td " + hi + " ' 2 1 " + bang + " \" ET\n";
     } else if (place == "restore") {
@@ -300,6 +306,12 @@ void TestEngineFontSubset::glyphsFoundWhereverShown()
 
     OpenPage before(original);
     QVERIFY(before.page);
+    // A file an earlier save left with the whole face: the face is found by
+    // its key for an edit, and saving cuts it down.
+    FPDF_FONT found = VyPDFText_FindLoadedFont(before.doc, reinterpret_cast<const unsigned char *>(kKey.constData()),
+                                               kKey.size());
+    QVERIFY(found);
+    FPDFFont_Close(found);
     const QByteArray expected = renderPixels(before.page, 300, 200, FPDF_ANNOT);
     // Something is drawn: the text shows.
     QVERIFY(expected.count('\xff') < expected.size() - 1000);
