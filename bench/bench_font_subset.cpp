@@ -181,6 +181,44 @@ int main(int argc, char *argv[])
     }
     const qint64 size = QFileInfo(subsetPath).size();
     std::printf("  sizes: face subset %lld bytes, face whole %lld bytes\n", size, QFileInfo(wholePath).size());
+    {
+        // One text box of a few words on a 4 KB one-page file.
+        VyTestPdfWriter one;
+        one.addPage("/MediaBox [0 0 612 792] /Resources "
+                            + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
+                    VyTestPdfWriter::text(50, 700, 14, "A page of 4 KB"));
+        one.setExactSize(4096);
+        const QString small = dir.filePath("small.pdf");
+        VyTestPdfWriter::writeFile(small, one.build());
+        qint64 sizes[2] = {0, 0};
+        for (int keyed = 0; keyed < 2; ++keyed) {
+            auto document = std::make_unique<VyPDFDocument>(small, QString(), nullptr);
+            {
+                VyPDFEngineLocker locker;
+                const QByteArray key = "Face|" + QByteArray(16, '\x11');
+                FPDF_FONT font = FPDFText_LoadFont(
+                        document->handle(), reinterpret_cast<const unsigned char *>(program.constData()),
+                        unsigned(program.size()), FPDF_FONT_TRUETYPE, 1,
+                        keyed ? reinterpret_cast<const unsigned char *>(key.constData()) : nullptr,
+                        keyed ? key.size() : 0);
+                FPDF_PAGE page = FPDF_LoadPage(document->handle(), 0);
+                const QString text = QStringLiteral("A text box of a few words");
+                FPDF_PAGEOBJECT t = FPDFPageObj_CreateTextObj(document->handle(), font, 12);
+                const FPDF_WIDESTRING segments[] = {reinterpret_cast<FPDF_WIDESTRING>(text.utf16())};
+                VyPDFTextObj_SetSegments(t, 1, segments, nullptr);
+                FPDFPageObj_Transform(t, 1, 0, 0, 1, 60, 600);
+                FPDFPage_InsertObject(page, t, -1);
+                FPDFPage_GenerateContent(page, 1);
+                FPDF_ClosePage(page);
+                FPDFFont_Close(font);
+            }
+            const QString out = dir.filePath(keyed ? "small-subset.pdf" : "small-whole.pdf");
+            save(document.get(), out);
+            sizes[keyed] = QFileInfo(out).size();
+        }
+        std::printf("one text box on a 4096-byte file: face subset %lld bytes, face whole %lld bytes\n", sizes[1],
+                    sizes[0]);
+    }
     const qint64 reference = referenceSize(dir, wholePath, face);
     std::printf("whole file with hb-subset's subset, qpdf --recompress-flate: %lld bytes; ours %.2f x that\n",
                 reference, reference > 0 ? double(size) / double(reference) : 0.0);
