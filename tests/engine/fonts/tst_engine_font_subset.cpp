@@ -49,8 +49,10 @@ bool writeLine(FPDF_DOCUMENT doc, FPDF_PAGE page, FPDF_FONT font, double y, cons
 {
     FPDF_PAGEOBJECT t = FPDFPageObj_CreateTextObj(doc, font, 18);
     const FPDF_WIDESTRING segments[] = {reinterpret_cast<FPDF_WIDESTRING>(text.utf16())};
-    if (!t || VyPDFTextObj_SetSegments(t, 1, segments, nullptr) != 1)
+    if (!t || VyPDFTextObj_SetSegments(t, 1, segments, nullptr) != 1) {
+        FPDFPageObj_Destroy(t);
         return false;
+    }
     FPDFPageObj_Transform(t, 1, 0, 0, 1, 10, y);
     FPDFPage_InsertObject(page, t, -1);
     return FPDFPage_GenerateContent(page, 1);
