@@ -65,6 +65,7 @@ VyAsyncTask::~VyAsyncTask()
         if (dependency)
             disconnect(dependency, nullptr, this, nullptr);
     }
+    m_standardInput.fill('\0');
     releaseProcess();
 }
 
@@ -106,7 +107,22 @@ void VyAsyncTask::launch()
     // with a bare carriage return, which the parsers need to see.
     m_process->setEnvironmentEntries(m_environmentEntries);
     m_process->setOwnProcessGroup(m_ownProcessGroup);
+    if (m_hasStandardInput) {
+        m_process->setStandardInput(m_standardInput);
+        m_standardInput.fill('\0');
+        m_standardInput.clear();
+    }
     m_process->start(m_program, m_arguments);
+}
+
+void VyAsyncTask::setStandardInput(const QByteArray &p_bytes)
+{
+    if (m_state != VyAsyncTaskStateWaiting)
+        return;
+    m_standardInput.fill('\0');
+    m_standardInput = p_bytes;
+    m_standardInput.detach();
+    m_hasStandardInput = true;
 }
 
 void VyAsyncTask::stop()

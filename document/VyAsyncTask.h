@@ -59,6 +59,11 @@ public:
     // With true the process leads a process group of its own and stopping
     // the task ends the whole group, also the programs it started.
     void setOwnProcessGroup(bool p_own) { m_ownProcessGroup = p_own; }
+    // Bytes fed to the program's standard input, which is closed after them
+    // (for secrets: they never go on the command line). Given before
+    // start(); the task's copy is overwritten with zeros once handed to the
+    // process, or when the task goes without starting one.
+    void setStandardInput(const QByteArray &p_bytes);
 
     // Makes start() end the task at once as failed with this reason, without
     // starting a process. Used when the program or its input could not be
@@ -129,6 +134,8 @@ private:
     VyAsyncTaskState m_state = VyAsyncTaskStateWaiting;
     QString m_program;
     QStringList m_arguments;
+    QByteArray m_standardInput;
+    bool m_hasStandardInput = false;
     QString m_note;
     QVariant m_userData;
     VyChildProcess *m_process = nullptr;

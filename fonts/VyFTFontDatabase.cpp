@@ -575,12 +575,3 @@ VyFTFontDBFace *VyFTFontDatabase::faceFromFontId(const QByteArray &p_fontId) con
     }
     return nullptr;
 }
-
-VyFTFontDBFace *VyFTFontDatabase::defaultTextFace() const
-{
-    const QString arial = QStringLiteral("ArialMT");
-    VyFTFontDBFace *face = findFaceByPostScriptName(m_faces, arial, Qt::CaseSensitive, false);
-    if (!face || face->postScriptName() != arial)
-        face = standardFace(4);
-    return face;
-}

@@ -224,10 +224,6 @@ public:
     VyFTFontDBFace *styleVariant(const VyFTFontDBFace *p_face, int p_style) const;
     QList<VyFTFontDBFace *> handwrittenFaces() const;
     VyFTFontDBFace *faceFromFontId(const QByteArray &p_fontId) const;
-    // The face generated text takes when nothing else is chosen: "ArialMT"
-    // by its exact name (the metric stand-in for Arial does not count), else
-    // the standard Helvetica; null when neither exists.
-    VyFTFontDBFace *defaultTextFace() const;
 
     // The folders to scan from (path, with subfolders) entries: each existing
     // folder once, followed by its subfolders when asked.

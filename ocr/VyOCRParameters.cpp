@@ -1,5 +1,6 @@
 #include "VyOCRParameters.h"
 
+#include <VyFTDefaultFaces.h>
 #include <VyFTFontDatabase.h>
 #include <VyFTLibrary.h>
 
@@ -21,7 +22,7 @@ VyOCRParameters::VyOCRParameters()
 {
     VyFTLibrary *library = VyFTLibrary::instance();
     VyFTFontDatabase *database = library ? library->database() : nullptr;
-    if (const VyFTFontDBFace *face = database ? database->defaultTextFace() : nullptr)
+    if (const VyFTFontDBFace *face = vyArialOrHelveticaFace(database))
         fontId = face->fontId();
 }
 

@@ -1,5 +1,6 @@
 #include "VyPDFTextEditsFromHOcrGenerator.h"
 
+#include <VyFTDefaultFaces.h>
 #include <VyFTFontDatabase.h>
 #include <VyFTFontMetrics.h>
 #include <VyFTLibrary.h>
@@ -40,7 +41,7 @@ VyPDFTextEditsFromHOcrGenerator::VyPDFTextEditsFromHOcrGenerator(VyPDFPage *p_pa
 {
     VyFTLibrary *library = VyFTLibrary::instance();
     VyFTFontDatabase *database = library ? library->database() : nullptr;
-    if (const VyFTFontDBFace *face = database ? database->defaultTextFace() : nullptr)
+    if (const VyFTFontDBFace *face = vyArialOrHelveticaFace(database))
         m_fontId = face->fontId();
 }
 

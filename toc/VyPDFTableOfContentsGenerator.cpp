@@ -12,6 +12,7 @@
 #include "VyTextDocument.h"
 #include "VyTextLine.h"
 
+#include "VyFTDefaultFaces.h"
 #include "VyFTFontDatabase.h"
 #include "VyFTFontMetrics.h"
 #include "VyFTGlyphRun.h"
@@ -187,8 +188,7 @@ VyPDFTableOfContentsGenerator::Options::Options() : mainHeadlineFontId(defaultFo
 
 QByteArray VyPDFTableOfContentsGenerator::defaultFontId()
 {
-    VyFTFontDatabase *database = VyFTLibrary::instance()->database();
-    const VyFTFontDBFace *face = database ? database->defaultTextFace() : nullptr;
+    const VyFTFontDBFace *face = vyArialOrHelveticaFace(VyFTLibrary::instance()->database());
     return face ? face->fontId() : QByteArray();
 }
 

@@ -11,7 +11,6 @@
 #include "VyOpenToolCommands.h"
 #include "VyPDFDocument.h"
 #include "VyPDFNewDocumentPagesDialog.h"
-#include "VyPendingApplicationCommands.h"
 #include "VyPrintPDFDocumentsCommand.h"
 #include "VyQPDFSaveTools.h"
 #include "VySavePDFDocumentCommand.h"
@@ -66,6 +65,9 @@ void install()
     VyCommandRegistry::setFactory(OpenPDFFileSizeReduceTool, [](VyCommandContext *p_context, int) {
         return new VyOpenPDFFileSizeReduceToolCommand(p_context);
     });
+    VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
+        return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
+    });
     VyCommandRegistry::setFactory(
             EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
     VyCommandRegistry::setFactory(ImportPDFDocument, [](VyCommandContext *p_context, int p_id) {
@@ -73,10 +75,6 @@ void install()
     });
     VyCommandRegistry::setFactory(ExportPDFDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyExportPDFDocumentCommand(p_context, p_id - ExportPDFDocument);
-    });
-    // Registered disabled until their work is built.
-    VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
-        return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
     });
     VyNewEmptyDocumentCommand::setPagesDialog(
             [](QWidget *p_parent, const QString &p_name, const QSizeF &p_pageSize, int p_pageCount) {

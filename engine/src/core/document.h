@@ -66,6 +66,16 @@ struct fpdf_document_t__
     // Form environments open on this document: while there is one, it
     // draws the widgets and annotation renders leave them out.
     int formHandles = 0;
+    // Fonts (their dictionaries' object numbers) made under a font key or
+    // found by one (fonts/): saving writes them cut down to the glyphs the
+    // document shows in them.
+    std::set<int> keyedFonts;
+    // The subsets the last save made of them, to be taken again while the
+    // glyphs shown stay the same (fonts/font_subset.cpp).
+    std::unique_ptr<vy::EngineExtension> fontSubsets;
+    // What the pages show in them, kept per page for the next save
+    // (fonts/font_use.cpp).
+    std::unique_ptr<vy::EngineExtension> fontUses;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
     // Held by a thread that works on this document beside others
@@ -97,6 +107,12 @@ pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
 // The index of a page object (as the page tree lists it), or -1, in
 // constant time for pages listed by reference. Throws MuPDF errors.
 int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page);
+// The bytes the document was opened from (save.cpp). Throws MuPDF errors.
+fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document);
+// An incremental update can be appended to the document's original bytes:
+// it was neither repaired nor made new (save.cpp).
+bool canAppend(fz_context *ctx, FPDF_DOCUMENT document);
+
 // Drops the page map (the document is closing). Never throws.
 void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept;
 
