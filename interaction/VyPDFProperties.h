@@ -46,9 +46,13 @@ public:
           m_bookmark(p_bookmark)
     { }
     FPDF_DOCUMENT document() const { return m_document; }
+    void setDocument(FPDF_DOCUMENT p_document) { m_document = p_document; }
     int pageCount() const { return m_pageCount; }
+    void setPageCount(int p_count) { m_pageCount = p_count; }
     FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    void setFormHandle(FPDF_FORMHANDLE p_form) { m_formHandle = p_form; }
     FPDF_BOOKMARK bookmark() const { return m_bookmark; }
+    void setBookmark(FPDF_BOOKMARK p_bookmark) { m_bookmark = p_bookmark; }
 
 private:
     FPDF_DOCUMENT m_document;

@@ -1,5 +1,6 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
+#include "VyPDFBookmarksSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFSideMenu.h"
 
@@ -66,6 +67,7 @@ void VyPDFDocumentViewSidePanels::fill()
     if (!m_view)
         return;
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
     // The digital signatures tab has no panel yet.
     if (VySideMenu *left = sideMenuOf(QStringLiteral("dsignatures")))
         left->setTabEnabled(QStringLiteral("dsignatures"), false);
@@ -143,6 +145,9 @@ void VyPDFDocumentViewSidePanels::connectReports(QWidget *p_panel)
     case 9:
         m_view->setReportReceiver(R::FormFieldPropertiesPanel, receiver, p_panel);
         break;
+    case 0:
+        m_view->setReportReceiver(R::BookmarksPanel, receiver, p_panel);
+        break;
     default:
         break;
     }
@@ -211,6 +216,11 @@ void VyPDFDocumentViewSidePanels::clearProperties()
 
 void VyPDFDocumentViewSidePanels::showBookmarksAndAdd()
 {
-    // The bookmarks panel is reached here once it exists; until then the
-    // command does nothing.
+    const QString key = QStringLiteral("bookmarks");
+    auto *panel = qobject_cast<VyPDFBookmarksSideMenu *>(tabContent(key));
+    VySideMenu *menu = sideMenuOf(key);
+    if (!panel || !menu)
+        return;
+    menu->setTabActive(key, true);
+    panel->createBookmarkFromView();
 }

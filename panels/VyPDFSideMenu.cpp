@@ -4,6 +4,14 @@
 #include "VyPDFProperties.h"
 #include "VyPDFTool.h"
 
+#include "VyAction.h"
+#include "VyHelpers.h"
+
+#include "VyDocument.h"
+#include "VyPDFDocument.h"
+
+#include <QAction>
+
 VyPDFSideMenu::VyPDFSideMenu(int p_sideMenuId, QWidget *p_documentView)
     : m_sideMenuId(p_sideMenuId), m_documentView(p_documentView)
 { }
@@ -13,6 +21,37 @@ VyPDFSideMenu::~VyPDFSideMenu() = default;
 VyPDFDocumentView *VyPDFSideMenu::pdfDocumentView() const
 {
     return qobject_cast<VyPDFDocumentView *>(m_documentView);
+}
+
+VyPDFDocument *VyPDFSideMenu::pdfDocument() const
+{
+    VyPDFDocumentView *view = pdfDocumentView();
+    return view ? view->pdfDocument() : nullptr;
+}
+
+FPDF_DOCUMENT VyPDFSideMenu::engineDocument() const
+{
+    VyPDFDocument *document = pdfDocument();
+    return document ? document->handle() : nullptr;
+}
+
+void VyPDFSideMenu::markDocumentModified() const
+{
+    if (VyPDFDocumentView *view = pdfDocumentView())
+        if (VyDocument *document = view->document())
+            document->setModified(true);
+}
+
+QAction *vyCreateSideMenuAction(QObject *p_parent, const QString &p_icon, const QString &p_text,
+                                const QString &p_whatsThis)
+{
+    auto *action = new QAction(p_text, p_parent);
+    if (!p_icon.isEmpty())
+        action->setIcon(loadIcon(p_icon));
+    action->setIconVisibleInMenu(false);
+    action->setWhatsThis(p_whatsThis);
+    applyActionTooltipTable(action);
+    return action;
 }
 
 VyPDFPropertiesSideMenu::VyPDFPropertiesSideMenu(int p_sideMenuId, QWidget *p_documentView, int p_propertiesType)

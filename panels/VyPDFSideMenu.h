@@ -7,7 +7,10 @@
 #include <QSet>
 #include <QString>
 
+class QAction;
+class QObject;
 class QWidget;
+class VyPDFDocument;
 class VyPDFDocumentView;
 
 // The interfaces every side panel of a document view implements as its
@@ -31,6 +34,12 @@ public:
     QWidget *documentView() const { return m_documentView; }
     // The same as a PDF document view; null when it is none.
     VyPDFDocumentView *pdfDocumentView() const;
+    // The view's PDF document and its engine handle; null without them.
+    VyPDFDocument *pdfDocument() const;
+    FPDF_DOCUMENT engineDocument() const;
+    // Marks the view's document modified (after an edit the panel wrote
+    // itself, without a change report).
+    void markDocumentModified() const;
 
     // The tab title while the panel is the shown page of a stacked tab.
     virtual QString title() const { return QString(); }
@@ -39,6 +48,12 @@ private:
     const int m_sideMenuId;
     QWidget *const m_documentView;
 };
+
+// A panel action: the icon (none for an empty path) hidden in menus, the
+// what's-this text and the tooltip built from text, shortcut and
+// what's-this text.
+QAction *vyCreateSideMenuAction(QObject *p_parent, const QString &p_icon, const QString &p_text,
+                                const QString &p_whatsThis);
 
 // A panel that edits one kind of properties object (1 bookmark, 2 link,
 // 3 form field). It does not own the properties: the panel that made them
