@@ -72,11 +72,17 @@ public:
           m_annotation(p_annotation), m_pageIndex(p_pageIndex), m_link(p_link)
     { }
     FPDF_DOCUMENT document() const { return m_document; }
+    void setDocument(FPDF_DOCUMENT p_document) { m_document = p_document; }
     int pageCount() const { return m_pageCount; }
+    void setPageCount(int p_count) { m_pageCount = p_count; }
     FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    void setFormHandle(FPDF_FORMHANDLE p_form) { m_formHandle = p_form; }
     VYPDF_ANNOTDICT annotation() const { return m_annotation; }
+    void setAnnotation(VYPDF_ANNOTDICT p_annotation) { m_annotation = p_annotation; }
     int pageIndex() const { return m_pageIndex; }
+    void setPageIndex(int p_index) { m_pageIndex = p_index; }
     FPDF_LINK link() const { return m_link; }
+    void setLink(FPDF_LINK p_link) { m_link = p_link; }
 
 private:
     FPDF_DOCUMENT m_document;

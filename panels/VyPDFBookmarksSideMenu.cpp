@@ -1,6 +1,7 @@
 #include "VyPDFBookmarksSideMenu.h"
 
 #include "VyAbstractItemModelIterator.h"
+#include "VyPDFSideMenuItemViews.h"
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFViewActionTypes.h"
@@ -110,12 +111,7 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
     m_properties->setParent(this);
     m_model = new VyPDFBookmarksItemModel(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(24, 24));
-    layout->addWidget(m_toolBar);
+    m_toolBar = vyCreateSideMenuToolBar(this);
 
     m_view = new VyTreeView(this);
     m_view->setIconSize(QSize(16, 16));
@@ -131,7 +127,7 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
     m_view->setStyleSheet(loadStyleSheet(QStringLiteral(":style/treeview.qss")));
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_view->setModel(m_model);
-    layout->addWidget(m_view);
+    layout()->addWidget(m_view);
 
     const auto make = [this](const char *p_icon, const QString &p_text, const QString &p_whatsThis) {
         return vyCreateSideMenuAction(this, QLatin1String(p_icon), p_text, p_whatsThis);
@@ -144,24 +140,13 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
     m_actionUnfoldAll = make(":img/misc/unfold_all.svg", tr("Unfold all"), tr("Expand all bookmarks."));
     m_actionPrev = make(":img/misc/prev.svg", tr("Previous"), tr("Select previous bookmark."));
     m_actionNext = make(":img/misc/next.svg", tr("Next"), tr("Select next bookmark."));
-    const QList<QPair<QAction *, QKeySequence>> shortcuts = {{m_actionDelete, QKeySequence::Delete},
-                                                             {m_actionPrev, QKeySequence::MoveToPreviousLine},
-                                                             {m_actionNext, QKeySequence::MoveToNextLine}};
-    for (const auto &entry : shortcuts) {
-        entry.first->setShortcut(entry.second);
-        entry.first->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        applyActionTooltipTable(entry.first);
-    }
+    vySetListPanelShortcuts(m_actionDelete, m_actionPrev, m_actionNext);
     for (QAction *action : {m_actionDelete, m_actionRename, m_actionEdit, m_actionNext, m_actionPrev})
         action->setEnabled(false);
 
     m_toolBar->addActions(
             {m_actionNew, m_actionDelete, m_actionPrev, m_actionNext, m_actionUnfoldAll, m_actionFoldAll});
-    const auto separator = [this] {
-        auto *s = new QAction(this);
-        s->setSeparator(true);
-        return s;
-    };
+    const auto separator = [this] { return vyCreateSeparatorAction(this); };
     m_view->addActions({m_actionNew, m_actionDelete, m_actionRename, separator(), m_actionPrev, m_actionNext,
                         separator(), m_actionFoldAll, m_actionUnfoldAll, separator(), m_actionEdit});
 
@@ -178,11 +163,7 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
     connect(m_model, &VyPDFBookmarksItemModel::sPreDropMimeData, this, &VyPDFBookmarksSideMenu::onModelPreDropMimeData);
     connect(m_view, &QTreeView::expanded, this, &VyPDFBookmarksSideMenu::onViewItemExpanded);
     connect(m_view, &QTreeView::collapsed, this, &VyPDFBookmarksSideMenu::onViewItemCollapsed);
-    connect(m_view, &QTreeView::clicked, this, &VyPDFBookmarksSideMenu::onViewItemClicked);
-    connect(m_view, &QTreeView::activated, this, &VyPDFBookmarksSideMenu::onViewItemActivated);
-    // A double-click is a click, a double-click notice with an activation
-    // and a second click: the bookmark runs once, on the first click.
-    connect(m_view, &QTreeView::doubleClicked, this, [this] { m_doubleClickPending = true; });
+    vyConnectItemActivation(m_view, this, [this](const QModelIndex &p_index) { activate(p_index, false); });
     connect(m_view, &VyTreeView::sPostDropEvent, this, &VyPDFBookmarksSideMenu::onViewPostDropEvent);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VyPDFBookmarksSideMenu::onViewItemSelectionChanged);
@@ -477,17 +458,11 @@ void VyPDFBookmarksSideMenu::finishEditing()
 
 void VyPDFBookmarksSideMenu::onViewItemClicked(const QModelIndex &p_index)
 {
-    if (m_doubleClickPending) {
-        m_doubleClickPending = false;
-        return;
-    }
     activate(p_index, false);
 }
 
 void VyPDFBookmarksSideMenu::onViewItemActivated(const QModelIndex &p_index)
 {
-    if (m_doubleClickPending)
-        return;
     activate(p_index, false);
 }
 

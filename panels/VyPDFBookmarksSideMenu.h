@@ -152,7 +152,6 @@ private:
     QToolBar *m_toolBar = nullptr;
     bool m_ignoreExpansionSignals = false;
     bool m_ignoreItemChanges = false;
-    bool m_doubleClickPending = false;
     QAction *m_actionNew = nullptr;
     QAction *m_actionDelete = nullptr;
     QAction *m_actionRename = nullptr;

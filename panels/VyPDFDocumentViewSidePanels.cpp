@@ -1,6 +1,7 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
 #include "VyPDFBookmarksSideMenu.h"
+#include "VyPDFLinksSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFSideMenu.h"
 
@@ -68,6 +69,7 @@ void VyPDFDocumentViewSidePanels::fill()
         return;
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
     // The digital signatures tab has no panel yet.
     if (VySideMenu *left = sideMenuOf(QStringLiteral("dsignatures")))
         left->setTabEnabled(QStringLiteral("dsignatures"), false);

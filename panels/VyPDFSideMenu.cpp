@@ -11,6 +11,9 @@
 #include "VyPDFDocument.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 VyPDFSideMenu::VyPDFSideMenu(int p_sideMenuId, QWidget *p_documentView)
     : m_sideMenuId(p_sideMenuId), m_documentView(p_documentView)
@@ -52,6 +55,38 @@ QAction *vyCreateSideMenuAction(QObject *p_parent, const QString &p_icon, const 
     action->setWhatsThis(p_whatsThis);
     applyActionTooltipTable(action);
     return action;
+}
+
+void vySetListPanelShortcuts(QAction *p_delete, QAction *p_previous, QAction *p_next)
+{
+    const QList<QPair<QAction *, QKeySequence>> keys = {{p_delete, QKeySequence::Delete},
+                                                        {p_previous, QKeySequence::MoveToPreviousLine},
+                                                        {p_next, QKeySequence::MoveToNextLine}};
+    for (const auto &entry : keys) {
+        if (!entry.first)
+            continue;
+        entry.first->setShortcut(entry.second);
+        entry.first->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        applyActionTooltipTable(entry.first);
+    }
+}
+
+QAction *vyCreateSeparatorAction(QObject *p_parent)
+{
+    auto *separator = new QAction(p_parent);
+    separator->setSeparator(true);
+    return separator;
+}
+
+QToolBar *vyCreateSideMenuToolBar(QWidget *p_panel)
+{
+    auto *layout = new QVBoxLayout(p_panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto *toolBar = new QToolBar(p_panel);
+    toolBar->setIconSize(QSize(24, 24));
+    layout->addWidget(toolBar);
+    return toolBar;
 }
 
 VyPDFPropertiesSideMenu::VyPDFPropertiesSideMenu(int p_sideMenuId, QWidget *p_documentView, int p_propertiesType)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAction;
+class QToolBar;
 class QObject;
 class QWidget;
 class VyPDFDocument;
@@ -54,6 +55,15 @@ private:
 // what's-this text.
 QAction *vyCreateSideMenuAction(QObject *p_parent, const QString &p_icon, const QString &p_text,
                                 const QString &p_whatsThis);
+
+// The list panels' keys in the panel (widget with children): the standard
+// delete, move-to-previous-line and move-to-next-line keys; null actions are
+// left out.
+void vySetListPanelShortcuts(QAction *p_delete, QAction *p_previous, QAction *p_next);
+QAction *vyCreateSeparatorAction(QObject *p_parent);
+// The panel's vertical layout (margins 1, no spacing) with a tool bar of
+// 24 x 24 icons at its top; the caller adds the list below.
+QToolBar *vyCreateSideMenuToolBar(QWidget *p_panel);
 
 // A panel that edits one kind of properties object (1 bookmark, 2 link,
 // 3 form field). It does not own the properties: the panel that made them

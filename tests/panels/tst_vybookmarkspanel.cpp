@@ -100,8 +100,9 @@ class TstVyBookmarksPanel : public QObject
 private:
     QTemporaryDir m_dir;
     VyCommandManager m_root;
-    VyViewTestUrlRecorder m_urls;
-    VyViewTestSecurityPrompts m_prompts;
+    VyViewTestActionRecording m_actions;
+    VyViewTestUrlRecorder &m_urls = m_actions.urls;
+    VyViewTestSecurityPrompts &m_prompts = m_actions.prompts;
     int m_files = 0;
 
     struct Fixture
@@ -172,25 +173,15 @@ private slots:
         QVERIFY(vyStartViewTest());
         VyPDFDocumentViewInteraction::install();
         VyPDFDocumentViewSidePanels::install();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
-        VyPDFActionSecurityCheck::setPrompts(&m_prompts);
+        m_actions.install();
     }
 
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        VyPDFActionSecurityCheck::setPrompts(nullptr);
-    }
+    void cleanupTestCase() { m_actions.uninstall(); }
 
-    void init()
-    {
-        m_urls.urls.clear();
-        m_prompts.questions.clear();
-    }
+    void init() { m_actions.clear(); }
 
     // The tree mirrors the outline with its open states; nothing is read
-    // before the first show, and a damaged outline whose last item links
-    // back to the first ends.
+    // before the first show.
     void loadsTheOutline()
     {
         Fixture f;
