@@ -101,6 +101,16 @@ class VyPDFAcroFormFieldProperties : public VyPDFProperties
     Q_OBJECT
 
 public:
+    // What an Apply wrote: VyPDFAcroFormFieldEditedFlag bits (0x100 a group
+    // switched between option names and export values, 0x200 a check
+    // widget moved into another group).
+    class EditedInfos : public VyPDFPropertiesEditedInfos
+    {
+    public:
+        explicit EditedInfos(int p_flags = 0) : flags(p_flags) { }
+        int flags;
+    };
+
     VyPDFAcroFormFieldProperties(FPDF_DOCUMENT p_document = nullptr, int p_pageCount = 0,
                                  FPDF_FORMHANDLE p_formHandle = nullptr, VYPDF_ANNOTDICT p_widget = nullptr,
                                  int p_pageIndex = -1, bool p_groupedCheckWidget = false, bool p_fieldNode = false)

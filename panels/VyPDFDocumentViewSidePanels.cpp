@@ -1,5 +1,6 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
+#include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
 #include "VyPDFLinksSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
@@ -70,6 +71,7 @@ void VyPDFDocumentViewSidePanels::fill()
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
     // The digital signatures tab has no panel yet.
     if (VySideMenu *left = sideMenuOf(QStringLiteral("dsignatures")))
         left->setTabEnabled(QStringLiteral("dsignatures"), false);

@@ -52,17 +52,7 @@ VyPDFLinksSideMenu::VyPDFLinksSideMenu(QWidget *p_parent, VyPDFDocumentView *p_d
     m_properties->setParent(this);
     m_toolBar = vyCreateSideMenuToolBar(this);
 
-    m_tree = new VyTreeWidget(this);
-    m_tree->setDragEnabled(false);
-    m_tree->setAcceptDrops(false);
-    m_tree->setDropIndicatorShown(false);
-    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_tree->setHeaderHidden(true);
-    m_tree->setStyleSheet(loadStyleSheet(QStringLiteral(":style/treewidget.qss")));
-    m_tree->setUniformRowHeights(true);
-    m_tree->setIndentation(10);
-    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    layout()->addWidget(m_tree);
+    m_tree = vyCreateSideMenuTree(this);
 
     const auto make = [this](const char *p_icon, const QString &p_text, const QString &p_whatsThis) {
         return vyCreateSideMenuAction(this, QLatin1String(p_icon), p_text, p_whatsThis);
@@ -315,32 +305,18 @@ void VyPDFLinksSideMenu::onCurrentItemChanged(QTreeWidgetItem *p_current, QTreeW
 
 void VyPDFLinksSideMenu::showLinkOnPage(QTreeWidgetItem *p_item)
 {
-    VyPDFDocumentView *view = pdfDocumentView();
-    VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
     VYPDF_ANNOTDICT annotation = annotationOf(p_item);
-    if (!single || !annotation)
+    if (!annotation)
         return;
-    const int page = pageOf(p_item);
     QRectF rect;
     {
         VyPDFEngineLocker locker;
         FS_RECTF r;
         if (!VyPDFAnnotDict_GetRect(annotation, &r))
             return;
-        rect = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized();
+        rect = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
     }
-    if (rect.isEmpty())
-        return;
-    int mapped = page;
-    const QPointF a = single->mapPoint(rect.topLeft(), PdfUserSpace, LayoutPx, &mapped, false);
-    mapped = page;
-    const QPointF b = single->mapPoint(rect.bottomRight(), PdfUserSpace, LayoutPx, &mapped, false);
-    const QRectF layout = QRectF(a, b).normalized();
-    if (layout.isEmpty())
-        return;
-    if (!single->isContinuousViewMode() && single->actualPageNr() != page)
-        single->gotoPage(2, page, false, true, true);
-    single->ensureRectVisible(layout);
+    showPageRect(pageOf(p_item), rect);
 }
 
 void VyPDFLinksSideMenu::sendReport(int p_type, QTreeWidgetItem *p_item)

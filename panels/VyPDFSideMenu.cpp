@@ -1,5 +1,6 @@
 #include "VyPDFSideMenu.h"
 
+#include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFProperties.h"
 #include "VyPDFTool.h"
@@ -36,6 +37,25 @@ FPDF_DOCUMENT VyPDFSideMenu::engineDocument() const
 {
     VyPDFDocument *document = pdfDocument();
     return document ? document->handle() : nullptr;
+}
+
+void VyPDFSideMenu::showPageRect(int p_pageIndex, const QRectF &p_rect) const
+{
+    VyPDFDocumentView *view = pdfDocumentView();
+    VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+    const QRectF rect = p_rect.normalized();
+    if (!single || p_pageIndex < 0 || rect.isEmpty())
+        return;
+    int page = p_pageIndex;
+    const QPointF a = single->mapPoint(rect.topLeft(), PdfUserSpace, LayoutPx, &page, false);
+    page = p_pageIndex;
+    const QPointF b = single->mapPoint(rect.bottomRight(), PdfUserSpace, LayoutPx, &page, false);
+    const QRectF layout = QRectF(a, b).normalized();
+    if (layout.isEmpty())
+        return;
+    if (!single->isContinuousViewMode() && single->actualPageNr() != p_pageIndex)
+        single->gotoPage(2, p_pageIndex, false, true, true);
+    single->ensureRectVisible(layout);
 }
 
 void VyPDFSideMenu::markDocumentModified() const

@@ -4,6 +4,7 @@
 #include "VyPDFTool.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -38,6 +39,10 @@ public:
     // The view's PDF document and its engine handle; null without them.
     VyPDFDocument *pdfDocument() const;
     FPDF_DOCUMENT engineDocument() const;
+    // Brings a rectangle of the page (PDF user space; empty ones do
+    // nothing) into view in the current single view, going to the page
+    // first outside the continuous modes.
+    void showPageRect(int p_pageIndex, const QRectF &p_rect) const;
     // Marks the view's document modified (after an edit the panel wrote
     // itself, without a change report).
     void markDocumentModified() const;

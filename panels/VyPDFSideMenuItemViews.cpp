@@ -1,6 +1,10 @@
 #include "VyPDFSideMenuItemViews.h"
 
+#include "VyStyleSheetLoader.h"
+#include "VyToolbarScrollWidget.h"
+
 #include <QAbstractItemView>
+#include <QLayout>
 #include <QTreeWidget>
 
 #include <memory>
@@ -34,4 +38,21 @@ void vyConnectItemActivation(QAbstractItemView *p_view, QObject *p_context,
         else
             p_run(p_index);
     });
+}
+
+VyTreeWidget *vyCreateSideMenuTree(QWidget *p_panel)
+{
+    auto *tree = new VyTreeWidget(p_panel);
+    tree->setDragEnabled(false);
+    tree->setAcceptDrops(false);
+    tree->setDropIndicatorShown(false);
+    tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setIndentation(10);
+    tree->setStyleSheet(loadStyleSheet(QStringLiteral(":style/treewidget.qss")));
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (p_panel->layout())
+        p_panel->layout()->addWidget(tree);
+    return tree;
 }
