@@ -3,6 +3,7 @@
 #include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
 #include "VyPDFLinksSideMenu.h"
+#include "VyPDFMeasureToolSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFSideMenu.h"
 
@@ -72,6 +73,7 @@ void VyPDFDocumentViewSidePanels::fill()
     setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
+    addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));
     // The digital signatures tab has no panel yet.
     if (VySideMenu *left = sideMenuOf(QStringLiteral("dsignatures")))
         left->setTabEnabled(QStringLiteral("dsignatures"), false);
