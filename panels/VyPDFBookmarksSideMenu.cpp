@@ -109,6 +109,7 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
     : QWidget(p_parent), VyPDFSideMenu(0, p_documentView), m_properties(new VyPDFBookmarkProperties())
 {
     m_properties->setParent(this);
+    m_bookmarkIcon = loadIcon(QLatin1String(BookmarkIcon));
     m_model = new VyPDFBookmarksItemModel(this);
 
     m_toolBar = vyCreateSideMenuToolBar(this);
@@ -207,11 +208,13 @@ void VyPDFBookmarksSideMenu::reloadTree()
 void VyPDFBookmarksSideMenu::fillItem(FPDF_DOCUMENT p_document, FPDF_BOOKMARK p_bookmark, QStandardItem *p_item,
                                       int p_depth, QSet<FPDF_BOOKMARK> &p_seen)
 {
+    // Texts and open states follow in one pass over the whole tree
+    // (refreshItems): expanding rows while they are being added makes every
+    // further row update the expanded ones.
     if (p_bookmark) {
-        p_item->setIcon(loadIcon(QLatin1String(BookmarkIcon)));
+        p_item->setIcon(m_bookmarkIcon);
         p_item->setData(QVariant::fromValue(quint64(reinterpret_cast<quintptr>(p_bookmark))),
                         VyPDFBookmarksItemModel::BookmarkRole);
-        refreshItem(p_item);
     }
     if (p_depth >= MaxOutlineDepth)
         return;
@@ -304,7 +307,7 @@ void VyPDFBookmarksSideMenu::onActionNewTriggered()
         return;
     setBookmarkDestination(document, bookmark, destination);
 
-    auto *item = new QStandardItem(loadIcon(QLatin1String(BookmarkIcon)), QString());
+    auto *item = new QStandardItem(m_bookmarkIcon, QString());
     item->setData(QVariant::fromValue(quint64(reinterpret_cast<quintptr>(bookmark))),
                   VyPDFBookmarksItemModel::BookmarkRole);
     {

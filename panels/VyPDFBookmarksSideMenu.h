@@ -8,6 +8,7 @@
 #include <fpdfview.h>
 
 #include <QFont>
+#include <QIcon>
 #include <QModelIndex>
 #include <QSet>
 #include <QStandardItemModel>
@@ -149,6 +150,7 @@ private:
 
     VyPDFBookmarksItemModel *m_model = nullptr;
     VyTreeView *m_view = nullptr;
+    QIcon m_bookmarkIcon;
     QToolBar *m_toolBar = nullptr;
     bool m_ignoreExpansionSignals = false;
     bool m_ignoreItemChanges = false;
