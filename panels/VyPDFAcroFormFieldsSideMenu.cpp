@@ -307,7 +307,7 @@ void VyPDFAcroFormFieldsSideMenu::onCurrentItemChanged(QTreeWidgetItem *p_curren
     m_actionNext->setEnabled(nextItemInTreeOrder(p_current));
     m_actionPrev->setEnabled(previousItemInTreeOrder(p_current));
     m_actionDelete->setEnabled(p_current && p_current->parent());
-    m_actionEdit->setEnabled(p_current);
+    m_actionEdit->setEnabled(p_current && canShowProperties(3));
     if (!m_syncing) {
         if (VYPDF_ANNOTDICT widget = widgetOf(p_current)) {
             FS_RECTF r;

@@ -534,7 +534,7 @@ void VyPDFBookmarksSideMenu::onViewItemSelectionChanged(const QItemSelection &, 
     const bool one = selected.size() == 1;
     m_actionDelete->setEnabled(!selected.isEmpty());
     m_actionRename->setEnabled(one);
-    m_actionEdit->setEnabled(one);
+    m_actionEdit->setEnabled(one && canShowProperties(1));
     m_actionNext->setEnabled(one && nextVisibleIndex(selected.first()).isValid());
     m_actionPrev->setEnabled(one && previousVisibleIndex(selected.first()).isValid());
     showBookmarkProperties(false);

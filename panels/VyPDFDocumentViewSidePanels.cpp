@@ -209,6 +209,14 @@ void VyPDFDocumentViewSidePanels::showProperties(QObject *p_properties, bool p_a
         menu->setTabActive(PropsKey, taken);
 }
 
+bool VyPDFDocumentViewSidePanels::hasPropertiesPanel(int p_type) const
+{
+    for (const auto &entry : panelsOf<VyPDFPropertiesSideMenu>(stack(PropsKey)))
+        if (entry.second->acceptsType(p_type))
+            return true;
+    return false;
+}
+
 void VyPDFDocumentViewSidePanels::clearProperties()
 {
     VySideMenu *menu = sideMenuOf(PropsKey);

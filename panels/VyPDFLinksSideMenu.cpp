@@ -292,7 +292,7 @@ void VyPDFLinksSideMenu::onCurrentItemChanged(QTreeWidgetItem *p_current, QTreeW
     const bool link = isLinkItem(p_current);
     m_actionDelete->setEnabled(link);
     m_actionExecute->setEnabled(link);
-    m_actionEdit->setEnabled(link);
+    m_actionEdit->setEnabled(link && canShowProperties(2));
     m_actionNext->setEnabled(link && nextSelectableItem(p_current));
     m_actionPrev->setEnabled(link && previousSelectableItem(p_current));
     if (!m_ignoreCurrentItemChange) {

@@ -1,6 +1,7 @@
 #include "VyPDFSideMenu.h"
 
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFDocumentViewSidePanels.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFProperties.h"
 #include "VyPDFTool.h"
@@ -37,6 +38,13 @@ FPDF_DOCUMENT VyPDFSideMenu::engineDocument() const
 {
     VyPDFDocument *document = pdfDocument();
     return document ? document->handle() : nullptr;
+}
+
+bool VyPDFSideMenu::canShowProperties(int p_type) const
+{
+    VyPDFDocumentView *view = pdfDocumentView();
+    auto *panels = view ? dynamic_cast<VyPDFDocumentViewSidePanels *>(view->sidePanels()) : nullptr;
+    return panels && panels->hasPropertiesPanel(p_type);
 }
 
 void VyPDFSideMenu::showPageRect(int p_pageIndex, const QRectF &p_rect) const

@@ -39,6 +39,10 @@ public:
     // The view's PDF document and its engine handle; null without them.
     VyPDFDocument *pdfDocument() const;
     FPDF_DOCUMENT engineDocument() const;
+    // Whether the view has a properties panel for the type (1 bookmark,
+    // 2 link, 3 form field); a panel's Properties action stays disabled
+    // without one.
+    bool canShowProperties(int p_type) const;
     // Brings a rectangle of the page (PDF user space; empty ones do
     // nothing) into view in the current single view, going to the page
     // first outside the continuous modes.

@@ -93,6 +93,13 @@ QModelIndex findTitle(const QAbstractItemModel *p_model, const QString &p_title,
 
 } // namespace
 
+// Stands in for the bookmark properties panel.
+class BookmarkPropertiesPanel : public QWidget, public VyPDFPropertiesSideMenu
+{
+public:
+    explicit BookmarkPropertiesPanel(QWidget *p_view) : VyPDFPropertiesSideMenu(1, p_view, 1) { }
+};
+
 class TstVyBookmarksPanel : public QObject
 {
     Q_OBJECT
@@ -552,13 +559,23 @@ private slots:
         QCOMPARE(describeTree(panel->model(), panel->treeView()), QStringLiteral("A,Contents"));
     }
 
-    // The properties record names the selected bookmark; "Properties" stays
-    // without a panel to show it for now.
+    // The properties record names the selected bookmark. "Properties" is
+    // enabled only once the view has a panel for bookmark properties, which
+    // then gets the record.
     void propertiesRecord()
     {
         Fixture f = makePanel(writeDocument("A,B"));
         select(f, {"B"});
+        QVERIFY(!f.panel->propertiesAction()->isEnabled());
+        auto *host = dynamic_cast<VyPDFDocumentViewSidePanels *>(f.view->sidePanels());
+        QVERIFY(host);
+        auto *shown = new BookmarkPropertiesPanel(f.view.get());
+        host->addPropertiesPanel(shown);
+        select(f, {"A"});
+        select(f, {"B"});
         QVERIFY(f.panel->propertiesAction()->isEnabled());
+        f.panel->onActionEditTriggered();
+        QCOMPARE(shown->properties(), f.panel->bookmarkProperties());
         VyPDFBookmarkProperties *properties = f.panel->bookmarkProperties();
         QCOMPARE(properties->bookmark(), VyPDFBookmarksItemModel::bookmarkOf(f.model()->index(1, 0)));
         QCOMPARE(properties->document(), f.view->pdfDocument()->handle());
