@@ -102,12 +102,14 @@ private:
             return;
         case AddBookmark: {
             auto *panel = openTab<VyPDFBookmarksSideMenu>(view, QStringLiteral("bookmarks"));
-            if (!panel || !panel->isLoaded() || !QApplication::activeWindow())
+            if (!panel || !panel->isLoaded())
                 return;
-            if (!m_pressed) {
+            // The shortcut runs the command at once, or not at all while
+            // another window is active: pressed again until it ran.
+            if (describeOutline(panel->model()) == QStringLiteral("A,B(C)")) {
+                m_window->activateWindow();
                 single->setFocus();
                 QTest::keyClick(single, Qt::Key_B, Qt::ControlModifier);
-                m_pressed = true;
             }
             if (describeOutline(panel->model()) != QStringLiteral("A,B(C),Untitled"))
                 return;
@@ -155,6 +157,7 @@ private:
             auto *panel = openTab<VyPDFBookmarksSideMenu>(view, QStringLiteral("bookmarks"));
             const QModelIndex a = panel->model()->index(0, 0);
             panel->treeView()->setCurrentIndex(a);
+            m_window->activateWindow();
             panel->treeView()->setFocus();
             QTest::keyClick(panel->treeView(), Qt::Key_Delete);
             if (describeOutline(panel->model()) != QStringLiteral("B(C,Chapter)"))
@@ -185,6 +188,7 @@ private:
             QTreeWidgetItem *root = panel->tree()->topLevelItem(0);
             if (root->childCount() == 2) {
                 panel->tree()->setCurrentItem(root->child(1));
+                m_window->activateWindow();
                 panel->tree()->setFocus();
                 QTest::keyClick(panel->tree(), Qt::Key_Delete);
                 return;
@@ -230,7 +234,6 @@ private:
 
     const QString m_source;
     VyE2ESaveAsPdf m_save;
-    bool m_pressed = false;
 };
 
 int childMain(int p_argc, char **p_argv)
