@@ -41,8 +41,11 @@ struct WaitCursor
 
 VyPDFDigitalSignatureItemDelegate::VyPDFDigitalSignatureItemDelegate() : m_font(regularFont()), m_metrics(m_font)
 {
-    for (const char *name : {"unknown", "cert", "timestamp", "valid", "invalid", "unsafe", "error"})
-        m_icons << loadIcon(QStringLiteral(":img/sidemenu/dsignatures/%1.svg").arg(QLatin1String(name))).pixmap(24, 24);
+    for (const char *path : {":img/sidemenu/dsignatures/unknown.svg", ":img/sidemenu/dsignatures/cert.svg",
+                             ":img/sidemenu/dsignatures/timestamp.svg", ":img/sidemenu/dsignatures/valid.svg",
+                             ":img/sidemenu/dsignatures/invalid.svg", ":img/sidemenu/dsignatures/unsafe.svg",
+                             ":img/sidemenu/dsignatures/error.svg"})
+        m_icons << loadIcon(QString::fromLatin1(path)).pixmap(24, 24);
 }
 
 VyPDFDigitalSignatureItemDelegate::~VyPDFDigitalSignatureItemDelegate() = default;
