@@ -107,19 +107,27 @@ namespace {
 // each other in a cycle, decoding, repairing). Not inside FreeType: a
 // failed allocation makes MuPDF scavenge its store, and dropping a font
 // there takes the FreeType lock this thread already holds (a hang).
-bool failForCancel()
+//
+// One block of 1 GiB or more is refused: no page needs one (decoded images
+// are held to the pixel budget, pages are drawn in bands), but crafted
+// image data asks for them (a JBIG2 symbol dictionary claiming 2^31
+// symbols wants a zeroed context of 2 GiB), and the decoder then fails as
+// on any allocation failure; not inside FreeType either.
+constexpr size_t MaxBlock = size_t(1) << 30;
+
+bool refused(size_t size)
 {
-    return t_freetypeHeld == 0 && vy::cancelled();
+    return t_freetypeHeld == 0 && (size >= MaxBlock || vy::cancelled());
 }
 
 void *allocate(void *, size_t size)
 {
-    return failForCancel() ? nullptr : std::malloc(size);
+    return refused(size) ? nullptr : std::malloc(size);
 }
 
 void *reallocate(void *, void *old, size_t size)
 {
-    return failForCancel() ? nullptr : std::realloc(old, size);
+    return refused(size) ? nullptr : std::realloc(old, size);
 }
 
 void release(void *, void *p)

@@ -10,6 +10,7 @@
 #include "fpdfview.h"
 #include "vypdf_engine.h"
 
+#include <QFile>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -169,6 +170,7 @@ private slots:
     void largePatternCellsDrawnCopyByCopy_data();
     void largePatternCellsDrawnCopyByCopy();
     void tallPatternCellDrawnCopyByCopy();
+    void hugeDecoderBlockIsRefused();
 };
 
 void TestEngineLimits::pixelBudgetSkipsLargeImages()
@@ -339,6 +341,16 @@ void TestEngineLimits::tallPatternCellDrawnCopyByCopy()
         QCOMPARE(rgb(195, 12), 0x0000FFu); // the second copy
         QCOMPARE(rgb(195, 50), 0xFF0000u);
     });
+}
+
+// A JBIG2 image whose symbol dictionary claims 2^31 symbols: its decoder
+// asks for a zeroed context of 2 GiB, which is refused; the page draws
+// without the image, in bounded memory.
+void TestEngineLimits::hugeDecoderBlockIsRefused()
+{
+    QFile file(QStringLiteral(VY_TEST_DATA_DIR "/jbig2-huge-symbol-count.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    renderTwiceInBoundedMemory(file.readAll(), [](const Pixel &) {});
 }
 
 QTEST_GUILESS_MAIN(TestEngineLimits)
