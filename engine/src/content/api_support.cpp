@@ -90,6 +90,12 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
     return out;
 }
 
+PageHolder *parsedPageHolder(FPDF_PAGE page)
+{
+    auto *ext = page ? dynamic_cast<PageContent *>(page->content.get()) : nullptr;
+    return ext ? ext->holder.get() : nullptr;
+}
+
 Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER h)
 {
     PageHolder *ph = pageHolder(ctx, page);
