@@ -4,6 +4,7 @@
 #include "core/document_registry.h"
 
 #include "core/entry.h"
+#include "core/file_stream.h"
 #include "core/page.h"
 #include "core/page_tree_check.h"
 #include "core/scoped.h"
@@ -108,7 +109,7 @@ bool openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, const cha
 vy::StreamRef openFile(fz_context *ctx, const char *path)
 {
     vy::StreamRef stm;
-    vy::guarded(ctx, [&] { stm.reset(fz_open_file(ctx, path)); });
+    vy::guarded(ctx, [&] { stm.reset(vy::openFileStream(ctx, path)); });
     return stm;
 }
 
