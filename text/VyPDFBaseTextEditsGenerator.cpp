@@ -125,8 +125,15 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                 if (previousLine) {
                     const VyTextEditRun p = previousLine->runs.at(previousIndex);
                     const VyTextEditRun &c = line->runs.at(j);
-                    const bool follows = c.sourcePrevious >= 0 && c.sourcePrevious == p.sourceIndex;
-                    const bool inWord = follows && c.sourceBreak == VyTextEditRun::BreakNone;
+                    // Right-to-left text is read from the right: the
+                    // character drawn before may be the one read after.
+                    const bool readAfter = c.sourcePrevious >= 0 && c.sourcePrevious == p.sourceIndex;
+                    const bool readBefore = p.sourcePrevious >= 0 && p.sourcePrevious == c.sourceIndex;
+                    const bool follows = readAfter || readBefore;
+                    const VyTextEditRun::SourceBreak between = readAfter    ? c.sourceBreak
+                                                               : readBefore ? p.sourceBreak
+                                                                            : VyTextEditRun::BreakUnknown;
+                    const bool inWord = between == VyTextEditRun::BreakNone;
                     // A line that starts behind the start of the character
                     // before it (lines drawn over each other) is no part of
                     // that one's word, unless the source reads it so or a
@@ -137,8 +144,7 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                     // pieces of text from several places).
                     const bool elsewhere =
                             c.sourcePrevious >= 0 && p.sourceIndex >= 0 && !follows && p.code != 32 && c.code != 32;
-                    const bool spaced =
-                            (follows && c.sourceBreak == VyTextEditRun::BreakSpace) || backwards || elsewhere;
+                    const bool spaced = between == VyTextEditRun::BreakSpace || backwards || elsewhere;
                     if (p.spaceAdvance != 0.0) {
                         gap = c.x - (p.x + p.advance);
                         // Spaces from the gap the source left; the spacing

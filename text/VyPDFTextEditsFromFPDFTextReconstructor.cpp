@@ -366,6 +366,27 @@ bool VyPDFTextEditsFromFPDFTextReconstructor::generate()
         m_issues.append({VyTextEditsGenerationIssue::NothingToReconstruct, 0});
         return false;
     }
+    // The page text reads right-to-left text in logical order; a text box
+    // lays its characters out from the left, so such a line takes them in
+    // the order its object draws them.
+    for (VyTextEditLine &line : m_lines) {
+        const bool rightToLeft = std::any_of(line.runs.cbegin(), line.runs.cend(), [](const VyTextEditRun &p_run) {
+            const QChar::Direction d = QChar::direction(p_run.code);
+            return d == QChar::DirR || d == QChar::DirAL;
+        });
+        if (!rightToLeft)
+            continue;
+        QVector<QPair<int, VyTextEditRun>> drawn;
+        drawn.reserve(line.runs.size());
+        for (const VyTextEditRun &run : qAsConst(line.runs))
+            drawn.append({VyPDFText_GetCharIndexInObject(m_textPage, run.sourceIndex), run});
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](const QPair<int, VyTextEditRun> &p_a, const QPair<int, VyTextEditRun> &p_b) {
+                             return p_a.first < p_b.first;
+                         });
+        for (int k = 0; k < drawn.size(); ++k)
+            line.runs[k] = drawn.at(k).second;
+    }
     if (noUnicode)
         m_issues.append({VyTextEditsGenerationIssue::NoUnicode, 0});
     if (missingInfo != 0)

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -271,6 +272,21 @@ public:
         return "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding " + extra + " >>";
     }
     // Page resources naming the given font dictionaries F1, F2, ...
+    // The data of a ToUnicode stream mapping single-byte codes to texts.
+    static QByteArray toUnicodeMap(const QList<QPair<int, QString>> &pairs)
+    {
+        QByteArray map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 "
+                         "begincodespacerange <00> <FF> endcodespacerange "
+                         + QByteArray::number(pairs.size()) + " beginbfchar\n";
+        for (const auto &p : pairs) {
+            QByteArray utf16;
+            for (QChar c : p.second)
+                utf16 += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+            map += "<" + QByteArray::number(p.first, 16).rightJustified(2, '0') + "> <" + utf16 + ">\n";
+        }
+        return map + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+    }
+
     static QByteArray fontResources(const QList<QByteArray> &fonts)
     {
         QByteArray out = "<< /Font << ";

@@ -173,8 +173,8 @@ private slots:
         // file is refused; a file chosen prints there.
         QStringList answers = {QString(), m_view->pdfDocument()->filePath(), m_dir.filePath(QStringLiteral("x.pdf"))};
         QStringList proposals;
-        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &p_dir,
-                                                      const QString &) {
+        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &p_dir, const QString &,
+                                                      QString *) {
             proposals << p_dir;
             return answers.takeFirst();
         };

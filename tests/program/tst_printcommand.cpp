@@ -162,9 +162,8 @@ private slots:
             QSKIP("poppler-utils (pdfinfo) are not installed");
         QVERIFY(!VyApplication::instance()->printer());
         const QString file = m_dir.filePath(QStringLiteral("into-file.pdf"));
-        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
-            return file;
-        };
+        VyUserPrompts::functions().saveFileName = [&](QWidget *, const QString &, const QString &, const QString &,
+                                                      QString *) { return file; };
         vyWhenOpen<VyPDFPrintSettingsWidget>(
                 vyOpenWindowContent<VyPDFPrintSettingsWidget>, [&](VyPDFPrintSettingsWidget *p_dialog) {
                     // An earlier print stored a page range: every page now.

@@ -164,6 +164,7 @@ private slots:
     void standInFaceKeepsTheSpaces();
     void standInFaceKeepsTheWords_data();
     void standInFaceKeepsTheWords();
+    void rightToLeftWordsStayInTheirOrder();
     void issues_data();
     void issues();
     void blackenedWordLeavesABox_data();
@@ -379,6 +380,49 @@ void TestTextReconstruction::standInFaceKeepsTheWords()
 
     QVERIFY2(!placeKept || (lastWordStart(reopened, original.last()) - before).manhattanLength() < 0.5,
              qPrintable(QString("%1 moved").arg(original.last())));
+}
+
+// Hebrew drawn left to right, as a page shows it, in one object and
+// letter by letter: the page text reads it from the right, the rebuilt box
+// draws it as the page did, and reading it again gives the same words.
+void TestTextReconstruction::rightToLeftWordsStayInTheirOrder()
+{
+    W pdf;
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 "
+                                   "/FontBBox [-200 -300 1200 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
+                                   "/CapHeight 716 /StemV 0 >>");
+    QList<QPair<int, QString>> letters;
+    for (int i = 0; i < 6; ++i)
+        letters.append({0x41 + i, QString(QChar(0x5D0 + i))});
+    letters.append({0x20, QStringLiteral(" ")});
+    const QByteArray font = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /FirstChar 32 "
+                            "/LastChar 70 /Widths [278"
+                            + QByteArray(" 0").repeated(32)
+                            + " 600 600 600 600 600 600] /Encoding << /Differences [65 /afii57664 /afii57665 "
+                              "/afii57666 /afii57667 /afii57668 /afii57669] >> /FontDescriptor "
+                            + W::ref(descriptor) + " /ToUnicode " + W::ref(pdf.addStream(W::toUnicodeMap(letters)))
+                            + " >>";
+    pdf.addPage("/MediaBox [0 0 612 792] /Resources " + W::fontResources({font}),
+                "BT /F1 12 Tf 40 700 Td (FED CBA) Tj ET "
+                "BT /F1 12 Tf 40 650 Td (C) Tj 7.2 0 Td (B) Tj 7.2 0 Td (A) Tj 10.536 0 Td (F) Tj 7.2 0 Td (E) Tj "
+                "7.2 0 Td (D) Tj ET");
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    const QStringList original = pageWords(doc.pageText(0));
+    const QString hebrew = QString::fromUtf8("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 \u05D3\u05D4\u05D5 "
+                                             "\u05D0\u05D1\u05D2");
+    QCOMPARE(original.join(QLatin1Char(' ')), hebrew);
+    doc.page(0)->selectAllText();
+    const VyTextEditsGenerationReport report = doc.document()->generateTextEditsFromSelection(false);
+    QVERIFY(report.code != 0);
+    QVERIFY(!report.documents.isEmpty());
+    const QString rebuilt = doc.saveCopy("right-to-left.pdf");
+    QVERIFY(!rebuilt.isEmpty());
+    QFile file(rebuilt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    VyTextTestDocument reopened;
+    reopened.open(file.readAll());
+    QCOMPARE(pageWords(reopened.pageText(0)).join(QLatin1Char(' ')), hebrew);
 }
 
 void TestTextReconstruction::issues_data()

@@ -376,21 +376,6 @@ QByteArray namedFont(W &pdf, const QByteArray &differences, const QByteArray &to
     return font + " >>";
 }
 
-// A ToUnicode map of single codes.
-QByteArray toUnicodeMap(const QList<QPair<int, QString>> &pairs)
-{
-    QByteArray map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 "
-                     "begincodespacerange <00> <FF> endcodespacerange "
-                     + QByteArray::number(pairs.size()) + " beginbfchar\n";
-    for (const auto &p : pairs) {
-        QByteArray utf16;
-        for (QChar c : p.second)
-            utf16 += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
-        map += "<" + QByteArray::number(p.first, 16).rightJustified(2, '0') + "> <" + utf16 + ">\n";
-    }
-    return map + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
-}
-
 void TestEngineTextPage::wordsAsPdftotextGivesThem_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -442,12 +427,12 @@ void TestEngineTextPage::wordsAsPdftotextGivesThem_data()
         // Hebrew drawn in visual order (left to right on the page).
         W pdf;
         const QByteArray hebrew = namedFont(pdf, "65 /afii57664 /afii57665 /afii57666 /afii57667 /afii57668 /afii57669",
-                                            toUnicodeMap({{0x41, QString(QChar(0x5D0))},
-                                                          {0x42, QString(QChar(0x5D1))},
-                                                          {0x43, QString(QChar(0x5D2))},
-                                                          {0x44, QString(QChar(0x5D3))},
-                                                          {0x45, QString(QChar(0x5D4))},
-                                                          {0x46, QString(QChar(0x5D5))}}));
+                                            W::toUnicodeMap({{0x41, QString(QChar(0x5D0))},
+                                                             {0x42, QString(QChar(0x5D1))},
+                                                             {0x43, QString(QChar(0x5D2))},
+                                                             {0x44, QString(QChar(0x5D3))},
+                                                             {0x45, QString(QChar(0x5D4))},
+                                                             {0x46, QString(QChar(0x5D5))}}));
         pdf.addPage(box + " /Resources << /Font << " + helvetica + " /F2 " + hebrew + " >> >>",
                     "BT /F2 12 Tf 10 300 Td (FED CBA) Tj ET " + W::text(10, 280, 12, "abc def")
                             + " BT /F2 12 Tf 10 260 Td (CBA) Tj ET");
