@@ -143,6 +143,14 @@ void dropDocument(fz_context *ctx, FPDF_DOCUMENT document)
         pdf_drop_document(ctx, document->pdf);
         fz_drop_buffer(ctx, document->data);
     });
+    // The decoded images, fonts and glyphs cached for the documents that
+    // were open go with the last of them (what a recorded display list
+    // still draws keeps references of its own).
+    if (!vy::anyDocumentOpen())
+        vy::guarded(ctx, [&] {
+            fz_empty_store(ctx);
+            fz_purge_glyph_cache(ctx);
+        });
 }
 
 // Closes a document under its own lock with the engine lock shared, beside
