@@ -6,7 +6,9 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
+#include <fpdf_annot.h>
 #include <fpdf_edit.h>
+#include <fpdf_formfill.h>
 #include <fpdf_ppo.h>
 #include <vypdf_content.h>
 #include <vypdf_engine.h>
@@ -609,6 +611,16 @@ void VyPDFDocument::trimLoadedPages()
         for (int index : owned)
             if (index >= 0 && index < shown.size())
                 shown[index] = true;
+    // The page of the focused form field stays: closing it would end the
+    // input under way (the field is committed and loses its focus).
+    if (FPDF_FORMHANDLE form = formHandle()) {
+        int focusedPage = -1;
+        FPDF_ANNOTATION focused = nullptr;
+        if (FORM_GetFocusedAnnot(form, &focusedPage, &focused) && focusedPage >= 0 && focusedPage < shown.size())
+            shown[focusedPage] = true;
+        if (focused)
+            FPDFPage_CloseAnnot(focused);
+    }
     // The releasable pages, least recently used first.
     QVector<QPair<quint64, int>> candidates;
     int loaded = 0;

@@ -169,7 +169,8 @@ public:
     // lists and page texts) before the least recently used are released.
     // Pages a view shows or draws ahead (setShownPages) and pages that must
     // stay loaded (VyPDFPage::mustStayLoaded: kept by an editor, holding
-    // changes not written into their content, showing the search hit) are
+    // changes not written into their content, showing the search hit; and
+    // the page of the focused form field) are
     // never released for it, so more than the budget may stay loaded while
     // they are more. Releasing happens on this document's thread when a
     // view reports what it shows and when a page loaded by a render worker
