@@ -210,6 +210,9 @@ VYPDF_ANNOTDICT VyPDFAnnotationHelper::createLinkAnnotation(FPDF_DOCUMENT p_docu
     if (!annot)
         return nullptr;
     VyPDFAnnotDict_SetRect(annot, &p_rect);
+    // Without a Border entry readers draw a black frame of one point; the
+    // link is drawn without any, here as everywhere.
+    VyPDFAnnotDict_SetBorder(annot, 0, 0, 0);
     stampAuthorship(annot, tr("Link"));
     if (!p_quads.isEmpty())
         VyPDFAnnotDict_SetQuadPoints(annot, p_quads.size(), p_quads.constData());

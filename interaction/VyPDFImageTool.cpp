@@ -576,8 +576,13 @@ bool VyPDFImageInteractable::storeImage(const QImage &p_picture, bool p_refit, b
     if (!document)
         return false;
     int result = VyPDFImageResultDone;
+    // An image stream takes the new pixels under its own number, so the
+    // content drawing it stays; an inline image becomes a stream that only
+    // rewritten content draws.
+    bool wasInline = false;
     {
         VyPDFEngineLocker lock;
+        wasInline = VyPDFImageObj_GetStreamObjNum(m_object) == 0;
         QVector<FPDF_PAGE> loaded;
         document->loadedPageHandles(loaded);
         QList<FPDF_PAGE> pages;
@@ -610,6 +615,8 @@ bool VyPDFImageInteractable::storeImage(const QImage &p_picture, bool p_refit, b
     VyPDFEngineLocker lock;
     VyReport report(VyReportSource(VyReportSource::Interaction, -1), VyReport::Changed, VyReport::PageContent);
     if (!p_refit) {
+        if (wasInline)
+            regenerateContent();
         report.addEntity(new VyFPDFPageObjectReportEntity(m_object, m_holder, page()));
     } else {
         QList<Occurrence> places;

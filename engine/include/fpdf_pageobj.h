@@ -151,7 +151,10 @@ FPDF_BOOL FPDFImageObj_GetMatrix(FPDF_PAGEOBJECT image_object, double *a, double
 FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double b, double c, double d, double e,
                                  double f);
 /* Replaces the image by the bitmap's pixels; the pages' cached renderings
-   of the old image are dropped. */
+   of the old image are dropped. An image stream of the document keeps its
+   object number, so every placement of it (on any page, in any form) shows
+   the new pixels without its content being rewritten; an inline or new
+   image becomes a new image stream. The same holds for the JPEG loaders. */
 FPDF_BOOL FPDFImageObj_SetBitmap(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object, FPDF_BITMAP bitmap);
 /* Replaces the image by JPEG data read now from the file access; the data
    stays DCT-compressed. */

@@ -143,6 +143,10 @@ FPDF_BOOL VyPDFAnnotDict_GetQuadPoints(VYPDF_ANNOTDICT dict, int index, FS_QUADP
 /* ---- Border ---------------------------------------------------------------------- */
 float VyPDFAnnotDict_GetBorderWidth(VYPDF_ANNOTDICT dict);
 FPDF_BOOL VyPDFAnnotDict_SetBorderWidth(VYPDF_ANNOTDICT dict, float width);
+/* Border = [horizontal_radius vertical_radius border_width] (a BS entry, when
+   there is one, still decides); negative or NaN values refuse. */
+FPDF_BOOL VyPDFAnnotDict_SetBorder(VYPDF_ANNOTDICT dict, float horizontal_radius, float vertical_radius,
+                                   float border_width);
 int VyPDFAnnotDict_GetBorderStyle(VYPDF_ANNOTDICT dict);
 int VyPDFAnnotDict_CountBorderDashes(VYPDF_ANNOTDICT dict);
 /* dashes must hold VyPDFAnnotDict_CountBorderDashes floats. */

@@ -57,7 +57,31 @@ struct VyQpdfField
     QString fullName;
     QString fieldType; // "/Tx", "/Btn", ...
     QRectF rect;
+    int flags = -1; // the widget's annotation flags (F), -1 without
+    QString da; // the field's own DA as qpdf writes it ("u:..."), empty without
 };
+
+// The objects of a file as qpdf --json lists them: "obj:N G R" to each
+// object's JSON (a dictionary under "value"), the trailer as "trailer";
+// empty when qpdf is missing or fails.
+inline QJsonObject qpdfObjects(const QString &file)
+{
+    const VyPeerRun run =
+            runPeer(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=qpdf"), file});
+    if (run.exitCode != 0 && run.exitCode != 3)
+        return QJsonObject();
+    return QJsonDocument::fromJson(run.output).object()[QStringLiteral("qpdf")].toArray().at(1).toObject();
+}
+
+// A value of those objects with an indirect reference ("N G R") followed to
+// the dictionary it names.
+inline QJsonValue qpdfResolved(const QJsonObject &objects, const QJsonValue &value)
+{
+    const QString text = value.toString();
+    if (!text.endsWith(QLatin1String(" R")))
+        return value;
+    return objects[QStringLiteral("obj:") + text][QStringLiteral("value")];
+}
 inline bool qpdfFormFields(const QString &file, QList<VyQpdfField> &fields)
 {
     const VyPeerRun run =
@@ -79,6 +103,11 @@ inline bool qpdfFormFields(const QString &file, QList<VyQpdfField> &fields)
         if (r.size() == 4)
             field.rect = QRectF(QPointF(r[0].toDouble(), r[1].toDouble()), QPointF(r[2].toDouble(), r[3].toDouble()))
                                  .normalized();
+        const QJsonValue flags =
+                objects[QStringLiteral("obj:") + annotation][QStringLiteral("value")][QStringLiteral("/F")];
+        field.flags = flags.isDouble() ? flags.toInt() : -1;
+        const QString holder = v[QStringLiteral("object")].toString();
+        field.da = objects[QStringLiteral("obj:") + holder][QStringLiteral("value")][QStringLiteral("/DA")].toString();
         fields.append(field);
     }
     return true;

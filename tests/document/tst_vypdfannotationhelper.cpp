@@ -238,6 +238,10 @@ void TestAnnotationHelper::creating()
     case 11:
         QVERIFY(!VyPDFAnnotDict_HasKey(a, "QuadPoints"));
         QCOMPARE(VyPDFAnnotationHelper::annotationAuthor(a), QString());
+        // Drawn without a frame by every reader, not only by those whose
+        // default border is none.
+        QVERIFY(VyPDFAnnotDict_HasKey(a, "Border"));
+        QCOMPARE(VyPDFAnnotDict_GetBorderWidth(a), 0.0f);
         break;
     default:
         break;

@@ -12,12 +12,14 @@
 #include "VyPDFToolManager.h"
 
 #include "VyPDFAnnotationHelper.h"
+#include "VyPDFImageHelper.h"
 #include "VyPDFPage.h"
 #include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 
 #include <fpdf_pageobj.h>
+#include <vypdf_content.h>
 
 #include <QImageReader>
 #include <QScopeGuard>
@@ -394,20 +396,19 @@ private slots:
         image->replaceFromFile();
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
         // Inside the old 100 x 50 area, centred, never beyond its natural
-        // size. The engine gives the replaced picture a stream of its own,
-        // so the other places keep the old picture and their size.
+        // size. The image stream takes the new picture, so every place that
+        // draws it shows the new picture, each fitted into its own area.
         const QList<VyPDFAnnotationHelper::PageObjectHit> images = imagesOf(f.view.data());
         QCOMPARE(images.size(), 3);
         QCOMPARE(images.first().object, image->pageObject());
-        QVERIFY2(near(boundsOf(images.at(0).object), QRectF(90, 65, 20, 20)),
-                 qPrintable(describe(boundsOf(images.at(0).object))));
-        QVERIFY(near(boundsOf(images.at(1).object), QRectF(50, 50, 100, 50)));
-        QVERIFY(near(boundsOf(images.at(2).object), QRectF(0, 0, 100, 50)));
-        {
+        const QList<QRectF> fitted {QRectF(90, 65, 20, 20), QRectF(90, 65, 20, 20), QRectF(40, 15, 20, 20)};
+        for (int i = 0; i < images.size(); ++i) {
+            QVERIFY2(near(boundsOf(images.at(i).object), fitted.at(i)),
+                     qPrintable(describe(boundsOf(images.at(i).object))));
             VyPDFEngineLocker lock;
-            QVERIFY(!VyPDFImageObj_IsSameImage(images.at(0).object, images.at(1).object));
+            QVERIFY(VyPDFImageObj_IsSameImage(images.at(0).object, images.at(i).object));
         }
-        QCOMPARE(f.log.reports.value(0), qMakePair(int(VyReport::Changed), 1));
+        QCOMPARE(f.log.reports.value(0), qMakePair(int(VyReport::Changed), 3));
         QCOMPARE(image->fetchImage().pixelColor(10, 10), QColor(Qt::blue));
 
         image->compressJpeg();
@@ -434,16 +435,19 @@ private slots:
     {
         QTest::addColumn<QSize>("answerSize");
         QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<int>("changed"); // placements reported changed
         // The 2 x 2 picture is shown 100 x 50 at (50, 50); an edited one of
-        // another size is fitted into that area at its natural size.
-        QTest::newRow("applied") << QSize(2, 2) << QRectF(50, 50, 100, 50);
-        QTest::newRow("discarded") << QSize() << QRectF(50, 50, 100, 50);
-        QTest::newRow("cut out") << QSize(1, 2) << QRectF(99.5, 74, 1, 2);
+        // another size is fitted into that area at its natural size, and so
+        // is each of the other two placements of the image into its own.
+        QTest::newRow("applied") << QSize(2, 2) << QRectF(50, 50, 100, 50) << 1;
+        QTest::newRow("discarded") << QSize() << QRectF(50, 50, 100, 50) << 0;
+        QTest::newRow("cut out") << QSize(1, 2) << QRectF(99.5, 74, 1, 2) << 3;
     }
     void editHandsThePictureToTheEditor()
     {
         QFETCH(QSize, answerSize);
         QFETCH(QRectF, bounds);
+        QFETCH(int, changed);
         auto owned = std::make_unique<FakeImageEditor>();
         FakeImageEditor *editor = owned.get();
         if (!answerSize.isEmpty()) {
@@ -466,8 +470,19 @@ private slots:
         QCOMPARE(editor->given.first().pixelColor(1, 1), QColor(0x40, 0x40, 0x40));
         const QColor shown = image->fetchImage().pixelColor(0, 0);
         QCOMPARE(shown, answerSize.isEmpty() ? QColor(0x40, 0x40, 0x40) : QColor(200, 10, 20));
-        QCOMPARE(f.log.reports.contains(qMakePair(int(VyReport::Changed), 1)), !answerSize.isEmpty());
+        QCOMPARE(f.log.reports.contains(qMakePair(int(VyReport::Changed), changed)), changed > 0);
         QVERIFY2(near(boundsOf(image->pageObject()), bounds), qPrintable(describe(boundsOf(image->pageObject()))));
+        // The other pages draw the edited picture too.
+        const QList<VyPDFAnnotationHelper::PageObjectHit> images = imagesOf(f.view.data());
+        QCOMPARE(images.size(), 3);
+        for (const VyPDFAnnotationHelper::PageObjectHit &hit : images) {
+            FPDF_BITMAP bitmap = nullptr;
+            VyPDFEngineLocker lock;
+            QVERIFY(VyPDFImageObj_GetBitmaps(hit.page, hit.object, &bitmap, nullptr, nullptr) && bitmap);
+            const QImage drawn = VyPDFImageHelper::imageFromBitmaps(bitmap, nullptr, false);
+            FPDFBitmap_Destroy(bitmap);
+            QCOMPARE(drawn.pixelColor(0, 0), shown);
+        }
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
     }
 

@@ -5,7 +5,7 @@
 // passes qpdf --check, holds one annotation of each kind and one image
 // object, and each drawn comment's and the image's area, rendered by
 // pdftoppm and by mutool, is not blank and differs from our rendering in
-// under 2 % of its pixels.
+// under 2 % of its pixels; neither draws a frame around the link.
 //
 // As in the other end-to-end tests the test program doubles as the program
 // (VY_E2E_CHILD): the child runs the program's own entry with a scripted
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(saved);
         QMap<int, int> kinds;
         QList<QRectF> areas;
-        QRectF noteArea;
+        QRectF noteArea, linkArea;
         for (int i = 0; i < VyPDFPage_GetAnnotDictCount(saved, 0); ++i) {
             VYPDF_ANNOTDICT a = VyPDFPage_GetAnnotDict(saved, 0, i);
             const int subtype = VyPDFAnnotDict_GetSubtype(a);
@@ -388,6 +388,8 @@ private slots:
                 areas << QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
             if (subtype == FPDF_ANNOT_TEXT)
                 noteArea = areas.last();
+            if (subtype == FPDF_ANNOT_LINK && VyPDFAnnotDict_GetRect(a, &r))
+                linkArea = QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top)).normalized();
         }
         // The placed image: one image object of the page content, 40 x 20
         // points centred on the click.
@@ -445,6 +447,12 @@ private slots:
         for (const QString &peerName : {QStringLiteral("poppler.png"), QStringLiteral("mupdf.png")}) {
             const QImage peer = QImage(dir.filePath(peerName)).convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(peer.size(), QSize(600, 600));
+            // The link shows no frame, as in our view: its border is written
+            // as none rather than left to each reader's default.
+            const QRect link = QRectF(linkArea.left(), 600 - linkArea.bottom(), linkArea.width(), linkArea.height())
+                                       .toAlignedRect();
+            if (linkArea.isEmpty() || inkShare(peer.copy(link)) > 0)
+                problems << peerName + QStringLiteral(" draws a frame around the link");
             for (const QRectF &area : qAsConst(areas)) {
                 const QRect pixels =
                         QRectF(area.left(), 600 - area.bottom(), area.width(), area.height()).toAlignedRect();

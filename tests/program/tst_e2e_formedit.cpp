@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,9 +48,12 @@ const char s_childVar[] = "VY_E2E_CHILD";
 const char s_saveAsVar[] = "VY_E2E_SAVE_AS";
 const char s_script[] = "AFNumber_Format(2, 0, 0, 0, \"\", true);";
 const char s_newName[] = "renamed_text";
+// The tools to draw with, as offsets from tool 37, in order; every kind
+// once and then edited when not set.
+const char s_kindsVar[] = "VY_E2E_FIELD_KINDS";
 int s_saveDialogs = 0;
 
-// The fields drawn by tool 37 + k, one under the other.
+// The k-th field drawn, one under the other.
 QRectF drawnRect(int k)
 {
     const double y = 340 - k * 55;
@@ -91,6 +95,7 @@ private:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !tools)
                 return;
             m_window->activateWindow();
+            m_before = widgetCount(view->pdfDocument());
             m_stage = ShowForms;
             return;
         case ShowForms:
@@ -99,23 +104,24 @@ private:
             return;
         case PickTool: {
             VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
-            QToolButton *button = tab ? buttonOfCommand(tab, 200137 + m_kind) : nullptr;
+            const int kind = m_kinds.at(m_index);
+            QToolButton *button = tab ? buttonOfCommand(tab, 200137 + kind) : nullptr;
             if (!button)
                 return;
             QTest::mouseClick(button, Qt::LeftButton);
-            if (tools->activeToolId() != 37 + m_kind)
+            if (tools->activeToolId() != 37 + kind)
                 return;
             m_stage = Draw;
             return;
         }
         case Draw: {
-            const QRectF r = drawnRect(m_kind);
+            const QRectF r = drawnRect(m_index);
             vyDragOnPage(single, r.topLeft(), r.bottomRight());
-            if (widgetCount(view->pdfDocument()) != m_kind + 1 || tools->activeToolId() != 1)
+            if (widgetCount(view->pdfDocument()) != m_before + m_index + 1 || tools->activeToolId() != 1)
                 return;
-            vyChildReport(QStringLiteral("drawn %1").arg(37 + m_kind));
-            ++m_kind;
-            m_stage = m_kind < 6 ? PickTool : Edit;
+            vyChildReport(QStringLiteral("drawn %1").arg(37 + m_kinds.at(m_index)));
+            ++m_index;
+            m_stage = m_index < m_kinds.size() ? PickTool : m_edit ? Edit : Save;
             return;
         }
         case Edit: {
@@ -173,8 +179,21 @@ private:
         }
     }
 
+    // The kinds to draw from the variable, or every kind once and then the
+    // edits.
+    static QList<int> kindsToDraw()
+    {
+        QList<int> kinds;
+        for (const QString &k : qEnvironmentVariable(s_kindsVar).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            kinds << k.toInt();
+        return kinds.isEmpty() ? QList<int> {0, 1, 2, 3, 4, 5} : kinds;
+    }
+
     const QString m_source;
-    int m_kind = 0;
+    const QList<int> m_kinds = kindsToDraw();
+    const bool m_edit = !qEnvironmentVariableIsSet(s_kindsVar);
+    int m_index = 0;
+    int m_before = 0;
     VYPDF_ANNOTDICT m_text = nullptr;
     VyE2ESaveAsPdf m_save;
 };
@@ -184,6 +203,25 @@ int childMain(int p_argc, char **p_argv)
     const QString target = qEnvironmentVariable(s_saveAsVar);
     vyE2EAnswerSavePrompts(target, &s_saveDialogs);
     return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
+}
+
+// MuPDF and poppler draw something inside each of the rectangles of the
+// saved 400 x 400 page.
+void peersDrawFields(const QTemporaryDir &p_dir, const QString &p_target, const QList<QRectF> &p_rects)
+{
+    const QString mutoolPng = p_dir.filePath(QStringLiteral("mutool.png"));
+    const QString popplerBase = p_dir.filePath(QStringLiteral("poppler"));
+    QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", mutoolPng, p_target}).exitCode, 0);
+    QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", p_target, popplerBase}).exitCode,
+             0);
+    for (const QString &png : {mutoolPng, popplerBase + ".png"}) {
+        const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), QSize(400, 400));
+        for (const QRectF &r : p_rects)
+            QVERIFY2(!inkBounds(image, QRectF(r.left(), 400 - r.bottom(), r.width(), r.height()).toAlignedRect())
+                              .isEmpty(),
+                     qPrintable(png));
+    }
 }
 
 } // namespace
@@ -234,19 +272,77 @@ private slots:
         QVERIFY(objects.output.contains("AFNumber_Format"));
 
         // MuPDF and poppler draw every field.
-        const QString mutoolPng = dir.filePath(QStringLiteral("mutool.png"));
-        const QString popplerBase = dir.filePath(QStringLiteral("poppler"));
-        QCOMPARE(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", mutoolPng, target}).exitCode, 0);
-        QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", target, popplerBase}).exitCode,
-                 0);
-        for (const QString &png : {mutoolPng, popplerBase + ".png"}) {
-            const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(image.size(), QSize(400, 400));
-            for (const QRectF &r : rects)
-                QVERIFY2(!inkBounds(image, QRectF(r.left(), 400 - r.bottom(), r.width(), r.height()).toAlignedRect())
-                                  .isEmpty(),
-                         qPrintable(png));
+        peersDrawFields(dir, target, rects);
+    }
+
+    // Two text fields and a check box drawn into a blank page, or into a
+    // form of its own (DA, DR, a text field named as a new one would be and
+    // taking the form's look), get names of their own and the print flag;
+    // the form keeps its DA and DR.
+    void newFieldsLeaveTheFormAlone_data()
+    {
+        QTest::addColumn<bool>("withForm");
+        QTest::newRow("blank page") << false;
+        QTest::newRow("own form") << true;
+    }
+
+    void newFieldsLeaveTheFormAlone()
+    {
+        QFETCH(bool, withForm);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(), "qpdf is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("form.pdf"));
+        const QString target = dir.filePath(QStringLiteral("added.pdf"));
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 400 400] /Resources << >>");
+        const QByteArray da = "/Helv 0 Tf 0 0 1 rg";
+        if (withForm) {
+            const int helv = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+            const int old = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (TextField) /V (kept) /F 4 "
+                                                    "/Rect [250 20 350 40] /P %P0%");
+            pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(old) + "] /DA (" + da
+                                  + ") /DR << /Font << /Helv " + VyTestPdfWriter::ref(helv) + " >> >> >>");
         }
+        QVERIFY(pdf.write(source));
+
+        QProcessEnvironment variables;
+        variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(s_saveAsVar), target);
+        variables.insert(QString::fromLatin1(s_kindsVar), QStringLiteral("5,5,1"));
+        const VyChildRun run = vyRunChild(dir, variables, {source}, 180000);
+        const QByteArray log = run.log();
+        QVERIFY2(run.finished && run.succeeded, log.constData());
+        QVERIFY2(run.lines.contains(QStringLiteral("saved")), log.constData());
+
+        QByteArray report;
+        QVERIFY2(qpdfCheckClean(target, &report), report.constData());
+        QList<VyQpdfField> fields;
+        QVERIFY(qpdfFormFields(target, fields));
+        const int count = withForm ? 4 : 3;
+        QCOMPARE(fields.size(), count);
+        QSet<QString> names;
+        QList<QRectF> drawn;
+        for (const VyQpdfField &f : qAsConst(fields)) {
+            names << f.fullName;
+            QVERIFY2(f.flags == 4, qPrintable(f.fullName));
+            if (withForm && f.fullName == QLatin1String("TextField"))
+                QVERIFY2(f.da.isEmpty(), qPrintable(f.da)); // still the form's look
+            else
+                drawn << f.rect;
+        }
+        QVERIFY2(names.size() == count, qPrintable(QStringList(names.values()).join(", ")));
+        // MuPDF and poppler draw the new fields.
+        peersDrawFields(dir, target, drawn);
+        if (!withForm || QTest::currentTestFailed())
+            return;
+        const QJsonObject objects = qpdfObjects(target);
+        const QJsonValue root = qpdfResolved(objects, objects["trailer"]["value"]["/Root"]);
+        const QJsonValue form = qpdfResolved(objects, root["/AcroForm"]);
+        QCOMPARE(form["/DA"].toString(), "u:" + QString::fromLatin1(da));
+        const QJsonValue dr = qpdfResolved(objects, form["/DR"]);
+        const QJsonValue font = qpdfResolved(objects, qpdfResolved(objects, dr["/Font"])["/Helv"]);
+        QCOMPARE(font["/BaseFont"].toString(), QStringLiteral("/Helvetica"));
     }
 };
 

@@ -111,6 +111,22 @@ FPDF_BOOL VyPDFAnnotDict_GetBorderDashes(VYPDF_ANNOTDICT dict, float *dashes)
     });
 }
 
+FPDF_BOOL VyPDFAnnotDict_SetBorder(VYPDF_ANNOTDICT dict, float horizontal_radius, float vertical_radius,
+                                   float border_width)
+{
+    return withAnnot(dict, 0, [&](fz_context *ctx, const Annot &a) {
+        if (!(horizontal_radius >= 0) || !(vertical_radius >= 0) || !(border_width >= 0))
+            return 0;
+        vy::checked(ctx, [&] {
+            pdf_obj *border = pdf_dict_put_array(ctx, a.dict, PDF_NAME(Border), 3);
+            pdf_array_push_real(ctx, border, horizontal_radius);
+            pdf_array_push_real(ctx, border, vertical_radius);
+            pdf_array_push_real(ctx, border, border_width);
+        });
+        return 1;
+    });
+}
+
 FPDF_BOOL VyPDFAnnotDict_SetBorderStyle(VYPDF_ANNOTDICT dict, int style, int count, const float *dashes)
 {
     return withAnnot(dict, 0, [&](fz_context *ctx, const Annot &a) {

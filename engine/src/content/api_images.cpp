@@ -3,6 +3,8 @@
 // image stream's filters and object numbers.
 #include "content/api_support.h"
 
+#include "content/form_holder.h"
+#include "content/form_object.h"
 #include "content/image_object.h"
 #include "core/bitmap.h"
 #include "core/guarded.h"
@@ -16,7 +18,64 @@ namespace {
 
 using namespace vy::content;
 
-// Replaces the image of an image object by a new image stream.
+// Keys of an image stream that say where and how it is used rather than
+// what it shows: they stay when its pixels are replaced.
+bool keptImageKey(fz_context *ctx, pdf_obj *key)
+{
+    return pdf_name_eq(ctx, key, PDF_NAME(Metadata)) || pdf_name_eq(ctx, key, PDF_NAME(OC))
+           || pdf_name_eq(ctx, key, PDF_NAME(StructParent)) || pdf_name_eq(ctx, key, PDF_NAME(ID));
+}
+
+// Writes the image stream fresh (as pdf_add_image made it, indirect) into
+// the existing stream old, keeping old's object number so that every
+// placement drawing old, on any page or in any form, draws the new pixels;
+// fresh is deleted. False when MuPDF refused.
+bool overwriteImageStream(fz_context *ctx, pdf_document *doc, pdf_obj *old, pdf_obj *fresh)
+{
+    vy::BufferRef data;
+    if (!vy::guarded(ctx, [&] { data.reset(pdf_load_raw_stream(ctx, fresh)); }) || !data)
+        return false;
+    fz_buffer *bytes = data.get();
+    return vy::guarded(ctx, [&] {
+        pdf_obj *from = pdf_resolve_indirect(ctx, fresh);
+        pdf_obj *to = pdf_resolve_indirect(ctx, old);
+        for (int i = pdf_dict_len(ctx, to) - 1; i >= 0; --i) {
+            pdf_obj *key = pdf_dict_get_key(ctx, to, i);
+            if (!keptImageKey(ctx, key))
+                pdf_dict_del(ctx, to, key);
+        }
+        for (int i = 0, n = pdf_dict_len(ctx, from); i < n; ++i) {
+            pdf_obj *key = pdf_dict_get_key(ctx, from, i);
+            if (!pdf_name_eq(ctx, key, PDF_NAME(Length)) && !keptImageKey(ctx, key))
+                pdf_dict_put_drop(ctx, to, key, pdf_deep_copy_obj(ctx, pdf_dict_get_val(ctx, from, i)));
+        }
+        pdf_update_stream(ctx, doc, old, bytes, 1);
+        pdf_delete_object(ctx, doc, pdf_to_num(ctx, fresh));
+    });
+}
+
+// Drops the decoded image every already read object of the holder (and of
+// the forms it draws) keeps of the image stream numbered num.
+void forgetDecodedImage(fz_context *ctx, Holder *holder, int num, const ImageObject *except, int depth = 0)
+{
+    if (!holder || depth > 32)
+        return;
+    for (const auto &o : holder->objects) {
+        if (o->type() == PageObject::Image) {
+            auto *img = static_cast<ImageObject *>(o.get());
+            if (img != except && img->stream && pdf_to_num(ctx, img->stream.get()) == num)
+                img->image.reset();
+        } else if (o->type() == PageObject::Form) {
+            auto *form = static_cast<FormObject *>(o.get());
+            if (form->form && form->form->parsed)
+                forgetDecodedImage(ctx, form->form.get(), num, except, depth + 1);
+        }
+    }
+}
+
+// Replaces the image of an image object. An image stream of the document
+// gets the new pixels under its own object number (the content that draws
+// it stays as it is); a new or inline image becomes a new image stream.
 bool replaceImage(fz_context *ctx, FPDF_PAGE *pages, int count, ImageObject &img, fz_image *image)
 {
     pdf_document *doc = nullptr;
@@ -30,13 +89,23 @@ bool replaceImage(fz_context *ctx, FPDF_PAGE *pages, int count, ImageObject &img
     vy::ObjRef ref;
     if (!vy::guarded(ctx, [&] { ref.reset(pdf_add_image(ctx, doc, image)); }) || !ref)
         return false;
-    if (img.stream)
-        vy::guarded(ctx, [&] { pdf_remove_item(ctx, fz_drop_image_imp, img.stream.get()); });
-    img.stream = std::move(ref);
-    img.isInline = false;
-    img.inlineData.clear();
+    pdf_obj *old = img.isInline ? nullptr : img.stream.get();
+    const bool inPlace = old && pdf_is_indirect(ctx, old) && pdf_get_bound_document(ctx, old) == doc;
+    if (old)
+        vy::guarded(ctx, [&] { pdf_remove_item(ctx, fz_drop_image_imp, old); });
+    if (inPlace) {
+        if (!overwriteImageStream(ctx, doc, old, ref.get()))
+            return false;
+        const int num = pdf_to_num(ctx, old);
+        for (int i = 0; i < count && pages; ++i)
+            forgetDecodedImage(ctx, parsedPageHolder(pages[i]), num, &img);
+    } else {
+        img.stream = std::move(ref);
+        img.isInline = false;
+        img.inlineData.clear();
+        img.markDirty();
+    }
     img.image = vy::ImageRef::keep(image);
-    img.markDirty();
     for (int i = 0; i < count && pages; ++i)
         vy::bumpRevision(pages[i]);
     return true;

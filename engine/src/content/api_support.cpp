@@ -66,15 +66,20 @@ ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc)
     return ext ? &ext->streamUsers : nullptr;
 }
 
+PageHolder *parsedPageHolder(FPDF_PAGE page)
+{
+    auto *ext = page ? dynamic_cast<PageContent *>(page->content.get()) : nullptr;
+    return ext ? ext->holder.get() : nullptr;
+}
+
 PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
 {
     if (!ctx || !page)
         return nullptr;
     // A page whose objects were read was accepted then; its objects are
     // found without reading its dictionary again on every call.
-    auto *ext = dynamic_cast<PageContent *>(page->content.get());
-    if (ext && ext->holder)
-        return ext->holder.get();
+    if (PageHolder *parsed = parsedPageHolder(page))
+        return parsed;
     if (!isAcceptedPage(ctx, page))
         return nullptr;
     pdf_obj *res = nullptr;
@@ -88,12 +93,6 @@ PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page)
     PageHolder *out = content->holder.get();
     page->content = std::move(content);
     return out;
-}
-
-PageHolder *parsedPageHolder(FPDF_PAGE page)
-{
-    auto *ext = page ? dynamic_cast<PageContent *>(page->content.get()) : nullptr;
-    return ext ? ext->holder.get() : nullptr;
 }
 
 Holder *holderFor(fz_context *ctx, FPDF_PAGE page, VYPDF_OBJECTHOLDER h)

@@ -73,7 +73,8 @@ void withObject(FPDF_PAGEOBJECT handle, F &&body)
 // The page's object list, parsed on first use; null for a refused page
 // (one whose dictionary is not of Type Page).
 PageHolder *pageHolder(fz_context *ctx, FPDF_PAGE page);
-// The page's object list when it has been parsed, else null (never parses).
+// The page's object list when it was already read, else null (nothing is
+// parsed).
 PageHolder *parsedPageHolder(FPDF_PAGE page);
 // The object list a holder handle names: a form's, or for null or the
 // page handle itself the page's own.

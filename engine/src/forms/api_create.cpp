@@ -2,6 +2,8 @@
 #include "forms/default_appearance.h"
 #include "forms/widget_ap.h"
 
+#include "fpdf_annot.h"
+
 namespace {
 
 using namespace vy::forms;
@@ -87,6 +89,9 @@ VYPDF_ANNOTDICT VyPDFField_Create(FPDF_DOCUMENT document, int pageIndex, int kin
         pdf.putName(field.dict, "FT", d.type);
         pdf.putInt(field.dict, "Ff", d.flags);
         pdf.putBytes(field.dict, "T", makeUniqueFieldName(pdf, fields, d.name));
+        // Printed, as a field drawn on a page is meant to be: without the
+        // flag other readers leave it off paper.
+        pdf.putInt(widget.dict, "F", FPDF_ANNOT_FLAG_PRINT);
         if (isButton(kind))
             pdf.putName(widget.dict, "H", "P");
         pdf_obj *mk = pdf.putNewDict(widget.dict, "MK");

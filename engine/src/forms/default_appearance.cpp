@@ -192,19 +192,10 @@ bool ensureAcroFormResources(const Pdf &pdf)
     pdf_obj *form = pdf.acroForm();
     if (!form || isXfa(pdf))
         return false;
-    const std::string da = defaultFieldDA();
-    pdf_obj *old = pdf.get(form, "DA");
-    if (pdf.isString(old) && pdf.bytes(old) != da) {
-        // Fields that took their look from the form's DA keep it.
-        const std::string kept = pdf.bytes(old);
-        for (const Node &widget : formWidgets(pdf)) {
-            if (pdf.isString(inherited(pdf, widget.dict, "DA")))
-                continue;
-            const Node holder = peekFieldHolder(pdf, widget, true);
-            pdf.putBytes(holder ? holder.dict : widget.dict, "DA", kept);
-        }
-    }
-    pdf.putBytes(form, "DA", da);
+    // The form's own DA is the look of every field without one: it stays.
+    // New fields carry a DA of their own.
+    if (!pdf.isString(pdf.get(form, "DA")))
+        pdf.putBytes(form, "DA", defaultFieldDA());
     pdf_obj *dr = pdf.ensureDict(form, "DR");
     return installWidgetResources(pdf, dr);
 }

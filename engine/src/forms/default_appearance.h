@@ -39,8 +39,9 @@ std::string buildDefaultAppearance(const std::string &da, float size, const Colo
 // "/", the name with the characters a name cannot hold as #xx.
 std::string nameToken(const std::string &name);
 
-// The AcroForm's DA becomes the default DA and its DR gets the private
-// fonts and shadings; false without AcroForm or for an XFA form.
+// An AcroForm without DA gets the default DA (one with a DA keeps it) and
+// its DR gets the private fonts and shadings it lacks (its own entries
+// stay); false without AcroForm or for an XFA form.
 bool ensureAcroFormResources(const Pdf &pdf);
 // The field's DA: its inherited string, else the AcroForm's, else the
 // default DA.

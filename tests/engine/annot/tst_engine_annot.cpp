@@ -6,6 +6,8 @@
 
 #include "vypdf_testing.h"
 
+#include <limits>
+
 #include <QtTest>
 
 class TestEngineAnnot : public QObject
@@ -27,6 +29,7 @@ private slots:
     void colors();
     void border_data();
     void border();
+    void borderArray();
     void rectAndQuadPoints();
     void ink();
     void lines();
@@ -373,6 +376,25 @@ void TestEngineAnnot::border()
     QCOMPARE(VyPDFAnnotDict_GetBorderStyle(a), 0);
     QCOMPARE(VyPDFAnnotDict_CountBorderDashes(a), 0);
     QVERIFY(saveBytes(d.doc(), 0).contains("/D[4 1]"));
+}
+
+void TestEngineAnnot::borderArray()
+{
+    AnnotDoc d({"/Subtype /Link /Rect [0 0 10 10]", "/Subtype /Square /Rect [0 0 10 10] /BS << /W 2 >>"});
+    VYPDF_ANNOTDICT link = d.annot(0);
+    VYPDF_ANNOTDICT square = d.annot(1);
+    for (float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        QVERIFY(!VyPDFAnnotDict_SetBorder(link, bad, 0, 0));
+        QVERIFY(!VyPDFAnnotDict_SetBorder(link, 0, 0, bad));
+    }
+    QVERIFY(!saveBytes(d.doc(), 0).contains("/Border"));
+    QVERIFY(!VyPDFAnnotDict_SetBorder(nullptr, 0, 0, 0));
+    QVERIFY(VyPDFAnnotDict_SetBorder(link, 0, 0, 0));
+    QCOMPARE(VyPDFAnnotDict_GetBorderWidth(link), 0.0f);
+    QVERIFY(saveBytes(d.doc(), 0).contains("/Border[0 0 0]"));
+    // A border style still decides over the array.
+    QVERIFY(VyPDFAnnotDict_SetBorder(square, 1, 1, 5));
+    QCOMPARE(VyPDFAnnotDict_GetBorderWidth(square), 2.0f);
 }
 
 // ---- Rect and QuadPoints ------------------------------------------------------------

@@ -63,7 +63,7 @@ private slots:
     void marks();
     void dashArray();
     void images();
-    void replacedImageGetsNewName();
+    void replacedImageKeepsItsStream();
     void pathProperties();
     void pathPointsAcrossInlineLimit_data();
     void pathPointsAcrossInlineLimit();
@@ -314,31 +314,49 @@ void TestContentObjects::images()
     QCOMPARE(VyPDFImageObj_GetBitmaps(page.get(), path, &bmp, nullptr, nullptr), 0);
 }
 
-void TestContentObjects::replacedImageGetsNewName()
+void TestContentObjects::replacedImageKeepsItsStream()
 {
     DocPtr doc = openPdf(imagePdf());
     PagePtr page(FPDF_LoadPage(doc.get(), 0));
     QVERIFY(page);
     FPDF_PAGEOBJECT a = FPDFPage_GetObject(page.get(), 0);
-    int oldNum = VyPDFImageObj_GetStreamObjNum(a);
-    FPDF_BITMAP bmp = FPDFBitmap_Create(2, 2, 1);
+    FPDF_PAGEOBJECT b = FPDFPage_GetObject(page.get(), 1);
+    const int oldNum = VyPDFImageObj_GetStreamObjNum(a);
+    // The other placement has decoded the old pixels already.
+    FPDF_BITMAP bmp = FPDFImageObj_GetBitmap(b);
+    QVERIFY(bmp);
+    QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_Gray);
+    FPDFBitmap_Destroy(bmp);
+    bmp = FPDFBitmap_Create(2, 2, 1);
     FPDFBitmap_FillRect(bmp, 0, 0, 2, 2, 0x80FF0000);
     FPDF_PAGE pages[] = {page.get()};
     QVERIFY(FPDFImageObj_SetBitmap(pages, 1, a, bmp));
     FPDFBitmap_Destroy(bmp);
-    QVERIFY(VyPDFImageObj_GetStreamObjNum(a) != oldNum);
-    QCOMPARE(VyPDFImageObj_IsSameImage(a, FPDFPage_GetObject(page.get(), 1)), 0);
-    VyPDFPageObj_SetDirty(FPDFPage_GetObject(page.get(), 1));
+    QCOMPARE(VyPDFImageObj_GetStreamObjNum(a), oldNum);
+    QCOMPARE(VyPDFImageObj_IsSameImage(a, b), 1);
+    QVERIFY(!VyPDFImageObj_HasFilter(a, "ASCIIHexDecode"));
+    // Both placements show the new pixels (in colour, the alpha apart in a
+    // mask once read from the stream), the old decoding is gone.
+    for (FPDF_PAGEOBJECT o : {a, b}) {
+        bmp = FPDFImageObj_GetBitmap(o);
+        QVERIFY(bmp);
+        QVERIFY(FPDFBitmap_GetFormat(bmp) == FPDFBitmap_BGRA || FPDFBitmap_GetFormat(bmp) == FPDFBitmap_BGR);
+        QCOMPARE(int(static_cast<unsigned char *>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
+        FPDFBitmap_Destroy(bmp);
+    }
+    VyPDFPageObj_SetDirty(b);
     QVERIFY(FPDFPage_GenerateContent(page.get(), 1));
-    QByteArray out = streamData(page.get(), 0);
-    QVERIFY2(out.contains("/FXX1 Do Q\n"), out.constData()); // the new stream
-    QVERIFY(out.contains("/Im0 Do Q\n")); // the old one keeps its name
+    const QByteArray out = streamData(page.get(), 0);
+    QVERIFY2(out.count("/Im0 Do Q\n") == 2, out.constData()); // both still draw the one stream
     QVERIFY(out.contains("BI /W 1 /H 1")); // the inline image survives
-    bmp = FPDFImageObj_GetBitmap(a);
-    QVERIFY(bmp);
-    QCOMPARE(FPDFBitmap_GetFormat(bmp), FPDFBitmap_BGRA);
-    QCOMPARE(int(static_cast<unsigned char *>(FPDFBitmap_GetBuffer(bmp))[2]), 255);
+    // An inline image has no stream of its own to overwrite: it becomes one.
+    FPDF_PAGEOBJECT inl = FPDFPage_GetObject(page.get(), 3);
+    bmp = FPDFBitmap_Create(1, 1, 0);
+    FPDFBitmap_FillRect(bmp, 0, 0, 1, 1, 0xFF00FF00);
+    QVERIFY(FPDFImageObj_SetBitmap(pages, 1, inl, bmp));
     FPDFBitmap_Destroy(bmp);
+    QVERIFY(VyPDFImageObj_GetStreamObjNum(inl) > 0);
+    QVERIFY(VyPDFImageObj_GetStreamObjNum(inl) != oldNum);
 }
 
 void TestContentObjects::pathProperties()

@@ -92,16 +92,17 @@ void TestEngineFieldAppearance::acroFormResources()
     QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("tx"), 0), 1);
     const int form = refNumber(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm"));
     const QByteArray da = form ? OpenFieldDoc::entryOf(o.doc(), form, "DA") : o.entryOf(o.doc(), 1, "AcroForm/DA");
-    QCOMPARE(da, QByteArray("(/VyPDF_Fo_0 0 Tf 0.176471 0.2 0.258824 rg\\n)"));
+    // The form's DA stays what it was.
+    QCOMPARE(da, QByteArray("(/Helv 11 Tf 1 0 0 rg)"));
     QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_0"), d.ref("courier"));
     QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/VyPDF_Fo_PB/BaseFont"), QByteArray("/Helvetica-Bold"));
     QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_RB_D/Coords"),
              QByteArray("[.5 .5 .5 .3 .7 0]"));
     QCOMPARE(numbers(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Shading/VyPDF_Sh_PB_N/Function/C0")),
              QVector<double>({0.7451, 0.79608, 0.84706}));
-    // The field that took the old form DA keeps its look; the other keeps
+    // Neither field's DA was touched: one takes the form's, the other keeps
     // its own.
-    QCOMPARE(o.entry("tx", "DA"), QByteArray("(/Helv 11 Tf 1 0 0 rg)"));
+    QCOMPARE(o.entry("tx", "DA"), QByteArray("<none>"));
     QCOMPARE(o.entry("own", "DA"), QByteArray("(/Helv 8 Tf 0 g)"));
     QCOMPARE(VyPDFField_GetFontSize(o.doc(), o.widget("tx")), 11.0f);
 }

@@ -74,6 +74,8 @@ private slots:
     void choices();
     void choiceEntries();
     void create();
+    void createLeavesTheFormAsItWas_data();
+    void createLeavesTheFormAsItWas();
     void crafted_data();
     void crafted();
 };
@@ -787,6 +789,44 @@ void TestEngineFields::create()
     DocPtr reopened(loadBytes(saved));
     QCOMPARE(VyPDFField_GetAllWidgets(reopened.get(), nullptr, 0), 9);
     QCOMPARE(FPDF_GetFormType(reopened.get()), 1);
+}
+
+void TestEngineFields::createLeavesTheFormAsItWas_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name"); // the new field's
+    QTest::newRow("text field") << 6 << QStringLiteral("TextField2");
+    QTest::newRow("check box") << 2 << QStringLiteral("CheckBoxGroup");
+    QTest::newRow("push button") << 1 << QStringLiteral("PushButton");
+    QTest::newRow("combo box") << 4 << QStringLiteral("ComboBox");
+}
+
+void TestEngineFields::createLeavesTheFormAsItWas()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    // A form of its own: DA and DR set, two text fields taking the look of
+    // the form's DA, one of them named as a new field would be.
+    FieldDoc d;
+    d.object("helv", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    d.widget("first", "/FT /Tx /T (TextField) /Rect [0 0 100 20] /F 4");
+    d.widget("second", "/FT /Tx /T (TextField1) /Rect [0 30 100 50] /F 4");
+    d.field("first");
+    d.field("second");
+    d.setAcroFormEntries("/DA (/Helv 0 Tf 0 0 1 rg) /DR << /Font << /Helv %helv% >> >>");
+    OpenFieldDoc o(d);
+    VYPDF_ANNOTDICT w = VyPDFField_Create(o.doc(), 0, kind);
+    QVERIFY(w);
+    const int holder = kind == 2 ? refNumber(entryOfHandle(o.doc(), w, "Parent")) : handleNumber(w);
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), holder, "T"), "(" + name.toLatin1() + ")");
+    // Printed, as the fields around it.
+    QCOMPARE(entryOfHandle(o.doc(), w, "F"), QByteArray("4"));
+    QCOMPARE(VyPDFField_BuildAppearance(o.doc(), w, 0), 1);
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DA"), QByteArray("(/Helv 0 Tf 0 0 1 rg)"));
+    QCOMPARE(OpenFieldDoc::entryOf(o.doc(), 1, "AcroForm/DR/Font/Helv"), d.ref("helv"));
+    QCOMPARE(o.entry("first", "DA"), QByteArray("<none>"));
+    QCOMPARE(o.entry("second", "DA"), QByteArray("<none>"));
+    QCOMPARE(VyPDFField_GetFontSize(o.doc(), o.widget("first")), 0.0f);
 }
 
 // ---- Crafted trees ---------------------------------------------------------------------
