@@ -606,6 +606,9 @@ void VyPDFDocument::trimLoadedPages()
     if (!isLoaded() || QThread::currentThread() != thread())
         return;
     VyPDFEngineLocker locker;
+    const int loaded = loadedPageCount();
+    if (loaded <= m_pageBudget)
+        return;
     QVector<bool> shown(m_pages.size(), false);
     for (const QVector<int> &owned : qAsConst(m_shownPages))
         for (int index : owned)
@@ -623,16 +626,12 @@ void VyPDFDocument::trimLoadedPages()
     }
     // The releasable pages, least recently used first.
     QVector<QPair<quint64, int>> candidates;
-    int loaded = 0;
     for (int i = 0; i < m_pages.size(); ++i) {
         const QSharedPointer<VyPDFPage> &page = m_pages.at(i);
-        if (!page)
-            continue;
-        ++loaded;
-        if (!shown.at(i) && !page->mustStayLoaded())
+        if (page && !shown.at(i) && !page->mustStayLoaded())
             candidates.append({page->lastUse(), i});
     }
-    if (loaded <= m_pageBudget || candidates.isEmpty())
+    if (candidates.isEmpty())
         return;
     std::sort(candidates.begin(), candidates.end());
     const int excess = qMin(loaded - m_pageBudget, candidates.size());
