@@ -65,6 +65,7 @@ VyAsyncTask::~VyAsyncTask()
         if (dependency)
             disconnect(dependency, nullptr, this, nullptr);
     }
+    m_standardInput.fill('\0');
     releaseProcess();
 }
 
@@ -104,7 +105,22 @@ void VyAsyncTask::launch()
     connect(m_process, &VyChildProcess::readyReadStandardError, this, &VyAsyncTask::onProcessStderr);
     // Output is read as bytes: programs that redraw a progress line end it
     // with a bare carriage return, which the parsers need to see.
+    if (m_hasStandardInput) {
+        m_process->setStandardInput(m_standardInput);
+        m_standardInput.fill('\0');
+        m_standardInput.clear();
+    }
     m_process->start(m_program, m_arguments);
+}
+
+void VyAsyncTask::setStandardInput(const QByteArray &p_bytes)
+{
+    if (m_state != VyAsyncTaskStateWaiting)
+        return;
+    m_standardInput.fill('\0');
+    m_standardInput = p_bytes;
+    m_standardInput.detach();
+    m_hasStandardInput = true;
 }
 
 void VyAsyncTask::stop()

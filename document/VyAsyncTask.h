@@ -53,6 +53,11 @@ public:
     void setProgressInterface(VyAsyncTaskProgressInterface *p_parser);
     void setAcceptedExitCodes(const QSet<int> &p_codes);
     void setAcceptNonNegativeExitCodes(bool p_accept);
+    // Bytes fed to the program's standard input, which is closed after them
+    // (for secrets: they never go on the command line). Given before
+    // start(); the task's copy is overwritten with zeros once handed to the
+    // process, or when the task goes without starting one.
+    void setStandardInput(const QByteArray &p_bytes);
 
     // Makes start() end the task at once as failed with this reason, without
     // starting a process. Used when the program or its input could not be
@@ -123,6 +128,8 @@ private:
     VyAsyncTaskState m_state = VyAsyncTaskStateWaiting;
     QString m_program;
     QStringList m_arguments;
+    QByteArray m_standardInput;
+    bool m_hasStandardInput = false;
     QString m_note;
     QVariant m_userData;
     VyChildProcess *m_process = nullptr;

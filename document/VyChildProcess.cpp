@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -38,7 +40,68 @@ VyChildProcess::~VyChildProcess()
     }
     closeChannel(m_stdout);
     closeChannel(m_stderr);
+    closeInput();
     closeEndWatch();
+}
+
+void VyChildProcess::setStandardInput(const QByteArray &p_bytes)
+{
+    if (m_state != QProcess::NotRunning)
+        return;
+    m_input.fill('\0');
+    m_input = p_bytes;
+    m_input.detach();
+    m_hasInput = true;
+}
+
+void VyChildProcess::closeInput()
+{
+    delete m_inputNotifier;
+    m_inputNotifier = nullptr;
+    if (m_inputFd >= 0)
+        ::close(m_inputFd);
+    m_inputFd = -1;
+    m_input.fill('\0');
+    m_input.clear();
+    m_inputWritten = 0;
+}
+
+void VyChildProcess::feedInput()
+{
+    // A child that closed its input must not end this program by SIGPIPE:
+    // the signal is held back for this thread while writing and a pending
+    // one is taken away.
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    bool failed = false;
+    while (m_inputFd >= 0 && m_inputWritten < m_input.size()) {
+        const ssize_t n =
+                ::write(m_inputFd, m_input.constData() + m_inputWritten, size_t(m_input.size() - m_inputWritten));
+        if (n > 0) {
+            m_inputWritten += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        if (failed && errno == EPIPE) {
+            const struct timespec noWait = {0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &noWait);
+        }
+        break;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (failed || m_inputWritten >= m_input.size()) {
+        closeInput();
+        return;
+    }
+    if (!m_inputNotifier) {
+        m_inputNotifier = new QSocketNotifier(m_inputFd, QSocketNotifier::Write, this);
+        connect(m_inputNotifier, &QSocketNotifier::activated, this, [this] { feedInput(); });
+    }
 }
 
 void VyChildProcess::setState(QProcess::ProcessState p_state)
@@ -67,14 +130,20 @@ void VyChildProcess::start(const QString &p_program, const QStringList &p_argume
 
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
+    int inPipe[2] = {-1, -1};
     int spawnError = p_program.isEmpty() ? ENOENT : 0;
     if (spawnError == 0 && (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0))
+        spawnError = errno;
+    if (spawnError == 0 && m_hasInput && ::pipe2(inPipe, O_CLOEXEC) != 0)
         spawnError = errno;
     pid_t pid = 0;
     if (spawnError == 0) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (inPipe[0] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
         posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
         posix_spawnattr_t attributes;
@@ -92,21 +161,28 @@ void VyChildProcess::start(const QString &p_program, const QStringList &p_argume
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
-    for (int fd : {outPipe[1], errPipe[1]}) {
+    for (int fd : {outPipe[1], errPipe[1], inPipe[0]}) {
         if (fd >= 0)
             ::close(fd);
     }
     if (spawnError != 0) {
-        for (int fd : {outPipe[0], errPipe[0]}) {
+        for (int fd : {outPipe[0], errPipe[0], inPipe[1]}) {
             if (fd >= 0)
                 ::close(fd);
         }
+        m_input.fill('\0');
+        m_input.clear();
         QMetaObject::invokeMethod(
                 this, [this, spawnError] { announceStart(spawnError); }, Qt::QueuedConnection);
         return;
     }
 
     m_pid = pid;
+    if (inPipe[1] >= 0) {
+        m_inputFd = inPipe[1];
+        ::fcntl(m_inputFd, F_SETFL, ::fcntl(m_inputFd, F_GETFL) | O_NONBLOCK);
+        feedInput();
+    }
     const QPair<Channel *, int> channels[] = {{&m_stdout, outPipe[0]}, {&m_stderr, errPipe[0]}};
     for (const auto &channel : channels) {
         channel.first->fd = channel.second;

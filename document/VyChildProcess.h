@@ -9,7 +9,9 @@ class QSocketNotifier;
 class QTimer;
 
 // An outside program run as a child process, with the part of QProcess's
-// interface the task classes use (separate output channels, no input).
+// interface the task classes use (separate output channels; standard input
+// is either empty or bytes given before the start, fed through a pipe that
+// is closed once they are written).
 //
 // The child is started with posix_spawn, which does not copy the program's
 // memory as fork does: starting qpdf from an editor holding large documents
@@ -33,6 +35,12 @@ public:
     explicit VyChildProcess(QObject *p_parent = nullptr);
     // Kills a child that still runs and waits for it.
     ~VyChildProcess() override;
+
+    // Bytes the child reads on its standard input, given before start();
+    // the pipe is closed after them (or when the child stops reading), and
+    // the copy kept here is overwritten with zeros. Without them the child
+    // reads /dev/null.
+    void setStandardInput(const QByteArray &p_bytes);
 
     // p_program is a path, or a name looked up on PATH.
     void start(const QString &p_program, const QStringList &p_arguments);
@@ -73,12 +81,20 @@ private:
     // Reaps the child when it has ended (blocking with p_block); true then.
     bool reap(bool p_block);
     void closeChannel(Channel &p_channel);
+    // Writes what the child's input pipe takes now; closes it when done.
+    void feedInput();
+    void closeInput();
     void closeEndWatch();
 
     QProcess::ProcessState m_state = QProcess::NotRunning;
     qint64 m_pid = 0;
     Channel m_stdout;
     Channel m_stderr;
+    QByteArray m_input;
+    bool m_hasInput = false;
+    qint64 m_inputWritten = 0;
+    int m_inputFd = -1;
+    QSocketNotifier *m_inputNotifier = nullptr;
     int m_pidFd = -1;
     QSocketNotifier *m_endNotifier = nullptr;
     QTimer *m_endPoll = nullptr;

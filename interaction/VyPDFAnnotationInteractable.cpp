@@ -93,17 +93,7 @@ void VyPDFAnnotationInteractable::mouseReleaseEvent(VyPDFDocumentSingleView *p_v
                                                     bool p_isCurrentView)
 {
     VyPDFInteractable::mouseReleaseEvent(p_view, p_event, p_isCurrentView);
-    if (!isContextMenuRelease(p_view, p_event, p_isCurrentView))
-        return;
-    p_event->accept();
-    QSharedPointer<VyPDFInteractable> keep;
-    if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
-        keep = manager->primary();
-    QMenu menu;
-    QAction *remove = menu.addAction(tr("Remove"));
-    remove->setShortcut(QKeySequence(tr("Del")));
-    remove->setEnabled(true);
-    if (menu.exec(p_event->globalPos()) == remove)
+    if (runRemoveMenu(p_view, p_event, p_isCurrentView))
         onDeleteRequest();
 }
 

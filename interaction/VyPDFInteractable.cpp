@@ -1,10 +1,14 @@
 #include "VyPDFInteractable.h"
 
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFInteractionManager.h"
+
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
 
 #include "VyPDFDocument.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -87,6 +91,21 @@ bool VyPDFInteractable::isContextMenuRelease(VyPDFDocumentSingleView *p_view, QM
     int pageFound = -1;
     const QPointF point = p_view->mapPoint(p_event->localPos(), WidgetPx, PdfUserSpace, &pageFound, true);
     return pageFound == m_page && boundingRect().contains(point);
+}
+
+bool VyPDFInteractable::runRemoveMenu(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView)
+{
+    if (!isContextMenuRelease(p_view, p_event, p_isCurrentView))
+        return false;
+    p_event->accept();
+    QSharedPointer<VyPDFInteractable> keep;
+    if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
+        keep = manager->primary();
+    QMenu menu;
+    QAction *remove = menu.addAction(tr("Remove"));
+    remove->setShortcut(QKeySequence(tr("Del")));
+    remove->setEnabled(true);
+    return menu.exec(p_event->globalPos()) == remove;
 }
 
 void VyPDFInteractable::mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView)

@@ -127,6 +127,10 @@ protected:
     // primary object (its page, inside boundingRect): where its context
     // menu opens.
     bool isContextMenuRelease(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
+    // On such a release: accepts it and runs a menu of one "Remove" (hint
+    // "Del") at the pointer, keeping the primary selection alive while it
+    // runs; true when "Remove" was chosen.
+    bool runRemoveMenu(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, bool p_isCurrentView);
 
     bool m_connectHandles = true;
     bool m_closeHandleChain = false;

@@ -9,6 +9,7 @@
 #include "VyPDFAcroFormFieldInteractable.h"
 #include "VyPDFAnnotationInteractable.h"
 #include "VyPDFCommentShapeInteractables.h"
+#include "VyPDFCommentStampInteractable.h"
 #include "VyPDFImageTool.h"
 #include "VyPDFLinkTools.h"
 
@@ -63,8 +64,7 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createAnnotationInteractable(VyPD
     case FPDF_ANNOT_STRIKEOUT:
         return VyPDFInteractablePtr(new VyPDFCommentTextMarkupInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_STAMP:
-        // Stamps get their own interactable with the stamp tools.
-        return VyPDFInteractablePtr(new VyPDFCommentInteractable(p_view, p_annotation, p_page));
+        return VyPDFInteractablePtr(new VyPDFCommentStampInteractable(p_view, p_annotation, p_page));
     case FPDF_ANNOT_LINK:
         return VyPDFInteractablePtr(new VyPDFLinkInteractable(p_view, p_annotation, p_page));
     default:
@@ -91,6 +91,8 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createFromReportEntity(VyPDFDocum
         return createTextBoxInteractable(p_view, t->textDocument(), t->pageIndex());
     if (auto *o = dynamic_cast<VyFPDFPageObjectReportEntity *>(p_entity))
         return createImageInteractable(p_view, o->pageObject(), o->holder(), o->pageIndex());
+    if (auto *s = dynamic_cast<VyPDFPagePrivateData::SignReportEntity *>(p_entity))
+        return createSignInteractable(p_view, s->sign(), s->pageIndex());
     return {};
 }
 
@@ -123,6 +125,32 @@ VyPDFInteractablePtr VyPDFInteractableFactory::createTextBoxInteractable(VyPDFDo
     return {};
 }
 
+namespace {
+
+std::shared_ptr<const VyPDFSignInteractableMaker> &signMaker()
+{
+    static std::shared_ptr<const VyPDFSignInteractableMaker> maker;
+    return maker;
+}
+
+} // namespace
+
+VyPDFSignInteractableMaker::~VyPDFSignInteractableMaker() = default;
+
+void VyPDFInteractableFactory::setSignInteractables(std::shared_ptr<const VyPDFSignInteractableMaker> p_maker)
+{
+    signMaker() = std::move(p_maker);
+}
+
+VyPDFInteractablePtr VyPDFInteractableFactory::createSignInteractable(VyPDFDocumentView *p_view,
+                                                                      VyPDFPagePrivateData::Sign *p_sign,
+                                                                      int p_page) const
+{
+    if (!p_view || !p_sign || p_page < 0 || !signMaker())
+        return {};
+    return signMaker()->create(p_view, p_sign, p_page);
+}
+
 VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractablePtr &p_object) const
 {
     if (auto *a = qobject_cast<VyPDFAnnotationInteractable *>(p_object.data()))
@@ -134,7 +162,7 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
         return new VyFPDFVyAcroFormFieldReportEntity(f->widget(), f->page());
     if (auto *i = qobject_cast<VyPDFImageInteractable *>(p_object.data()))
         return new VyFPDFPageObjectReportEntity(i->pageObject(), i->holder(), i->page());
-    return nullptr;
+    return signMaker() && p_object ? signMaker()->reportEntityFor(p_object.data()) : nullptr;
 }
 
 VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
@@ -262,6 +290,11 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
                 continue;
             if (auto *text = VyPDFAnnotationHelper::textBoxOfObject(doc, hit.first, page))
                 return m_factory->createTextBoxInteractable(m_documentView, text, page);
+            if (auto *sign = VyPDFAnnotationHelper::signOfObject(doc, hit.first, page)) {
+                if (VyPDFInteractablePtr made = m_factory->createSignInteractable(m_documentView, sign, page))
+                    return made;
+                break;
+            }
             if (VyPDFInteractablePtr made =
                         m_factory->createImageInteractable(m_documentView, hit.first, hit.second, page))
                 return made;
@@ -279,7 +312,17 @@ VyPDFInteractablePtr VyPDFInteractionManager::objectAt(VyPDFDocumentSingleView *
             }
         }
     }
-    // Signs join with their library.
+    // Signs by their box, the page's last first (in editor mode only).
+    if (isEditorMode()) {
+        for (int page : pages) {
+            int p = page;
+            const QPointF point = p_view->mapPoint(p_widgetPoint, WidgetPx, PdfUserSpace, &p);
+            if (auto *sign = VyPDFAnnotationHelper::signAt(doc, page, point)) {
+                if (VyPDFInteractablePtr made = m_factory->createSignInteractable(m_documentView, sign, page))
+                    return made;
+            }
+        }
+    }
     return {};
 }
 

@@ -25,13 +25,32 @@ class VyReportEntity;
 
 using VyPDFInteractablePtr = QSharedPointer<VyPDFInteractable>;
 
+// The interactables of placed signs, which a library above this one
+// supplies (VyPDFInteractableFactory::setSignInteractables).
+class VyPDFSignInteractableMaker
+{
+public:
+    virtual ~VyPDFSignInteractableMaker();
+    // Null for a record that cannot be edited.
+    virtual VyPDFInteractablePtr create(VyPDFDocumentView *p_view, VyPDFPagePrivateData::Sign *p_sign,
+                                        int p_page) const = 0;
+    // The report entity of one of its interactables (owned by the caller);
+    // null for other interactables.
+    virtual VyReportEntity *reportEntityFor(VyPDFInteractable *p_object) const = 0;
+};
+
 // Makes the interactables of the objects under the pointer and of report
-// entities, and the report entities of interactables. Kinds that are not
-// built yet (signs) give null.
+// entities, and the report entities of interactables. Signs come from the
+// registered maker; without one they give null.
 class VyPDFInteractableFactory
 {
 public:
     virtual ~VyPDFInteractableFactory();
+
+    // Called at start-up by the library that edits signs.
+    static void setSignInteractables(std::shared_ptr<const VyPDFSignInteractableMaker> p_maker);
+    virtual VyPDFInteractablePtr createSignInteractable(VyPDFDocumentView *p_view, VyPDFPagePrivateData::Sign *p_sign,
+                                                        int p_page) const;
 
     virtual VyPDFInteractablePtr createAnnotationInteractable(VyPDFDocumentView *p_view, VYPDF_ANNOTDICT p_annotation,
                                                               int p_page) const;

@@ -12,8 +12,29 @@
 
 #include "VyCommandId.h"
 
+namespace {
+
+QMap<int, std::function<VyPDFTool *(VyPDFDocumentView *)>> &registeredMakers()
+{
+    static QMap<int, std::function<VyPDFTool *(VyPDFDocumentView *)>> makers;
+    return makers;
+}
+
+} // namespace
+
+void VyPDFToolManager::registerToolMaker(int p_id, std::function<VyPDFTool *(VyPDFDocumentView *p_view)> p_maker)
+{
+    if (p_maker)
+        registeredMakers().insert(p_id, std::move(p_maker));
+    else
+        registeredMakers().remove(p_id);
+}
+
 VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
 {
+    const auto registered = registeredMakers().constFind(p_id);
+    if (registered != registeredMakers().constEnd())
+        return (*registered)(p_view);
     switch (p_id) {
     case 0:
     case 1:
@@ -78,8 +99,7 @@ VyPDFTool *VyPDFToolManager::makeTool(int p_id, VyPDFDocumentView *p_view)
     case 42:
         return new VyPDFAcroFormFieldTool(p_view, VyPDFAcroFormFieldTool::fieldTypeForToolId(p_id));
     default:
-        // The stamp tool joins with its library
-        // (isToolBuilt).
+        // The stamp tool comes from the signing library (registerToolMaker).
         return new VyPDFTool(p_id, p_view);
     }
 }
@@ -88,7 +108,7 @@ bool VyPDFToolManager::isToolBuilt(int p_id)
 {
     if (p_id < 0 || p_id >= ToolCount)
         return false;
-    return p_id != 30;
+    return p_id != VyToolId::Stamp || registeredMakers().contains(p_id);
 }
 
 VyPDFToolFormatting *VyPDFToolManager::makeFormatting(int p_key, VyPDFDocumentView *p_view)

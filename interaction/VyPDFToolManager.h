@@ -25,8 +25,13 @@ public:
         std::function<VyPDFToolFormatting *(int p_key, VyPDFDocumentView *p_view)> formatting;
     };
     static VyPDFTool *makeTool(int p_id, VyPDFDocumentView *p_view);
-    // False for the ids whose tool is a plain stand-in that does nothing yet
-    // (stamps): their commands stay disabled.
+    // A tool that a library above this one supplies (the stamp tool, id
+    // 30): the maker makeTool uses for the id from then on. Called at
+    // start-up, before the first view.
+    static void registerToolMaker(int p_id, std::function<VyPDFTool *(VyPDFDocumentView *p_view)> p_maker);
+    // False for the ids whose tool is a plain stand-in that does nothing
+    // (the stamp tool while no maker is registered): their commands stay
+    // disabled.
     static bool isToolBuilt(int p_id);
     static VyPDFToolFormatting *makeFormatting(int p_key, VyPDFDocumentView *p_view);
 

@@ -242,18 +242,8 @@ VyRibbonItem *VyMainWidget::createCustomItem(const VyRibbonLayout::Item &p_item)
         return new VySignCustomRibbonToolButton(nullptr, this);
     if (name == "VyTOCHeadlineCustomRibbonItem")
         return new VyTOCHeadlineCustomRibbonItem(nullptr, this);
-    if (name == "VyStampCustomRibbonToolButton") {
-        // Stamps cannot be placed yet: the button stands in the ribbon
-        // disabled, with no menu.
-        auto *stamp = new VyRibbonToolButton(nullptr, VyRibbonItem::Small | VyRibbonItem::Large);
-        stamp->setIcon(loadIcon(QStringLiteral(":img/menu/comment_stamp.svg")));
-        stamp->setText(tr("Stamp"));
-        stamp->setToolTip(tr("Stamp"));
-        stamp->setWhatsThis(tr("Add/edit/manage stamps and templates."));
-        applyWidgetTooltipTable(stamp, QKeySequence());
-        stamp->setEnabled(false);
-        return stamp;
-    }
+    if (name == "VyStampCustomRibbonToolButton")
+        return new VyStampCustomRibbonToolButton(nullptr, this);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "VyMainWidget.h"
 
 #include "VyDocumentWideTextCommands.h"
+#include "VyInteractionCommands.h"
 
 #include "VyPDFDocumentView.h"
 
@@ -16,11 +17,13 @@
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFStampTemplate.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VySignCommandArguments.h"
 #include "VyTextBlock.h"
 #include "VyTextDocument.h"
 
+#include <QBuffer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -447,4 +450,140 @@ void VySignCustomRibbonToolButton::onDeleteSignTemplateClicked()
     const QString name = VyTemplateMenuPanel::templateName(button);
     if (templates->contains(name) && confirmDeletion(this, tr("Are you sure you want to delete this sign template?")))
         templates->remove(name);
+}
+
+// ---------------------------------------------------------------------------
+// Stamps
+
+namespace {
+
+VyPDFStampTemplateManager *stampTemplates()
+{
+    VyApplication *application = VyApplication::instance();
+    return application ? application->stampTemplateManager() : nullptr;
+}
+
+} // namespace
+
+VyStampCustomRibbonToolButton::VyStampCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget)
+    : VyRibbonToolButton(p_parent, Small | Large), m_mainWidget(p_mainWidget)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setIcon(loadIcon(QStringLiteral(":img/menu/comment_stamp.svg")));
+    setText(tr("Stamp"));
+    setToolTip(tr("Stamp"));
+    setWhatsThis(tr("Add/edit/manage stamps and templates."));
+    applyWidgetTooltipTable(this, QKeySequence());
+    auto *menu = new VyMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, &VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow);
+    setMenu(menu);
+}
+
+void VyStampCustomRibbonToolButton::setStampPreviewTooltip(QToolButton *p_button, const VyPDFStampTemplate &p_template)
+{
+    VyApplication *application = VyApplication::instance();
+    const QImage image = p_template.toImage(application ? application->dpiScale() : 1.0, Qt::white, 1.0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    p_button->setToolTip(
+            QStringLiteral("<img src='data:image/png;base64, %1'></img>").arg(QString::fromLatin1(bytes.toBase64())));
+}
+
+void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
+{
+    auto *menu = qobject_cast<QMenu *>(sender());
+    VyPDFStampTemplateManager *templates = stampTemplates();
+    if (!menu)
+        return;
+    const QString icon = QStringLiteral(":img/menu/comment_stamp.svg");
+    const QList<const VyPDFStampTemplate *> all =
+            templates ? templates->templates() : QList<const VyPDFStampTemplate *>();
+    VyTemplateMenuPanel panel(menu);
+    panel.addHeading(tr("Builtin templates:"));
+    panel.addRule();
+    for (const VyPDFStampTemplate *entry : all) {
+        if (entry->kind() != VyPDFStampTemplate::BuiltIn)
+            continue;
+        QToolButton *button = panel.addTemplateRow(entry->name(), icon, QString(), QString(), QString());
+        setStampPreviewTooltip(button, *entry);
+        connect(button, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onStampTemplateClicked);
+    }
+    panel.addGap();
+    panel.addHeading(tr("User templates:"));
+    panel.addRule();
+    int users = 0;
+    for (const VyPDFStampTemplate *entry : all) {
+        if (entry->kind() != VyPDFStampTemplate::User)
+            continue;
+        QToolButton *remove = nullptr;
+        QToolButton *button = panel.addTemplateRow(entry->name(), icon, QString(), QString(),
+                                                   tr("Delete this user stamp template from the list."), &remove);
+        setStampPreviewTooltip(button, *entry);
+        connect(button, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onStampTemplateClicked);
+        connect(remove, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onDeleteUserStampTemplateClicked);
+        ++users;
+    }
+    panel.addRule();
+    // The program has no stamp template editor to open yet: "New" stays
+    // disabled rather than doing nothing.
+    QAction *add = panel.addToolAction(QStringLiteral(":img/misc/plus.svg"), tr("New"),
+                                       tr("Create a new user stamp template."), false);
+    connect(add, &QAction::triggered, this,
+            &VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered);
+    QAction *clear = panel.addToolAction(QStringLiteral(":img/misc/delete.svg"), tr("Clear"),
+                                         tr("Deletes all user stamp templates from the list."), users > 0);
+    connect(clear, &QAction::triggered, this,
+            &VyStampCustomRibbonToolButton::onDeleteAllUserStampTemplatesActionTriggered);
+    panel.finish();
+}
+
+void VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered()
+{
+    // Nothing to open: see onStampTemplatesMenuAboutToShow.
+}
+
+void VyStampCustomRibbonToolButton::onDeleteAllUserStampTemplatesActionTriggered()
+{
+    VyPDFStampTemplateManager *templates = stampTemplates();
+    if (qobject_cast<QAction *>(sender()) && templates
+        && confirmDeletion(this, tr("Are you sure you want to delete all user stamp templates?")))
+        templates->removeAllUserTemplates();
+}
+
+void VyStampCustomRibbonToolButton::onStampTemplateClicked()
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    VyPDFStampTemplateManager *templates = stampTemplates();
+    if (!button || !templates)
+        return;
+    const QString name = VyTemplateMenuPanel::templateName(button);
+    if (!templates->contains(name))
+        return;
+    templates->setCurrentTemplate(name);
+    if (m_mainWidget) {
+        // Off and on again: the tool starts afresh with the new template.
+        VyActivateToolCommand::Arguments arguments;
+        arguments.activate = false;
+        m_mainWidget->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::Stamp, &arguments,
+                                                       nullptr);
+        arguments.activate = true;
+        m_mainWidget->commandManager()->executeCommand(VyCommandId::ActivateTool + VyToolId::Stamp, &arguments,
+                                                       nullptr);
+    }
+    if (menu())
+        menu()->close();
+}
+
+void VyStampCustomRibbonToolButton::onDeleteUserStampTemplateClicked()
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    VyPDFStampTemplateManager *templates = stampTemplates();
+    if (!button || !templates)
+        return;
+    const QString name = VyTemplateMenuPanel::templateName(button);
+    if (templates->isUserTemplate(name)
+        && confirmDeletion(this, tr("Are you sure you want to delete this user stamp template?")))
+        templates->removeUserTemplate(name);
 }

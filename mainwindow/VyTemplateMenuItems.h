@@ -13,6 +13,7 @@ class QToolBar;
 class QToolButton;
 class VyMainWidget;
 class VyPDFDocumentView;
+class VyPDFStampTemplate;
 
 // The content of a template menu, built anew each time the menu opens: a
 // grid of headings, rules and gaps across its columns, one row per template
@@ -108,6 +109,31 @@ public slots:
     void onDeleteAllSignTemplatesActionTriggered();
     void onSignTemplateClicked();
     void onDeleteSignTemplateClicked();
+
+private:
+    QPointer<VyMainWidget> m_mainWidget;
+};
+
+// The "Stamp" button of the comment tab: its menu lists the built-in and
+// the user's stamp templates; a click makes one the current stamp and
+// starts the stamp tool afresh with it, and user templates are deleted one
+// by one or all at once.
+class VyStampCustomRibbonToolButton : public VyRibbonToolButton
+{
+    Q_OBJECT
+
+public:
+    VyStampCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget);
+
+    // The row button's tooltip: a picture of the stamp.
+    static void setStampPreviewTooltip(QToolButton *p_button, const VyPDFStampTemplate &p_template);
+
+public slots:
+    void onStampTemplatesMenuAboutToShow();
+    void onCreateNewUserStampTemplateActionTriggered();
+    void onDeleteAllUserStampTemplatesActionTriggered();
+    void onStampTemplateClicked();
+    void onDeleteUserStampTemplateClicked();
 
 private:
     QPointer<VyMainWidget> m_mainWidget;

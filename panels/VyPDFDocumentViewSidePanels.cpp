@@ -1,5 +1,6 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
+#include "VyPDFDigitalSignaturesSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFSideMenu.h"
 
@@ -66,9 +67,7 @@ void VyPDFDocumentViewSidePanels::fill()
     if (!m_view)
         return;
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
-    // The digital signatures tab has no panel yet.
-    if (VySideMenu *left = sideMenuOf(QStringLiteral("dsignatures")))
-        left->setTabEnabled(QStringLiteral("dsignatures"), false);
+    setTabPanel(QStringLiteral("dsignatures"), new VyPDFDigitalSignaturesSideMenu(nullptr, m_view));
     if (QWidget *quick = createQuickAccessPanel())
         setTabPanel(QStringLiteral("quick"), quick);
 }

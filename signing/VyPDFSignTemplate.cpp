@@ -1,59 +1,12 @@
 #include "VyPDFSignTemplate.h"
 
 #include "VyApplication.h"
+#include "VyTemplateStream.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
-
-namespace {
-
-// The bytes left to read; a stream without a device has none.
-qint64 bytesLeft(QDataStream &p_stream)
-{
-    return p_stream.device() ? p_stream.device()->bytesAvailable() : 0;
-}
-
-// An int32 count of items of p_itemBytes each that the data still holds;
-// -1 (with the stream marked corrupt) for one beyond the data.
-qint32 readCount(QDataStream &p_stream, int p_itemBytes)
-{
-    qint32 count = 0;
-    p_stream >> count;
-    if (p_stream.status() != QDataStream::Ok)
-        return -1;
-    if (count <= 0)
-        return 0;
-    if (count > bytesLeft(p_stream) / p_itemBytes) {
-        p_stream.setStatus(QDataStream::ReadCorruptData);
-        return -1;
-    }
-    return count;
-}
-
-QByteArray readBytes(QDataStream &p_stream)
-{
-    const qint32 length = readCount(p_stream, 1);
-    QByteArray bytes;
-    if (length <= 0)
-        return bytes;
-    bytes.resize(length);
-    if (p_stream.readRawData(bytes.data(), length) != length) {
-        p_stream.setStatus(QDataStream::ReadPastEnd);
-        bytes.clear();
-    }
-    return bytes;
-}
-
-void writeBytes(QDataStream &p_stream, const QByteArray &p_bytes)
-{
-    p_stream << qint32(p_bytes.size());
-    if (!p_bytes.isEmpty())
-        p_stream.writeRawData(p_bytes.constData(), p_bytes.size());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Templates
@@ -62,12 +15,12 @@ VyPDFSignTemplate::~VyPDFSignTemplate() = default;
 
 QString VyPDFSignTemplate::readText(QDataStream &p_stream)
 {
-    return QString::fromUtf8(readBytes(p_stream));
+    return QString::fromUtf8(vyTemplateReadBytes(p_stream));
 }
 
 void VyPDFSignTemplate::writeText(QDataStream &p_stream, const QString &p_text)
 {
-    writeBytes(p_stream, p_text.toUtf8());
+    vyTemplateWriteBytes(p_stream, p_text.toUtf8());
 }
 
 void VyPDFSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
@@ -150,7 +103,7 @@ void VyPDFTextSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
     VyPDFSignTemplate::read(p_stream, p_typeRead);
     m_text = readText(p_stream);
     p_stream >> m_color >> m_fontSize;
-    m_fontData = readBytes(p_stream);
+    m_fontData = vyTemplateReadBytes(p_stream);
 }
 
 void VyPDFTextSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
@@ -158,7 +111,7 @@ void VyPDFTextSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
     VyPDFSignTemplate::write(p_stream, p_omitType);
     writeText(p_stream, m_text);
     p_stream << m_color << m_fontSize;
-    writeBytes(p_stream, m_fontData);
+    vyTemplateWriteBytes(p_stream, m_fontData);
 }
 
 void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
@@ -166,9 +119,9 @@ void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
     VyPDFSignTemplate::read(p_stream, p_typeRead);
     m_strokes.clear();
     // Each stroke takes at least its point count, each point two doubles.
-    const qint32 strokes = readCount(p_stream, 4);
+    const qint32 strokes = vyTemplateReadCount(p_stream, 4);
     for (qint32 s = 0; s < strokes && p_stream.status() == QDataStream::Ok; ++s) {
-        const qint32 points = readCount(p_stream, 16);
+        const qint32 points = vyTemplateReadCount(p_stream, 16);
         QList<QPointF> stroke;
         stroke.reserve(qMax(points, 0));
         for (qint32 p = 0; p < points; ++p) {

@@ -1,6 +1,7 @@
 #include "VyPDFWatermarkTemplateManager.h"
 
 #include "VyApplication.h"
+#include "VyFTDefaultFaces.h"
 #include "VyFTFontDatabase.h"
 #include "VyFTLibrary.h"
 #include "VyTextBlockFormat.h"
@@ -80,22 +81,7 @@ VyPDFWatermarkTemplateManager::~VyPDFWatermarkTemplateManager()
 
 void VyPDFWatermarkTemplateManager::addBuiltinTemplates()
 {
-    VyFTLibrary *library = VyFTLibrary::instance();
-    VyFTFontDatabase *database = library ? library->database() : nullptr;
-    VyFTCache *cache = library ? library->cache() : nullptr;
-    if (!database || !cache)
-        return;
-    // Arial bold, else the standard Helvetica bold.
-    const VyFTFontDBFace *face = nullptr;
-    const QList<VyFTFontDBFace *> arial = database->familyMap().value(QStringLiteral("Arial"));
-    if (!arial.isEmpty()) {
-        const VyFTFontDBFace *bold = database->styleVariant(arial.first(), 1);
-        if (bold && !bold->isItalic() && qAbs(bold->weight() - 700) < qAbs(bold->weight() - 400))
-            face = bold;
-    }
-    if (!face)
-        face = database->standardFace(5);
-    VyFTFaceHandle *handle = face ? cache->faceHandle(face, true) : nullptr;
+    VyFTFaceHandle *handle = vyArialBoldOrHelveticaBoldHandle();
     if (!handle)
         return;
     for (const QString &word : {tr("confidential"), tr("Draft"), tr("Original")}) {

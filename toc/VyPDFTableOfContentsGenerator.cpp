@@ -12,6 +12,7 @@
 #include "VyTextDocument.h"
 #include "VyTextLine.h"
 
+#include "VyFTDefaultFaces.h"
 #include "VyFTFontDatabase.h"
 #include "VyFTFontMetrics.h"
 #include "VyFTGlyphRun.h"
@@ -187,15 +188,7 @@ VyPDFTableOfContentsGenerator::Options::Options() : mainHeadlineFontId(defaultFo
 
 QByteArray VyPDFTableOfContentsGenerator::defaultFontId()
 {
-    VyFTFontDatabase *database = VyFTLibrary::instance()->database();
-    if (!database)
-        return QByteArray();
-    // By its exact name: the database's metric stand-in for Arial does not
-    // count.
-    const QString arial = QStringLiteral("ArialMT");
-    const VyFTFontDBFace *face = database->findFaceByPostScriptName(database->faces(), arial, Qt::CaseSensitive, false);
-    if (!face || face->postScriptName() != arial)
-        face = database->standardFace(4);
+    const VyFTFontDBFace *face = vyArialOrHelveticaFace(VyFTLibrary::instance()->database());
     return face ? face->fontId() : QByteArray();
 }
 

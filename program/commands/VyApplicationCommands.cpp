@@ -63,6 +63,9 @@ void install()
     VyCommandRegistry::setFactory(OpenPDFFileSizeReduceTool, [](VyCommandContext *p_context, int) {
         return new VyOpenPDFFileSizeReduceToolCommand(p_context);
     });
+    VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
+        return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
+    });
     VyCommandRegistry::setFactory(
             EditSettings, [](VyCommandContext *p_context, int) { return new VyEditSettingsCommand(p_context); });
     // Registered disabled until their work is built.
@@ -71,9 +74,6 @@ void install()
     });
     VyCommandRegistry::setFactory(ExportPDFDocument, [](VyCommandContext *p_context, int p_id) {
         return new VyExportPDFDocumentCommand(p_context, p_id - ExportPDFDocument);
-    });
-    VyCommandRegistry::setFactory(DigitalSignPDF, [](VyCommandContext *p_context, int p_id) {
-        return new VyDigitalSignPDFCommand(p_context, p_id - DigitalSignPDF);
     });
     VyNewEmptyDocumentCommand::setPagesDialog(
             [](QWidget *p_parent, const QString &p_name, const QSizeF &p_pageSize, int p_pageCount) {

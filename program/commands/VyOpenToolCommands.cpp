@@ -2,6 +2,7 @@
 
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
+#include "VyPDFDigitalSignWidget.h"
 #include "VyPDFFileSizeReducerWidget.h"
 #include "VyPDFSplitterMergerWidget.h"
 #include "VyProductLinks.h"
@@ -40,6 +41,21 @@ int VyOpenPDFFileSizeReduceToolCommand::doExecute()
     if (check != R::Done)
         return check;
     VyPDFFileSizeReducerWidget::openModal(host->dialogParent());
+    return R::Done;
+}
+
+VyDigitalSignPDFCommand::VyDigitalSignPDFCommand(VyCommandContext *p_context, int p_mode)
+    : VyAppCommand(VyCommandId::DigitalSignPDF + p_mode, p_context), m_mode(p_mode)
+{ }
+
+int VyDigitalSignPDFCommand::doExecute()
+{
+    Arguments *arguments = nullptr;
+    VyAppCommandHost *host = nullptr;
+    const int check = beginBody(arguments, host);
+    if (check != R::Done)
+        return check;
+    VyPDFDigitalSignWidget::showModal(host->dialogParent(), m_mode);
     return R::Done;
 }
 

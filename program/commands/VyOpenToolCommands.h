@@ -25,6 +25,27 @@ protected:
     int doExecute() override;
 };
 
+// Commands 1600 (with a certificate) and 1601 (with a time stamp): the
+// dialog that signs a PDF file digitally (VyPDFDigitalSignWidget, mode 0 or
+// 1); returns when it has closed. No open document changes.
+class VyDigitalSignPDFCommand : public VyAppCommand
+{
+    Q_OBJECT
+
+public:
+    struct Arguments : VyCommandArguments
+    {
+    };
+
+    VyDigitalSignPDFCommand(VyCommandContext *p_context, int p_mode);
+
+protected:
+    int doExecute() override;
+
+private:
+    int m_mode;
+};
+
 // Command 1300: the file size reducer; returns when it has closed.
 class VyOpenPDFFileSizeReduceToolCommand : public VyAppCommand
 {

@@ -24,19 +24,3 @@ public:
         : VyPendingCommand(VyCommandId::ExportPDFDocument + p_format, p_context)
     { }
 };
-
-// Commands 1600 (with a certificate) and 1601 (with a time stamp): sign a
-// PDF file digitally through the signing tool.
-class VyDigitalSignPDFCommand : public VyPendingCommand
-{
-    Q_OBJECT
-
-public:
-    struct Arguments : VyCommandArguments
-    {
-    };
-
-    VyDigitalSignPDFCommand(VyCommandContext *p_context, int p_mode)
-        : VyPendingCommand(VyCommandId::DigitalSignPDF + p_mode, p_context)
-    { }
-};

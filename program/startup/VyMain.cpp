@@ -18,6 +18,7 @@
 #include "VyPDFMainWindowSidePanels.h"
 #include "VyPDFTextLayout.h"
 #include "VyPDFSignTemplate.h"
+#include "VySigning.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VyProductLinks.h"
 #include "VySettings.h"
@@ -163,6 +164,8 @@ int VyMain::run(int p_argc, char **p_argv)
             list->load();
             return list;
         });
+        // The stamp tool and the stamp templates.
+        VySigning::install(&application);
         auto splash = std::make_unique<VySplashScreen>();
         VyStartup startup(nativeArguments, m_libraries ? m_libraries : &programLibraries);
         connect(&startup, &VyStartup::sSplashShown, this, [this, &splash]() { emit sSplashShown(splash.get()); });

@@ -474,7 +474,7 @@ private slots:
         row("VyOpenAboutDialogCommand", app, {1000});
         row("VyOpenPDFSplitMergeToolCommand", app, {1200});
         row("VyOpenPDFFileSizeReduceToolCommand", app, {1300});
-        pending("VyDigitalSignPDFCommand", app, {1600, 1601});
+        row("VyDigitalSignPDFCommand", app, {1600, 1601});
         row("VyOpenFTFontInspector", app, {900000});
 
         row("VySwitchViewModeCommand", view, {100000, 100001, 100002, 100003, 100004, 100005});

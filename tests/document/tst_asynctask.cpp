@@ -64,6 +64,8 @@ private slots:
     void waitForFinishedStartsTask();
     void outputIsCappedAndDecodedAsStream();
     void outputReachesParser();
+    void standardInputReachesChild_data();
+    void standardInputReachesChild();
     void endSeenWhileOutputStaysOpen();
     void findOutsideProgram();
 
@@ -234,6 +236,42 @@ void TestAsyncTask::outputReachesParser()
     QVERIFY(progress.count() >= 1);
     QCOMPARE(progress.at(0).at(1).toDouble(), 0.25);
     QCOMPARE(task->progress(), 1.0);
+}
+
+void TestAsyncTask::standardInputReachesChild_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::newRow("secrets with NUL bytes")
+            << "od -An -c | tr -s ' '" << true << QByteArray("pin\0pw\0", 7) << " p i n \\0 p w \\0\n"
+            << 0;
+    // More than a pipe holds: the rest follows as the child reads.
+    QTest::newRow("more than a pipe holds") << "wc -c | tr -d ' '" << true << QByteArray(1 << 20, 'x') << "1048576\n"
+                                            << 0;
+    QTest::newRow("empty input is closed") << "cat; echo end" << true << QByteArray() << "end\n" << 0;
+    QTest::newRow("no input: nothing to read") << "cat; echo end" << false << QByteArray() << "end\n" << 0;
+    // A child that never reads must not take this program down with it.
+    QTest::newRow("child does not read") << "exit 3" << true << QByteArray(1 << 20, 'x') << "" << 3;
+}
+
+void TestAsyncTask::standardInputReachesChild()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, given);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    std::unique_ptr<VyAsyncTask> task(shellTask(script));
+    task->setAcceptNonNegativeExitCodes(true);
+    if (given)
+        task->setStandardInput(input);
+    task->waitForFinished();
+    QVERIFY2(task->isSuccessful(), qPrintable(task->failureReason()));
+    QCOMPARE(task->exitCode(), code);
+    QCOMPARE(task->standardOutput(), output);
 }
 
 void TestAsyncTask::findOutsideProgram()

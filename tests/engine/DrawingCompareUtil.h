@@ -27,13 +27,17 @@ inline QImage drawnByMutool(const QByteArray &bytes)
 }
 
 // The page of an open document drawn by the engine with its annotations
-// at 72 dpi, width by height pixels.
+// at 72 dpi from the top left corner of its visible box, into width by
+// height pixels. A page not a whole number of points wide or high is not
+// spread over the pixels: mutool's image of it ends with a partly covered
+// pixel too.
 inline QImage drawnByEngine(FPDF_PAGE page, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(width, height, FPDFBitmap_BGRx, image.bits(), image.bytesPerLine());
-    FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, FPDF_ANNOT);
+    const FS_MATRIX unscaled {1, 0, 0, 1, 0, 0};
+    FPDF_RenderPageBitmapWithMatrix(bitmap, page, &unscaled, nullptr, FPDF_ANNOT);
     FPDFBitmap_Destroy(bitmap);
     return image;
 }

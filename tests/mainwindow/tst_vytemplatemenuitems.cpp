@@ -13,8 +13,10 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFStampTemplate.h"
 #include "VyPDFTextLayout.h"
 #include "VySignCommandArguments.h"
+#include "VySigning.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VyTemplateMenuItems.h"
 #include "VyTestModalAnswers.h"
@@ -162,6 +164,7 @@ private:
     VyPDFWatermarkTemplateManager *m_templates = nullptr;
     VyPDFSignTemplateList *m_signs = nullptr;
     SignRecorder *m_signRecorder = nullptr;
+    VyPDFStampTemplateManager *m_stamps = nullptr;
 
     QString storePath() const { return m_dir.filePath("watermark.tmpl"); }
 
@@ -235,6 +238,12 @@ private slots:
                 [signs] { return std::make_shared<VyPDFSignTemplateList>(signs); });
         m_signs = VyApplication::instance()->signTemplateList();
         QVERIFY(m_signs);
+        VySigning::install(VyApplication::instance());
+        const QString stamps = m_dir.filePath("stamp.tmpl");
+        VyApplication::instance()->setStampTemplateManagerFactory(
+                [stamps] { return std::make_shared<VyPDFStampTemplateManager>(stamps); });
+        m_stamps = VyApplication::instance()->stampTemplateManager();
+        QVERIFY(m_stamps);
         m_widget = new VyMainWidget;
         m_signRecorder = new SignRecorder(m_widget);
         QVERIFY(m_widget->commandManager()->addCommand(m_signRecorder));
@@ -253,6 +262,7 @@ private slots:
         closeAll();
         m_templates->removeAllUserTemplates();
         m_signs->clear();
+        m_stamps->removeAllUserTemplates();
     }
 
     // Three command entries and the templates submenu; the button follows
@@ -467,6 +477,62 @@ private slots:
         vyAnswerMessageBox("Are you sure you want to delete all sign templates?", VyMessageBox::Yes);
         panel.clear->trigger();
         QCOMPARE(m_signs->count(), 0);
+    }
+
+    // The stamp panel: the built-in stamps without delete buttons, then the
+    // user's with them, each row's tooltip a picture of its stamp; a click
+    // makes the stamp current and starts the stamp tool afresh, also when it
+    // was active already. There is no stamp template editor to open, so
+    // "New" stays disabled.
+    void stampPanel_data()
+    {
+        QTest::addColumn<int>("users");
+        QTest::newRow("no user stamps") << 0;
+        QTest::newRow("two user stamps") << 2;
+    }
+    void stampPanel()
+    {
+        QFETCH(int, users);
+        for (int i = 0; i < users; ++i)
+            QVERIFY(m_stamps->addUserTemplate(VyPDFStampTemplate(QStringLiteral("Mine %1").arg(i), 1)));
+        VyPDFDocumentView *view = open();
+        QVERIFY(view);
+        auto *stamp = m_widget->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
+        QVERIFY(stamp && stamp->isEnabled());
+        Panel panel(stamp->menu());
+        QCOMPARE(panel.headings, QStringList({"Builtin templates:", "User templates:"}));
+        QCOMPARE(panel.templates.size(), 11 + users);
+        QStringList userNames;
+        for (int i = 0; i < users; ++i)
+            userNames << QStringLiteral("Mine %1").arg(i);
+        QCOMPARE(panel.names(panel.deletes), userNames);
+        QCOMPARE(panel.names(panel.templates).mid(11), userNames);
+        // Rules under each heading and below the user rows.
+        QCOMPARE(panel.ruleRows, QList<int>({1, 15, 16 + users}));
+        QVERIFY(panel.templateButton("Approved")->toolTip().startsWith("<img src='data:image/png;base64, "));
+        QVERIFY(panel.add && !panel.add->isEnabled());
+        QCOMPARE(panel.clear->isEnabled(), users > 0);
+
+        VyPDFToolManager *tools = vyToolManager(view);
+        QVERIFY(VyPDFToolManager::isToolBuilt(VyToolId::Stamp));
+        tools->setActiveTool(VyToolId::Stamp);
+        QSignalSpy changes(tools, &VyPDFToolManager::sActiveToolChanged);
+        panel.templateButton("Approved")->click();
+        QCOMPARE(m_stamps->currentTemplate()->name(), QString("Approved"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0), QVariantList({int(VyToolId::Stamp), 0}));
+        QCOMPARE(changes.at(1), QVariantList({0, int(VyToolId::Stamp)}));
+        if (users == 0)
+            return;
+        vyAnswerMessageBox("Are you sure you want to delete this user stamp template?", VyMessageBox::No);
+        panel.deletes.at(0)->click();
+        QVERIFY(m_stamps->isUserTemplate("Mine 0"));
+        vyAnswerMessageBox("Are you sure you want to delete this user stamp template?", VyMessageBox::Yes);
+        panel.deletes.at(0)->click();
+        QVERIFY(!m_stamps->isUserTemplate("Mine 0"));
+        vyAnswerMessageBox("Are you sure you want to delete all user stamp templates?", VyMessageBox::Yes);
+        panel.clear->trigger();
+        QCOMPARE(m_stamps->count(), 11);
     }
 
     // The proposed name: the first paragraph's first 32 characters,

@@ -3,6 +3,7 @@
 // walkers.
 
 #include "VyAbstractItemModelIterator.h"
+#include "VyPDFDigitalSignaturesSideMenu.h"
 #include "VyPDFDocumentViewSidePanels.h"
 #include "VyPDFSideMenu.h"
 
@@ -327,11 +328,15 @@ private slots:
         QVERIFY(view->document()->isModified());
     }
 
-    void digitalSignaturesTabIsDisabled()
+    void digitalSignaturesTabHoldsItsPanel()
     {
         auto view = makeView();
-        QVERIFY(!tabEnabled(view->leftSideMenu(), QStringLiteral("dsignatures")));
+        QVERIFY(tabEnabled(view->leftSideMenu(), QStringLiteral("dsignatures")));
         QVERIFY(tabEnabled(view->leftSideMenu(), QStringLiteral("pages")));
+        auto *panel = qobject_cast<VyPDFDigitalSignaturesSideMenu *>(host(view.get())->tabContent("dsignatures"));
+        QVERIFY(panel);
+        QCOMPARE(panel->sideMenuId(), 10);
+        QCOMPARE(panel->documentView(), view.get());
     }
 
     void walkers_data()

@@ -3,6 +3,7 @@
 
 #include "content/path_object.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -21,17 +22,30 @@ FPDF_PAGEOBJECT newPath(Fill &&fill)
     });
 }
 
-// Appends points (x, y pairs) of one kind to the path.
+// Appends points (x, y pairs) of one kind to the path. Without a matrix the
+// bounds grow by the new points alone, so that building a path point by
+// point takes time in proportion to its points; under a matrix they are
+// computed again.
 FPDF_BOOL addPoints(FPDF_PAGEOBJECT path, PathPoint::Kind kind, std::initializer_list<float> coords)
 {
     return withObject<PathObject>(path, 0, [&](fz_context *, PathObject &p) {
+        const bool grow = fz_is_identity(p.matrix) && !p.path.pts.empty() && p.bounds.x0 <= p.bounds.x1
+                          && p.bounds.y0 <= p.bounds.y1 && !fz_is_infinite_rect(p.bounds);
+        const float half = p.stroke ? p.line()->width / 2 : 0.0f;
         for (auto it = coords.begin(); it != coords.end(); it += 2) {
             PathPoint pt;
             pt.x = it[0], pt.y = it[1], pt.kind = kind;
             p.path.pts.push_back(pt);
+            if (grow) {
+                p.bounds.x0 = std::min(p.bounds.x0, pt.x - half);
+                p.bounds.y0 = std::min(p.bounds.y0, pt.y - half);
+                p.bounds.x1 = std::max(p.bounds.x1, pt.x + half);
+                p.bounds.y1 = std::max(p.bounds.y1, pt.y + half);
+            }
         }
         p.markDirty();
-        p.updateBounds();
+        if (!grow)
+            p.updateBounds();
         return 1;
     });
 }

@@ -109,6 +109,12 @@ pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
 // The index of a page object (as the page tree lists it), or -1, in
 // constant time for pages listed by reference. Throws MuPDF errors.
 int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page);
+// The bytes the document was opened from (save.cpp). Throws MuPDF errors.
+fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document);
+// An incremental update can be appended to the document's original bytes:
+// it was neither repaired nor made new (save.cpp).
+bool canAppend(fz_context *ctx, FPDF_DOCUMENT document);
+
 // Drops the page map (the document is closing). Never throws.
 void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept;
 

@@ -11,7 +11,34 @@
 #include <string>
 #include <unistd.h>
 
+namespace vy {
+
+fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document)
+{
+    if (document->data)
+        return fz_keep_buffer(ctx, document->data);
+    fz_stream *file = document->pdf->file;
+    if (!file)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "no original file");
+    fz_seek(ctx, file, 0, SEEK_SET);
+    return fz_read_all(ctx, file, 1 << 16);
+}
+
+bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
+{
+    int ok = 0;
+    vy::guarded(ctx, [&] {
+        ok = pdf_can_be_saved_incrementally(ctx, document->pdf) && (document->pdf->file || document->data);
+    });
+    return ok != 0;
+}
+
+} // namespace vy
+
 namespace {
+
+using vy::canAppend;
+using vy::originalBytes;
 
 struct WriteState
 {
@@ -43,18 +70,6 @@ void writeToSink(fz_context *ctx, void *opaque, const void *data, size_t n)
         n -= chunk;
         state->written += chunk;
     }
-}
-
-// The bytes the document was opened from. Throws MuPDF errors.
-fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document)
-{
-    if (document->data)
-        return fz_keep_buffer(ctx, document->data);
-    fz_stream *file = document->pdf->file;
-    if (!file)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "no original file");
-    fz_seek(ctx, file, 0, SEEK_SET);
-    return fz_read_all(ctx, file, 1 << 16);
 }
 
 // Incremental update: MuPDF appends to a file holding the original bytes,
@@ -104,15 +119,6 @@ void nullUnparsableObjects(fz_context *ctx, pdf_document *doc)
             pdf_update_object(ctx, doc, num, PDF_NULL);
         });
     }
-}
-
-bool canAppend(fz_context *ctx, FPDF_DOCUMENT document)
-{
-    int ok = 0;
-    vy::guarded(ctx, [&] {
-        ok = pdf_can_be_saved_incrementally(ctx, document->pdf) && (document->pdf->file || document->data);
-    });
-    return ok != 0;
 }
 
 // Writes the document to sink; incrementally through tmpPath when given.

@@ -223,6 +223,7 @@ private:
     bool hiddenGroup(pdf_obj *group);
     bool hidden(const PageObject *o);
     void reorderRightToLeft();
+    void spaceLettersPlacedApart();
     void queue(ObjectText *t, size_t position);
     bool sameAsEarlier(ObjectText *t, size_t position);
     bool sameText(ObjectText *earlier, ObjectText *t) const;
@@ -233,6 +234,7 @@ private:
     float baseSpace(const ObjectText &t) const;
     const CharInfo *previousChar() const;
     std::optional<CharInfo> generated(char32_t unicode) const;
+    CharInfo generatedAfter(const CharInfo &p, char32_t unicode) const;
     void appendGenerated(char32_t unicode, const fz_matrix &formMatrix);
     void closeLine();
     void addToText(char32_t c, CharInfo &&info);
@@ -630,17 +632,22 @@ std::optional<CharInfo> Builder::generated(char32_t unicode) const
     const CharInfo *p = previousChar();
     if (!p)
         return std::nullopt;
+    return generatedAfter(*p, unicode);
+}
+
+CharInfo Builder::generatedAfter(const CharInfo &p, char32_t unicode) const
+{
     CharInfo c;
     c.textIndex = int(out.m_text.size());
     c.unicode = unicode;
     c.type = Generated;
     float width = 0;
-    if (p->object && p->code != kNoCode && p->object->text)
-        width = charWidth(p->code, p->object->text->font.get());
-    float size = p->object && p->object->text ? p->object->text->size : rectHeight(p->box);
+    if (p.object && p.code != kNoCode && p.object->text)
+        width = charWidth(p.code, p.object->text->font.get());
+    float size = p.object && p.object->text ? p.object->text->size : rectHeight(p.box);
     if (size == 0)
         size = 1;
-    c.origin = fz_make_point(p->origin.x + width * size / 1000, p->origin.y);
+    c.origin = fz_make_point(p.origin.x + width * size / 1000, p.origin.y);
     c.box = fz_make_rect(c.origin.x, c.origin.y, c.origin.x, c.origin.y);
     for (fz_point &q : c.quad)
         q = c.origin;
@@ -696,11 +703,83 @@ void Builder::closeLine()
             ++i;
         }
     }
+    spaceLettersPlacedApart();
     reorderRightToLeft();
     for (size_t i = 0; i < lineChars.size(); ++i)
         addToText(lineText[i], std::move(lineChars[i]));
     lineChars.clear();
     lineText.clear();
+}
+
+// A line of letters each placed on its own (a heading set with tracking,
+// letters written one by one) parts its words by its own spacing: when
+// every letter stands further than a tenth of an em from where the one
+// before it ends, the narrowest gap is the line's letter spacing, and a
+// gap parts two words when it is at least 1.3 times that, or 0.4 em
+// (pdftotext's rule). Lines with any letters closer than that, or with
+// spaces of their own, keep the spaces found between their objects.
+void Builder::spaceLettersPlacedApart()
+{
+    struct Placed
+    {
+        size_t index; // in lineChars
+        float start, end, em; // along the line, in display space
+    };
+    std::vector<Placed> letters;
+    float baseline = 0;
+    for (size_t i = 0; i < lineChars.size(); ++i) {
+        const CharInfo &c = lineChars[i];
+        if (c.type == Generated && c.unicode == ' ')
+            continue;
+        if ((c.type != Normal && c.type != NotUnicode) || c.unicode == ' ' || !c.object || !c.object->text
+            || c.code == kNoCode)
+            return;
+        const content::TextState &ts = *c.object->text;
+        const Font *font = ts.font.get();
+        if (!font || font->isVertical() || (!letters.empty() && lineChars[letters.back().index].object == c.object))
+            return;
+        // Along the line from left to right, upright.
+        const fz_matrix m = fz_concat(c.matrix, display);
+        if (m.a <= 0 || std::fabs(m.b) > 0.01f * m.a || std::fabs(m.c) > 0.01f * std::fabs(m.d))
+            return;
+        const fz_point origin = fz_transform_point(c.origin, display);
+        const float advance = font->width(c.code) / 1000 * ts.size + ts.charSpace;
+        const float em = std::fabs(ts.size * m.d);
+        if (letters.empty())
+            baseline = origin.y;
+        else if (std::fabs(origin.y - baseline) > 0.2f * em)
+            return;
+        letters.push_back({i, origin.x, origin.x + advance * m.a, em});
+    }
+    if (letters.size() < 2)
+        return;
+    float narrowest = 0;
+    for (size_t k = 1; k < letters.size(); ++k) {
+        const float gap = letters[k].start - letters[k - 1].end;
+        if (gap <= 0.1f * letters[k - 1].em)
+            return;
+        narrowest = k == 1 ? gap : std::min(narrowest, gap);
+    }
+    std::u32string text;
+    std::vector<CharInfo> chars;
+    for (size_t k = 0; k < letters.size(); ++k) {
+        CharInfo &c = lineChars[letters[k].index];
+        if (k > 0) {
+            const float gap = letters[k].start - letters[k - 1].end;
+            if (gap >= std::min(1.3f * narrowest, 0.4f * letters[k - 1].em)) {
+                CharInfo space = generatedAfter(chars.back(), ' ');
+                auto it = texts.find(c.object);
+                if (it != texts.end() && !isIdentity(it->second->formMatrix))
+                    space.matrix = it->second->formMatrix;
+                text += ' ';
+                chars.push_back(space);
+            }
+        }
+        text += lineText[letters[k].index];
+        chars.push_back(std::move(c));
+    }
+    lineText = std::move(text);
+    lineChars = std::move(chars);
 }
 
 // Right-to-left text is drawn in visual order; the line is turned into

@@ -1,7 +1,8 @@
 // Every annotation of the shared corpus read through the annotation API
 // (and its appearance generated where it has none) without a crash or a
 // sanitizer report; in the files whose annotations come without
-// appearances, each annotation's Rect shows ink once drawn.
+// appearances, each annotation's Rect shows ink once drawn; every page
+// with annotations drawn as mutool draws it.
 #include "AnnotTestUtil.h"
 #include "DrawingCompareUtil.h"
 
@@ -109,6 +110,66 @@ private slots:
         const double share = double(apart) / (double(ours.width()) * ours.height());
         qInfo("%d pixels apart (%.3f %%)", apart, 100 * share);
         QVERIFY(share <= 0.01);
+    }
+
+    void annotatedPagesAsMutoolDraws_data() { addCorpusRows(); }
+
+    // Every page with annotations that draw (the first ten of a file) as
+    // mutool draws it at 72 dpi, within 1 % of its pixels.
+    void annotatedPagesAsMutoolDraws()
+    {
+        // Files whose pages differ for a reason known and kept.
+        static const QHash<QString, QString> known {
+                {QStringLiteral("bug2055455.pdf"),
+                 QStringLiteral("the fields' DA font is a Courier New that is not embedded: the generated "
+                                "appearances draw Courier, mutool draws Helvetica")},
+        };
+        QFETCH(QString, path);
+        FPDF_DOCUMENT doc = FPDF_LoadDocument(path.toUtf8().constData(), nullptr);
+        if (!doc)
+            QSKIP("the engine does not open the file");
+        QList<int> pages;
+        for (int p = 0; p < FPDF_GetPageCount(doc) && pages.size() < 10; ++p) {
+            const int count = VyPDFPage_GetAnnotDictCount(doc, p);
+            for (int i = 0; i < count; ++i) {
+                const int subtype = VyPDFAnnotDict_GetSubtype(VyPDFPage_GetAnnotDict(doc, p, i));
+                if (subtype != FPDF_ANNOT_LINK && subtype != FPDF_ANNOT_POPUP) {
+                    pages << p;
+                    break;
+                }
+            }
+        }
+        if (pages.isEmpty()) {
+            FPDF_CloseDocument(doc);
+            QSKIP("no annotation that draws");
+        }
+        QTemporaryDir dir;
+        QStringList numbers;
+        for (int p : pages)
+            numbers << QString::number(p + 1);
+        const VyPeerRun run = runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-c", "rgb", "-o",
+                                                                 dir.filePath("p%d.png"), path, numbers.join(',')});
+        const QString name = QFileInfo(path).fileName();
+        QStringList over;
+        for (int p : pages) {
+            const QImage mupdf =
+                    QImage(dir.filePath(QStringLiteral("p%1.png").arg(p + 1))).convertToFormat(QImage::Format_RGB32);
+            FPDF_PAGE page = run.exitCode == 0 && !mupdf.isNull() ? FPDF_LoadPage(doc, p) : nullptr;
+            if (!page)
+                continue;
+            const QImage ours = drawnByEngine(page, mupdf.width(), mupdf.height());
+            FPDF_ClosePage(page);
+            const double share = double(pixelsApart(ours, mupdf)) / (double(ours.width()) * ours.height());
+            if (share <= 0.01)
+                continue;
+            const QString figure = QStringLiteral("page %1: %2 %").arg(p + 1).arg(100 * share, 0, 'f', 2);
+            if (known.contains(name))
+                qInfo("%s, %s", qPrintable(figure), qPrintable(known.value(name)));
+            else
+                over << figure;
+        }
+        FPDF_CloseDocument(doc);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join(QStringLiteral(", "))));
     }
 
     void withoutAppearanceShowsInk_data() { addCorpusRows({"*-without-appearance.pdf"}); }

@@ -65,6 +65,7 @@ private slots:
     void images();
     void replacedImageKeepsItsStream();
     void pathProperties();
+    void pathBoundsGrowWithItsPoints();
     void pathPointsAcrossInlineLimit_data();
     void pathPointsAcrossInlineLimit();
     void sharedStatesCopiedOnEdit_data();
@@ -357,6 +358,27 @@ void TestContentObjects::replacedImageKeepsItsStream()
     FPDFBitmap_Destroy(bmp);
     QVERIFY(VyPDFImageObj_GetStreamObjNum(inl) > 0);
     QVERIFY(VyPDFImageObj_GetStreamObjNum(inl) != oldNum);
+}
+
+// Bounds kept up point by point (a stroked path, straight runs, points
+// before and after a move) are those of the whole path; under a matrix too.
+void TestContentObjects::pathBoundsGrowWithItsPoints()
+{
+    FPDF_PAGEOBJECT p = FPDFPageObj_CreateNewPath(10, 10);
+    QVERIFY(FPDFPath_SetDrawMode(p, FPDF_FILLMODE_NONE, 1));
+    QVERIFY(FPDFPageObj_SetStrokeWidth(p, 4));
+    QVERIFY(FPDFPath_LineTo(p, 30, 10)); // a flat run first
+    QVERIFY(FPDFPath_LineTo(p, 30, -5));
+    QVERIFY(FPDFPath_MoveTo(p, -20, 40));
+    QVERIFY(FPDFPath_LineTo(p, 25, 41));
+    float l, b, r, t;
+    QVERIFY(FPDFPageObj_GetBounds(p, &l, &b, &r, &t));
+    QCOMPARE(QList<float>({l, b, r, t}), QList<float>({-22, -7, 32, 43}));
+    FPDFPageObj_Transform(p, 2, 0, 0, 1, 0, 0);
+    QVERIFY(FPDFPath_LineTo(p, 40, 0));
+    QVERIFY(FPDFPageObj_GetBounds(p, &l, &b, &r, &t));
+    QCOMPARE(QList<float>({l, b, r, t}), QList<float>({-44, -7, 84, 43}));
+    FPDFPageObj_Destroy(p);
 }
 
 void TestContentObjects::pathProperties()

@@ -26,12 +26,13 @@ inline QString textPageText(FPDF_TEXTPAGE tp)
                        : QString();
 }
 
-// The words of a text; marks of writing direction (pdftotext wraps
-// right-to-left runs in them) are left out.
+// The words of a text, split at any white space (no-break and en spaces
+// too, as pdftotext ends its words there); marks of writing direction
+// (pdftotext wraps right-to-left runs in them) are left out.
 inline QStringList wordsOf(QString text)
 {
     static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     return text.remove(marks).split(space, Qt::SkipEmptyParts);
 }
 

@@ -424,6 +424,35 @@ void TestEngineTextPage::wordsAsPdftotextGivesThem_data()
         QTest::newRow("letters placed one by one") << pdf.build() << "word n e t";
     }
     {
+        // "word" in 12-point Helvetica, each letter placed on its own with
+        // these gaps (points) after the advance of the letter before: a
+        // line whose letters all stand apart parts words only where a gap
+        // is wider than its letter spacing.
+        struct Spacing
+        {
+            const char *name;
+            double gaps[3];
+            const char *words;
+        };
+        const Spacing spacings[] = {
+                {"tracked letters", {3, 3, 3}, "word"},
+                {"tracked letters, one gap wider", {2, 6, 2}, "wo rd"},
+                {"tracked letters, the last gap wider", {4, 4, 8}, "wor d"},
+                {"letters half an em apart", {6, 6, 6}, "w o r d"},
+                {"one gap in a word", {0, 4, 0}, "wo rd"},
+        };
+        const double advances[3] = {8.67, 6.67, 4};
+        for (const Spacing &sp : spacings) {
+            QByteArray content = "BT /F1 12 Tf 10 300 Td (w) Tj";
+            const char letters[] = "ord";
+            for (int i = 0; i < 3; ++i)
+                content += " " + QByteArray::number(advances[i] + sp.gaps[i]) + " 0 Td (" + letters[i] + ") Tj";
+            W pdf;
+            pdf.addPage(box + " /Resources << /Font << " + helvetica + " >> >>", content + " ET");
+            QTest::newRow(sp.name) << pdf.build() << sp.words;
+        }
+    }
+    {
         // Hebrew drawn in visual order (left to right on the page).
         W pdf;
         const QByteArray hebrew = namedFont(pdf, "65 /afii57664 /afii57665 /afii57666 /afii57667 /afii57668 /afii57669",

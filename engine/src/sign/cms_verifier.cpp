@@ -1,0 +1,170 @@
+// Checking signatures: the signed bytes against the CMS signature, and the
+// signer's certificate against the system's trusted roots at the signing
+// time. Nothing goes online.
+#include "sign/signatures.h"
+
+#include "core/document.h"
+#include "core/entry.h"
+#include "core/scoped.h"
+
+#include "vypdf_signature.h"
+
+#include <openssl/err.h>
+#include <openssl/x509_vfy.h>
+
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+using namespace vy::sign;
+
+struct CmsVerifier
+{
+    pdf_pkcs7_verifier base; // first: MuPDF sees only this
+    // The signing time to use when the signature names none.
+    time_t fallbackTime;
+};
+
+CmsVerifier *self(pdf_pkcs7_verifier *verifier)
+{
+    return reinterpret_cast<CmsVerifier *>(verifier);
+}
+
+// The system's trusted roots (SSL_CERT_FILE and SSL_CERT_DIR honoured),
+// read once.
+X509_STORE *trustedRoots()
+{
+    static X509_STORE *store = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        store = X509_STORE_new();
+        if (store)
+            X509_STORE_set_default_paths(store);
+        ERR_clear_error();
+    });
+    return store;
+}
+
+// The first signer's signing time attribute, or fallback.
+time_t signingTime(CMS_SignerInfo *info, time_t fallback)
+{
+    const int at = CMS_signed_get_attr_by_NID(info, NID_pkcs9_signingTime, -1);
+    if (at < 0)
+        return fallback;
+    ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_signed_get_attr(info, at), 0);
+    if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME))
+        return fallback;
+    struct tm tm = {};
+    if (!ASN1_TIME_to_tm(value->value.utctime, &tm))
+        return fallback;
+    return timegm(&tm);
+}
+
+pdf_signature_error checkCertificate(fz_context *, pdf_pkcs7_verifier *verifier, unsigned char *signature, size_t len)
+{
+    try {
+        CmsPtr cms = readCms(signature, len);
+        STACK_OF(CMS_SignerInfo) *infos = cms ? CMS_get0_SignerInfos(cms.get()) : nullptr;
+        if (sk_CMS_SignerInfo_num(infos) < 1)
+            return PDF_SIGNATURE_ERROR_NO_SIGNATURES;
+        CMS_SignerInfo *info = sk_CMS_SignerInfo_value(infos, 0);
+        STACK_OF(X509) *certs = CMS_get1_certs(cms.get());
+        X509 *signer = nullptr;
+        for (int i = 0; i < sk_X509_num(certs) && !signer; ++i)
+            if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(certs, i)) == 0)
+                signer = sk_X509_value(certs, i);
+        pdf_signature_error result = PDF_SIGNATURE_ERROR_NO_CERTIFICATE;
+        X509_STORE_CTX *store = signer ? X509_STORE_CTX_new() : nullptr;
+        if (store && X509_STORE_CTX_init(store, trustedRoots(), signer, certs)) {
+            X509_STORE_CTX_set_time(store, 0, signingTime(info, self(verifier)->fallbackTime));
+            if (X509_verify_cert(store) == 1)
+                result = PDF_SIGNATURE_ERROR_OKAY;
+            else if (X509_STORE_CTX_get_error(store) == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT)
+                result = PDF_SIGNATURE_ERROR_SELF_SIGNED;
+            else if (X509_STORE_CTX_get_error(store) == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN)
+                result = PDF_SIGNATURE_ERROR_SELF_SIGNED_IN_CHAIN;
+            else
+                result = PDF_SIGNATURE_ERROR_NOT_TRUSTED;
+        }
+        X509_STORE_CTX_free(store);
+        sk_X509_pop_free(certs, X509_free);
+        ERR_clear_error();
+        return result;
+    } catch (...) {
+        return PDF_SIGNATURE_ERROR_UNKNOWN;
+    }
+}
+
+pdf_signature_error checkDigest(fz_context *ctx, pdf_pkcs7_verifier *, fz_stream *in, unsigned char *signature,
+                                size_t len)
+{
+    try {
+        CmsPtr cms = readCms(signature, len);
+        if (!cms)
+            return PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
+        vy::BufferRef data;
+        if (!vy::guarded(ctx, [&] { data.reset(fz_read_all(ctx, in, 1 << 20)); }))
+            return PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
+        unsigned char *bytes = nullptr;
+        const size_t size = fz_buffer_storage(ctx, data.get(), &bytes);
+        if (size > size_t(0x7fffffff))
+            return PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
+        BIO *content = BIO_new_mem_buf(bytes, int(size));
+        const int ok = content ? CMS_verify(cms.get(), nullptr, nullptr, content, nullptr,
+                                            CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY | CMS_DETACHED)
+                               : 0;
+        BIO_free(content);
+        ERR_clear_error();
+        return ok == 1 ? PDF_SIGNATURE_ERROR_OKAY : PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
+    } catch (...) {
+        return PDF_SIGNATURE_ERROR_UNKNOWN;
+    }
+}
+
+pdf_pkcs7_distinguished_name *noSignatory(fz_context *, pdf_pkcs7_verifier *, unsigned char *, size_t)
+{
+    return nullptr;
+}
+
+void dropNothing(fz_context *, pdf_pkcs7_verifier *) { }
+
+} // namespace
+
+extern "C" {
+
+int VyPDFSignature_Check(FPDF_DOCUMENT document, int index, int *digest, int *certificate)
+{
+    return vy::entry(0, [&](fz_context *ctx) -> int {
+        if (!document || !document->pdf || index < 0)
+            return 0;
+        const std::vector<Signature> all = collectSignatures(ctx, document->pdf);
+        if (size_t(index) >= all.size())
+            return 0;
+        const Signature &sig = all[size_t(index)];
+        CmsVerifier verifier {{dropNothing, checkCertificate, checkDigest, noSignatory}, std::time(nullptr)};
+        size_t contentsSize = 0;
+        vy::checked(ctx, [&] {
+            const int64_t m = pdf_dict_get_date(ctx, sig.value, PDF_NAME(M));
+            if (m > 0)
+                verifier.fallbackTime = time_t(m);
+            contentsSize = pdf_to_str_len(ctx, pdf_dict_get(ctx, sig.value, PDF_NAME(Contents)));
+        });
+        int digestResult = VYPDF_SIGCHECK_UNKNOWN;
+        int certificateResult = VYPDF_SIGCHECK_UNKNOWN;
+        if (contentsSize == 0) {
+            digestResult = certificateResult = VYPDF_SIGCHECK_NO_SIGNATURE;
+        } else if (contentsSize <= VYPDF_MAX_SIGNATURE_CONTENTS) {
+            pdf_document *doc = document->pdf;
+            vy::guarded(ctx, [&] { digestResult = pdf_check_digest(ctx, &verifier.base, doc, sig.field); });
+            vy::guarded(ctx, [&] { certificateResult = pdf_check_certificate(ctx, &verifier.base, doc, sig.field); });
+        }
+        if (digest)
+            *digest = digestResult;
+        if (certificate)
+            *certificate = certificateResult;
+        return 1;
+    });
+}
+
+} // extern "C"
