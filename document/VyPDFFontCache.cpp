@@ -29,6 +29,23 @@ QByteArray programDigest(FPDF_FONT p_font)
                                     QCryptographicHash::Md5);
 }
 
+// A subset of the face an earlier save left gets the face's whole program
+// back, so that text with characters the subset lacks can be written in it.
+bool restoreWholeProgram(FPDF_DOCUMENT p_document, FPDF_FONT p_font, const VyPDFFontFaceInterface *p_face)
+{
+    if (!VyPDFText_IsFontSubset(p_font) || p_face->filePath().isEmpty())
+        return false;
+    QFile file(p_face->filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (QCryptographicHash::hash(bytes, QCryptographicHash::Md5) != p_face->md5())
+        return false;
+    return VyPDFText_RestoreFontProgram(p_document, p_font, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                        unsigned(bytes.size()))
+           == 1;
+}
+
 } // namespace
 
 VyPDFFontCache::VyPDFFontCache(VyPDFDocument *p_document) : m_document(p_document) { }
@@ -81,8 +98,9 @@ FPDF_FONT VyPDFFontCache::loadFontIntoDocument(const VyPDFFontFaceInterface *p_f
     FPDF_FONT found =
             VyPDFText_FindLoadedFont(document, reinterpret_cast<const unsigned char *>(key.constData()), key.size());
     // The document's font stands for the face only while its program is the
-    // face's: a font whose bytes changed since is not taken.
-    if (found && programDigest(found) != p_face->md5()) {
+    // face's (or a subset of it saved by the engine): a font whose bytes
+    // changed since is not taken.
+    if (found && programDigest(found) != p_face->md5() && !restoreWholeProgram(document, found, p_face)) {
         FPDFFont_Close(found);
         found = nullptr;
     }

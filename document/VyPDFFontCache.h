@@ -10,7 +10,10 @@ class VyPDFFontFaceInterface;
 
 // A document's engine fonts per font face: a face becomes an engine font
 // of the document once, reusing a font the document already carries for
-// it (found by its font key), or embedding the face's file when asked to.
+// it (found by its font key; a subset a save left gets the face's whole
+// program back), or embedding the face's file when asked to. Saved files
+// carry subsets of the embedded faces (the engine cuts them down while
+// saving); the document keeps them whole.
 // The cache owns the engine fonts. Used on the GUI thread; engine calls
 // hold the engine lock.
 class VyPDFFontCache

@@ -56,6 +56,11 @@ public:
     void setScaleToValue(double p_value);
     void setScaleConversionActive(bool p_active);
     bool isScaleConversionActive() const { return m_scaleActive; }
+    // Unit A of the six-unit list, unit B of the ten result units.
+    int scaleFromUnit() const { return m_scaleFromUnit; }
+    double scaleFromValue() const { return m_scaleFromValue; }
+    int scaleToUnit() const { return m_scaleToUnit; }
+    double scaleToValue() const { return m_scaleToValue; }
     void resetMeasurement();
     // The results of the figure spanned by P and Q with the right angle at
     // C (layout points).

@@ -46,9 +46,13 @@ public:
           m_bookmark(p_bookmark)
     { }
     FPDF_DOCUMENT document() const { return m_document; }
+    void setDocument(FPDF_DOCUMENT p_document) { m_document = p_document; }
     int pageCount() const { return m_pageCount; }
+    void setPageCount(int p_count) { m_pageCount = p_count; }
     FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    void setFormHandle(FPDF_FORMHANDLE p_form) { m_formHandle = p_form; }
     FPDF_BOOKMARK bookmark() const { return m_bookmark; }
+    void setBookmark(FPDF_BOOKMARK p_bookmark) { m_bookmark = p_bookmark; }
 
 private:
     FPDF_DOCUMENT m_document;
@@ -68,11 +72,17 @@ public:
           m_annotation(p_annotation), m_pageIndex(p_pageIndex), m_link(p_link)
     { }
     FPDF_DOCUMENT document() const { return m_document; }
+    void setDocument(FPDF_DOCUMENT p_document) { m_document = p_document; }
     int pageCount() const { return m_pageCount; }
+    void setPageCount(int p_count) { m_pageCount = p_count; }
     FPDF_FORMHANDLE formHandle() const { return m_formHandle; }
+    void setFormHandle(FPDF_FORMHANDLE p_form) { m_formHandle = p_form; }
     VYPDF_ANNOTDICT annotation() const { return m_annotation; }
+    void setAnnotation(VYPDF_ANNOTDICT p_annotation) { m_annotation = p_annotation; }
     int pageIndex() const { return m_pageIndex; }
+    void setPageIndex(int p_index) { m_pageIndex = p_index; }
     FPDF_LINK link() const { return m_link; }
+    void setLink(FPDF_LINK p_link) { m_link = p_link; }
 
 private:
     FPDF_DOCUMENT m_document;
@@ -91,6 +101,16 @@ class VyPDFAcroFormFieldProperties : public VyPDFProperties
     Q_OBJECT
 
 public:
+    // What an Apply wrote: VyPDFAcroFormFieldEditedFlag bits (0x100 a group
+    // switched between option names and export values, 0x200 a check
+    // widget moved into another group).
+    class EditedInfos : public VyPDFPropertiesEditedInfos
+    {
+    public:
+        explicit EditedInfos(int p_flags = 0) : flags(p_flags) { }
+        int flags;
+    };
+
     VyPDFAcroFormFieldProperties(FPDF_DOCUMENT p_document = nullptr, int p_pageCount = 0,
                                  FPDF_FORMHANDLE p_formHandle = nullptr, VYPDF_ANNOTDICT p_widget = nullptr,
                                  int p_pageIndex = -1, bool p_groupedCheckWidget = false, bool p_fieldNode = false)

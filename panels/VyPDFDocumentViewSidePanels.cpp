@@ -1,6 +1,10 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
 #include "VyPDFDigitalSignaturesSideMenu.h"
+#include "VyPDFAcroFormFieldsSideMenu.h"
+#include "VyPDFBookmarksSideMenu.h"
+#include "VyPDFLinksSideMenu.h"
+#include "VyPDFMeasureToolSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
 #include "VyPDFSideMenu.h"
 
@@ -67,6 +71,10 @@ void VyPDFDocumentViewSidePanels::fill()
     if (!m_view)
         return;
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
+    addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("dsignatures"), new VyPDFDigitalSignaturesSideMenu(nullptr, m_view));
     if (QWidget *quick = createQuickAccessPanel())
         setTabPanel(QStringLiteral("quick"), quick);
@@ -142,6 +150,9 @@ void VyPDFDocumentViewSidePanels::connectReports(QWidget *p_panel)
     case 9:
         m_view->setReportReceiver(R::FormFieldPropertiesPanel, receiver, p_panel);
         break;
+    case 0:
+        m_view->setReportReceiver(R::BookmarksPanel, receiver, p_panel);
+        break;
     default:
         break;
     }
@@ -197,6 +208,14 @@ void VyPDFDocumentViewSidePanels::showProperties(QObject *p_properties, bool p_a
         menu->setTabActive(PropsKey, taken);
 }
 
+bool VyPDFDocumentViewSidePanels::hasPropertiesPanel(int p_type) const
+{
+    for (const auto &entry : panelsOf<VyPDFPropertiesSideMenu>(stack(PropsKey)))
+        if (entry.second->acceptsType(p_type))
+            return true;
+    return false;
+}
+
 void VyPDFDocumentViewSidePanels::clearProperties()
 {
     VySideMenu *menu = sideMenuOf(PropsKey);
@@ -210,6 +229,11 @@ void VyPDFDocumentViewSidePanels::clearProperties()
 
 void VyPDFDocumentViewSidePanels::showBookmarksAndAdd()
 {
-    // The bookmarks panel is reached here once it exists; until then the
-    // command does nothing.
+    const QString key = QStringLiteral("bookmarks");
+    auto *panel = qobject_cast<VyPDFBookmarksSideMenu *>(tabContent(key));
+    VySideMenu *menu = sideMenuOf(key);
+    if (!panel || !menu)
+        return;
+    menu->setTabActive(key, true);
+    panel->createBookmarkFromView();
 }

@@ -48,6 +48,8 @@ public:
     void addPropertiesPanel(QWidget *p_panel);
     // The content of a tab, the tab's stack for "tool" and "props".
     QWidget *tabContent(const QString &p_key) const;
+    // Whether a panel of the "props" stack shows properties of the type.
+    bool hasPropertiesPanel(int p_type) const;
     // The side menu that holds the tab; null when none has it.
     VySideMenu *sideMenuOf(const QString &p_key) const;
 

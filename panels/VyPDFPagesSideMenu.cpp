@@ -115,11 +115,7 @@ VyPDFPagesSideMenu::~VyPDFPagesSideMenu() = default;
 
 QAction *VyPDFPagesSideMenu::makeAction(const char *p_icon, const QString &p_text, const QString &p_whatsThis)
 {
-    auto *action = new QAction(loadIcon(QLatin1String(p_icon)), p_text, this);
-    action->setIconVisibleInMenu(false);
-    action->setWhatsThis(p_whatsThis);
-    applyActionTooltipTable(action);
-    return action;
+    return vyCreateSideMenuAction(this, QLatin1String(p_icon), p_text, p_whatsThis);
 }
 
 void VyPDFPagesSideMenu::updateZoomActions()

@@ -4,10 +4,15 @@
 #include "VyPDFTool.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
+class QAction;
+class QToolBar;
+class QObject;
 class QWidget;
+class VyPDFDocument;
 class VyPDFDocumentView;
 
 // The interfaces every side panel of a document view implements as its
@@ -31,6 +36,20 @@ public:
     QWidget *documentView() const { return m_documentView; }
     // The same as a PDF document view; null when it is none.
     VyPDFDocumentView *pdfDocumentView() const;
+    // The view's PDF document and its engine handle; null without them.
+    VyPDFDocument *pdfDocument() const;
+    FPDF_DOCUMENT engineDocument() const;
+    // Whether the view has a properties panel for the type (1 bookmark,
+    // 2 link, 3 form field); a panel's Properties action stays disabled
+    // without one.
+    bool canShowProperties(int p_type) const;
+    // Brings a rectangle of the page (PDF user space; empty ones do
+    // nothing) into view in the current single view, going to the page
+    // first outside the continuous modes.
+    void showPageRect(int p_pageIndex, const QRectF &p_rect) const;
+    // Marks the view's document modified (after an edit the panel wrote
+    // itself, without a change report).
+    void markDocumentModified() const;
 
     // The tab title while the panel is the shown page of a stacked tab.
     virtual QString title() const { return QString(); }
@@ -39,6 +58,21 @@ private:
     const int m_sideMenuId;
     QWidget *const m_documentView;
 };
+
+// A panel action: the icon (none for an empty path) hidden in menus, the
+// what's-this text and the tooltip built from text, shortcut and
+// what's-this text.
+QAction *vyCreateSideMenuAction(QObject *p_parent, const QString &p_icon, const QString &p_text,
+                                const QString &p_whatsThis);
+
+// The list panels' keys in the panel (widget with children): the standard
+// delete, move-to-previous-line and move-to-next-line keys; null actions are
+// left out.
+void vySetListPanelShortcuts(QAction *p_delete, QAction *p_previous, QAction *p_next);
+QAction *vyCreateSeparatorAction(QObject *p_parent);
+// The panel's vertical layout (margins 1, no spacing) with a tool bar of
+// 24 x 24 icons at its top; the caller adds the list below.
+QToolBar *vyCreateSideMenuToolBar(QWidget *p_panel);
 
 // A panel that edits one kind of properties object (1 bookmark, 2 link,
 // 3 form field). It does not own the properties: the panel that made them

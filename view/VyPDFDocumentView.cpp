@@ -529,6 +529,8 @@ bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSour
         return fromPanel(8);
     case R::FormFieldPropertiesPanel:
         return fromPanel(9);
+    case R::BookmarksPanel:
+        return fromPanel(0);
     case R::InteractionManager:
         return source.kind == VyReportSource::Interaction;
     case R::CommentPopupManager:

@@ -162,6 +162,7 @@ public:
         LinksPanel, // {2, 3}
         FormFieldsPanel, // {2, 8}
         FormFieldPropertiesPanel, // {2, 9}
+        BookmarksPanel, // {2, 0}
         InteractionManager, // source kind 3
         CommentPopupManager, // source kind 4
     };

@@ -154,20 +154,10 @@ int VyStepViewHistoryCommand::doExecute()
 
 VyTextSelectToolbarCommand::VyTextSelectToolbarCommand(VyCommandContext *p_context, int p_button)
     : VyCommand(VyCommandId::TextSelectToolbar + p_button, p_context), m_button(p_button)
-{
-    if (m_button == 8) {
-        setEnabled(false);
-        connect(this, &VyCommand::sEnabledChanged, this, [this](VyCommand *, bool p_on) {
-            if (p_on)
-                setEnabled(false);
-        });
-    }
-}
+{ }
 
 int VyTextSelectToolbarCommand::doExecute()
 {
-    if (m_button == 8)
-        return R::Failed;
     if (arguments())
         return R::WrongArguments;
     VyPDFDocumentSingleView *single = contextAs<VyPDFDocumentSingleView>();
@@ -183,6 +173,8 @@ int VyTextSelectToolbarCommand::doExecute()
     } else if (m_button == 7) {
         if (VyPDFDocument *document = view->pdfDocument())
             document->copySelectedText();
+    } else if (m_button == 8) {
+        view->showBookmarksSideMenuAndAdd();
     }
     single->setTextSelectToolbarShown(false);
     return R::Done;
@@ -246,6 +238,21 @@ int VyFormFieldsHightlightSwitchCommand::doExecute()
     return R::Done;
 }
 
+VyCreateBookmarkFromViewCommand::VyCreateBookmarkFromViewCommand(VyCommandContext *p_context)
+    : VyCommand(VyCommandId::CreateBookmarkFromView, p_context)
+{ }
+
+int VyCreateBookmarkFromViewCommand::doExecute()
+{
+    if (arguments())
+        return R::WrongArguments;
+    VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
+    if (!view)
+        return R::WrongContext;
+    view->showBookmarksSideMenuAndAdd();
+    return R::Done;
+}
+
 void vyRegisterViewCommandClasses()
 {
     static bool registered = false;
@@ -286,6 +293,9 @@ void vyRegisterViewCommandClasses()
     });
     VyCommandRegistry::setFactory(CopySelectedTextToClipboard, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyCopySelectedTextToClipboardCommand(c);
+    });
+    VyCommandRegistry::setFactory(CreateBookmarkFromView, [](VyCommandContext *c, int) -> VyCommand * {
+        return new VyCreateBookmarkFromViewCommand(c);
     });
     VyCommandRegistry::setFactory(VyCommandId::FormFieldsHightlightSwitch, [](VyCommandContext *c, int) -> VyCommand * {
         return new VyFormFieldsHightlightSwitchCommand(c);

@@ -137,8 +137,8 @@ private:
 // 100700 + button: the buttons of the text-selection toolbar. Buttons 0 to
 // 6 hand actions 1 to 7 to the plain text-select tool (highlight, underline,
 // zig-zag underline, strike out, link, blacken, reconstruct), 7 copies the
-// selected text; every run hides the toolbar. Button 8 (a bookmark at the
-// selection) waits for the bookmarks panel: disabled and refused.
+// selected text; every run hides the toolbar. Button 8 opens the bookmarks
+// panel and adds a bookmark for the view there.
 class VyTextSelectToolbarCommand : public VyCommand
 {
     Q_OBJECT
@@ -186,6 +186,18 @@ class VyFormFieldsHightlightSwitchCommand : public VyCommand
     Q_OBJECT
 public:
     explicit VyFormFieldsHightlightSwitchCommand(VyCommandContext *p_context);
+
+protected:
+    int doExecute() override;
+};
+
+// 203300: opens the bookmarks panel and adds a bookmark for the place the
+// view shows.
+class VyCreateBookmarkFromViewCommand : public VyCommand
+{
+    Q_OBJECT
+public:
+    explicit VyCreateBookmarkFromViewCommand(VyCommandContext *p_context);
 
 protected:
     int doExecute() override;

@@ -21,6 +21,29 @@ VY_EXTERN_C_BEGIN
    handle with FPDFFont_Close. */
 FPDF_FONT VyPDFText_FindLoadedFont(FPDF_DOCUMENT document, const unsigned char *font_id, int font_id_length);
 
+/* ---- Subsets of fonts by key ------------------------------------------------- */
+/* Saving writes each font with a font key that FPDFText_LoadFont made or
+   VyPDFText_FindLoadedFont found since the document was opened, when it
+   holds a whole TrueType program, with only the glyphs the document shows
+   in it:
+   the program cut down with every glyph at its id, the widths and the
+   ToUnicode map of the shown codes, the names tagged "ABCDEF+". The open
+   document keeps the whole font. Fonts of the form's default resources and
+   fonts nothing shows are saved whole; an incremental update cuts down only
+   the fonts embedded since the document was opened. */
+/* 1 when the font carries a font key and its BaseFont a subset tag (a font
+   read from a file saved so), else 0 (also for null). */
+int VyPDFText_IsFontSubset(FPDF_FONT font);
+/* Puts the whole program (the one the font key names) back into such a
+   subset font, so text with any of its characters can be written in it:
+   the font is made anew from data under the subset's object number and the
+   handle stands for it. The content written in the subset stays valid, its
+   codes being glyph ids or the same encoding. 1 on success; 0, nothing
+   changed, for null arguments, a font that is no subset or a program the
+   engine cannot read. */
+FPDF_BOOL VyPDFText_RestoreFontProgram(FPDF_DOCUMENT document, FPDF_FONT font, const unsigned char *data,
+                                       unsigned int size);
+
 /* ---- The font of a text object ------------------------------------------------ */
 /* Names follow the two-call protocol: the result is the length including
    the NUL; the copy happens only when buffer is given and buflen is at

@@ -44,6 +44,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <utility>
 
 // A page described by its boxes, rotation and content, for tests that think
@@ -93,6 +94,28 @@ public:
         m_objects[num] = o;
     }
     static QByteArray ref(int num) { return QByteArray::number(num) + " 0 R"; }
+
+    // ---- Outline ------------------------------------------------------------
+
+    // Writes an outline described as text and returns the number of its
+    // root, for "/Outlines <root> 0 R" in the catalog: "A,B(C,-D(E)),F" is
+    // the top-level items A, B and F, B with the children C and D, D closed
+    // ("-") with the child E. Counts are right; extra entries of an item
+    // (a /Dest, /A, /F, /C ...) are looked up by its title. 0 for an empty
+    // shape.
+    int addOutline(const QByteArray &shape, const QMap<QByteArray, QByteArray> &extras = {})
+    {
+        int pos = 0;
+        const QVector<std::shared_ptr<OutlineNode>> items = parseOutline(shape, pos);
+        if (items.isEmpty())
+            return 0;
+        const int root = reserve();
+        numberOutline(items);
+        set(root, "<< /Type /Outlines /First " + ref(items.first()->num) + " /Last " + ref(items.last()->num)
+                          + " /Count " + QByteArray::number(visibleOf(items)) + " >>");
+        writeOutline(items, root, extras);
+        return root;
+    }
 
     // ---- Pages --------------------------------------------------------------
 
@@ -296,6 +319,75 @@ public:
     }
 
 private:
+    struct OutlineNode
+    {
+        QByteArray title;
+        bool closed = false;
+        QVector<std::shared_ptr<OutlineNode>> children;
+        int num = 0;
+    };
+
+    // "A,B(C,-D)" from pos; stops at ")" or the end.
+    static QVector<std::shared_ptr<OutlineNode>> parseOutline(const QByteArray &shape, int &pos)
+    {
+        QVector<std::shared_ptr<OutlineNode>> items;
+        while (pos < shape.size() && shape[pos] != ')') {
+            auto node = std::make_shared<OutlineNode>();
+            if (shape[pos] == '-') {
+                node->closed = true;
+                ++pos;
+            }
+            while (pos < shape.size() && shape[pos] != ',' && shape[pos] != '(' && shape[pos] != ')')
+                node->title += shape[pos++];
+            if (pos < shape.size() && shape[pos] == '(') {
+                ++pos;
+                node->children = parseOutline(shape, pos);
+                ++pos; // ')'
+            }
+            items << node;
+            if (pos < shape.size() && shape[pos] == ',')
+                ++pos;
+        }
+        return items;
+    }
+    static int visibleOf(const QVector<std::shared_ptr<OutlineNode>> &children)
+    {
+        int n = 0;
+        for (const auto &c : children)
+            n += 1 + (c->closed ? 0 : visibleOf(c->children));
+        return n;
+    }
+    void numberOutline(const QVector<std::shared_ptr<OutlineNode>> &items)
+    {
+        for (const auto &n : items) {
+            n->num = reserve();
+            numberOutline(n->children);
+        }
+    }
+    void writeOutline(const QVector<std::shared_ptr<OutlineNode>> &items, int parent,
+                      const QMap<QByteArray, QByteArray> &extras)
+    {
+        for (int i = 0; i < items.size(); ++i) {
+            const OutlineNode &n = *items[i];
+            QByteArray body = "<< /Title (" + n.title + ") /Parent " + ref(parent);
+            if (i > 0)
+                body += " /Prev " + ref(items[i - 1]->num);
+            if (i + 1 < items.size())
+                body += " /Next " + ref(items[i + 1]->num);
+            if (!n.children.isEmpty()) {
+                const int visible = visibleOf(n.children);
+                body += " /First " + ref(n.children.first()->num) + " /Last " + ref(n.children.last()->num) + " /Count "
+                        + QByteArray::number(n.closed ? -visible : visible);
+            } else if (n.closed) {
+                body += " /Count 0";
+            }
+            if (extras.contains(n.title))
+                body += ' ' + extras.value(n.title);
+            set(n.num, body + " >>");
+            writeOutline(n.children, n.num, extras);
+        }
+    }
+
     struct Object
     {
         QByteArray body; // the whole body, or a stream's extra dictionary entries

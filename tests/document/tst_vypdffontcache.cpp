@@ -5,9 +5,11 @@
 #include "VyTextTestDocument.h"
 
 #include <fpdf_edit.h>
+#include <fpdf_text.h>
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -43,16 +45,25 @@ QByteArray fileMd5(const QString &p_path)
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5) : QByteArray();
 }
 
-// Puts a text object in the font on page 0, so the page's resources name it.
-void useFont(VyTextTestDocument &p_doc, FPDF_FONT p_font)
+// Puts a text object in the font on page 0, so the page's resources name
+// it; false when the font cannot show the text.
+bool writeText(VyTextTestDocument &p_doc, FPDF_FONT p_font, const QString &p_text)
 {
     VyPDFEngineLocker locker;
     const auto page = p_doc.page(0);
     FPDF_PAGEOBJECT t = FPDFPageObj_CreateTextObj(p_doc.document()->handle(), p_font, 12);
-    const FPDF_WIDESTRING text[] = {reinterpret_cast<FPDF_WIDESTRING>(u"Font")};
-    QCOMPARE(VyPDFTextObj_SetSegments(t, 1, text, nullptr), 1);
+    const FPDF_WIDESTRING text[] = {reinterpret_cast<FPDF_WIDESTRING>(p_text.utf16())};
+    if (VyPDFTextObj_SetSegments(t, 1, text, nullptr) != 1) {
+        FPDFPageObj_Destroy(t);
+        return false;
+    }
     FPDFPage_InsertObject(page->handle(), t, 0);
-    QVERIFY(FPDFPage_GenerateContent(page->handle(), 1));
+    return FPDFPage_GenerateContent(page->handle(), 1);
+}
+
+void useFont(VyTextTestDocument &p_doc, FPDF_FONT p_font)
+{
+    QVERIFY(writeText(p_doc, p_font, QStringLiteral("Font")));
 }
 
 } // namespace
@@ -72,6 +83,8 @@ private slots:
 
     void keyAndCidRule();
     void embedsOnceAndFindsAfterSaving();
+    void savedSubsetGetsTheWholeFaceBack_data();
+    void savedSubsetGetsTheWholeFaceBack();
     void changedProgramIsNotTaken_data();
     void changedProgramIsNotTaken();
     void standardAndRefusedFaces();
@@ -115,6 +128,66 @@ void TstVyPDFFontCache::embedsOnceAndFindsAfterSaving()
     QVERIFY(found);
     useFont(again, found);
     QCOMPARE(again.savedBytes("fonts.pdf").count("FontFile2"), 1);
+}
+
+void TstVyPDFFontCache::savedSubsetGetsTheWholeFaceBack_data()
+{
+    QTest::addColumn<bool>("faceFileChanged");
+    QTest::newRow("face as embedded") << false;
+    QTest::newRow("face file changed since") << true;
+}
+
+void TstVyPDFFontCache::savedSubsetGetsTheWholeFaceBack()
+{
+    QFETCH(bool, faceFileChanged);
+    TestFace face;
+    face.path = kDejaVu;
+    face.digest = fileMd5(kDejaVu);
+    face.glyphs = 6000; // a CID-keyed font, as the font layer makes DejaVu Sans
+    VyTextTestDocument doc({QByteArray()});
+    FPDF_FONT font = doc.document()->fontCache()->loadFontIntoDocument(&face, true);
+    QVERIFY(font);
+    useFont(doc, font);
+    // The file holds a subset of the few glyphs of "Font".
+    const QByteArray bytes = doc.savedBytes("fonts.pdf");
+    QVERIFY2(bytes.size() < 40000, QByteArray::number(bytes.size()));
+
+    QTemporaryDir dir;
+    TestFace changed = face;
+    if (faceFileChanged) {
+        // Another program under the same path: not the face the key names.
+        QFile copy(dir.filePath("face.ttf"));
+        QFile original(kDejaVu);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && original.open(QIODevice::ReadOnly));
+        QByteArray program = original.readAll();
+        program[program.size() - 1] = char(program.at(program.size() - 1) ^ 0x55);
+        copy.write(program);
+        copy.close();
+        changed.path = copy.fileName();
+    }
+    VyTextTestDocument again;
+    again.open(bytes);
+    if (!faceFileChanged)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Successfully found exiting font in pdf"));
+    FPDF_FONT found = again.document()->fontCache()->loadFontIntoDocument(&changed, false);
+    QCOMPARE(found != nullptr, !faceFileChanged);
+    if (faceFileChanged)
+        return;
+    // Characters the subset lacks are written in the whole face, and the
+    // next save cuts it down again, holding both texts' glyphs.
+    QVERIFY(writeText(again, found, QStringLiteral("Zebra \u03a9")));
+    const QByteArray resaved = again.savedBytes("fonts.pdf");
+    QCOMPARE(resaved.count("FontFile2"), 1);
+    QVERIFY2(resaved.size() < 40000, QByteArray::number(resaved.size()));
+    VyTextTestDocument last;
+    last.open(resaved);
+    VyPDFEngineLocker locker;
+    FPDF_TEXTPAGE text = FPDFText_LoadPage(last.page(0)->handle());
+    QString read;
+    for (int i = 0; i < FPDFText_CountChars(text); ++i)
+        read += QChar(FPDFText_GetUnicode(text, i));
+    FPDFText_ClosePage(text);
+    QVERIFY2(read.contains(QStringLiteral("Zebra \u03a9")) && read.contains(QStringLiteral("Font")), qPrintable(read));
 }
 
 void TstVyPDFFontCache::changedProgramIsNotTaken_data()

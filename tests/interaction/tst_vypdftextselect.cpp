@@ -406,16 +406,16 @@ private slots:
 
     // Toolbar buttons in mode 0: a highlight over two pages gives one
     // annotation per page, yellow with the default colour type; another
-    // tool only hides the toolbar; button 8 is refused.
+    // tool only hides the toolbar; button 8 runs (without side panels it
+    // adds no bookmark).
     void toolbarButtons()
     {
         QScopedPointer<VyPDFDocumentView> view(makeView(7));
         VyPDFDocumentSingleView *single = view->currentSingleView();
         VyCommandManager *viewCommands = single->commandManager();
-        for (int id = 100700; id <= 100707; ++id)
+        for (int id = 100700; id <= 100708; ++id)
             QVERIFY2(viewCommands->isCommandEnabled(id), qPrintable(QString::number(id)));
-        QVERIFY(!viewCommands->isCommandEnabled(100708));
-        QVERIFY(run(viewCommands, 100708) != 0);
+        QCOMPARE(run(viewCommands, 100708), 0);
 
         // The formatting's stroke colour is of type 2 (the tool's default
         // colour), with black as its chosen value.

@@ -317,15 +317,21 @@ private slots:
         VyReport fromFields(VyReportSource(2, 8));
         fromFields.setType(3);
         view->handleReport(&fromFields);
-        QCOMPARE(got, (QStringList {"6", "2", "3"}));
+        QCOMPARE(got, (QStringList {"6", "2", "3", "0"}));
         QCOMPARE(properties->reports, QStringList {"9"});
 
         got.clear();
         VyReport fromPages(VyReportSource(2, 6));
         fromPages.setType(5);
         view->handleReport(&fromPages);
-        QCOMPARE(got, (QStringList {"2", "3", "8"}));
+        QCOMPARE(got, (QStringList {"2", "3", "8", "0"}));
         QVERIFY(view->document()->isModified());
+
+        got.clear();
+        VyReport fromBookmarks(VyReportSource(2, 0));
+        fromBookmarks.setType(3);
+        view->handleReport(&fromBookmarks);
+        QCOMPARE(got, (QStringList {"6", "2", "3", "8"}));
     }
 
     void digitalSignaturesTabHoldsItsPanel()

@@ -94,6 +94,7 @@ private slots:
     void whiteSpaceRunsJoinTheWordBefore();
     void findAndRemoveById();
     void charactersTheFontCannotEncode();
+    void savedBoxCarriesAFaceSubset();
 };
 
 // Each run: /XXVYPDF_TextFrag <</DocId n>> BDC q … BT … TJ ET Q EMC (the
@@ -385,6 +386,42 @@ void TestTextFragWriter::charactersTheFontCannotEncode()
              1);
     QVERIFY2(page.doc.pageText(0).contains(QString::fromUtf8("Жук")), qPrintable(page.doc.pageText(0)));
     QCOMPARE(doc.firstCharFormat().faceHandle(), helvetica);
+}
+
+void TestTextFragWriter::savedBoxCarriesAFaceSubset()
+{
+    // A box of a few words adds kilobytes, not the whole face (Liberation
+    // Sans: about 410 KB).
+    Page page;
+    VyTextDocument doc;
+    fill(doc, QStringLiteral("Gr\u00fc\u00dfe, Quillmark!"));
+    VyPDFTextFragWriter writer;
+    QVERIFY(writer.writeTextDocument(page.page(), 3, &doc, QPointF(20, 380), 0, true, QSizeF(200, 50), false, nullptr,
+                                     true)
+            > 0);
+    const QByteArray bytes = page.doc.savedBytes("box.pdf");
+    QVERIFY2(bytes.size() < 40000, QByteArray::number(bytes.size()));
+    VyTextTestDocument again;
+    again.open(bytes);
+    VyPDFEngineLocker locker;
+    FPDF_PAGE handle = again.page(0)->handle();
+    QString text;
+    FPDF_TEXTPAGE textPage = FPDFText_LoadPage(handle);
+    for (int i = 0; i < FPDFText_CountChars(textPage); ++i)
+        text += QChar(FPDFText_GetUnicode(textPage, i));
+    FPDFText_ClosePage(textPage);
+    QVERIFY2(text.contains(QStringLiteral("Gr\u00fc\u00dfe, Quillmark!")), qPrintable(text));
+    // The font of the box carries a subset tag.
+    QByteArray name;
+    for (int i = 0; i < FPDFPage_CountObjects(handle); ++i) {
+        FPDF_PAGEOBJECT object = FPDFPage_GetObject(handle, i);
+        if (FPDFPageObj_GetType(object) != FPDF_PAGEOBJ_TEXT)
+            continue;
+        name = QByteArray(int(VyPDFTextObj_GetFontBaseName(object, 0, nullptr, 0)), '\0');
+        VyPDFTextObj_GetFontBaseName(object, 0, name.data(), (unsigned long)name.size());
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(QString::fromLatin1(name)).hasMatch(),
+             name.constData());
 }
 
 QTEST_MAIN(TestTextFragWriter)

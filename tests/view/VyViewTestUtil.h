@@ -11,6 +11,7 @@
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
 
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -99,5 +100,30 @@ public:
         questions << QStringLiteral("JavaScript");
         p_answer = answer;
         return !cancel;
+    }
+};
+
+// The recorders above in place for the whole test program: addresses of
+// https links go to urls, the permission questions to prompts. install()
+// in initTestCase, uninstall() in cleanupTestCase, clear() in init.
+struct VyViewTestActionRecording
+{
+    VyViewTestUrlRecorder urls;
+    VyViewTestSecurityPrompts prompts;
+
+    void install()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+        VyPDFActionSecurityCheck::setPrompts(&prompts);
+    }
+    void uninstall()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        VyPDFActionSecurityCheck::setPrompts(nullptr);
+    }
+    void clear()
+    {
+        urls.urls.clear();
+        prompts.questions.clear();
     }
 };

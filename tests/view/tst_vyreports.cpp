@@ -64,6 +64,8 @@ const char *receiverName(R receiver)
         return "acroform";
     case R::FormFieldPropertiesPanel:
         return "props";
+    case R::BookmarksPanel:
+        return "bookmarks";
     case R::InteractionManager:
         return "interaction";
     case R::CommentPopupManager:
@@ -72,9 +74,14 @@ const char *receiverName(R receiver)
     return "";
 }
 
-const QList<R> allReceivers = {
-        R::PagesPanel,         R::CommentsPanel,      R::LinksPanel, R::FormFieldsPanel, R::FormFieldPropertiesPanel,
-        R::InteractionManager, R::CommentPopupManager};
+const QList<R> allReceivers = {R::PagesPanel,
+                               R::CommentsPanel,
+                               R::LinksPanel,
+                               R::FormFieldsPanel,
+                               R::FormFieldPropertiesPanel,
+                               R::BookmarksPanel,
+                               R::InteractionManager,
+                               R::CommentPopupManager};
 
 } // namespace
 
@@ -346,7 +353,7 @@ private slots:
         QTest::newRow("links panel") << 2 << 3 << "links";
         QTest::newRow("form fields panel") << 2 << 8 << "acroform";
         QTest::newRow("field properties panel") << 2 << 9 << "props";
-        QTest::newRow("bookmarks panel") << 2 << 0 << "";
+        QTest::newRow("bookmarks panel") << 2 << 0 << "bookmarks";
         QTest::newRow("interactable") << 3 << -1 << "interaction";
         QTest::newRow("comment pop-up") << 4 << -1 << "popups";
         QTest::newRow("document view") << 0 << -1 << "";
@@ -421,9 +428,10 @@ private slots:
         view->handleReport(&removal);
         QCOMPARE(log,
                  (QStringList {QStringLiteral("pages:4"), QStringLiteral("links:4"), QStringLiteral("acroform:4"),
-                               QStringLiteral("props:4"), QStringLiteral("interaction:4"), QStringLiteral("pages:3"),
-                               QStringLiteral("comments:3"), QStringLiteral("links:3"), QStringLiteral("acroform:3"),
-                               QStringLiteral("props:3"), QStringLiteral("popups:3"), QStringLiteral("popups:4")}));
+                               QStringLiteral("props:4"), QStringLiteral("bookmarks:4"),
+                               QStringLiteral("interaction:4"), QStringLiteral("pages:3"), QStringLiteral("comments:3"),
+                               QStringLiteral("links:3"), QStringLiteral("acroform:3"), QStringLiteral("props:3"),
+                               QStringLiteral("bookmarks:3"), QStringLiteral("popups:3"), QStringLiteral("popups:4")}));
         QVERIFY(view->document()->isModified());
     }
 };

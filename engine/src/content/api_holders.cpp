@@ -4,6 +4,8 @@
 
 #include "content/form_holder.h"
 #include "content/generator.h"
+#include "content/text_object.h"
+#include "fonts/font_use.h"
 
 #include "vypdf_content.h"
 
@@ -116,6 +118,38 @@ int VyPDFPage_GetObjectIndex(FPDF_PAGE page, FPDF_PAGEOBJECT page_obj)
     });
 }
 
+namespace {
+
+// The codes the page's objects (and the texts they clip with) show, by
+// font; false when an object draws more than itself (a form).
+bool shownCodes(fz_context *ctx, const Holder &h, std::map<int, std::set<uint32_t>> *used)
+{
+    auto add = [&](const vy::content::TextObject &t) {
+        const vy::content::Font *font = t.text ? t.text->font.get() : nullptr;
+        if (!font || !pdf_is_indirect(ctx, font->dict.get()))
+            return;
+        std::set<uint32_t> &codes = (*used)[pdf_to_num(ctx, font->dict.get())];
+        for (uint32_t code : t.codes) {
+            if (code != vy::content::TextObject::kInvalid)
+                codes.insert(code);
+        }
+    };
+    for (const auto &o : h.objects) {
+        if (o->type() == vy::content::PageObject::Form)
+            return false;
+        if (o->type() == vy::content::PageObject::Text)
+            add(static_cast<const vy::content::TextObject &>(*o));
+        if (const auto &clip = o->clip()) {
+            for (const auto &group : clip->texts)
+                for (const auto &t : group)
+                    add(*t);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page, int regenerate_forms)
 {
     return VyPDFPage_GenerateHolderContent(page, nullptr, regenerate_forms);
@@ -135,6 +169,10 @@ int VyPDFPage_GenerateHolderContent(FPDF_PAGE page, VYPDF_OBJECTHOLDER holder, i
             generateFormContent(ctx, static_cast<FormHolder *>(h), regenerate_forms != 0);
         } else if (h->isPage()) {
             generatePageContent(ctx, static_cast<PageHolder *>(h), regenerate_forms != 0);
+            // What the page shows is known now: saving need not read it.
+            std::map<int, std::set<uint32_t>> used;
+            if (page->doc)
+                vy::fonts::notePageText(ctx, page->doc, h->dict.get(), shownCodes(ctx, *h, &used) ? &used : nullptr);
         } else {
             return 0;
         }

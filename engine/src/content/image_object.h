@@ -21,6 +21,12 @@ public:
     void updateBounds() override;
 };
 
+// Reads an inline image from a content stream just after its "BI": the
+// dictionary up to "ID", the data, and everything up to and with "EI".
+// Throws MuPDF errors.
+void readInlineImage(fz_context *ctx, pdf_document *doc, pdf_obj *resources, fz_stream *stm, pdf_lexbuf *lb,
+                     ObjRef *dict, ImageRef *image);
+
 } // namespace content
 } // namespace vy
 

@@ -69,19 +69,7 @@ void Parser::inlineImage(fz_stream *stm, fz_buffer *buf)
     pdf_obj *r = res;
     bool ok = guarded(ctx, [&] {
         start = fz_tell(ctx, stm) - 2;
-        dict.reset(pdf_parse_dict(ctx, d, stm, &lb));
-        int ch = fz_read_byte(ctx, stm);
-        if (ch == '\r' && fz_peek_byte(ctx, stm) == '\n')
-            fz_read_byte(ctx, stm);
-        image.reset(pdf_load_inline_image(ctx, d, r, dict.get(), stm));
-        ch = fz_read_byte(ctx, stm);
-        while (ch != 'E' && ch != EOF)
-            ch = fz_read_byte(ctx, stm);
-        if (ch == 'E') {
-            ch = fz_read_byte(ctx, stm);
-            if (ch != 'I')
-                fz_unread_byte(ctx, stm);
-        }
+        readInlineImage(ctx, d, r, stm, &lb, &dict, &image);
         end = fz_tell(ctx, stm);
     });
     pdf_lexbuf_fin(ctx, &lb);

@@ -78,6 +78,16 @@ struct fpdf_document_t__
     // Form environments open on this document: while there is one, it
     // draws the widgets and annotation renders leave them out.
     int formHandles = 0;
+    // Fonts (their dictionaries' object numbers) made under a font key or
+    // found by one (fonts/): saving writes them cut down to the glyphs the
+    // document shows in them.
+    std::set<int> keyedFonts;
+    // The subsets the last save made of them, to be taken again while the
+    // glyphs shown stay the same (fonts/font_subset.cpp).
+    std::unique_ptr<vy::EngineExtension> fontSubsets;
+    // What the pages show in them, kept per page for the next save
+    // (fonts/font_use.cpp).
+    std::unique_ptr<vy::EngineExtension> fontUses;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
     // Held by a thread that works on this document beside others

@@ -167,6 +167,8 @@ bool closeBeside(FPDF_DOCUMENT document)
         if (!ctx || !document->openPages.empty() || document->formHandles > 0 || document->annots || document->content)
             return false;
         vy::unregisterDocument(document);
+        document->fontSubsets.reset();
+        document->fontUses.reset();
         dropDocument(ctx, document);
         return true;
     });
@@ -260,6 +262,8 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
         vy::unregisterDocument(document);
         document->annots.reset();
         document->content.reset();
+        document->fontSubsets.reset();
+        document->fontUses.reset();
         if (ctx)
             dropDocument(ctx, document);
         delete document;

@@ -3,6 +3,8 @@
 #include "core/entry.h"
 #include "core/scoped.h"
 #include "core/xref_slots.h"
+#include "fonts/font_program.h"
+#include "fonts/font_use.h"
 
 #include "fpdf_save.h"
 
@@ -121,6 +123,50 @@ void nullUnparsableObjects(fz_context *ctx, pdf_document *doc)
     }
 }
 
+bool isFontProgram(fz_context *ctx, pdf_obj *dict)
+{
+    pdf_obj *subtype = pdf_dict_get(ctx, dict, PDF_NAME(Subtype));
+    return pdf_dict_get(ctx, dict, PDF_NAME(Length1)) || pdf_dict_get(ctx, dict, PDF_NAME(Length2))
+           || pdf_dict_get(ctx, dict, PDF_NAME(Length3)) || pdf_name_eq(ctx, subtype, PDF_NAME(Type1C))
+           || pdf_name_eq(ctx, subtype, PDF_NAME(CIDFontType0C)) || pdf_name_eq(ctx, subtype, PDF_NAME(OpenType));
+}
+
+// Streams made or changed since the document was opened (held in memory)
+// without a filter are saved Flate-compressed, as files mostly hold their
+// streams; they stay so in the document, so each is compressed once. Font
+// programs are left as they are. Never throws.
+void compressNewStreams(fz_context *ctx, FPDF_DOCUMENT document)
+{
+    pdf_document *doc = document->pdf;
+    int count = 0;
+    vy::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < count; ++num) {
+        vy::guarded(ctx, [&] {
+            pdf_xref_entry *x = pdf_get_xref_entry(ctx, doc, num);
+            if (!x || x->type != 'n' || !x->stm_buf || !pdf_is_dict(ctx, x->obj))
+                return;
+            pdf_obj *dict = x->obj;
+            const size_t length = fz_buffer_storage(ctx, x->stm_buf, nullptr);
+            if (length < 128 || pdf_dict_get(ctx, dict, PDF_NAME(Filter))
+                || pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms)) || isFontProgram(ctx, dict))
+                return;
+            size_t packedLength = 0;
+            unsigned char *packed =
+                    fz_new_deflated_data_from_buffer(ctx, &packedLength, x->stm_buf, FZ_DEFLATE_DEFAULT);
+            vy::BufferRef data;
+            data.reset(fz_new_buffer_from_data(ctx, packed, packedLength));
+            if (packedLength >= length)
+                return;
+            vy::ObjRef ref;
+            ref.reset(pdf_new_indirect(ctx, doc, num, 0));
+            fz_buffer *before = x->stm_buf;
+            pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+            vy::fonts::noteStreamCompressed(document, num, before, data.get());
+            pdf_update_stream(ctx, doc, ref.get(), data.get(), 1);
+        });
+    }
+}
+
 // Writes the document to sink; incrementally through tmpPath when given.
 // Throws EngineError.
 void writeDocument(fz_context *ctx, FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, int version,
@@ -196,6 +242,10 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, i
         if (incremental && !makeTempFile(tmpPath))
             return 0;
         TempFileRemover remover {incremental ? tmpPath : nullptr};
+        // The file gets subsets of the engine's own fonts; the document keeps
+        // them whole for later edits.
+        vy::fonts::SaveSubsets subsets(ctx, document, incremental);
+        compressNewStreams(ctx, document);
         writeDocument(ctx, document, sink, flags, version, incremental ? tmpPath : nullptr);
         return 1;
     });

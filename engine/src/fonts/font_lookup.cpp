@@ -91,8 +91,11 @@ FPDF_FONT VyPDFText_FindLoadedFont(FPDF_DOCUMENT document, const unsigned char *
             return nullptr;
         const std::string id(reinterpret_cast<const char *>(font_id), size_t(font_id_length));
         for (pdf_obj *node : pageTreeNodes(ctx, document->pdf)) {
-            if (pdf_obj *font = fontWithId(ctx, node, id))
+            if (pdf_obj *font = fontWithId(ctx, node, id)) {
+                if (pdf_is_indirect(ctx, font))
+                    document->keyedFonts.insert(pdf_to_num(ctx, font));
                 return vy::fonts::newFontHandle(vy::content::makeFont(ctx, document->pdf, nullptr, font));
+            }
         }
         return nullptr;
     });

@@ -19,76 +19,6 @@
 
 #include <memory>
 
-struct OutlineNode
-{
-    QByteArray title;
-    bool closed = false;
-    QVector<std::shared_ptr<OutlineNode>> children;
-    int num = 0;
-};
-
-// Parses "A,B(C,-D)" from pos; stops at ")" or the end.
-inline QVector<std::shared_ptr<OutlineNode>> parseOutline(const QByteArray &shape, int &pos)
-{
-    QVector<std::shared_ptr<OutlineNode>> items;
-    while (pos < shape.size() && shape[pos] != ')') {
-        auto node = std::make_shared<OutlineNode>();
-        if (shape[pos] == '-') {
-            node->closed = true;
-            ++pos;
-        }
-        while (pos < shape.size() && shape[pos] != ',' && shape[pos] != '(' && shape[pos] != ')')
-            node->title += shape[pos++];
-        if (pos < shape.size() && shape[pos] == '(') {
-            ++pos;
-            node->children = parseOutline(shape, pos);
-            ++pos; // ')'
-        }
-        items << node;
-        if (pos < shape.size() && shape[pos] == ',')
-            ++pos;
-    }
-    return items;
-}
-
-inline int visibleOf(const QVector<std::shared_ptr<OutlineNode>> &children)
-{
-    int n = 0;
-    for (const auto &c : children)
-        n += 1 + (c->closed ? 0 : visibleOf(c->children));
-    return n;
-}
-
-inline void numberOutline(VyTestPdfWriter &pdf, const QVector<std::shared_ptr<OutlineNode>> &items)
-{
-    for (const auto &n : items) {
-        n->num = pdf.reserve();
-        numberOutline(pdf, n->children);
-    }
-}
-
-inline void writeOutline(VyTestPdfWriter &pdf, const QVector<std::shared_ptr<OutlineNode>> &items, int parent)
-{
-    for (int i = 0; i < items.size(); ++i) {
-        const OutlineNode &n = *items[i];
-        QByteArray body = "<< /Title (" + n.title + ") /Parent " + VyTestPdfWriter::ref(parent);
-        if (i > 0)
-            body += " /Prev " + VyTestPdfWriter::ref(items[i - 1]->num);
-        if (i + 1 < items.size())
-            body += " /Next " + VyTestPdfWriter::ref(items[i + 1]->num);
-        if (!n.children.isEmpty()) {
-            const int visible = visibleOf(n.children);
-            body += " /First " + VyTestPdfWriter::ref(n.children.first()->num) + " /Last "
-                    + VyTestPdfWriter::ref(n.children.last()->num) + " /Count "
-                    + QByteArray::number(n.closed ? -visible : visible);
-        } else if (n.closed) {
-            body += " /Count 0";
-        }
-        pdf.set(n.num, body + " >>");
-        writeOutline(pdf, n.children, n.num);
-    }
-}
-
 // A one-page document with the outline of shape (none for an empty shape);
 // extra entries go into the catalog.
 inline QByteArray outlineDocument(const QByteArray &shape, const QByteArray &catalogExtra = QByteArray())
@@ -97,17 +27,8 @@ inline QByteArray outlineDocument(const QByteArray &shape, const QByteArray &cat
     pdf.addPage("/MediaBox [0 0 612 792]");
     pdf.addPage("/MediaBox [0 0 612 792]");
     QByteArray catalog = catalogExtra;
-    if (!shape.isEmpty()) {
-        int pos = 0;
-        const auto items = parseOutline(shape, pos);
-        const int root = pdf.reserve();
-        numberOutline(pdf, items);
-        pdf.set(root, "<< /Type /Outlines /First " + VyTestPdfWriter::ref(items.first()->num) + " /Last "
-                              + VyTestPdfWriter::ref(items.last()->num) + " /Count "
-                              + QByteArray::number(visibleOf(items)) + " >>");
-        writeOutline(pdf, items, root);
+    if (const int root = pdf.addOutline(shape))
         catalog += " /Outlines " + VyTestPdfWriter::ref(root);
-    }
     pdf.setCatalogEntries(catalog);
     return pdf.build();
 }

@@ -128,14 +128,26 @@ void TestEngineTextObjects::fontKeyIsWrittenFirstAndFound()
         // Saved and opened again, the font is found by its key, the key
         // being the first entry of its dictionary.
         const QByteArray saved = saveBytes(p.doc, 0);
+        // The open document keeps the whole program.
+        QVERIFY(FPDFFont_GetFontData(font, nullptr, 0, &size));
+        QCOMPARE(qint64(size), qint64(program.size()));
         FPDFFont_Close(font);
         QVERIFY(saved.contains("<</VYPDF_FontID<") || saved.contains("<</VYPDF_FontID("));
         OpenPage again(saved);
         FPDF_FONT found = VyPDFText_FindLoadedFont(again.doc, reinterpret_cast<const unsigned char *>(key.constData()),
                                                    key.size());
         QVERIFY(found);
-        QByteArray data(int(size), '\0');
+        // The file carries a subset; the whole program goes back into it.
         size_t got = 0;
+        QVERIFY(FPDFFont_GetFontData(found, nullptr, 0, &got));
+        QVERIFY(got < size);
+        QCOMPARE(VyPDFText_IsFontSubset(found), 1);
+        QCOMPARE(VyPDFText_RestoreFontProgram(again.doc, found,
+                                              reinterpret_cast<const unsigned char *>(program.constData()),
+                                              unsigned(program.size())),
+                 1);
+        QCOMPARE(VyPDFText_IsFontSubset(found), 0);
+        QByteArray data(int(size), '\0');
         QVERIFY(FPDFFont_GetFontData(found, reinterpret_cast<unsigned char *>(data.data()), size_t(data.size()), &got));
         QCOMPARE(data, program);
         FPDFFont_Close(found);
