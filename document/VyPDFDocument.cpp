@@ -6,7 +6,9 @@
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 
+#include <fpdf_annot.h>
 #include <fpdf_edit.h>
+#include <fpdf_formfill.h>
 #include <fpdf_ppo.h>
 #include <vypdf_content.h>
 #include <vypdf_engine.h>
@@ -14,6 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -22,6 +31,15 @@ constexpr double A4Width = 595.275590551181;
 constexpr double A4Height = 841.8897637795275;
 
 constexpr int MaxBackupCopies = 1000;
+
+// Gives the heap freed by closed pages and documents back to the system:
+// glibc keeps freed memory below its top chunk and in its arenas.
+void trimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -96,6 +114,7 @@ VyPDFDocument::~VyPDFDocument()
     }
     releaseFileLock();
     m_loadState = VyPDFLoadStateUnloaded;
+    trimHeap();
 }
 
 void VyPDFDocument::setDocumentFormField(VyPDFDocumentFormField *p_formField)
@@ -458,6 +477,8 @@ QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
         const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
         if (p_index < 0 || p_index >= m_pages.size())
             return QWeakPointer<VyPDFPage>();
+        if (m_pages.at(p_index))
+            m_pages.at(p_index)->setLastUse(nextUse());
         if (m_pages.at(p_index) || !p_load)
             return m_pages.at(p_index).toWeakRef();
     }
@@ -475,6 +496,7 @@ QWeakPointer<VyPDFPage> VyPDFDocument::page(int p_index, bool p_load)
                 return m_pages.at(p_index).toWeakRef();
         }
         loaded = QSharedPointer<VyPDFPage>(new VyPDFPage(this, p_index));
+        loaded->setLastUse(nextUse());
         if (!ownThread)
             loaded->moveToThread(thread());
         const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
@@ -502,8 +524,10 @@ void VyPDFDocument::tellPageLoadedLater(const QSharedPointer<VyPDFPage> &p_page)
             [this, weak = p_page.toWeakRef()] {
                 VyPDFEngineLocker locker;
                 const QSharedPointer<VyPDFPage> page = weak.toStrongRef();
-                if (page && page->isLoaded() && loadedPage(page->index()) == page)
+                if (page && page->isLoaded() && loadedPage(page->index()) == page) {
                     emit sAfterPageLoaded(page->index());
+                    trimLoadedPages();
+                }
             },
             Qt::QueuedConnection);
 }
@@ -535,6 +559,9 @@ void VyPDFDocument::releasePage(int p_index)
     VyPDFEngineLocker locker;
     if (!isPageLoaded(p_index))
         return;
+    // What the page changed of its own data goes into the page first, or
+    // it would be lost with the page object.
+    m_pages.at(p_index)->writePrivateData();
     emit sBeforePageClose(p_index);
     if (VyPDFPageText *text = m_pages.at(p_index)->madePageText())
         m_parkedTextSelection.park(p_index, text->selectedRanges());
@@ -543,6 +570,86 @@ void VyPDFDocument::releasePage(int p_index)
         const std::unique_lock<std::shared_mutex> pages(m_pagesLock);
         released.swap(m_pages[p_index]);
     }
+}
+
+void VyPDFDocument::setPageBudget(int p_pages)
+{
+    m_pageBudget = qMax(1, p_pages);
+}
+
+int VyPDFDocument::loadedPageCount() const
+{
+    const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
+    return int(std::count_if(m_pages.cbegin(), m_pages.cend(), [](const auto &page) { return bool(page); }));
+}
+
+void VyPDFDocument::setShownPages(const void *p_owner, const QVector<int> &p_pages)
+{
+    if (p_pages.isEmpty()) {
+        m_shownPages.remove(p_owner);
+        return;
+    }
+    m_shownPages.insert(p_owner, p_pages);
+    if (!isLoaded())
+        return;
+    {
+        const std::shared_lock<std::shared_mutex> pages(m_pagesLock);
+        for (int index : p_pages)
+            if (index >= 0 && index < m_pages.size() && m_pages.at(index))
+                m_pages.at(index)->setLastUse(nextUse());
+    }
+    trimLoadedPages();
+}
+
+void VyPDFDocument::trimLoadedPages()
+{
+    if (!isLoaded() || QThread::currentThread() != thread())
+        return;
+    VyPDFEngineLocker locker;
+    const int loaded = loadedPageCount();
+    if (loaded <= m_pageBudget)
+        return;
+    QVector<bool> shown(m_pages.size(), false);
+    for (const QVector<int> &owned : qAsConst(m_shownPages))
+        for (int index : owned)
+            if (index >= 0 && index < shown.size())
+                shown[index] = true;
+    // The page of the focused form field stays: closing it would end the
+    // input under way (the field is committed and loses its focus).
+    if (FPDF_FORMHANDLE form = formHandle()) {
+        int focusedPage = -1;
+        FPDF_ANNOTATION focused = nullptr;
+        if (FORM_GetFocusedAnnot(form, &focusedPage, &focused) && focusedPage >= 0 && focusedPage < shown.size())
+            shown[focusedPage] = true;
+        if (focused)
+            FPDFPage_CloseAnnot(focused);
+    }
+    // The releasable pages, least recently used first.
+    QVector<QPair<quint64, int>> candidates;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QSharedPointer<VyPDFPage> &page = m_pages.at(i);
+        if (page && !shown.at(i) && !page->mustStayLoaded())
+            candidates.append({page->lastUse(), i});
+    }
+    if (candidates.isEmpty())
+        return;
+    std::sort(candidates.begin(), candidates.end());
+    const int excess = qMin(loaded - m_pageBudget, candidates.size());
+    for (int i = 0; i < excess; ++i)
+        releasePage(candidates.at(i).second);
+    scheduleHeapTrim();
+}
+
+void VyPDFDocument::scheduleHeapTrim()
+{
+    // Once for a burst: going through pages releases one at a time.
+    if (m_heapTrimScheduled)
+        return;
+    m_heapTrimScheduled = true;
+    QTimer::singleShot(500, this, [this] {
+        m_heapTrimScheduled = false;
+        trimHeap();
+    });
 }
 
 void VyPDFDocument::loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRectF>
@@ -22,6 +23,7 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -162,6 +164,29 @@ public:
     // that memory does not grow with the pages it went through. A holder of
     // the page keeps its object until it lets go.
     void releasePage(int p_index);
+
+    // The page budget: how many pages stay loaded (with their display
+    // lists and page texts) before the least recently used are released.
+    // Pages a view shows or draws ahead (setShownPages) and pages that must
+    // stay loaded (VyPDFPage::mustStayLoaded: kept by an editor, holding
+    // changes not written into their content, showing the search hit; and
+    // the page of the focused form field) are
+    // never released for it, so more than the budget may stay loaded while
+    // they are more. Releasing happens on this document's thread when a
+    // view reports what it shows and when a page loaded by a render worker
+    // is announced, never inside a caller's own loop over pages; the memory
+    // goes back to the system shortly after a release.
+    static constexpr int DefaultPageBudget = 32;
+    int pageBudget() const { return m_pageBudget; }
+    void setPageBudget(int p_pages);
+    // The pages p_owner (a view's renderer) shows or draws ahead now,
+    // replacing what it reported before; an empty list withdraws it. They
+    // count as just used and are then trimmed to the budget.
+    void setShownPages(const void *p_owner, const QVector<int> &p_pages);
+    // How many pages are loaded now.
+    int loadedPageCount() const;
+    // Releases the least recently used pages beyond the budget that may go.
+    void trimLoadedPages();
     void loadedPageHandles(QVector<FPDF_PAGE> &p_handles) const;
     int pageIndexOf(FPDF_PAGE p_page) const;
     bool pageRotation(int p_index, int &p_rotation) const;
@@ -328,6 +353,9 @@ private:
     bool moveEnginePage(int p_from, int p_to);
     void renumberPages(int p_first, int p_last);
     QSharedPointer<VyPDFPage> loadedPage(int p_index) const;
+    quint64 nextUse() { return m_useClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Hands the freed heap back to the system once a burst of releases is over.
+    void scheduleHeapTrim();
     // Tells that a page loaded on another thread is loaded, on this
     // document's thread.
     void tellPageLoadedLater(const QSharedPointer<VyPDFPage> &p_page);
@@ -357,6 +385,11 @@ private:
     mutable std::shared_mutex m_pagesLock;
     // Serialises loading pages into slots (page()).
     std::recursive_mutex m_pageLoadLock;
+    int m_pageBudget = DefaultPageBudget;
+    std::atomic<quint64> m_useClock {0};
+    // What each view's renderer shows, by owner.
+    QHash<const void *, QVector<int>> m_shownPages;
+    bool m_heapTrimScheduled = false;
     std::unique_ptr<VyPDFDocumentPrivateData> m_privateData;
     bool m_geometryDirty = true;
     VyPDFPageGeometryCache m_geometryCache;

@@ -15,6 +15,7 @@
 #include <fpdf_edit.h>
 #include <fpdf_formfill.h>
 #include <fpdf_text.h>
+#include <vypdf_content.h>
 #include <vypdf_engine.h>
 
 #include <QHash>
@@ -59,6 +60,27 @@ VyPDFPage::VyPDFPage(VyPDFDocument *p_document, int p_index, double p_width, dou
 VyPDFPage::~VyPDFPage()
 {
     closeEnginePage();
+}
+
+bool VyPDFPage::mustStayLoaded() const
+{
+    if (isKept())
+        return true;
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    if (VyPDFPage_HasUngeneratedChanges(m_handle))
+        return true;
+    return m_pageText && m_pageText->hasHighlight();
+}
+
+void VyPDFPageKeeper::reset(const QSharedPointer<VyPDFPage> &p_page)
+{
+    if (const QSharedPointer<VyPDFPage> old = m_page.toStrongRef())
+        old->m_keepCount.fetch_sub(1, std::memory_order_relaxed);
+    m_page = p_page.toWeakRef();
+    if (p_page)
+        p_page->m_keepCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void VyPDFPage::closeEnginePage()

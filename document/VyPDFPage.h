@@ -12,6 +12,7 @@
 #include <QSharedPointer>
 #include <QTransform>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,17 @@ public:
     QRectF boundingBox() const { return m_boundingBox; }
     int rotation() const { return m_rotation; }
     double diagonal() const;
+
+    // When the page was last asked for or shown (the document's use clock);
+    // the document's page budget releases the least recently used first.
+    quint64 lastUse() const { return m_lastUse.load(std::memory_order_relaxed); }
+    void setLastUse(quint64 p_stamp) { m_lastUse.store(p_stamp, std::memory_order_relaxed); }
+    // Whether a VyPDFPageKeeper holds the page.
+    bool isKept() const { return m_keepCount.load(std::memory_order_relaxed) > 0; }
+    // True when the page holds work that would be lost or cut short if it
+    // left its slot now: it is kept, its object list holds changes no
+    // regeneration wrote yet, or its text shows the current search hit.
+    bool mustStayLoaded() const;
 
     // Closes the engine page ahead of the object (its document is closing);
     // the page is then in load state -1 and does nothing.
@@ -193,4 +205,29 @@ private:
     double m_userUnit = 1.0;
     mutable std::unique_ptr<VyPDFPageText> m_pageText;
     std::unique_ptr<VyPDFPagePrivateData> m_privateData;
+    std::atomic<quint64> m_lastUse {0};
+    std::atomic<int> m_keepCount {0};
+
+    friend class VyPDFPageKeeper;
+};
+
+// Keeps a page in its document's slot while it lives: the document's page
+// budget never releases a kept page. Whatever works on a page across events
+// (an open editor, a selected text box or image, which point into the
+// page's objects and data) holds one. An explicit releasePage() still
+// releases the page.
+class VyPDFPageKeeper
+{
+public:
+    VyPDFPageKeeper() = default;
+    explicit VyPDFPageKeeper(const QSharedPointer<VyPDFPage> &p_page) { reset(p_page); }
+    ~VyPDFPageKeeper() { reset(); }
+    Q_DISABLE_COPY(VyPDFPageKeeper)
+
+    // Keeps p_page instead (null: none).
+    void reset(const QSharedPointer<VyPDFPage> &p_page = QSharedPointer<VyPDFPage>());
+    QSharedPointer<VyPDFPage> page() const { return m_page.toStrongRef(); }
+
+private:
+    QWeakPointer<VyPDFPage> m_page;
 };

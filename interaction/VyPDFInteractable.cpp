@@ -14,7 +14,11 @@
 
 VyPDFInteractable::VyPDFInteractable(VyPDFDocumentView *p_documentView, int p_page)
     : m_documentView(p_documentView), m_page(p_page)
-{ }
+{
+    VyPDFDocument *doc = m_documentView ? m_documentView->pdfDocument() : nullptr;
+    if (doc && p_page >= 0)
+        m_pageKeeper.reset(doc->page(p_page, false).toStrongRef());
+}
 
 VyPDFInteractable::~VyPDFInteractable() = default;
 

@@ -2,6 +2,8 @@
 
 #include "VyCursorDescription.h"
 
+#include "VyPDFPage.h"
+
 #include <fpdfview.h>
 
 #include <QList>
@@ -140,6 +142,9 @@ private:
     VyCursorSpec m_requiredCursor;
     VyPDFDocumentView *m_documentView;
     int m_page;
+    // Its page stays loaded while the object lives: editors, text boxes
+    // and images point into the page's objects and data.
+    VyPDFPageKeeper m_pageKeeper;
     bool m_moving = false;
     QPointF m_moveOffset;
     bool m_handleDragging = false;

@@ -17,6 +17,22 @@
 
 VyPDFViewRenderer::VyPDFViewRenderer(VyPDFDocumentSingleViewBase *view) : QObject(nullptr), m_view(view) { }
 
+VyPDFViewRenderer::~VyPDFViewRenderer()
+{
+    if (m_shownIn)
+        m_shownIn->setShownPages(this, {});
+}
+
+void VyPDFViewRenderer::noteShownPages(const QVector<int> &pages)
+{
+    VyPDFDocument *document = m_view ? m_view->pdfDocument() : nullptr;
+    if (m_shownIn && m_shownIn != document)
+        m_shownIn->setShownPages(this, {});
+    m_shownIn = document;
+    if (document)
+        document->setShownPages(this, pages);
+}
+
 void VyPDFViewRenderer::requestFullRender()
 {
     m_renderAll = true;
@@ -177,6 +193,8 @@ void VyPDFViewImmediateRenderer::renderPageParts(QPainter *painter, const QColor
                 painter->drawImage(QPoint(int(widgetPos.x()), int(widgetPos.y())), image);
         }
     }
+    // After the drawing: the pages just loaded then count in the trim.
+    noteShownPages(pages.toVector());
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +329,10 @@ void VyPDFViewAsyncRenderer::queuePageParts(QPainter *painter)
             jobs.append(job);
         }
     }
+    QVector<int> shown = pages.toVector();
+    if (next > 0 && next < layout.pageSlots.size())
+        shown.append(next);
+    noteShownPages(shown);
     m_pageRenderer.queueJobs(jobs, full);
     qDeleteAll(jobs);
 }

@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
 
 class QPainter;
+class VyPDFDocument;
 class VyPDFDocumentSingleViewBase;
 
 // Paints a single view from a backing pixmap of the view's size, redrawn only
@@ -23,6 +25,7 @@ class VyPDFViewRenderer : public QObject
 
 public:
     explicit VyPDFViewRenderer(VyPDFDocumentSingleViewBase *view);
+    ~VyPDFViewRenderer() override;
 
     VyPDFDocumentSingleViewBase *view() const { return m_view; }
     const QPixmap &pixmap() const { return m_pixmap; }
@@ -48,12 +51,18 @@ protected:
     static void setRenderHints(QPainter *painter);
     // Redraws the pixmap through render when it is not clean, then draws it.
     void paintPixmap(QPainter *painter, const std::function<void(QPainter *)> &render);
+    // Tells the document which pages this renderer shows or draws ahead:
+    // its page budget never releases them.
+    void noteShownPages(const QVector<int> &pages);
 
     VyPDFDocumentSingleViewBase *m_view;
     QPixmap m_pixmap;
     bool m_clean = false;
     QList<QRectF> m_dirtyRects;
     bool m_renderAll = false;
+
+private:
+    QPointer<VyPDFDocument> m_shownIn;
 };
 
 // Renders the visible page parts synchronously in the GUI thread.

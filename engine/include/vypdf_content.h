@@ -66,6 +66,10 @@ int VyPDFPage_CountContentStreams(FPDF_PAGE page);
 /* The decoded bytes of stream index; returns the length and copies when
    buflen is large enough; -1 when there is no such stream. */
 long VyPDFPage_GetContentStreamData(FPDF_PAGE page, int index, void *buffer, unsigned long buflen);
+/* 1 when the page's object list holds changes that no regeneration has
+   written into its content yet (closing the page handle would lose them);
+   0 otherwise, also before the list was read. */
+int VyPDFPage_HasUngeneratedChanges(FPDF_PAGE page);
 /* Drops the page's object model; the next call parses the content again. */
 void VyPDFPage_ReloadObjects(FPDF_PAGE page);
 

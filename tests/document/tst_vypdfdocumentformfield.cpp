@@ -5,7 +5,11 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentFormField.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
 #include "VyTestPdfWriter.h"
+
+#include <fpdf_annot.h>
+#include <fpdf_formfill.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +59,7 @@ private slots:
     void acroForm();
     void xfa();
     void notLoaded();
+    void focusedFieldKeepsItsPage();
 };
 
 void TestVyPDFDocumentFormField::acroForm()
@@ -134,4 +139,41 @@ void TestVyPDFDocumentFormField::notLoaded()
 }
 
 QTEST_MAIN(TestVyPDFDocumentFormField)
+// The page budget never releases the page of the focused field (closing it
+// would commit the input under way); once the focus is gone, it may go.
+void TestVyPDFDocumentFormField::focusedFieldKeepsItsPage()
+{
+    VyTestPdfWriter pdf;
+    const int page = pdf.addPage("/MediaBox [0 0 200 200]");
+    for (int i = 0; i < 5; ++i)
+        pdf.addPage("/MediaBox [0 0 200 200]");
+    const int text = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /V () /Rect [10 150 110 170]");
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(text) + "] /DA (/Helv 0 Tf 0 g) >>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("focus.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, pdf.build()));
+    VyPDFDocument document(path, QString(), new CountingFormField);
+    QVERIFY(document.formHandle());
+    document.setPageBudget(1);
+    {
+        VyPDFEngineLocker locker;
+        const auto first = document.page(0, true).toStrongRef();
+        QVERIFY(first);
+        FPDF_ANNOTATION widget = FPDFPage_GetAnnot(first->handle(), 0);
+        QVERIFY(widget);
+        QVERIFY(FORM_SetFocusedAnnot(document.formHandle(), widget));
+        FPDFPage_CloseAnnot(widget);
+    }
+    const int view = 0;
+    for (int i = 1; i < document.pageCount(); ++i) {
+        document.page(i, true);
+        document.setShownPages(&view, {i});
+        QVERIFY(document.isPageLoaded(0));
+    }
+    QVERIFY(FORM_ForceToKillFocus(document.formHandle()));
+    document.trimLoadedPages();
+    QVERIFY(!document.isPageLoaded(0));
+    QCOMPARE(document.loadedPageCount(), 1);
+}
+
 #include "tst_vypdfdocumentformfield.moc"

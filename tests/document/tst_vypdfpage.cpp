@@ -3,10 +3,13 @@
 #include "VyPDFFileWriter.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "VyPDFPageText.h"
 #include "../common/VyTestPdfWriter.h"
 
 #include "../common/VyTestPdfWriter.h"
 
+#include <fpdf_edit.h>
+#include <fpdf_pageobj.h>
 #include <fpdf_save.h>
 #include <vypdf_engine.h>
 
@@ -580,6 +583,124 @@ private slots:
         QVERIFY(again && again->isLoaded());
         QCOMPARE(again->widthPt(), 103.0);
         QVERIFY(!document.isPageLoaded(-1) && !document.isPageLoaded(5));
+    }
+
+    // Pages told as shown one after the other: at most the budget stays
+    // loaded, the least recently used go first, the shown one never, and a
+    // released page loads and draws again as it drew first.
+    void pageBudgetReleasesTheLeastRecentlyUsed()
+    {
+        QVector<VyTestPdfPage> pages;
+        for (int i = 0; i < 40; ++i) {
+            VyTestPdfPage page;
+            page.content = VyTestPdfWriter::fillRect(10, 10 + 5 * i, 60, 40, (i % 3) == 0, (i % 3) == 1, 0.5);
+            pages.append(page);
+        }
+        VyPDFDocument document(write(pages, QStringLiteral("budget.pdf")), QString(), nullptr);
+        document.setPageBudget(4);
+        const int view = 0;
+        QVector<QImage> first(pages.size());
+        for (int i = 0; i < pages.size(); ++i) {
+            first[i] = document.page(i, true).toStrongRef()->render(1.0, 0, nullptr, true, false, false, nullptr);
+            QVERIFY(!first.at(i).isNull());
+            document.setShownPages(&view, {i});
+            QVERIFY(document.isPageLoaded(i));
+            QVERIFY(document.loadedPageCount() <= 4);
+        }
+        // Asking for a page counts as using it: page 36 outlives 37.
+        QVERIFY(document.page(36, false));
+        document.page(0, true);
+        document.trimLoadedPages();
+        QVERIFY(document.isPageLoaded(36) && !document.isPageLoaded(37));
+        QVERIFY(document.isPageLoaded(39) && !document.isPageLoaded(35));
+        for (int i = 0; i < pages.size(); ++i) {
+            const auto again = document.page(i, true).toStrongRef();
+            QVERIFY(again && again->isLoaded());
+            QCOMPARE(again->render(1.0, 0, nullptr, true, false, false, nullptr), first.at(i));
+            document.setShownPages(&view, {i});
+        }
+        QCOMPARE(document.loadedPageCount(), 4);
+        document.setShownPages(&view, {});
+    }
+
+    // A page kept by an editor, with changes of its objects not yet written
+    // into its content, showing the search hit, or shown by a second view
+    // stays loaded however far the first view goes; once nothing holds it,
+    // it goes, and what was written into its content comes back with it.
+    void pagesThatMustStayAreNeverReleased_data()
+    {
+        QTest::addColumn<int>("hold");
+        QTest::newRow("kept by an editor") << 0;
+        QTest::newRow("unwritten object change") << 1;
+        QTest::newRow("search hit") << 2;
+        QTest::newRow("shown by a second view") << 3;
+    }
+    void pagesThatMustStayAreNeverReleased()
+    {
+        QFETCH(int, hold);
+        QVector<VyTestPdfPage> pages(12);
+        pages[0].content = VyTestPdfWriter::text(20, 200, 24, "Kept");
+        pages[0].entries = "/Resources " + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()});
+        VyPDFDocument document(write(pages, QStringLiteral("kept%1.pdf").arg(hold)), QString(), nullptr);
+        document.setPageBudget(2);
+        const int view = 0, secondView = 0;
+        VyPDFPageKeeper keeper;
+        {
+            const auto page = document.page(0, true).toStrongRef();
+            QVERIFY(page);
+            switch (hold) {
+            case 0:
+                keeper.reset(page);
+                break;
+            case 1: {
+                VyPDFEngineLocker locker;
+                FPDF_PAGEOBJECT rect = FPDFPageObj_CreateNewRect(100, 20, 50, 50);
+                FPDFPageObj_SetFillColor(rect, 0, 0, 255, 255);
+                FPDFPath_SetDrawMode(rect, FPDF_FILLMODE_WINDING, false);
+                FPDFPage_InsertObject(page->handle(), rect, 0);
+                break;
+            }
+            case 2:
+                QVERIFY(page->pageText() && page->pageText()->charCount() > 0);
+                page->pageText()->setHighlight(0, 1);
+                break;
+            default:
+                document.setShownPages(&secondView, {0});
+                break;
+            }
+        }
+        for (int i = 1; i < pages.size(); ++i) {
+            document.page(i, true);
+            document.setShownPages(&view, {i});
+        }
+        QVERIFY(document.isPageLoaded(0));
+        QVERIFY(document.loadedPageCount() <= 3);
+
+        const auto page = document.page(0, false).toStrongRef();
+        switch (hold) {
+        case 0:
+            keeper.reset();
+            break;
+        case 1: {
+            VyPDFEngineLocker locker;
+            QVERIFY(FPDFPage_GenerateContent(page->handle(), 0));
+            break;
+        }
+        case 2:
+            page->pageText()->clearHighlight();
+            break;
+        default:
+            document.setShownPages(&secondView, {});
+            break;
+        }
+        document.setPageBudget(1);
+        document.trimLoadedPages();
+        QVERIFY(!document.isPageLoaded(0));
+        if (hold == 1) {
+            const QImage image =
+                    document.page(0, true).toStrongRef()->render(1.0, 0, nullptr, false, false, false, nullptr);
+            QCOMPARE(image.pixel(125, image.height() - 45), qRgb(0, 0, 255));
+        }
     }
 
     // The print path draws through the block for its own call only: the

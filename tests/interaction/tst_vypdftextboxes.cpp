@@ -265,6 +265,44 @@ private slots:
         QVERIFY(text->attachedObject());
     }
 
+    // The page of a box whose editor is open stays loaded while the view
+    // goes through the other pages beyond the page budget; the edit lands.
+    void openEditorKeepsItsPageLoaded()
+    {
+        VyTestPdfWriter pdf;
+        for (int i = 0; i < 12; ++i) {
+            VyTestPdfPage page;
+            page.mediaBox = QRectF(0, 0, 300, 300);
+            pdf.addPage(page);
+        }
+        const QString path = m_dir.filePath("budget.pdf");
+        QVERIFY(pdf.write(path));
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(path, &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyPDFDocument *document = view->pdfDocument();
+        vyToolManager(view.data())->setActiveTool(1);
+        VyTextDocument doc;
+        VyPDFPagePrivateData::TextDocument *text = addBox(view.data(), "Old", 14, &doc);
+        VyPDFTextEditInteractable *box = selectBox(view.data(), text);
+        QVERIFY(box && box->editor());
+        document->setPageBudget(1);
+        const int elsewhere = 0;
+        for (int i = 1; i < document->pageCount(); ++i) {
+            document->page(i, true);
+            document->setShownPages(&elsewhere, {i});
+            QVERIFY(document->isPageLoaded(0));
+        }
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier);
+        box->editor()->keyPressEvent(single, &key);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        box->editor()->keyPressEvent(single, &typed);
+        vyInteractionManager(view.data())->clearSelection();
+        document->setShownPages(&elsewhere, {});
+        VyTextDocument stored;
+        stored.fromByteArray(text->textData(), ContentLoaded);
+        QCOMPARE(stored.toPlainText(), QString("Oldx"));
+    }
+
     // 203800 from custom data clamps; 203900 unchecked changes nothing.
     void formattingCommands()
     {

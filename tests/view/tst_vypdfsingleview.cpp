@@ -3,6 +3,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFViewCommands.h"
 #include "VyPDFViewEnv.h"
+#include "VyPDFViewRenderer.h"
 #include "VyViewTestUtil.h"
 
 #include "VyCommandAction.h"
@@ -13,6 +14,7 @@
 #include "VyPDFLibrary.h"
 #include "VySettings.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QToolBar>
@@ -32,6 +34,30 @@ private:
     VyPDFDocumentView *makeView(int pages = 10)
     {
         return vyViewMakeView(vyViewTestPdf(m_dir, pages), &m_root, QSize(420, 320));
+    }
+
+    // Whether the view's renderer has handled every render it queued.
+    static bool renderingDone(VyPDFDocumentSingleView *view)
+    {
+        auto *async = qobject_cast<VyPDFViewAsyncRenderer *>(view->renderer());
+        if (!async)
+            return true;
+        const std::lock_guard<std::mutex> locker(async->pageRenderer().mutex());
+        return async->pageRenderer().jobs().isEmpty();
+    }
+
+    // Runs the event loop until the view's renderer has handled its
+    // renders (at most five seconds); false when it had not by then.
+    static bool settle(VyPDFDocumentSingleView *view)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!renderingDone(view)) {
+            if (timer.elapsed() > 5000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        return true;
     }
 
 private slots:
@@ -140,6 +166,30 @@ private slots:
         const QPointF nearFour = view->mapPoint(QPointF(p3.center().x(), p4.top() - 2), LayoutPx, WidgetPx);
         QCOMPARE(view->nearestPageAtWidgetPos(nearFour), 4);
         QCOMPARE(view->pageAtWidgetPos(view->mapPoint(p4.center(), LayoutPx, WidgetPx)), 4);
+    }
+
+    // A view scrolled through 300 pages keeps at most its document's page
+    // budget loaded; the pages it released load and draw again as they drew.
+    void scrollingKeepsTheLoadedPagesWithinTheBudget()
+    {
+        QScopedPointer<VyPDFDocumentView> docView(makeView(300));
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        VyPDFDocument *document = view->pdfDocument();
+        document->setPageBudget(6);
+        const QImage firstPage = view->grabImage(0, QRectF());
+        for (int i = 0; i < 300; ++i) {
+            view->setActualPageNr(i);
+            view->repaint();
+            QVERIFY(settle(view));
+            QVERIFY2(document->loadedPageCount() <= 6, qPrintable(QStringLiteral("page %1").arg(i)));
+            QVERIFY(document->isPageLoaded(i));
+        }
+        QVERIFY(!document->isPageLoaded(0));
+        view->setActualPageNr(0);
+        view->repaint();
+        QVERIFY(settle(view));
+        QVERIFY(document->isPageLoaded(0));
+        QCOMPARE(view->grabImage(0, QRectF()), firstPage);
     }
 
     void scrollBarsFollowTheView()

@@ -196,6 +196,16 @@ FPDF_BOOL FPDFPage_HasTransparency(FPDF_PAGE page)
     });
 }
 
+int VyPDFPage_HasUngeneratedChanges(FPDF_PAGE page)
+{
+    return vy::entry<vy::Needs::Lock>(0, [&](fz_context *) {
+        // Forms live in the document's form cache, not in the page: only the
+        // page's own list goes with its handle.
+        const PageHolder *h = parsedPageHolder(page);
+        return h && h->hasModifiedContent(false) ? 1 : 0;
+    });
+}
+
 void VyPDFPage_ReloadObjects(FPDF_PAGE page)
 {
     vy::entry<vy::Needs::Lock>([&](fz_context *) {

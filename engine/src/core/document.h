@@ -14,6 +14,7 @@ extern "C" {
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vy {
@@ -52,11 +53,22 @@ struct fpdf_document_t__
     std::uint64_t treeRevision = 1;
     // The page map (page_map.cpp): the pages in order (kept references to
     // the page-tree entries; entries may be no dictionaries) and the index
-    // of each page's object number, for lookups in constant time. Made in
+    // of each page's object number, for lookups in constant time. Made by
     // one walk of the tree for the tree revision, page count and repair
-    // state it records; used only when it agrees with MuPDF's own lookup.
+    // state it records, carried only as far as a lookup needs (the nodes
+    // still to be walked wait in pageMapWalk); once the walk is complete it
+    // is used only when it agrees with MuPDF's own lookup.
+    struct PageMapFrame
+    {
+        pdf_obj *node; // a kept reference
+        int next; // the kid walked next
+        int depth;
+    };
     std::vector<pdf_obj *> pageMap;
     std::unordered_map<int, int> pageMapIndex;
+    std::vector<PageMapFrame> pageMapWalk;
+    std::unordered_set<int> pageMapNodes; // page-tree nodes met (a loop ends there)
+    bool pageMapComplete = false;
     std::uint64_t pageMapRevision = 0;
     int pageMapCount = -1;
     bool pageMapAfterRepair = false;

@@ -4,6 +4,7 @@
 #include "core/document_registry.h"
 
 #include "core/entry.h"
+#include "core/file_stream.h"
 #include "core/page.h"
 #include "core/page_tree_check.h"
 #include "core/scoped.h"
@@ -108,7 +109,7 @@ bool openCopiedMemory(fz_context *ctx, const void *bytes, size_t size, const cha
 vy::StreamRef openFile(fz_context *ctx, const char *path)
 {
     vy::StreamRef stm;
-    vy::guarded(ctx, [&] { stm.reset(fz_open_file(ctx, path)); });
+    vy::guarded(ctx, [&] { stm.reset(vy::openFileStream(ctx, path)); });
     return stm;
 }
 
@@ -142,6 +143,14 @@ void dropDocument(fz_context *ctx, FPDF_DOCUMENT document)
         pdf_drop_document(ctx, document->pdf);
         fz_drop_buffer(ctx, document->data);
     });
+    // The decoded images, fonts and glyphs cached for the documents that
+    // were open go with the last of them (what a recorded display list
+    // still draws keeps references of its own).
+    if (!vy::anyDocumentOpen())
+        vy::guarded(ctx, [&] {
+            fz_empty_store(ctx);
+            fz_purge_glyph_cache(ctx);
+        });
 }
 
 // Closes a document under its own lock with the engine lock shared, beside

@@ -39,6 +39,12 @@ void unregisterDocument(FPDF_DOCUMENT document)
         documents().erase(it);
 }
 
+bool anyDocumentOpen()
+{
+    const std::lock_guard<std::mutex> g(registryMutex());
+    return !documents().empty();
+}
+
 FPDF_DOCUMENT documentOf(pdf_document *pdf)
 {
     const std::lock_guard<std::mutex> g(registryMutex());

@@ -13,6 +13,9 @@ namespace vy {
 void registerDocument(FPDF_DOCUMENT document);
 void unregisterDocument(FPDF_DOCUMENT document);
 
+// Whether any document handle is open.
+bool anyDocumentOpen();
+
 // The open handle of a MuPDF document; null when there is none.
 FPDF_DOCUMENT documentOf(pdf_document *pdf);
 

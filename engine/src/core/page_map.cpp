@@ -4,20 +4,23 @@
 // all pages of a flat tree (one node with every page as its kid, as qpdf
 // writes them) quadratic.
 //
-// The map is made in one walk of the tree on first use and made again
+// The map is made by one walk of the tree, carried only as far as the
+// lookups need (page 1 of a long document reads one entry; the index of a
+// page object not met yet takes the rest of the walk), and started anew
 // when the tree revision (raised by the engine's page edits), the tree's
 // page count or the file's repair state moved. The walk classifies entries
 // as MuPDF's lookup does, and the counts are made true when a document
-// opens, so an index names the same page here as in MuPDF; a map that
-// does not hold as many pages as counted, or disagrees with MuPDF's lookup
-// at its ends and its middle, is not used (pages are then looked up one by
-// one) until the tree changes again.
+// opens, so an index names the same page here as in MuPDF; a walk that
+// finds more pages than counted, or a finished map that holds fewer or
+// disagrees with MuPDF's lookup at its ends and its middle, is not used
+// (pages are then looked up one by one) until the tree changes again.
 #include "core/document.h"
 
 #include "core/guarded.h"
 #include "core/page_tree_check.h"
 
-#include <unordered_set>
+#include <climits>
+#include <cstdint>
 
 namespace vy {
 
@@ -37,51 +40,16 @@ void clearMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept
 {
     for (pdf_obj *page : doc->pageMap)
         pdf_drop_obj(ctx, page); // never throws
+    for (const auto &frame : doc->pageMapWalk)
+        pdf_drop_obj(ctx, frame.node);
     doc->pageMap.clear();
     doc->pageMapIndex.clear();
+    doc->pageMapWalk.clear();
+    doc->pageMapNodes.clear();
+    doc->pageMapComplete = false;
     doc->pageMapRevision = 0;
     doc->pageMapCount = -1;
     doc->pageMapUsable = false;
-}
-
-struct MapWalk
-{
-    fz_context *ctx;
-    FPDF_DOCUMENT doc;
-    std::unordered_set<int> nodes; // page-tree nodes met (a loop ends there)
-};
-
-// Appends the pages below node in order. Throws EngineError.
-void walk(MapWalk &w, pdf_obj *node, int depth)
-{
-    fz_context *ctx = w.ctx;
-    int len = 0;
-    pdf_obj *kids = nullptr;
-    checked(ctx, [&] {
-        kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        len = pdf_array_len(ctx, kids);
-    });
-    for (int i = 0; i < len; ++i) {
-        pdf_obj *kid = nullptr;
-        bool pagesNode = false;
-        int num = 0;
-        // An entry that cannot be read stands as a page that cannot load,
-        // as in MuPDF's lookup.
-        guarded(ctx, [&] {
-            kid = pdf_array_get(ctx, kids, i);
-            num = pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0;
-            pagesNode = isPagesNode(ctx, kid);
-        });
-        if (pagesNode) {
-            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || w.nodes.insert(num).second))
-                walk(w, kid, depth + 1);
-            continue;
-        }
-        w.doc->pageMap.push_back(nullptr);
-        w.doc->pageMap.back() = pdf_keep_obj(ctx, kid); // never throws
-        if (num > 0)
-            w.doc->pageMapIndex.emplace(num, int(w.doc->pageMap.size()) - 1);
-    }
 }
 
 // The page count the tree states. Throws EngineError.
@@ -112,32 +80,102 @@ bool agreesWithLookup(fz_context *ctx, FPDF_DOCUMENT doc)
     return agrees;
 }
 
-// True when the map can answer, after making it anew where the tree moved
-// on; false when MuPDF's lookup must answer. Throws EngineError.
-bool currentMap(fz_context *ctx, FPDF_DOCUMENT doc)
+// Starts the walk of the tree for the revision, count and repair state it
+// records. Throws EngineError.
+void startWalk(fz_context *ctx, FPDF_DOCUMENT doc, int count)
 {
-    const int count = statedCount(ctx, doc);
-    if (doc->pageMapRevision == doc->treeRevision && doc->pageMapCount == count
-        && doc->pageMapAfterRepair == repaired(doc))
-        return doc->pageMapUsable;
     clearMap(ctx, doc);
     pdf_obj *root = nullptr;
     checked(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc->pdf), "Root/Pages"); });
-    MapWalk w {ctx, doc, {}};
-    try {
-        if (root) {
-            doc->pageMap.reserve(size_t(count > 0 ? count : 0));
-            if (pdf_is_indirect(ctx, root))
-                w.nodes.insert(pdf_to_num(ctx, root));
-            walk(w, root, 0);
+    doc->pageMapRevision = doc->treeRevision;
+    doc->pageMapCount = count;
+    doc->pageMapAfterRepair = repaired(doc);
+    // Recorded even when not usable, so that a tree the map cannot follow
+    // is not walked again for every lookup.
+    doc->pageMapUsable = root && count > 0;
+    if (!doc->pageMapUsable) {
+        doc->pageMapComplete = true;
+        return;
+    }
+    doc->pageMap.reserve(size_t(count));
+    checked(ctx, [&] {
+        if (pdf_is_indirect(ctx, root))
+            doc->pageMapNodes.insert(pdf_to_num(ctx, root));
+    });
+    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0}); // never throws
+}
+
+// The walk is over: the map is used only when it holds as many pages as
+// counted and agrees with MuPDF's lookup. Throws EngineError.
+void finishWalk(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    doc->pageMapComplete = true;
+    doc->pageMapUsable =
+            doc->pageMapUsable && int(doc->pageMap.size()) == doc->pageMapCount && agreesWithLookup(ctx, doc);
+}
+
+// Walks on until the map holds `wanted` pages or the tree ends, appending
+// the pages in order. Throws EngineError.
+void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
+{
+    while (!doc->pageMapComplete && doc->pageMap.size() < wanted) {
+        if (doc->pageMapWalk.empty()) {
+            finishWalk(ctx, doc);
+            break;
         }
-        const bool usable = root && count > 0 && int(doc->pageMap.size()) == count && agreesWithLookup(ctx, doc);
-        // Recorded even when not usable, so that a tree the map cannot
-        // follow is not walked again for every lookup.
-        doc->pageMapUsable = usable;
-        doc->pageMapRevision = doc->treeRevision;
-        doc->pageMapCount = count;
-        doc->pageMapAfterRepair = repaired(doc);
+        auto &frame = doc->pageMapWalk.back();
+        pdf_obj *kids = nullptr;
+        int len = 0;
+        checked(ctx, [&] {
+            kids = pdf_dict_get(ctx, frame.node, PDF_NAME(Kids));
+            len = pdf_array_len(ctx, kids);
+        });
+        if (frame.next >= len) {
+            pdf_drop_obj(ctx, frame.node);
+            doc->pageMapWalk.pop_back();
+            continue;
+        }
+        const int i = frame.next++;
+        const int depth = frame.depth;
+        pdf_obj *kid = nullptr;
+        bool pagesNode = false;
+        int num = 0;
+        // An entry that cannot be read stands as a page that cannot load,
+        // as in MuPDF's lookup.
+        guarded(ctx, [&] {
+            kid = pdf_array_get(ctx, kids, i);
+            num = pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0;
+            pagesNode = isPagesNode(ctx, kid);
+        });
+        if (pagesNode) {
+            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second))
+                doc->pageMapWalk.push_back({pdf_keep_obj(ctx, kid), 0, depth + 1}); // never throws
+            continue;
+        }
+        if (int(doc->pageMap.size()) >= doc->pageMapCount) {
+            // More pages than counted: the map cannot answer.
+            doc->pageMapUsable = false;
+            doc->pageMapComplete = true;
+            break;
+        }
+        doc->pageMap.push_back(nullptr);
+        doc->pageMap.back() = pdf_keep_obj(ctx, kid); // never throws
+        if (num > 0)
+            doc->pageMapIndex.emplace(num, int(doc->pageMap.size()) - 1);
+    }
+}
+
+// True when the map can answer for the first `wanted` pages (all: SIZE_MAX)
+// after carrying the walk that far, starting it anew where the tree moved
+// on; false when MuPDF's lookup must answer. Throws EngineError.
+bool currentMap(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
+{
+    const int count = statedCount(ctx, doc);
+    try {
+        if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
+            || doc->pageMapAfterRepair != repaired(doc))
+            startWalk(ctx, doc, count);
+        walkUntil(ctx, doc, wanted);
     } catch (...) {
         clearMap(ctx, doc);
         throw;
@@ -152,7 +190,7 @@ pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index)
     if (!doc || !doc->pdf || index < 0)
         return nullptr;
     pdf_obj *page = nullptr;
-    if (currentMap(ctx, doc)) {
+    if (currentMap(ctx, doc, size_t(index) + 1)) {
         if (size_t(index) >= doc->pageMap.size())
             return nullptr;
         page = doc->pageMap[size_t(index)];
@@ -169,9 +207,15 @@ int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page)
 {
     if (!doc || !doc->pdf || !page)
         return -1;
-    if (pdf_is_indirect(ctx, page) && currentMap(ctx, doc)) {
-        const auto it = doc->pageMapIndex.find(pdf_to_num(ctx, page));
-        return it == doc->pageMapIndex.end() ? -1 : it->second;
+    if (pdf_is_indirect(ctx, page)) {
+        const int num = pdf_to_num(ctx, page);
+        // A page the walk has not reached yet takes the rest of the walk.
+        if (currentMap(ctx, doc, 0) && !doc->pageMapIndex.count(num))
+            currentMap(ctx, doc, SIZE_MAX);
+        if (doc->pageMapUsable) {
+            const auto it = doc->pageMapIndex.find(num);
+            return it == doc->pageMapIndex.end() ? -1 : it->second;
+        }
     }
     return pdf_lookup_page_number(ctx, doc->pdf, page);
 }

@@ -79,6 +79,7 @@ private slots:
     void loadErrors();
     void corruptedBytesNeverCrash();
     void pathsOutsideLatin1();
+    void fileReadsAsMemory();
     void memoryDocumentOutlivesCallerBuffer();
 
     void metaText();
@@ -660,6 +661,45 @@ void TestEngineDocument::pathsOutsideLatin1()
     QCOMPARE(int(FPDF_GetLastError()), FPDF_ERR_FILE);
     QVERIFY(!FPDF_LoadDocument(nullptr, nullptr));
     QCOMPARE(int(FPDF_GetLastError()), FPDF_ERR_FILE);
+}
+
+void TestEngineDocument::fileReadsAsMemory()
+{
+    // Pages whose content streams (a few KiB each, of different lengths)
+    // lie across the blocks the file is read in: every page found and read
+    // from the file holds the bytes it holds read from memory.
+    VyTestPdfWriter pdf;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray content;
+        for (int k = 0; k < 100 + 37 * i; ++k)
+            content += VyTestPdfWriter::fillRect(k % 50, i, 3, 3, 0, 0, (k % 10) / 10.0);
+        pdf.addPage("/MediaBox [0 0 100 100]", content);
+    }
+    const QByteArray bytes = pdf.build();
+    QVERIFY(bytes.size() > 256 * 1024);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("blocks.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(path, bytes));
+    FPDF_DOCUMENT fromFile = FPDF_LoadDocument(path.toUtf8().constData(), nullptr);
+    FPDF_DOCUMENT fromMemory = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
+    QVERIFY(fromFile && fromMemory);
+    QCOMPARE(FPDF_GetPageCount(fromFile), 40);
+    const auto contentOf = [](FPDF_DOCUMENT doc, int index) {
+        FPDF_PAGE page = FPDF_LoadPage(doc, index);
+        QByteArray data(int(VyPDFPage_GetContentStreamData(page, 0, nullptr, 0)), '\0');
+        VyPDFPage_GetContentStreamData(page, 0, data.data(), (unsigned long)data.size());
+        FPDF_ClosePage(page);
+        return data;
+    };
+    // Backwards, so that every page is a seek away from the one before.
+    for (int i = 39; i >= 0; --i) {
+        const QByteArray expected = contentOf(fromMemory, i);
+        QVERIFY(expected.size() > 1000);
+        QCOMPARE(contentOf(fromFile, i), expected);
+    }
+    FPDF_CloseDocument(fromFile);
+    FPDF_CloseDocument(fromMemory);
 }
 
 void TestEngineDocument::memoryDocumentOutlivesCallerBuffer()
