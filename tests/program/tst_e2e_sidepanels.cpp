@@ -72,7 +72,20 @@ public:
     ChildDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 90000), m_source(p_source) { }
 
 private:
-    enum Stage { WaitForDocument, AddBookmark, Rename, Drop, DeleteBookmark, Link, Field, Measure, Save, List, Done };
+    enum Stage {
+        WaitForDocument,
+        AddBookmark,
+        Rename,
+        Renamed,
+        Drop,
+        DeleteBookmark,
+        Link,
+        Field,
+        Measure,
+        Save,
+        List,
+        Done
+    };
 
     template<class Panel>
     Panel *openTab(VyPDFDocumentView *p_view, const QString &p_key)
@@ -119,20 +132,28 @@ private:
         }
         case Rename: {
             auto *panel = openTab<VyPDFBookmarksSideMenu>(view, QStringLiteral("bookmarks"));
+            if (!panel)
+                return;
             const QList<QLineEdit *> editors = panel->treeView()->viewport()->findChildren<QLineEdit *>();
+            // The new bookmark's title editor is still open on the next
+            // turn: the user types the title at once, without F2.
             if (editors.isEmpty() || !panel->treeView()->isEditing()) {
-                // The editor the new bookmark opened loses the focus in the
-                // program on the next turn: F2 on the selected row opens it
-                // again.
-                panel->treeView()->setFocus();
-                QTest::keyClick(panel->treeView(), Qt::Key_F2);
+                vyChildReport(QStringLiteral("no title editor after the new bookmark"));
+                finish(3);
                 return;
             }
             QLineEdit *editor = editors.first();
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(editor, QStringLiteral("Chapter"));
             QTest::keyClick(editor, Qt::Key_Return);
-            if (describeOutline(panel->model()) != QStringLiteral("A,B(C),Chapter"))
+            m_stage = Renamed;
+            return;
+        }
+        case Renamed: {
+            // The view takes the typed title from the closing editor on a
+            // turn of its own.
+            auto *panel = openTab<VyPDFBookmarksSideMenu>(view, QStringLiteral("bookmarks"));
+            if (!panel || describeOutline(panel->model()) != QStringLiteral("A,B(C),Chapter"))
                 return;
             vyChildReport(QStringLiteral("renamed"));
             m_stage = Drop;
