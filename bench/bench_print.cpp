@@ -1,8 +1,12 @@
 // Print benchmark: prints a generated document (500 A4 pages by default)
 // through the real print job to a PDF-format printer at 300 dpi while the GUI
 // thread runs a 10 ms timer. Reports pages per second, the peak memory after
-// 50 sheets and at the end, and how late the timer fired at worst; then draws
-// the same file with "mutool draw -r <dpi> -o /dev/null" for comparison.
+// 50 sheets and at the end, and how late the timer fired at worst (all timed
+// inside this process, the document already open). Then the same pages go
+// through the peers as whole processes at the same resolution: rendering
+// only ("mutool draw -c rgba", no output), drawing and JPEG-encoding each
+// page ("pdftoppm -jpeg"), and mutool's raster PDF ("mutool draw -F pclm";
+// its "-F pdf" writes vector content, not page images).
 //
 //   bench_print [--pages N] [--dpi D] [--no-reference]
 
@@ -150,7 +154,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "pages " << pages << " at " << dpi << " dpi, job state " << finalState << ", output "
         << QFileInfo(target).size() / (1024.0 * 1024.0) << " MiB\n";
-    out << "print job: " << seconds << " s, " << pages / seconds << " pages/s\n";
+    out << "print job (in this process, document open): " << seconds << " s, " << pages / seconds << " pages/s\n";
     out << "peak memory: " << peakAtEarly << " MiB after " << early << " sheets, " << peakAtEnd << " MiB at the end ("
         << (peakAtEarly > 0 ? 100.0 * (peakAtEnd - peakAtEarly) / peakAtEarly : 0.0) << " % more)\n";
     const double worstLateMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
@@ -162,33 +166,46 @@ int main(int argc, char **argv)
     out.flush();
 
     if (reference) {
-        // mutool told to write nowhere takes a slower path than writing
-        // image files, so its file path is timed too, on the first pages
-        // (each page is tens of megabytes at this resolution).
-        const int filePages = qMin(pages, 20);
-        const QString files = dir.filePath(QStringLiteral("page-%d.pnm"));
+        const QString range = QStringLiteral("1-%1").arg(pages);
+        const QString resolution = QString::number(dpi);
         const struct
         {
-            QString output;
-            int pages;
-        } runs[] = {{QStringLiteral("/dev/null"), pages}, {files, filePages}};
-        for (const auto &run : runs) {
-            QProcess mutool;
+            QString label;
+            QString program;
+            QStringList arguments;
+        } peers[] = {
+                {QStringLiteral("mutool draw -r %1 -c rgba (render, no output)").arg(dpi),
+                 QStringLiteral("mutool"),
+                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-c"),
+                  QStringLiteral("rgba"), source, range}},
+                {QStringLiteral("pdftoppm -r %1 -jpeg").arg(dpi),
+                 QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), resolution, QStringLiteral("-jpeg"), QStringLiteral("-f"), QStringLiteral("1"),
+                  QStringLiteral("-l"), QString::number(pages), source, dir.filePath(QStringLiteral("page"))}},
+                {QStringLiteral("mutool draw -r %1 -F pclm (raster PDF)").arg(dpi),
+                 QStringLiteral("mutool"),
+                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-F"),
+                  QStringLiteral("pclm"), QStringLiteral("-o"), dir.filePath(QStringLiteral("raster.pdf")), source,
+                  range}},
+        };
+        for (const auto &peer : peers) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QElapsedTimer referenceClock;
             referenceClock.start();
-            mutool.start(QStringLiteral("mutool"),
-                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
-                          QStringLiteral("-o"), run.output, source, QStringLiteral("1-%1").arg(run.pages)});
-            if (mutool.waitForFinished(-1) && mutool.exitCode() == 0) {
+            process.start(peer.program, peer.arguments);
+            if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0) {
                 const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
-                out << "mutool draw -r " << dpi << " -o " << QFileInfo(run.output).fileName() << " (" << run.pages
-                    << " pages): " << referenceSeconds << " s, " << run.pages / referenceSeconds << " pages/s\n";
+                out << peer.label << ", whole process (" << pages << " pages): " << referenceSeconds << " s, "
+                    << pages / referenceSeconds << " pages/s\n";
             } else {
-                out << "mutool draw did not run\n";
+                out << peer.label << " did not run\n";
             }
             out.flush();
         }
-        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("page-*.pnm")}))
+        for (const QString &name :
+             QDir(dir.path()).entryList({QStringLiteral("page*.jpg"), QStringLiteral("raster.pdf")}))
             QFile::remove(dir.filePath(name));
     }
     const bool met = finalState == VyPDFPrintJobDone && peakAtEnd < 400.0 && peakAtEnd <= peakAtEarly * 1.1
