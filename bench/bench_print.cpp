@@ -2,13 +2,15 @@
 // through the real print job to a PDF-format printer at 300 dpi while the GUI
 // thread runs a 10 ms timer. Reports pages per second, the peak memory after
 // 50 sheets and at the end, and how late the timer fired at worst (all timed
-// inside this process, the document already open). Then the same pages go
+// inside this process, the document already open). Then the job runs again
+// as a whole process of this program (--job-only) and the same pages go
 // through the peers as whole processes at the same resolution: rendering
 // only ("mutool draw -c rgba", no output), drawing and JPEG-encoding each
 // page ("pdftoppm -jpeg"), and mutool's raster PDF ("mutool draw -F pclm";
 // its "-F pdf" writes vector content, not page images).
 //
 //   bench_print [--pages N] [--dpi D] [--no-reference]
+//   bench_print --job-only [--pages N] [--dpi D]     (the print job alone)
 
 #include "VyBenchPages.h"
 #include "../tests/print/PrintTestUtil.h"
@@ -70,6 +72,7 @@ int main(int argc, char **argv)
     int pages = 500;
     int dpi = 300;
     bool reference = true;
+    bool jobOnly = false; // the print job alone, no timer control and no peers
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
@@ -78,6 +81,8 @@ int main(int argc, char **argv)
             dpi = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--no-reference"))
             reference = false;
+        else if (args.at(i) == QLatin1String("--job-only"))
+            jobOnly = true;
     }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("print-bench.pdf"));
@@ -105,7 +110,7 @@ int main(int argc, char **argv)
         lateMs.append(tick.nsecsElapsed() / 1e6 - 10.0);
         tick.restart();
     });
-    {
+    if (!jobOnly) {
         QAtomicInt stopBusy(0);
         std::unique_ptr<QThread> busy(QThread::create([&stopBusy]() {
             volatile double sum = 0;
@@ -123,7 +128,7 @@ int main(int argc, char **argv)
         stopBusy.storeRelease(1);
         busy->wait();
     }
-    const double controlWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
+    const double controlWorstMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
     const double controlP99Ms = percentile(lateMs, 0.99);
     const int controlOver20 = lateCount(lateMs, 20.0);
     lateMs.clear();
@@ -165,7 +170,25 @@ int main(int argc, char **argv)
         << controlP99Ms << " ms, " << controlOver20 << " ticks over 20 ms late\n";
     out.flush();
 
+    if (jobOnly)
+        return finalState == VyPDFPrintJobDone ? 0 : 1;
     if (reference) {
+        // This program again as a whole process: start, open, print, exit.
+        QProcess self;
+        self.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer selfClock;
+        selfClock.start();
+        self.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--job-only"), QStringLiteral("--pages"), QString::number(pages),
+                    QStringLiteral("--dpi"), QString::number(dpi)});
+        if (self.waitForFinished(-1) && self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0) {
+            const double selfSeconds = selfClock.nsecsElapsed() / 1e9;
+            out << "print job, whole process (start, open, print, exit): " << selfSeconds << " s, "
+                << pages / selfSeconds << " pages/s\n";
+        } else {
+            out << "print job as a whole process did not run\n";
+        }
+        out.flush();
         const QString range = QStringLiteral("1-%1").arg(pages);
         const QString resolution = QString::number(dpi);
         const struct
