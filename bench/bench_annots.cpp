@@ -1,11 +1,16 @@
 // Annotation appearance benchmark: a page of 2,000 annotations that come
 // without appearances (50-point ink strokes, the four text markups, lines
 // with arrows, polygons, polylines and notes), drawn at 150 dpi through
-// the engine with FPDF_ANNOT: the first drawing (opening the file and
-// generating every appearance included) and later drawings, each beside
-// "mutool draw -r 150" on the same file (which makes its own appearances).
+// the engine with FPDF_ANNOT. Against "mutool draw -r 150 -c rgba" (which
+// makes its own appearances and renders without writing an image), both as
+// whole processes, alternating run by run: this program's "--engine" side
+// opens the file, generates every appearance and draws the page once. In
+// this process alone: the first drawing (open and generate included) and a
+// later drawing of the same page, whose appearances are already made (no
+// peer figure: a mutool process has nothing made before).
 //
 //   bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]
+//   bench_annots --engine file.pdf dpi          (the engine's side)
 #include "BenchUtil.h"
 #include "../tests/common/VyTestPdfWriter.h"
 
@@ -74,10 +79,27 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The engine's side as a process of its own: open, generate, draw once.
+int engineSide(const char *file, int dpi)
+{
+    FPDF_InitLibrary();
+    FPDF_DOCUMENT doc = FPDF_LoadDocument(file, nullptr);
+    FPDF_PAGE p = doc ? FPDF_LoadPage(doc, 0) : nullptr;
+    const bool drawn = p && bench::renderAt(p, dpi);
+    if (p)
+        FPDF_ClosePage(p);
+    if (doc)
+        FPDF_CloseDocument(doc);
+    FPDF_DestroyLibrary();
+    return drawn ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && !std::strcmp(argv[1], "--engine"))
+        return engineSide(argv[2], std::atoi(argv[3]));
     int count = 2000, dpi = 150, runs = 5;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
@@ -133,19 +155,25 @@ int main(int argc, char **argv)
     }
     FPDF_DestroyLibrary();
 
-    std::vector<double> mutool;
-    for (int run = 0; run < runs; ++run) {
-        const double s = bench::runMutoolDraw({file}, dpi, "/dev/null");
-        if (s >= 0)
-            mutool.push_back(s);
+    // Whole processes, alternating; run 0 warms the file cache up.
+    const std::string self = bench::ownProgram();
+    std::vector<double> engineRuns, mutool, ratios;
+    for (int run = 0; run <= runs && !self.empty(); ++run) {
+        const double a = bench::runProgram({self, "--engine", file, std::to_string(dpi)});
+        const double b = bench::runMutoolRender({file}, dpi);
+        if (run == 0 || a < 0 || b < 0)
+            continue;
+        engineRuns.push_back(a);
+        mutool.push_back(b);
+        ratios.push_back(b / a);
     }
     std::printf("%d annotations without appearances, %d dpi, median of %d runs\n", count, dpi, runs);
-    std::printf("engine first drawing (open + generate + draw): %.1f ms\n", median(firsts) * 1000);
-    std::printf("engine later drawing:                          %.1f ms\n", median(laters) * 1000);
+    std::printf("in this process: first drawing (open + generate + draw) %.1f ms, later drawing %.1f ms\n",
+                median(firsts) * 1000, median(laters) * 1000);
     if (!mutool.empty()) {
-        const double m = median(mutool);
-        std::printf("mutool draw -r %d (whole process):            %.1f ms\n", dpi, m * 1000);
-        std::printf("first / mutool: %.2f   later / mutool: %.2f\n", median(firsts) / m, median(laters) / m);
+        std::printf("whole processes: engine (open + generate + draw) %.1f ms, mutool draw -r %d -c rgba %.1f ms\n",
+                    median(engineRuns) * 1000, dpi, median(mutool) * 1000);
+        std::printf("speed against mutool: %.2f (median of the pairs)\n", median(ratios));
     } else {
         std::printf("mutool draw could not run\n");
     }

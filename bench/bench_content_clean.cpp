@@ -3,9 +3,11 @@
 // object is marked changed, the content is regenerated and the document
 // saved to a file, in a child process of its own; the same file goes
 // through "mutool clean -s" (which parses and rewrites content streams)
-// into a file. The two sides alternate run by run; wall time, peak
-// resident memory and the size of the written file are reported, with the
-// medians and their ratios.
+// into a file. The two sides alternate run by run; wall time and peak
+// resident memory are reported, with the medians and their ratios. "mutool
+// clean -s" keeps the replaced stream in its file, so the sizes are
+// compared with "mutool clean -gg -s" (garbage-collected, compacted) run
+// once more on the same input.
 //
 //   bench_content_clean [--objects N] [--streams S] [--runs R]
 //   bench_content_clean --engine in.pdf out.pdf    (the engine's side)
@@ -94,7 +96,7 @@ int main(int argc, char **argv)
     if (!dir)
         return 1;
     const std::string in = std::string(dir) + "/in.pdf", ours = std::string(dir) + "/engine.pdf",
-                      theirs = std::string(dir) + "/mutool.pdf";
+                      theirs = std::string(dir) + "/mutool.pdf", compact = std::string(dir) + "/mutool-gg.pdf";
     std::ofstream(in, std::ios::binary) << bench::rectanglesPdf(streams, objects);
     const std::string self = bench::ownProgram();
     if (self.empty())
@@ -117,14 +119,16 @@ int main(int argc, char **argv)
         std::printf("run %d: engine %.3f s %.1f MB, mutool clean -s %.3f s %.1f MB, speed against mutool %.2f\n", r, a,
                     engineKiB / 1024.0, b, mutoolKiB / 1024.0, b / a);
     }
-    const long oursSize = fileSize(ours), theirsSize = fileSize(theirs);
+    bench::runProgram({"mutool", "clean", "-gg", "-s", in, compact}, true, nullptr);
+    const long oursSize = fileSize(ours), theirsSize = fileSize(theirs), compactSize = fileSize(compact);
     std::printf("median: engine %.3f s, mutool %.3f s, speed against mutool %.2f (median of the pairs)\n",
                 bench::median(engineTimes), bench::median(mutoolTimes), bench::median(ratios));
     std::printf("peak memory (median): engine %.1f MB, mutool %.1f MB\n", bench::median(engineMem),
                 bench::median(mutoolMem));
-    std::printf("output: engine %ld bytes, mutool %ld bytes, size against mutool %.2f\n", oursSize, theirsSize,
-                double(oursSize) / double(theirsSize));
-    for (const std::string &f : {in, ours, theirs})
+    std::printf("output: engine %ld bytes, mutool clean -gg -s %ld bytes, size against mutool %.2f"
+                " (mutool clean -s, old stream kept: %ld bytes)\n",
+                oursSize, compactSize, double(oursSize) / double(compactSize), theirsSize);
+    for (const std::string &f : {in, ours, theirs, compact})
         unlink(f.c_str());
     rmdir(dir);
     return 0;

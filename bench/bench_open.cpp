@@ -3,8 +3,10 @@
 // VyPDFDocumentView (100 % zoom, asynchronous renderer), for documents of
 // distinct pages (the scrolling benchmark's shapes) in a flat page tree (one
 // node listing every page, as qpdf writes them) and a balanced one (at most
-// 10 kids per node). Each size and tree is opened --runs times (default 5)
-// and the medians are printed.
+// 10 kids per node). Each file is opened once first, after it has been
+// dropped from the system's file cache (the first open: cold file, a page
+// tree this process has not seen), then --runs times more (default 5;
+// reopening the file just opened) and the medians of those are printed.
 //
 //   xvfb-run -a bench_open [--runs R] [--tree flat|balanced|both] [pages...]
 //
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -32,6 +35,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,18 @@ double processCpuMs()
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Writes path's pages to disk and asks the system to drop them from its
+// file cache, so the next open reads the file again.
+void dropFromFileCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 double median(QVector<double> values)
@@ -151,8 +168,11 @@ int main(int argc, char **argv)
     app.clock.start();
 
     QTextStream out(stdout);
-    out << "medians of " << runs << " runs, wall ms (CPU ms of the process)\n";
-    out << "tree      pages  file MB   document opened     first page painted\n";
+    out << "wall ms (CPU ms of the process); first: one open of the file out of the file cache;"
+           " again: median of "
+        << runs << " reopenings\n";
+    out << "tree      pages  file MB   first: document opened  first: page painted  "
+           "again: document opened  again: page painted\n";
     for (const QString &tree : {QStringLiteral("flat"), QStringLiteral("balanced")}) {
         if (trees != QLatin1String("both") && trees != tree)
             continue;
@@ -162,7 +182,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }
-            openOnce(app, host, root, path); // warm-up: file cache, first styling
+            dropFromFileCache(path);
+            const OpenTimes first = openOnce(app, host, root, path);
             QVector<double> opened, painted, openedCpu, paintedCpu;
             for (int r = 0; r < runs; ++r) {
                 const OpenTimes t = openOnce(app, host, root, path);
@@ -175,8 +196,10 @@ int main(int argc, char **argv)
                 return QStringLiteral("%1 (%2)").arg(wall, 0, 'f', 1).arg(cpu, 0, 'f', 1);
             };
             out << qSetFieldWidth(8) << Qt::left << tree << qSetFieldWidth(7) << Qt::right << pages << qSetFieldWidth(8)
-                << QString::number(QFileInfo(path).size() / 1e6, 'f', 1) << qSetFieldWidth(20)
-                << cell(median(opened), median(openedCpu)) << qSetFieldWidth(23)
+                << QString::number(QFileInfo(path).size() / 1e6, 'f', 1) << qSetFieldWidth(24)
+                << cell(first.documentMs, first.documentCpuMs) << qSetFieldWidth(21)
+                << cell(first.paintedMs, first.paintedCpuMs) << qSetFieldWidth(24)
+                << cell(median(opened), median(openedCpu)) << qSetFieldWidth(21)
                 << cell(median(painted), median(paintedCpu)) << qSetFieldWidth(0) << "\n";
             out.flush();
         }

@@ -1,10 +1,16 @@
 // Print benchmark: prints a generated document (500 A4 pages by default)
 // through the real print job to a PDF-format printer at 300 dpi while the GUI
 // thread runs a 10 ms timer. Reports pages per second, the peak memory after
-// 50 sheets and at the end, and how late the timer fired at worst; then draws
-// the same file with "mutool draw -r <dpi> -o /dev/null" for comparison.
+// 50 sheets and at the end, and how late the timer fired at worst (all timed
+// inside this process, the document already open). Then the job runs again
+// as a whole process of this program (--job-only) and the same pages go
+// through the peers as whole processes at the same resolution: rendering
+// only ("mutool draw -c rgba", no output), drawing and JPEG-encoding each
+// page ("pdftoppm -jpeg"), and mutool's raster PDF ("mutool draw -F pclm";
+// its "-F pdf" writes vector content, not page images).
 //
 //   bench_print [--pages N] [--dpi D] [--no-reference]
+//   bench_print --job-only [--pages N] [--dpi D]     (the print job alone)
 
 #include "VyBenchPages.h"
 #include "../tests/print/PrintTestUtil.h"
@@ -66,6 +72,7 @@ int main(int argc, char **argv)
     int pages = 500;
     int dpi = 300;
     bool reference = true;
+    bool jobOnly = false; // the print job alone, no timer control and no peers
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
@@ -74,6 +81,8 @@ int main(int argc, char **argv)
             dpi = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--no-reference"))
             reference = false;
+        else if (args.at(i) == QLatin1String("--job-only"))
+            jobOnly = true;
     }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("print-bench.pdf"));
@@ -101,7 +110,7 @@ int main(int argc, char **argv)
         lateMs.append(tick.nsecsElapsed() / 1e6 - 10.0);
         tick.restart();
     });
-    {
+    if (!jobOnly) {
         QAtomicInt stopBusy(0);
         std::unique_ptr<QThread> busy(QThread::create([&stopBusy]() {
             volatile double sum = 0;
@@ -119,7 +128,7 @@ int main(int argc, char **argv)
         stopBusy.storeRelease(1);
         busy->wait();
     }
-    const double controlWorstMs = *std::max_element(lateMs.cbegin(), lateMs.cend());
+    const double controlWorstMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
     const double controlP99Ms = percentile(lateMs, 0.99);
     const int controlOver20 = lateCount(lateMs, 20.0);
     lateMs.clear();
@@ -150,7 +159,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "pages " << pages << " at " << dpi << " dpi, job state " << finalState << ", output "
         << QFileInfo(target).size() / (1024.0 * 1024.0) << " MiB\n";
-    out << "print job: " << seconds << " s, " << pages / seconds << " pages/s\n";
+    out << "print job (in this process, document open): " << seconds << " s, " << pages / seconds << " pages/s\n";
     out << "peak memory: " << peakAtEarly << " MiB after " << early << " sheets, " << peakAtEnd << " MiB at the end ("
         << (peakAtEarly > 0 ? 100.0 * (peakAtEnd - peakAtEarly) / peakAtEarly : 0.0) << " % more)\n";
     const double worstLateMs = lateMs.isEmpty() ? 0.0 : *std::max_element(lateMs.cbegin(), lateMs.cend());
@@ -161,34 +170,65 @@ int main(int argc, char **argv)
         << controlP99Ms << " ms, " << controlOver20 << " ticks over 20 ms late\n";
     out.flush();
 
+    if (jobOnly)
+        return finalState == VyPDFPrintJobDone ? 0 : 1;
     if (reference) {
-        // mutool told to write nowhere takes a slower path than writing
-        // image files, so its file path is timed too, on the first pages
-        // (each page is tens of megabytes at this resolution).
-        const int filePages = qMin(pages, 20);
-        const QString files = dir.filePath(QStringLiteral("page-%d.pnm"));
+        // This program again as a whole process: start, open, print, exit.
+        QProcess self;
+        self.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer selfClock;
+        selfClock.start();
+        self.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--job-only"), QStringLiteral("--pages"), QString::number(pages),
+                    QStringLiteral("--dpi"), QString::number(dpi)});
+        if (self.waitForFinished(-1) && self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0) {
+            const double selfSeconds = selfClock.nsecsElapsed() / 1e9;
+            out << "print job, whole process (start, open, print, exit): " << selfSeconds << " s, "
+                << pages / selfSeconds << " pages/s\n";
+        } else {
+            out << "print job as a whole process did not run\n";
+        }
+        out.flush();
+        const QString range = QStringLiteral("1-%1").arg(pages);
+        const QString resolution = QString::number(dpi);
         const struct
         {
-            QString output;
-            int pages;
-        } runs[] = {{QStringLiteral("/dev/null"), pages}, {files, filePages}};
-        for (const auto &run : runs) {
-            QProcess mutool;
+            QString label;
+            QString program;
+            QStringList arguments;
+        } peers[] = {
+                {QStringLiteral("mutool draw -r %1 -c rgba (render, no output)").arg(dpi),
+                 QStringLiteral("mutool"),
+                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-c"),
+                  QStringLiteral("rgba"), source, range}},
+                {QStringLiteral("pdftoppm -r %1 -jpeg").arg(dpi),
+                 QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), resolution, QStringLiteral("-jpeg"), QStringLiteral("-f"), QStringLiteral("1"),
+                  QStringLiteral("-l"), QString::number(pages), source, dir.filePath(QStringLiteral("page"))}},
+                {QStringLiteral("mutool draw -r %1 -F pclm (raster PDF)").arg(dpi),
+                 QStringLiteral("mutool"),
+                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-F"),
+                  QStringLiteral("pclm"), QStringLiteral("-o"), dir.filePath(QStringLiteral("raster.pdf")), source,
+                  range}},
+        };
+        for (const auto &peer : peers) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QElapsedTimer referenceClock;
             referenceClock.start();
-            mutool.start(QStringLiteral("mutool"),
-                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
-                          QStringLiteral("-o"), run.output, source, QStringLiteral("1-%1").arg(run.pages)});
-            if (mutool.waitForFinished(-1) && mutool.exitCode() == 0) {
+            process.start(peer.program, peer.arguments);
+            if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0) {
                 const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
-                out << "mutool draw -r " << dpi << " -o " << QFileInfo(run.output).fileName() << " (" << run.pages
-                    << " pages): " << referenceSeconds << " s, " << run.pages / referenceSeconds << " pages/s\n";
+                out << peer.label << ", whole process (" << pages << " pages): " << referenceSeconds << " s, "
+                    << pages / referenceSeconds << " pages/s\n";
             } else {
-                out << "mutool draw did not run\n";
+                out << peer.label << " did not run\n";
             }
             out.flush();
         }
-        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("page-*.pnm")}))
+        for (const QString &name :
+             QDir(dir.path()).entryList({QStringLiteral("page*.jpg"), QStringLiteral("raster.pdf")}))
             QFile::remove(dir.filePath(name));
     }
     const bool met = finalState == VyPDFPrintJobDone && peakAtEnd < 400.0 && peakAtEnd <= peakAtEarly * 1.1

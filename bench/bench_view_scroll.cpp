@@ -1,8 +1,9 @@
 // Scrolling benchmark of the single view: opens a generated 500-page PDF in
 // a document view at 100 % zoom with the asynchronous renderer, steps through
-// it page by page and times every paint event of the single view in the GUI
-// thread, the page latency (from "go to page" to the end of the paint that
-// shows the page's rendered image) and the time from opening to the first
+// it page by page, then jumps to 100 random pages (fixed seed), and times
+// every paint event of the single view in the GUI thread, the page latency
+// (from "go to page" to the end of the paint that shows the page's rendered
+// image; stepping and jumping apart) and the time from opening to the first
 // painted page image. --text uses pages of 60 lines of text instead of
 // shapes.
 // Run under an X server, e.g.: xvfb-run -a build/bin/bench_view_scroll [--text] [pages]
@@ -28,8 +29,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <vector>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -181,14 +183,12 @@ int main(int argc, char **argv)
                                               arrivedJob = job;
                                           }
                                       });
-    QVector<double> latencyMs;
-    std::vector<VyBenchStages> stages;
-    QElapsedTimer total;
-    total.start();
-    for (int page = 1; page < pages; ++page) {
+    // Goes to page (how: 3 the next page, 2 the page itself) and waits until
+    // it is shown; notes its latency and stages.
+    const auto showPage = [&](int how, int page, QVector<double> &latencyMs, std::vector<VyBenchStages> &stages) {
         arrivedPage = -1;
         const qint64 start = VyPDFAsyncPageRenderer::now();
-        single->gotoPage(3, -1, true, true, false);
+        single->gotoPage(how, page, true, true, false);
         const qint64 moved = VyPDFAsyncPageRenderer::now();
         bool shown = false;
         QElapsedTimer step;
@@ -207,8 +207,30 @@ int main(int argc, char **argv)
         // Let the view settle, as a user pausing briefly would.
         while (step.elapsed() < 20)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    };
+    QVector<double> latencyMs;
+    std::vector<VyBenchStages> stages;
+    QElapsedTimer total;
+    total.start();
+    for (int page = 1; page < pages; ++page)
+        showPage(3, page, latencyMs, stages);
     const double seconds = total.elapsed() / 1000.0;
+    // Jumps to random pages (a fixed seed, so every run asks for the same
+    // pages), never to the page shown or the one after it: the page drawn
+    // ahead does not help.
+    QVector<double> jumpMs;
+    std::vector<VyBenchStages> jumpStages;
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int> anyPage(0, pages - 1);
+    const int jumps = std::min(pages, 100);
+    int current = pages - 1;
+    for (int k = 0; k < jumps; ++k) {
+        int target = anyPage(random);
+        while (target == current || target == current + 1)
+            target = anyPage(random);
+        showPage(2, target, jumpMs, jumpStages);
+        current = target;
+    }
     QObject::disconnect(connection);
 
     QTextStream out(stdout);
@@ -226,6 +248,10 @@ int main(int argc, char **argv)
             slow.push_back(stages[i]);
     VyBenchStages::print(out, "all pages", stages);
     VyBenchStages::print(out, "pages at or above p95", slow);
+    out << "random jump latency ms (go to page -> painted, " << jumpMs.size() << " of " << jumps << " jumps): median "
+        << percentile(jumpMs, 0.5) << ", p95 " << percentile(jumpMs, 0.95) << ", max " << percentile(jumpMs, 1.0)
+        << "\n";
+    VyBenchStages::print(out, "random jumps", jumpStages);
     out << "first page painted " << firstPageMs << " ms after opening began (document opened at " << openMs
         << " ms, view built at " << viewMs << " ms; " << firstPageMs - openMs << " ms from the open document)\n";
     return 0;

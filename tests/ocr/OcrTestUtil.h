@@ -2,6 +2,11 @@
 // test images.
 #pragma once
 
+#include <VyPDFLibrary.h>
+#include <VyPDFPage.h>
+
+#include <fpdf_pageobj.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -12,11 +17,13 @@
 
 namespace VyOcrTest {
 
-// A tesseract that writes its arguments and OMP_THREAD_LIMIT to
-// $VY_FAKE_LOG, then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result,
-// "fail" exits 1 with an error line, "hang" starts a grandchild that writes
-// its id to $VY_FAKE_LOG.pid and waits.
+// A tesseract that lists English and German as installed; asked to
+// recognise, it writes its arguments and OMP_THREAD_LIMIT to $VY_FAKE_LOG,
+// then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result, "fail" exits 1
+// with an error line, "hang" starts a grandchild that writes its id to
+// $VY_FAKE_LOG.pid and waits.
 const char FakeScript[] = R"(#!/bin/sh
+if [ "$1" = "--list-langs" ]; then printf 'List of available languages in "/fake/" (2):\ndeu\neng\n'; exit 0; fi
 for a in "$@"; do printf '%s\n' "$a"; done > "$VY_FAKE_LOG"
 printf 'OMP=%s\n' "$OMP_THREAD_LIMIT" >> "$VY_FAKE_LOG"
 case "$VY_FAKE_MODE" in
@@ -29,6 +36,31 @@ cat > "$2.hocr" <<HOCR
 <span class='ocrx_word' title='bbox 10 10 300 60'>Fake</span></span></p></div></div></body></html>
 HOCR
 )";
+
+// The objects of a page by type: images and texts.
+inline QPair<int, int> imagesAndTexts(VyPDFPage *p_page)
+{
+    VyPDFEngineLocker locker;
+    int images = 0;
+    int texts = 0;
+    for (int i = 0; i < FPDFPage_CountObjects(p_page->handle()); ++i) {
+        const int type = FPDFPageObj_GetType(FPDFPage_GetObject(p_page->handle(), i));
+        images += type == FPDF_PAGEOBJ_IMAGE;
+        texts += type == FPDF_PAGEOBJ_TEXT;
+    }
+    return {images, texts};
+}
+
+// The parent's id of a running process, 0 when it is gone.
+inline qint64 parentProcess(qint64 p_pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(p_pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end > 0 ? fields.mid(end + 2).split(' ').value(1).toLongLong() : 0;
+}
 
 // Gone, or ended and waiting to be reaped.
 bool processGone(qint64 p_pid)

@@ -19,8 +19,10 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -70,9 +72,13 @@ private slots:
     void unitsMoveTogether();
     void continueShowsTheOcrChoices();
     void modalRunCreatesTheDocument();
+    void cancelInTheProgressWindowEndsRecognition();
     void ocrChoices();
 
 private:
+    // Every message box's text goes to m_messages instead of the screen.
+    void captureMessages();
+
     QTemporaryDir m_dir;
     QString m_png;
     QStringList m_messages;
@@ -89,6 +95,16 @@ void TestImagesScansDialog::initTestCase()
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("VY_FAKE_PNG", QFile::encodeName(m_png));
+}
+
+void TestImagesScansDialog::captureMessages()
+{
+    VyUserPrompts::functions().message = [this](QWidget *, const QString &, const QString &p_text, int, int,
+                                                const QSize &, bool, Qt::TextFormat) {
+        m_messages.append(p_text);
+        return 0;
+    };
+    m_messages.clear();
 }
 
 void TestImagesScansDialog::addImages()
@@ -138,12 +154,7 @@ void TestImagesScansDialog::helperScan()
     QFETCH(int, exitCode);
     QFETCH(int, entries);
     qputenv("VY_FAKE_EXIT", QByteArray::number(exitCode));
-    VyUserPrompts::functions().message = [this](QWidget *, const QString &, const QString &p_text, int, int,
-                                                const QSize &, bool, Qt::TextFormat) {
-        m_messages.append(p_text);
-        return 0;
-    };
-    m_messages.clear();
+    captureMessages();
     VyPDFImagesScansToPDFWidget dialog(nullptr, false);
     dialog.setScannerHelperPath(m_dir.filePath("helper"));
     child<QPushButton>(&dialog, "addScanButton")->click();
@@ -228,6 +239,52 @@ void TestImagesScansDialog::modalRunCreatesTheDocument()
             },
             [&] { document.reset(VyPDFImagesScansToPDFWidget::exec(nullptr, false)); });
     QVERIFY(!document);
+}
+
+void TestImagesScansDialog::cancelInTheProgressWindowEndsRecognition()
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString log = m_dir.filePath("hang.log");
+    QVERIFY(useStandIn(m_dir.path(), log, path, "hang"));
+    captureMessages();
+    VyPDFImagesScansToPDFWidget dialog(nullptr, false);
+    QVERIFY(dialog.addImageFile(m_png));
+    child<QCheckBox>(&dialog, "ocrCheckBox")->setChecked(true);
+    QVERIFY(!dialog.options().ocrParameters.keepImages);
+
+    // Once tesseract's own child runs, Cancel in the progress window.
+    qint64 tesseract = 0;
+    qint64 grandchild = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QProgressDialog *progress = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "imagesToPDFProgress" && widget->isVisible())
+                progress = qobject_cast<QProgressDialog *>(widget);
+        }
+        QFile pidFile(log + ".pid");
+        if (!progress || !pidFile.open(QIODevice::ReadOnly))
+            return;
+        grandchild = pidFile.readAll().trimmed().toLongLong();
+        tesseract = grandchild > 0 ? parentProcess(grandchild) : 0;
+        if (tesseract <= 0)
+            return;
+        watch.stop();
+        progress->findChild<QPushButton *>()->click();
+    });
+    watch.start(10);
+    std::unique_ptr<VyPDFDocument> document(dialog.createDocument());
+    watch.stop();
+    qputenv("PATH", path);
+
+    QVERIFY(tesseract > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(tesseract) && processGone(grandchild), 10000);
+    QVERIFY(document);
+    QCOMPARE(document->pageCount(), 1);
+    // The page keeps its image although "Keep images" was off, and says why.
+    QCOMPARE(imagesAndTexts(document->page(0, true).toStrongRef().data()), qMakePair(1, 0));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().endsWith("\nPage 1: Cancelled."), qPrintable(m_messages.first()));
 }
 
 void TestImagesScansDialog::ocrChoices()

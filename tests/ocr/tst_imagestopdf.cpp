@@ -9,10 +9,6 @@
 #include "../common/VyPeerProgram.h"
 
 #include <VyPDFDocument.h>
-#include <VyPDFPage.h>
-
-#include <fpdf_pageobj.h>
-
 #include <QtTest>
 
 #include <memory>
@@ -21,20 +17,6 @@ using namespace VyOcrTest;
 using Options = VyImagesToPDFOptions;
 
 namespace {
-
-// The objects of a page by type: images and texts.
-QPair<int, int> imagesAndTexts(VyPDFPage *p_page)
-{
-    VyPDFEngineLocker locker;
-    int images = 0;
-    int texts = 0;
-    for (int i = 0; i < FPDFPage_CountObjects(p_page->handle()); ++i) {
-        const int type = FPDFPageObj_GetType(FPDFPage_GetObject(p_page->handle(), i));
-        images += type == FPDF_PAGEOBJ_IMAGE;
-        texts += type == FPDF_PAGEOBJ_TEXT;
-    }
-    return {images, texts};
-}
 
 QString save(VyPDFDocument *p_document, const QString &p_path)
 {

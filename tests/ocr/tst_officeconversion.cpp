@@ -77,12 +77,19 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_tmp;
     QStringList m_messages;
     QString m_saveAnswer;
 };
 
 void TestOfficeConversion::initTestCase()
 {
+    // A temporary folder of this test alone: what the export leaves in it
+    // is compared, and other tests running beside it make and remove
+    // folders of the same name pattern in the shared one.
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    QCOMPARE(QDir::tempPath(), m_tmp.path());
     VyFontLayerTest::startOnLiberation();
     QFile script(m_dir.filePath("converter"));
     QVERIFY(script.open(QIODevice::WriteOnly));

@@ -2,20 +2,19 @@
 // program starts it, driven with keys typed by xdotool, judged by its exit
 // status and the files it leaves.
 
-#include "VySaneTestDevice.h"
+#include "VyHelperWindowTest.h"
 #include "VyTwainInterfaceExitCodes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-const int s_waitMs = 30000;
+const int s_waitMs = VyHelperWindowTest::WaitMs;
 
 QString readText(const QString &p_path)
 {
@@ -60,12 +59,9 @@ private:
 
 void TestTwainInterface::initTestCase()
 {
-    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (m_xdotool.isEmpty())
-        QSKIP("xdotool is not installed");
-    m_device.configure();
-    if (!VySaneTestDevice::available())
-        QSKIP("SANE's test backend is not installed");
+    const QString reason = VyHelperWindowTest::prepare(m_device, m_xdotool);
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -83,14 +79,7 @@ void TestTwainInterface::start(QProcess &p_helper, const QStringList &p_args)
 
 QString TestTwainInterface::xdotool(const QStringList &p_args)
 {
-    QProcess process;
-    process.start(m_xdotool, p_args);
-    if (!process.waitForFinished(s_waitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return VyHelperWindowTest::xdotool(m_xdotool, p_args);
 }
 
 QString TestTwainInterface::waitForWindow(const QString &p_title)
