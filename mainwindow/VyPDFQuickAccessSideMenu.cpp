@@ -184,7 +184,10 @@ VyPDFQuickPinFunctionEntry::VyPDFQuickPinFunctionEntry(QWidget *p_parent, QActio
 
 bool VyPDFQuickPinFunctionEntry::eventFilter(QObject *p_watched, QEvent *p_event)
 {
-    const auto *mouse = static_cast<QMouseEvent *>(p_event);
+    // Taken as a mouse event only for the mouse events below.
+    const auto *mouse = dynamic_cast<const QMouseEvent *>(p_event);
+    if (!mouse && p_event->type() != QEvent::Enter && p_event->type() != QEvent::Leave)
+        return false;
     if (p_watched == m_mainButton) {
         switch (p_event->type()) {
         case QEvent::Enter:
