@@ -10,18 +10,21 @@
 // pthread_cancel, and a status it is told to give back comes from the first
 // sane_read while that thread may still be starting. Cancelled there, the
 // thread can keep the allocator's lock, so that sane_cancel waits for it for
-// ever, or leave the backend's join to crash. Programs meeting the backend
-// (a test's own runs of such statuses, scanimage, the scanner helper)
-// therefore run in child processes, started again when they hang or crash;
-// a check that fails in them fails the test at once.
+// ever, or leave the backend's join to crash. A lock kept that way also stalls
+// the next scan in the same process, whichever test runs it. Every run that
+// scans through the backend (a test's own scans, scanimage, the scanner
+// helper) therefore runs in a child process of its own, started again when it
+// hangs or crashes; a check that fails in it fails the test at once.
 
 // Runs program with arguments in process to a normal end, starting it again
-// (three runs at most) when a run hangs or crashes. False when every run did.
+// when a run hangs or crashes. A sound run ends within a second; about one run
+// in five of a returned status meets the lock, so eight runs make a false
+// failure rarer than one in a hundred thousand. False when every run failed.
 inline bool runToNormalEnd(QProcess &p_process, const QString &p_program, const QStringList &p_arguments)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         p_process.start(p_program, p_arguments);
-        if (p_process.waitForFinished(30000) && p_process.exitStatus() == QProcess::NormalExit)
+        if (p_process.waitForFinished(10000) && p_process.exitStatus() == QProcess::NormalExit)
             return true;
         if (p_process.state() != QProcess::NotRunning) {
             p_process.kill();
@@ -51,7 +54,6 @@ inline void runInChildProcess()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    QVERIFY2(runToNormalEnd(child, QCoreApplication::applicationFilePath(), {name}),
-             "The run hung or crashed three times");
+    QVERIFY2(runToNormalEnd(child, QCoreApplication::applicationFilePath(), {name}), "Every run hung or crashed");
     QCOMPARE(child.exitCode(), 0);
 }

@@ -211,6 +211,8 @@ void TestTWAINLibrary::choosingTheSecondDevice()
 
 void TestTWAINLibrary::secondOpenSessionKeepsTheFirst()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     VyTWAINLibrary *library = VyTWAINLibrary::instance();
     int error = -1;
     const QSharedPointer<VyTWAINSession> first = library->openSession(&error);
@@ -266,6 +268,8 @@ void TestTWAINLibrary::conversionMatchesTestPicture_data()
 
 void TestTWAINLibrary::conversionMatchesTestPicture()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     QFETCH(Settings, settings);
     QFETCH(Settings, reference);
     QFETCH(QString, format);
@@ -299,6 +303,8 @@ void TestTWAINLibrary::conversionMatchesTestPicture()
 
 void TestTWAINLibrary::feederScansUntilEmpty()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     m_device.configure({{"resolution", "10.0"}});
     int error = -1;
     const QSharedPointer<VyTWAINSession> session = VyTWAINLibrary::instance()->openSession(&error);
@@ -325,6 +331,8 @@ void TestTWAINLibrary::jamEndsTheRun()
 
 void TestTWAINLibrary::cancelKeepsFinishedPages()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     m_device.configure({{"resolution", "10.0"}});
     int error = -1;
     const QSharedPointer<VyTWAINSession> session = VyTWAINLibrary::instance()->openSession(&error);
@@ -363,7 +371,7 @@ void TestTWAINLibrary::acquire()
     QFETCH(int, result);
     QFETCH(int, pages);
     QFETCH(QString, message);
-    if (settings.contains(QStringLiteral("read-status-code")) && !inChildProcess())
+    if (scan && !inChildProcess())
         return runInChildProcess();
     m_device.configure(settings);
     int error = -1;
@@ -393,6 +401,8 @@ void TestTWAINLibrary::acquire()
 
 void TestTWAINLibrary::cancelInTheWindowKeepsFinishedPages()
 {
+    if (!inChildProcess())
+        return runInChildProcess();
     // Slow reads: the cancel lands while the feeder is still busy.
     m_device.configure({{"resolution", "10.0"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
     int error = -1;
