@@ -201,8 +201,13 @@ void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, cons
 
 void setLinkDestination(FPDF_DOCUMENT document, FPDF_LINK link, const VyPDFDestinationData &destination)
 {
-    // A link's dictionary takes Dest and A as an outline item's does.
-    writeDestination(document, reinterpret_cast<FPDF_BOOKMARK>(link), destination, VyPDFBookmark_SetExplicitDest);
+    writeDestination(document, linkAsOutlineTarget(link), destination, VyPDFBookmark_SetExplicitDest);
+}
+
+FPDF_BOOKMARK linkAsOutlineTarget(FPDF_LINK link)
+{
+    // Both handles name the annotation's or item's dictionary itself.
+    return reinterpret_cast<FPDF_BOOKMARK>(link);
 }
 
 void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination)

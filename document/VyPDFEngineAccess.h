@@ -53,6 +53,11 @@ void setBookmarkDestination(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, cons
 void setActionDestination(FPDF_DOCUMENT document, FPDF_ACTION action, const VyPDFDestinationData &destination);
 // A link annotation's explicit Dest, written as for an outline item.
 void setLinkDestination(FPDF_DOCUMENT document, FPDF_LINK link, const VyPDFDestinationData &destination);
+// A link annotation keeps its target in the same Dest and A entries as an
+// outline item, so the engine's outline target functions (VyPDFBookmark_
+// ClearTarget, _SetNamedDest, _DisableAction, _UseAction, ...) serve it
+// through this handle. The only place a link passes as an outline item.
+FPDF_BOOKMARK linkAsOutlineTarget(FPDF_LINK link);
 
 // Texts; empty without object or value.
 QString actionFilePath(FPDF_ACTION action);

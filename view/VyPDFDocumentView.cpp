@@ -535,6 +535,8 @@ bool reportIsFrom(VyPDFDocumentView::ReportReceiver receiver, const VyReportSour
         return source.kind == VyReportSource::Interaction;
     case R::CommentPopupManager:
         return source.kind == VyReportSource::CommentPopups;
+    case R::PropertiesPanels:
+        return fromPanel(1) || fromPanel(4);
     }
     return false;
 }

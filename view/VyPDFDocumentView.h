@@ -165,6 +165,7 @@ public:
         BookmarksPanel, // {2, 0}
         InteractionManager, // source kind 3
         CommentPopupManager, // source kind 4
+        PropertiesPanels, // {2, 1} and {2, 4}: the host of the "props" stack
     };
     // Connects a receiver to its place (null disconnects it); not owned. It
     // is dropped when owner, if given, is destroyed.
@@ -231,6 +232,6 @@ private:
         bool owned = false;
         VyPDFReportReceiver *receiver = nullptr;
     };
-    static constexpr int ReportReceiverCount = int(ReportReceiver::CommentPopupManager) + 1;
+    static constexpr int ReportReceiverCount = int(ReportReceiver::PropertiesPanels) + 1;
     ReportReceiverEntry m_reportReceivers[ReportReceiverCount];
 };

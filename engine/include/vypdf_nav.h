@@ -308,6 +308,10 @@ int VyPDFBookmark_UseAction(FPDF_BOOKMARK bookmark);
 int VyPDFBookmark_DisableAction(FPDF_BOOKMARK bookmark);
 /* Removes "VY_PDF_BKP_A". 1 for an item. */
 int VyPDFBookmark_RemoveActionBackup(FPDF_BOOKMARK bookmark);
+/* Puts the action set aside under "VY_PDF_BKP_A" back as "A" (replacing
+   the present one) and removes the backup key. 1 when it was moved back, 0
+   without backup or item. */
+int VyPDFBookmark_RestoreActionBackup(FPDF_BOOKMARK bookmark);
 
 /* The item's "Dest" := an explicit destination and its "A" is removed. The
    array is [page, /mode, parameters]: the page is a reference to the page

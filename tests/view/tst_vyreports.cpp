@@ -70,6 +70,8 @@ const char *receiverName(R receiver)
         return "interaction";
     case R::CommentPopupManager:
         return "popups";
+    case R::PropertiesPanels:
+        return "properties";
     }
     return "";
 }

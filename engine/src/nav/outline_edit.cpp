@@ -91,6 +91,12 @@ int VyPDFBookmark_RemoveActionBackup(FPDF_BOOKMARK bookmark)
     });
 }
 
+int VyPDFBookmark_RestoreActionBackup(FPDF_BOOKMARK bookmark)
+{
+    return editItem(bookmark,
+                    [](fz_context *ctx, pdf_obj *item) { return renameKey(ctx, item, kActionBackupKey, "A", false); });
+}
+
 int VyPDFBookmark_SetExplicitDest(FPDF_DOCUMENT document, FPDF_BOOKMARK bookmark, int pageIndex, int fitMode,
                                   int paramCount, const int *hasValue, const float *values)
 {

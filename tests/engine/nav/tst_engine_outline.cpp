@@ -53,6 +53,17 @@ int runOperation(FPDF_DOCUMENT doc, const QByteArray &operation)
     return -1;
 }
 
+// The URI of a URI action without its terminator; empty for none.
+QByteArray actionUri(FPDF_DOCUMENT doc, FPDF_ACTION action)
+{
+    QByteArray uri(int(FPDFAction_GetURIPath(doc, action, nullptr, 0)), '\0');
+    if (uri.isEmpty())
+        return uri;
+    FPDFAction_GetURIPath(doc, action, uri.data(), uri.size());
+    uri.chop(1);
+    return uri;
+}
+
 } // namespace
 
 class TestEngineOutline : public QObject
@@ -156,7 +167,7 @@ private slots:
         QVERIFY(!VyPDFBookmark_GetParent(doc.get(), nullptr));
         QCOMPARE(VyPDFBookmark_GetStyle(nullptr), 0);
         for (auto f : {VyPDFBookmark_ClearTarget, VyPDFBookmark_UseAction, VyPDFBookmark_DisableAction,
-                       VyPDFBookmark_RemoveActionBackup})
+                       VyPDFBookmark_RemoveActionBackup, VyPDFBookmark_RestoreActionBackup})
             QCOMPARE(f(nullptr), 0);
         // A deleted item is no longer in the tree: deleting it again fails.
         QCOMPARE(VyPDFBookmark_Delete(doc.get(), a), 1);
@@ -222,8 +233,16 @@ private slots:
         QVERIFY(saveBytes(doc.get(), 0).contains("/VY_PDF_BKP_A"));
         QCOMPARE(VyPDFBookmark_DisableAction(t), 1); // nothing to set aside
         QVERIFY(saveBytes(doc.get(), 0).contains("/VY_PDF_BKP_A"));
+        // Brought back over a new empty A, which it replaces.
+        QCOMPARE(VyPDFBookmark_UseAction(t), 1);
+        QCOMPARE(VyPDFBookmark_RestoreActionBackup(t), 1);
+        QCOMPARE(actionUri(doc.get(), FPDFBookmark_GetAction(t)), QByteArray("u"));
+        QCOMPARE(VyPDFBookmark_RestoreActionBackup(t), 0); // no backup left
+        QCOMPARE(VyPDFBookmark_DisableAction(t), 1);
         QCOMPARE(VyPDFBookmark_RemoveActionBackup(t), 1);
         QVERIFY(!saveBytes(doc.get(), 0).contains("/VY_PDF_BKP_A"));
+        QCOMPARE(VyPDFBookmark_RestoreActionBackup(t), 0);
+        QVERIFY(!FPDFBookmark_GetAction(t));
 
         QCOMPARE(VyPDFBookmark_SetNamedDest(t, "chap 2", 6), 1);
         QCOMPARE(VyPDFBookmark_GetDestKind(t), int(VYPDF_DEST_NAMED));
