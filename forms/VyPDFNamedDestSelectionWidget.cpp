@@ -26,8 +26,11 @@ VyPDFNamedDestSelectionWidget::VyPDFNamedDestSelectionWidget(QWidget *p_parent, 
     layout->addWidget(label);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("namedDestsListWidget"));
-    // Rows of one height: appending stays cheap with many names.
+    // Rows of one height, laid out in batches: a hand-over does not lay out
+    // every name the list holds again.
     m_list->setUniformItemSizes(true);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(BatchSize);
     layout->addWidget(m_list);
     m_hintLabel = new QLabel(tr("Browsing destinations ... please wait"), this);
     m_hintLabel->setObjectName(QStringLiteral("progressHintLabel"));
