@@ -338,6 +338,13 @@ void VyPDFBookmarksSideMenu::onActionDeleteTriggered()
     const QList<QModelIndex> selected = selectedBreadthFirst();
     if (selected.isEmpty())
         return;
+    // The properties show a selected bookmark, if any: they forget it and
+    // the panel empties before it goes, so nothing is written into it.
+    if (m_properties->bookmark()) {
+        m_properties->setBookmark(nullptr);
+        if (VyPDFDocumentView *view = pdfDocumentView())
+            view->showPropertiesInSideMenu(nullptr, false);
+    }
     // Level by level from the end: a selected child goes before its parent
     // and later rows before earlier ones, so the indexes stay valid. A row
     // goes only when the outline let its bookmark go.

@@ -2,7 +2,9 @@
 
 #include "VyPDFDigitalSignaturesSideMenu.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
+#include "VyPDFBookmarkPropertiesSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
+#include "VyPDFLinkPropertiesSideMenu.h"
 #include "VyPDFLinksSideMenu.h"
 #include "VyPDFMeasureToolSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
@@ -13,7 +15,11 @@
 #include "VyPDFProperties.h"
 #include "VyPDFToolManager.h"
 
+#include "VyPDFLibrary.h"
+#include "VyReport.h"
 #include "VySideMenu.h"
+
+#include <vypdf_annot.h>
 
 #include <QStackedWidget>
 
@@ -75,6 +81,9 @@ void VyPDFDocumentViewSidePanels::fill()
     setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
     addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));
+    addPropertiesPanel(new VyPDFBookmarkPropertiesSideMenu(nullptr, m_view));
+    addPropertiesPanel(new VyPDFLinkPropertiesSideMenu(nullptr, m_view));
+    m_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PropertiesPanels, this, this);
     setTabPanel(QStringLiteral("dsignatures"), new VyPDFDigitalSignaturesSideMenu(nullptr, m_view));
     if (QWidget *quick = createQuickAccessPanel())
         setTabPanel(QStringLiteral("quick"), quick);
@@ -236,4 +245,34 @@ void VyPDFDocumentViewSidePanels::showBookmarksAndAdd()
         return;
     menu->setTabActive(key, true);
     panel->createBookmarkFromView();
+}
+
+void VyPDFDocumentViewSidePanels::receiveReport(VyReport *p_report)
+{
+    if (!p_report || p_report->type() != VyReport::Removed)
+        return;
+    VyPDFLinkProperties *shown = nullptr;
+    for (const auto &entry : panelsOf<VyPDFPropertiesSideMenu>(stack(PropsKey)))
+        if (auto *link = qobject_cast<VyPDFLinkProperties *>(entry.second->properties()))
+            shown = link;
+    if (!shown || !shown->link())
+        return;
+    bool removed = false;
+    {
+        VyPDFEngineLocker locker;
+        for (VyReportEntity *entity : p_report->entities()) {
+            auto *annotation = dynamic_cast<VyFPDFVyAnnotationReportEntity *>(entity);
+            if (annotation && annotation->annotation()
+                && (annotation->annotation() == shown->annotation()
+                    || VyPDFAnnotDict_AsLink(annotation->annotation()) == shown->link()))
+                removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    // The record forgets the link first, so the panel neither asks nor
+    // writes into it.
+    shown->setAnnotation(nullptr);
+    shown->setLink(nullptr);
+    showProperties(nullptr, false);
 }

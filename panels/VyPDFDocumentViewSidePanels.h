@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VyPDFDocumentView.h"
 #include "VyPDFViewSidePanels.h"
 
 #include <QPointer>
@@ -19,7 +20,11 @@ class VySideMenu;
 //
 // Stacks are walked in child order, nested widgets included; a widget is
 // taken for what it is by a dynamic cast to the panel interfaces.
-class VyPDFDocumentViewSidePanels : public VyPDFViewSidePanels
+//
+// The host itself follows the hub's reports for the "props" stack: a
+// removed link annotation that a properties panel shows leaves that panel
+// empty before the link is gone, its unapplied edits dropped.
+class VyPDFDocumentViewSidePanels : public VyPDFViewSidePanels, public VyPDFReportReceiver
 {
     Q_OBJECT
 
@@ -38,6 +43,7 @@ public:
     void clearProperties() override;
     void showBookmarksAndAdd() override;
     void refreshQuickAccess() override { }
+    void receiveReport(VyReport *p_report) override;
 
     // Makes the panel the content of the tab (left menu first, then the
     // right one) and connects it to the hub when it follows reports. False

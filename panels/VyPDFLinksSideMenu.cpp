@@ -448,14 +448,15 @@ void VyPDFLinksSideMenu::onActionDeleteTriggered()
     if (!annotation)
         return;
     const int page = pageOf(current);
-    removeItem(current);
     if (VyPDFDocumentView *view = pdfDocumentView()) {
         view->refreshSingleViews(true, true);
-        // Told before the link leaves its page: receivers may still read it.
+        // Told before the link leaves its page: receivers may still read it,
+        // and a properties panel showing it lets it go before the row does.
         VyReport report(VyReportSource(VyReportSource::SidePanel, sideMenuId()), VyReport::Removed,
                         VyReport::Annotations, {new VyFPDFVyAnnotationReportEntity(annotation, page)});
         view->handleReport(&report);
     }
+    removeItem(current);
     VyPDFAnnotationHelper::removeAnnotationWithRelated(engineDocument(), annotation, page, true);
 }
 

@@ -560,15 +560,19 @@ private slots:
     }
 
     // The properties record names the selected bookmark. "Properties" is
-    // enabled only once the view has a panel for bookmark properties, which
+    // enabled while the view has a panel for bookmark properties, which
     // then gets the record.
     void propertiesRecord()
     {
         Fixture f = makePanel(writeDocument("A,B"));
-        select(f, {"B"});
-        QVERIFY(!f.panel->propertiesAction()->isEnabled());
         auto *host = dynamic_cast<VyPDFDocumentViewSidePanels *>(f.view->sidePanels());
         QVERIFY(host);
+        auto *stack = qobject_cast<QStackedWidget *>(host->tabContent(QStringLiteral("props")));
+        QVERIFY(stack);
+        while (stack->count() > 0)
+            delete stack->widget(0);
+        select(f, {"B"});
+        QVERIFY(!f.panel->propertiesAction()->isEnabled());
         auto *shown = new BookmarkPropertiesPanel(f.view.get());
         host->addPropertiesPanel(shown);
         select(f, {"A"});

@@ -233,6 +233,9 @@ private slots:
         QVERIFY(panels);
         auto *stack = qobject_cast<QStackedWidget *>(panels->tabContent(QStringLiteral("props")));
         QVERIFY(stack);
+        // The fakes stand in for the view's own properties panels.
+        while (stack->count() > 0)
+            delete stack->widget(0);
         QStringList got;
         auto *bookmarkPanel =
                 new FakePropertiesPanel(stack, view.get(), 1, 1, QStringLiteral("Bookmark properties"), &got);
