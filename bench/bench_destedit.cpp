@@ -11,6 +11,7 @@
 #include "VyPDFNamedDestSelectionWidget.h"
 
 #include "BenchStats.h"
+#include "VyBenchNavDocument.h"
 #include "VyTestPdfWriter.h"
 
 #include <QAbstractItemModel>
@@ -46,38 +47,6 @@ public:
     std::vector<double> handOvers;
 };
 
-QByteArray bigDocument()
-{
-    VyTestPdfWriter pdf;
-    for (int p = 0; p < 100; ++p) {
-        const int page = pdf.addPage("/MediaBox [0 0 612 792]");
-        for (int i = 0; i < 20; ++i)
-            pdf.addAnnotation(page, "/Subtype /Link /Rect [10 " + QByteArray::number(10 + i * 30) + " 60 "
-                                            + QByteArray::number(30 + i * 30) + "] /Dest [%P0% /Fit]");
-    }
-    QList<QPair<QByteArray, QByteArray>> names;
-    for (int i = 0; i < 100000; ++i)
-        names << qMakePair("dest" + QByteArray::number(i).rightJustified(6, '0'),
-                           "[%P" + QByteArray::number(i % 100) + "% /XYZ 0 792 0]");
-    QByteArray shape;
-    QMap<QByteArray, QByteArray> extras;
-    for (int t = 0; t < 100; ++t) {
-        shape += (t ? "," : "") + QByteArray("T") + QByteArray::number(t) + '(';
-        for (int c = 0; c < 99; ++c) {
-            const QByteArray title = "I" + QByteArray::number(t) + "_" + QByteArray::number(c);
-            shape += (c ? "," : "") + title;
-            extras[title] = c % 10 == 0 ? "/A << /S /GoTo /D (dest000001) /Next [<< /S /JavaScript /JS (1) >> "
-                                          "<< /S /Named /N /NextPage >>] >>"
-                                        : "/Dest (dest" + QByteArray::number(t * 99 + c).rightJustified(6, '0') + ")";
-        }
-        shape += ')';
-    }
-    const int outline = pdf.addOutline(shape, extras);
-    pdf.setCatalogEntries("/Outlines " + VyTestPdfWriter::ref(outline) + " /Names << /Dests "
-                          + VyTestPdfWriter::ref(pdf.addNameTree(names, 100)) + " >>");
-    return pdf.build();
-}
-
 double median(std::vector<double> v)
 {
     return bench::stats(std::move(v)).median;
@@ -98,7 +67,7 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("big.pdf"));
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bigDocument()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(vyBenchNavDocument()) < 0)
             return 1;
     }
     const QByteArray local = path.toLocal8Bit();
