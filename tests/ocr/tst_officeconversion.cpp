@@ -244,7 +244,7 @@ void TestOfficeConversion::exportHandsOverAPrivateCopy()
     const QStringList before = QDir(QDir::tempPath()).entryList({"LumenorPDF.*"}, QDir::AllEntries);
     VyPDFConverterHelper helper;
     helper.setConverterPath(m_dir.filePath("converter"));
-    QCOMPARE(helper.exportPDF(&document, 2, nullptr, nullptr), exitCode == 0);
+    QCOMPARE(helper.exportPDF(&document, nullptr, 2, nullptr, nullptr), exitCode == 0);
     QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList(message + "\n\n" + output));
     QFile log(m_dir.filePath("log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -322,14 +322,14 @@ void TestOfficeConversion::exportsThatReadersCheck()
 
     // Text as a reader reads it.
     answer = m_dir.filePath("figures.txt");
-    QVERIFY(helper.exportPDF(&document, 2, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 2, nullptr, nullptr));
     QFile text(answer);
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(simplified(QString::fromUtf8(text.readAll())), simplified(pdfText(source)));
 
     // Pages at 150 dpi, within 2 % of pdftoppm's.
     answer = m_dir.filePath("figures.png");
-    QVERIFY(helper.exportPDF(&document, 4, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 4, nullptr, nullptr));
     const QImage page(m_dir.filePath("figures_p1.png"));
     QCOMPARE(page.size(), QSize(625, 417));
     QCOMPARE(runPeer("pdftoppm", {"-r", "150", "-png", "-singlefile", source, m_dir.filePath("peer")}).exitCode, 0);
@@ -344,14 +344,14 @@ void TestOfficeConversion::exportsThatReadersCheck()
 
     // The embedded image's own pixels.
     answer = m_dir.filePath("pictures.png");
-    QVERIFY(helper.exportPDF(&document, 5, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 5, nullptr, nullptr));
     const QImage extracted = QImage(m_dir.filePath("pictures_p1_i1.png")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(extracted.size(), QSize(8, 4));
     QCOMPARE(extracted.pixel(3, 2), qRgb(0x80, 0x80, 0x80));
 
     // DOCX through LibreOffice: its document part holds the text.
     answer = m_dir.filePath("figures.docx");
-    QVERIFY(helper.exportPDF(&document, 0, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 0, nullptr, nullptr));
     const VyPeerRun part = runPeer("python3", {"-c",
                                                "import sys, zipfile; "
                                                "print(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())",
