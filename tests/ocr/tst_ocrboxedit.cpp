@@ -2,7 +2,7 @@
 // editor after the document was saved and opened again: it is written
 // invisible again, still found by a reader and drawing nothing over the
 // image; an export while it is being edited deselects it and hands over the
-// edited text.
+// edited text; blackening a character in it writes it invisible again.
 #include "VyImagesToPDFCreator.h"
 #include "VyPDFConverterHelper.h"
 
@@ -14,6 +14,7 @@
 
 #include <VyPDFTextEditInteractable.h>
 #include <VyPDFTextEditor.h>
+#include <VyPDFTextBoxRedactor.h>
 #include <VyPDFTextLayout.h>
 #include <VyUserPrompts.h>
 
@@ -80,6 +81,7 @@ private slots:
     }
     void editedBoxStaysInvisible();
     void exportDeselectsTheEditedBox();
+    void blackenedBoxStaysInvisible();
 
 private:
     void makeScanDocuments();
@@ -198,6 +200,31 @@ void TestOcrBoxEdit::exportDeselectsTheEditedBox()
     const QByteArray text = runPeer("pdftotext", {output, "-"}).output;
     QVERIFY2(text.contains("Fak") && !text.contains("Fake"), text.constData());
     QVERIFY(drawn(output, m_dir.filePath("c.pgm")) == m_imageDrawn);
+}
+
+void TestOcrBoxEdit::blackenedBoxStaysInvisible()
+{
+    if (m_ocrPdf.isEmpty())
+        QSKIP("a peer program is missing");
+    VyPDFDocument document(m_ocrPdf, QString(), nullptr);
+    const auto page = document.page(0, true).toStrongRef();
+    QVERIFY(page && page->privateData());
+    VyPDFPagePrivateData::TextDocumentsItem *item = page->privateData()->textDocumentsItem();
+    QVERIFY(item && item->textDocuments().size() == 1);
+    VyPDFPagePrivateData::TextDocument *box = item->textDocuments().first();
+    VyPDFTextBoxRedactor redactor;
+    QVERIFY(redactor.find(page.data(), box, {{0, 0, 'F'}}));
+    QVERIFY(redactor.apply());
+    VyPDFTextFragWriter().commitPage(page.data());
+    const QVector<int> modes = boxRenderModes(&document, box->id());
+    QVERIFY(!modes.isEmpty());
+    for (int mode : modes)
+        QCOMPARE(mode, int(FPDF_TEXTRENDERMODE_INVISIBLE));
+    const QString blackened = saveCopy(&document, m_dir.filePath("blackened.pdf"));
+    QVERIFY(!blackened.isEmpty());
+    const QByteArray text = runPeer("pdftotext", {blackened, "-"}).output;
+    QVERIFY2(text.contains("ake") && !text.contains("Fake"), text.constData());
+    QVERIFY(drawn(blackened, m_dir.filePath("d.pgm")) == m_imageDrawn);
 }
 
 QTEST_MAIN(TestOcrBoxEdit)
