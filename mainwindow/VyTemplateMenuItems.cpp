@@ -18,6 +18,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFSignTemplate.h"
 #include "VyPDFStampTemplate.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VySignCommandArguments.h"
 #include "VyTextBlock.h"
@@ -526,10 +527,9 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
         ++users;
     }
     panel.addRule();
-    // The program has no stamp template editor to open yet: "New" stays
-    // disabled rather than doing nothing.
     QAction *add = panel.addToolAction(QStringLiteral(":img/misc/plus.svg"), tr("New"),
-                                       tr("Create a new user stamp template."), false);
+                                       tr("Create a new user stamp template."),
+                                       templates && templates->count() < VyPDFStampTemplateManager::MaxTemplates);
     connect(add, &QAction::triggered, this,
             &VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered);
     QAction *clear = panel.addToolAction(QStringLiteral(":img/misc/delete.svg"), tr("Clear"),
@@ -541,7 +541,12 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
 
 void VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered()
 {
-    // Nothing to open: see onStampTemplatesMenuAboutToShow.
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    // The panel's menu would stay open under the editor.
+    if (menu())
+        menu()->close();
+    VyPDFStampTemplateEditor::showModal(m_mainWidget ? static_cast<QWidget *>(m_mainWidget) : this);
 }
 
 void VyStampCustomRibbonToolButton::onDeleteAllUserStampTemplatesActionTriggered()
