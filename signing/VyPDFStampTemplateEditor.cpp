@@ -802,6 +802,8 @@ void VyPDFStampTemplateEditor::onAddTextButtonClicked()
 template<typename Change>
 void VyPDFStampTemplateEditor::formatSelectedTexts(Change p_change)
 {
+    if (m_showingFormat)
+        return;
     const QList<QGraphicsItem *> selected = m_scene->selectedItems();
     for (QGraphicsItem *item : selected) {
         if (item->type() != VyPDFStampTemplateEditorTextDocumentGraphicsItem::Type)
@@ -848,12 +850,16 @@ void VyPDFStampTemplateEditor::onSelectedTextDocumentChanged(VyPDFStampTemplateE
 {
     if (!p_item)
         return;
+    // Showing the first selected text's format must not pass it on to the
+    // other selected texts.
+    m_showingFormat = true;
     const VyFTFaceHandle *handle = p_format.faceHandle();
     if (handle && handle->face())
         m_textFormat->setFontFace(handle->face(), false);
     m_textFormat->setFontSize(p_format.size());
     m_textFormat->setColor(VyPDFColorTypeColor, p_format.rgb());
     m_textFormat->setOpacity(p_format.opacity());
+    m_showingFormat = false;
 }
 
 // ---------------------------------------------------------------------------

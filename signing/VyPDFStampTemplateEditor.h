@@ -160,6 +160,9 @@ private:
     void formatSelectedTexts(Change p_change);
 
     bool m_firstShown = false;
+    // Set while the text format item shows a selected text's format, whose
+    // change signals then format nothing.
+    bool m_showingFormat = false;
     int m_lengthUnit = 1;
     VyRibbonMenu *m_ribbon = nullptr;
     QList<VyRibbonToolButton *> m_sideToolButtons;

@@ -128,6 +128,12 @@ VyPDFStampTemplateEditorGraphicsScene::VyPDFStampTemplateEditorGraphicsScene(QOb
             &VyPDFStampTemplateEditorGraphicsScene::onItemSelectionChanged);
 }
 
+VyPDFStampTemplateEditorGraphicsScene::~VyPDFStampTemplateEditorGraphicsScene()
+{
+    blockSignals(true);
+    clear();
+}
+
 void VyPDFStampTemplateEditorGraphicsScene::setLayer(QGraphicsPathItem *p_item, const VyStampShapeLayer &p_layer)
 {
     p_item->setPath(p_layer.path);

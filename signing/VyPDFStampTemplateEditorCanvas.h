@@ -57,6 +57,9 @@ class VyPDFStampTemplateEditorGraphicsScene : public QGraphicsScene
 
 public:
     explicit VyPDFStampTemplateEditorGraphicsScene(QObject *p_parent = nullptr);
+    // Takes the items down quietly: a selected text going would report a
+    // selection change to an editor that is being taken down.
+    ~VyPDFStampTemplateEditorGraphicsScene() override;
 
     QGraphicsRectItem *stampAreaItem() const { return m_stampArea; }
     QGraphicsPathItem *shapeItem() const { return m_shape; }

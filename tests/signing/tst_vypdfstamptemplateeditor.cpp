@@ -416,6 +416,16 @@ void TestStampTemplateEditor::formatting()
     QCOMPARE(format->fontFace(), liberationSans());
     m_editor->scene()->clearSelection();
     QCOMPARE(format->fontSize(), 12.0);
+
+    // With both selected, showing the first one's format leaves the other
+    // as it was.
+    chosen->setSelected(true);
+    other->setSelected(true);
+    QCOMPARE(chosen->charFormat().size(), 20.0);
+    QCOMPARE(other->charFormat().size(), 12.0);
+    emit format->sFontSizeChanged(16);
+    QCOMPARE(chosen->charFormat().size(), 16.0);
+    QCOMPARE(other->charFormat().size(), 16.0);
 }
 
 // "Delete text" and the Delete key remove the selected texts alone.
