@@ -1,7 +1,9 @@
-// End to end: the program opens a blank PDF; the user picks "Approved"
-// from the Stamp button and clicks on the page, picks a sign from the Sign
+// End to end: the program opens a blank PDF; the user designs a stamp of
+// his own with a text in the stamp template editor (Stamp button, "New"),
+// places it and then "Approved" from the Stamp button by clicks on the page, picks a sign from the Sign
 // button (placed centred on the page), and saves. The saved file passes
-// qpdf --check, holds the marked stamp and the marked sign, and mutool and
+// qpdf --check, holds the marked stamps and the marked sign, mutool reads
+// both stamps' texts, and mutool and
 // pdftoppm draw the stamp where we do. A second run reopens the saved file
 // and, under the Hand (Editor), turns the stamp with Shift by its rotate
 // grip, drags the stamp and the sign, and saves again: the stamp turned in
@@ -24,9 +26,11 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFToolManager.h"
 #include "VyPeerProgram.h"
 #include "VyTemplateMenuItems.h"
+#include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
 #include "startup/VyMain.h"
 
@@ -36,11 +40,15 @@
 #include "vypdf_content.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -74,7 +82,7 @@ public:
     SignsStampsDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
 
 private:
-    enum { WaitForDocument, WaitForWindow, Acting, Saving };
+    enum { WaitForDocument, WaitForWindow, Designing, Editing, Acting, Saving };
 
     static QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
     {
@@ -101,19 +109,74 @@ private:
         send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton, p_modifiers);
     }
 
-    void place(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
+    // "New" of the Stamp button, run from a turn of its own: the editor's
+    // modal wait returns when it has closed, and the steps go on meanwhile
+    // (they would wait while the step that opened it ran).
+    void design(VyMainWidget *p_main)
     {
         auto *stamp = p_main->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
-        QToolButton *approved = stamp ? templateRow(stamp->menu(), QStringLiteral("Approved")) : nullptr;
-        if (!approved) {
-            vyChildReport(QStringLiteral("no stamp row"));
+        QMenu *menu = stamp ? stamp->menu() : nullptr;
+        if (menu)
+            emit menu->aboutToShow();
+        QToolBar *bar = menu ? menu->findChild<QToolBar *>() : nullptr;
+        QAction *add = bar && !bar->actions().isEmpty() ? bar->actions().first() : nullptr;
+        if (!add || !add->isEnabled()) {
+            vyChildReport(QStringLiteral("no New"));
             finish(3);
             return;
         }
-        approved->click();
+        m_stage = Editing;
+        QTimer::singleShot(0, this, [this, add]() {
+            add->trigger();
+            vyChildReport(QStringLiteral("editor closed"));
+            if (m_stage == Editing)
+                m_stage = Acting;
+        });
+    }
+
+    // In the editor: a name and a text, then "Add", answering Yes to
+    // closing the window.
+    void edit()
+    {
+        if (VyMessageBox *box = vyOpenMessageBox()) {
+            if (QPushButton *yes = box->button(VyMessageBox::Yes))
+                yes->click();
+            return;
+        }
+        VyPDFStampTemplateEditor *editor = vyOpenWindowContent<VyPDFStampTemplateEditor>();
+        if (!editor || m_designed)
+            return;
+        m_designed = true;
+        editor->nameLineEdit()->setText(QStringLiteral("Inspected"));
+        editor->textComboBox()->setEditText(QStringLiteral("Inspected"));
+        editor->addTextButton()->click();
+        // From a turn of its own too: the question it asks is answered by a
+        // later step, and a timer's steps wait while one of them runs.
+        QTimer::singleShot(0, editor, [editor]() { editor->addTemplateButton()->click(); });
+    }
+
+    bool placeStamp(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s, const QString &p_name,
+                    const QPoint &p_at)
+    {
+        auto *stamp = p_main->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
+        QToolButton *row = stamp ? templateRow(stamp->menu(), p_name) : nullptr;
+        if (!row) {
+            vyChildReport(QStringLiteral("no stamp row ") + p_name);
+            finish(3);
+            return false;
+        }
+        row->click();
         vyChildReport(QStringLiteral("stamp tool %1").arg(vyToolManager(p_view)->activeToolId()));
-        send(s, QEvent::MouseMove, at(s, 300, 450), Qt::NoButton);
-        click(s, at(s, 300, 450));
+        send(s, QEvent::MouseMove, p_at, Qt::NoButton);
+        click(s, p_at);
+        return true;
+    }
+
+    void place(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
+    {
+        if (!placeStamp(p_main, p_view, s, QStringLiteral("Inspected"), at(s, 300, 150))
+            || !placeStamp(p_main, p_view, s, QStringLiteral("Approved"), at(s, 300, 450)))
+            return;
         // A freehand sign of the user's list, placed from the Sign button.
         auto drawn = std::make_unique<VyPDFVectorSignTemplate>(QStringLiteral("Drawn"));
         drawn->setSize(QSizeF(120, 60));
@@ -175,7 +238,13 @@ private:
             return;
         case WaitForWindow:
             if (QApplication::activeWindow() == m_window)
-                m_stage = Acting;
+                m_stage = qEnvironmentVariableIsSet(s_moveVar) ? Acting : Designing;
+            return;
+        case Designing:
+            design(mainWidget);
+            return;
+        case Editing:
+            edit();
             return;
         case Acting:
             if (qEnvironmentVariableIsSet(s_moveVar))
@@ -194,6 +263,7 @@ private:
     }
 
     const QString m_source;
+    bool m_designed = false;
     VyE2ESaveAsPdf m_save;
 };
 
@@ -268,6 +338,7 @@ private slots:
         variables.insert(QString::fromLatin1(s_saveAsVar), placedPath);
         VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
         QVERIFY2(run.finished && run.succeeded, run.log().constData());
+        QVERIFY2(run.lines.contains("editor closed"), run.log().constData());
         QVERIFY2(run.lines.contains("stamp tool 30"), run.log().constData());
         QVERIFY2(run.lines.contains("placed, tool 1"), run.log().constData());
         QByteArray report;
@@ -282,7 +353,7 @@ private slots:
                  qPrintable(QString("%1 %2").arg(placed.sign.center().x()).arg(placed.sign.center().y())));
         const QString words =
                 QString::fromUtf8(runPeer("mutool", {"draw", "-q", "-F", "txt", "-o", "-", placedPath}).output);
-        QVERIFY2(words.contains("Approved"), qPrintable(words));
+        QVERIFY2(words.contains("Approved") && words.contains("Inspected"), qPrintable(words));
         // Both peers put ink inside the stamp's box and none around it.
         const QString mutoolPng = dir.filePath("mutool.png"), popplerBase = dir.filePath("poppler");
         runPeer("mutool", {"draw", "-q", "-r", "72", "-o", mutoolPng, placedPath, "1"});
