@@ -175,9 +175,9 @@ void TestStampTemplateEditor::defaultName()
 void TestStampTemplateEditor::centimetres()
 {
     newEditor();
-    QCOMPARE(m_editor->widthSpinBox()->text(), QString("5.2917"));
-    QCOMPARE(m_editor->heightSpinBox()->text(), QString("1.7639"));
-    QCOMPARE(m_editor->strokeWidthSpinBox()->text(), QString("0.1764"));
+    QCOMPARE(m_editor->widthSpinBox()->value(), 5.2917);
+    QCOMPARE(m_editor->heightSpinBox()->value(), 1.7639);
+    QCOMPARE(m_editor->strokeWidthSpinBox()->value(), 0.1764);
     QCOMPARE(m_editor->widthUnitComboBox()->currentText(), QString("cm"));
     const double scale = VyApplication::instance()->dpiScale();
     QCOMPARE(m_editor->canvasSize(), QSize(int(scale * 150.0009), int(scale * 50.0003)));
@@ -225,10 +225,10 @@ void TestStampTemplateEditor::unitSwitch()
     QCOMPARE(m_editor->lengthUnit(), 0);
     QCOMPARE(m_editor->heightUnitComboBox()->currentIndex(), 0);
     QCOMPARE(m_editor->strokeWidthUnitComboBox()->currentIndex(), 0);
-    QCOMPARE(m_editor->widthSpinBox()->text(), QString("0.0529"));
+    QCOMPARE(m_editor->widthSpinBox()->value(), 0.0529);
     m_editor->strokeWidthUnitComboBox()->setCurrentIndex(4);
     QCOMPARE(m_editor->widthUnitComboBox()->currentIndex(), 4);
-    QCOMPARE(m_editor->widthSpinBox()->text(), QString("149.9528"));
+    QCOMPARE(m_editor->widthSpinBox()->value(), 149.9528);
     // The canvas follows the size once the timer runs out.
     QVERIFY(m_editor->sizeTimer()->isActive());
     m_editor->sizeTimer()->stop();
