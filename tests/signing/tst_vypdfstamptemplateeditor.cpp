@@ -380,6 +380,13 @@ void TestStampTemplateEditor::texts()
     QCOMPARE(stamp.texts().first().text, QString("$Date$"));
     QCOMPARE(stamp.texts().first().size, 12.0);
     QCOMPARE(stamp.texts().first().color, QColor(Qt::black));
+
+    // A text without a face is shown but not stored.
+    m_editor->scene()->addItem(
+            new VyPDFStampTemplateEditorTextDocumentGraphicsItem("No face", "No face", VyTextCharFormat()));
+    QCOMPARE(m_editor->scene()->textItems().size(), 2);
+    m_editor->scene()->fillTemplate(stamp);
+    QCOMPARE(stamp.texts().size(), 1);
 }
 
 // Format changes reach the selected texts only: a colour keeps the
