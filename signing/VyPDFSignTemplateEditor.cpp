@@ -300,6 +300,19 @@ QMouseEvent VyPDFSignTemplateEditorGraphicsView::sceneEvent(const QMouseEvent *p
                        p_event->button(), p_event->buttons(), p_event->modifiers());
 }
 
+bool VyPDFSignTemplateEditorGraphicsView::event(QEvent *p_event)
+{
+    VyPDFSignTemplateEditorGraphicsScene *s = signScene();
+    if (p_event->type() == QEvent::KeyPress && s && s->type() == 1) {
+        auto *key = static_cast<QKeyEvent *>(p_event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QGraphicsView::event(p_event);
+}
+
 void VyPDFSignTemplateEditorGraphicsView::mousePressEvent(QMouseEvent *p_event)
 {
     QGraphicsView::mousePressEvent(p_event);

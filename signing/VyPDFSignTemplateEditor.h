@@ -134,6 +134,8 @@ public:
     void scheduleRepaint() override;
 
 protected:
+    // Tab and Backtab go to the text editor rather than moving the focus.
+    bool event(QEvent *p_event) override;
     void mousePressEvent(QMouseEvent *p_event) override;
     void mouseReleaseEvent(QMouseEvent *p_event) override;
     void mouseDoubleClickEvent(QMouseEvent *p_event) override;

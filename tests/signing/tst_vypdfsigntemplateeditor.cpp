@@ -504,6 +504,11 @@ void TestSignTemplateEditor::eachKindPlaced()
                           viewPoint(m_editor.get(), QPointF(80, 30)));
         QTest::keyClicks(m_editor->view(), "J. Doe");
         QCOMPARE(m_editor->scene()->textItem()->editor()->document()->toPlainText(), QString("J. Doe"));
+        // Tab is typed, not a move of the focus.
+        QTest::keyClick(m_editor->view(), Qt::Key_Tab);
+        QCOMPARE(m_editor->scene()->textItem()->editor()->document()->toPlainText(), QString("J. Doe\t"));
+        QTest::keyClick(m_editor->view(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->scene()->textItem()->editor()->document()->toPlainText(), QString("J. Doe"));
     } else {
         QImage picture(40, 15, QImage::Format_RGB32);
         picture.fill(blue);
