@@ -1,5 +1,6 @@
 // The sign template editor: the name it proposes, sizes in the user's unit
-// (kept in points, so a change of unit loses nothing), freehand strokes
+// (kept in points, so a change of unit loses nothing) and the stroke width
+// typed with a unit, freehand strokes
 // drawn on the canvas with their thinning, stretched along when the size
 // changes 250 ms after the last edit and kept through a size of 0, the kind
 // switch that only hides items, the refusals of "Add", and a sign of each
@@ -237,10 +238,14 @@ void TestSignTemplateEditor::sizeInTheUsersUnit_data()
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("height");
     QTest::addColumn<QSizeF>("points");
-    QTest::newRow("cm") << int(VyLengthUnitCentimeter) << 5.2917 << 1.7639 << QSizeF(150.0009, 50.0003);
-    QTest::newRow("mm") << int(VyLengthUnitMillimeter) << 52.917 << 17.639 << QSizeF(150.0009, 50.0003);
-    QTest::newRow("in") << int(VyLengthUnitInch) << 2.0 << 0.5 << QSizeF(144, 36);
-    QTest::newRow("pica") << int(VyLengthUnitPica) << 12.5 << 4.0 << QSizeF(150, 48);
+    QTest::addColumn<QString>("strokeWidth");
+    QTest::addColumn<double>("strokeWidthPoints");
+    QTest::newRow("cm") << int(VyLengthUnitCentimeter) << 5.2917 << 1.7639 << QSizeF(150.0009, 50.0003) << "0,1764 cm"
+                        << 5.0003;
+    QTest::newRow("mm") << int(VyLengthUnitMillimeter) << 52.917 << 17.639 << QSizeF(150.0009, 50.0003) << "1,764 mm"
+                        << 5.0003;
+    QTest::newRow("in") << int(VyLengthUnitInch) << 2.0 << 0.5 << QSizeF(144, 36) << "0,0625 in" << 4.5;
+    QTest::newRow("pica") << int(VyLengthUnitPica) << 12.5 << 4.0 << QSizeF(150, 48) << "2,5" << 2.5;
 }
 
 void TestSignTemplateEditor::sizeInTheUsersUnit()
@@ -249,6 +254,8 @@ void TestSignTemplateEditor::sizeInTheUsersUnit()
     QFETCH(double, width);
     QFETCH(double, height);
     QFETCH(QSizeF, points);
+    QFETCH(QString, strokeWidth);
+    QFETCH(double, strokeWidthPoints);
     vyAppSettings()->setValue(QStringLiteral("measure/unit"), unit);
     QVERIFY(newEditor());
     QCOMPARE(m_editor->unit(), unit);
@@ -261,9 +268,14 @@ void TestSignTemplateEditor::sizeInTheUsersUnit()
     QCOMPARE(m_editor->scene()->sceneRect(),
              QRectF(0, 0, int(s * points.width() + 1e-6) * 1.0, int(s * points.height() + 1e-6) * 1.0));
     drawStroke(m_editor.get(), {QPointF(10, 10), QPointF(40, 30)});
+    // The stroke width is typed with or without a unit, and kept in points.
+    m_editor->strokeWidthItem()->widthCombo()->lineEdit()->setText(strokeWidth);
+    emit m_editor->strokeWidthItem()->widthCombo()->lineEdit()->editingFinished();
+    QVERIFY(qAbs(m_editor->scene()->penWidth() - s * strokeWidthPoints) < 1e-3);
     m_editor->onAddButtonClicked();
-    const VyPDFSignTemplate *made = m_signs->find("Sign1");
+    const auto *made = dynamic_cast<const VyPDFVectorSignTemplate *>(m_signs->find("Sign1"));
     QVERIFY(made);
+    QVERIFY(qAbs(made->strokeWidth() - strokeWidthPoints) < 1e-3);
     QVERIFY2(qAbs(made->size().width() - points.width()) < 1e-3 && qAbs(made->size().height() - points.height()) < 1e-3,
              qPrintable(QString("%1 x %2").arg(made->size().width(), 0, 'f', 6).arg(made->size().height(), 0, 'f', 6)));
 }
