@@ -1,11 +1,11 @@
 // The sign template editor: the name it proposes, sizes in the user's unit
 // (kept in points, so a change of unit loses nothing) and the stroke width
-// typed with a unit, freehand strokes
-// drawn on the canvas with their thinning, stretched along when the size
-// changes 250 ms after the last edit and kept through a size of 0, the kind
-// switch that only hides items, the refusals of "Add", and a sign of each
-// kind made in the editor and placed by the add-sign command (204400),
-// checked with qpdf and mutool in the saved file.
+// typed with a unit, freehand strokes drawn on the canvas with their
+// thinning, stretched along when the size changes 250 ms after the last edit
+// and kept through a size of 0, the kind switch that only hides items, the
+// refusals of "Add", and a sign of each kind made in the editor and placed
+// by the add-sign command (204400), checked with qpdf and mutool in the
+// saved file.
 #include "VySignsTestInit.h"
 
 #include "VyPDFSignTemplate.h"
