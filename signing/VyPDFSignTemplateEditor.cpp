@@ -9,6 +9,10 @@
 #include "VyStrokeFormatItems.h"
 #include "VyTextFormatWOCItem.h"
 
+#include "VyTextBlock.h"
+#include "VyTextBlockFormat.h"
+#include "VyTextCharFormat.h"
+
 #include "VyFTFontDatabase.h"
 #include "VyFTLibrary.h"
 
@@ -99,8 +103,7 @@ VyPDFSignTemplateEditorTextEditorGraphicsItem::VyPDFSignTemplateEditorTextEditor
     m_editor->setRemoveTextAreaEnabled(false);
     m_editor->setWholeDocumentMode(true);
     m_editor->setTransform(QTransform::fromScale(m_scale, m_scale));
-    m_editor->setAlignment(1);
-    m_editor->setFontSize(30);
+    applyTextFormat();
     m_editor->clearDocumentModified();
 }
 
@@ -110,6 +113,50 @@ void VyPDFSignTemplateEditorTextEditorGraphicsItem::setCanvasRect(const QRectF &
 {
     setRect(p_rect);
     m_editor->setSizePt(p_rect.size() / m_scale);
+}
+
+void VyPDFSignTemplateEditorTextEditorGraphicsItem::setTextFace(const VyFTFontDBFace *p_face)
+{
+    m_face = p_face;
+    applyTextFormat();
+}
+
+void VyPDFSignTemplateEditorTextEditorGraphicsItem::setTextSize(double p_points)
+{
+    m_size = p_points;
+    applyTextFormat();
+}
+
+void VyPDFSignTemplateEditorTextEditorGraphicsItem::setTextColor(const QColor &p_color)
+{
+    m_color = p_color;
+    applyTextFormat();
+}
+
+void VyPDFSignTemplateEditorTextEditorGraphicsItem::applyTextFormat()
+{
+    // The caret's typing format, when there is a caret.
+    m_editor->setFontFace(m_face);
+    m_editor->setFontSize(m_size);
+    m_editor->setColor(m_color);
+    // Every character and every paragraph's own format, which an empty
+    // paragraph types with once the caret is placed.
+    VyTextDocument *document = m_editor->document();
+    VyTextCharFormat format = document->firstCharFormat();
+    VyFTLibrary *library = VyFTLibrary::instance();
+    VyFTCache *cache = library ? library->cache() : nullptr;
+    if (VyFTFaceHandle *handle = m_face && cache ? cache->faceHandle(m_face, true) : nullptr)
+        format.setFaceHandle(handle);
+    if (m_size > 0)
+        format.setSize(m_size);
+    format.setRgb(m_color);
+    document->setCharFormatAll(format);
+    for (int i = 0; i < document->blockCount(); ++i)
+        document->block(i)->setCharFormat(format);
+    VyTextBlockFormat paragraph = document->firstBlockFormat();
+    paragraph.setAlignment(1);
+    document->setBlockFormatAll(paragraph);
+    update();
 }
 
 void VyPDFSignTemplateEditorTextEditorGraphicsItem::paint(QPainter *p_painter, const QStyleOptionGraphicsItem *,
@@ -162,8 +209,7 @@ void VyPDFSignTemplateEditorGraphicsScene::setColor(const QColor &p_color)
 {
     m_color = p_color;
     setPenWidth(m_penWidth);
-    m_textItem->editor()->setColor(p_color);
-    m_textItem->update();
+    m_textItem->setTextColor(p_color);
 }
 
 void VyPDFSignTemplateEditorGraphicsScene::setCanvasSize(const QSizeF &p_points)
@@ -482,8 +528,8 @@ VyPDFSignTemplateEditor::VyPDFSignTemplateEditor(QWidget *p_parent) : QWidget(p_
 
     m_scene->setColor(m_color);
     m_scene->setPenWidth(s * m_strokeWidth);
-    m_scene->textItem()->editor()->setFontFace(faceOf(m_fontId));
-    m_scene->textItem()->editor()->setFontSize(m_fontSize);
+    m_scene->textItem()->setTextFace(faceOf(m_fontId));
+    m_scene->textItem()->setTextSize(m_fontSize);
     m_scene->textItem()->editor()->clearDocumentModified();
     m_scene->setCanvasSize(m_sizePt);
 }
@@ -726,15 +772,13 @@ void VyPDFSignTemplateEditor::onStrokeWidthChanged(double p_width)
 
 void VyPDFSignTemplateEditor::onTextFontFaceChanged(const VyFTFontDBFace *p_face)
 {
-    m_scene->textItem()->editor()->setFontFace(p_face);
-    m_scene->textItem()->update();
+    m_scene->textItem()->setTextFace(p_face);
     m_fontId = p_face ? p_face->fontId() : QByteArray();
 }
 
 void VyPDFSignTemplateEditor::onTextFontSizeChanged(double p_size)
 {
-    m_scene->textItem()->editor()->setFontSize(p_size);
-    m_scene->textItem()->update();
+    m_scene->textItem()->setTextSize(p_size);
     m_fontSize = p_size;
 }
 

@@ -43,11 +43,21 @@ public:
     VyPDFTextEditor *editor() const { return m_editor.get(); }
     // The rectangle in canvas pixels; the editor's box follows in points.
     void setCanvasRect(const QRectF &p_rect);
+    // The one format of the whole text, also of what is typed next into an
+    // empty text: the face, the size in points and the colour, centred.
+    void setTextFace(const VyFTFontDBFace *p_face);
+    void setTextSize(double p_points);
+    void setTextColor(const QColor &p_color);
     void paint(QPainter *p_painter, const QStyleOptionGraphicsItem *p_option, QWidget *p_widget) override;
 
 private:
+    void applyTextFormat();
+
     std::unique_ptr<VyPDFTextEditor> m_editor;
     double m_scale;
+    const VyFTFontDBFace *m_face = nullptr;
+    double m_size = 30.0;
+    QColor m_color = Qt::black;
 };
 
 // The canvas of the sign editor: a checkerboard of the sign's size with the

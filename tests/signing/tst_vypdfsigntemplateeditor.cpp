@@ -16,6 +16,8 @@
 #include "VySigning.h"
 
 #include "VyStrokeFormatItems.h"
+#include "VyTextBlockFormat.h"
+#include "VyTextCharFormat.h"
 #include "VyTextFormatWOCItem.h"
 
 #include "VyApplication.h"
@@ -516,6 +518,12 @@ void TestSignTemplateEditor::eachKindPlaced()
                           viewPoint(m_editor.get(), QPointF(80, 30)));
         QTest::keyClicks(m_editor->view(), "J. Doe");
         QCOMPARE(m_editor->scene()->textItem()->editor()->document()->toPlainText(), QString("J. Doe"));
+        // The canvas shows the text as it will be placed: in the size and
+        // colour chosen before it was typed, centred.
+        VyTextDocument *typed = m_editor->scene()->textItem()->editor()->document();
+        QCOMPARE(typed->firstCharFormat().size(), 24.0);
+        QCOMPARE(typed->firstCharFormat().rgb(), blue);
+        QCOMPARE(typed->firstBlockFormat().alignment(), 1);
         // Tab is typed, not a move of the focus.
         QTest::keyClick(m_editor->view(), Qt::Key_Tab);
         QCOMPARE(m_editor->scene()->textItem()->editor()->document()->toPlainText(), QString("J. Doe\t"));
