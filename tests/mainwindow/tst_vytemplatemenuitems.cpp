@@ -13,7 +13,9 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFSignTemplateEditor.h"
 #include "VyPDFStampTemplate.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFTextLayout.h"
 #include "VySignCommandArguments.h"
 #include "VySigning.h"
@@ -429,8 +431,7 @@ private slots:
     }
 
     // The sign panel: a row per template with its kind's icon and a delete
-    // button; with none, the heading and two rules, "Clear" disabled. There
-    // is no template editor to open, so "New" stays disabled.
+    // button; with none, the heading and two rules, "Clear" disabled.
     void signPanel_data()
     {
         QTest::addColumn<int>("count");
@@ -454,7 +455,7 @@ private slots:
         QCOMPARE(panel.ruleRows, QList<int>({1, 2 + count}));
         QCOMPARE(panel.names(panel.templates), QStringList({"Picture", "Typed", "Drawn"}).mid(0, count));
         QCOMPARE(panel.names(panel.deletes), panel.names(panel.templates));
-        QVERIFY(panel.add && !panel.add->isEnabled());
+        QVERIFY(panel.add && panel.add->isEnabled());
         QCOMPARE(panel.clear->isEnabled(), count > 0);
         if (count == 0)
             return;
@@ -479,16 +480,50 @@ private slots:
         QCOMPARE(m_signs->count(), 0);
     }
 
+    // "New" opens the sign template editor, whose "Add" puts the sign into
+    // the list; at 20 templates "New" is disabled. "Discard" adds nothing.
+    void signPanelNew()
+    {
+        for (int i = 0; i < VySignCustomRibbonToolButton::MaxTemplates - 1; ++i) {
+            std::unique_ptr<VyPDFSignTemplate> sign =
+                    std::make_unique<VyPDFVectorSignTemplate>(QStringLiteral("Sign%1").arg(i + 2));
+            QVERIFY(m_signs->add(sign));
+        }
+        QVERIFY(open());
+        auto *sign = m_widget->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
+        QVERIFY(sign);
+        for (bool add : {false, true}) {
+            Panel panel(sign->menu());
+            QVERIFY(panel.add && panel.add->isEnabled());
+            QString title, proposed;
+            vyWhenOpen<VyPDFSignTemplateEditor>(vyOpenWindowContent<VyPDFSignTemplateEditor>,
+                                                [&](VyPDFSignTemplateEditor *p_editor) {
+                                                    title = p_editor->window()->windowTitle();
+                                                    proposed = p_editor->nameLineEdit()->text();
+                                                    p_editor->scene()->beginStroke(QPointF(10, 10));
+                                                    (add ? p_editor->addButton() : p_editor->cancelButton())->click();
+                                                });
+            panel.add->trigger();
+            QCOMPARE(title, QString("Create Sign Template"));
+            QCOMPARE(proposed, QString("Sign1"));
+            QCOMPARE(m_signs->contains("Sign1"), add);
+        }
+        QCOMPARE(m_signs->count(), VySignCustomRibbonToolButton::MaxTemplates);
+        Panel full(sign->menu());
+        QVERIFY(full.add && !full.add->isEnabled());
+    }
+
     // The stamp panel: the built-in stamps without delete buttons, then the
     // user's with them, each row's tooltip a picture of its stamp; a click
     // makes the stamp current and starts the stamp tool afresh, also when it
-    // was active already. There is no stamp template editor to open, so
-    // "New" stays disabled.
+    // was active already. "New" opens the stamp template editor while the
+    // eleven built-in and the user stamps are fewer than 20.
     void stampPanel_data()
     {
         QTest::addColumn<int>("users");
         QTest::newRow("no user stamps") << 0;
         QTest::newRow("two user stamps") << 2;
+        QTest::newRow("nine user stamps") << 9;
     }
     void stampPanel()
     {
@@ -510,8 +545,22 @@ private slots:
         // Rules under each heading and below the user rows.
         QCOMPARE(panel.ruleRows, QList<int>({1, 15, 16 + users}));
         QVERIFY(panel.templateButton("Approved")->toolTip().startsWith("<img src='data:image/png;base64, "));
-        QVERIFY(panel.add && !panel.add->isEnabled());
+        QVERIFY(panel.add);
+        QCOMPARE(panel.add->isEnabled(), users < 9);
         QCOMPARE(panel.clear->isEnabled(), users > 0);
+        if (users == 2) {
+            // The editor opens over the main window; discarding adds nothing.
+            bool opened = false;
+            vyWhenOpen<VyPDFStampTemplateEditor>(vyOpenWindowContent<VyPDFStampTemplateEditor>,
+                                                 [&opened](VyPDFStampTemplateEditor *p_editor) {
+                                                     opened = true;
+                                                     QCOMPARE(p_editor->nameLineEdit()->text(), QString("Stamp1"));
+                                                     p_editor->discardTemplateButton()->click();
+                                                 });
+            panel.add->trigger();
+            QVERIFY(opened);
+            QCOMPARE(m_stamps->count(), 11 + users);
+        }
 
         VyPDFToolManager *tools = vyToolManager(view);
         QVERIFY(VyPDFToolManager::isToolBuilt(VyToolId::Stamp));
