@@ -97,21 +97,24 @@ private:
 
     // Three pages; the outline items Plain, Red (C), Styled (F 3), Goto (a
     // go-to action to page 2), Named (the named destination "chap", page 3
-    // Fit) and Dest (page 1 FitH 100); on page 1 a link to an address and
-    // one to "chap".
+    // Fit), Dest (page 1 FitH 100) and Loop (an action whose Next leads back
+    // to itself); on page 1 a link to an address and one to "chap".
     QString writeDocument()
     {
         VyTestPdfWriter pdf;
         const int first = pdf.addPage("/MediaBox [0 0 612 792]");
         for (int i = 1; i < 3; ++i)
             pdf.addPage("/MediaBox [0 0 612 792]");
+        const int loop = pdf.reserve();
+        pdf.set(loop, "<< /S /URI /URI (https://loop.org) /Next " + VyTestPdfWriter::ref(loop) + " >>");
         const QMap<QByteArray, QByteArray> extras {
+                {"Loop", "/A " + VyTestPdfWriter::ref(loop)},
                 {"Red", "/C [1 0 0]"},
                 {"Styled", "/F 3"},
                 {"Goto", "/A << /S /GoTo /D [" + pdf.pageRef(1) + " /XYZ 10 20 0] >>"},
                 {"Named", "/Dest (chap)"},
                 {"Dest", "/Dest [" + pdf.pageRef(0) + " /FitH 100]"}};
-        const int root = pdf.addOutline("Plain,Red,Styled,Goto,Named,Dest", extras);
+        const int root = pdf.addOutline("Plain,Red,Styled,Goto,Named,Dest,Loop", extras);
         pdf.setCatalogEntries("/Outlines " + VyTestPdfWriter::ref(root) + " /Names << /Dests << /Names [(chap) ["
                               + pdf.pageRef(2) + " /Fit]] >> >>");
         pdf.addAnnotation(first, "/Subtype /Link /Rect [10 10 100 30] /A << /S /URI /URI (https://a.org) /Extra 7 >>");
@@ -174,8 +177,10 @@ private:
         if (p_f.view->pdfDocument()->saveAs(out, 0, nullptr, true, false, 4) != 0)
             return {};
         QByteArray report;
-        if (!qpdfCheckClean(out, &report))
+        if (!qpdfCheckClean(out, &report)) {
             qWarning("qpdf --check: %s", report.constData());
+            return {};
+        }
         return qpdfObjects(out);
     }
 
@@ -254,6 +259,8 @@ private slots:
                                << "Named page destination" << 1;
         QTest::newRow("explicit") << "Dest" << QColor(Qt::black) << "Normal"
                                   << "Page destination" << 1;
+        QTest::newRow("chain looping back") << "Loop" << QColor(Qt::black) << "Normal"
+                                            << "Action" << 2;
     }
 
     void bookmarkShown()
@@ -354,6 +361,25 @@ private slots:
             QCOMPARE(dest.at(3).toDouble(), 20.0);
             QVERIFY(dest.at(4).isNull());
         }
+    }
+
+    // A chain whose Next leads back to its first action is read once and
+    // written back without the loop.
+    void applyCutsALoopingChain()
+    {
+        if (!haveQpdf())
+            QSKIP("qpdf is not installed");
+        Fixture f;
+        makeFixture(f);
+        showBookmark(f, QStringLiteral("Loop"));
+        QCOMPARE(f.bookmarkPanel->actionTreeEditWidget()->actionsTreeWidget()->topLevelItem(0)->childCount(), 0);
+        f.bookmarkPanel->on_applyButton_clicked();
+        const QJsonObject objects = saved(f);
+        const QJsonObject item = findDictionary(objects, QStringLiteral("/Title"), QStringLiteral("u:Loop"));
+        const QJsonObject action = qpdfResolved(objects, item.value(QStringLiteral("/A"))).toObject();
+        QCOMPARE(action.value(QStringLiteral("/URI")).toString(), QStringLiteral("u:https://loop.org"));
+        QVERIFY(!action.contains(QStringLiteral("/Next")));
+        QVERIFY(!item.contains(QStringLiteral("/VY_PDF_BKP_A")));
     }
 
     // Switching the link type alone is an edit; Revert shows the stored
@@ -528,7 +554,7 @@ private slots:
         QCOMPARE(m_questions, QStringList());
         QCOMPARE(f.bookmarkPanel->currentProperties(), nullptr);
         QCOMPARE(bookmarkTitle(shown), QStringLiteral("Red"));
-        QCOMPARE(bookmarks->model()->rowCount(), 5);
+        QCOMPARE(bookmarks->model()->rowCount(), 6);
     }
 
     // A removal report naming the shown link empties the panel before the
