@@ -135,15 +135,26 @@ void VyPDFAnnotationHelper::setMarked(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT 
 void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_states, FPDF_DOCUMENT p_document,
                                              VYPDF_ANNOTDICT p_comment, int p_pageIndex)
 {
+    if (!p_document || !p_comment) {
+        readReviewStates(p_states, PageStateAnnotations(), nullptr);
+        return;
+    }
+    VyPDFEngineLocker locker;
+    readReviewStates(p_states, stateAnnotationsOfPage(p_document, p_pageIndex), p_comment);
+}
+
+void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_states,
+                                             const PageStateAnnotations &p_pageStates, VYPDF_ANNOTDICT p_comment)
+{
     p_states = VyPDFAnnotationReviewStates();
     for (int i = 0; i < ReviewStateCount; ++i)
         p_states.authorsByState.insert(i, QSet<QString>());
-    if (!p_document || !p_comment)
+    if (!p_comment)
         return;
     VyPDFEngineLocker locker;
     QList<VYPDF_ANNOTDICT> list;
     if (!VyPDFAnnotDict_IsReviewState(p_comment))
-        collectStateAnnotations(p_document, p_pageIndex, p_comment, list);
+        collectStateAnnotations(p_pageStates, p_comment, list);
     for (VYPDF_ANNOTDICT annot : list) {
         const int state = VyPDFAnnotDict_GetState(annot);
         if (state == VyPDFAnnotState_Unmarked || state == VyPDFAnnotState_Marked) {
@@ -173,20 +184,37 @@ void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_stat
             p_states.history << pair;
 }
 
-void VyPDFAnnotationHelper::collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
-                                                    QList<VYPDF_ANNOTDICT> &p_list)
+VyPDFAnnotationHelper::PageStateAnnotations VyPDFAnnotationHelper::stateAnnotationsOfPage(FPDF_DOCUMENT p_document,
+                                                                                          int p_pageIndex)
 {
-    if (!p_document || !p_target)
-        return;
+    PageStateAnnotations states;
+    if (!p_document)
+        return states;
     VyPDFEngineLocker locker;
-    // Every state annotation of the page with its target, read once.
-    QList<QPair<VYPDF_ANNOTDICT, VYPDF_ANNOTDICT>> states;
     const int count = VyPDFPage_GetAnnotDictCount(p_document, p_pageIndex);
     for (int i = 0; i < count; ++i) {
         VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(p_document, p_pageIndex, i);
         if (annot && VyPDFAnnotDict_GetSubtype(annot) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annot))
             states << qMakePair(annot, VyPDFAnnotDict_GetStateTarget(annot));
     }
+    return states;
+}
+
+void VyPDFAnnotationHelper::collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
+                                                    QList<VYPDF_ANNOTDICT> &p_list)
+{
+    if (!p_document || !p_target)
+        return;
+    VyPDFEngineLocker locker;
+    collectStateAnnotations(stateAnnotationsOfPage(p_document, p_pageIndex), p_target, p_list);
+}
+
+void VyPDFAnnotationHelper::collectStateAnnotations(const PageStateAnnotations &p_pageStates, VYPDF_ANNOTDICT p_target,
+                                                    QList<VYPDF_ANNOTDICT> &p_list)
+{
+    if (!p_target)
+        return;
+    const PageStateAnnotations &states = p_pageStates;
     // Depth first without recursion; the visited set ends chains that
     // circle back (a state annotation naming its own follower).
     struct Level
