@@ -195,7 +195,7 @@ VyPDFAnnotationHelper::PageStateAnnotations VyPDFAnnotationHelper::stateAnnotati
     for (int i = 0; i < count; ++i) {
         VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(p_document, p_pageIndex, i);
         if (annot && VyPDFAnnotDict_GetSubtype(annot) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annot))
-            states << qMakePair(annot, VyPDFAnnotDict_GetStateTarget(annot));
+            states[VyPDFAnnotDict_GetStateTarget(annot)].append(annot);
     }
     return states;
 }
@@ -214,29 +214,35 @@ void VyPDFAnnotationHelper::collectStateAnnotations(const PageStateAnnotations &
 {
     if (!p_target)
         return;
-    const PageStateAnnotations &states = p_pageStates;
-    // Depth first without recursion; the visited set ends chains that
-    // circle back (a state annotation naming its own follower).
+    // Depth first without recursion, each annotation's followers in Annots
+    // order; the visited set ends chains that circle back (a state
+    // annotation naming its own follower).
     struct Level
     {
-        VYPDF_ANNOTDICT target;
+        const QVector<VYPDF_ANNOTDICT> *followers;
         int next;
     };
+    static const QVector<VYPDF_ANNOTDICT> none;
+    const auto followersOf = [&p_pageStates](VYPDF_ANNOTDICT p_annot) {
+        const auto it = p_pageStates.constFind(p_annot);
+        return it == p_pageStates.constEnd() ? &none : &*it;
+    };
     QSet<VYPDF_ANNOTDICT> visited {p_target};
-    std::vector<Level> stack {{p_target, 0}};
+    std::vector<Level> stack {{followersOf(p_target), 0}};
     while (!stack.empty()) {
-        const VYPDF_ANNOTDICT target = stack.back().target;
-        int &next = stack.back().next;
+        Level &level = stack.back();
         VYPDF_ANNOTDICT found = nullptr;
-        for (; next < states.size() && !found; ++next)
-            if (states[next].second == target && !visited.contains(states[next].first))
-                found = states[next].first;
+        while (level.next < level.followers->size() && !found) {
+            VYPDF_ANNOTDICT candidate = level.followers->at(level.next++);
+            if (!visited.contains(candidate))
+                found = candidate;
+        }
         if (!found) {
             stack.pop_back();
             continue;
         }
         visited.insert(found);
         p_list << found;
-        stack.push_back({found, 0});
+        stack.push_back({followersOf(found), 0});
     }
 }

@@ -244,8 +244,12 @@ VyPDFCommentTreeWidgetWithVariableRowHeight::VyPDFCommentTreeWidgetWithVariableR
 void VyPDFCommentTreeWidgetWithVariableRowHeight::resizeEvent(QResizeEvent *p_event)
 {
     QTreeWidget::resizeEvent(p_event);
-    if (auto *delegate = qobject_cast<VyPDFCommentItemDelegate *>(itemDelegate())) {
-        delegate->setAvailableWidth(qMax(0, width() - 20));
+    // The viewport's resizes (a scroll bar coming or going) reach here
+    // too; the rows are measured again only when the tree's width changed.
+    auto *delegate = qobject_cast<VyPDFCommentItemDelegate *>(itemDelegate());
+    const int available = qMax(0, width() - 20);
+    if (delegate && delegate->availableWidth() != available) {
+        delegate->setAvailableWidth(available);
         refreshItemLayout(this);
     }
 }

@@ -42,8 +42,6 @@ const char *const GroupByNames[] = {
         QT_TRANSLATE_NOOP("VyPDFCommentsSideMenu", "Author"), QT_TRANSLATE_NOOP("VyPDFCommentsSideMenu", "Date"),
         QT_TRANSLATE_NOOP("VyPDFCommentsSideMenu", "State"),  QT_TRANSLATE_NOOP("VyPDFCommentsSideMenu", "Marking")};
 
-const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
-
 bool isCommentItem(const QTreeWidgetItem *p_item)
 {
     return p_item && (p_item->flags() & Qt::ItemIsSelectable);
@@ -69,8 +67,7 @@ bool isShownReply(VYPDF_ANNOTDICT p_annotation)
 // A PDF date as "dd.MM.yyyy hh:mm:ss", the text as it stands when it is none.
 QString displayDate(const QString &p_text)
 {
-    QDateTime date;
-    return parsePdfDateString(p_text, date) ? date.toString(DisplayDateFormat) : p_text;
+    return pdfDateDisplayText(p_text);
 }
 
 QString escaped(const QString &p_text)
@@ -249,9 +246,9 @@ const VyPDFCommentsSideMenu::PageIndex &VyPDFCommentsSideMenu::pageIndexOf(int p
             if (!annotation)
                 continue;
             if (VyPDFAnnotDict_GetSubtype(annotation) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annotation))
-                index.states << qMakePair(annotation, VyPDFAnnotDict_GetStateTarget(annotation));
+                index.states[VyPDFAnnotDict_GetStateTarget(annotation)].append(annotation);
             else if (isShownReply(annotation))
-                index.replies << qMakePair(annotation, VyPDFAnnotDict_GetInReplyTo(annotation));
+                index.replies[VyPDFAnnotDict_GetInReplyTo(annotation)].append(annotation);
         }
     }
     return *m_pageIndexes.insert(p_pageIndex, index);
@@ -443,10 +440,10 @@ void VyPDFCommentsSideMenu::addReplyItems(QTreeWidgetItem *p_item)
     deleteTreeItemChildren(m_tree, p_item);
     const int page = pageOf(p_item);
     // Copied: the rows below fill the page indexes further.
-    const QList<QPair<VYPDF_ANNOTDICT, VYPDF_ANNOTDICT>> replies = pageIndexOf(page).replies;
-    for (const auto &reply : replies)
-        if (reply.second == annotation && reply.first != annotation)
-            addReplyItems(createCommentItem(reply.first, page, p_item));
+    const QVector<VYPDF_ANNOTDICT> replies = pageIndexOf(page).replies.value(annotation);
+    for (VYPDF_ANNOTDICT reply : replies)
+        if (reply != annotation)
+            addReplyItems(createCommentItem(reply, page, p_item));
 }
 
 QTreeWidgetItem *VyPDFCommentsSideMenu::addAnnotationItem(VYPDF_ANNOTDICT p_annotation, int p_pageIndex,

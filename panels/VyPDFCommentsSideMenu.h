@@ -118,12 +118,12 @@ protected:
 
 private:
     // What one pass over a page's annotations gives: its state annotations
-    // and its replies (supported subtypes, no state entries) with the
-    // annotation each answers, in Annots order.
+    // and its replies (supported subtypes, no state entries), both by the
+    // annotation they name, in Annots order.
     struct PageIndex
     {
         VyPDFAnnotationHelper::PageStateAnnotations states;
-        QList<QPair<VYPDF_ANNOTDICT, VYPDF_ANNOTDICT>> replies;
+        QHash<VYPDF_ANNOTDICT, QVector<VYPDF_ANNOTDICT>> replies;
     };
     const PageIndex &pageIndexOf(int p_pageIndex) const;
 
