@@ -150,6 +150,25 @@ struct CommentTimes
     int resets = 0;
 };
 
+// Adds the hidden panel to the host and shows it; milliseconds from the
+// show to its rows painted.
+double showAndPaint(QWidget &p_host, QWidget *p_panel)
+{
+    p_panel->setParent(&p_host);
+    // Hidden on purpose, so that the layout does not show it before the
+    // clock runs.
+    p_panel->hide();
+    p_host.layout()->addWidget(p_panel);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    p_panel->show();
+    p_panel->repaint();
+    for (QAbstractItemView *child : p_panel->findChildren<QAbstractItemView *>())
+        child->viewport()->repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
 void repaintTree(QAbstractItemView *p_view)
 {
     p_view->viewport()->repaint();
@@ -161,17 +180,11 @@ CommentTimes timeComments(QWidget &p_host, const QString &p_path, VyCommandManag
 {
     CommentTimes times;
     VyPDFDocumentView view(nullptr, new VyPDFDocument(p_path, QString(), nullptr), &p_root);
-    auto *panel = new VyPDFCommentsSideMenu(&p_host, &view);
+    auto *panel = new VyPDFCommentsSideMenu(nullptr, &view);
     view.setReportReceiver(VyPDFDocumentView::ReportReceiver::CommentsPanel, panel, panel);
-    panel->hide();
-    p_host.layout()->addWidget(panel);
-    QCoreApplication::processEvents();
+    times.show = showAndPaint(p_host, panel);
     QElapsedTimer clock;
     clock.start();
-    panel->show();
-    panel->repaint();
-    repaintTree(panel->tree());
-    times.show = clock.nsecsElapsed() / 1e6;
     for (int mode : {1, 2, 3, 4, 5, 0}) {
         clock.restart();
         panel->setGroupByMode(mode);
@@ -179,8 +192,9 @@ CommentTimes timeComments(QWidget &p_host, const QString &p_path, VyCommandManag
         times.grouping[mode] = clock.nsecsElapsed() / 1e6;
     }
     QAbstractItemModel *model = panel->tree()->model();
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&times] { ++times.resets; });
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&times] { ++times.resets; });
+    const QMetaObject::Connection resets[] = {
+            QObject::connect(model, &QAbstractItemModel::modelReset, [&times] { ++times.resets; }),
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, [&times] { ++times.resets; })};
     FPDF_DOCUMENT document = view.pdfDocument()->handle();
     VYPDF_ANNOTDICT note =
             VyPDFAnnotationHelper::createTextNoteAnnotation(document, 0, QPointF(300, 300), Qt::yellow, 9);
@@ -204,6 +218,9 @@ CommentTimes timeComments(QWidget &p_host, const QString &p_path, VyCommandManag
     for (QTreeWidgetItemIterator it(panel->tree()); *it; ++it)
         ++rows;
     std::fprintf(stderr, "%d comment rows listed\n", rows);
+    // Not counted: the model's own reset while the tree goes.
+    for (const QMetaObject::Connection &connection : resets)
+        QObject::disconnect(connection);
     delete panel;
     return times;
 }
@@ -223,21 +240,10 @@ double timeFirstShow(QWidget &p_host, const QString &p_path, VyCommandManager &p
 {
     VyPDFDocumentView view(nullptr, new VyPDFDocument(p_path, QString(), nullptr), &p_root);
     QWidget *panel = p_make(&view);
-    panel->setParent(&p_host);
-    // Hidden on purpose, so that the layout does not show it before the
-    // clock runs.
-    panel->hide();
-    p_host.layout()->addWidget(panel);
-    QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
-    panel->show();
-    panel->repaint();
-    for (QAbstractItemView *child : panel->findChildren<QAbstractItemView *>())
-        child->viewport()->repaint();
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = showAndPaint(p_host, panel);
     if (p_after) {
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         p_after(panel);
         for (QAbstractItemView *child : panel->findChildren<QAbstractItemView *>())
             child->viewport()->repaint();
