@@ -206,6 +206,9 @@ CommentTimes timeComments(QWidget &p_host, const QString &p_path, VyCommandManag
         view.handleReport(&report);
         times.added = clock.nsecsElapsed() / 1e6;
     }
+    // The new row scrolled to and painted, so that its data has been read.
+    QCoreApplication::processEvents();
+    repaintTree(panel->tree());
     VyPDFAnnotationHelper::setAnnotationContents(note, QStringLiteral("Changed note"));
     {
         VyReport report(VyReportSource(VyReportSource::CommentPopups, -1), VyReport::Changed, VyReport::Annotations,

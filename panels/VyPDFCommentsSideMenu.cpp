@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,6 +78,32 @@ QString escaped(const QString &p_text)
 }
 
 } // namespace
+
+// A comment row whose display data is read when it is first asked for,
+// not when the row is made: a tree of thousands reads only what it shows.
+class VyPDFCommentRowItem : public QTreeWidgetItem
+{
+public:
+    explicit VyPDFCommentRowItem(VyPDFCommentsSideMenu *p_panel) : m_panel(p_panel) { }
+
+    bool isFilled() const { return m_filled; }
+    void setFilled() { m_filled = true; }
+
+    QVariant data(int p_column, int p_role) const override
+    {
+        if (!m_filled && p_role >= VyPDFCommentItemDelegate::AuthorRole
+            && p_role <= VyPDFCommentItemDelegate::DatesTooltipRole) {
+            auto *self = const_cast<VyPDFCommentRowItem *>(this);
+            self->m_filled = true;
+            m_panel->fillRow(self);
+        }
+        return QTreeWidgetItem::data(p_column, p_role);
+    }
+
+private:
+    VyPDFCommentsSideMenu *const m_panel;
+    bool m_filled = false;
+};
 
 VyPDFCommentsSideMenu::VyPDFCommentsSideMenu(QWidget *p_parent, VyPDFDocumentView *p_documentView)
     : QWidget(p_parent), VyPDFSideMenu(2, p_documentView), m_delegate(new VyPDFCommentItemDelegate())
@@ -245,10 +273,12 @@ const VyPDFCommentsSideMenu::PageIndex &VyPDFCommentsSideMenu::pageIndexOf(int p
             VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(document, p_pageIndex, i);
             if (!annotation)
                 continue;
-            if (VyPDFAnnotDict_GetSubtype(annotation) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annotation))
-                index.states[VyPDFAnnotDict_GetStateTarget(annotation)].append(annotation);
-            else if (isShownReply(annotation))
-                index.replies[VyPDFAnnotDict_GetInReplyTo(annotation)].append(annotation);
+            // A state entry names its target, a reply (never a state entry)
+            // the comment it answers; two questions for most annotations.
+            if (VYPDF_ANNOTDICT target = VyPDFAnnotDict_GetStateTarget(annotation))
+                index.states[target].append(annotation);
+            else if (VYPDF_ANNOTDICT repliedTo = VyPDFAnnotDict_GetInReplyTo(annotation))
+                index.replies[repliedTo].append(annotation);
         }
     }
     return *m_pageIndexes.insert(p_pageIndex, index);
@@ -423,10 +453,9 @@ QTreeWidgetItem *VyPDFCommentsSideMenu::createCommentItem(VYPDF_ANNOTDICT p_anno
 {
     if (!p_parent)
         return nullptr;
-    auto *item = new QTreeWidgetItem();
+    auto *item = new VyPDFCommentRowItem(this);
     item->setData(0, HandleRole, QVariant::fromValue(quint64(reinterpret_cast<quintptr>(p_annotation))));
     item->setData(0, PageRole, p_pageIndex);
-    updateItemData(item, true);
     p_parent->addChild(item);
     item->setExpanded(true);
     return item;
@@ -542,11 +571,31 @@ void VyPDFCommentsSideMenu::rowChanged(QTreeWidgetItem *p_item)
 
 // ---- Row data ---------------------------------------------------------------------------------
 
+void VyPDFCommentsSideMenu::fillRow(QTreeWidgetItem *p_item)
+{
+    const QSignalBlocker blocker(m_tree->model());
+    updateItemData(p_item, true);
+    if (!m_pageIndexesDropPending) {
+        m_pageIndexesDropPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pageIndexesDropPending = false;
+            m_pageIndexes.clear();
+        });
+    }
+}
+
 void VyPDFCommentsSideMenu::updateItemData(QTreeWidgetItem *p_item, bool p_withStates)
 {
     VYPDF_ANNOTDICT annotation = annotationOf(p_item);
     if (!p_item || !annotation)
         return;
+    if (auto *row = dynamic_cast<VyPDFCommentRowItem *>(p_item); row && !row->isFilled()) {
+        // Read whole or not at all: a row nobody asked for yet reads
+        // everything, fresh, when it is asked.
+        if (!p_withStates)
+            return;
+        row->setFilled();
+    }
     using D = VyPDFCommentItemDelegate;
     VyPDFEngineLocker locker;
     const bool supported = VyPDFAnnotationHelper::isSupportedAnnotation(annotation);
@@ -910,8 +959,15 @@ void VyPDFCommentsSideMenu::receiveReport(VyReport *p_report)
                 last = made;
             }
         }
-        if (last)
-            m_tree->scrollToItem(last);
+        if (last) {
+            // Scrolled on the next turn, when the view lays its rows out
+            // anyway, not while the sender waits.
+            const QPersistentModelIndex index(m_tree->indexFromItem(last));
+            QTimer::singleShot(0, m_tree, [tree = m_tree, index] {
+                if (index.isValid())
+                    tree->scrollTo(index);
+            });
+        }
         break;
     }
     case VyReport::Removed:

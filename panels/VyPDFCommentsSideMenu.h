@@ -20,6 +20,7 @@ class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 class VyMenu;
+class VyPDFCommentRowItem;
 
 // One listed comment while the tree is built.
 struct VyPDFCommentEntry
@@ -88,7 +89,8 @@ public:
     QTreeWidgetItem *nextSelectableItem(QTreeWidgetItem *p_item) const;
     QTreeWidgetItem *previousSelectableItem(QTreeWidgetItem *p_item) const;
     // Fills the row's display roles; with states also the marking and the
-    // review states (read from the page unless the caller gives them).
+    // review states. A new row is filled when its data is first asked for
+    // (the view asks for the rows it measures or paints).
     void updateItemData(QTreeWidgetItem *p_item, bool p_withStates);
 
     void receiveReport(VyReport *p_report) override;
@@ -117,6 +119,12 @@ protected:
     void showEvent(QShowEvent *p_event) override;
 
 private:
+    friend class VyPDFCommentRowItem;
+    // A row's first fill, from inside the view's questions: no signals;
+    // the page indexes it reads are kept to the end of the event loop's
+    // turn, for the other rows shown with it.
+    void fillRow(QTreeWidgetItem *p_item);
+
     // What one pass over a page's annotations gives: its state annotations
     // and its replies (supported subtypes, no state entries), both by the
     // annotation they name, in Annots order.
@@ -164,4 +172,5 @@ private:
     bool m_quiet = false;
     // Filled for the run of a rebuild (or one operation), empty otherwise.
     mutable QHash<int, PageIndex> m_pageIndexes;
+    bool m_pageIndexesDropPending = false;
 };
