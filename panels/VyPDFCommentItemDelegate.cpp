@@ -3,6 +3,8 @@
 #include "VyHelpers.h"
 
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -252,4 +254,17 @@ void VyPDFCommentTreeWidgetWithVariableRowHeight::resizeEvent(QResizeEvent *p_ev
         delegate->setAvailableWidth(available);
         refreshItemLayout(this);
     }
+}
+
+void VyPDFCommentTreeWidgetWithVariableRowHeight::keyPressEvent(QKeyEvent *p_event)
+{
+    if (p_event->key() != Qt::Key_Menu || p_event->modifiers() != Qt::NoModifier) {
+        QTreeWidget::keyPressEvent(p_event);
+        return;
+    }
+    const QRect row = visualRect(currentIndex());
+    const QPoint at = row.isValid() ? row.center() : viewport()->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, viewport()->mapTo(this, at), viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(this, &menu);
+    p_event->accept();
 }

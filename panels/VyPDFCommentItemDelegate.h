@@ -90,7 +90,7 @@ void refreshItemLayout(QAbstractItemView *p_view);
 
 // The comments panel's tree: on every resize it gives the comment delegate
 // the width the rows may take (the new width less 20) and measures all
-// rows again.
+// rows again; the Menu key opens its context menu.
 class VyPDFCommentTreeWidgetWithVariableRowHeight : public QTreeWidget
 {
     Q_OBJECT
@@ -103,4 +103,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *p_event) override;
+    // The Menu key opens the context menu at the current row.
+    void keyPressEvent(QKeyEvent *p_event) override;
 };

@@ -23,6 +23,8 @@
 #include <vypdf_annot.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -435,6 +437,35 @@ private slots:
         f.view->handleReport(&select);
         QCOMPARE(f.tree()->currentItem(), reply2);
         QCOMPARE(f.reports, QStringList {QStringLiteral("3:1")}); // only the report itself
+    }
+
+    // The Menu key opens the context menu with the panel's actions, as in
+    // any item view; Delete is a key of the panel only.
+    void menuKeyAndShortcuts()
+    {
+        Fixture f = makePanel(m_listing);
+        f.tree()->setCurrentItem(rowWithContents(f.tree(), QStringLiteral("note")));
+        QCOMPARE(f.panel->deleteAction()->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+        QCOMPARE(f.panel->deleteAction()->shortcut(), QKeySequence(QKeySequence::Delete));
+        QStringList offered;
+        vyWhenOpen<QMenu>(
+                [] {
+                    for (QWidget *widget : QApplication::topLevelWidgets())
+                        if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+                            return menu;
+                    return static_cast<QMenu *>(nullptr);
+                },
+                [&offered](QMenu *p_menu) {
+                    for (QAction *action : p_menu->actions())
+                        if (!action->isSeparator())
+                            offered << action->text();
+                    p_menu->close();
+                });
+        f.panel->activateWindow();
+        f.tree()->setFocus();
+        QTest::keyClick(f.tree(), Qt::Key_Menu);
+        QTRY_COMPARE(offered.join(QLatin1Char(',')),
+                     QStringLiteral("Reply,Delete,Marked,Status,Previous,Next,Fold all,Unfold all"));
     }
 
     // Reply, review state, delete through the panel: the document changes,
