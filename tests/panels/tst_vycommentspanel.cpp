@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <memory>
@@ -37,7 +38,11 @@ using D = VyPDFCommentItemDelegate;
 class TestAuthor : public VyPDFAuthorNameProvider
 {
 public:
-    QString authorName() const override { return QStringLiteral("Tester"); }
+    explicit TestAuthor(const QString &p_name = QStringLiteral("Tester")) : m_name(p_name) { }
+    QString authorName() const override { return m_name; }
+
+private:
+    QString m_name;
 };
 
 // A row by its contents, its replies in parentheses.
@@ -531,6 +536,30 @@ private slots:
         QVERIFY(!rowWithContents(f.tree(), QStringLiteral("my answer")));
         // Left: the note's rows (removed above without report), the lone pop-up, link and widget.
         QCOMPARE(pageAnnotationCount(f, 0), 3);
+    }
+
+    // Without a user name no reply and no review state is made: nothing is
+    // told, the rows stay as they were.
+    void nothingMadeWithoutUserName()
+    {
+        Fixture f = makePanel(m_listing);
+        QTreeWidgetItem *square = rowWithContents(f.tree(), QStringLiteral("square"));
+        f.tree()->setCurrentItem(square);
+        f.reports.clear();
+        const int before = pageAnnotationCount(f, 0);
+        VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>(QString()));
+        const auto restore =
+                qScopeGuard([] { VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>()); });
+        f.panel->statusMenu()->actions().at(1)->trigger();
+        vyWhenOpen<VyMessageInputBox>(vyOpenTopLevel<VyMessageInputBox>, [](VyMessageInputBox *p_box) {
+            p_box->textEdit()->setPlainText(QStringLiteral("unsigned"));
+            p_box->onOkButtonClicked();
+        });
+        f.panel->onActionRespondTriggered();
+        QCOMPARE(pageAnnotationCount(f, 0), before);
+        QVERIFY(f.reports.isEmpty());
+        QCOMPARE(square->childCount(), 0);
+        QCOMPARE(square->data(0, D::StateCountRole).toInt(), 0);
     }
 
     // Reports of others: text changes touch the one row (no layout of all
