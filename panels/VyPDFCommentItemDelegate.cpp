@@ -72,8 +72,10 @@ VyPDFCommentItemDelegate::VyPDFCommentItemDelegate()
     m_smallMetrics = QFontMetrics(m_smallFont);
     m_tick = iconPixmap(QStringLiteral(":img/misc/checkbox_tick.svg"));
     m_history = iconPixmap(QStringLiteral(":img/sidemenu/comments/state_history.svg"));
-    for (const char *name : {"accepted", "rejected", "completed", "cancelled", "deferred", "future"})
-        m_stateIcons << iconPixmap(QStringLiteral(":img/sidemenu/comments/state_%1.svg").arg(QLatin1String(name)));
+    for (const char *path : {":img/sidemenu/comments/state_accepted.svg", ":img/sidemenu/comments/state_rejected.svg",
+                             ":img/sidemenu/comments/state_completed.svg", ":img/sidemenu/comments/state_cancelled.svg",
+                             ":img/sidemenu/comments/state_deferred.svg", ":img/sidemenu/comments/state_future.svg"})
+        m_stateIcons << iconPixmap(QString::fromLatin1(path));
 }
 
 VyPDFCommentItemDelegate::~VyPDFCommentItemDelegate() = default;
