@@ -182,7 +182,8 @@ bool VyPDFSignInteractable::rewriteSign()
     const QSharedPointer<VyPDFPage> page = document ? document->page(this->page(), true).toStrongRef() : nullptr;
     if (!page || !m_sign)
         return false;
-    const std::unique_ptr<VyPDFSignTemplate> design = VyPDFSignTemplate::fromByteArray(m_sign->templateData());
+    const std::shared_ptr<const VyPDFSignTemplate> design =
+            VyPDFSignTemplate::fromByteArrayShared(m_sign->templateData());
     if (!design)
         return false;
     const VyPDFTextFragWriter::InsertionPoint at = VyPDFSignsOnPage::findSignById(page.data(), m_sign->id());

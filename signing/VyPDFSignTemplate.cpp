@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
+#include <QMutex>
 #include <QSaveFile>
 
 // ---------------------------------------------------------------------------
@@ -82,6 +83,21 @@ std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::fromByteArray(const QByteA
     QDataStream stream(p_bytes);
     stream.setVersion(StreamVersion);
     return readRecord(stream);
+}
+
+std::shared_ptr<const VyPDFSignTemplate> VyPDFSignTemplate::fromByteArrayShared(const QByteArray &p_bytes)
+{
+    // The last record read: reading the points of a large freehand sign
+    // takes far longer than comparing its bytes.
+    static QMutex lock;
+    static QByteArray lastBytes;
+    static std::shared_ptr<const VyPDFSignTemplate> last;
+    QMutexLocker locker(&lock);
+    if (!last || lastBytes != p_bytes) {
+        last = fromByteArray(p_bytes);
+        lastBytes = last ? p_bytes : QByteArray();
+    }
+    return last;
 }
 
 void VyPDFImageSignTemplate::read(QDataStream &p_stream, bool p_typeRead)

@@ -84,6 +84,17 @@ private slots:
         QCOMPARE(readVector->strokes(), vector.strokes());
         QCOMPARE(readVector->strokeWidth(), 1.5);
         QCOMPARE(readVector->color(), QColor(Qt::black));
+
+        // Read through the shared reading, the same bytes give the same
+        // template and changed ones their own.
+        const std::shared_ptr<const VyPDFSignTemplate> shared =
+                VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray());
+        QCOMPARE(VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray()), shared);
+        vector.setStrokeWidth(2.5);
+        const auto *changed = dynamic_cast<const VyPDFVectorSignTemplate *>(
+                VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray()).get());
+        QVERIFY(changed);
+        QCOMPARE(changed->strokeWidth(), 2.5);
     }
 
     // Bytes from outside: an unknown type, a record cut short and counts
@@ -108,6 +119,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, made);
         QCOMPARE(VyPDFSignTemplate::fromByteArray(bytes) != nullptr, made);
+        // Also after a whole record was read through the shared reading.
+        QCOMPARE(VyPDFSignTemplate::fromByteArrayShared(bytes) != nullptr, made);
     }
 
     void listRules()
