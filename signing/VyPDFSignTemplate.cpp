@@ -8,6 +8,9 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Templates
@@ -140,10 +143,29 @@ void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
         const qint32 points = vyTemplateReadCount(p_stream, 16);
         QList<QPointF> stroke;
         stroke.reserve(qMax(points, 0));
-        for (qint32 p = 0; p < points; ++p) {
-            QPointF point;
-            p_stream >> point;
-            stroke << point;
+        if (points > 0 && p_stream.byteOrder() == QDataStream::BigEndian
+            && p_stream.floatingPointPrecision() == QDataStream::DoublePrecision) {
+            // The points in one read: what reading each coordinate through
+            // the stream gives, many times faster for a long stroke.
+            QByteArray raw(points * 16, Qt::Uninitialized);
+            if (p_stream.readRawData(raw.data(), raw.size()) != raw.size()) {
+                p_stream.setStatus(QDataStream::ReadPastEnd);
+                break;
+            }
+            auto coordinate = [&](qint32 p_index) {
+                const quint64 bits = qFromBigEndian<quint64>(raw.constData() + p_index * 8);
+                double value;
+                std::memcpy(&value, &bits, sizeof value);
+                return value;
+            };
+            for (qint32 p = 0; p < points; ++p)
+                stroke << QPointF(coordinate(2 * p), coordinate(2 * p + 1));
+        } else {
+            for (qint32 p = 0; p < points; ++p) {
+                QPointF point;
+                p_stream >> point;
+                stroke << point;
+            }
         }
         m_strokes << stroke;
     }
