@@ -6,7 +6,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
-#include <QMutex>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -88,19 +87,19 @@ std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::fromByteArray(const QByteA
     return readRecord(stream);
 }
 
-std::shared_ptr<const VyPDFSignTemplate> VyPDFSignTemplate::fromByteArrayShared(const QByteArray &p_bytes)
+std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::placementFromByteArray(const QByteArray &p_bytes)
 {
-    // The last record read: reading the points of a large freehand sign
-    // takes far longer than comparing its bytes.
-    static QMutex lock;
-    static QByteArray lastBytes;
-    static std::shared_ptr<const VyPDFSignTemplate> last;
-    QMutexLocker locker(&lock);
-    if (!last || lastBytes != p_bytes) {
-        last = fromByteArray(p_bytes);
-        lastBytes = last ? p_bytes : QByteArray();
-    }
-    return last;
+    QDataStream stream(p_bytes);
+    stream.setVersion(StreamVersion);
+    qint32 type = -1;
+    stream >> type;
+    std::unique_ptr<VyPDFSignTemplate> made = stream.status() == QDataStream::Ok ? create(type) : nullptr;
+    if (!made)
+        return nullptr;
+    made->VyPDFSignTemplate::read(stream, true);
+    if (stream.status() != QDataStream::Ok)
+        return nullptr;
+    return made;
 }
 
 void VyPDFImageSignTemplate::read(QDataStream &p_stream, bool p_typeRead)

@@ -85,16 +85,13 @@ private slots:
         QCOMPARE(readVector->strokeWidth(), 1.5);
         QCOMPARE(readVector->color(), QColor(Qt::black));
 
-        // Read through the shared reading, the same bytes give the same
-        // template and changed ones their own.
-        const std::shared_ptr<const VyPDFSignTemplate> shared =
-                VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray());
-        QCOMPARE(VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray()), shared);
-        vector.setStrokeWidth(2.5);
-        const auto *changed = dynamic_cast<const VyPDFVectorSignTemplate *>(
-                VyPDFSignTemplate::fromByteArrayShared(vector.toByteArray()).get());
-        QVERIFY(changed);
-        QCOMPARE(changed->strokeWidth(), 2.5);
+        // Read for placing alone: type, name and size, no strokes.
+        const std::unique_ptr<VyPDFSignTemplate> placement =
+                VyPDFSignTemplate::placementFromByteArray(vector.toByteArray());
+        QVERIFY(dynamic_cast<VyPDFVectorSignTemplate *>(placement.get()));
+        QCOMPARE(placement->name(), QString("Scribble"));
+        QCOMPARE(placement->size(), vector.size());
+        QVERIFY(static_cast<VyPDFVectorSignTemplate *>(placement.get())->strokes().isEmpty());
     }
 
     // Bytes from outside: an unknown type, a record cut short and counts
@@ -119,8 +116,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, made);
         QCOMPARE(VyPDFSignTemplate::fromByteArray(bytes) != nullptr, made);
-        // Also after a whole record was read through the shared reading.
-        QCOMPARE(VyPDFSignTemplate::fromByteArrayShared(bytes) != nullptr, made);
     }
 
     void listRules()
