@@ -9,11 +9,17 @@
 // page object not met yet takes the rest of the walk), and started anew
 // when the tree revision (raised by the engine's page edits), the tree's
 // page count or the file's repair state moved. The walk classifies entries
-// as MuPDF's lookup does, and the counts are made true when a document
-// opens, so an index names the same page here as in MuPDF; a walk that
-// finds more pages than counted, or a finished map that holds fewer or
-// disagrees with MuPDF's lookup at its ends and its middle, is not used
-// (pages are then looked up one by one) until the tree changes again.
+// as MuPDF's lookup does, and the counts are made true, so an index names
+// the same page here as in MuPDF. A long tree's counts are made true only
+// in part when the document opens (reading every page dictionary of it
+// would be most of the opening): the walk then checks every node it leaves
+// against the pages it found below it, and the first contradiction (a
+// count that differs, a node met twice or too deep, more pages than
+// counted) has the whole tree made true and the walk started anew. Once
+// the counts were made true, a walk that finds more pages than counted, or
+// a finished map that holds fewer or disagrees with MuPDF's lookup at its
+// ends and its middle, is not used (pages are then looked up one by one)
+// until the tree changes again.
 #include "core/document.h"
 
 #include "core/guarded.h"
@@ -102,7 +108,19 @@ void startWalk(fz_context *ctx, FPDF_DOCUMENT doc, int count)
         if (pdf_is_indirect(ctx, root))
             doc->pageMapNodes.insert(pdf_to_num(ctx, root));
     });
-    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0}); // never throws
+    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0, 0}); // never throws
+}
+
+// The node's count as written is the number of pages the walk found below
+// it. Throws EngineError.
+bool countHolds(fz_context *ctx, FPDF_DOCUMENT doc, const fpdf_document_t__::PageMapFrame &frame)
+{
+    bool holds = false;
+    checked(ctx, [&] {
+        pdf_obj *count = pdf_dict_get(ctx, frame.node, PDF_NAME(Count));
+        holds = pdf_is_int(ctx, count) && pdf_to_int(ctx, count) == int(doc->pageMap.size()) - frame.first;
+    });
+    return holds;
 }
 
 // The walk is over: the map is used only when it holds as many pages as
@@ -115,11 +133,18 @@ void finishWalk(fz_context *ctx, FPDF_DOCUMENT doc)
 }
 
 // Walks on until the map holds `wanted` pages or the tree ends, appending
-// the pages in order. Throws EngineError.
-void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
+// the pages in order. Returns true when the tree contradicts counts that
+// were not made true yet (the walk then stops where it is). Throws
+// EngineError.
+bool walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 {
+    const bool trusting = !doc->pageTreeChecked;
     while (!doc->pageMapComplete && doc->pageMap.size() < wanted) {
         if (doc->pageMapWalk.empty()) {
+            if (trusting && int(doc->pageMap.size()) != doc->pageMapCount)
+                return true;
+            // Every node's count held.
+            doc->pageTreeChecked = true;
             finishWalk(ctx, doc);
             break;
         }
@@ -131,6 +156,8 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
             len = pdf_array_len(ctx, kids);
         });
         if (frame.next >= len) {
+            if (trusting && !countHolds(ctx, doc, frame))
+                return true;
             pdf_drop_obj(ctx, frame.node);
             doc->pageMapWalk.pop_back();
             continue;
@@ -149,10 +176,15 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
         });
         if (pagesNode) {
             if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second))
-                doc->pageMapWalk.push_back({pdf_keep_obj(ctx, kid), 0, depth + 1}); // never throws
+                doc->pageMapWalk.push_back(
+                        {pdf_keep_obj(ctx, kid), 0, depth + 1, int(doc->pageMap.size())}); // never throws
+            else if (trusting)
+                return true;
             continue;
         }
         if (int(doc->pageMap.size()) >= doc->pageMapCount) {
+            if (trusting)
+                return true;
             // More pages than counted: the map cannot answer.
             doc->pageMapUsable = false;
             doc->pageMapComplete = true;
@@ -163,6 +195,19 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
         if (num > 0)
             doc->pageMapIndex.emplace(num, int(doc->pageMap.size()) - 1);
     }
+    return false;
+}
+
+// Makes the whole tree's counts true after the walk contradicted them;
+// the tree then counts as changed. Throws EngineError.
+void makeCountsTrue(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    // Once only: a tree the check cannot walk keeps what MuPDF read.
+    doc->pageTreeChecked = true;
+    try {
+        checkPageTree(ctx, doc->pdf);
+    } catch (const EngineError &) { }
+    bumpTreeRevision(doc);
 }
 
 // True when the map can answer for the first `wanted` pages (all: SIZE_MAX)
@@ -170,12 +215,16 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 // on; false when MuPDF's lookup must answer. Throws EngineError.
 bool currentMap(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 {
-    const int count = statedCount(ctx, doc);
     try {
-        if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
-            || doc->pageMapAfterRepair != repaired(doc))
-            startWalk(ctx, doc, count);
-        walkUntil(ctx, doc, wanted);
+        for (;;) {
+            const int count = statedCount(ctx, doc);
+            if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
+                || doc->pageMapAfterRepair != repaired(doc))
+                startWalk(ctx, doc, count);
+            if (!walkUntil(ctx, doc, wanted))
+                break;
+            makeCountsTrue(ctx, doc); // the next walk trusts nothing
+        }
     } catch (...) {
         clearMap(ctx, doc);
         throw;
@@ -218,6 +267,12 @@ int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page)
         }
     }
     return pdf_lookup_page_number(ctx, doc->pdf, page);
+}
+
+void makePageCountsTrue(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    if (doc && doc->pdf && !doc->pageTreeChecked)
+        currentMap(ctx, doc, SIZE_MAX);
 }
 
 void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept
