@@ -64,6 +64,7 @@ struct fpdf_document_t__
         int next; // the kid walked next
         int depth;
         int first; // the index of the node's first page
+        int count; // the node's count as written (-1: none)
     };
     std::vector<pdf_obj *> pageMap;
     std::unordered_map<int, int> pageMapIndex;

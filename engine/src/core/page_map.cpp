@@ -25,6 +25,7 @@
 #include "core/guarded.h"
 #include "core/page_tree_check.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -71,19 +72,38 @@ bool repaired(FPDF_DOCUMENT doc)
     return doc->pdf->repair_attempted != 0;
 }
 
+// MuPDF's own lookup (which its page loading goes by) finds the entry at
+// index: the counts it descends by hold on the way there.
+bool lookupAgrees(fz_context *ctx, FPDF_DOCUMENT doc, int index, pdf_obj *entry)
+{
+    bool agrees = false;
+    guarded(ctx, [&] {
+        pdf_obj *looked = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc->pdf, index));
+        agrees = looked == pdf_resolve_indirect(ctx, entry);
+    });
+    return agrees;
+}
+
 // The map agrees with MuPDF's own lookup at its ends and its middle.
-// Throws EngineError.
 bool agreesWithLookup(fz_context *ctx, FPDF_DOCUMENT doc)
 {
     const int count = int(doc->pageMap.size());
-    bool agrees = true;
     for (int i : {0, count / 2, count - 1}) {
-        checked(ctx, [&] {
-            pdf_obj *looked = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc->pdf, i));
-            agrees = agrees && looked == pdf_resolve_indirect(ctx, doc->pageMap[size_t(i)]);
-        });
+        if (!lookupAgrees(ctx, doc, i, doc->pageMap[size_t(i)]))
+            return false;
     }
-    return agrees;
+    return true;
+}
+
+// The node's count as written (-1: none). Throws EngineError.
+int writtenCount(fz_context *ctx, pdf_obj *node)
+{
+    int n = -1;
+    checked(ctx, [&] {
+        pdf_obj *count = pdf_dict_get(ctx, node, PDF_NAME(Count));
+        n = pdf_is_int(ctx, count) ? std::max(-1, pdf_to_int(ctx, count)) : -1;
+    });
+    return n;
 }
 
 // Starts the walk of the tree for the revision, count and repair state it
@@ -108,19 +128,20 @@ void startWalk(fz_context *ctx, FPDF_DOCUMENT doc, int count)
         if (pdf_is_indirect(ctx, root))
             doc->pageMapNodes.insert(pdf_to_num(ctx, root));
     });
-    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0, 0}); // never throws
+    const int rootCount = writtenCount(ctx, root);
+    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0, 0, rootCount}); // never throws
 }
 
-// The node's count as written is the number of pages the walk found below
-// it. Throws EngineError.
-bool countHolds(fz_context *ctx, FPDF_DOCUMENT doc, const fpdf_document_t__::PageMapFrame &frame)
+// One more page fits the counts of the nodes being walked, which MuPDF's
+// lookup descends into by their counts.
+bool pageFits(FPDF_DOCUMENT doc)
 {
-    bool holds = false;
-    checked(ctx, [&] {
-        pdf_obj *count = pdf_dict_get(ctx, frame.node, PDF_NAME(Count));
-        holds = pdf_is_int(ctx, count) && pdf_to_int(ctx, count) == int(doc->pageMap.size()) - frame.first;
-    });
-    return holds;
+    const int pages = int(doc->pageMap.size()) + 1;
+    for (const auto &frame : doc->pageMapWalk) {
+        if (frame.count < pages - frame.first)
+            return false;
+    }
+    return true;
 }
 
 // The walk is over: the map is used only when it holds as many pages as
@@ -139,7 +160,15 @@ void finishWalk(fz_context *ctx, FPDF_DOCUMENT doc)
 bool walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 {
     const bool trusting = !doc->pageTreeChecked;
-    while (!doc->pageMapComplete && doc->pageMap.size() < wanted) {
+    // The last page counted ends a walk that trusts the counts: whatever
+    // the tree lists beyond it is a contradiction found now rather than
+    // never by callers that stop at the count.
+    if (trusting && wanted >= size_t(doc->pageMapCount))
+        wanted = SIZE_MAX;
+    // Trusting, the walk goes on to the entry after the pages wanted, so
+    // that the nodes ending there are checked (and a node met twice found)
+    // by the lookup of their last page; it stops in front of a page.
+    while (!doc->pageMapComplete && (trusting || doc->pageMap.size() < wanted)) {
         if (doc->pageMapWalk.empty()) {
             if (trusting && int(doc->pageMap.size()) != doc->pageMapCount)
                 return true;
@@ -156,7 +185,7 @@ bool walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
             len = pdf_array_len(ctx, kids);
         });
         if (frame.next >= len) {
-            if (trusting && !countHolds(ctx, doc, frame))
+            if (trusting && frame.count != int(doc->pageMap.size()) - frame.first)
                 return true;
             pdf_drop_obj(ctx, frame.node);
             doc->pageMapWalk.pop_back();
@@ -175,16 +204,21 @@ bool walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
             pagesNode = isPagesNode(ctx, kid);
         });
         if (pagesNode) {
-            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second))
+            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second)) {
+                const int count = writtenCount(ctx, kid);
                 doc->pageMapWalk.push_back(
-                        {pdf_keep_obj(ctx, kid), 0, depth + 1, int(doc->pageMap.size())}); // never throws
-            else if (trusting)
+                        {pdf_keep_obj(ctx, kid), 0, depth + 1, int(doc->pageMap.size()), count}); // never throws
+            } else if (trusting)
                 return true;
             continue;
         }
+        if (trusting && doc->pageMap.size() >= wanted) {
+            frame.next = i; // read again by the next lookup
+            break;
+        }
+        if (trusting && !pageFits(doc))
+            return true;
         if (int(doc->pageMap.size()) >= doc->pageMapCount) {
-            if (trusting)
-                return true;
             // More pages than counted: the map cannot answer.
             doc->pageMapUsable = false;
             doc->pageMapComplete = true;
