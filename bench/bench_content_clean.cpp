@@ -3,14 +3,17 @@
 // object is marked changed, the content is regenerated and the document
 // saved to a file, in a child process of its own; the same file goes
 // through "mutool clean -s" (which parses and rewrites content streams)
-// into a file. The two sides alternate run by run; wall time and peak
-// resident memory are reported, with the medians and their ratios. "mutool
-// clean -s" keeps the replaced stream in its file, so the sizes are
-// compared with "mutool clean -gg -s" (garbage-collected, compacted) run
-// once more on the same input.
+// into a file, and through "mutool clean -z -s", which also Flate-compresses
+// the streams it writes as our save does with the streams it made. The
+// sides alternate run by run; wall time and peak resident memory are
+// reported, with the medians and their ratios. "mutool clean -s" keeps the
+// replaced stream in its file, so the sizes are compared with "mutool clean
+// -gg -s" (garbage-collected, compacted) and "mutool clean -gg -z -s", run
+// once more each on the same input.
 //
 //   bench_content_clean [--objects N] [--streams S] [--runs R]
 //   bench_content_clean --engine in.pdf out.pdf    (the engine's side)
+//   bench_content_clean [--objects N] [--streams S] --write in.pdf   (the input alone)
 #include "BenchUtil.h"
 #include "VyBenchContent.h"
 #include "fpdf_edit.h"
@@ -83,6 +86,7 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
         return engineSide(argv[2], argv[3]);
     int objects = 100000, streams = 1, runs = 5;
+    const char *inputOnly = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--objects") == 0)
             objects = std::atoi(argv[i + 1]);
@@ -90,45 +94,63 @@ int main(int argc, char **argv)
             streams = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--write") == 0)
+            inputOnly = argv[i + 1];
+    }
+    if (inputOnly) {
+        std::ofstream file(inputOnly, std::ios::binary);
+        file << bench::rectanglesPdf(streams, objects);
+        return file.good() ? 0 : 1;
     }
     char dirTemplate[] = "/tmp/vy-bench-clean-XXXXXX";
     const char *dir = mkdtemp(dirTemplate);
     if (!dir)
         return 1;
     const std::string in = std::string(dir) + "/in.pdf", ours = std::string(dir) + "/engine.pdf",
-                      theirs = std::string(dir) + "/mutool.pdf", compact = std::string(dir) + "/mutool-gg.pdf";
+                      theirs = std::string(dir) + "/mutool.pdf", compact = std::string(dir) + "/mutool-gg.pdf",
+                      packed = std::string(dir) + "/mutool-z.pdf",
+                      packedCompact = std::string(dir) + "/mutool-gg-z.pdf";
     std::ofstream(in, std::ios::binary) << bench::rectanglesPdf(streams, objects);
     const std::string self = bench::ownProgram();
     if (self.empty())
         return 1;
 
-    std::vector<double> engineTimes, mutoolTimes, ratios;
+    std::vector<double> engineTimes, mutoolTimes, ratios, packedTimes, packedRatios;
     std::vector<double> engineMem, mutoolMem;
     std::printf("%d objects in %d stream(s), input %ld bytes\n", objects, streams, fileSize(in));
     for (int r = 0; r <= runs; ++r) { // run 0 warms up
         long engineKiB = 0, mutoolKiB = 0;
         const double a = bench::runProgram({self, "--engine", in, ours}, false, &engineKiB);
         const double b = bench::runProgram({"mutool", "clean", "-s", in, theirs}, true, &mutoolKiB);
+        const double c = bench::runProgram({"mutool", "clean", "-z", "-s", in, packed}, true, nullptr);
         if (r == 0)
             continue;
         engineTimes.push_back(a);
         mutoolTimes.push_back(b);
         ratios.push_back(b / a);
+        packedTimes.push_back(c);
+        packedRatios.push_back(c / a);
         engineMem.push_back(engineKiB / 1024.0);
         mutoolMem.push_back(mutoolKiB / 1024.0);
-        std::printf("run %d: engine %.3f s %.1f MB, mutool clean -s %.3f s %.1f MB, speed against mutool %.2f\n", r, a,
-                    engineKiB / 1024.0, b, mutoolKiB / 1024.0, b / a);
+        std::printf("run %d: engine %.3f s %.1f MB, mutool clean -s %.3f s %.1f MB, speed against mutool %.2f;"
+                    " mutool clean -z -s %.3f s, speed against it %.2f\n",
+                    r, a, engineKiB / 1024.0, b, mutoolKiB / 1024.0, b / a, c, c / a);
     }
     bench::runProgram({"mutool", "clean", "-gg", "-s", in, compact}, true, nullptr);
+    bench::runProgram({"mutool", "clean", "-gg", "-z", "-s", in, packedCompact}, true, nullptr);
     const long oursSize = fileSize(ours), theirsSize = fileSize(theirs), compactSize = fileSize(compact);
-    std::printf("median: engine %.3f s, mutool %.3f s, speed against mutool %.2f (median of the pairs)\n",
+    std::printf("median: engine %.3f s, mutool clean -s %.3f s, speed against it %.2f (median of the pairs)\n",
                 bench::median(engineTimes), bench::median(mutoolTimes), bench::median(ratios));
+    std::printf("median: mutool clean -z -s %.3f s (compresses as our save does), speed against it %.2f\n",
+                bench::median(packedTimes), bench::median(packedRatios));
     std::printf("peak memory (median): engine %.1f MB, mutool %.1f MB\n", bench::median(engineMem),
                 bench::median(mutoolMem));
     std::printf("output: engine %ld bytes, mutool clean -gg -s %ld bytes, size against mutool %.2f"
                 " (mutool clean -s, old stream kept: %ld bytes)\n",
                 oursSize, compactSize, double(oursSize) / double(compactSize), theirsSize);
-    for (const std::string &f : {in, ours, theirs, compact})
+    std::printf("output compressed: mutool clean -gg -z -s %ld bytes, size against it %.2f\n", fileSize(packedCompact),
+                double(oursSize) / double(fileSize(packedCompact)));
+    for (const std::string &f : {in, ours, theirs, compact, packed, packedCompact})
         unlink(f.c_str());
     rmdir(dir);
     return 0;

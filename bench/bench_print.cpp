@@ -7,9 +7,12 @@
 // through the peers as whole processes at the same resolution: rendering
 // only ("mutool draw -c rgba", no output), drawing and JPEG-encoding each
 // page ("pdftoppm -jpeg"), and mutool's raster PDF ("mutool draw -F pclm";
-// its "-F pdf" writes vector content, not page images).
+// its "-F pdf" writes vector content, not page images). The whole processes
+// run in turn, ours and each peer's, --rounds times (3 by default); each
+// run's wall time and processor time (user and system, its threads summed)
+// are printed, then the medians and pages per processor-second.
 //
-//   bench_print [--pages N] [--dpi D] [--no-reference]
+//   bench_print [--pages N] [--dpi D] [--rounds R] [--no-reference]
 //   bench_print --job-only [--pages N] [--dpi D]     (the print job alone)
 
 #include "VyBenchPages.h"
@@ -73,6 +76,7 @@ int main(int argc, char **argv)
     int dpi = 300;
     bool reference = true;
     bool jobOnly = false; // the print job alone, no timer control and no peers
+    int rounds = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
@@ -83,6 +87,8 @@ int main(int argc, char **argv)
             reference = false;
         else if (args.at(i) == QLatin1String("--job-only"))
             jobOnly = true;
+        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = qMax(1, args.at(++i).toInt());
     }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("print-bench.pdf"));
@@ -173,63 +179,84 @@ int main(int argc, char **argv)
     if (jobOnly)
         return finalState == VyPDFPrintJobDone ? 0 : 1;
     if (reference) {
-        // This program again as a whole process: start, open, print, exit.
-        QProcess self;
-        self.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer selfClock;
-        selfClock.start();
-        self.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--job-only"), QStringLiteral("--pages"), QString::number(pages),
-                    QStringLiteral("--dpi"), QString::number(dpi)});
-        if (self.waitForFinished(-1) && self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0) {
-            const double selfSeconds = selfClock.nsecsElapsed() / 1e9;
-            out << "print job, whole process (start, open, print, exit): " << selfSeconds << " s, "
-                << pages / selfSeconds << " pages/s\n";
-        } else {
-            out << "print job as a whole process did not run\n";
-        }
-        out.flush();
         const QString range = QStringLiteral("1-%1").arg(pages);
         const QString resolution = QString::number(dpi);
-        const struct
+        struct Run
         {
             QString label;
             QString program;
             QStringList arguments;
-        } peers[] = {
-                {QStringLiteral("mutool draw -r %1 -c rgba (render, no output)").arg(dpi),
-                 QStringLiteral("mutool"),
-                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-c"),
-                  QStringLiteral("rgba"), source, range}},
+            QVector<double> wall;
+            QVector<double> cpu;
+        } runs[] = {
+                // This program again as a whole process: start, open, print, exit.
+                {QStringLiteral("print job (bench_print --job-only)"),
+                 QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--job-only"), QStringLiteral("--pages"), QString::number(pages),
+                  QStringLiteral("--dpi"), resolution},
+                 {},
+                 {}},
                 {QStringLiteral("pdftoppm -r %1 -jpeg").arg(dpi),
                  QStringLiteral("pdftoppm"),
                  {QStringLiteral("-r"), resolution, QStringLiteral("-jpeg"), QStringLiteral("-f"), QStringLiteral("1"),
-                  QStringLiteral("-l"), QString::number(pages), source, dir.filePath(QStringLiteral("page"))}},
+                  QStringLiteral("-l"), QString::number(pages), source, dir.filePath(QStringLiteral("page"))},
+                 {},
+                 {}},
+                {QStringLiteral("mutool draw -r %1 -c rgba (render, no output)").arg(dpi),
+                 QStringLiteral("mutool"),
+                 {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-c"),
+                  QStringLiteral("rgba"), source, range},
+                 {},
+                 {}},
                 {QStringLiteral("mutool draw -r %1 -F pclm (raster PDF)").arg(dpi),
                  QStringLiteral("mutool"),
                  {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), resolution, QStringLiteral("-F"),
                   QStringLiteral("pclm"), QStringLiteral("-o"), dir.filePath(QStringLiteral("raster.pdf")), source,
-                  range}},
+                  range},
+                 {},
+                 {}},
         };
-        for (const auto &peer : peers) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QElapsedTimer referenceClock;
-            referenceClock.start();
-            process.start(peer.program, peer.arguments);
-            if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-                && process.exitCode() == 0) {
-                const double referenceSeconds = referenceClock.nsecsElapsed() / 1e9;
-                out << peer.label << ", whole process (" << pages << " pages): " << referenceSeconds << " s, "
-                    << pages / referenceSeconds << " pages/s\n";
-            } else {
-                out << peer.label << " did not run\n";
+        const auto childCpuSeconds = []() {
+            rusage usage {};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+                   + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            for (Run &run : runs) {
+                QProcess process;
+                process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                if (run.program == QCoreApplication::applicationFilePath())
+                    process.setStandardOutputFile(QProcess::nullDevice());
+                const double cpuBefore = childCpuSeconds();
+                QElapsedTimer runClock;
+                runClock.start();
+                process.start(run.program, run.arguments);
+                if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+                    && process.exitCode() == 0) {
+                    run.wall.append(runClock.nsecsElapsed() / 1e9);
+                    run.cpu.append(childCpuSeconds() - cpuBefore);
+                    out << run.label << ", whole process, round " << round + 1 << ": " << run.wall.last()
+                        << " s, processor " << run.cpu.last() << " s\n";
+                } else {
+                    out << run.label << " did not run\n";
+                }
+                out.flush();
+                for (const QString &name :
+                     QDir(dir.path()).entryList({QStringLiteral("page*.jpg"), QStringLiteral("raster.pdf")}))
+                    QFile::remove(dir.filePath(name));
             }
-            out.flush();
         }
-        for (const QString &name :
-             QDir(dir.path()).entryList({QStringLiteral("page*.jpg"), QStringLiteral("raster.pdf")}))
-            QFile::remove(dir.filePath(name));
+        out << "medians of " << rounds << " rounds, " << pages << " pages:\n";
+        for (const Run &run : runs) {
+            if (run.wall.isEmpty())
+                continue;
+            const double wall = percentile(run.wall, 0.5);
+            const double cpu = percentile(run.cpu, 0.5);
+            out << "  " << run.label << ": " << wall << " s wall, " << pages / wall << " pages/s; processor " << cpu
+                << " s, " << pages / cpu << " pages per processor-second\n";
+        }
+        out.flush();
     }
     const bool met = finalState == VyPDFPrintJobDone && peakAtEnd < 400.0 && peakAtEnd <= peakAtEarly * 1.1
                      && worstLateMs <= 50.0;

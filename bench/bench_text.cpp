@@ -16,6 +16,17 @@
 //     Opens the file as a document of the document model and searches it
 //     for WORD from the first page until the search finishes; reports the
 //     time and the peak memory against "mutool draw -F txt" on the file.
+//
+//   bench_text --search-files [--rounds R] WORD file.pdf...
+//     The same search through every file, as one whole process of this
+//     program (--search-only), against "pdftotext FILE -" piped to
+//     "grep -c -i -F WORD" for each file (two processes a file, no shell);
+//     the two sides alternate R times (3 by default), with wall and
+//     processor time (the children's user and system time) per run and the
+//     medians.
+//
+//   bench_text --search-only WORD file.pdf...
+//     Our side of --search-files: searches the files one after the other.
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFTextSearch.h"
@@ -30,6 +41,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -232,12 +244,96 @@ int runSearch(const QString &p_word, const QString &p_file)
     return 0;
 }
 
+// Searches every file for the word as runSearch does; the matches found.
+int searchFiles(const QString &p_word, const QStringList &p_files)
+{
+    VyPDFLibrary::instance()->initialize();
+    int matches = 0;
+    for (const QString &file : p_files) {
+        VyPDFDocument document(file, QString(), nullptr);
+        if (!document.isLoaded())
+            continue;
+        VyPDFDocumentTextSearchResult state(p_word, 0, 0);
+        while (document.searchText(state, false, false, true, nullptr))
+            ++matches;
+    }
+    VyPDFLibrary::instance()->shutdown();
+    return matches;
+}
+
+double median(QVector<double> p_values)
+{
+    if (p_values.isEmpty())
+        return 0.0;
+    std::sort(p_values.begin(), p_values.end());
+    return p_values.at(p_values.size() / 2);
+}
+
+int runSearchFiles(const QString &p_word, const QStringList &p_files, int p_rounds)
+{
+    QVector<double> oursWall, oursCpu, peerWall, peerCpu;
+    for (int round = 0; round < p_rounds; ++round) {
+        double cpu = cpuSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer clock;
+        clock.start();
+        QProcess self;
+        self.start(QCoreApplication::applicationFilePath(), QStringList {"--search-only", p_word} + p_files);
+        if (!self.waitForFinished(-1) || self.exitStatus() != QProcess::NormalExit || self.exitCode() != 0) {
+            std::printf("our search did not run\n");
+            return 1;
+        }
+        oursWall << clock.nsecsElapsed() / 1e9;
+        oursCpu << cpuSeconds(RUSAGE_CHILDREN) - cpu;
+        const QString oursOut = QString::fromUtf8(self.readAllStandardOutput()).trimmed();
+
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
+        clock.restart();
+        int lines = 0;
+        for (const QString &file : p_files) {
+            QProcess text;
+            QProcess grep;
+            text.setStandardOutputProcess(&grep);
+            text.start("pdftotext", {"-q", file, "-"});
+            grep.start("grep", {"-c", "-i", "-F", p_word});
+            text.waitForFinished(-1);
+            grep.waitForFinished(-1);
+            lines += QString::fromUtf8(grep.readAllStandardOutput()).trimmed().toInt();
+        }
+        peerWall << clock.nsecsElapsed() / 1e9;
+        peerCpu << cpuSeconds(RUSAGE_CHILDREN) - cpu;
+        std::printf("round %d: ours %.2f s (processor %.2f s, %s); pdftotext | grep %.2f s (processor %.2f s, %d "
+                    "lines)\n",
+                    round + 1, oursWall.last(), oursCpu.last(), qPrintable(oursOut), peerWall.last(), peerCpu.last(),
+                    lines);
+    }
+    std::printf("%d files, medians of %d rounds: ours %.2f s (processor %.2f s), pdftotext | grep %.2f s (processor "
+                "%.2f s); ratio %.2f (processor %.2f)\n",
+                int(p_files.size()), p_rounds, median(oursWall), median(oursCpu), median(peerWall), median(peerCpu),
+                median(oursWall) / qMax(1e-9, median(peerWall)), median(oursCpu) / qMax(1e-9, median(peerCpu)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() >= 3 && args.first() == "--search-only") {
+        std::printf("%d matches\n", searchFiles(args.at(1), args.mid(2)));
+        return 0;
+    }
+    if (args.size() >= 3 && args.first() == "--search-files") {
+        int rounds = 3;
+        args.removeFirst();
+        if (args.size() >= 2 && args.first() == "--rounds") {
+            rounds = qMax(1, args.at(1).toInt());
+            args = args.mid(2);
+        }
+        if (args.size() < 2)
+            return 2;
+        return runSearchFiles(args.first(), args.mid(1), rounds);
+    }
     if (args.size() >= 3 && args.first() == "--search")
         return runSearch(args.at(1), args.at(2));
     if (args.size() == 2 && args.first() == "--dump") {

@@ -77,28 +77,45 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
     if (!m_handle || !(p_zoom > 0.0) || !std::isfinite(p_zoom))
         return QImage();
     const QSize full = VyPDFPage::fullPixelSize(m_widthPt, m_heightPt, p_zoom, p_viewRotation);
-    QSize imageSize = full;
+    QRect area(QPoint(0, 0), full);
     if (p_clip && p_clip->isValid())
-        imageSize = p_clip->toAlignedRect().size();
-    if (full.width() <= 0 || full.height() <= 0 || imageSize.width() <= 0 || imageSize.height() <= 0)
+        area = p_clip->toAlignedRect();
+    if (full.width() <= 0 || full.height() <= 0 || area.width() <= 0 || area.height() <= 0)
         return QImage();
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()
+        || !renderInto(&image, area.topLeft(), p_zoom, p_viewRotation, p_grayscale, p_cancel, p_bands, p_skipped,
+                       p_bandDrawn))
         return QImage();
-    image.fill(0xFFFFFFFFu);
-    const int startX = p_clip ? -int(std::floor(p_clip->x())) : 0;
-    const int startY = p_clip ? -int(std::floor(p_clip->y())) : 0;
+    return image;
+}
+
+bool VyPDFDisplayList::renderInto(QImage *p_target, const QPoint &p_origin, double p_zoom, int p_viewRotation,
+                                  bool p_grayscale, const VyPDFCancelToken *p_cancel, int p_bands, Skipped *p_skipped,
+                                  const std::function<void(int p_band)> &p_bandDrawn) const
+{
+    if (!m_handle || !p_target || p_target->isNull() || p_target->depth() != 32 || !(p_zoom > 0.0)
+        || !std::isfinite(p_zoom))
+        return false;
+    const QSize full = VyPDFPage::fullPixelSize(m_widthPt, m_heightPt, p_zoom, p_viewRotation);
+    if (full.width() <= 0 || full.height() <= 0)
+        return false;
+    // bits() detaches, which also gives the image a new cache key: an image
+    // drawn into again is never taken for its earlier contents.
+    p_target->fill(0xFFFFFFFFu);
+    const int startX = -p_origin.x();
+    const int startY = -p_origin.y();
     const int flags = p_grayscale ? FPDF_GRAYSCALE : 0;
 
     VyPDFRenderPool *pool = VyPDFRenderPool::instance();
     int bands = p_bands;
     if (bands <= 0) {
-        const qint64 pixels = qint64(image.width()) * image.height();
+        const qint64 pixels = qint64(p_target->width()) * p_target->height();
         bands = pixels < BandingPixels ? 1 : int(qMin<qint64>(pool->workerCount(), pixels / (BandingPixels / 4)));
     }
-    bands = qBound(1, bands, image.height());
+    bands = qBound(1, bands, p_target->height());
 
-    const Pixels pixels {image.bits(), image.width(), image.height(), image.bytesPerLine()};
+    const Pixels pixels {p_target->bits(), p_target->width(), p_target->height(), int(p_target->bytesPerLine())};
     std::mutex resultMutex;
     Skipped skipped;
     // A page that fails part way shows what was drawn.
@@ -123,7 +140,5 @@ QImage VyPDFDisplayList::render(double p_zoom, int p_viewRotation, const QRectF 
         pool->forEachBand(bands, drawBand);
     if (p_skipped)
         *p_skipped = skipped;
-    if (p_cancel && p_cancel->isCancelled())
-        return QImage();
-    return image;
+    return !(p_cancel && p_cancel->isCancelled());
 }

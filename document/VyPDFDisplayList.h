@@ -42,6 +42,17 @@ public:
                   const VyPDFCancelToken *p_cancel, int p_bands = 0, Skipped *p_skipped = nullptr,
                   const std::function<void(int p_band)> &p_bandDrawn = {}) const;
 
+    // The same drawing into p_target, an image of 32 bits a pixel
+    // (Format_ARGB32_Premultiplied, or Format_RGB32: the engine draws an
+    // opaque page, so its bytes are the same), filled white first: the part
+    // of the whole page's pixels whose top-left corner is p_origin, as large
+    // as the image. The image keeps its format, so a caller that hands it on
+    // as RGB32 converts nothing. False when nothing could be drawn or
+    // p_cancel was cancelled (the image then holds what was drawn).
+    bool renderInto(QImage *p_target, const QPoint &p_origin, double p_zoom, int p_viewRotation, bool p_grayscale,
+                    const VyPDFCancelToken *p_cancel, int p_bands = 0, Skipped *p_skipped = nullptr,
+                    const std::function<void(int p_band)> &p_bandDrawn = {}) const;
+
     // True when both certainly draw the same pixels: the same contents of
     // the page at the same revision, no annotations or form layer with
     // anything in them. False when they may differ.

@@ -609,6 +609,12 @@ QSharedPointer<VyPDFDisplayList> VyPDFPage::displayList(bool p_annotations, bool
     return recordDisplayList(p_annotations, p_printing, p_form, false, p_cancel);
 }
 
+QSharedPointer<VyPDFDisplayList> VyPDFPage::displayListIgnoringBlock(bool p_annotations, bool p_printing,
+                                                                     FPDF_FORMHANDLE p_form) const
+{
+    return recordDisplayList(p_annotations, p_printing, p_form, true, nullptr);
+}
+
 QSharedPointer<VyPDFDisplayList> VyPDFPage::recordDisplayList(bool p_annotations, bool p_printing,
                                                               FPDF_FORMHANDLE p_form, bool p_ignoreBlock,
                                                               const VyPDFCancelToken *p_cancel) const
@@ -658,12 +664,17 @@ QImage VyPDFPage::renderImage(double p_zoom, int p_viewRotation, const QRectF *p
     const QImage image = list->render(p_zoom, p_viewRotation, p_clip, p_grayscale, p_cancel, 0, &skipped);
     if (image.isNull())
         return QImage();
-    if (skipped.count) {
-        VyPDFEngineLocker locker;
-        if (isLoaded() && m_document)
-            emit m_document->sImagesSkipped(m_index, skipped.count, skipped.largest);
-    }
+    reportSkippedImages(skipped.count, skipped.largest);
     return image;
+}
+
+void VyPDFPage::reportSkippedImages(int p_count, quint64 p_largestPixels) const
+{
+    if (p_count <= 0)
+        return;
+    VyPDFEngineLocker locker;
+    if (isLoaded() && m_document)
+        emit m_document->sImagesSkipped(m_index, p_count, p_largestPixels);
 }
 
 QTransform VyPDFPage::transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const

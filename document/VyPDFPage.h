@@ -170,6 +170,14 @@ public:
     QImage renderIgnoringBlock(double p_zoom, int p_viewRotation, const QRectF *p_clip, bool p_annotations,
                                bool p_printing, bool p_grayscale, FPDF_FORMHANDLE p_form) const;
 
+    // The page's drawing for printing, recorded as renderIgnoringBlock
+    // records it, for drawing on other threads.
+    QSharedPointer<VyPDFDisplayList> displayListIgnoringBlock(bool p_annotations, bool p_printing,
+                                                              FPDF_FORMHANDLE p_form) const;
+    // Tells the document of images a render from this page's list left out
+    // (sImagesSkipped), as render() does; nothing when none were.
+    void reportSkippedImages(int p_count, quint64 p_largestPixels) const;
+
     // Page user space to device space of a page drawn at p_origin.
     QTransform transform(const QPointF &p_origin, double p_zoom, int p_viewRotation, bool p_flipY) const;
 

@@ -3,6 +3,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFDisplayList.h"
 #include "VyPDFPage.h"
 #include "VyPDFPrintPagePlacement.h"
 
@@ -31,6 +32,8 @@ VyPDFPrintJobThread::VyPDFPrintJobThread(VyPDFPrintJob *p_job, const QSharedPoin
 VyPDFPrintJobThread::~VyPDFPrintJobThread()
 {
     // The job waited for the run to end; an unstarted thread has no painter.
+    m_ahead.finish();
+    m_sheetsAhead.clear();
     m_painter.reset();
     m_pageQueue.clear();
 }
@@ -38,6 +41,7 @@ VyPDFPrintJobThread::~VyPDFPrintJobThread()
 void VyPDFPrintJobThread::requestStop()
 {
     m_stopRequested.storeRelease(1);
+    m_ahead.cancel();
     requestInterruption();
 }
 
@@ -71,6 +75,9 @@ void VyPDFPrintJobThread::run()
             }
         }
     }
+    // The bands drawn ahead for sheets that will not print are dropped.
+    m_ahead.finish();
+    m_sheetsAhead.clear();
     // The printer's job is finished before the end is told, so that "done"
     // means the output is complete, and a queue that does not take the job
     // is reported as an error. (Qt's printers cannot abort: after a cancel
@@ -165,50 +172,71 @@ void VyPDFPrintJobThread::setOrientationFor(int p_pageIndex)
 
 void VyPDFPrintJobThread::printNextPage()
 {
-    if (m_pageQueue.isEmpty()) {
+    queueSheetsAhead();
+    if (m_sheetsAhead.empty()) {
         m_jobState = VyPDFPrintJobDone;
         return;
     }
+    const SheetAhead sheet = m_sheetsAhead.front();
+    m_sheetsAhead.pop_front();
     if (m_firstPage) {
         m_firstPage = false;
     } else {
         if (m_settings.pageOrientationMode() == 0)
-            setOrientationFor(m_pageQueue.first());
+            m_printer->setPageOrientation(sheet.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         m_printer->newPage();
     }
-    const int pageIndex = m_pageQueue.takeFirst();
-    printPage(pageIndex);
-    if (!m_pagesLoadedBefore.contains(pageIndex))
-        m_document->releasePage(pageIndex);
+    int skipped = 0;
+    quint64 largestSkipped = 0;
+    m_ahead.printFirstSheet(
+            [this](const QImage &p_band, const QPointF &p_target) {
+                m_painter->drawImage(p_target, p_band);
+                // A cancel takes effect after the band in progress.
+                if (stopRequested())
+                    m_ahead.cancel();
+            },
+            &skipped, &largestSkipped);
+    if (sheet.page)
+        sheet.page->reportSkippedImages(skipped, largestSkipped);
+    if (!m_pagesLoadedBefore.contains(sheet.pageIndex))
+        m_document->releasePage(sheet.pageIndex);
     ++m_pagesDone;
     emit sJobProgress(m_jobState, m_pagesDone, m_pagesTotal);
 }
 
-void VyPDFPrintJobThread::printPage(int p_pageIndex)
+void VyPDFPrintJobThread::queueSheetsAhead()
 {
-    const QSharedPointer<VyPDFPage> page = m_document->page(p_pageIndex, true).toStrongRef();
-    if (!page)
-        return; // a blank sheet
-    const VyPDFPrintPagePlacement placement = computePrintPagePlacement(m_printer.data(), m_settings, page.data(), 1.0);
-    if (placement.clippingScaledRotatedCutoutPx.isEmpty())
-        return; // nothing of the page lands on the paper
-    const QRect cutout = placement.clippingScaledRotatedCutoutPx.toAlignedRect();
-    const double zoom = placement.zoom * placement.factorPt2Px;
-    const int rotation = placement.pageIsAutoRotated ? 3 : 0;
-    const bool grayscale = m_printer->colorMode() == QPrinter::GrayScale;
-    // Horizontal bands: one full sheet at a high resolution would take
-    // hundreds of megabytes, and the engine lock is held per band only.
-    const int bandHeight = int(qBound<qint64>(1, MaxBandBytes / (qint64(cutout.width()) * 4), cutout.height()));
-    for (int top = cutout.top(); top <= cutout.bottom(); top += bandHeight) {
-        const QRectF band(cutout.left(), top, cutout.width(), qMin(bandHeight, cutout.bottom() + 1 - top));
-        const QImage image = page->renderIgnoringBlock(zoom, rotation, &band, m_settings.printsAnnotations(), true,
-                                                       grayscale, m_formHandle);
-        if (!image.isNull())
-            m_painter->drawImage(placement.clippingDstPx + QPointF(0, top - cutout.top()), image);
-        // A cancel takes effect after the band in progress.
-        if (stopRequested())
-            return;
+    while (!m_pageQueue.isEmpty() && !stopRequested()
+           && (m_sheetsAhead.empty() || (m_ahead.wantsSheet() && int(m_sheetsAhead.size()) < MaxSheetsAhead)))
+        queueSheet(m_pageQueue.takeFirst());
+}
+
+void VyPDFPrintJobThread::queueSheet(int p_pageIndex)
+{
+    SheetAhead sheet;
+    sheet.pageIndex = p_pageIndex;
+    sheet.page = m_document->page(p_pageIndex, true).toStrongRef();
+    sheet.landscape = m_settings.isLandscape(sheet.page.data());
+    // The sheet is placed on the paper as the printer will have it when the
+    // sheet's turn comes.
+    QPageLayout layout = m_printer->pageLayout();
+    if (m_settings.pageOrientationMode() == 0)
+        layout.setOrientation(sheet.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QSharedPointer<VyPDFDisplayList> list;
+    VyPDFPrintPagePlacement placement;
+    QRect cutout;
+    if (sheet.page) {
+        placement = computePrintPagePlacement(layout, m_printer->resolution(), m_settings, sheet.page.data(), 1.0);
+        // Nothing of a page with an empty cutout lands on the paper.
+        if (!placement.clippingScaledRotatedCutoutPx.isEmpty()) {
+            cutout = placement.clippingScaledRotatedCutoutPx.toAlignedRect();
+            list = sheet.page->displayListIgnoringBlock(m_settings.printsAnnotations(), true, m_formHandle);
+        }
     }
+    // A page that does not load is a blank sheet.
+    m_ahead.addSheet(list, cutout, placement.clippingDstPx, placement.zoom * placement.factorPt2Px,
+                     placement.pageIsAutoRotated ? 3 : 0, m_printer->colorMode() == QPrinter::GrayScale);
+    m_sheetsAhead.push_back(std::move(sheet));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VyPDFPrintAheadRenderer.h"
 #include "VyPDFPrintSettings.h"
 
 #include <fpdfview.h>
@@ -12,12 +13,14 @@
 #include <QSharedPointer>
 #include <QThread>
 
+#include <deque>
 #include <memory>
 
 class QPainter;
 class QPrinter;
 class VyPDFDocument;
 class VyPDFDocumentView;
+class VyPDFPage;
 class VyPDFPrintJob;
 
 // States of a print job: 0 initializing, 1 printing, 2 done, 3 canceled,
@@ -30,16 +33,19 @@ enum VyPDFPrintJobState : int {
     VyPDFPrintJobError = 4
 };
 
-// The thread of one print job. It takes the pages from its queue one by one,
-// renders each in horizontal bands of at most MaxBandBytes of pixels (the
-// engine lock is held per band only) and draws them on the printer. It
-// reports through its three signals, which the job forwards queued.
+// The thread of one print job. It takes the pages from its queue in order,
+// loads each and records its drawing (the engine lock is held for that
+// only), and has the render pool draw the sheets ahead of it in bands
+// (VyPDFPrintAheadRenderer) while it hands the bands drawn to the printer.
+// It reports through its three signals, which the job forwards queued.
 class VyPDFPrintJobThread : public QThread
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 MaxBandBytes = 16 * 1024 * 1024;
+    // Sheets queued ahead of the printer at most (fewer when their bands
+    // fill the renderer's budget).
+    static constexpr int MaxSheetsAhead = 8;
 
     // Asks the run to stop after the band in progress; unlike an
     // interruption request it also holds before the thread has started.
@@ -61,7 +67,8 @@ protected:
 private:
     void initialize();
     void printNextPage();
-    void printPage(int p_pageIndex);
+    void queueSheetsAhead();
+    void queueSheet(int p_pageIndex);
     void setOrientationFor(int p_pageIndex);
     bool queueTookJob() const;
     bool stopRequested() const { return m_stopRequested.loadAcquire() || isInterruptionRequested(); }
@@ -79,6 +86,16 @@ private:
     QSet<int> m_pagesLoadedBefore;
     QSet<int> m_jobPages; // every page of the queue
     bool m_firstPage = true;
+    // The sheets queued in the renderer, in order: the page, kept until its
+    // sheet is printed, and the orientation it takes.
+    struct SheetAhead
+    {
+        int pageIndex = -1;
+        QSharedPointer<VyPDFPage> page;
+        bool landscape = false;
+    };
+    std::deque<SheetAhead> m_sheetsAhead;
+    VyPDFPrintAheadRenderer m_ahead;
     std::unique_ptr<QPainter> m_painter;
     int m_jobState = VyPDFPrintJobInitializing;
     int m_pagesDone = 0;

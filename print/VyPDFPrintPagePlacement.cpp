@@ -69,11 +69,21 @@ QRectF turnPortraitRectToLandscape(const QRectF &p_portraitRect, double p_portra
 VyPDFPrintPagePlacement computePrintPagePlacement(const QPrinter *p_printer, const VyPDFPrintSettings &p_settings,
                                                   const VyPDFPage *p_page, double p_extraScale, bool p_diagnostics)
 {
+    if (!p_printer)
+        return VyPDFPrintPagePlacement();
+    return computePrintPagePlacement(p_printer->pageLayout(), p_printer->resolution(), p_settings, p_page, p_extraScale,
+                                     p_diagnostics);
+}
+
+VyPDFPrintPagePlacement computePrintPagePlacement(const QPageLayout &p_layout, int p_resolution,
+                                                  const VyPDFPrintSettings &p_settings, const VyPDFPage *p_page,
+                                                  double p_extraScale, bool p_diagnostics)
+{
     VyPDFPrintPagePlacement r;
-    if (!p_printer || !p_page)
+    if (!p_page)
         return r;
     const bool d = p_diagnostics;
-    const QPageLayout layout = p_printer->pageLayout();
+    const QPageLayout &layout = p_layout;
 
     r.valid = true;
     r.extraScale = p_extraScale;
@@ -173,7 +183,7 @@ VyPDFPrintPagePlacement computePrintPagePlacement(const QPrinter *p_printer, con
     dump(d, "clippingDstPts", r.clippingDstPts);
 
     // Printer pixels.
-    r.factorPt2Px = p_printer->resolution() * 0.013888888888888888 * r.extraScale;
+    r.factorPt2Px = p_resolution * 0.013888888888888888 * r.extraScale;
     const QRectF &cut = r.clippingScaledRotatedCutoutPts;
     r.clippingScaledRotatedCutoutPx = QRectF(cut.x() * r.factorPt2Px, cut.y() * r.factorPt2Px,
                                              cut.width() * r.factorPt2Px, cut.height() * r.factorPt2Px);

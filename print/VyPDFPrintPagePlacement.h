@@ -49,6 +49,12 @@ VyPDFPrintPagePlacement computePrintPagePlacement(const QPrinter *p_printer, con
                                                   const VyPDFPage *p_page, double p_extraScale,
                                                   bool p_diagnostics = false);
 
+// The same for a paper of p_layout printed at p_resolution dots per inch:
+// the placement of a sheet whose orientation the printer has not taken yet.
+VyPDFPrintPagePlacement computePrintPagePlacement(const QPageLayout &p_layout, int p_resolution,
+                                                  const VyPDFPrintSettings &p_settings, const VyPDFPage *p_page,
+                                                  double p_extraScale, bool p_diagnostics = false);
+
 // The page layout's minimum margins in points.
 QMarginsF printerMinimumMarginsPts(const QPageLayout &p_layout);
 

@@ -150,6 +150,12 @@ int VyMain::run(int p_argc, char **p_argv)
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
     qputenv("QT_FONT_DPI", "96");
+    // Every window is drawn by the raster engine, so the X platform plugin
+    // needs no OpenGL integration; with one it loads the GL driver at start
+    // (Mesa's software driver alone brings 50 MB of LLVM into memory). A
+    // choice made in the environment stays.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     VyStartupLibraries programLibraries;
     int exitCode = -1;

@@ -273,6 +273,79 @@ private slots:
         QVERIFY2(qAbs(mark.width() - side) <= 2 && qAbs(mark.height() - side) <= 2, qPrintable(where));
     }
 
+    // Fifty sheets, drawn ahead of the printer in turns of portrait and
+    // landscape: every sheet shows its own page where the placement puts
+    // it, as the page renders, in order and with the orientation it takes.
+    // Each page tells its number by six squares (its bits).
+    void fiftyPagesPrintAsRendered()
+    {
+        const int count = 50;
+        VyTestPdfWriter pdf;
+        for (int i = 0; i < count; ++i) {
+            VyTestPdfPage page;
+            const bool landscape = i % 2 == 1;
+            page.mediaBox = landscape ? QRectF(0, 0, 200, 150) : QRectF(0, 0, 150, 200);
+            for (int bit = 0; bit < 6; ++bit)
+                if ((i + 1) & (1 << bit))
+                    page.content += VyTestPdfWriter::fillRect(10 + 22 * bit, 40, 20, 20, 0.8, 0.1, 0.2 + 0.01 * i);
+            pdf.addPage(page);
+        }
+        const QString source = output(QStringLiteral("fifty-source.pdf"));
+        QVERIFY(pdf.write(source));
+        VyCommandManager root;
+        VyPDFDocumentView view(nullptr, new VyPDFDocument(source, QString(), nullptr), &root);
+        VyPDFDocument *document = view.pdfDocument();
+        QCOMPARE(document->pageCount(), count);
+
+        const QString file = output(QStringLiteral("fifty.pdf"));
+        const QSharedPointer<QPrinter> printer = vyPdfPrinter(file, 72);
+        VyPDFPrintSettings settings = pagesSettings(QStringLiteral("1-50"));
+        settings.setPageOrientationMode(0);
+        const JobRun r = run(printer, settings, &view);
+        QCOMPARE(r.state, int(VyPDFPrintJobDone));
+        QCOMPARE(r.done, count);
+
+        const QList<QSizeF> sizes = vyPdfPageSizes(file);
+        const QVector<QImage> sheets = vyPdfSheetImages(file, 1, count, 72);
+        QCOMPARE(sizes.size(), count);
+        QCOMPARE(sheets.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QString which = QStringLiteral("sheet %1").arg(i + 1);
+            const bool landscape = i % 2 == 1;
+            QVERIFY2((sizes.at(i).width() > sizes.at(i).height()) == landscape, qPrintable(which));
+            const QSharedPointer<VyPDFPage> page = document->page(i, true).toStrongRef();
+            QVERIFY(page);
+            QPageLayout layout = printer->pageLayout();
+            layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            const VyPDFPrintPagePlacement placement =
+                    computePrintPagePlacement(layout, printer->resolution(), settings, page.data(), 1.0);
+            const QRectF cutout = placement.clippingScaledRotatedCutoutPx.toAlignedRect();
+            const QImage expected =
+                    page->render(placement.zoom * placement.factorPt2Px, placement.pageIsAutoRotated ? 3 : 0, &cutout,
+                                 false, true, false, nullptr)
+                            .convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!expected.isNull());
+            const QPoint at = placement.clippingDstPx.toPoint();
+            const QImage &sheet = sheets.at(i);
+            // JPEG keeps the colours to a few levels.
+            double difference = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = expected.pixel(x, y), b = sheet.pixel(at.x() + x, at.y() + y);
+                    difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+                }
+            difference /= 3.0 * expected.width() * expected.height();
+            QVERIFY2(difference < 1.5, qPrintable(which + QStringLiteral(": differs by %1").arg(difference)));
+            int number = 0;
+            for (int bit = 0; bit < 6; ++bit) {
+                const QColor c = sheet.pixelColor(at.x() + 20 + 22 * bit, at.y() + expected.height() - 50);
+                if (c.red() > 150 && c.green() < 80)
+                    number |= 1 << bit;
+            }
+            QCOMPARE(number, i + 1);
+        }
+    }
+
     // Annotations print by their Print flag, and only with the choice.
     void annotationsAndGrayscale_data()
     {
