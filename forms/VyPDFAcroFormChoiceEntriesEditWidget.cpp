@@ -100,6 +100,7 @@ VyPDFAcroFormChoiceEntriesEditWidget::VyPDFAcroFormChoiceEntriesEditWidget(QWidg
     m_table->setColumnWidth(0, 20);
     m_table->setColumnWidth(1, 20);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_deleteButton->setEnabled(false);
 }
 
 VyPDFAcroFormChoiceEntriesEditWidget::~VyPDFAcroFormChoiceEntriesEditWidget() = default;
