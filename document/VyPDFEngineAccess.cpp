@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,13 @@ void place(VyPDFDestinationData &d, Param p, double value)
     }
 }
 
+// A damaged or crafted file's NaN, infinity or a value far beyond any page
+// (user space ends at 14,400 units, times a user unit) counts as not given.
+bool plausibleValue(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= 1.0e6f;
+}
+
 bool sameParameter(bool hasA, double a, bool hasB, double b)
 {
     return hasA == hasB && (!hasA || a == b);
@@ -109,7 +117,7 @@ VyPDFDestinationData readDestinationData(FPDF_DOCUMENT document, FPDF_DEST desti
     d.viewKind = kind;
     const QList<Param> order = parametersOfKind(kind);
     for (int i = 0; i < order.size() && i < int(count); ++i)
-        if (has[i])
+        if (has[i] && plausibleValue(values[i]))
             place(d, order[i], values[i]);
     return d;
 }
@@ -293,6 +301,22 @@ int namedDestinationCount(FPDF_DOCUMENT document)
         return 0;
     VyPDFEngineLocker locker;
     return int(FPDF_CountNamedDests(document));
+}
+
+void visitNamedDestinationNames(FPDF_DOCUMENT document, const std::function<bool(const QString &)> &visit)
+{
+    if (!document || !visit)
+        return;
+    struct Visit
+    {
+        const std::function<bool(const QString &)> &visit;
+        static int call(void *user, const char *name, unsigned long length)
+        {
+            return static_cast<Visit *>(user)->visit(QString::fromUtf8(name, int(length))) ? 0 : 1;
+        }
+    } state {visit};
+    VyPDFEngineLocker locker;
+    VyPDF_VisitNamedDests(document, &Visit::call, &state);
 }
 
 QColor bookmarkColor(FPDF_BOOKMARK bookmark)

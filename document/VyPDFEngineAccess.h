@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A destination: page, view kind (0 unknown, 1 XYZ, 2 Fit, 3 FitH, 4 FitV,
 // 5 FitR, 6 FitB, 7 FitBH, 8 FitBV) and its values, each with a flag telling
 // whether the destination gives it (a null in the PDF array keeps the
@@ -65,6 +67,10 @@ QString bookmarkNamedDestination(FPDF_BOOKMARK bookmark);
 QString linkNamedDestination(FPDF_LINK link);
 QString namedDestinationName(FPDF_DOCUMENT document, int index);
 int namedDestinationCount(FPDF_DOCUMENT document);
+// The names of the named destinations in the order of namedDestinationName
+// (entries without destination left out), read in one walk under the engine
+// lock and handed to visit one by one; a false from visit ends the walk.
+void visitNamedDestinationNames(FPDF_DOCUMENT document, const std::function<bool(const QString &)> &visit);
 
 void setBookmarkTitle(FPDF_BOOKMARK bookmark, const QString &title);
 

@@ -145,6 +145,13 @@ FPDF_DWORD FPDF_CountNamedDests(FPDF_DOCUMENT document);
    *buflen becomes -1. Null (buflen untouched) when there is no such entry
    or it has no destination array. */
 FPDF_DEST FPDF_GetNamedDest(FPDF_DOCUMENT document, int index, void *buffer, long *buflen);
+/* Called with each name as UTF-8 bytes (not terminated) and its byte
+   count; a non-zero result ends the walk. */
+typedef int (*VYPDF_NAMEDDEST_VISITOR)(void *user, const char *name, unsigned long length);
+/* Visits the named destinations in the order of FPDF_GetNamedDest, in one
+   walk, leaving out those FPDF_GetNamedDest gives no destination array for.
+   The number of names visited; -1 for a null document or visitor. */
+int VyPDF_VisitNamedDests(FPDF_DOCUMENT document, VYPDF_NAMEDDEST_VISITOR visit, void *user);
 
 /* ---- Links ------------------------------------------------------------- */
 

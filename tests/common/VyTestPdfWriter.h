@@ -117,6 +117,51 @@ public:
         return root;
     }
 
+    // ---- Named destinations --------------------------------------------------
+
+    // Writes a balanced name tree of the (name, destination) pairs, sorted by
+    // name as given, at most leafSize names per leaf and per node's Kids,
+    // and returns its root for "/Names << /Dests <root> 0 R >>".
+    int addNameTree(const QList<QPair<QByteArray, QByteArray>> &entries, int leafSize = 64)
+    {
+        struct Node
+        {
+            int num;
+            QByteArray first, last;
+        };
+        auto literal = [](const QByteArray &name) { return "(" + name + ")"; };
+        auto limits = [&](const QByteArray &first, const QByteArray &last) {
+            return " /Limits [" + literal(first) + " " + literal(last) + "]";
+        };
+        QList<Node> level;
+        for (int i = 0; i < entries.size(); i += leafSize) {
+            QByteArray names;
+            const int end = qMin(int(entries.size()), i + leafSize);
+            for (int j = i; j < end; ++j)
+                names += literal(entries.at(j).first) + " " + entries.at(j).second + " ";
+            const QByteArray first = entries.at(i).first, last = entries.at(end - 1).first;
+            level << Node {add("<< /Names [" + names + "]" + limits(first, last) + " >>"), first, last};
+        }
+        while (level.size() > 1) {
+            QList<Node> up;
+            for (int i = 0; i < level.size(); i += leafSize) {
+                QByteArray kids;
+                const int end = qMin(int(level.size()), i + leafSize);
+                for (int j = i; j < end; ++j)
+                    kids += ref(level.at(j).num) + " ";
+                up << Node {add("<< /Kids [" + kids + "]" + limits(level.at(i).first, level.at(end - 1).last) + " >>"),
+                            level.at(i).first, level.at(end - 1).last};
+            }
+            level = up;
+        }
+        // The root carries no Limits.
+        if (level.isEmpty())
+            return add("<< /Names [] >>");
+        QByteArray &root = m_objects[level.first().num].body;
+        root.replace(limits(level.first().first, level.first().last), QByteArray());
+        return level.first().num;
+    }
+
     // ---- Pages --------------------------------------------------------------
 
     // A page whose dictionary holds entries (boxes, Resources, Rotate ...);

@@ -171,6 +171,10 @@ private slots:
         QTest::newRow("named") << QByteArray("/Dest (there)") << dest(1, 4, {{'l', 33}});
         QTest::newRow("through action") << QByteArray("/A << /S /GoTo /D [%P0% /FitB] >>") << dest(0, 6, {});
         QTest::newRow("none") << QByteArray("/A << /S /URI /URI (x) >>") << VyPDFDestinationData();
+        // Values no page has count as not given.
+        QTest::newRow("absurd xyz") << QByteArray("/Dest [%P1% /XYZ 1e30 -2000000 1e30]") << dest(1, 1, {});
+        QTest::newRow("absurd fitr") << QByteArray("/Dest [%P0% /FitR 1 2 1e30 4]")
+                                     << dest(0, 5, {{'l', 1}, {'b', 2}, {'t', 4}});
     }
     void readDestination()
     {
@@ -207,6 +211,30 @@ private slots:
         QCOMPARE(actionNamedDestination(d.action(1)), QStringLiteral("first"));
         QCOMPARE(actionNamedDestination(d.action(0)), QString());
         QCOMPARE(namedDestinationCount(nullptr), 0);
+    }
+
+    // One walk gives the names in index order; entries without destination
+    // are left out, a cyclic tree ends, and the visitor can stop the walk.
+    void visitNamedDestinations()
+    {
+        NavDoc d(document(
+                {}, "/Names << /Dests 6 0 R >> /Dests << /second [%P2% /XYZ 1 2 3] /broken 5 >>",
+                {"<< /Kids [7 0 R 6 0 R] >>", "<< /Names [(a) [%P0% /Fit] (gone) null (b) << /D [%P1% /Fit] >>] >>"}));
+        QVERIFY(d.page);
+        QStringList names;
+        visitNamedDestinationNames(d.doc, [&](const QString &name) {
+            names << name;
+            return true;
+        });
+        QCOMPARE(names, QStringList({"a", "b", "second"}));
+        names.clear();
+        visitNamedDestinationNames(d.doc, [&](const QString &name) {
+            names << name;
+            return names.size() < 2;
+        });
+        QCOMPARE(names, QStringList({"a", "b"}));
+        visitNamedDestinationNames(nullptr, [&](const QString &) { return true; });
+        QCOMPARE(VyPDF_VisitNamedDests(d.doc, nullptr, nullptr), -1);
     }
 
     void actionTexts()

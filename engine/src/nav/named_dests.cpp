@@ -148,4 +148,32 @@ FPDF_DEST FPDF_GetNamedDest(FPDF_DOCUMENT document, int index, void *buffer, lon
     });
 }
 
+int VyPDF_VisitNamedDests(FPDF_DOCUMENT document, VYPDF_NAMEDDEST_VISITOR visit, void *user)
+{
+    return vy::entry(-1, [&](fz_context *ctx) -> int {
+        if (!document || !document->pdf || !visit)
+            return -1;
+        int visited = 0;
+        bool stopped = false;
+        // False (go on) for an entry without destination array.
+        auto offer = [&](pdf_obj *key, pdf_obj *value) {
+            if (!destArrayOfValue(ctx, value))
+                return false;
+            const std::string name = vy::pdfTextToUtf8(toString(bytesOf(ctx, key)));
+            ++visited;
+            stopped = visit(user, name.data(), (unsigned long)name.size()) != 0;
+            return stopped;
+        };
+        vy::checked(ctx, [&] {
+            NameTreeWalk walker {ctx};
+            walker.walk(destsNameTree(ctx, document->pdf), 0, offer);
+            pdf_obj *dests = stopped ? nullptr : destsDict(ctx, document->pdf);
+            const int n = dests ? pdf_dict_len(ctx, dests) : 0;
+            for (int i = 0; i < n && !stopped; ++i)
+                offer(pdf_dict_get_key(ctx, dests, i), pdf_dict_get_val(ctx, dests, i));
+        });
+        return visited;
+    });
+}
+
 } // extern "C"

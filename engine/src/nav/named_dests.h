@@ -5,22 +5,28 @@
 
 #include "nav/nav_objects.h"
 
+#include <unordered_set>
+
 namespace vy {
 namespace nav {
 
 // Walks a name tree in order, calling visit(key, value) per entry until it
-// returns true. Depth and node count are bounded so broken trees (cycles
-// included) end. Throws MuPDF errors.
+// returns true. A node met again (a cycle, or a kid listed twice) is not
+// entered again, and depth and node count are bounded, so broken trees end
+// and give each entry once. Throws MuPDF errors.
 struct NameTreeWalk
 {
+    explicit NameTreeWalk(fz_context *p_ctx) : ctx(p_ctx) { }
+
     fz_context *ctx;
     int budget = 100000;
+    std::unordered_set<pdf_obj *> seen;
 
     template<typename V>
     bool walk(pdf_obj *node, int depth, V &&visit)
     {
         node = pdf_resolve_indirect(ctx, node);
-        if (!pdf_is_dict(ctx, node) || depth > 64 || --budget < 0)
+        if (!pdf_is_dict(ctx, node) || depth > 64 || --budget < 0 || !seen.insert(node).second)
             return false;
         pdf_obj *names = pdf_dict_get(ctx, node, PDF_NAME(Names));
         if (pdf_is_array(ctx, names)) {
