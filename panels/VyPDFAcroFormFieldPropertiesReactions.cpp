@@ -6,6 +6,7 @@
 #include "VyPDFAcroFormFieldPropertiesSideMenu.h"
 
 #include "VyPDFAcroFormChoiceEntriesEditWidget.h"
+#include "VyPDFAcroFormFieldActionsEditWidget.h"
 #include "VyPDFAction.h"
 
 #include "VyPDFLibrary.h"
@@ -379,6 +380,14 @@ void VyPDFAcroFormFieldPropertiesSideMenu::on_choiceEntriesEditButton_clicked()
 
 void VyPDFAcroFormFieldPropertiesSideMenu::on_ffActionsButton_clicked()
 {
-    // The trigger editor is not part of this build; the button stays
-    // disabled (see the constructor).
+    if (!m_record || !m_record->document() || m_record->pageCount() <= 0 || !m_triggerMap)
+        return;
+    bool cancelled = true;
+    VyPDFAcroFormFieldActionsEditWidget::editActions(window(), m_record->document(), m_record->pageCount(),
+                                                     m_triggerMap.get(), &cancelled);
+    if (cancelled || !m_record)
+        return;
+    m_actionsEdited = true;
+    m_form->ffActionsLineEdit->setText(triggerCountText());
+    markModified();
 }

@@ -80,8 +80,6 @@ VyPDFAcroFormFieldPropertiesSideMenu::VyPDFAcroFormFieldPropertiesSideMenu(QWidg
     QMetaObject::connectSlotsByName(this);
     m_form->applyButton->setEnabled(false);
     m_form->revertButton->setEnabled(false);
-    // The trigger editor comes with the action chain editor.
-    m_form->ffActionsButton->setEnabled(false);
 }
 
 VyPDFAcroFormFieldPropertiesSideMenu::~VyPDFAcroFormFieldPropertiesSideMenu() = default;

@@ -3,7 +3,9 @@
 // pdftotext), the editing reactions, the question about pending edits and
 // a widget removed while it is shown.
 
+#include "VyPDFAcroFormFieldActionsEditWidget.h"
 #include "VyPDFAcroFormFieldPropertiesSideMenu.h"
+#include "VyPDFActionTreeEditWidget.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFDocumentViewSidePanels.h"
 
@@ -26,6 +28,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -805,6 +809,70 @@ private slots:
         QCOMPARE(bool(required), yes);
         QCOMPARE(f->reports.size(), yes ? 1 : 0);
         QVERIFY(!f->apply()->isEnabled());
+    }
+
+    // Actions edited per trigger reach the widget's AA at Apply: a new key
+    // stroke script, an unchecked trigger dropped; Cancel keeps everything.
+    void actions_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void actions()
+    {
+        QFETCH(bool, confirm);
+        if (!havePeers())
+            QSKIP("qpdf is missing");
+        FormBuilder b;
+        b.field("/FT /Tx /T (scripted) /DA (/Helv 12 Tf 0 g) /AA << /E << /S /JavaScript /JS (app.beep(0);) >> >>"
+                + b.rect(0));
+        auto f = makeFixture(b.build());
+        show(*f, QStringLiteral("scripted"));
+        expect(*f, {"ffActionsLineEdit=1 Trigger(s)", "ffActionsButton?"});
+        vyWhenOpen<VyPDFAcroFormFieldActionsEditWidget>(
+                vyOpenWindowContent<VyPDFAcroFormFieldActionsEditWidget>,
+                [confirm](VyPDFAcroFormFieldActionsEditWidget *p_editor) {
+                    QListWidget *list = p_editor->triggerList();
+                    for (int i = 0; i < list->count(); ++i) {
+                        const int key = list->item(i)->data(VyPDFAcroFormFieldActionsEditWidget::KeyRole).toInt();
+                        if (key == 0)
+                            list->item(i)->setCheckState(Qt::Unchecked);
+                        if (key == 12)
+                            list->item(i)->setCheckState(Qt::Checked);
+                    }
+                    for (QAction *a : p_editor->chainEditor()->newActionMenu()->actions())
+                        if (a->data().toInt() == VYPDF_ACTION_JAVASCRIPT)
+                            p_editor->chainEditor()->on_newActionButton_triggered(a);
+                    static_cast<VyPDFJavaScriptAction *>(p_editor->chainEditor()->action())
+                            ->setScript(QStringLiteral("event.rc = true;"));
+                    if (confirm)
+                        p_editor->onOKButtonClicked();
+                    else
+                        p_editor->onCancelButtonClicked();
+                });
+        QMetaObject::invokeMethod(f->panel, "on_ffActionsButton_clicked");
+        QCOMPARE(f->panel->isActionsEdited(), confirm);
+        QCOMPARE(f->apply()->isEnabled(), confirm);
+        if (!confirm) {
+            expect(*f, {"ffActionsLineEdit=1 Trigger(s)"});
+            return;
+        }
+        expect(*f, {"ffActionsLineEdit=1 Trigger(s)"});
+        f->apply()->click();
+        QCOMPARE(f->reports, QStringList {"2:32:4000"});
+        const QJsonObject objects = qpdfObjects(save(*f));
+        QJsonObject aa;
+        for (auto it = objects.begin(); it != objects.end(); ++it) {
+            const QJsonObject dict = it.value()[QStringLiteral("value")].toObject();
+            if (dict[QStringLiteral("/T")].toString() == QLatin1String("u:scripted"))
+                aa = qpdfResolved(objects, dict[QStringLiteral("/AA")]).toObject();
+        }
+        QVERIFY(!aa.contains(QStringLiteral("/E")));
+        const QJsonObject k = qpdfResolved(objects, aa[QStringLiteral("/K")]).toObject();
+        QCOMPARE(k[QStringLiteral("/S")].toString(), QStringLiteral("/JavaScript"));
+        QVERIFY2(qpdfResolved(objects, k[QStringLiteral("/JS")]).toString().contains(QLatin1String("event.rc")),
+                 qPrintable(QJsonDocument(k).toJson()));
     }
 
     // A report that the shown widget was removed empties the panel
