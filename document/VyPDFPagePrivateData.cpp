@@ -1,5 +1,7 @@
 #include "VyPDFPagePrivateData.h"
 
+#include <fpdf_pageobj.h>
+
 #include <QtMath>
 
 #include <limits>
@@ -13,9 +15,11 @@ constexpr const char *SignsName = "signs";
 // Reads "count, then records" item bytes into records: each record begins
 // with its id, readRecord reads the rest. A record cut short ends the
 // reading; records with a negative or the largest id are dropped, so that
-// the next id never overflows.
-template<typename Record, typename ReadRecord>
-void readRecords(const QByteArray &p_bytes, int &p_nextId, QList<Record *> &p_records, ReadRecord p_readRecord)
+// the next id never overflows. readRest gets the stream after the last
+// record when all were read whole (what later versions append there).
+template<typename Record, typename ReadRecord, typename ReadRest>
+void readRecords(const QByteArray &p_bytes, int &p_nextId, QList<Record *> &p_records, ReadRecord p_readRecord,
+                 ReadRest p_readRest)
 {
     qDeleteAll(p_records);
     p_records.clear();
@@ -36,12 +40,20 @@ void readRecords(const QByteArray &p_bytes, int &p_nextId, QList<Record *> &p_re
         p_nextId = qMax(p_nextId, id + 1);
         p_records.append(record.release());
     }
+    if (VyPDFBasePrivateData::readable(stream))
+        p_readRest(stream);
+}
+
+template<typename Record, typename ReadRecord>
+void readRecords(const QByteArray &p_bytes, int &p_nextId, QList<Record *> &p_records, ReadRecord p_readRecord)
+{
+    readRecords(p_bytes, p_nextId, p_records, p_readRecord, [](QDataStream &) {});
 }
 
 // Item bytes of records: their count, then each record as written by
-// p_writeRecord.
-template<typename Record, typename WriteRecord>
-QByteArray writeRecords(const QList<Record *> &p_records, WriteRecord p_writeRecord)
+// p_writeRecord, then what p_writeRest appends.
+template<typename Record, typename WriteRecord, typename WriteRest>
+QByteArray writeRecords(const QList<Record *> &p_records, WriteRecord p_writeRecord, WriteRest p_writeRest)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -49,7 +61,14 @@ QByteArray writeRecords(const QList<Record *> &p_records, WriteRecord p_writeRec
     stream << qint32(p_records.size());
     for (const Record *record : p_records)
         p_writeRecord(*record, stream);
+    p_writeRest(stream);
     return bytes;
+}
+
+template<typename Record, typename WriteRecord>
+QByteArray writeRecords(const QList<Record *> &p_records, WriteRecord p_writeRecord)
+{
+    return writeRecords(p_records, p_writeRecord, [](QDataStream &) {});
 }
 
 int takeId(int &p_nextId)
@@ -135,18 +154,50 @@ VyPDFPagePrivateData::TextDocumentsItem::~TextDocumentsItem()
     qDeleteAll(m_documents);
 }
 
+// The boxes' render modes follow their records, as the records have no
+// length of their own and readers before them stop after the last record:
+// a count, then (id, mode) for each box not written in mode 0. Bytes
+// without them (older files) read as mode 0 for every box, and boxes all
+// in mode 0 write none, so such bytes are written back unchanged.
 void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
 {
-    readRecords(p_bytes, m_nextId, m_documents,
-                [](TextDocument &p_document, QDataStream &p_stream) { p_document.read(p_stream, true); });
+    readRecords(
+            p_bytes, m_nextId, m_documents,
+            [](TextDocument &p_document, QDataStream &p_stream) { p_document.read(p_stream, true); },
+            [this](QDataStream &p_stream) {
+                if (p_stream.atEnd())
+                    return;
+                qint32 count = 0;
+                p_stream >> count;
+                for (qint32 i = 0; i < count && readable(p_stream); ++i) {
+                    qint32 id = 0;
+                    qint32 mode = 0;
+                    p_stream >> id >> mode;
+                    TextDocument *box = readable(p_stream) ? textDocumentById(id) : nullptr;
+                    if (box)
+                        box->setTextRenderMode(mode);
+                }
+            });
 }
 
 QByteArray VyPDFPagePrivateData::TextDocumentsItem::write() const
 {
     // Not handling the id, a text box's record begins with it.
-    return writeRecords(m_documents, [](const TextDocument &p_document, QDataStream &p_stream) {
-        p_document.write(p_stream, false);
-    });
+    return writeRecords(
+            m_documents,
+            [](const TextDocument &p_document, QDataStream &p_stream) { p_document.write(p_stream, false); },
+            [this](QDataStream &p_stream) {
+                QList<const TextDocument *> modes;
+                for (const TextDocument *box : m_documents) {
+                    if (box->textRenderMode() != FPDF_TEXTRENDERMODE_FILL)
+                        modes.append(box);
+                }
+                if (modes.isEmpty())
+                    return;
+                p_stream << qint32(modes.size());
+                for (const TextDocument *box : qAsConst(modes))
+                    p_stream << qint32(box->id()) << qint32(box->textRenderMode());
+            });
 }
 
 VyPDFPagePrivateData::TextDocument *VyPDFPagePrivateData::TextDocumentsItem::createTextDocument()

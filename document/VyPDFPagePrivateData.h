@@ -32,12 +32,19 @@ public:
         void setDocumentSize(const QSizeF &p_size) { m_documentSize = p_size; }
         double rotation() const { return m_rotation; }
         void setRotation(double p_degrees) { m_rotation = p_degrees; }
+        // The render mode the box's text is written in: 0 (fill) or 3
+        // (invisible, text recognised over a kept scan); other values are
+        // taken as 0.
+        int textRenderMode() const { return m_textRenderMode; }
+        void setTextRenderMode(int p_mode) { m_textRenderMode = p_mode == 3 ? 3 : 0; }
+        bool invisibleText() const { return m_textRenderMode == 3; }
 
     private:
         QPointF m_position;
         QSizeF m_size;
         QSizeF m_documentSize;
         double m_rotation = 0.0;
+        int m_textRenderMode = 0;
     };
 
     // A sign placed from a sign template, with the template's byte form.

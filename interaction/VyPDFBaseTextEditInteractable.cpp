@@ -232,6 +232,9 @@ void VyPDFBaseTextEditInteractable::writeToPage()
     {
         VyPDFEngineLocker locker;
         VyPDFTextFragWriter writer;
+        // A box of recognised text over a scan stays invisible.
+        if (auto *box = dynamic_cast<const VyPDFPagePrivateData::TextDocument *>(m_textDocument))
+            writer.setInvisibleText(box->invisibleText());
         const bool skip = wide && wide->hideOnTitlePage && page() == 0;
         if (!skip) {
             const QRectF box = pdfPage->boundingBox();

@@ -278,3 +278,8 @@ void VyPDFDocumentViewInteraction::commitEditing()
 {
     m_interaction->commitSelection();
 }
+
+void VyPDFDocumentViewInteraction::clearSelection()
+{
+    m_interaction->clearSelection();
+}

@@ -39,6 +39,7 @@ public:
     bool showsHeadlineTags() const override;
     bool primaryTextBoxFeatures(int *p_features) const override;
     void commitEditing() override;
+    void clearSelection() override;
 
     void mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;
     void mouseMoveEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event) override;

@@ -17,6 +17,7 @@
 #include "VyMessageBox.h"
 #include "VyPDFDocument.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFSignTemplateEditor.h"
 #include "VyPDFStampTemplate.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VySignCommandArguments.h"
@@ -405,10 +406,8 @@ void VySignCustomRibbonToolButton::onSignTemplatesMenuAboutToShow()
         connect(remove, &QToolButton::clicked, this, &VySignCustomRibbonToolButton::onDeleteSignTemplateClicked);
     }
     panel.addRule();
-    // The program has no sign template editor to open: "New" stays
-    // disabled rather than doing nothing.
     QAction *add = panel.addToolAction(QStringLiteral(":img/misc/plus.svg"), tr("New"),
-                                       tr("Create a new sign template."), false);
+                                       tr("Create a new sign template."), count < MaxTemplates);
     connect(add, &QAction::triggered, this, &VySignCustomRibbonToolButton::onCreateNewSignTemplateActionTriggered);
     QAction *clear = panel.addToolAction(QStringLiteral(":img/misc/delete.svg"), tr("Clear"),
                                          tr("Deletes all sign templates from the list."), count > 0);
@@ -418,7 +417,11 @@ void VySignCustomRibbonToolButton::onSignTemplatesMenuAboutToShow()
 
 void VySignCustomRibbonToolButton::onCreateNewSignTemplateActionTriggered()
 {
-    // Nothing to open: see onSignTemplatesMenuAboutToShow.
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    if (menu())
+        menu()->close();
+    VyPDFSignTemplateEditor::showModal(this);
 }
 
 void VySignCustomRibbonToolButton::onDeleteAllSignTemplatesActionTriggered()

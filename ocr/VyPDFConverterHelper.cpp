@@ -9,6 +9,7 @@
 #include <VyPDFDocumentView.h>
 #include <VyPDFDocumentViewFormField.h>
 #include <VyPDFGeneralProgressReporter.h>
+#include <VyPDFViewInteraction.h>
 #include <VyUserPrompts.h>
 
 #include <fpdf_save.h>
@@ -232,8 +233,8 @@ bool VyPDFConverterHelper::outputExists(int p_type, const QString &p_output, int
     return false;
 }
 
-bool VyPDFConverterHelper::exportPDF(VyPDFDocument *p_document, int p_type, QWidget *p_parent,
-                                     const std::function<bool(const QString &)> &p_isOpen)
+bool VyPDFConverterHelper::exportPDF(VyPDFDocument *p_document, VyPDFDocumentView *p_view, int p_type,
+                                     QWidget *p_parent, const std::function<bool(const QString &)> &p_isOpen)
 {
     if (!p_document || p_type < Docx || p_type > ExtractedImages)
         return false;
@@ -297,8 +298,14 @@ bool VyPDFConverterHelper::exportPDF(VyPDFDocument *p_document, int p_type, QWid
         return false;
     const VyPDFPlannedSecurity planned = p_document->plannedSecurity();
     p_document->setPlannedSecurity(VyPDFPlannedSecurity());
+    // Deselected first: a text box being edited goes into its page and its
+    // data before the data is written for the copy.
+    if (VyPDFViewInteraction *interaction = p_view ? p_view->interaction() : nullptr)
+        interaction->clearSelection();
     p_document->prepareSave();
     p_document->closeAllPageTexts();
+    if (p_view)
+        p_view->refreshSingleViews(true, false);
     const int saved = p_document->saveAs(pdf, FPDF_REMOVE_SECURITY, &reporter, true, false, 0);
     p_document->finishSave();
     p_document->setPlannedSecurity(planned);

@@ -11,6 +11,7 @@
 
 class QWidget;
 class VyPDFDocument;
+class VyPDFDocumentView;
 
 // Turns the converter's "Progress: <done> of <total> page(s) done." lines
 // into fractions, oldest first.
@@ -55,8 +56,10 @@ public:
 
     // True when the export finished or the user cancelled; false with a
     // message shown otherwise. p_isOpen tells whether a path is open in a
-    // tab (may be null).
-    bool exportPDF(VyPDFDocument *p_document, int p_type, QWidget *p_parent,
+    // tab (may be null). The selection of p_view (the document's view, may
+    // be null) is cleared before the copy is written, so that a text box
+    // being edited is written with it.
+    bool exportPDF(VyPDFDocument *p_document, VyPDFDocumentView *p_view, int p_type, QWidget *p_parent,
                    const std::function<bool(const QString &)> &p_isOpen);
     // The imported document (the caller owns it: new, without path, named
     // after the input file), or null: with p_cancelled set when the user

@@ -26,6 +26,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -582,10 +583,64 @@ QString VyPDFImagesScansToPDFWidget::scanFolderPath()
 
 void VyPDFImagesScansToPDFWidget::setBusy(bool p_busy)
 {
-    m_scanning = p_busy;
-    setEnabled(!p_busy);
-    if (VyCustomTitlebarWindow *host = hostTitlebarWindow(this))
-        host->setEnabled(!p_busy);
+    VyCustomTitlebarWindow *host = hostTitlebarWindow(this);
+    if (host && p_busy) {
+        host->titlebar()->setMaximizeButtonEnabled(false);
+        host->titlebar()->setMinimizeButtonEnabled(false);
+        host->titlebar()->setCloseButtonEnabled(false);
+    }
+    if (p_busy) {
+        // Over the dialog, a pale cover with a box in its middle; a child of
+        // the window, so that it stays clear while the dialog is disabled.
+        delete m_busyOverlay;
+        m_busyOverlay = new QFrame(host ? static_cast<QWidget *>(host) : this);
+        m_busyOverlay->setObjectName(QStringLiteral("scanBusyOverlay"));
+        m_busyOverlay->setFrameShape(QFrame::NoFrame);
+        m_busyOverlay->setAutoFillBackground(true);
+        m_busyOverlay->setStyleSheet(QStringLiteral(".QFrame{background-color: rgba(255, 255, 255, 100);} "));
+        auto *box = new QFrame(m_busyOverlay);
+        box->setObjectName(QStringLiteral("scanBusyBox"));
+        box->setStyleSheet(
+                QStringLiteral(".QFrame{border: 1px solid gray; background-color: rgba(230, 230, 230, 255);}"));
+        box->setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(box);
+        auto *label = new QLabel(tr("Wait for scanning process to finish ..."), box);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label, 0, Qt::AlignCenter);
+        placeBusyOverlay();
+        m_busyOverlay->show();
+        m_busyOverlay->raise();
+        setEnabled(false);
+        m_scanning = true;
+        return;
+    }
+    m_scanning = false;
+    setEnabled(true);
+    delete m_busyOverlay;
+    m_busyOverlay = nullptr;
+    if (host) {
+        host->titlebar()->setMaximizeButtonEnabled(true);
+        host->titlebar()->setMinimizeButtonEnabled(true);
+        host->titlebar()->setCloseButtonEnabled(true);
+    }
+}
+
+void VyPDFImagesScansToPDFWidget::placeBusyOverlay()
+{
+    if (!m_busyOverlay)
+        return;
+    QWidget *cover = m_busyOverlay->parentWidget();
+    const QRect dialog(cover == this ? QPoint(0, 0) : mapTo(cover, QPoint(0, 0)), size());
+    m_busyOverlay->setGeometry(dialog);
+    // The box in the middle of the cover, which lies on the dialog.
+    if (auto *box = m_busyOverlay->findChild<QFrame *>(QStringLiteral("scanBusyBox")))
+        box->setGeometry(dialog.width() / 2 - 150, dialog.height() / 2 - 50, 300, 100);
+}
+
+void VyPDFImagesScansToPDFWidget::resizeEvent(QResizeEvent *p_event)
+{
+    QWidget::resizeEvent(p_event);
+    placeBusyOverlay();
 }
 
 void VyPDFImagesScansToPDFWidget::scan()

@@ -3,6 +3,7 @@
 #include "VyImagesToPDFCreator.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +69,7 @@ public slots:
 protected:
     bool eventFilter(QObject *p_object, QEvent *p_event) override;
     void showEvent(QShowEvent *p_event) override;
+    void resizeEvent(QResizeEvent *p_event) override;
 
 private slots:
     void onAddImages();
@@ -85,7 +88,10 @@ private:
     void renumber();
     void scanWithHelper(const QString &p_helper);
     void scanInProcess();
+    // While a scan runs: the window's maximize, minimize and close buttons
+    // disabled, the dialog disabled under a cover saying so.
     void setBusy(bool p_busy);
+    void placeBusyOverlay();
     QDoubleSpinBox *lengthBox(QWidget *p_parent, const char *p_name, double p_points);
     QComboBox *unitBox(QWidget *p_parent, const char *p_name);
 
@@ -97,6 +103,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_scanFolder;
     QString m_helperOverride;
     std::unique_ptr<VyPDFDocument> *m_created = nullptr;
+    QPointer<QFrame> m_busyOverlay;
 
     QPushButton *m_createButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -24,7 +24,6 @@
 namespace {
 
 const double DegreesToRadians = 0.017453292519943295;
-const double MaxSignExtent = 14400.0;
 
 double angleOf(const QPointF &p_vector)
 {

@@ -16,6 +16,9 @@ class VyPDFSignInteractable : public VyPDFInteractable
     Q_OBJECT
 
 public:
+    // The largest width or height of a sign, in points.
+    static constexpr double MaxSignExtent = 14400.0;
+
     VyPDFSignInteractable(VyPDFDocumentView *p_view, VyPDFPagePrivateData::Sign *p_sign, int p_page);
 
     // A record a document may hold that cannot be drawn (sizes not finite,

@@ -11,6 +11,8 @@
 #include <VyPDFLibrary.h>
 #include <VyPDFPage.h>
 
+#include <fpdf_pageobj.h>
+
 #include <QHash>
 #include <QVector>
 #include <QTransform>
@@ -516,10 +518,11 @@ bool VyPDFBaseTextEditsGenerator::writeTextEdits(QVector<VyTextEditBlock> &p_row
     text->setDocumentSize(size);
     text->setRotation(-p_angleDegrees);
     text->setTextData(document.toByteArray());
+    text->setTextRenderMode(m_invisibleText ? FPDF_TEXTRENDERMODE_INVISIBLE : FPDF_TEXTRENDERMODE_FILL);
     m_generatedDocuments.append(text);
 
     VyPDFTextFragWriter writer;
-    writer.setInvisibleText(m_invisibleText);
+    writer.setInvisibleText(text->invisibleText());
     const int written = writer.writeTextDocument(m_page, text->id(), &document, position, text->rotation(), false,
                                                  QSizeF(), false, nullptr, false);
     if (written == 0 && !document.toPlainText().trimmed().isEmpty()) {

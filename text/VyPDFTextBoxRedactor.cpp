@@ -67,6 +67,7 @@ bool VyPDFTextBoxRedactor::apply()
     // The editing history still holds the text.
     m_text->setAttachedObject(nullptr);
     VyPDFTextFragWriter writer;
+    writer.setInvisibleText(m_text->invisibleText());
     const VyPDFTextFragWriter::InsertionPoint at = writer.findObjectIndex(m_page, m_text->id());
     writer.removeTextObjects(m_page, m_text->id(), false);
     writer.writeTextDocument(m_page, m_text->id(), &m_document, m_placement.position, m_placement.rotation, true,

@@ -89,6 +89,9 @@ public:
     // Writes back the text box being edited (before a save and before the
     // view closes).
     virtual void commitEditing() { }
+    // Deselects everything selected (a text box being edited is written
+    // back first).
+    virtual void clearSelection() { }
     // The context-menu entries of a tool.
     virtual QList<QAction *> contextMenuActions(int p_toolId) const = 0;
 

@@ -53,7 +53,7 @@ int VyExportPDFDocumentCommand::doExecute()
         return R::Failed;
     VyPDFConverterHelper helper;
     const bool done =
-            helper.exportPDF(document, m_format, host->dialogParent(), [host, document](const QString &p_path) {
+            helper.exportPDF(document, view, m_format, host->dialogParent(), [host, document](const QString &p_path) {
                 return host->isDocumentOpen(p_path, document) || document->refersToFile(p_path);
             });
     return done ? R::Done : R::Failed;

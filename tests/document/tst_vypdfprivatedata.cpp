@@ -179,6 +179,48 @@ private slots:
         QCOMPARE(placement.size, size);
     }
 
+    // A text box's render mode follows the records: bytes without it (as
+    // older files hold) read as visible and are written back unchanged; a
+    // mode for an unknown id or cut short changes nothing before it.
+    void textBoxRenderMode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVector<int>>("modes");
+        QTest::addColumn<bool>("writtenBack");
+        const QByteArray two = ItemBytes().i(2).textBox(4).textBox(7).bytes();
+        QTest::newRow("older bytes") << two << QVector<int> {0, 0} << true;
+        QTest::newRow("second invisible") << two + ItemBytes().i(1).i(7).i(3).bytes() << QVector<int> {0, 3} << true;
+        QTest::newRow("unknown id") << two + ItemBytes().i(2).i(9).i(3).i(4).i(3).bytes() << QVector<int> {3, 0}
+                                    << false;
+        QTest::newRow("mode list cut short")
+                << two + ItemBytes().i(2).i(4).i(3).i(7).bytes() << QVector<int> {3, 0} << false;
+        QTest::newRow("mode other than 3 is fill")
+                << two + ItemBytes().i(1).i(4).i(1).bytes() << QVector<int> {0, 0} << false;
+    }
+    void textBoxRenderMode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVector<int>, modes);
+        QFETCH(bool, writtenBack);
+        PageData::TextDocumentsItem item;
+        item.read(bytes);
+        QVector<int> got;
+        for (const PageData::TextDocument *box : item.textDocuments())
+            got << box->textRenderMode();
+        QCOMPARE(got, modes);
+        QCOMPARE(item.write() == bytes, writtenBack);
+
+        // What is written reads back the same.
+        PageData::TextDocumentsItem back;
+        back.read(item.write());
+        got.clear();
+        for (const PageData::TextDocument *box : back.textDocuments())
+            got << box->textRenderMode();
+        QCOMPARE(got, modes);
+        QCOMPARE(back.textDocuments().size(), 2);
+        QCOMPARE(back.textDocuments().at(1)->position(), QPointF(100, 500));
+    }
+
     // Document-wide texts read from a stream: only what is there, unknown
     // kinds consumed, a watermark's image path never offered for opening.
     void documentTexts()

@@ -13,6 +13,7 @@
 #include "VyMainWidget.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFSignTemplate.h"
+#include "VyPDFSignTemplateEditor.h"
 #include "VyPDFStampTemplate.h"
 #include "VyPDFTextLayout.h"
 #include "VySignCommandArguments.h"
@@ -429,8 +430,7 @@ private slots:
     }
 
     // The sign panel: a row per template with its kind's icon and a delete
-    // button; with none, the heading and two rules, "Clear" disabled. There
-    // is no template editor to open, so "New" stays disabled.
+    // button; with none, the heading and two rules, "Clear" disabled.
     void signPanel_data()
     {
         QTest::addColumn<int>("count");
@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(panel.ruleRows, QList<int>({1, 2 + count}));
         QCOMPARE(panel.names(panel.templates), QStringList({"Picture", "Typed", "Drawn"}).mid(0, count));
         QCOMPARE(panel.names(panel.deletes), panel.names(panel.templates));
-        QVERIFY(panel.add && !panel.add->isEnabled());
+        QVERIFY(panel.add && panel.add->isEnabled());
         QCOMPARE(panel.clear->isEnabled(), count > 0);
         if (count == 0)
             return;
@@ -477,6 +477,39 @@ private slots:
         vyAnswerMessageBox("Are you sure you want to delete all sign templates?", VyMessageBox::Yes);
         panel.clear->trigger();
         QCOMPARE(m_signs->count(), 0);
+    }
+
+    // "New" opens the sign template editor, whose "Add" puts the sign into
+    // the list; at 20 templates "New" is disabled. "Discard" adds nothing.
+    void signPanelNew()
+    {
+        for (int i = 0; i < VySignCustomRibbonToolButton::MaxTemplates - 1; ++i) {
+            std::unique_ptr<VyPDFSignTemplate> sign =
+                    std::make_unique<VyPDFVectorSignTemplate>(QStringLiteral("Sign%1").arg(i + 2));
+            QVERIFY(m_signs->add(sign));
+        }
+        QVERIFY(open());
+        auto *sign = m_widget->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
+        QVERIFY(sign);
+        for (bool add : {false, true}) {
+            Panel panel(sign->menu());
+            QVERIFY(panel.add && panel.add->isEnabled());
+            QString title, proposed;
+            vyWhenOpen<VyPDFSignTemplateEditor>(vyOpenWindowContent<VyPDFSignTemplateEditor>,
+                                                [&](VyPDFSignTemplateEditor *p_editor) {
+                                                    title = p_editor->window()->windowTitle();
+                                                    proposed = p_editor->nameLineEdit()->text();
+                                                    p_editor->scene()->beginStroke(QPointF(10, 10));
+                                                    (add ? p_editor->addButton() : p_editor->cancelButton())->click();
+                                                });
+            panel.add->trigger();
+            QCOMPARE(title, QString("Create Sign Template"));
+            QCOMPARE(proposed, QString("Sign1"));
+            QCOMPARE(m_signs->contains("Sign1"), add);
+        }
+        QCOMPARE(m_signs->count(), VySignCustomRibbonToolButton::MaxTemplates);
+        Panel full(sign->menu());
+        QVERIFY(full.add && !full.add->isEnabled());
     }
 
     // The stamp panel: the built-in stamps without delete buttons, then the

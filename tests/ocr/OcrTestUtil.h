@@ -2,6 +2,7 @@
 // test images.
 #pragma once
 
+#include <VyPDFDocument.h>
 #include <VyPDFLibrary.h>
 #include <VyPDFPage.h>
 
@@ -36,6 +37,15 @@ cat > "$2.hocr" <<HOCR
 <span class='ocrx_word' title='bbox 10 10 300 60'>Fake</span></span></p></div></div></body></html>
 HOCR
 )";
+
+// Saves the document under p_path as a copy; the path, empty on failure.
+inline QString saveCopy(VyPDFDocument *p_document, const QString &p_path)
+{
+    p_document->prepareSave();
+    const int result = p_document->saveAs(p_path, 0, nullptr, true, false, 4);
+    p_document->finishSave();
+    return result == 0 ? p_path : QString();
+}
 
 // The objects of a page by type: images and texts.
 inline QPair<int, int> imagesAndTexts(VyPDFPage *p_page)

@@ -1,7 +1,8 @@
 // The images-and-scans dialog: entries from the file prompt and from the
-// scanner helper (only its own folder's pages, nothing after a failure), the
-// shared length unit, Continue to the OCR choices, the whole modal run to a
-// document; and the OCR choices' form over the installed languages.
+// scanner helper (only its own folder's pages, nothing after a failure, the
+// dialog under the busy cover while the helper runs), the shared length
+// unit, Continue to the OCR choices, the whole modal run to a document; and
+// the OCR choices' form over the installed languages.
 #include "VyOCRParametersWidget.h"
 #include "VyPDFImagesScansToPDFWidget.h"
 
@@ -10,6 +11,7 @@
 #include "../common/VyFontLayerTestUtil.h"
 #include "../common/VyTestModalAnswers.h"
 
+#include <VyCustomTitlebarWindow.h>
 #include <VyPDFDocument.h>
 #include <VyTesseract.h>
 #include <VyUserPrompts.h>
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressDialog>
@@ -28,14 +31,20 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace VyOcrTest;
 
 namespace {
 
 // A scanner helper that copies $VY_FAKE_PNG into its folder (argument 3) as
 // scan1.png to scan3.png, lists them and a file outside the folder, and ends
-// with $VY_FAKE_EXIT.
+// with $VY_FAKE_EXIT; with $VY_FAKE_GATE (a named pipe) it first waits until
+// a writer has opened and closed the pipe.
 const char FakeHelper[] = R"(#!/bin/sh
+if [ -n "$VY_FAKE_GATE" ]; then cat "$VY_FAKE_GATE" > /dev/null; fi
 for n in 1 2 3; do cp "$VY_FAKE_PNG" "$3/scan$n.png"; printf '%s\n' "$3/scan$n.png" >> "$3/scanned_files.dat"; done
 printf '%s\n' "$VY_FAKE_PNG" >> "$3/scanned_files.dat"
 exit "$VY_FAKE_EXIT"
@@ -69,6 +78,7 @@ private slots:
     void addImages();
     void helperScan_data();
     void helperScan();
+    void scanCoversTheDialog();
     void unitsMoveTogether();
     void continueShowsTheOcrChoices();
     void modalRunCreatesTheDocument();
@@ -169,6 +179,65 @@ void TestImagesScansDialog::helperScan()
     dialog.setScannerHelperPath(m_dir.filePath("no-helper"));
     child<QPushButton>(&dialog, "addScanButton")->click();
     QCOMPARE(m_messages, QStringList("Failed to start scanning. Missing dependency. (1)"));
+}
+
+// While the helper runs, the dialog in its window is disabled under the
+// busy cover and the window's buttons are off; afterwards all is back.
+void TestImagesScansDialog::scanCoversTheDialog()
+{
+    const QString gate = m_dir.filePath("gate");
+    QVERIFY(::mkfifo(QFile::encodeName(gate).constData(), 0600) == 0);
+    qputenv("VY_FAKE_GATE", QFile::encodeName(gate));
+    qputenv("VY_FAKE_EXIT", "0");
+    captureMessages();
+    std::unique_ptr<VyCustomTitlebarWindow> window(new VyCustomTitlebarWindow);
+    auto *dialog = new VyPDFImagesScansToPDFWidget(nullptr, false);
+    window->setCentralWidget(dialog);
+    window->resize(900, 700);
+    window->show();
+    dialog->setScannerHelperPath(m_dir.filePath("helper"));
+
+    // Once the helper waits at its gate: how the dialog looks, then the gate
+    // opens (an open for writing succeeds only once the helper reads).
+    QRect cover;
+    QRect box;
+    QString text;
+    bool buttons = true;
+    bool enabled = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!dialog->isScanning())
+            return;
+        const int fd = ::open(QFile::encodeName(gate).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        watch.stop();
+        if (auto *overlay = window->findChild<QFrame *>("scanBusyOverlay"); overlay && overlay->isVisible()) {
+            cover = overlay->geometry();
+            if (auto *frame = overlay->findChild<QFrame *>("scanBusyBox"))
+                box = frame->geometry();
+            if (auto *label = overlay->findChild<QLabel *>())
+                text = label->text();
+        }
+        buttons = window->canClose() || window->canMinimize() || window->canMaximize();
+        enabled = dialog->isEnabled();
+        ::close(fd);
+    });
+    watch.start(5);
+    child<QPushButton>(dialog, "addScanButton")->click();
+    watch.stop();
+    qunsetenv("VY_FAKE_GATE");
+    QCOMPARE(dialog->imagePaths().size(), 3);
+    QVERIFY(m_messages.isEmpty());
+    // The cover lies on the dialog, its box in the middle.
+    QCOMPARE(cover, QRect(dialog->mapTo(window.get(), QPoint()), dialog->size()));
+    QCOMPARE(box, QRect(cover.width() / 2 - 150, cover.height() / 2 - 50, 300, 100));
+    QCOMPARE(text, QString("Wait for scanning process to finish ..."));
+    QVERIFY(!buttons);
+    QVERIFY(!enabled);
+    QVERIFY(!window->findChild<QFrame *>("scanBusyOverlay"));
+    QVERIFY(dialog->isEnabled());
+    QVERIFY(window->canClose());
 }
 
 void TestImagesScansDialog::unitsMoveTogether()

@@ -16,18 +16,6 @@
 using namespace VyOcrTest;
 using Options = VyImagesToPDFOptions;
 
-namespace {
-
-QString save(VyPDFDocument *p_document, const QString &p_path)
-{
-    p_document->prepareSave();
-    const int result = p_document->saveAs(p_path, 0, nullptr, true, false, 4);
-    p_document->finishSave();
-    return result == 0 ? p_path : QString();
-}
-
-} // namespace
-
 class TestImagesToPDF : public QObject
 {
     Q_OBJECT
@@ -159,7 +147,7 @@ void TestImagesToPDF::unreadableImagesAreLeftOut()
     QCOMPARE(QSizeF(second->widthPt(), second->heightPt()).toSize(), QSize(300, 100));
     QCOMPARE(imagesAndTexts(document->page(1, true).toStrongRef().data()), qMakePair(1, 0));
 
-    const QString pdf = save(document.get(), m_dir.filePath("two.pdf"));
+    const QString pdf = saveCopy(document.get(), m_dir.filePath("two.pdf"));
     QVERIFY(!pdf.isEmpty());
     const VyPeerRun list = runPeer("pdfimages", {"-list", pdf});
     if (list.exitCode == -1)
@@ -216,7 +204,7 @@ void TestImagesToPDF::realRecognition()
     std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
     QVERIFY(document);
     QVERIFY2(creator.pagesWithoutText().isEmpty(), qPrintable(creator.problemsText()));
-    const QString pdf = save(document.get(), m_dir.filePath("ocr.pdf"));
+    const QString pdf = saveCopy(document.get(), m_dir.filePath("ocr.pdf"));
     QVERIFY(!pdf.isEmpty());
 
     const VyPeerRun text = runPeer("pdftotext", {pdf, "-"});
@@ -229,7 +217,7 @@ void TestImagesToPDF::realRecognition()
         Options plain;
         VyImagesToPDFCreator imageOnly({imagePath}, plain);
         std::unique_ptr<VyPDFDocument> reference(imageOnly.create(nullptr));
-        const QString referencePdf = save(reference.get(), m_dir.filePath("image.pdf"));
+        const QString referencePdf = saveCopy(reference.get(), m_dir.filePath("image.pdf"));
         const QString drawn = m_dir.filePath("ocr.pgm");
         const QString referenceDrawn = m_dir.filePath("image.pgm");
         QCOMPARE(runPeer("mutool", {"draw", "-r", "72", "-o", drawn, pdf, "1"}).exitCode, 0);

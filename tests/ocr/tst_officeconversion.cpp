@@ -14,6 +14,7 @@
 #include <VyPDFDocument.h>
 #include <VyUserPrompts.h>
 
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +75,7 @@ private slots:
     void importFromOfficeFiles_data();
     void importFromOfficeFiles();
     void exportsThatReadersCheck();
+    void sheetReadBackAsRows();
 
 private:
     QTemporaryDir m_dir;
@@ -244,7 +246,7 @@ void TestOfficeConversion::exportHandsOverAPrivateCopy()
     const QStringList before = QDir(QDir::tempPath()).entryList({"LumenorPDF.*"}, QDir::AllEntries);
     VyPDFConverterHelper helper;
     helper.setConverterPath(m_dir.filePath("converter"));
-    QCOMPARE(helper.exportPDF(&document, 2, nullptr, nullptr), exitCode == 0);
+    QCOMPARE(helper.exportPDF(&document, nullptr, 2, nullptr, nullptr), exitCode == 0);
     QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList(message + "\n\n" + output));
     QFile log(m_dir.filePath("log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -265,9 +267,10 @@ void TestOfficeConversion::importFromOfficeFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("type");
-    // RTF and TXT go the way DOCX does, through LibreOffice's Writer; each
-    // run costs seconds.
+    // Each goes through LibreOffice's Writer, a run of seconds.
     QTest::newRow("DOCX") << "letter.docx" << 0;
+    QTest::newRow("RTF") << "letter.rtf" << 1;
+    QTest::newRow("TXT") << "letter.txt" << 2;
 }
 
 void TestOfficeConversion::importFromOfficeFiles()
@@ -322,14 +325,14 @@ void TestOfficeConversion::exportsThatReadersCheck()
 
     // Text as a reader reads it.
     answer = m_dir.filePath("figures.txt");
-    QVERIFY(helper.exportPDF(&document, 2, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 2, nullptr, nullptr));
     QFile text(answer);
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(simplified(QString::fromUtf8(text.readAll())), simplified(pdfText(source)));
 
     // Pages at 150 dpi, within 2 % of pdftoppm's.
     answer = m_dir.filePath("figures.png");
-    QVERIFY(helper.exportPDF(&document, 4, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 4, nullptr, nullptr));
     const QImage page(m_dir.filePath("figures_p1.png"));
     QCOMPARE(page.size(), QSize(625, 417));
     QCOMPARE(runPeer("pdftoppm", {"-r", "150", "-png", "-singlefile", source, m_dir.filePath("peer")}).exitCode, 0);
@@ -344,20 +347,86 @@ void TestOfficeConversion::exportsThatReadersCheck()
 
     // The embedded image's own pixels.
     answer = m_dir.filePath("pictures.png");
-    QVERIFY(helper.exportPDF(&document, 5, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 5, nullptr, nullptr));
     const QImage extracted = QImage(m_dir.filePath("pictures_p1_i1.png")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(extracted.size(), QSize(8, 4));
     QCOMPARE(extracted.pixel(3, 2), qRgb(0x80, 0x80, 0x80));
 
     // DOCX through LibreOffice: its document part holds the text.
     answer = m_dir.filePath("figures.docx");
-    QVERIFY(helper.exportPDF(&document, 0, nullptr, nullptr));
+    QVERIFY(helper.exportPDF(&document, nullptr, 0, nullptr, nullptr));
     const VyPeerRun part = runPeer("python3", {"-c",
                                                "import sys, zipfile; "
                                                "print(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())",
                                                answer});
     QCOMPARE(part.exitCode, 0);
     QVERIFY2(part.output.contains("Quarterly figures"), part.output.constData());
+
+    // The DOCX imported back keeps the text.
+    bool cancelled = true;
+    std::unique_ptr<VyPDFDocument> back(helper.importPDF(0, nullptr, answer, &cancelled));
+    QVERIFY(back && !cancelled);
+    const QString saved = m_dir.filePath("figures.docx.pdf");
+    back->prepareSave();
+    QCOMPARE(back->saveAs(saved, 0, nullptr, true, false, 0), 0);
+    back->finishSave();
+    QVERIFY2(simplified(pdfText(saved)).contains("Quarterly figures"), qPrintable(pdfText(saved)));
+}
+
+// A page of two columns exported as XLS and read back by LibreOffice as
+// CSV: a row per line, a cell per column, the text of each cell whole.
+void TestOfficeConversion::sheetReadBackAsRows()
+{
+    if (officeMissing())
+        QSKIP("LibreOffice, pdftotext or the converter is missing");
+    const QList<QStringList> rows {{"Item", "Count"}, {"Blue pens", "12"}, {"Paper, A4", "40"}};
+    QByteArray content;
+    for (int i = 0; i < rows.size(); ++i) {
+        const double y = 160 - 20 * i;
+        content += VyTestPdfWriter::text(20, y, 12, rows.at(i).at(0).toLatin1())
+                   + VyTestPdfWriter::text(180, y, 12, rows.at(i).at(1).toLatin1());
+    }
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 300 200] /Resources << /Font << /F1 " + VyTestPdfWriter::type1Font() + " >> >>",
+                content);
+    const QString source = m_dir.filePath("table.pdf");
+    QVERIFY(pdf.write(source));
+    VyPDFDocument document(source, QString(), nullptr);
+    QCOMPARE(document.loadState(), 0);
+    const QString sheet = m_dir.filePath("table.xls");
+    VyUserPrompts::functions().saveFileName = [sheet](QWidget *, const QString &, const QString &, const QString &,
+                                                      QString *) { return sheet; };
+    VyPDFConverterHelper helper;
+    helper.setConverterPath(officeConverter());
+    QVERIFY(helper.exportPDF(&document, nullptr, 3, nullptr, nullptr));
+
+    // LibreOffice of its own, on a profile and output folder of the test.
+    QTemporaryDir office;
+    QVERIFY(office.isValid());
+    const QString soffice = VyAsyncTask::findOutsideProgram(QStringLiteral("soffice"));
+    const VyPeerRun run =
+            runPeer(soffice, {"--headless", "--norestore",
+                              "-env:UserInstallation=" + QUrl::fromLocalFile(office.filePath("profile")).toString(),
+                              "--convert-to", "csv", "--outdir", office.path(), sheet});
+    QCOMPARE(run.exitCode, 0);
+    QFile csv(office.filePath("table.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), run.errors.constData());
+    QList<QStringList> read;
+    for (const QString &line : QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        // Fields split at commas outside quotes, the quotes taken off.
+        QStringList fields {QString()};
+        bool quoted = false;
+        for (const QChar c : line.trimmed()) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                fields.append(QString());
+            else
+                fields.last() += c;
+        }
+        read.append(fields);
+    }
+    QCOMPARE(read, rows);
 }
 
 QTEST_MAIN(TestOfficeConversion)

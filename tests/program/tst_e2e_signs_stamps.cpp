@@ -1,5 +1,6 @@
 // End to end: the program opens a blank PDF; the user picks "Approved"
-// from the Stamp button and clicks on the page, picks a sign from the Sign
+// from the Stamp button and clicks on the page, opens the sign editor with
+// the Sign button's "New", draws a sign and adds it, picks it from the Sign
 // button (placed centred on the page), and saves. The saved file passes
 // qpdf --check, holds the marked stamp and the marked sign, and mutool and
 // pdftoppm draw the stamp where we do. A second run reopens the saved file
@@ -15,7 +16,7 @@
 #include "VyE2EMenu.h"
 #include "VyE2ESaveAs.h"
 
-#include "VyApplication.h"
+#include "VyCustomTitlebarWindow.h"
 #include "VyCommandId.h"
 #include "VyMainWidget.h"
 #include "VyPDFDocument.h"
@@ -23,7 +24,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFInteractionManager.h"
-#include "VyPDFSignTemplate.h"
+#include "VyPDFSignTemplateEditor.h"
 #include "VyPDFToolManager.h"
 #include "VyPeerProgram.h"
 #include "VyTemplateMenuItems.h"
@@ -40,7 +41,10 @@
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
+#include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -68,13 +72,24 @@ QToolButton *templateRow(QMenu *p_menu, const QString &p_name)
     return nullptr;
 }
 
+// The "New" entry of a template menu, once the menu is built.
+QAction *newAction(QMenu *p_menu)
+{
+    emit p_menu->aboutToShow();
+    for (QToolBar *bar : p_menu->findChildren<QToolBar *>())
+        for (QAction *action : bar->actions())
+            if (action->text() == QLatin1String("New"))
+                return action;
+    return nullptr;
+}
+
 class SignsStampsDriver : public VyE2EDriver
 {
 public:
     SignsStampsDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
 
 private:
-    enum { WaitForDocument, WaitForWindow, Acting, Saving };
+    enum { WaitForDocument, WaitForWindow, Acting, Designing, Designed, Saving };
 
     static QPoint at(VyPDFDocumentSingleView *p_single, double p_x, double p_y)
     {
@@ -114,16 +129,36 @@ private:
         vyChildReport(QStringLiteral("stamp tool %1").arg(vyToolManager(p_view)->activeToolId()));
         send(s, QEvent::MouseMove, at(s, 300, 450), Qt::NoButton);
         click(s, at(s, 300, 450));
-        // A freehand sign of the user's list, placed from the Sign button.
-        auto drawn = std::make_unique<VyPDFVectorSignTemplate>(QStringLiteral("Drawn"));
-        drawn->setSize(QSizeF(120, 60));
-        drawn->setStrokes({{QPointF(5, 50), QPointF(40, 5), QPointF(80, 55), QPointF(115, 10)}});
-        drawn->setStrokeWidth(3);
-        drawn->setColor(QColor(0, 0, 160));
-        std::unique_ptr<VyPDFSignTemplate> sign = std::move(drawn);
-        VyApplication::instance()->signTemplateList()->add(sign);
+        // A freehand sign designed in the editor that the Sign button's
+        // "New" opens (the steps of Designing run inside its modal wait),
+        // then placed from the button's menu.
         auto *signs = p_main->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
-        QToolButton *row = signs ? templateRow(signs->menu(), QStringLiteral("Drawn")) : nullptr;
+        QAction *add = signs ? newAction(signs->menu()) : nullptr;
+        if (!add || !add->isEnabled()) {
+            vyChildReport(QStringLiteral("no New entry"));
+            finish(3);
+            return;
+        }
+        // The steps' own timer does not fire again while this step waits,
+        // so the editor is driven by one of its own.
+        m_stage = Designing;
+        QTimer designer;
+        int ticks = 0;
+        QObject::connect(&designer, &QTimer::timeout, [this, &ticks]() {
+            if (m_stage == Designing && ++ticks > 3000) {
+                vyChildReport(QStringLiteral("no sign editor"));
+                finish(2);
+            } else if (m_stage == Designing) {
+                design();
+            }
+        });
+        designer.start(10);
+        add->trigger();
+        designer.stop();
+        if (m_stage != Designed)
+            return;
+        m_stage = Acting;
+        QToolButton *row = templateRow(signs->menu(), QStringLiteral("Sign1"));
         if (!row) {
             vyChildReport(QStringLiteral("no sign row"));
             finish(3);
@@ -131,6 +166,39 @@ private:
         }
         row->click();
         vyChildReport(QStringLiteral("placed, tool %1").arg(vyToolManager(p_view)->activeToolId()));
+    }
+
+    // In the open sign editor: a zigzag of strokes drawn with the mouse
+    // across the 210 x 100 canvas, its bounds centred on it, then "Add".
+    void design()
+    {
+        VyPDFSignTemplateEditor *editor = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<VyCustomTitlebarWindow *>(top);
+            if (window && window->isVisible())
+                if (auto *content = qobject_cast<VyPDFSignTemplateEditor *>(window->centralWidget()))
+                    editor = content;
+        }
+        if (!editor || !editor->view()->viewport()->isVisible() || editor->minimumSize() != QSize(0, 0))
+            return;
+        vyChildReport(QStringLiteral("editor %1").arg(editor->window()->windowTitle()));
+        QWidget *canvas = editor->view()->viewport();
+        const double scale = editor->scene()->scale();
+        auto point = [&](double p_x, double p_y) { return editor->view()->mapFromScene(QPointF(p_x, p_y) * scale); };
+        const QList<QPoint> zigzag = {point(20, 80), point(60, 20), point(105, 80), point(150, 20), point(190, 80)};
+        send(canvas, QEvent::MouseMove, zigzag.first(), Qt::NoButton);
+        send(canvas, QEvent::MouseButtonPress, zigzag.first(), Qt::LeftButton);
+        for (int i = 1; i < zigzag.size(); ++i) {
+            const QPoint from = zigzag.at(i - 1), d = zigzag.at(i) - from;
+            const int steps = qMax(qAbs(d.x()), qAbs(d.y()));
+            for (int j = 1; j <= steps; ++j)
+                send(canvas, QEvent::MouseMove, from + d * j / steps, Qt::LeftButton);
+        }
+        send(canvas, QEvent::MouseButtonRelease, zigzag.last(), Qt::NoButton);
+        const QList<QList<QPointF>> strokes = editor->scene()->strokes();
+        vyChildReport(QStringLiteral("drawn %1 stroke").arg(strokes.size()));
+        m_stage = Designed;
+        editor->addButton()->click();
     }
 
     void move(VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
@@ -184,6 +252,9 @@ private:
                 place(mainWidget, view, single);
             if (m_stage == Acting)
                 m_stage = Saving;
+            return;
+        case Designing:
+        case Designed:
             return;
         default:
             if (!vyE2ESaveStep(&m_save, m_window, mainWidget, view ? view->pdfDocument() : nullptr, s_saveDialogs))
@@ -269,6 +340,8 @@ private slots:
         VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
         QVERIFY2(run.finished && run.succeeded, run.log().constData());
         QVERIFY2(run.lines.contains("stamp tool 30"), run.log().constData());
+        QVERIFY2(run.lines.contains("editor Create Sign Template"), run.log().constData());
+        QVERIFY2(run.lines.contains("drawn 1 stroke"), run.log().constData());
         QVERIFY2(run.lines.contains("placed, tool 1"), run.log().constData());
         QByteArray report;
         QVERIFY2(qpdfCheckClean(placedPath, &report), report.constData());

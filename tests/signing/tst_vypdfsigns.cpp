@@ -6,7 +6,7 @@
 // the ratio kept, square, never below 0.1 by 0.1), turning, moving between
 // the same neighbours, deleting from the primary selection only, and
 // records a document may hold that stay inert.
-#include "../interaction/VyInteractionTestUtil.h"
+#include "VySignsTestInit.h"
 
 #include "VyPDFSignTemplate.h"
 #include "VyPDFSignsOnPage.h"
@@ -111,14 +111,7 @@ private:
 void TestSigns::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    vyInteractionTestInit();
-    VyFontLayerTest::startOnLiberation();
-    VyPDFTextLayout::install();
-    VySigning::install(nullptr);
-    const QString store = m_dir.filePath("signs.tmpl");
-    VyApplication::instance()->setSignTemplateListFactory(
-            [store] { return std::make_shared<VyPDFSignTemplateList>(store); });
-    m_signs = VyApplication::instance()->signTemplateList();
+    m_signs = vySignsTestInit(m_dir.filePath("signs.tmpl"));
     QVERIFY(m_signs);
     // Page 0: two filled squares, the neighbours of the signs written
     // between them.
