@@ -105,17 +105,26 @@ QByteArray testForm()
     b.field("/FT /Ch /T (list) /Opt [(a) (b)] /DA (/Helv 12 Tf 0 g)" + b.rect(9));
     b.parent("/FT /Btn /T (color) /Ff 49152 /V /Off", {b.box(10, 0, "A"), b.box(10, 1, "B")});
     b.parent("/FT /Tx /T (multi) /DA (/Helv 12 Tf 0 g)", {b.rect(11, 0), b.rect(11, 1), b.rect(11, 2)});
+    // Crafted: no Rect, an Ff that is no number, an Opt of odd entries, a
+    // MaxLen below 0 and a Parent chain that loops.
+    b.field("/FT /Ch /T (odd) /Ff (x) /Opt [1 [(a)] (b) [(c) (d) (e)]] /MaxLen -3");
+    const int loopA = b.pdf.reserve();
+    const int loopB = b.pdf.reserve();
+    b.pdf.set(loopA, "<< /T (loopa) /Parent " + VyTestPdfWriter::ref(loopB) + " >>");
+    b.pdf.set(loopB, "<< /T (loopb) /Parent " + VyTestPdfWriter::ref(loopA) + " >>");
+    b.field("/FT /Tx /T (looped) /Parent " + VyTestPdfWriter::ref(loopA) + b.rect(12));
     return b.build();
 }
 
-// The first widget of the field with the full name.
+// The first widget of the field with the full name (or, for the looped
+// field, the last name part).
 VYPDF_ANNOTDICT widgetNamed(FPDF_DOCUMENT p_document, const QString &p_name, int p_index = 0)
 {
     QList<VyPDFAcroFormFieldNode *> nodes;
     VyPDFAcroFormFieldHelper::collectFieldTree(p_document, 1, nodes);
     VYPDF_ANNOTDICT found = nullptr;
     for (VyPDFAcroFormFieldNode *node : qAsConst(nodes))
-        if (node->fullName == p_name && p_index < node->widgets.size())
+        if ((node->fullName == p_name || (!found && node->partialName == p_name)) && p_index < node->widgets.size())
             found = node->widgets.at(p_index).widget;
     qDeleteAll(nodes);
     return found;
@@ -172,6 +181,16 @@ private:
     };
 
     QString path(const QString &p_name) { return m_dir.filePath(p_name); }
+
+    // One view over testForm() for the tests that only read; each takes
+    // its record back to the document's state when done.
+    std::unique_ptr<Fixture> m_shared;
+    Fixture *shared()
+    {
+        if (!m_shared)
+            m_shared = makeFixture(testForm());
+        return m_shared.get();
+    }
 
     std::unique_ptr<Fixture> makeFixture(const QByteArray &p_bytes)
     {
@@ -312,7 +331,18 @@ private slots:
         VyPDFDocumentViewSidePanels::install();
     }
 
-    void cleanup() { m_receivers.clear(); }
+    void cleanup()
+    {
+        if (m_shared && m_shared->panel->loadedProperties())
+            m_shared->panel->on_revertButton_clicked();
+        if (m_shared)
+            m_shared->reports.clear();
+    }
+    void cleanupTestCase()
+    {
+        m_shared.reset();
+        m_receivers.clear();
+    }
 
     // What the panel shows for each kind of record.
     void load_data()
@@ -357,6 +387,11 @@ private slots:
                                       "choiceGroupBox"
                                    << QStringList {"choiceEntriesLineEdit=2 Entrie(s)", "cfEditableCheckBox?",
                                                    "cfMultiSelectCheckBox!"};
+        QTest::newRow("crafted choice")
+                << "odd" << false
+                << "generalChoiceGroupBox,formFieldGroupBox,posSizeRotGroupBox,styleGroupBox,choiceGroupBox"
+                << QStringList {"fieldTypeLabel=[ List box ]", "cfSortCheckBox-", "leftDoubleSpinBox?"};
+        QTest::newRow("parent loop") << "looped" << false << plainText << QStringList {"tfNameLineEdit=looped"};
     }
     void load()
     {
@@ -364,7 +399,7 @@ private slots:
         QFETCH(bool, grouped);
         QFETCH(QString, boxes);
         QFETCH(QStringList, checks);
-        auto f = makeFixture(testForm());
+        Fixture *f = shared();
         QVERIFY(f->panel);
         show(*f, field, grouped);
         QCOMPARE(visibleBoxes(*f).join(QLatin1Char(',')), boxes);
@@ -680,7 +715,7 @@ private slots:
         QFETCH(QStringList, start);
         QFETCH(QString, click);
         QFETCH(QStringList, after);
-        auto f = makeFixture(testForm());
+        Fixture *f = shared();
         show(*f, QStringLiteral("styled"));
         // The starting states are set without reactions.
         for (const QString &s : start)
@@ -721,7 +756,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QStringList, edits);
         QFETCH(QStringList, after);
-        auto f = makeFixture(testForm());
+        Fixture *f = shared();
         show(*f, field);
         edit(*f, edits);
         expect(*f, after);
