@@ -75,42 +75,42 @@ void VyPDFAction::writeTo(FPDF_DOCUMENT p_document, FPDF_ACTION p_target) const
 
 VyPDFAction *VyPDFAction::fromEngineAction(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action)
 {
-    QList<FPDF_ACTION> visited;
-    return read(p_document, p_form, p_action, visited);
+    ReadState state;
+    return read(p_document, p_form, p_action, state);
 }
 
 VyPDFAction *VyPDFAction::read(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action,
-                               QList<FPDF_ACTION> &p_visited)
+                               ReadState &p_state)
 {
-    if (!p_document || !p_action)
+    if (!p_document || !p_action || p_state.budget <= 0)
         return nullptr;
     VyPDFAction *action = create(int(FPDFAction_GetType(p_action)));
     if (!action)
         return nullptr;
-    action->readBase(p_document, p_form, p_action, p_visited);
+    --p_state.budget;
+    action->readBase(p_document, p_form, p_action, p_state);
     action->readOwn();
     return action;
 }
 
-void VyPDFAction::readBase(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action,
-                           QList<FPDF_ACTION> &p_visited)
+void VyPDFAction::readBase(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action, ReadState &p_state)
 {
     m_document = p_document;
     m_form = p_form;
     m_engineAction = p_action;
     m_modified = false;
-    if (!p_document || !p_action)
+    if (!p_document || !p_action || p_state.path.size() >= MaxChainDepth)
         return;
     // A Next entry leading back to an action on the path is skipped.
-    p_visited << p_action;
-    for (int i = 0, n = VyPDFAction_CountNext(p_action); i < n; ++i) {
+    p_state.path << p_action;
+    for (int i = 0, n = VyPDFAction_CountNext(p_action); i < n && p_state.budget > 0; ++i) {
         FPDF_ACTION next = VyPDFAction_GetNext(p_action, i);
-        if (!next || p_visited.contains(next))
+        if (!next || p_state.path.contains(next))
             continue;
-        if (VyPDFAction *action = read(p_document, p_form, next, p_visited))
+        if (VyPDFAction *action = read(p_document, p_form, next, p_state))
             m_next << action;
     }
-    p_visited.removeLast();
+    p_state.path.removeLast();
 }
 
 VyPDFAction *VyPDFAction::create(int p_simplifiedType)

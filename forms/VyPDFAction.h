@@ -53,10 +53,19 @@ public:
 
 protected:
     VyPDFAction() = default;
-    // Reads the base part (and the Next chain); visited holds the
-    // dictionaries on the path being read, so loops are cut.
-    void readBase(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action,
-                  QList<FPDF_ACTION> &p_visited);
+    // What one read of a chain shares: the dictionaries on the path being
+    // read (a Next leading back to one is cut) and how many actions may
+    // still be read (follow-ups shared by several actions of a crafted
+    // file would otherwise multiply with every level).
+    struct ReadState
+    {
+        QList<FPDF_ACTION> path;
+        int budget = 10000;
+    };
+    static constexpr int MaxChainDepth = 1000;
+
+    // Reads the base part (and the Next chain).
+    void readBase(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action, ReadState &p_state);
     // Copies the engine dictionary into target (all keys but Next).
     void writeUnchanged(FPDF_ACTION p_target) const;
     // Appends the Next chain to target.
@@ -65,7 +74,7 @@ protected:
     bool engineTypeIs(int p_type) const;
 
     static VyPDFAction *read(FPDF_DOCUMENT p_document, FPDF_FORMHANDLE p_form, FPDF_ACTION p_action,
-                             QList<FPDF_ACTION> &p_visited);
+                             ReadState &p_state);
     virtual void readOwn() { }
     virtual void writeOwn(FPDF_DOCUMENT, FPDF_ACTION) const { }
 

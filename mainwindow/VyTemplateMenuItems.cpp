@@ -19,6 +19,7 @@
 #include "VyPDFSignTemplate.h"
 #include "VyPDFSignTemplateEditor.h"
 #include "VyPDFStampTemplate.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VySignCommandArguments.h"
 #include "VyTextBlock.h"
@@ -529,10 +530,9 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
         ++users;
     }
     panel.addRule();
-    // The program has no stamp template editor to open yet: "New" stays
-    // disabled rather than doing nothing.
     QAction *add = panel.addToolAction(QStringLiteral(":img/misc/plus.svg"), tr("New"),
-                                       tr("Create a new user stamp template."), false);
+                                       tr("Create a new user stamp template."),
+                                       templates && templates->count() < VyPDFStampTemplateManager::MaxTemplates);
     connect(add, &QAction::triggered, this,
             &VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered);
     QAction *clear = panel.addToolAction(QStringLiteral(":img/misc/delete.svg"), tr("Clear"),
@@ -544,7 +544,12 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
 
 void VyStampCustomRibbonToolButton::onCreateNewUserStampTemplateActionTriggered()
 {
-    // Nothing to open: see onStampTemplatesMenuAboutToShow.
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    // The panel's menu would stay open under the editor.
+    if (menu())
+        menu()->close();
+    VyPDFStampTemplateEditor::showModal(m_mainWidget ? static_cast<QWidget *>(m_mainWidget) : this);
 }
 
 void VyStampCustomRibbonToolButton::onDeleteAllUserStampTemplatesActionTriggered()

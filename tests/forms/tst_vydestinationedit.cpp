@@ -120,6 +120,7 @@ private slots:
     void showsAndReadsBack();
     void editsNormaliseTheirText();
     void normalToFitRectGivesZeros();
+    void nonFiniteValuesAreNotGiven();
     void oneNotificationPerTurn();
     void namedDestinations();
     void chooserBatches_data();
@@ -325,6 +326,21 @@ void TstVyDestinationEdit::normalToFitRectGivesZeros()
     QVERIFY(d.hasLeft && d.hasTop && d.hasRight && d.hasBottom && !d.hasZoom);
     QCOMPARE(QList<double>({d.left, d.top, d.right, d.bottom}), QList<double>({0, 0, 0, 0}));
     QCOMPARE(editor.rectWidthLineEdit()->text(), QStringLiteral("0 cm"));
+}
+
+void TstVyDestinationEdit::nonFiniteValuesAreNotGiven()
+{
+    VyPDFDestinationData d = makeDestinationData(0, 1, {1, 2, 3});
+    d.left = std::numeric_limits<double>::quiet_NaN();
+    d.zoom = std::numeric_limits<double>::infinity();
+    VyPDFDestinationEditWidget editor;
+    editor.setDestination(d);
+    QVERIFY(showsUnchanged(editor.xLineEdit()));
+    QVERIFY(!editor.zoomCheckBox()->isChecked());
+    QCOMPARE(editor.yLineEdit()->text(), QStringLiteral("0,0706 cm"));
+    const VyPDFDestinationData back = editor.destination();
+    QVERIFY(!back.hasLeft && !back.hasZoom && back.hasTop);
+    QCOMPARE(back.top, 2.0);
 }
 
 void TstVyDestinationEdit::oneNotificationPerTurn()

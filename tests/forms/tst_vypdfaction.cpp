@@ -70,6 +70,7 @@ private slots:
     void submitFlags_data();
     void submitFlags();
     void chainOperations();
+    void craftedChainsEnd();
     void triggerMap();
 
 private:
@@ -187,6 +188,52 @@ void TestVyPDFAction::submitFlags()
     rewrite(map, again);
     QCOMPARE(widgetEntry("AA/U/Flags"), written);
     QCOMPARE(widgetEntry("AA/U/F"), change == 1 ? QByteArray("(https://other/y)") : QByteArray("(http://h/x)"));
+}
+
+// Follow-ups shared by both entries of every level's Next (2^40 paths) and
+// a chain 3,000 deep: reading ends, with a bounded number of actions.
+void TestVyPDFAction::craftedChainsEnd()
+{
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 200 200]");
+    int shared = pdf.add("<< /S /JavaScript /JS (end) >>");
+    for (int level = 0; level < 40; ++level) {
+        const QByteArray next = VyTestPdfWriter::ref(shared);
+        shared = pdf.add("<< /S /JavaScript /JS (s) /Next [" + next + " " + next + "] >>");
+    }
+    int deep = pdf.add("<< /S /JavaScript /JS (bottom) >>");
+    for (int level = 0; level < 3000; ++level)
+        deep = pdf.add("<< /S /JavaScript /JS (d) /Next " + VyTestPdfWriter::ref(deep) + " >>");
+    const int outline = pdf.addOutline(
+            "S,D", {{"S", "/A " + VyTestPdfWriter::ref(shared)}, {"D", "/A " + VyTestPdfWriter::ref(deep)}});
+    pdf.setCatalogEntries("/Outlines " + VyTestPdfWriter::ref(outline));
+    const QByteArray bytes = pdf.build();
+    FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
+    QVERIFY(doc);
+    auto count = [](const VyPDFAction *root, int *depth) {
+        int n = 0;
+        *depth = 0;
+        QList<QPair<const VyPDFAction *, int>> work {{root, 1}};
+        while (!work.isEmpty()) {
+            const auto item = work.takeLast();
+            ++n;
+            *depth = qMax(*depth, item.second);
+            for (int i = 0; i < item.first->nextActionCount(); ++i)
+                work << qMakePair(static_cast<const VyPDFAction *>(item.first->nextAction(i)), item.second + 1);
+        }
+        return n;
+    };
+    const FPDF_BOOKMARK first = FPDFBookmark_GetFirstChild(doc, nullptr);
+    for (FPDF_BOOKMARK item : {first, FPDFBookmark_GetNextSibling(doc, first)}) {
+        std::unique_ptr<VyPDFAction> root(VyPDFAction::fromEngineAction(doc, m_form, FPDFBookmark_GetAction(item)));
+        QVERIFY(root);
+        int depth = 0;
+        const int n = count(root.get(), &depth);
+        QVERIFY2(n <= 10000, qPrintable(QString::number(n)));
+        QVERIFY(depth <= 1001);
+        QVERIFY(depth >= 40);
+    }
+    FPDF_CloseDocument(doc);
 }
 
 void TestVyPDFAction::chainOperations()

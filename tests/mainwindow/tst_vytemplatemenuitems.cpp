@@ -15,6 +15,7 @@
 #include "VyPDFSignTemplate.h"
 #include "VyPDFSignTemplateEditor.h"
 #include "VyPDFStampTemplate.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFTextLayout.h"
 #include "VySignCommandArguments.h"
 #include "VySigning.h"
@@ -515,13 +516,14 @@ private slots:
     // The stamp panel: the built-in stamps without delete buttons, then the
     // user's with them, each row's tooltip a picture of its stamp; a click
     // makes the stamp current and starts the stamp tool afresh, also when it
-    // was active already. There is no stamp template editor to open, so
-    // "New" stays disabled.
+    // was active already. "New" opens the stamp template editor while the
+    // eleven built-in and the user stamps are fewer than 20.
     void stampPanel_data()
     {
         QTest::addColumn<int>("users");
         QTest::newRow("no user stamps") << 0;
         QTest::newRow("two user stamps") << 2;
+        QTest::newRow("nine user stamps") << 9;
     }
     void stampPanel()
     {
@@ -543,8 +545,22 @@ private slots:
         // Rules under each heading and below the user rows.
         QCOMPARE(panel.ruleRows, QList<int>({1, 15, 16 + users}));
         QVERIFY(panel.templateButton("Approved")->toolTip().startsWith("<img src='data:image/png;base64, "));
-        QVERIFY(panel.add && !panel.add->isEnabled());
+        QVERIFY(panel.add);
+        QCOMPARE(panel.add->isEnabled(), users < 9);
         QCOMPARE(panel.clear->isEnabled(), users > 0);
+        if (users == 2) {
+            // The editor opens over the main window; discarding adds nothing.
+            bool opened = false;
+            vyWhenOpen<VyPDFStampTemplateEditor>(vyOpenWindowContent<VyPDFStampTemplateEditor>,
+                                                 [&opened](VyPDFStampTemplateEditor *p_editor) {
+                                                     opened = true;
+                                                     QCOMPARE(p_editor->nameLineEdit()->text(), QString("Stamp1"));
+                                                     p_editor->discardTemplateButton()->click();
+                                                 });
+            panel.add->trigger();
+            QVERIFY(opened);
+            QCOMPARE(m_stamps->count(), 11 + users);
+        }
 
         VyPDFToolManager *tools = vyToolManager(view);
         QVERIFY(VyPDFToolManager::isToolBuilt(VyToolId::Stamp));

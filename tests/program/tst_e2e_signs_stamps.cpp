@@ -1,8 +1,11 @@
-// End to end: the program opens a blank PDF; the user picks "Approved"
-// from the Stamp button and clicks on the page, opens the sign editor with
+// End to end: the program opens a blank PDF; the user designs a stamp of
+// his own with a text in the stamp template editor that the Stamp button's
+// "New" opens, places it and then "Approved" from the Stamp button by clicks
+// on the page, opens the sign editor with
 // the Sign button's "New", draws a sign and adds it, picks it from the Sign
 // button (placed centred on the page), and saves. The saved file passes
-// qpdf --check, holds the marked stamp and the marked sign, and mutool and
+// qpdf --check, holds the marked stamps and the marked sign, mutool reads
+// both stamps' texts, and mutool and
 // pdftoppm draw the stamp where we do. A second run reopens the saved file
 // and, under the Hand (Editor), turns the stamp with Shift by its rotate
 // grip, drags the stamp and the sign, and saves again: the stamp turned in
@@ -25,9 +28,11 @@
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFSignTemplateEditor.h"
+#include "VyPDFStampTemplateEditor.h"
 #include "VyPDFToolManager.h"
 #include "VyPeerProgram.h"
 #include "VyTemplateMenuItems.h"
+#include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
 #include "startup/VyMain.h"
 
@@ -37,6 +42,8 @@
 #include "vypdf_content.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -116,19 +123,73 @@ private:
         send(p_single, QEvent::MouseButtonRelease, p_to, Qt::NoButton, p_modifiers);
     }
 
-    void place(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
+    // A stamp designed in the editor that the Stamp button's "New" opens: a
+    // name and a text, then "Add", answering Yes to closing the window. A
+    // timer of its own drives the editor while "New" waits for it.
+    bool designStamp(VyMainWidget *p_main)
     {
         auto *stamp = p_main->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
-        QToolButton *approved = stamp ? templateRow(stamp->menu(), QStringLiteral("Approved")) : nullptr;
-        if (!approved) {
-            vyChildReport(QStringLiteral("no stamp row"));
+        QAction *add = stamp ? newAction(stamp->menu()) : nullptr;
+        if (!add || !add->isEnabled()) {
+            vyChildReport(QStringLiteral("no stamp New entry"));
             finish(3);
-            return;
+            return false;
         }
-        approved->click();
+        bool filled = false;
+        int ticks = 0;
+        QTimer designer;
+        QObject::connect(&designer, &QTimer::timeout, [this, &filled, &ticks, &designer]() {
+            if (++ticks > 3000) {
+                vyChildReport(QStringLiteral("no stamp editor"));
+                designer.stop();
+                finish(2);
+                return;
+            }
+            if (VyMessageBox *box = vyOpenMessageBox()) {
+                if (QPushButton *yes = box->button(VyMessageBox::Yes))
+                    yes->click();
+                return;
+            }
+            VyPDFStampTemplateEditor *editor = vyOpenWindowContent<VyPDFStampTemplateEditor>();
+            if (!editor || filled)
+                return;
+            filled = true;
+            editor->nameLineEdit()->setText(QStringLiteral("Inspected"));
+            editor->textComboBox()->setEditText(QStringLiteral("Inspected"));
+            editor->addTextButton()->click();
+            // From a turn of its own: its question is answered by a later
+            // turn of this timer, which would wait while this one ran.
+            QTimer::singleShot(0, editor, [editor]() { editor->addTemplateButton()->click(); });
+        });
+        designer.start(10);
+        add->trigger();
+        designer.stop();
+        vyChildReport(QStringLiteral("stamp editor closed"));
+        return filled;
+    }
+
+    bool placeStamp(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s, const QString &p_name,
+                    const QPoint &p_at)
+    {
+        auto *stamp = p_main->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
+        QToolButton *row = stamp ? templateRow(stamp->menu(), p_name) : nullptr;
+        if (!row) {
+            vyChildReport(QStringLiteral("no stamp row ") + p_name);
+            finish(3);
+            return false;
+        }
+        row->click();
         vyChildReport(QStringLiteral("stamp tool %1").arg(vyToolManager(p_view)->activeToolId()));
-        send(s, QEvent::MouseMove, at(s, 300, 450), Qt::NoButton);
-        click(s, at(s, 300, 450));
+        send(s, QEvent::MouseMove, p_at, Qt::NoButton);
+        click(s, p_at);
+        return true;
+    }
+
+    void place(VyMainWidget *p_main, VyPDFDocumentView *p_view, VyPDFDocumentSingleView *s)
+    {
+        if (!designStamp(p_main) || !placeStamp(p_main, p_view, s, QStringLiteral("Inspected"), at(s, 300, 150))
+            || !placeStamp(p_main, p_view, s, QStringLiteral("Approved"), at(s, 300, 450)))
+            return;
         // A freehand sign designed in the editor that the Sign button's
         // "New" opens (the steps of Designing run inside its modal wait),
         // then placed from the button's menu.
@@ -339,6 +400,7 @@ private slots:
         variables.insert(QString::fromLatin1(s_saveAsVar), placedPath);
         VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
         QVERIFY2(run.finished && run.succeeded, run.log().constData());
+        QVERIFY2(run.lines.contains("stamp editor closed"), run.log().constData());
         QVERIFY2(run.lines.contains("stamp tool 30"), run.log().constData());
         QVERIFY2(run.lines.contains("editor Create Sign Template"), run.log().constData());
         QVERIFY2(run.lines.contains("drawn 1 stroke"), run.log().constData());
@@ -355,7 +417,7 @@ private slots:
                  qPrintable(QString("%1 %2").arg(placed.sign.center().x()).arg(placed.sign.center().y())));
         const QString words =
                 QString::fromUtf8(runPeer("mutool", {"draw", "-q", "-F", "txt", "-o", "-", placedPath}).output);
-        QVERIFY2(words.contains("Approved"), qPrintable(words));
+        QVERIFY2(words.contains("Approved") && words.contains("Inspected"), qPrintable(words));
         // Both peers put ink inside the stamp's box and none around it.
         const QString mutoolPng = dir.filePath("mutool.png"), popplerBase = dir.filePath("poppler");
         runPeer("mutool", {"draw", "-q", "-r", "72", "-o", mutoolPng, placedPath, "1"});
