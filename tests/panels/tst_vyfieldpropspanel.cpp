@@ -19,9 +19,11 @@
 #include "VyPDFDocumentFormField.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyReport.h"
+#include "VyToolbarScrollWidget.h"
 
 #include <vypdf_field.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -908,6 +911,27 @@ private slots:
         QCOMPARE(k[QStringLiteral("/S")].toString(), QStringLiteral("/JavaScript"));
         QVERIFY2(qpdfResolved(objects, k[QStringLiteral("/JS")]).toString().contains(QLatin1String("event.rc")),
                  qPrintable(QJsonDocument(k).toJson()));
+    }
+
+    // A field selected in the view (what the field's context menu
+    // "Properties" reports) reaches this panel through the fields panel;
+    // the fields panel's own "Properties" shows its current row.
+    void fromFieldsPanel()
+    {
+        auto f = makeFixture(testForm());
+        auto *host = dynamic_cast<VyPDFDocumentViewSidePanels *>(f->view->sidePanels());
+        auto *fields = qobject_cast<VyPDFAcroFormFieldsSideMenu *>(host->tabContent(QStringLiteral("acroform")));
+        QVERIFY(fields);
+        VyReport report(VyReportSource(VyReportSource::DocumentView, -1), VyReport::Select, VyReport::FormFields,
+                        {new VyFPDFVyAcroFormFieldReportEntity(widgetNamed(f->document(), QStringLiteral("push")), 0)});
+        f->view->handleReport(&report);
+        QCOMPARE(f->panel->loadedProperties(), fields->fieldProperties());
+        expect(*f, {"fieldTypeLabel=[ Push button ]"});
+        fields->tree()->setCurrentItem(fields->tree()->topLevelItem(0)->child(0));
+        QVERIFY(fields->propertiesAction()->isEnabled());
+        fields->propertiesAction()->trigger();
+        QCOMPARE(f->panel->loadedProperties(), fields->fieldProperties());
+        expect(*f, {"fieldTypeLabel=[ Text field ]", "tfNameLineEdit=name"});
     }
 
     // A report that the shown widget was removed empties the panel
