@@ -46,15 +46,11 @@ QString fullNameOf(VYPDF_ANNOTDICT p_widget)
 QList<VYPDF_ANNOTDICT> fieldWidgets(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_widget)
 {
     QList<VYPDF_ANNOTDICT> result {p_widget};
-    const int count = VyPDFField_GetAllWidgets(p_document, nullptr, 0);
-    if (count <= 1)
-        return result;
-    QVector<VYPDF_ANNOTDICT> widgets(count);
-    const int read = qMin(count, VyPDFField_GetAllWidgets(p_document, widgets.data(), unsigned(count)));
+    const QVector<VYPDF_ANNOTDICT> widgets = vyAllFieldWidgets(p_document);
     const QString name = fullNameOf(p_widget);
-    if (name.isEmpty())
+    if (widgets.size() <= 1 || name.isEmpty())
         return result;
-    for (int i = 0; i < read; ++i)
+    for (int i = 0; i < widgets.size(); ++i)
         if (widgets.at(i) != p_widget && fullNameOf(widgets.at(i)) == name)
             result.append(widgets.at(i));
     return result;

@@ -6,6 +6,7 @@
 #include "VyPDFAcroFormFieldPropertiesSideMenu.h"
 
 #include <QList>
+#include <QVector>
 
 class QGridLayout;
 
@@ -30,6 +31,10 @@ inline int vyReadFieldFlag(int (*p_get)(VYPDF_ANNOTDICT, int, int *), VYPDF_ANNO
     p_get(p_widget, p_index, &value);
     return value;
 }
+
+// Every widget of the form's fields in the engine's order (the caller holds
+// the engine lock).
+QVector<VYPDF_ANNOTDICT> vyAllFieldWidgets(FPDF_DOCUMENT p_document);
 
 // Whether font size, alignment and multiline apply to a field of the kind
 // under the look (0 plain, 1 styled, -1 none: never).

@@ -46,6 +46,20 @@ QString shownText(const QString &p_text, bool p_multiline)
 
 } // namespace
 
+QVector<VYPDF_ANNOTDICT> vyAllFieldWidgets(FPDF_DOCUMENT p_document)
+{
+    // One walk of the field tree when the guess is large enough, two
+    // otherwise.
+    QVector<VYPDF_ANNOTDICT> widgets(4096);
+    int count = VyPDFField_GetAllWidgets(p_document, widgets.data(), unsigned(widgets.size()));
+    if (count > widgets.size()) {
+        widgets.resize(count);
+        count = qMin(count, VyPDFField_GetAllWidgets(p_document, widgets.data(), unsigned(widgets.size())));
+    }
+    widgets.resize(qMax(0, count));
+    return widgets;
+}
+
 bool vyFieldTextSettingsAvailable(int p_kind, int p_look)
 {
     if (p_look == 0)
@@ -124,13 +138,7 @@ bool VyPDFAcroFormFieldPropertiesSideMenu::widgetExists() const
     if (!m_record || !m_record->document() || !m_record->widget())
         return false;
     VyPDFEngineLocker locker;
-    const int count = VyPDFField_GetAllWidgets(m_record->document(), nullptr, 0);
-    if (count <= 0)
-        return false;
-    QVector<VYPDF_ANNOTDICT> widgets(count);
-    const int read = VyPDFField_GetAllWidgets(m_record->document(), widgets.data(), unsigned(count));
-    widgets.resize(qMin(read, count));
-    return widgets.contains(m_record->widget());
+    return vyAllFieldWidgets(m_record->document()).contains(m_record->widget());
 }
 
 QString VyPDFAcroFormFieldPropertiesSideMenu::triggerCountText() const
@@ -355,13 +363,11 @@ QList<QPair<QString, VYPDF_ANNOTDICT>> VyPDFAcroFormFieldPropertiesSideMenu::gro
                                                                                           int p_kind)
 {
     QList<QPair<QString, VYPDF_ANNOTDICT>> result;
-    const int count = VyPDFField_GetAllWidgets(p_document, nullptr, 0);
-    if (count <= 0 || !vyIsCheckOrRadioKind(p_kind))
+    if (!vyIsCheckOrRadioKind(p_kind))
         return result;
-    QVector<VYPDF_ANNOTDICT> widgets(count);
-    const int read = qMin(count, VyPDFField_GetAllWidgets(p_document, widgets.data(), unsigned(count)));
+    const QVector<VYPDF_ANNOTDICT> widgets = vyAllFieldWidgets(p_document);
     QSet<QString> seen;
-    for (int i = 0; i < read; ++i) {
+    for (int i = 0; i < widgets.size(); ++i) {
         if (VyPDFField_GetType(widgets.at(i)) != p_kind)
             continue;
         const QString name = VyPDFAcroFormFieldHelper::partialName(widgets.at(i));
