@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -62,6 +63,38 @@ void print(const char *p_what, const std::vector<double> &p_times)
     const bench::Stats s = bench::stats(p_times);
     std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", p_what, s.median, s.p95, s.max);
 }
+
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall and processor times of the thread for a series of runs: on a loaded
+// machine a run's wall time can hold whole scheduler ticks (4 ms) that the
+// program waited for a processor, which its processor time leaves out.
+struct Series
+{
+    void start()
+    {
+        clock.start();
+        processor = threadMilliseconds();
+    }
+    void stop()
+    {
+        wall.push_back(milliseconds(clock));
+        cpu.push_back(threadMilliseconds() - processor);
+    }
+    void print(const char *p_what) const
+    {
+        ::print(p_what, wall);
+        ::print("  processor time", cpu);
+    }
+    QElapsedTimer clock;
+    double processor = 0;
+    std::vector<double> wall, cpu;
+};
 
 // The best of three runs of a program, in ms.
 double runBest(const QString &p_program, const QStringList &p_arguments)
@@ -109,18 +142,17 @@ const VyPDFStampTemplate *findStamp(const VyPDFStampTemplateManager &p_manager, 
 }
 
 // Moves the stamp by (1, 0) and back, n times, timing each end of a move.
-std::vector<double> moves(BenchView &p_bench, VYPDF_ANNOTDICT p_stamp, int p_page, int p_count)
+Series moves(BenchView &p_bench, VYPDF_ANNOTDICT p_stamp, int p_page, int p_count)
 {
-    std::vector<double> times;
+    Series times;
     for (int i = 0; i < p_count; ++i) {
         VyPDFCommentStampInteractable object(&p_bench.view, p_stamp, p_page);
         const QPointF to(i % 2 == 0 ? 1 : -1, 0);
         object.beginMove(p_bench.single, QPointF());
         object.moveTo(p_bench.single, to, QPointF());
-        QElapsedTimer clock;
-        clock.start();
+        times.start();
         object.endMove(p_bench.single, to, QPointF());
-        times.push_back(milliseconds(clock));
+        times.stop();
     }
     return times;
 }
@@ -165,18 +197,17 @@ int main(int argc, char **argv)
     BenchView bench(path, &root);
 
     // ---- Placing a stamp --------------------------------------------------------
-    std::vector<double> placing;
+    Series placing;
     VYPDF_ANNOTDICT last = nullptr;
     for (int i = 0; i < 40; ++i) {
-        QElapsedTimer clock;
-        clock.start();
+        placing.start();
         last = VyPDFStampAnnotation::createStampAnnotation(bench.page(0), QPointF(100 + i * 10, 400), *approved);
-        placing.push_back(milliseconds(clock));
+        placing.stop();
     }
-    print("place \"Approved\" on 10,000 objects", placing);
+    placing.print("place \"Approved\" on 10,000 objects");
 
     // ---- Ending a stamp move ---------------------------------------------------------
-    print("end of a move, \"Approved\"", moves(bench, last, 0, 60));
+    moves(bench, last, 0, 60).print("end of a move, \"Approved\"");
     VyPDFStampTemplate lines("Lines", VyPDFStampTemplate::User);
     lines.setSize(QSizeF(300, 800));
     QList<VyPDFStampTemplateText> texts;
@@ -189,7 +220,7 @@ int main(int argc, char **argv)
     }
     lines.setTexts(texts);
     VYPDF_ANNOTDICT big = VyPDFStampAnnotation::createStampAnnotation(bench.page(1), QPointF(300, 400), lines);
-    print("end of a move, 200-line user stamp", moves(bench, big, 1, 60));
+    moves(bench, big, 1, 60).print("end of a move, 200-line user stamp");
 
     // ---- A freehand sign of 100,000 points ---------------------------------------------
     VyPDFVectorSignTemplate drawn("Drawn");
@@ -214,15 +245,15 @@ int main(int argc, char **argv)
     VyPDFSignsOnPage::addSignToPage(signPage, record->id(), drawn, record->position(), 0, true, record->size(), false,
                                     nullptr, true);
     std::printf("%-44s %7.2f ms\n", "freehand 100,000 points, first write", milliseconds(clock));
-    std::vector<double> rewrites;
+    Series rewrites;
     for (int i = 0; i < 20; ++i) {
         VyPDFSignInteractable object(&bench.view, record, 2);
         object.beginMove(bench.single, QPointF());
-        clock.restart();
+        rewrites.start();
         object.endMove(bench.single, QPointF(i % 2 == 0 ? 1 : -1, 0), QPointF());
-        rewrites.push_back(milliseconds(clock));
+        rewrites.stop();
     }
-    print("freehand 100,000 points, rewrite after a move", rewrites);
+    rewrites.print("freehand 100,000 points, rewrite after a move");
     std::vector<double> grips;
     {
         VyPDFSignInteractable object(&bench.view, record, 2);

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QLineF>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QPointF>
@@ -205,6 +206,15 @@ public:
     // Appends the state annotations that target p_target, each followed by
     // the ones that target it (depth first, every annotation once).
     static void collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
+                                        QList<VYPDF_ANNOTDICT> &p_list);
+    // The state annotations of one page by the annotation each targets, in
+    // Annots order: read in one pass, then used for every comment of the
+    // page by the two operations below.
+    using PageStateAnnotations = QHash<VYPDF_ANNOTDICT, QVector<VYPDF_ANNOTDICT>>;
+    static PageStateAnnotations stateAnnotationsOfPage(FPDF_DOCUMENT p_document, int p_pageIndex);
+    static void readReviewStates(VyPDFAnnotationReviewStates &p_states, const PageStateAnnotations &p_pageStates,
+                                 VYPDF_ANNOTDICT p_comment);
+    static void collectStateAnnotations(const PageStateAnnotations &p_pageStates, VYPDF_ANNOTDICT p_target,
                                         QList<VYPDF_ANNOTDICT> &p_list);
 
     // ---- Page objects ---------------------------------------------------------

@@ -135,15 +135,26 @@ void VyPDFAnnotationHelper::setMarked(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT 
 void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_states, FPDF_DOCUMENT p_document,
                                              VYPDF_ANNOTDICT p_comment, int p_pageIndex)
 {
+    if (!p_document || !p_comment) {
+        readReviewStates(p_states, PageStateAnnotations(), nullptr);
+        return;
+    }
+    VyPDFEngineLocker locker;
+    readReviewStates(p_states, stateAnnotationsOfPage(p_document, p_pageIndex), p_comment);
+}
+
+void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_states,
+                                             const PageStateAnnotations &p_pageStates, VYPDF_ANNOTDICT p_comment)
+{
     p_states = VyPDFAnnotationReviewStates();
     for (int i = 0; i < ReviewStateCount; ++i)
         p_states.authorsByState.insert(i, QSet<QString>());
-    if (!p_document || !p_comment)
+    if (!p_comment)
         return;
     VyPDFEngineLocker locker;
     QList<VYPDF_ANNOTDICT> list;
     if (!VyPDFAnnotDict_IsReviewState(p_comment))
-        collectStateAnnotations(p_document, p_pageIndex, p_comment, list);
+        collectStateAnnotations(p_pageStates, p_comment, list);
     for (VYPDF_ANNOTDICT annot : list) {
         const int state = VyPDFAnnotDict_GetState(annot);
         if (state == VyPDFAnnotState_Unmarked || state == VyPDFAnnotState_Marked) {
@@ -173,42 +184,65 @@ void VyPDFAnnotationHelper::readReviewStates(VyPDFAnnotationReviewStates &p_stat
             p_states.history << pair;
 }
 
+VyPDFAnnotationHelper::PageStateAnnotations VyPDFAnnotationHelper::stateAnnotationsOfPage(FPDF_DOCUMENT p_document,
+                                                                                          int p_pageIndex)
+{
+    PageStateAnnotations states;
+    if (!p_document)
+        return states;
+    VyPDFEngineLocker locker;
+    const int count = VyPDFPage_GetAnnotDictCount(p_document, p_pageIndex);
+    for (int i = 0; i < count; ++i) {
+        VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(p_document, p_pageIndex, i);
+        if (annot && VyPDFAnnotDict_GetSubtype(annot) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annot))
+            states[VyPDFAnnotDict_GetStateTarget(annot)].append(annot);
+    }
+    return states;
+}
+
 void VyPDFAnnotationHelper::collectStateAnnotations(FPDF_DOCUMENT p_document, int p_pageIndex, VYPDF_ANNOTDICT p_target,
                                                     QList<VYPDF_ANNOTDICT> &p_list)
 {
     if (!p_document || !p_target)
         return;
     VyPDFEngineLocker locker;
-    // Every state annotation of the page with its target, read once.
-    QList<QPair<VYPDF_ANNOTDICT, VYPDF_ANNOTDICT>> states;
-    const int count = VyPDFPage_GetAnnotDictCount(p_document, p_pageIndex);
-    for (int i = 0; i < count; ++i) {
-        VYPDF_ANNOTDICT annot = VyPDFPage_GetAnnotDict(p_document, p_pageIndex, i);
-        if (annot && VyPDFAnnotDict_GetSubtype(annot) == FPDF_ANNOT_TEXT && VyPDFAnnotDict_IsReviewState(annot))
-            states << qMakePair(annot, VyPDFAnnotDict_GetStateTarget(annot));
-    }
-    // Depth first without recursion; the visited set ends chains that
-    // circle back (a state annotation naming its own follower).
+    collectStateAnnotations(stateAnnotationsOfPage(p_document, p_pageIndex), p_target, p_list);
+}
+
+void VyPDFAnnotationHelper::collectStateAnnotations(const PageStateAnnotations &p_pageStates, VYPDF_ANNOTDICT p_target,
+                                                    QList<VYPDF_ANNOTDICT> &p_list)
+{
+    if (!p_target)
+        return;
+    // Depth first without recursion, each annotation's followers in Annots
+    // order; the visited set ends chains that circle back (a state
+    // annotation naming its own follower).
     struct Level
     {
-        VYPDF_ANNOTDICT target;
+        const QVector<VYPDF_ANNOTDICT> *followers;
         int next;
     };
+    static const QVector<VYPDF_ANNOTDICT> none;
+    const auto followersOf = [&p_pageStates](VYPDF_ANNOTDICT p_annot) {
+        const auto it = p_pageStates.constFind(p_annot);
+        return it == p_pageStates.constEnd() ? &none : &*it;
+    };
     QSet<VYPDF_ANNOTDICT> visited {p_target};
-    std::vector<Level> stack {{p_target, 0}};
+    std::vector<Level> stack {{followersOf(p_target), 0}};
     while (!stack.empty()) {
-        const VYPDF_ANNOTDICT target = stack.back().target;
-        int &next = stack.back().next;
+        Level &level = stack.back();
         VYPDF_ANNOTDICT found = nullptr;
-        for (; next < states.size() && !found; ++next)
-            if (states[next].second == target && !visited.contains(states[next].first))
-                found = states[next].first;
+        while (level.next < level.followers->size() && !found) {
+            VYPDF_ANNOTDICT candidate = level.followers->at(level.next++);
+            if (!visited.contains(candidate))
+                found = candidate;
+        }
         if (!found) {
             stack.pop_back();
             continue;
         }
         visited.insert(found);
         p_list << found;
-        stack.push_back({found, 0});
+        stack.push_back({followersOf(found), 0});
     }
 }

@@ -16,10 +16,19 @@ bool readTwoDigits(const QString &p_text, int p_pos, int &p_value)
 
 } // namespace
 
-bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime)
-{
-    p_dateTime = QDateTime(QDate(0, 1, 1), QTime(0, 0, 0, 0), Qt::LocalTime);
+namespace {
 
+// The fields of a PDF date as written; false when the text is none.
+struct PdfDateFields
+{
+    QDate date;
+    QTime time;
+    bool zoned = false;
+    int offset = 0; // seconds east of UTC
+};
+
+bool parsePdfDateFields(const QString &p_text, PdfDateFields &p_fields)
+{
     int pos = p_text.startsWith(QLatin1String("D:"), Qt::CaseInsensitive) ? 2 : 0;
     if (p_text.size() < pos + 4)
         return false;
@@ -64,13 +73,37 @@ bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime)
             } else {
                 hours = 0;
             }
-            p_dateTime.setOffsetFromUtc(sign * (minutes + hours * 60) * 60);
+            p_fields.zoned = true;
+            p_fields.offset = sign * (minutes + hours * 60) * 60;
         }
     }
+    p_fields.date = QDate(year, fields[0], fields[1]);
+    p_fields.time = QTime(fields[2], fields[3], fields[4]);
+    return true;
+}
 
-    p_dateTime.setDate(QDate(year, fields[0], fields[1]));
-    p_dateTime.setTime(QTime(fields[2], fields[3], fields[4]));
+} // namespace
+
+bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime)
+{
+    PdfDateFields fields;
+    if (!parsePdfDateFields(p_text, fields)) {
+        p_dateTime = QDateTime(QDate(0, 1, 1), QTime(0, 0, 0, 0), Qt::LocalTime);
+        return false;
+    }
+    // Built once: every local time costs a look at the time zone.
+    p_dateTime = fields.zoned ? QDateTime(fields.date, fields.time, Qt::OffsetFromUTC, fields.offset)
+                              : QDateTime(fields.date, fields.time, Qt::LocalTime);
     return p_dateTime.isValid();
+}
+
+QString pdfDateDisplayText(const QString &p_text)
+{
+    PdfDateFields fields;
+    if (!parsePdfDateFields(p_text, fields) || !fields.date.isValid() || !fields.time.isValid())
+        return p_text;
+    return fields.date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
+           + fields.time.toString(QStringLiteral("hh:mm:ss"));
 }
 
 QString dateTimeToPdfDateString(const QDateTime &p_dateTime, bool p_forceZone)

@@ -13,6 +13,11 @@
 // valid exactly when true is returned.
 bool parsePdfDateString(const QString &p_text, QDateTime &p_dateTime);
 
+// The same date as written, without building a date-time (which looks at
+// the local time zone every time): "dd.MM.yyyy hh:mm:ss" of its fields, or
+// p_text itself when it is no PDF date.
+QString pdfDateDisplayText(const QString &p_text);
+
 // Writes a PDF date. The time zone is written when p_forceZone is set or the
 // date-time is not in local time. An invalid date-time or one before year 1
 // gives an empty string.

@@ -344,6 +344,10 @@ void VyPDFDocument::finishLoading()
     // was valid ("Document has invalid cross reference table." goes to the
     // debug log once it does).
     m_permissions = int(FPDF_GetDocPermissions(m_document));
+    // The geometry pass below visits every page anyway: the tree is read whole
+    // first, so the page slots match the pages even when a count deep in a
+    // long tree is wrong.
+    VyPDF_CheckPageTree(m_document);
     QVector<QSharedPointer<VyPDFPage>> fresh(qMax(0, FPDF_GetPageCount(m_document)));
     {
         const std::unique_lock<std::shared_mutex> pages(m_pagesLock);

@@ -4,6 +4,7 @@
 #include "VyPDFAcroFormFieldPropertiesSideMenu.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
+#include "VyPDFCommentsSideMenu.h"
 #include "VyPDFLinksSideMenu.h"
 #include "VyPDFMeasureToolSideMenu.h"
 #include "VyPDFPagesSideMenu.h"
@@ -73,6 +74,7 @@ void VyPDFDocumentViewSidePanels::fill()
         return;
     setTabPanel(QStringLiteral("pages"), new VyPDFPagesSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("bookmarks"), new VyPDFBookmarksSideMenu(nullptr, m_view));
+    setTabPanel(QStringLiteral("comments"), new VyPDFCommentsSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
     addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));

@@ -253,38 +253,12 @@ QTreeWidgetItem *VyPDFLinksSideMenu::findItem(VYPDF_ANNOTDICT p_annotation, int 
 
 QTreeWidgetItem *VyPDFLinksSideMenu::nextSelectableItem(QTreeWidgetItem *p_item) const
 {
-    QTreeWidgetItem *at = p_item;
-    while (at) {
-        QTreeWidgetItem *candidate = nullptr;
-        if (at->isExpanded() && at->childCount() > 0) {
-            candidate = at->child(0);
-        } else {
-            for (QTreeWidgetItem *up = at; up && !candidate; up = up->parent())
-                candidate = nextTreeItem(up);
-        }
-        if (!candidate || isLinkItem(candidate))
-            return candidate;
-        at = candidate;
-    }
-    return nullptr;
+    return vyNextSelectableTreeItem(p_item);
 }
 
 QTreeWidgetItem *VyPDFLinksSideMenu::previousSelectableItem(QTreeWidgetItem *p_item) const
 {
-    QTreeWidgetItem *at = p_item;
-    while (at) {
-        QTreeWidgetItem *candidate = previousTreeItem(at);
-        if (candidate) {
-            while (candidate->isExpanded() && candidate->childCount() > 0)
-                candidate = candidate->child(candidate->childCount() - 1);
-        } else {
-            candidate = at->parent();
-        }
-        if (!candidate || isLinkItem(candidate))
-            return candidate;
-        at = candidate;
-    }
-    return nullptr;
+    return vyPreviousSelectableTreeItem(p_item);
 }
 
 void VyPDFLinksSideMenu::onCurrentItemChanged(QTreeWidgetItem *p_current, QTreeWidgetItem *)
@@ -406,24 +380,12 @@ void VyPDFLinksSideMenu::activateItem(QTreeWidgetItem *p_item)
 
 void VyPDFLinksSideMenu::onActionNextTriggered()
 {
-    step(true);
+    vyStepToSelectableTreeItem(m_tree, true);
 }
 
 void VyPDFLinksSideMenu::onActionPrevTriggered()
 {
-    step(false);
-}
-
-void VyPDFLinksSideMenu::step(bool p_next)
-{
-    QTreeWidgetItem *current = m_tree->currentItem();
-    if (!current)
-        return;
-    QTreeWidgetItem *target = p_next ? nextSelectableItem(current) : previousSelectableItem(current);
-    if (!target)
-        return;
-    m_tree->setCurrentItem(target);
-    m_tree->scrollToItem(target);
+    vyStepToSelectableTreeItem(m_tree, false);
 }
 
 void VyPDFLinksSideMenu::removeItem(QTreeWidgetItem *p_item)
@@ -433,11 +395,7 @@ void VyPDFLinksSideMenu::removeItem(QTreeWidgetItem *p_item)
     // The row that becomes current in its place is neither shown nor told.
     const bool ignore = m_ignoreCurrentItemChange;
     m_ignoreCurrentItemChange = true;
-    deleteTreeItemChildren(m_tree, p_item);
-    if (QTreeWidgetItem *parent = p_item->parent())
-        delete parent->takeChild(parent->indexOfChild(p_item));
-    else
-        delete m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(p_item));
+    vyRemoveTreeItem(m_tree, p_item);
     m_ignoreCurrentItemChange = ignore;
 }
 

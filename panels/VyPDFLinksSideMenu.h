@@ -102,7 +102,6 @@ private:
     void showLinkOnPage(QTreeWidgetItem *p_item);
     void sendReport(int p_type, QTreeWidgetItem *p_item);
     void showLinkProperties(bool p_activate);
-    void step(bool p_next);
 
     VyTreeWidget *m_tree = nullptr;
     QToolBar *m_toolBar = nullptr;

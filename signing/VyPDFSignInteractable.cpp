@@ -182,13 +182,24 @@ bool VyPDFSignInteractable::rewriteSign()
     const QSharedPointer<VyPDFPage> page = document ? document->page(this->page(), true).toStrongRef() : nullptr;
     if (!page || !m_sign)
         return false;
-    const std::unique_ptr<VyPDFSignTemplate> design = VyPDFSignTemplate::fromByteArray(m_sign->templateData());
-    if (!design)
-        return false;
     const VyPDFTextFragWriter::InsertionPoint at = VyPDFSignsOnPage::findSignById(page.data(), m_sign->id());
-    if (!VyPDFSignsOnPage::addSignToPage(page.data(), m_sign->id(), *design, m_sign->position(), m_sign->rotation(),
-                                         true, m_sign->size(), at.found, at.previous, true))
-        return false;
+    auto place = [&](const VyPDFSignTemplate &p_design) {
+        return VyPDFSignsOnPage::addSignToPage(page.data(), m_sign->id(), p_design, m_sign->position(),
+                                               m_sign->rotation(), true, m_sign->size(), at.found, at.previous, true);
+    };
+    // A freehand sign on the page only gets a new matrix: its strokes,
+    // which can be many thousand points, are not read for it.
+    bool placed = false;
+    if (at.found) {
+        const std::unique_ptr<VyPDFSignTemplate> placement =
+                VyPDFSignTemplate::placementFromByteArray(m_sign->templateData());
+        placed = dynamic_cast<const VyPDFVectorSignTemplate *>(placement.get()) && place(*placement);
+    }
+    if (!placed) {
+        const std::unique_ptr<VyPDFSignTemplate> design = VyPDFSignTemplate::fromByteArray(m_sign->templateData());
+        if (!design || !place(*design))
+            return false;
+    }
     VyReport report(VyReportSource(VyReportSource::Interaction, -1), VyReport::Changed, VyReport::Signs);
     report.addEntity(new VyPDFPagePrivateData::SignReportEntity(m_sign, this->page()));
     documentView()->handleReport(&report);

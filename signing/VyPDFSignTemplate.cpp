@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Templates
@@ -84,6 +87,21 @@ std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::fromByteArray(const QByteA
     return readRecord(stream);
 }
 
+std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::placementFromByteArray(const QByteArray &p_bytes)
+{
+    QDataStream stream(p_bytes);
+    stream.setVersion(StreamVersion);
+    qint32 type = -1;
+    stream >> type;
+    std::unique_ptr<VyPDFSignTemplate> made = stream.status() == QDataStream::Ok ? create(type) : nullptr;
+    if (!made)
+        return nullptr;
+    made->VyPDFSignTemplate::read(stream, true);
+    if (stream.status() != QDataStream::Ok)
+        return nullptr;
+    return made;
+}
+
 void VyPDFImageSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
 {
     VyPDFSignTemplate::read(p_stream, p_typeRead);
@@ -124,10 +142,29 @@ void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
         const qint32 points = vyTemplateReadCount(p_stream, 16);
         QList<QPointF> stroke;
         stroke.reserve(qMax(points, 0));
-        for (qint32 p = 0; p < points; ++p) {
-            QPointF point;
-            p_stream >> point;
-            stroke << point;
+        if (points > 0 && p_stream.byteOrder() == QDataStream::BigEndian
+            && p_stream.floatingPointPrecision() == QDataStream::DoublePrecision) {
+            // The points in one read: what reading each coordinate through
+            // the stream gives, many times faster for a long stroke.
+            QByteArray raw(points * 16, Qt::Uninitialized);
+            if (p_stream.readRawData(raw.data(), raw.size()) != raw.size()) {
+                p_stream.setStatus(QDataStream::ReadPastEnd);
+                break;
+            }
+            auto coordinate = [&](qint32 p_index) {
+                const quint64 bits = qFromBigEndian<quint64>(raw.constData() + p_index * 8);
+                double value;
+                std::memcpy(&value, &bits, sizeof value);
+                return value;
+            };
+            for (qint32 p = 0; p < points; ++p)
+                stroke << QPointF(coordinate(2 * p), coordinate(2 * p + 1));
+        } else {
+            for (qint32 p = 0; p < points; ++p) {
+                QPointF point;
+                p_stream >> point;
+                stroke << point;
+            }
         }
         m_strokes << stroke;
     }

@@ -44,6 +44,10 @@ public:
     QByteArray toByteArray() const;
     // A new template from one record; null for an unknown type.
     static std::unique_ptr<VyPDFSignTemplate> fromByteArray(const QByteArray &p_bytes);
+    // The record's type, name and size alone, as a template of its type
+    // without the rest (a freehand design without strokes): what placing
+    // the objects of a sign anew needs. Null as fromByteArray.
+    static std::unique_ptr<VyPDFSignTemplate> placementFromByteArray(const QByteArray &p_bytes);
     // An empty template of the type (empty name, default size); null for an
     // unknown type.
     static std::unique_ptr<VyPDFSignTemplate> create(int p_type);

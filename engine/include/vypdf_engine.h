@@ -47,6 +47,12 @@ typedef struct
     double left, top, right, bottom;
 } VYPDF_PAGE_GEOMETRY;
 int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_PAGE_GEOMETRY *geometry);
+/* Reads the whole page tree now and makes the page count and every node's
+   count agree with the pages the tree holds. A long tree is opened trusting
+   its counts until a lookup meets one that is wrong; a caller that sizes
+   itself by FPDF_GetPageCount and then visits every page calls this first,
+   so the count it reads is the one it will meet. */
+void VyPDF_CheckPageTree(FPDF_DOCUMENT document);
 
 /* Render flag of our own for FPDF_RenderPageBitmap and
    FPDF_RenderPageBitmapWithMatrix: with FPDF_ANNOT off, the appearances of

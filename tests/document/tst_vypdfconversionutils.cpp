@@ -54,6 +54,34 @@ private slots:
         QCOMPARE(result.timeSpec() == Qt::LocalTime, expected.timeSpec() == Qt::LocalTime);
     }
 
+    void displayDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full, zone kept as written") << "D:20240301101500+02'00'"
+                                                    << "01.03.2024 10:15:00";
+        QTest::newRow("year only") << "2024"
+                                   << "01.01.2024 00:00:00";
+        QTest::newRow("no such day") << "D:20240231"
+                                     << "D:20240231";
+        QTest::newRow("no date") << "yesterday"
+                                 << "yesterday";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    // The fields as written, or the text itself; agrees with the parsed
+    // date-time wherever that is valid.
+    void displayDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(pdfDateDisplayText(text), shown);
+        QDateTime parsed;
+        if (parsePdfDateString(text, parsed))
+            QCOMPARE(parsed.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), shown);
+    }
+
     void writeDate_data()
     {
         QTest::addColumn<QDateTime>("dateTime");

@@ -140,6 +140,33 @@ private slots:
         QTest::newRow("damaged cross-reference table") << brokenXref << QString() << 0 << 2;
     }
 
+    // A long tree opens trusting its counts; the document still sizes its
+    // pages by what the tree holds when a count deep in it is wrong.
+    void longTreeWithAWrongDeepCount()
+    {
+        VyTestPdfWriter pdf;
+        const int node = pdf.reserve();
+        QByteArray kids;
+        for (int i = 0; i < 300; ++i)
+            kids += VyTestPdfWriter::ref(pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>")) + ' ';
+        const QByteArray deep = "<< /Type /Page /Parent " + VyTestPdfWriter::ref(node) + " /MediaBox [0 0 200 50] >>";
+        const int b = pdf.add(deep);
+        const int c = pdf.add(deep);
+        pdf.set(node, "<< /Type /Pages /Parent 2 0 R /Kids [" + VyTestPdfWriter::ref(b) + ' ' + VyTestPdfWriter::ref(c)
+                              + "] /Count 1 >>");
+        pdf.set(2, "<< /Type /Pages /Kids [" + kids + VyTestPdfWriter::ref(node) + "] /Count 301 >>");
+        const QString file = path(QStringLiteral("longtree.pdf"));
+        QVERIFY(VyTestPdfWriter::writeFile(file, pdf.build()));
+        VyPDFDocument document(file, QString(), nullptr);
+        QVERIFY(document.isLoaded());
+        QCOMPARE(document.pageCount(), 302);
+        for (int index : {0, 299, 300, 301}) {
+            double width = 0, height = 0;
+            QVERIFY(document.pageSize(index, width, height));
+            QCOMPARE(width, index < 300 ? 100.0 : 200.0);
+        }
+    }
+
     void loadStates()
     {
         QFETCH(QByteArray, bytes);

@@ -3,16 +3,23 @@
 // types its title, drops it onto "B" and deletes "A" with the delete key;
 // in the links tab a click on the link jumps to its page; in the form
 // fields tab the radio field is deleted with the delete key; the distance
-// tool opens the measurement panel; then the file is saved through the main
-// menu. qpdf checks the file and reads the outline, mutool the fields and
-// the link; the program opened again lists the same.
+// tool opens the measurement panel; in the comments tab the note gets a
+// reply through the reply box, the state Accepted and a marking by its
+// check box, and the square is deleted with the delete key; then the file
+// is saved through the main menu. qpdf checks the file and reads the
+// outline, mutool the fields, the link and the comments; the program
+// opened again lists the same.
 
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
 
 #include "VyMainWidget.h"
+#include "VyMenu.h"
+#include "VyMessageBox.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
+#include "VyPDFAnnotationHelper.h"
 #include "VyPDFBookmarksSideMenu.h"
+#include "VyPDFCommentsSideMenu.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
@@ -30,6 +37,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +66,49 @@ QString describeOutline(const QAbstractItemModel *p_model, const QModelIndex &p_
     return items.join(QLatin1Char(','));
 }
 
+// The comment rows in tree order: contents, "*" when marked, "+n" for n
+// authors who accepted, replies in parentheses.
+QString describeComments(const QTreeWidgetItem *p_parent)
+{
+    QStringList rows;
+    for (int i = 0; i < p_parent->childCount(); ++i) {
+        const QTreeWidgetItem *row = p_parent->child(i);
+        QString text = row->data(0, VyPDFCommentItemDelegate::ContentsRole).toString();
+        if (row->data(0, VyPDFCommentItemDelegate::MarkedRole).toBool())
+            text += QLatin1Char('*');
+        if (const int accepted = row->data(0, VyPDFCommentItemDelegate::StateCountRole).toInt())
+            text += QLatin1Char('+') + QString::number(accepted);
+        if (row->childCount() > 0)
+            text += QLatin1Char('(') + describeComments(row) + QLatin1Char(')');
+        rows << text;
+    }
+    return rows.join(QLatin1Char(','));
+}
+
+QString describeComments(const QTreeWidget *p_tree)
+{
+    QStringList groups;
+    for (int i = 0; i < p_tree->topLevelItemCount(); ++i)
+        groups << describeComments(p_tree->topLevelItem(i));
+    return groups.join(QLatin1Char(','));
+}
+
+QTreeWidgetItem *commentRow(QTreeWidget *p_tree, const QString &p_contents)
+{
+    for (QTreeWidgetItemIterator it(p_tree); *it; ++it)
+        if ((*it)->parent() && (*it)->data(0, VyPDFCommentItemDelegate::ContentsRole).toString() == p_contents)
+            return *it;
+    return nullptr;
+}
+
+VyMessageInputBox *openInputBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<VyMessageInputBox *>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 QString describeTree(const QTreeWidget *p_tree)
 {
     QStringList rows;
@@ -82,6 +133,9 @@ private:
         Link,
         Field,
         Measure,
+        Comment,
+        ReplyBox,
+        Review,
         Save,
         List,
         Done
@@ -226,6 +280,58 @@ private:
                 return;
             vyChildReport(QStringLiteral("measuring"));
             view->interaction()->setActiveTool(0);
+            m_stage = Comment;
+            return;
+        }
+        case Comment: {
+            auto *panel = openTab<VyPDFCommentsSideMenu>(view, QStringLiteral("comments"));
+            QTreeWidgetItem *note =
+                    panel && panel->isFilled() ? commentRow(panel->tree(), QStringLiteral("note")) : nullptr;
+            if (!note)
+                return;
+            vyChildReport(QStringLiteral("user ") + VyPDFAnnotationHelper::userName());
+            panel->tree()->setCurrentItem(note);
+            // The reply box runs from a turn of its own; the next steps
+            // answer it.
+            QTimer::singleShot(0, panel, [panel] { panel->replyAction()->trigger(); });
+            m_stage = ReplyBox;
+            return;
+        }
+        case ReplyBox: {
+            VyMessageInputBox *box = openInputBox();
+            if (!box || !box->textEdit())
+                return;
+            box->textEdit()->setPlainText(QStringLiteral("Agreed"));
+            box->onOkButtonClicked();
+            m_stage = Review;
+            return;
+        }
+        case Review: {
+            auto *panel = openTab<VyPDFCommentsSideMenu>(view, QStringLiteral("comments"));
+            QTreeWidget *tree = panel ? panel->tree() : nullptr;
+            QTreeWidgetItem *note = tree ? commentRow(tree, QStringLiteral("note")) : nullptr;
+            if (!note || !commentRow(tree, QStringLiteral("Agreed")))
+                return;
+            tree->setCurrentItem(note);
+            panel->statusMenu()->actions().at(1)->trigger(); // Accepted
+            tree->scrollToItem(note);
+            const QRect rect = tree->visualItemRect(note);
+            const QPoint box = panel->delegate()
+                                       ->itemLayout(rect, tree->model()->index(0, 0, tree->model()->index(0, 0)))
+                                       .checkBox.center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+            QTreeWidgetItem *square = commentRow(tree, QStringLiteral("square"));
+            tree->setCurrentItem(square);
+            m_window->activateWindow();
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Delete);
+            const QString listed = describeComments(tree);
+            if (listed != QStringLiteral("note*+1(Agreed)")) {
+                vyChildReport(QStringLiteral("comments after the edits: ") + listed);
+                finish(3);
+                return;
+            }
+            vyChildReport(QStringLiteral("commented"));
             m_stage = Save;
             return;
         }
@@ -244,6 +350,10 @@ private:
             if (!fields || !fields->isBuilt())
                 return;
             vyChildReport(QStringLiteral("fields ") + describeTree(fields->tree()));
+            auto *comments = openTab<VyPDFCommentsSideMenu>(view, QStringLiteral("comments"));
+            if (!comments || !comments->isFilled())
+                return;
+            vyChildReport(QStringLiteral("comments ") + describeComments(comments->tree()));
             m_stage = Done;
             finish(0);
             return;
@@ -263,8 +373,8 @@ int childMain(int p_argc, char **p_argv)
     return vyE2ERunProgram<ChildDriver>(p_argc, p_argv);
 }
 
-// Page 1 holds a link to page 3, the text field "name" and the radio
-// buttons "color"; the outline is A, B(C).
+// Page 1 holds a link to page 3, a note and a square by Zoe, the text
+// field "name" and the radio buttons "color"; the outline is A, B(C).
 QByteArray sourceDocument()
 {
     VyTestPdfWriter pdf;
@@ -272,6 +382,8 @@ QByteArray sourceDocument()
     pdf.addPage("/MediaBox [0 0 300 400]");
     pdf.addPage("/MediaBox [0 0 300 400]");
     pdf.addAnnotation(page1, "/Subtype /Link /Rect [10 10 100 30] /Dest [%P2% /Fit]");
+    pdf.addAnnotation(page1, "/Subtype /Text /Rect [200 350 220 370] /T (Zoe) /Contents (note) /M (D:20240301101500)");
+    pdf.addAnnotation(page1, "/Subtype /Square /Rect [200 200 250 250] /T (Zoe) /Contents (square)");
     const int name = pdf.addAnnotation(page1, "/Subtype /Widget /FT /Tx /T (name) /Rect [10 350 150 370]");
     const int color = pdf.reserve();
     QByteArray kids;
@@ -328,7 +440,7 @@ private slots:
         const QByteArray log = run.log();
         QVERIFY2(run.finished && run.succeeded, log.constData());
         for (const char *line : {"added", "renamed", "dropped", "deleted bookmark", "followed link", "deleted field",
-                                 "measuring", "saved"})
+                                 "measuring", "commented", "saved"})
             QVERIFY2(run.lines.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + "\n" + log));
 
         QByteArray report;
@@ -343,7 +455,31 @@ private slots:
         QCOMPARE(fields.output.count(" R"), 1);
         const VyPeerRun annots =
                 runPeer(QStringLiteral("mutool"), {QStringLiteral("show"), target, QStringLiteral("pages/1/Annots")});
-        QCOMPARE(annots.output.count(" R"), 2); // the link and the text field
+        // The link, the note with its reply, review state and marking, the
+        // text field.
+        QCOMPARE(annots.output.count(" R"), 6);
+        const QString script = dir.filePath(QStringLiteral("list.js"));
+        QFile js(script);
+        QVERIFY(js.open(QIODevice::WriteOnly));
+        js.write("var doc = new Document(scriptArgs[0]);\n"
+                 "for (var i = 0; i < doc.countPages(); ++i) {\n"
+                 "  var annots = doc.loadPage(i).getAnnotations();\n"
+                 "  for (var j = 0; j < annots.length; ++j)\n"
+                 "    print(annots[j].getType() + '|' + annots[j].getAuthor() + '|' + annots[j].getContents());\n"
+                 "}\n");
+        js.close();
+        const VyPeerRun listedAnnots = runPeer(QStringLiteral("mutool"), {QStringLiteral("run"), script, target});
+        const QString annotLines = QString::fromUtf8(listedAnnots.output);
+        QVERIFY2(annotLines.contains(QStringLiteral("Text|Zoe|note")), qPrintable(annotLines));
+        QString user;
+        for (const QString &line : run.lines)
+            if (line.startsWith(QLatin1String("user ")))
+                user = line.mid(5);
+        QVERIFY2(!user.isEmpty(), log.constData());
+        QVERIFY2(annotLines.contains(QStringLiteral("Text|%1|Agreed").arg(user)), qPrintable(annotLines));
+        QVERIFY2(annotLines.contains(QStringLiteral("Text|%1|Set to \"accepted\" by %1").arg(user)),
+                 qPrintable(annotLines));
+        QVERIFY2(!annotLines.contains(QStringLiteral("square")), qPrintable(annotLines));
 
         // Opened again, the panels list what was saved.
         QProcessEnvironment again;
@@ -353,6 +489,7 @@ private slots:
         QVERIFY2(listed.finished && listed.succeeded, listed.log().constData());
         QVERIFY2(listed.lines.contains(QStringLiteral("outline B(C,Chapter)")), listed.log().constData());
         QVERIFY2(listed.lines.contains(QStringLiteral("fields Form,name")), listed.log().constData());
+        QVERIFY2(listed.lines.contains(QStringLiteral("comments note*+1(Agreed)")), listed.log().constData());
     }
 };
 

@@ -89,6 +89,8 @@ private slots:
     void turning_data();
     void turning();
     void movingKeepsTheNeighbours();
+    void movingAFreehandSign_data();
+    void movingAFreehandSign();
     void deleting();
     void inertRecords_data();
     void inertRecords();
@@ -410,6 +412,39 @@ void TestSigns::movingKeepsTheNeighbours()
     QCOMPARE(objectIds(squares), placed);
     VyPDFSignsOnPage::removeSignById(squares, record->id(), true);
     squares->privateData()->signsItem()->removeSign(record);
+}
+
+// A freehand sign moved gets the matrix of its new place and keeps its
+// points; one whose path is gone from the page is drawn there anew.
+void TestSigns::movingAFreehandSign_data()
+{
+    QTest::addColumn<bool>("pathGone");
+    QTest::newRow("on the page") << false;
+    QTest::newRow("path gone") << true;
+}
+
+void TestSigns::movingAFreehandSign()
+{
+    QFETCH(bool, pathGone);
+    VyPDFPagePrivateData::Sign *record = placeDrawn();
+    QVERIFY(record);
+    if (pathGone)
+        VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    VyPDFSignInteractable object(m_fixture.view.data(), record, 1);
+    object.beginMove(m_fixture.single, QPointF());
+    object.endMove(m_fixture.single, QPointF(30, -10), QPointF());
+    QCOMPARE(record->position(), QPointF(80, 290));
+    QCOMPARE(objectIds(page(1)), QList<int>({record->id()}));
+    {
+        VyPDFEngineLocker lock;
+        FPDF_PAGEOBJECT path = FPDFPage_GetObject(page(1)->handle(), 0);
+        FS_MATRIX m {};
+        QVERIFY(FPDFPageObj_GetMatrix(path, &m));
+        QCOMPARE(QList<float>({m.a, m.b, m.c, m.d, m.e, m.f}), QList<float>({1, 0, 0, 1, 80, 290}));
+        QCOMPARE(FPDFPath_CountSegments(path), 3);
+    }
+    VyPDFSignsOnPage::removeSignById(page(1), record->id(), true);
+    page(1)->privateData()->signsItem()->removeSign(record);
 }
 
 void TestSigns::deleting()

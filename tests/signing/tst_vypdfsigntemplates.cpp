@@ -84,6 +84,14 @@ private slots:
         QCOMPARE(readVector->strokes(), vector.strokes());
         QCOMPARE(readVector->strokeWidth(), 1.5);
         QCOMPARE(readVector->color(), QColor(Qt::black));
+
+        // Read for placing alone: type, name and size, no strokes.
+        const std::unique_ptr<VyPDFSignTemplate> placement =
+                VyPDFSignTemplate::placementFromByteArray(vector.toByteArray());
+        QVERIFY(dynamic_cast<VyPDFVectorSignTemplate *>(placement.get()));
+        QCOMPARE(placement->name(), QString("Scribble"));
+        QCOMPARE(placement->size(), vector.size());
+        QVERIFY(static_cast<VyPDFVectorSignTemplate *>(placement.get())->strokes().isEmpty());
     }
 
     // Bytes from outside: an unknown type, a record cut short and counts

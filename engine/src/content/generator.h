@@ -142,6 +142,9 @@ private:
     // the object's matrix.
     void paintResource(std::string &buf, PageObject *o, pdf_obj *resource, const char *type, const char *op);
     void processPathPoints(std::string &buf, const Path &path);
+    // processPathPoints() for paths of many points, through the text
+    // such a path was last written as when its points are the same.
+    void processRememberedPathPoints(std::string &buf, const Path &path);
     void processPath(std::string &buf, PathObject *o);
     void processImage(std::string &buf, ImageObject *o);
     void processForm(std::string &buf, FormObject *o);

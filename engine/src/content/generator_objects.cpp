@@ -15,9 +15,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <mutex>
 
 namespace vy {
 namespace content {
+
+namespace {
+
+// Paths of many points keep the text they were last written as: a move of
+// one (a freehand drawing of a hundred thousand points) changes only its
+// matrix, and writing its points again would be most of the rewrite. The
+// few most recent are kept, found by their points, whatever object or
+// document they belong to.
+constexpr size_t kRememberedFrom = 4096;
+constexpr size_t kRememberedCount = 4;
+constexpr size_t kRememberedPoints = size_t(1) << 21; // all kept together, about 27 bytes each
+
+struct WrittenPoints
+{
+    PointList pts;
+    std::string text;
+};
+
+std::mutex g_writtenLock;
+std::list<std::shared_ptr<const WrittenPoints>> g_written; // the latest first
+size_t g_writtenPoints = 0;
+
+bool samePoints(const PointList &a, const PointList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const PathPoint &p = a[i], &q = b[i];
+        // Compared as stored bits: -0 and 0 are written differently.
+        if (std::memcmp(&p.x, &q.x, sizeof p.x) != 0 || std::memcmp(&p.y, &q.y, sizeof p.y) != 0 || p.kind != q.kind
+            || p.close != q.close || p.rectStart != q.rectStart)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void Generator::processColor(std::string &buf, PageObject *o, bool fill)
 {
@@ -323,6 +363,36 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
     }
 }
 
+void Generator::processRememberedPathPoints(std::string &buf, const Path &path)
+{
+    std::shared_ptr<const WrittenPoints> found;
+    {
+        std::lock_guard<std::mutex> lock(g_writtenLock);
+        for (auto it = g_written.begin(); it != g_written.end(); ++it) {
+            if (samePoints((*it)->pts, path.pts)) {
+                found = *it;
+                g_written.splice(g_written.begin(), g_written, it);
+                break;
+            }
+        }
+    }
+    if (found) {
+        buf += found->text;
+        return;
+    }
+    auto written = std::make_shared<WrittenPoints>();
+    written->pts = path.pts;
+    processPathPoints(written->text, path);
+    buf += written->text;
+    std::lock_guard<std::mutex> lock(g_writtenLock);
+    g_writtenPoints += written->pts.size();
+    g_written.push_front(std::move(written));
+    while (g_written.size() > kRememberedCount || g_writtenPoints > kRememberedPoints) {
+        g_writtenPoints -= g_written.back()->pts.size();
+        g_written.pop_back();
+    }
+}
+
 void Generator::processStateAndMatrix(std::string &buf, PageObject *o, const fz_matrix &matrix)
 {
     const GeneralState &g = *o->general();
@@ -370,7 +440,11 @@ void Generator::paintResource(std::string &buf, PageObject *o, pdf_obj *resource
 void Generator::processPath(std::string &buf, PathObject *o)
 {
     const bool own = openBody(buf, o, o->matrix);
-    processPathPoints(buf, o->path);
+    const size_t points = o->path.pts.size();
+    if (points >= kRememberedFrom && points <= kRememberedPoints)
+        processRememberedPathPoints(buf, o->path);
+    else
+        processPathPoints(buf, o->path);
     if (o->fillMode == 2)
         buf += o->stroke ? " B" : " f";
     else if (o->fillMode == 1)

@@ -63,6 +63,8 @@ struct fpdf_document_t__
         pdf_obj *node; // a kept reference
         int next; // the kid walked next
         int depth;
+        int first; // the index of the node's first page
+        int count; // the node's count as written (-1: none)
     };
     std::vector<pdf_obj *> pageMap;
     std::unordered_map<int, int> pageMapIndex;
@@ -73,6 +75,10 @@ struct fpdf_document_t__
     int pageMapCount = -1;
     bool pageMapAfterRepair = false;
     bool pageMapUsable = false;
+    // The whole page tree's counts were made true (checkPageTree). Until
+    // then the map's walk checks each node's count as it leaves the node,
+    // and the first contradiction has the whole tree made true.
+    bool pageTreeChecked = true;
     // The page-object model's per-document data.
     std::unique_ptr<vy::EngineExtension> content;
     // Form environments open on this document: while there is one, it
@@ -119,6 +125,10 @@ pdf_obj *pageObjectAt(fz_context *ctx, FPDF_DOCUMENT doc, int index);
 // The index of a page object (as the page tree lists it), or -1, in
 // constant time for pages listed by reference. Throws MuPDF errors.
 int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page);
+// Makes the whole page tree's counts true where they were not checked
+// yet (a long tree read only in part when the document opened), before an
+// edit or a save relies on them. Throws EngineError.
+void makePageCountsTrue(fz_context *ctx, FPDF_DOCUMENT doc);
 // The bytes the document was opened from (save.cpp). Throws MuPDF errors.
 fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document);
 // An incremental update can be appended to the document's original bytes:

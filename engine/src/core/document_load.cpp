@@ -58,11 +58,14 @@ bool openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *pa
     } catch (const vy::EngineError &e) {
         error = loadErrorFor(e.what());
     }
+    bool treeChecked = true;
     if (!error) {
         // Counts as written may be far off or loop; what the tree holds
-        // counts. A tree that cannot be walked keeps what MuPDF read.
+        // counts. A long tree is read only in part here, the rest as the
+        // page map reaches it. A tree that cannot be walked keeps what
+        // MuPDF read.
         try {
-            vy::checkPageTree(ctx, doc.get());
+            treeChecked = vy::checkPageTree(ctx, doc.get(), vy::kOpenPageTreeBudget);
         } catch (const vy::EngineError &) { }
     }
     if (error) {
@@ -72,6 +75,7 @@ bool openStream(fz_context *ctx, fz_stream *stm, fz_buffer *data, const char *pa
         return false;
     }
 
+    handle->pageTreeChecked = treeChecked;
     handle->ownerAuthenticated = doc.get()->crypt && (auth & 4);
     vy::guarded(ctx, [&] { handle->fileObjectCount = pdf_xref_len(ctx, doc.get()); });
     vy::guarded(ctx, [&] { vy::detectUnsupportedDocumentFeatures(ctx, doc.get()); });

@@ -94,4 +94,12 @@ int VyPDF_GetPageGeometryByIndex(FPDF_DOCUMENT document, int page_index, VYPDF_P
     });
 }
 
+void VyPDF_CheckPageTree(FPDF_DOCUMENT document)
+{
+    vy::entry([&](fz_context *ctx) {
+        if (document && document->pdf)
+            vy::makePageCountsTrue(ctx, document);
+    });
+}
+
 } // extern "C"

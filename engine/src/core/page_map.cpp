@@ -9,16 +9,23 @@
 // page object not met yet takes the rest of the walk), and started anew
 // when the tree revision (raised by the engine's page edits), the tree's
 // page count or the file's repair state moved. The walk classifies entries
-// as MuPDF's lookup does, and the counts are made true when a document
-// opens, so an index names the same page here as in MuPDF; a walk that
-// finds more pages than counted, or a finished map that holds fewer or
-// disagrees with MuPDF's lookup at its ends and its middle, is not used
-// (pages are then looked up one by one) until the tree changes again.
+// as MuPDF's lookup does, and the counts are made true, so an index names
+// the same page here as in MuPDF. A long tree's counts are made true only
+// in part when the document opens (reading every page dictionary of it
+// would be most of the opening): the walk then checks every node it leaves
+// against the pages it found below it, and the first contradiction (a
+// count that differs, a node met twice or too deep, more pages than
+// counted) has the whole tree made true and the walk started anew. Once
+// the counts were made true, a walk that finds more pages than counted, or
+// a finished map that holds fewer or disagrees with MuPDF's lookup at its
+// ends and its middle, is not used (pages are then looked up one by one)
+// until the tree changes again.
 #include "core/document.h"
 
 #include "core/guarded.h"
 #include "core/page_tree_check.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -65,19 +72,38 @@ bool repaired(FPDF_DOCUMENT doc)
     return doc->pdf->repair_attempted != 0;
 }
 
+// MuPDF's own lookup (which its page loading goes by) finds the entry at
+// index: the counts it descends by hold on the way there.
+bool lookupAgrees(fz_context *ctx, FPDF_DOCUMENT doc, int index, pdf_obj *entry)
+{
+    bool agrees = false;
+    guarded(ctx, [&] {
+        pdf_obj *looked = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc->pdf, index));
+        agrees = looked == pdf_resolve_indirect(ctx, entry);
+    });
+    return agrees;
+}
+
 // The map agrees with MuPDF's own lookup at its ends and its middle.
-// Throws EngineError.
 bool agreesWithLookup(fz_context *ctx, FPDF_DOCUMENT doc)
 {
     const int count = int(doc->pageMap.size());
-    bool agrees = true;
     for (int i : {0, count / 2, count - 1}) {
-        checked(ctx, [&] {
-            pdf_obj *looked = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc->pdf, i));
-            agrees = agrees && looked == pdf_resolve_indirect(ctx, doc->pageMap[size_t(i)]);
-        });
+        if (!lookupAgrees(ctx, doc, i, doc->pageMap[size_t(i)]))
+            return false;
     }
-    return agrees;
+    return true;
+}
+
+// The node's count as written (-1: none). Throws EngineError.
+int writtenCount(fz_context *ctx, pdf_obj *node)
+{
+    int n = -1;
+    checked(ctx, [&] {
+        pdf_obj *count = pdf_dict_get(ctx, node, PDF_NAME(Count));
+        n = pdf_is_int(ctx, count) ? std::max(-1, pdf_to_int(ctx, count)) : -1;
+    });
+    return n;
 }
 
 // Starts the walk of the tree for the revision, count and repair state it
@@ -102,7 +128,20 @@ void startWalk(fz_context *ctx, FPDF_DOCUMENT doc, int count)
         if (pdf_is_indirect(ctx, root))
             doc->pageMapNodes.insert(pdf_to_num(ctx, root));
     });
-    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0}); // never throws
+    const int rootCount = writtenCount(ctx, root);
+    doc->pageMapWalk.push_back({pdf_keep_obj(ctx, root), 0, 0, 0, rootCount}); // never throws
+}
+
+// One more page fits the counts of the nodes being walked, which MuPDF's
+// lookup descends into by their counts.
+bool pageFits(FPDF_DOCUMENT doc)
+{
+    const int pages = int(doc->pageMap.size()) + 1;
+    for (const auto &frame : doc->pageMapWalk) {
+        if (frame.count < pages - frame.first)
+            return false;
+    }
+    return true;
 }
 
 // The walk is over: the map is used only when it holds as many pages as
@@ -115,11 +154,26 @@ void finishWalk(fz_context *ctx, FPDF_DOCUMENT doc)
 }
 
 // Walks on until the map holds `wanted` pages or the tree ends, appending
-// the pages in order. Throws EngineError.
-void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
+// the pages in order. Returns true when the tree contradicts counts that
+// were not made true yet (the walk then stops where it is). Throws
+// EngineError.
+bool walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 {
-    while (!doc->pageMapComplete && doc->pageMap.size() < wanted) {
+    const bool trusting = !doc->pageTreeChecked;
+    // The last page counted ends a walk that trusts the counts: whatever
+    // the tree lists beyond it is a contradiction found now rather than
+    // never by callers that stop at the count.
+    if (trusting && wanted >= size_t(doc->pageMapCount))
+        wanted = SIZE_MAX;
+    // Trusting, the walk goes on to the entry after the pages wanted, so
+    // that the nodes ending there are checked (and a node met twice found)
+    // by the lookup of their last page; it stops in front of a page.
+    while (!doc->pageMapComplete && (trusting || doc->pageMap.size() < wanted)) {
         if (doc->pageMapWalk.empty()) {
+            if (trusting && int(doc->pageMap.size()) != doc->pageMapCount)
+                return true;
+            // Every node's count held.
+            doc->pageTreeChecked = true;
             finishWalk(ctx, doc);
             break;
         }
@@ -131,6 +185,8 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
             len = pdf_array_len(ctx, kids);
         });
         if (frame.next >= len) {
+            if (trusting && frame.count != int(doc->pageMap.size()) - frame.first)
+                return true;
             pdf_drop_obj(ctx, frame.node);
             doc->pageMapWalk.pop_back();
             continue;
@@ -148,10 +204,20 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
             pagesNode = isPagesNode(ctx, kid);
         });
         if (pagesNode) {
-            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second))
-                doc->pageMapWalk.push_back({pdf_keep_obj(ctx, kid), 0, depth + 1}); // never throws
+            if (depth + 1 < kMaxPageTreeDepth && (num == 0 || doc->pageMapNodes.insert(num).second)) {
+                const int count = writtenCount(ctx, kid);
+                doc->pageMapWalk.push_back(
+                        {pdf_keep_obj(ctx, kid), 0, depth + 1, int(doc->pageMap.size()), count}); // never throws
+            } else if (trusting)
+                return true;
             continue;
         }
+        if (trusting && doc->pageMap.size() >= wanted) {
+            frame.next = i; // read again by the next lookup
+            break;
+        }
+        if (trusting && !pageFits(doc))
+            return true;
         if (int(doc->pageMap.size()) >= doc->pageMapCount) {
             // More pages than counted: the map cannot answer.
             doc->pageMapUsable = false;
@@ -163,6 +229,19 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
         if (num > 0)
             doc->pageMapIndex.emplace(num, int(doc->pageMap.size()) - 1);
     }
+    return false;
+}
+
+// Makes the whole tree's counts true after the walk contradicted them;
+// the tree then counts as changed. Throws EngineError.
+void makeCountsTrue(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    // Once only: a tree the check cannot walk keeps what MuPDF read.
+    doc->pageTreeChecked = true;
+    try {
+        checkPageTree(ctx, doc->pdf);
+    } catch (const EngineError &) { }
+    bumpTreeRevision(doc);
 }
 
 // True when the map can answer for the first `wanted` pages (all: SIZE_MAX)
@@ -170,12 +249,16 @@ void walkUntil(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 // on; false when MuPDF's lookup must answer. Throws EngineError.
 bool currentMap(fz_context *ctx, FPDF_DOCUMENT doc, size_t wanted)
 {
-    const int count = statedCount(ctx, doc);
     try {
-        if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
-            || doc->pageMapAfterRepair != repaired(doc))
-            startWalk(ctx, doc, count);
-        walkUntil(ctx, doc, wanted);
+        for (;;) {
+            const int count = statedCount(ctx, doc);
+            if (doc->pageMapRevision != doc->treeRevision || doc->pageMapCount != count
+                || doc->pageMapAfterRepair != repaired(doc))
+                startWalk(ctx, doc, count);
+            if (!walkUntil(ctx, doc, wanted))
+                break;
+            makeCountsTrue(ctx, doc); // the next walk trusts nothing
+        }
     } catch (...) {
         clearMap(ctx, doc);
         throw;
@@ -218,6 +301,12 @@ int pageIndexOf(fz_context *ctx, FPDF_DOCUMENT doc, pdf_obj *page)
         }
     }
     return pdf_lookup_page_number(ctx, doc->pdf, page);
+}
+
+void makePageCountsTrue(fz_context *ctx, FPDF_DOCUMENT doc)
+{
+    if (doc && doc->pdf && !doc->pageTreeChecked)
+        currentMap(ctx, doc, SIZE_MAX);
 }
 
 void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept

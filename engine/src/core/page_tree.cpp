@@ -21,6 +21,7 @@ FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int page_index, double width, dou
     return vy::entry(nullptr, [&](fz_context *ctx) -> FPDF_PAGE {
         if (!document || !document->pdf)
             return nullptr;
+        vy::makePageCountsTrue(ctx, document); // MuPDF's edits go by the counts
         vy::ObjRef page;
         pdf_obj *inserted = nullptr;
         int index = 0;
@@ -42,6 +43,7 @@ void FPDFPage_Delete(FPDF_DOCUMENT document, int page_index)
     vy::entry([&](fz_context *ctx) {
         if (!document || !document->pdf)
             return;
+        vy::makePageCountsTrue(ctx, document);
         vy::guarded(ctx, [&] {
             if (page_index >= 0 && page_index < pdf_count_pages(ctx, document->pdf))
                 pdf_delete_page(ctx, document->pdf, page_index);
@@ -55,6 +57,7 @@ int VyPDFPage_MovePage(FPDF_DOCUMENT document, int page_index, int target_index)
     return vy::entry(0, [&](fz_context *ctx) {
         if (!document || !document->pdf)
             return 0;
+        vy::makePageCountsTrue(ctx, document);
         pdf_document *doc = document->pdf;
         int n = -1;
         vy::guarded(ctx, [&] { n = pdf_count_pages(ctx, doc); });

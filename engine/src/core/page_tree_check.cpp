@@ -14,6 +14,8 @@ struct TreeWalk
     std::set<int> nodes; // object numbers of the page-tree nodes met
     std::set<pdf_obj *> directNodes; // nodes that are not indirect objects
     int pages = 0;
+    int budget = INT_MAX; // entries still to be read
+    bool cut = false; // the budget ran out: counts above the cut stand
 };
 
 // A page-tree node rather than a page, by the test MuPDF's page lookup
@@ -51,6 +53,10 @@ int walkNode(TreeWalk &walk, pdf_obj *node, int depth)
     });
     int below = 0;
     for (int i = 0; i < len;) {
+        if (walk.budget-- <= 0) {
+            walk.cut = true;
+            return below;
+        }
         pdf_obj *kid = nullptr;
         bool treeNode = false;
         // A kid that cannot even be read stands as a page that cannot load.
@@ -71,6 +77,8 @@ int walkNode(TreeWalk &walk, pdf_obj *node, int depth)
         }
         if (treeNode) {
             below += walkNode(walk, kid, depth + 1);
+            if (walk.cut)
+                return below;
         } else {
             ++below;
             ++walk.pages;
@@ -85,9 +93,22 @@ int walkNode(TreeWalk &walk, pdf_obj *node, int depth)
     return below;
 }
 
+// The root's count as written is one the page map can be trusted with
+// until its walk says otherwise. Throws EngineError.
+bool plausibleCount(fz_context *ctx, pdf_document *doc, pdf_obj *root, int pagesFound)
+{
+    bool plausible = false;
+    checked(ctx, [&] {
+        pdf_obj *count = pdf_dict_get(ctx, root, PDF_NAME(Count));
+        const int n = pdf_to_int(ctx, count);
+        plausible = pdf_is_int(ctx, count) && n >= pagesFound && n <= kMaxPages && n <= pdf_xref_len(ctx, doc);
+    });
+    return plausible;
+}
+
 } // namespace
 
-void checkPageTree(fz_context *ctx, pdf_document *doc)
+bool checkPageTree(fz_context *ctx, pdf_document *doc, int budget)
 {
     pdf_obj *root = nullptr;
     checked(ctx, [&] {
@@ -96,10 +117,18 @@ void checkPageTree(fz_context *ctx, pdf_document *doc)
             root = nullptr;
     });
     if (!root)
-        return;
-    TreeWalk walk {ctx, {}, {}, 0};
+        return true;
+    TreeWalk walk {ctx, {}, {}, 0, budget, false};
     firstVisit(walk, root);
     walkNode(walk, root, 0);
+    if (!walk.cut)
+        return true;
+    if (plausibleCount(ctx, doc, root, walk.pages))
+        return false;
+    TreeWalk whole {ctx, {}, {}, 0, INT_MAX, false};
+    firstVisit(whole, root);
+    walkNode(whole, root, 0);
+    return true;
 }
 
 } // namespace vy

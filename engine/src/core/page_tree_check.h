@@ -9,6 +9,8 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <climits>
+
 namespace vy {
 
 // Walks the page tree from the catalog, at most kMaxPageTreeDepth levels
@@ -20,10 +22,20 @@ namespace vy {
 // count as pages: they are listed, and fail to load when asked for. Writes
 // nothing when the tree is sound. Throws EngineError when MuPDF cannot
 // allocate.
-void checkPageTree(fz_context *ctx, pdf_document *doc);
+//
+// With a budget the walk reads at most that many entries: the nodes read
+// whole are made true as above, and the counts of the rest stand as
+// written (the page map checks them as its walk reaches them) unless the
+// root's count is implausible (not a number, fewer pages than were already
+// found, or more than the file has objects), when the whole tree is walked
+// after all. Returns true when the whole tree was walked.
+bool checkPageTree(fz_context *ctx, pdf_document *doc, int budget = INT_MAX);
 
 const int kMaxPageTreeDepth = 256;
 const int kMaxPages = 1 << 24;
+// The entries read when a document opens; a longer tree's counts are
+// checked as the page map's walk reaches them.
+const int kOpenPageTreeBudget = 256;
 
 } // namespace vy
 

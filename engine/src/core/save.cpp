@@ -237,6 +237,8 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, i
             return 0;
         // A repaired or new document has no sound original to append to: it
         // is written in full instead.
+        // The file gets the page counts the tree holds.
+        vy::makePageCountsTrue(ctx, document);
         const bool incremental = flags == FPDF_INCREMENTAL && canAppend(ctx, document);
         char tmpPath[64] = {0};
         if (incremental && !makeTempFile(tmpPath))

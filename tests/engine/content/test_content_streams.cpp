@@ -47,6 +47,7 @@ private slots:
     void pageWithoutResources();
     void generateRefusesNonPage();
     void compressedStreams();
+    void manyPointPaths();
 };
 
 void TestContentStreams::tracking_data()
@@ -434,6 +435,69 @@ void TestContentStreams::compressedStreams()
     QCOMPARE(streamData(page.get(), 0), streamData(rawPage.get(), 0));
     QCOMPARE(streamData(page.get(), 1), streamData(rawPage.get(), 1));
     QVERIFY(streamData(page.get(), 1) != streams[1]);
+}
+
+// Paths of many points are written again from the text they were last
+// written as while their points are the same: two paths that differ in
+// their last point alone, one moved, one grown by a point, each written
+// with its own points.
+void TestContentStreams::manyPointPaths()
+{
+    const int points = 6000;
+    auto path = [&](int p_last) {
+        QByteArray text = "0 0 m";
+        for (int i = 1; i < points; ++i)
+            text += ' ' + QByteArray::number(i % 100) + ' ' + QByteArray::number(i == points - 1 ? p_last : i % 7)
+                    + " l";
+        return text + " S\n";
+    };
+    VyTestPdfWriter b;
+    addContentPage(b, {path(3), path(4)});
+    DocPtr doc = openPdf(b.build());
+    QVERIFY(doc);
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    FPDF_PAGEOBJECT first = FPDFPage_GetObject(page.get(), 0), second = FPDFPage_GetObject(page.get(), 1);
+    const QByteArray end3 = " 99 3 l S", end4 = " 99 4 l S";
+
+    VyPDFPageObj_SetDirty(first);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    const QByteArray written = streamData(page.get(), 0);
+    QVERIFY(written.contains(end3));
+    VyPDFPageObj_SetDirty(second);
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    QVERIFY(streamData(page.get(), 1).contains(end4));
+    QVERIFY(!streamData(page.get(), 1).contains(end3));
+
+    // Moved: the same points after the new matrix.
+    float left = 0, bottom = 0, right = 0, top = 0;
+    QVERIFY(FPDFPageObj_GetBounds(first, &left, &bottom, &right, &top));
+    const FS_MATRIX moved {1, 0, 0, 1, 50, 20};
+    QVERIFY(FPDFPageObj_SetMatrix(first, &moved));
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    const QByteArray movedText = streamData(page.get(), 0);
+    const int cm = movedText.indexOf("1 0 0 1 50 20 cm ");
+    QVERIFY(cm >= 0);
+    const int from = written.indexOf("0 0 m"), to = written.indexOf(end3) + end3.size();
+    QVERIFY(from >= 0);
+    QVERIFY(movedText.mid(cm + 17).startsWith(written.mid(from, to - from)));
+
+    // Grown by a point: written with it.
+    QVERIFY(FPDFPath_LineTo(second, 12, 34));
+    QVERIFY(FPDFPage_GenerateContent(page.get(), 0));
+    QVERIFY(streamData(page.get(), 1).contains(" 99 4 l 12 34 l S"));
+
+    // Read again, each path draws where it was put, with its points.
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(FPDFPage_CountObjects(page.get()), 2);
+    first = FPDFPage_GetObject(page.get(), 0);
+    second = FPDFPage_GetObject(page.get(), 1);
+    QCOMPARE(FPDFPath_CountSegments(first), points);
+    QCOMPARE(FPDFPath_CountSegments(second), points + 1);
+    float l2 = 0, b2 = 0, r2 = 0, t2 = 0;
+    QVERIFY(FPDFPageObj_GetBounds(first, &l2, &b2, &r2, &t2));
+    QCOMPARE(QList<float>({l2, b2, r2, t2}), QList<float>({left + 50, bottom + 20, right + 50, top + 20}));
 }
 
 QTEST_GUILESS_MAIN(TestContentStreams)

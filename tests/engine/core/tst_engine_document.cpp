@@ -70,6 +70,8 @@ private slots:
     void pageLookupFollowsTreeEdits();
     void pageTreeCountsWhatItHolds_data();
     void pageTreeCountsWhatItHolds();
+    void deepPageTreeCountsMetOnLaterLookup_data();
+    void deepPageTreeCountsMetOnLaterLookup();
     void userUnitScalesThePage();
     void materializeInheritedAttributes();
 
@@ -368,6 +370,102 @@ void TestEngineDocument::pageTreeCountsWhatItHolds()
     DocPtr again(loadBytes(saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok)));
     QVERIFY(ok && again);
     QCOMPARE(FPDF_GetPageCount(again.get()), widths.size());
+}
+
+void TestEngineDocument::deepPageTreeCountsMetOnLaterLookup_data()
+{
+    // A long tree, whose counts are not all read when it opens: 300 pages
+    // 100 points wide, then node %N1% holding node %N2%, which holds the
+    // pages %B% and %C% (200 points wide). The root counts what the nodes
+    // state.
+    QTest::addColumn<QByteArray>("n1");
+    QTest::addColumn<QByteArray>("n2");
+    QTest::addColumn<int>("deepPages"); // the pages of 200 points the tree really holds
+    QTest::addColumn<int>("pagesAfter"); // pages of 300 points listed after node %N1%
+
+    QTest::newRow("deep count too small")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 1 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] /Count 1 >>") << 2 << 0;
+    QTest::newRow("deep count too large")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 5 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] /Count 5 >>") << 2 << 0;
+    QTest::newRow("deep count missing") << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 2 >>")
+                                        << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] >>") << 2 << 0;
+    QTest::newRow("deep node listed twice")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2% %N2%] /Count 4 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] /Count 2 >>") << 2 << 0;
+    QTest::newRow("deep node listing the root")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 2 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% 2 0 R] /Count 2 >>") << 1 << 0;
+    QTest::newRow("deep count too small, pages after it")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 1 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] /Count 1 >>") << 2 << 3;
+    QTest::newRow("deep count too large, pages after it")
+            << QByteArray("<< /Type /Pages /Parent 2 0 R /Kids [%N2%] /Count 3 >>")
+            << QByteArray("<< /Type /Pages /Parent %N1% /Kids [%B% %C%] /Count 3 >>") << 2 << 3;
+}
+
+void TestEngineDocument::deepPageTreeCountsMetOnLaterLookup()
+{
+    QFETCH(QByteArray, n1);
+    QFETCH(QByteArray, n2);
+    QFETCH(int, deepPages);
+    QFETCH(int, pagesAfter);
+    const int flatPages = 300;
+    VyTestPdfWriter pdf;
+    const int node1 = pdf.reserve();
+    const int node2 = pdf.reserve();
+    QByteArray kids;
+    for (int i = 0; i < flatPages; ++i)
+        kids += VyTestPdfWriter::ref(pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>")) + ' ';
+    const QByteArray deepPage = "<< /Type /Page /Parent " + VyTestPdfWriter::ref(node2) + " /MediaBox [0 0 200 50] >>";
+    const int b = pdf.add(deepPage);
+    const int c = pdf.add(deepPage);
+    auto expand = [&](QByteArray text) {
+        return text.replace("%N1%", VyTestPdfWriter::ref(node1))
+                .replace("%N2%", VyTestPdfWriter::ref(node2))
+                .replace("%B%", VyTestPdfWriter::ref(b))
+                .replace("%C%", VyTestPdfWriter::ref(c));
+    };
+    pdf.set(node1, expand(n1));
+    pdf.set(node2, expand(n2));
+    kids += VyTestPdfWriter::ref(node1);
+    for (int i = 0; i < pagesAfter; ++i)
+        kids += ' ' + VyTestPdfWriter::ref(pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 50] >>"));
+    const int stated = flatPages + pagesAfter + QRegularExpression("/Count (\\d+)").match(n1).captured(1).toInt();
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(stated) + " >>");
+    const QByteArray bytes = pdf.build();
+    QList<int> widths;
+    for (int i = 0; i < flatPages + deepPages + pagesAfter; ++i)
+        widths << (i < flatPages ? 100 : i < flatPages + deepPages ? 200 : 300);
+
+    // A pass that stops at the count: the lookup of the last page counted
+    // meets the deep node and makes the counts true.
+    DocPtr doc(loadBytes(bytes));
+    QVERIFY(doc);
+    QList<int> seen;
+    for (int i = 0; i < FPDF_GetPageCount(doc.get()); ++i) {
+        PagePtr page(FPDF_LoadPage(doc.get(), i));
+        seen << (page ? int(FPDF_GetPageWidthF(page.get())) : 0);
+    }
+    QCOMPARE(seen, widths);
+    QVERIFY(!FPDF_LoadPage(doc.get(), widths.size()));
+
+    // Saved or edited before any lookup reached it, the tree is made true
+    // first.
+    DocPtr saved(loadBytes(bytes));
+    QVERIFY(saved);
+    bool ok = false;
+    DocPtr again(loadBytes(saveBytes(saved.get(), FPDF_NO_INCREMENTAL, &ok)));
+    QVERIFY(ok && again);
+    QCOMPARE(FPDF_GetPageCount(again.get()), widths.size());
+    DocPtr edited(loadBytes(bytes));
+    QVERIFY(edited);
+    FPDFPage_Delete(edited.get(), 0);
+    QCOMPARE(FPDF_GetPageCount(edited.get()), widths.size() - 1);
+    double w = 0, h = 0;
+    QVERIFY(FPDF_GetPageSizeByIndex(edited.get(), widths.size() - 2, &w, &h));
+    QCOMPARE(w, double(widths.last()));
 }
 
 void TestEngineDocument::userUnitScalesThePage()
