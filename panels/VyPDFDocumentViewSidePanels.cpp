@@ -1,6 +1,7 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
 #include "VyPDFDigitalSignaturesSideMenu.h"
+#include "VyPDFAcroFormFieldPropertiesSideMenu.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
 #include "VyPDFCommentsSideMenu.h"
@@ -78,6 +79,8 @@ void VyPDFDocumentViewSidePanels::fill()
     setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
     addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("dsignatures"), new VyPDFDigitalSignaturesSideMenu(nullptr, m_view));
+    // Form field properties (side menu id 9).
+    addPropertiesPanel(new VyPDFAcroFormFieldPropertiesSideMenu(nullptr, m_view));
     if (QWidget *quick = createQuickAccessPanel())
         setTabPanel(QStringLiteral("quick"), quick);
 }
