@@ -12,8 +12,12 @@ inline QByteArray vyBenchNumber(double v)
 }
 
 // The form: text fields and radio groups spread over pages of 120 widgets;
-// p_formEntries go into the AcroForm dictionary.
-inline QByteArray vyBenchGenerateForm(int texts, int groups, const QByteArray &p_formEntries = QByteArray())
+// p_formEntries go into the AcroForm dictionary. p_bigWidgets > 0 adds the
+// styled text field "big" with that many widgets, one per page after the
+// form's pages; p_bigButtons > 0 the radio group "bigradio" with that many
+// buttons on a page of its own.
+inline QByteArray vyBenchGenerateForm(int texts, int groups, const QByteArray &p_formEntries = QByteArray(),
+                                      int p_bigWidgets = 0, int p_bigButtons = 0)
 {
     VyTestPdfWriter pdf;
     const int widgets = texts + 4 * groups;
@@ -47,6 +51,35 @@ inline QByteArray vyBenchGenerateForm(int texts, int groups, const QByteArray &p
             kids += VyTestPdfWriter::ref(kid) + ' ';
         }
         pdf.set(group, "<< /FT /Btn /Ff 49152 /T (group" + QByteArray::number(g) + ") /V /Off /Kids [" + kids + "] >>");
+        fields += VyTestPdfWriter::ref(group) + ' ';
+    }
+    if (p_bigWidgets > 0) {
+        const int big = pdf.reserve();
+        QByteArray kids;
+        for (int w = 0; w < p_bigWidgets; ++w) {
+            const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+            kids += VyTestPdfWriter::ref(pdf.addAnnotation(page, "/Subtype /Widget /Parent " + VyTestPdfWriter::ref(big)
+                                                                         + " /Rect [20 700 220 730]"))
+                    + ' ';
+        }
+        pdf.set(big, "<< /FT /Tx /T (big) /VYPDF_UIStyle 1 /DA (/Helv 10 Tf 0 g) /Kids [" + kids + "] >>");
+        fields += VyTestPdfWriter::ref(big) + ' ';
+    }
+    if (p_bigButtons > 0) {
+        const int page = pdf.addPage("/MediaBox [0 0 612 792]");
+        const int group = pdf.reserve();
+        QByteArray kids;
+        for (int k = 0; k < p_bigButtons; ++k) {
+            const double x = 20 + (k % 25) * 22, y = 20 + (k / 25) * 22;
+            kids += VyTestPdfWriter::ref(pdf.addAnnotation(
+                            page, "/Subtype /Widget /Parent " + VyTestPdfWriter::ref(group) + " /Rect ["
+                                          + vyBenchNumber(x) + ' ' + vyBenchNumber(y) + ' ' + vyBenchNumber(x + 18)
+                                          + ' ' + vyBenchNumber(y + 18) + "] /AS /Off /AP << /N << /b"
+                                          + QByteArray::number(k) + ' ' + VyTestPdfWriter::ref(on) + " /Off "
+                                          + VyTestPdfWriter::ref(on) + " >> >>"))
+                    + ' ';
+        }
+        pdf.set(group, "<< /FT /Btn /Ff 49152 /T (bigradio) /V /Off /Kids [" + kids + "] >>");
         fields += VyTestPdfWriter::ref(group) + ' ';
     }
     pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) " + p_formEntries + " >>");

@@ -113,14 +113,7 @@ QString VyMainMenuPages::pageSizeText(double p_widthPt, double p_heightPt, int p
 {
     // Four decimals at most, trailing zeros dropped ("21,59", "215,9").
     auto number = [p_unit](double p_value) {
-        QString text = formatNumber(convertLength(p_value, VyLengthUnitPoint, p_unit), 'h', 4);
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
-        }
-        return text.replace(QLatin1Char('.'), QLatin1Char(','));
+        return formatNumberDecimalComma(convertLength(p_value, VyLengthUnitPoint, p_unit), 4);
     };
     const QString unit = lengthUnitName(p_unit);
     return QStringLiteral("%1 %2 x %3 %4").arg(number(p_widthPt), unit, number(p_heightPt), unit);

@@ -1,6 +1,7 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
 #include "VyPDFDigitalSignaturesSideMenu.h"
+#include "VyPDFAcroFormFieldPropertiesSideMenu.h"
 #include "VyPDFAcroFormFieldsSideMenu.h"
 #include "VyPDFBookmarkPropertiesSideMenu.h"
 #include "VyPDFBookmarksSideMenu.h"
@@ -83,8 +84,10 @@ void VyPDFDocumentViewSidePanels::fill()
     setTabPanel(QStringLiteral("links"), new VyPDFLinksSideMenu(nullptr, m_view));
     setTabPanel(QStringLiteral("acroform"), new VyPDFAcroFormFieldsSideMenu(nullptr, m_view));
     addToolPanel(new VyPDFMeasureToolSideMenu(nullptr, m_view));
+    // Bookmark, link and form field properties (side menu ids 1, 4, 9).
     addPropertiesPanel(new VyPDFBookmarkPropertiesSideMenu(nullptr, m_view));
     addPropertiesPanel(new VyPDFLinkPropertiesSideMenu(nullptr, m_view));
+    addPropertiesPanel(new VyPDFAcroFormFieldPropertiesSideMenu(nullptr, m_view));
     m_view->setReportReceiver(VyPDFDocumentView::ReportReceiver::PropertiesPanels, this, this);
     setTabPanel(QStringLiteral("dsignatures"), new VyPDFDigitalSignaturesSideMenu(nullptr, m_view));
     if (QWidget *quick = createQuickAccessPanel())

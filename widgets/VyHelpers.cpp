@@ -244,6 +244,18 @@ QString formatNumber(double value, char format, int precision)
     return text;
 }
 
+QString formatNumberDecimalComma(double value, int precision)
+{
+    QString text = formatNumber(value, 'h', precision);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString formatNumberList(const QVector<float> &numbers, QChar separator, int precision)
 {
     QString text;

@@ -24,6 +24,9 @@ void splitMailAddress(const QString &text, QString *address, QString *name);
 QString fileDialogFilter(const QString &name, const QString &patterns);
 
 QString formatNumber(double value, char format, int precision);
+// At most precision decimals without trailing zeros, with a decimal comma:
+// 12, 10,5.
+QString formatNumberDecimalComma(double value, int precision);
 QString formatNumberList(const QVector<float> &numbers, QChar separator, int precision);
 bool parseNumberList(const QString &text, QVector<float> &numbers, QChar separator);
 bool parseNumberListD(const QString &text, QVector<double> &numbers, QChar separator);
