@@ -440,7 +440,11 @@ void VyPDFDestinationEditWidget::on_yCheckBox_stateChanged(int)
 
 void VyPDFDestinationEditWidget::normaliseLength(QLineEdit *p_edit)
 {
-    p_edit->setText(lengthText(parseLength(p_edit->text())));
+    // The text typed is shown rounded in the user's unit and still reads
+    // back as typed: "500 pt" shown in cm stays 500 points.
+    const double value = readLength(p_edit);
+    p_edit->setText(lengthText(value));
+    rememberExact(p_edit, value);
 }
 
 void VyPDFDestinationEditWidget::onZoomComboBoxLineEditEditingFinished()

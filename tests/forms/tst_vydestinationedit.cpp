@@ -309,6 +309,13 @@ void TstVyDestinationEdit::editsNormaliseTheirText()
     QVERIFY(qAbs(d.left - 72) < 1e-9);
     QCOMPARE(d.zoom, 1.0);
 
+    // A length typed in another unit is shown rounded and kept as typed.
+    editor.xLineEdit()->setText(QStringLiteral("500 pt"));
+    emit editor.xLineEdit()->editingFinished();
+    QCOMPARE(editor.xLineEdit()->text(), QStringLiteral("17,6389 cm"));
+    emit editor.xLineEdit()->editingFinished();
+    QCOMPARE(editor.destination().left, 500.0);
+
     // Unchecking forgets the value.
     editor.xCheckBox()->setChecked(false);
     QVERIFY(showsUnchanged(editor.xLineEdit()));
