@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,9 +164,22 @@ VyPDFCommentsSideMenu::VyPDFCommentsSideMenu(QWidget *p_parent, VyPDFDocumentVie
     connect(m_delegate, &VyPDFCommentItemDelegate::sMarkedChanged, this,
             &VyPDFCommentsSideMenu::onItemDelegateMarkedChanged);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &VyPDFCommentsSideMenu::onCurrentItemChanged);
+    // Whatever takes rows out of the tree (or puts them in behind the
+    // panel's back) makes the row index be read again.
+    QAbstractItemModel *model = m_tree->model();
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &VyPDFCommentsSideMenu::dropRowIndex);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &VyPDFCommentsSideMenu::dropRowIndex);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_addingRow)
+            dropRowIndex();
+    });
 }
 
-VyPDFCommentsSideMenu::~VyPDFCommentsSideMenu() = default;
+VyPDFCommentsSideMenu::~VyPDFCommentsSideMenu()
+{
+    // The tree goes after this panel's members: its removals reach no index.
+    disconnect(m_tree->model(), nullptr, this, nullptr);
+}
 
 void VyPDFCommentsSideMenu::showEvent(QShowEvent *p_event)
 {
@@ -423,6 +437,7 @@ void VyPDFCommentsSideMenu::rebuildTree()
         top << item;
     }
     m_tree->addTopLevelItems(top);
+    indexRows();
     m_tree->expandAll();
     for (QTreeWidgetItem *item : top)
         if (folded.contains(item->text(0)))
@@ -456,7 +471,11 @@ QTreeWidgetItem *VyPDFCommentsSideMenu::createCommentItem(VYPDF_ANNOTDICT p_anno
     auto *item = new VyPDFCommentRowItem(this);
     item->setData(0, HandleRole, QVariant::fromValue(quint64(reinterpret_cast<quintptr>(p_annotation))));
     item->setData(0, PageRole, p_pageIndex);
+    m_addingRow = true;
     p_parent->addChild(item);
+    m_addingRow = false;
+    if (m_rowsIndexed && item->treeWidget() == m_tree)
+        m_rows.insert(qMakePair(p_annotation, p_pageIndex), item);
     item->setExpanded(true);
     return item;
 }
@@ -504,7 +523,10 @@ QTreeWidgetItem *VyPDFCommentsSideMenu::addAnnotationItem(VYPDF_ANNOTDICT p_anno
         }
         if (!group) {
             group = createGroupItem(title, key);
+            // An empty group: the row index stays as it is.
+            m_addingRow = true;
             m_tree->insertTopLevelItem(insertAt, group);
+            m_addingRow = false;
             group->setExpanded(true);
         }
         row = createCommentItem(p_annotation, p_pageIndex, group);
@@ -530,10 +552,35 @@ QTreeWidgetItem *VyPDFCommentsSideMenu::findChildCommentItem(VYPDF_ANNOTDICT p_a
     return nullptr;
 }
 
+void VyPDFCommentsSideMenu::indexRows() const
+{
+    m_rows.clear();
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (VYPDF_ANNOTDICT annotation = annotationOf(*it))
+            m_rows.insert(qMakePair(annotation, pageOf(*it)), *it);
+    m_rowsIndexed = true;
+}
+
+void VyPDFCommentsSideMenu::dropRowIndex()
+{
+    m_rows.clear();
+    m_rowsIndexed = false;
+}
+
 QTreeWidgetItem *VyPDFCommentsSideMenu::findCommentItem(VYPDF_ANNOTDICT p_annotation, int p_pageIndex) const
 {
     if (!p_annotation)
         return nullptr;
+    if (!m_rowsIndexed)
+        indexRows();
+    const auto key = qMakePair(p_annotation, p_pageIndex);
+    const auto found = m_rows.constFind(key);
+    if (found == m_rows.constEnd())
+        return nullptr;
+    if (m_rows.count(key) == 1)
+        return *found;
+    // Shown more than once (a reply the engine does not support is also
+    // listed on its own): the first row in tree order, as the walk finds it.
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         if (QTreeWidgetItem *found = findChildCommentItem(p_annotation, p_pageIndex, m_tree->topLevelItem(i)))
             return found;

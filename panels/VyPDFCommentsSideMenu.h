@@ -10,6 +10,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QMultiHash>
+#include <QPair>
 #include <QSet>
 #include <QWidget>
 
@@ -144,6 +146,10 @@ private:
     QTreeWidgetItem *findChildCommentItem(VYPDF_ANNOTDICT p_annotation, int p_pageIndex,
                                           QTreeWidgetItem *p_parent) const;
     void removeItem(QTreeWidgetItem *p_item);
+    // The rows by annotation and page, read from the tree when first asked
+    // for after any row left it; rows added meanwhile go in as they are made.
+    void indexRows() const;
+    void dropRowIndex();
     void rowChanged(QTreeWidgetItem *p_item);
     void setMarked(QTreeWidgetItem *p_item, bool p_marked);
     // Whether the annotation is still one of the page's (after a dialog or
@@ -173,4 +179,7 @@ private:
     // Filled for the run of a rebuild (or one operation), empty otherwise.
     mutable QHash<int, PageIndex> m_pageIndexes;
     bool m_pageIndexesDropPending = false;
+    mutable QMultiHash<QPair<VYPDF_ANNOTDICT, int>, QTreeWidgetItem *> m_rows;
+    mutable bool m_rowsIndexed = false;
+    bool m_addingRow = false;
 };
