@@ -596,6 +596,48 @@ private slots:
         f.view->handleReport(&removed);
         QCOMPARE(describe(f.tree()), QStringLiteral("Page 2[s2,z2],Page 10[]"));
     }
+
+    // Rows are found by annotation and page while the tree changes: the row
+    // a report made, none for the rows gone with their comment (replies
+    // included), the new rows after grouping again.
+    void findsRowsAsTheTreeChanges()
+    {
+        Fixture f = makePanel(m_listing);
+        QTreeWidgetItem *note = rowWithContents(f.tree(), QStringLiteral("note"));
+        QVERIFY(note && note->childCount() == 1);
+        QTreeWidgetItem *reply = note->child(0);
+        const VYPDF_ANNOTDICT noteAnnotation = VyPDFCommentsSideMenu::annotationOf(note);
+        const VYPDF_ANNOTDICT replyAnnotation = VyPDFCommentsSideMenu::annotationOf(reply);
+        QCOMPARE(f.panel->findCommentItem(replyAnnotation, 0), reply);
+        QCOMPARE(f.panel->findCommentItem(replyAnnotation, 1), nullptr);
+
+        VYPDF_ANNOTDICT added = nullptr;
+        {
+            VyPDFEngineLocker locker;
+            added = VyPDFAnnotationHelper::createTextNoteAnnotation(f.document(), 1, QPointF(50, 50), Qt::yellow, 9);
+            VyPDFAnnotationHelper::setAnnotationContents(added, QStringLiteral("added"));
+        }
+        VyReport made(VyReportSource(VyReportSource::Tool, 12), VyReport::Added, VyReport::Annotations,
+                      {new VyFPDFVyAnnotationReportEntity(added, 1)});
+        f.view->handleReport(&made);
+        QTreeWidgetItem *addedRow = rowWithContents(f.tree(), QStringLiteral("added"));
+        QVERIFY(addedRow);
+        QCOMPARE(f.panel->findCommentItem(added, 1), addedRow);
+
+        VyReport removed(VyReportSource(VyReportSource::Tool, 9), VyReport::Removed, VyReport::Annotations,
+                         {new VyFPDFVyAnnotationReportEntity(noteAnnotation, 0)});
+        f.view->handleReport(&removed);
+        QCOMPARE(f.panel->findCommentItem(noteAnnotation, 0), nullptr);
+        QCOMPARE(f.panel->findCommentItem(replyAnnotation, 0), nullptr);
+        QCOMPARE(f.panel->findCommentItem(added, 1), addedRow);
+
+        f.panel->setGroupByMode(1);
+        QTreeWidgetItem *again = rowWithContents(f.tree(), QStringLiteral("added"));
+        QVERIFY(again);
+        QCOMPARE(f.panel->findCommentItem(added, 1), again);
+        QCOMPARE(f.panel->findCommentItem(replyAnnotation, 0),
+                 rowWithContents(f.tree(), QStringLiteral("note"))->child(0));
+    }
 };
 
 QTEST_MAIN(TstVyCommentsPanel)
