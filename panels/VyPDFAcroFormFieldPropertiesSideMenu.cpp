@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,6 +92,10 @@ VyPDFAcroFormFieldPropertiesSideMenu::VyPDFAcroFormFieldPropertiesSideMenu(QWidg
         sizes->addItem(QString::number(size), size);
     sizes->setEditText(QString());
 
+    m_form->groupNameComboBox->installEventFilter(this);
+    if (QLineEdit *edit = m_form->groupNameComboBox->lineEdit())
+        edit->installEventFilter(this);
+
     QMetaObject::connectSlotsByName(this);
     m_form->applyButton->setEnabled(false);
     m_form->revertButton->setEnabled(false);
@@ -157,6 +162,7 @@ void VyPDFAcroFormFieldPropertiesSideMenu::loadProperties(VyPDFProperties *p_pro
     VyPDFEngineLocker locker;
     Form &f = *m_form;
     m_loading = true;
+    m_pendingGroupListKind = VyPDFFieldType_None;
     m_record = qobject_cast<VyPDFAcroFormFieldProperties *>(p_properties);
     m_entries.clear();
     m_triggerMap.reset();
@@ -391,6 +397,33 @@ QList<VYPDF_ANNOTDICT> VyPDFAcroFormFieldPropertiesSideMenu::groupKids(VYPDF_ANN
     return kids;
 }
 
+void VyPDFAcroFormFieldPropertiesSideMenu::fillPendingGroupList()
+{
+    const int kind = m_pendingGroupListKind;
+    m_pendingGroupListKind = VyPDFFieldType_None;
+    if (!vyIsCheckOrRadioKind(kind) || !m_record || !m_record->document())
+        return;
+    QComboBox *box = m_form->groupNameComboBox;
+    const QString text = box->currentText();
+    const bool loading = m_loading;
+    m_loading = true;
+    {
+        VyPDFEngineLocker locker;
+        for (const auto &group : groupsOfKind(m_record->document(), kind))
+            box->addItem(group.first);
+    }
+    box->setEditText(text);
+    m_loading = loading;
+}
+
+bool VyPDFAcroFormFieldPropertiesSideMenu::eventFilter(QObject *p_watched, QEvent *p_event)
+{
+    if (m_pendingGroupListKind != VyPDFFieldType_None
+        && (p_event->type() == QEvent::FocusIn || p_event->type() == QEvent::MouseButtonPress))
+        fillPendingGroupList();
+    return QWidget::eventFilter(p_watched, p_event);
+}
+
 void VyPDFAcroFormFieldPropertiesSideMenu::fillCheckRadioGeneral(FPDF_DOCUMENT p_document, VYPDF_ANNOTDICT p_widget,
                                                                  int p_kind, bool p_keepGroupList)
 {
@@ -400,9 +433,10 @@ void VyPDFAcroFormFieldPropertiesSideMenu::fillCheckRadioGeneral(FPDF_DOCUMENT p
     Form &f = *m_form;
     if (!p_keepGroupList) {
         f.groupNameComboBox->clear();
-        for (const auto &group : groupsOfKind(p_document, p_kind))
-            f.groupNameComboBox->addItem(group.first);
         f.groupNameComboBox->setEditText(VyPDFAcroFormFieldHelper::partialName(p_widget));
+        m_pendingGroupListKind = p_kind;
+        if (f.groupNameComboBox->hasFocus())
+            fillPendingGroupList();
     }
     const bool exportValues = VyPDFField_HasOptExportValues(p_widget) != 0;
     f.optionNameLineEdit->setText(VyPDFAcroFormFieldHelper::exportValue(p_document, p_widget, false));

@@ -148,6 +148,8 @@ public slots:
 protected:
     void loadProperties(VyPDFProperties *p_properties) override;
     void unloadProperties(VyPDFProperties *p_properties) override;
+    // Fills the group name list when its box is first focused or clicked.
+    bool eventFilter(QObject *p_watched, QEvent *p_event) override;
 
 private:
     struct Form;
@@ -179,6 +181,14 @@ private:
     bool m_actionsEdited = false;
     QList<VyPDFChoiceEntry> m_entries;
     std::unique_ptr<VyPDFActionTriggerMap> m_triggerMap;
+    // The kind whose groups the group name list is yet to list (a load
+    // leaves the list empty and shows only the name: reading every group of
+    // a big form takes tens of milliseconds); VyPDFFieldType_None when
+    // the list is filled or no check box or radio button is loaded.
+    int m_pendingGroupListKind = 0;
+    // Fills the group name list when a load left it pending; the edit
+    // text stays.
+    void fillPendingGroupList();
     // The widgets of the loaded group, compared by value with removal
     // reports (never read through).
     QList<VYPDF_ANNOTDICT> m_loadedWidgets;

@@ -254,7 +254,7 @@ void VyPDFDocumentViewSidePanels::showBookmarksAndAdd()
 
 void VyPDFDocumentViewSidePanels::receiveReport(VyReport *p_report)
 {
-    if (!p_report || p_report->type() != VyReport::Removed)
+    if (!p_report || (p_report->type() != VyReport::Removed && p_report->type() != VyReport::PagesChanged))
         return;
     VyPDFLinkProperties *shown = nullptr;
     for (const auto &entry : panelsOf<VyPDFPropertiesSideMenu>(stack(PropsKey)))
@@ -262,8 +262,11 @@ void VyPDFDocumentViewSidePanels::receiveReport(VyReport *p_report)
             shown = link;
     if (!shown || !shown->link())
         return;
-    bool removed = false;
-    {
+    // Pages deleted, moved, inserted or loaded again: the link's handles
+    // may lie in a page that is gone, and the report does not say which
+    // pages went, so the link is left in any case.
+    bool removed = p_report->type() == VyReport::PagesChanged;
+    if (!removed) {
         VyPDFEngineLocker locker;
         for (VyReportEntity *entity : p_report->entities()) {
             auto *annotation = dynamic_cast<VyFPDFVyAnnotationReportEntity *>(entity);

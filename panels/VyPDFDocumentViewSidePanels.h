@@ -23,7 +23,9 @@ class VySideMenu;
 //
 // The host itself follows the hub's reports for the "props" stack: a
 // removed link annotation that a properties panel shows leaves that panel
-// empty before the link is gone, its unapplied edits dropped.
+// empty before the link is gone, its unapplied edits dropped; so does any
+// change of the page list (a page edit or the pages loaded again), which
+// may have taken the link's page with it.
 class VyPDFDocumentViewSidePanels : public VyPDFViewSidePanels, public VyPDFReportReceiver
 {
     Q_OBJECT

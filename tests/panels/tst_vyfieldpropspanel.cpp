@@ -412,6 +412,36 @@ private slots:
             QCOMPARE(f->w<QLineEdit>("tfTextLineEdit")->property("real-text").toString(), QStringLiteral("a\nb"));
     }
 
+    // A load shows the group's name only; the list of the form's groups of
+    // the field's kind comes when the box is first focused, once, keeping
+    // the name and marking no edit.
+    void groupListFilledOnFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("check box") << "agree";
+        QTest::newRow("radio button") << "color";
+    }
+    void groupListFilledOnFocus()
+    {
+        QFETCH(QString, field);
+        Fixture *f = shared();
+        QVERIFY(f->panel);
+        show(*f, field);
+        auto *box = f->w<QComboBox>("groupNameComboBox");
+        QCOMPARE(box->count(), 0);
+        QCOMPARE(box->currentText(), field);
+        for (int i = 0; i < 2; ++i) {
+            QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &focus);
+        }
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, QStringList {field});
+        QCOMPARE(box->currentText(), field);
+        QVERIFY(!f->apply()->isEnabled());
+    }
+
     // A refused Apply writes nothing, tells nothing and keeps Apply enabled.
     void applyRefused_data()
     {

@@ -8,6 +8,8 @@
 #include "VyPDFDocumentViewSidePanels.h"
 #include "VyPDFLinkPropertiesSideMenu.h"
 #include "VyPDFLinksSideMenu.h"
+#include "VyPDFPagesSideMenu.h"
+#include "VyPDFPagesView.h"
 
 #include "VyPeerProgram.h"
 #include "VyTestPdfWriter.h"
@@ -98,13 +100,14 @@ private:
     // Three pages; the outline items Plain, Red (C), Styled (F 3), Goto (a
     // go-to action to page 2), Named (the named destination "chap", page 3
     // Fit), Dest (page 1 FitH 100) and Loop (an action whose Next leads back
-    // to itself); on page 1 a link to an address and one to "chap".
+    // to itself); on page 1 a link to an address and one to "chap", on
+    // page 2 one more to "chap".
     QString writeDocument()
     {
         VyTestPdfWriter pdf;
         const int first = pdf.addPage("/MediaBox [0 0 612 792]");
-        for (int i = 1; i < 3; ++i)
-            pdf.addPage("/MediaBox [0 0 612 792]");
+        const int second = pdf.addPage("/MediaBox [0 0 612 792]");
+        pdf.addPage("/MediaBox [0 0 612 792]");
         const int loop = pdf.reserve();
         pdf.set(loop, "<< /S /URI /URI (https://loop.org) /Next " + VyTestPdfWriter::ref(loop) + " >>");
         const QMap<QByteArray, QByteArray> extras {
@@ -119,6 +122,7 @@ private:
                               + pdf.pageRef(2) + " /Fit]] >> >>");
         pdf.addAnnotation(first, "/Subtype /Link /Rect [10 10 100 30] /A << /S /URI /URI (https://a.org) /Extra 7 >>");
         pdf.addAnnotation(first, "/Subtype /Link /Rect [10 50 100 70] /Dest (chap)");
+        pdf.addAnnotation(second, "/Subtype /Link /Rect [10 90 100 110] /Dest (chap)");
         const QString path = m_dir.filePath(QStringLiteral("props%1.pdf").arg(++m_files));
         if (!VyTestPdfWriter::writeFile(path, pdf.build()))
             qWarning("could not write %s", qPrintable(path));
@@ -157,14 +161,14 @@ private:
         p_f.view->showPropertiesInSideMenu(&p_f.bookmark, true);
     }
 
-    // Shows the p_index-th link of page 1 in the link panel.
-    void showLink(Fixture &p_f, int p_index)
+    // Shows the p_index-th link of the page (0-based) in the link panel.
+    void showLink(Fixture &p_f, int p_index, int p_page = 0)
     {
         {
             VyPDFEngineLocker locker;
-            VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(p_f.document(), 0, p_index);
+            VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(p_f.document(), p_page, p_index);
             p_f.link.setAnnotation(annotation);
-            p_f.link.setPageIndex(0);
+            p_f.link.setPageIndex(p_page);
             p_f.link.setLink(VyPDFAnnotDict_AsLink(annotation));
         }
         p_f.view->showPropertiesInSideMenu(&p_f.link, true);
@@ -582,6 +586,36 @@ private slots:
         QVERIFY(!f.view->rightSideMenu()->tab(QStringLiteral("props"))->tabButton()->isEnabled());
         VyPDFEngineLocker locker;
         QCOMPARE(VyPDFLink_GetDestKind(VyPDFAnnotDict_AsLink(VyPDFPage_GetAnnotDict(f.document(), 0, 0))), 3);
+    }
+
+    // Deleting the page of the shown link through the pages panel empties
+    // the link panel: no question, and its edits are not written anywhere.
+    void deletingThePageOfTheShownLink()
+    {
+        m_answer = VyMessageBox::Yes;
+        Fixture f;
+        makeFixture(f);
+        auto *pages = qobject_cast<VyPDFPagesSideMenu *>(
+                f.view->leftSideMenu()->tab(QStringLiteral("pages"))->contentWidget());
+        QVERIFY(pages);
+        f.view->leftSideMenu()->setTabActive(QStringLiteral("pages"), true);
+        QTRY_VERIFY(pages->isInitialised());
+        showLink(f, 0, 1);
+        QCOMPARE(f.linkPanel->linkTypeComboBox()->currentText(), QStringLiteral("Named page destination"));
+        f.linkPanel->linkTypeComboBox()->setCurrentIndex(0);
+        QVERIFY(f.linkPanel->applyButton()->isEnabled());
+        pages->editAction()->setChecked(true);
+        pages->onActionEdit(true);
+        QVERIFY(pages->isEditMode());
+        pages->onPageEditActionButtonClicked(VyPDFPageEditAction::Delete, 1);
+        QCOMPARE(f.view->pdfDocument()->pageCount(), 2);
+        QCOMPARE(m_questions, QStringList());
+        QCOMPARE(f.linkPanel->currentProperties(), nullptr);
+        QVERIFY(!f.linkPanel->applyButton()->isEnabled());
+        QVERIFY(!f.view->rightSideMenu()->tab(QStringLiteral("props"))->tabButton()->isEnabled());
+        // Apply on the emptied panel touches nothing.
+        f.linkPanel->on_applyButton_clicked();
+        QCOMPARE(m_questions, QStringList());
     }
 };
 
