@@ -84,6 +84,39 @@ void tip(std::initializer_list<QWidget *> p_widgets, const char *p_text)
         widget->setToolTip(tr(p_text));
 }
 
+// The name rows a general box opens with, in rows 0 to 2: the name, the
+// alternative name and the export name, each with its edit (spanning
+// p_span columns). Object names are the prefix's ("tf": "tfNameLineEdit"),
+// or the plain ones ("nameLineEdit") without a prefix.
+void addNameRows(QWidget *p_box, QGridLayout *p_grid, const char *p_prefix, int p_span, const char *p_nameTip,
+                 QLabel *&p_label, QLineEdit *&p_name, QCheckBox *&p_alt, QLineEdit *&p_altEdit, QCheckBox *&p_mapping,
+                 QLineEdit *&p_mappingEdit)
+{
+    const QByteArray prefix(p_prefix);
+    auto name = [&prefix](const char *p_part) {
+        QByteArray part(p_part);
+        if (prefix.isEmpty())
+            part[0] = char(QChar::toLower(ushort(part.at(0))));
+        return prefix + part;
+    };
+    p_label = label(p_box, name("NameLabel").constData(), "Name:");
+    p_name = lineEdit(p_box, name("NameLineEdit").constData());
+    if (p_nameTip)
+        tip({p_label, p_name}, p_nameTip);
+    p_alt = checkBox(p_box, name("AltUINameCheckBox").constData(), "Alt. name (UI):");
+    p_altEdit = lineEdit(p_box, name("AltUINameLineEdit").constData());
+    tip({p_alt, p_altEdit}, "An alternate field name, just for identification in the user interface.");
+    p_mapping = checkBox(p_box, name("ExportMappingNameCheckBox").constData(), "Export name:");
+    p_mappingEdit = lineEdit(p_box, name("ExportMappingNameLineEdit").constData());
+    tip({p_mapping, p_mappingEdit}, "A mapping name used when exporting this form field.");
+    p_grid->addWidget(p_label, 0, 0);
+    p_grid->addWidget(p_name, 0, 1, 1, p_span);
+    p_grid->addWidget(p_alt, 1, 0);
+    p_grid->addWidget(p_altEdit, 1, 1, 1, p_span);
+    p_grid->addWidget(p_mapping, 2, 0);
+    p_grid->addWidget(p_mappingEdit, 2, 1, 1, p_span);
+}
+
 QDoubleSpinBox *lengthBox(QWidget *p_parent, const char *p_name)
 {
     QDoubleSpinBox *box = named(new QDoubleSpinBox(p_parent), p_name);
@@ -124,9 +157,6 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
     auto *stack = new QVBoxLayout(scrollAreaWidgetContents);
     stack->setContentsMargins(0, 0, 0, 0);
     QWidget *c = scrollAreaWidgetContents;
-
-    const char *namesTip = "An alternate field name, just for identification in the user interface.";
-    const char *mappingTip = "A mapping name used when exporting this form field.";
 
     // A single check box or radio button.
     generalCbRbGroupBox = groupBox(c, "generalCbRbGroupBox", "General");
@@ -186,47 +216,22 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
     {
         QGridLayout *g = gridOf(genralGroupBox);
         QWidget *b = genralGroupBox;
-        nameLabel = label(b, "nameLabel", "Name:");
-        nameLineEdit = lineEdit(b, "nameLineEdit");
-        tip({nameLabel, nameLineEdit}, "The name of the field.");
-        altUINameCheckBox = checkBox(b, "altUINameCheckBox", "Alt. name (UI):");
-        altUINameLineEdit = lineEdit(b, "altUINameLineEdit");
-        tip({altUINameCheckBox, altUINameLineEdit}, namesTip);
-        exportMappingNameCheckBox = checkBox(b, "exportMappingNameCheckBox", "Export name:");
-        exportMappingNameLineEdit = lineEdit(b, "exportMappingNameLineEdit");
-        tip({exportMappingNameCheckBox, exportMappingNameLineEdit}, mappingTip);
-        g->addWidget(nameLabel, 0, 0);
-        g->addWidget(nameLineEdit, 0, 1);
-        g->addWidget(altUINameCheckBox, 1, 0);
-        g->addWidget(altUINameLineEdit, 1, 1);
-        g->addWidget(exportMappingNameCheckBox, 2, 0);
-        g->addWidget(exportMappingNameLineEdit, 2, 1);
+        addNameRows(b, g, "", 1, "The name of the field.", nameLabel, nameLineEdit, altUINameCheckBox,
+                    altUINameLineEdit, exportMappingNameCheckBox, exportMappingNameLineEdit);
     }
 
     generalTfGroupBox = groupBox(c, "generalTfGroupBox", "General");
     {
         QGridLayout *g = gridOf(generalTfGroupBox);
         QWidget *b = generalTfGroupBox;
-        tfNameLabel = label(b, "tfNameLabel", "Name:");
-        tfNameLineEdit = lineEdit(b, "tfNameLineEdit");
-        tfAltUINameCheckBox = checkBox(b, "tfAltUINameCheckBox", "Alt. name (UI):");
-        tfAltUINameLineEdit = lineEdit(b, "tfAltUINameLineEdit");
-        tip({tfAltUINameCheckBox, tfAltUINameLineEdit}, namesTip);
-        tfExportMappingNameCheckBox = checkBox(b, "tfExportMappingNameCheckBox", "Export name:");
-        tfExportMappingNameLineEdit = lineEdit(b, "tfExportMappingNameLineEdit");
-        tip({tfExportMappingNameCheckBox, tfExportMappingNameLineEdit}, mappingTip);
+        addNameRows(b, g, "tf", 2, nullptr, tfNameLabel, tfNameLineEdit, tfAltUINameCheckBox, tfAltUINameLineEdit,
+                    tfExportMappingNameCheckBox, tfExportMappingNameLineEdit);
         tfTextLabel = label(b, "tfTextLabel", "Text:");
         tfTextLineEdit = lineEdit(b, "tfTextLineEdit", true);
         tfTextEditButton = dotsButton(b, "tfTextEditButton", "Edit text ...");
         tfDefaultTextLabel = label(b, "tfDefaultTextLabel", "Default:");
         tfDefaultTextLineEdit = lineEdit(b, "tfDefaultTextLineEdit", true);
         tfDefaultTextEditButton = dotsButton(b, "tfDefaultTextEditButton", "Edit default text ...");
-        g->addWidget(tfNameLabel, 0, 0);
-        g->addWidget(tfNameLineEdit, 0, 1, 1, 2);
-        g->addWidget(tfAltUINameCheckBox, 1, 0);
-        g->addWidget(tfAltUINameLineEdit, 1, 1, 1, 2);
-        g->addWidget(tfExportMappingNameCheckBox, 2, 0);
-        g->addWidget(tfExportMappingNameLineEdit, 2, 1, 1, 2);
         g->addWidget(tfTextLabel, 4, 0);
         g->addWidget(tfTextLineEdit, 4, 1);
         g->addWidget(tfTextEditButton, 4, 2);
@@ -239,23 +244,11 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
     {
         QGridLayout *g = gridOf(generalChoiceGroupBox);
         QWidget *b = generalChoiceGroupBox;
-        choiceNameLabel = label(b, "choiceNameLabel", "Name:");
-        choiceNameLineEdit = lineEdit(b, "choiceNameLineEdit");
-        choiceAltUINameCheckBox = checkBox(b, "choiceAltUINameCheckBox", "Alt. name (UI):");
-        choiceAltUINameLineEdit = lineEdit(b, "choiceAltUINameLineEdit");
-        tip({choiceAltUINameCheckBox, choiceAltUINameLineEdit}, namesTip);
-        choiceExportMappingNameCheckBox = checkBox(b, "choiceExportMappingNameCheckBox", "Export name:");
-        choiceExportMappingNameLineEdit = lineEdit(b, "choiceExportMappingNameLineEdit");
-        tip({choiceExportMappingNameCheckBox, choiceExportMappingNameLineEdit}, mappingTip);
+        addNameRows(b, g, "choice", 2, nullptr, choiceNameLabel, choiceNameLineEdit, choiceAltUINameCheckBox,
+                    choiceAltUINameLineEdit, choiceExportMappingNameCheckBox, choiceExportMappingNameLineEdit);
         choiceEntriesLabel = label(b, "choiceEntriesLabel", "Entries:");
         choiceEntriesLineEdit = lineEdit(b, "choiceEntriesLineEdit", true);
         choiceEntriesEditButton = dotsButton(b, "choiceEntriesEditButton", "Edit entries");
-        g->addWidget(choiceNameLabel, 0, 0);
-        g->addWidget(choiceNameLineEdit, 0, 1, 1, 2);
-        g->addWidget(choiceAltUINameCheckBox, 1, 0);
-        g->addWidget(choiceAltUINameLineEdit, 1, 1, 1, 2);
-        g->addWidget(choiceExportMappingNameCheckBox, 2, 0);
-        g->addWidget(choiceExportMappingNameLineEdit, 2, 1, 1, 2);
         g->addWidget(choiceEntriesLabel, 4, 0);
         g->addWidget(choiceEntriesLineEdit, 4, 1);
         g->addWidget(choiceEntriesEditButton, 4, 2);
