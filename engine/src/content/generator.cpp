@@ -95,7 +95,16 @@ std::map<int, StreamText> Generator::generateModifiedStreams()
     // whose form was changed inside.
     const Holder::StreamIndex &index = holder->streamIndex();
     std::set<int> D;
+    // Changed objects come in runs of one stream: such a run adds its
+    // stream once.
+    bool lastInOne = false;
+    int lastStream = 0;
     auto affect = [&](PageObject *o) {
+        const bool inOne = o->streamSet.size() == 1 && *o->streamSet.begin() == o->contentStream;
+        if (inOne && lastInOne && o->contentStream == lastStream)
+            return;
+        lastInOne = inOne;
+        lastStream = o->contentStream;
         D.insert(o->contentStream);
         D.insert(o->streamSet.begin(), o->streamSet.end());
     };

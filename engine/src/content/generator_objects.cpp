@@ -137,6 +137,25 @@ void Generator::processColor(std::string &buf, PageObject *o, bool fill)
     }
 }
 
+void Generator::colorText(PageObject *o, std::string *fill, std::string *stroke)
+{
+    const ColorState *state = o->color().get();
+    auto known = m_colorText.find(state);
+    if (known != m_colorText.end()) {
+        *fill = known->second.first;
+        *stroke = known->second.second;
+        return;
+    }
+    processColor(*fill, o, true);
+    processColor(*stroke, o, false);
+    // Device colours name no resource: their text is the state's alone.
+    auto device = [](const Color &c) {
+        return c.space == Color::None || c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK;
+    };
+    if (device(state->fill) && device(state->stroke) && m_colorText.size() < kMaxColorTexts)
+        m_colorText.emplace(state, std::make_pair(*fill, *stroke));
+}
+
 void WrittenState::reset()
 {
     group = false;
@@ -205,8 +224,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
     bool colorDone = false;
     auto colors = [&] {
         if (!colorDone) {
-            processColor(fill, o, true);
-            processColor(stroke, o, false);
+            colorText(o, &fill, &stroke);
             colorDone = true;
         }
     };
@@ -330,14 +348,14 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
             buf += ' ';
         float x, y, w, h;
         if (path.rectAt(i, &x, &y, &w, &h)) {
-            appendNumber(buf, x);
-            buf += ' ';
-            appendNumber(buf, y);
-            buf += ' ';
-            appendNumber(buf, w);
-            buf += ' ';
-            appendNumber(buf, h);
-            buf += " re";
+            char text[4 * (kMaxNumberText + 1) + 3];
+            char *p = text;
+            for (float v : {x, y, w, h}) {
+                p = writeNumber(p, v);
+                *p++ = ' ';
+            }
+            std::memcpy(p, "re", 2);
+            buf.append(text, size_t(p + 2 - text));
             i += 4;
             continue;
         }

@@ -38,14 +38,24 @@ const Holder::StreamIndex &Holder::streamIndex()
         return m_index;
     m_index = StreamIndex();
     m_index.streamOf.reserve(objects.size());
+    // Objects come in runs of one stream: counted by run.
+    int runStream = 0, run = 0;
     for (auto &o : objects) {
         m_index.streamOf.push_back(o->contentStream);
-        ++m_index.count[o->contentStream];
+        if (o->contentStream != runStream || !run) {
+            if (run)
+                m_index.count[runStream] += run;
+            runStream = o->contentStream;
+            run = 0;
+        }
+        ++run;
         if (o->streamSet.size() > 1)
             m_index.spanning.push_back(o.get());
         if (o->type() == PageObject::Form)
             m_index.forms.push_back(o.get());
     }
+    if (run)
+        m_index.count[runStream] += run;
     m_index.valid = true;
     return m_index;
 }

@@ -14,9 +14,9 @@ namespace content {
 // colour values): v times 10^d is exact in a double, the nearest whole
 // number m to it is the closest candidate with d digits, and m / 10^d is
 // read back as the one division of exact floats that the reader does.
-// False when no such d exists; std::to_chars then finds the digits, and
+// Null when no such d exists; std::to_chars then finds the digits, and
 // gives the same text for the values handled here.
-static bool appendShortDecimal(std::string &out, float v)
+static char *writeShortDecimal(char *p, float v)
 {
     static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     static const float powersF[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f};
@@ -24,47 +24,46 @@ static bool appendShortDecimal(std::string &out, float v)
     for (int d = 1; d <= 6; ++d) {
         const double x = double(a) * powers[d];
         if (x >= 16777216.0)
-            return false;
+            return nullptr;
         const double m = std::nearbyint(x);
         if (float(m) / powersF[d] != a)
             continue;
         const uint32_t digits = uint32_t(m), scale = uint32_t(powers[d]);
-        char b[24];
-        char *p = b;
         if (v < 0)
             *p++ = '-';
-        p = std::to_chars(p, b + sizeof b, digits / scale).ptr;
+        p = std::to_chars(p, p + 16, digits / scale).ptr;
         *p++ = '.';
         uint32_t frac = digits % scale;
         for (int i = d - 1; i >= 0; --i) {
             p[i] = char('0' + frac % 10);
             frac /= 10;
         }
-        out.append(b, size_t(p + d - b));
-        return true;
+        return p + d;
     }
-    return false;
+    return nullptr;
+}
+
+char *writeNumber(char *p, float v)
+{
+    if (std::isnan(v) || v == 0) {
+        *p++ = '0';
+        return p;
+    }
+    if (std::isinf(v))
+        v = v > 0 ? FLT_MAX : -FLT_MAX;
+    if (std::fabs(v) < 1e9f && v == std::trunc(v))
+        return std::to_chars(p, p + 16, (long)v).ptr;
+    if (char *e = writeShortDecimal(p, v))
+        return e;
+    // The fixed spelling of a float is at most 48 characters (FLT_MAX has
+    // 39 digits, the smallest subnormal 45 after the point).
+    return std::to_chars(p, p + kMaxNumberText, v, std::chars_format::fixed).ptr;
 }
 
 void appendNumber(std::string &out, float v)
 {
-    if (std::isnan(v) || v == 0) {
-        out += '0';
-        return;
-    }
-    if (std::isinf(v))
-        v = v > 0 ? FLT_MAX : -FLT_MAX;
-    if (v == std::trunc(v) && std::fabs(v) < 1e9f) {
-        char b[16];
-        auto r = std::to_chars(b, b + sizeof b, (long)v);
-        out.append(b, size_t(r.ptr - b));
-        return;
-    }
-    if (appendShortDecimal(out, v))
-        return;
-    char b[128];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-    out.append(b, size_t(r.ptr - b));
+    char b[kMaxNumberText];
+    out.append(b, size_t(writeNumber(b, v) - b));
 }
 
 void appendMatrix(std::string &out, const fz_matrix &m)

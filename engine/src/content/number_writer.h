@@ -15,6 +15,10 @@ namespace content {
 // A number as plain decimal, with as few digits as give back the same
 // float (never an exponent).
 void appendNumber(std::string &out, float v);
+// The same text written at p, which has room for kMaxNumberText
+// characters; the end of the text.
+constexpr size_t kMaxNumberText = 64;
+char *writeNumber(char *p, float v);
 void appendMatrix(std::string &out, const fz_matrix &m);
 void appendName(std::string &out, const std::string &name);
 // A string as <hex>.

@@ -20,7 +20,9 @@ static const std::shared_ptr<const GraphicsState> &sharedDefault()
     return s;
 }
 
-PageObject::PageObject(Type t) : m_type(t), m_state(sharedDefault()) { }
+PageObject::PageObject(Type t) : m_state(sharedDefault()), m_type(t) { }
+
+PageObject::PageObject(Type t, std::shared_ptr<const GraphicsState> s) : m_state(std::move(s)), m_type(t) { }
 
 PageObject::~PageObject() = default;
 

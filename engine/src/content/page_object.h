@@ -19,6 +19,8 @@ class PageObject
 public:
     enum Type : uint8_t { Unknown = 0, Text = 1, PathObj = 2, Image = 3, Shading = 4, Form = 5 };
     explicit PageObject(Type t);
+    // An object drawn in the state s (not null).
+    PageObject(Type t, std::shared_ptr<const GraphicsState> s);
     virtual ~PageObject();
     Type type() const { return m_type; }
 
@@ -42,21 +44,30 @@ public:
     MarkList &mutableMarks() { return ownRecord().marks; }
     void setClip(std::shared_ptr<const ClipPath> c) { ownRecord().clip = std::move(c); }
 
+    // The members are ordered so that the object leaves room at its end
+    // for a kind's small members (a path object is 152 bytes).
+    Holder *owner = nullptr; // the holder whose list holds it, or null
+
 private:
-    Type m_type; // with the flags below, in one word
+    std::shared_ptr<const GraphicsState> m_state;
 
 public:
-    bool dirty = false; // set through markDirty()
-    bool listedDirty = false; // in the owner's list of changed objects
-    int contentStream = -1;
     StreamSet streamSet;
     fz_rect bounds = fz_empty_rect;
-    Holder *owner = nullptr; // the holder whose list holds it, or null
 
     // The object's own matrix: every kind has one (a text object's holds
     // its text matrix with the CTM and horizontal scale, e and f being the
     // origin).
     fz_matrix matrix = fz_identity;
+    int contentStream = -1;
+
+private:
+    Type m_type;
+
+public:
+    bool dirty = false; // set through markDirty()
+    bool listedDirty = false; // in the owner's list of changed objects
+
     virtual void updateBounds() { }
     // Concatenates m to the object's matrix.
     virtual void transform(const fz_matrix &m);
@@ -66,7 +77,6 @@ protected:
 
 private:
     GraphicsState &ownRecord() { return ownState(m_state); }
-    std::shared_ptr<const GraphicsState> m_state;
 };
 
 } // namespace content

@@ -48,6 +48,36 @@ void Parser::fillRgb(Color &c, fz_colorspace *cs)
 
 void Parser::setDeviceColor(bool fill, Color::Space space, int n)
 {
+    ColorStep step;
+    step.from = cur.color.get();
+    step.fill = fill;
+    step.space = uint8_t(space);
+    for (int i = 0; i < n; ++i)
+        step.comps[i] = arg((size_t)i);
+    ColorStep *slot = nullptr;
+    if (step.from == sharedColor) {
+        uint64_t h = addressOf(step.from) ^ (uint64_t(fill) << 1) ^ (uint64_t(space) << 2);
+        for (float c : step.comps) {
+            uint32_t bits;
+            std::memcpy(&bits, &c, sizeof bits);
+            h = (h ^ bits) * 0x100000001B3ull;
+        }
+        slot = &colorSteps[slotOf(h)];
+        if (slot->to && slot->from == step.from && slot->fill == fill && slot->space == step.space
+            && std::memcmp(slot->comps, step.comps, sizeof step.comps) == 0) {
+            cur.color = *slot->to;
+            sharedColor = cur.color.get();
+            return;
+        }
+    }
+    // The state the map gives for the colour, noted in the slot.
+    auto take = [&](const std::shared_ptr<const ColorState> &shared) {
+        sharedColor = shared.get();
+        if (slot) {
+            step.to = &shared;
+            *slot = step;
+        }
+    };
     DeviceColorKey key;
     const Color &other = fill ? cur.color->stroke : cur.color->fill;
     const bool shareable = isDeviceColor(other);
@@ -67,6 +97,7 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
         auto it = deviceColors.find(key);
         if (it != deviceColors.end()) {
             cur.color = it->second;
+            take(it->second);
             return;
         }
     }
@@ -80,7 +111,7 @@ void Parser::setDeviceColor(bool fill, Color::Space space, int n)
         c.comps[(size_t)i] = arg((size_t)i);
     fillRgb(c, deviceSpace(ctx, space));
     if (shareable && deviceColors.size() < kMaxSharedColors)
-        deviceColors.emplace(key, cur.color);
+        take(deviceColors.emplace(key, cur.color).first->second);
 }
 
 void Parser::setColorSpace(bool fill)
@@ -174,7 +205,7 @@ void Parser::setColor(bool fill, bool withPattern)
         c.patternColored = !(ptype == 1 && paint == 2);
         c.comps.clear();
         size_t n = 0;
-        while (n + 1 < ops.size() && top(n + 1)->kind == Operand::Num)
+        while (n + 1 < opCount && top(n + 1)->kind == Operand::Num)
             ++n;
         for (size_t i = 0; i < n; ++i)
             c.comps.push_back(num(n - i));

@@ -15,6 +15,7 @@
 #include "core/guarded.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include <cstring>
@@ -138,11 +139,36 @@ private:
     pdf_document *doc;
     pdf_obj *res;
 
+    // The operands read since the last operator: the first opCount
+    // slots. Slots stay for the next operator, so that reading a number
+    // or a name builds no operand.
     std::vector<Operand> ops;
+    size_t opCount = 0;
     GState cur;
     std::unordered_map<DeviceColorKey, std::shared_ptr<const ColorState>, DeviceColorHash> deviceColors;
     std::unordered_map<StateKey, std::shared_ptr<const GraphicsState>, StateKeyHash> states;
-    std::shared_ptr<const GraphicsState> lastState;
+    // The record currentState() gave last, in states (null when none).
+    const std::shared_ptr<const GraphicsState> *lastState = nullptr;
+    // In front of the two maps, for content that goes back and forth
+    // between a few colours: records of states by their parts' addresses,
+    // and colour states by the state a device colour operator changed
+    // (only one from deviceColors, which never changes and stays while
+    // the parser does) and the colour it set. Both hold entries of the
+    // maps, checked on use.
+    static constexpr size_t kSlotBits = 8;
+    static size_t slotOf(uint64_t h) { return size_t((h * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
+    static uint64_t addressOf(const void *p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
+    std::array<const std::shared_ptr<const GraphicsState> *, size_t(1) << kSlotBits> stateSlots {};
+    struct ColorStep
+    {
+        const ColorState *from = nullptr;
+        bool fill = false;
+        uint8_t space = 0;
+        float comps[4] = {0, 0, 0, 0};
+        const std::shared_ptr<const ColorState> *to = nullptr;
+    };
+    std::array<ColorStep, size_t(1) << kSlotBits> colorSteps {};
+    const ColorState *sharedColor = nullptr; // cur.color when it came from deviceColors
     std::vector<GState> stack;
     std::vector<MarkList> markStack;
     fz_matrix tm = fz_identity, tlm = fz_identity;
@@ -162,15 +188,35 @@ private:
     std::map<int, fz_matrix> firstCTM, lastCTM;
 
     // ---- operands
-    void clearOps() { ops.clear(); }
-    void pushOp(Operand &&o)
+    void clearOps()
     {
-        if (ops.size() >= kMaxOperands)
-            ops.erase(ops.begin());
-        ops.push_back(std::move(o));
+        for (size_t i = 0; i < opCount; ++i)
+            if (ops[i].obj)
+                ops[i].obj.reset();
+        opCount = 0;
     }
+    // The slot of the next operand; past kMaxOperands the oldest goes.
+    Operand &nextOp(Operand::Kind kind)
+    {
+        if (opCount >= kMaxOperands) {
+            std::rotate(ops.begin(), ops.begin() + 1, ops.begin() + ptrdiff_t(opCount));
+            --opCount;
+        }
+        if (opCount == ops.size())
+            ops.emplace_back();
+        Operand &o = ops[opCount++];
+        if (o.obj)
+            o.obj.reset();
+        o.kind = kind;
+        return o;
+    }
+    void pushNum(float v) { nextOp(Operand::Num).num = v; }
+    void pushName(const char *s, size_t len) { nextOp(Operand::Name).str.assign(s, len); }
+    void pushString(const char *s, size_t len) { nextOp(Operand::Str).str.assign(s, len); }
+    void pushObj(ObjRef obj) { nextOp(Operand::Obj).obj = std::move(obj); }
+    void pushOther() { nextOp(Operand::Other); }
     // Operand i counted from the top (0 = last pushed).
-    const Operand *top(size_t i) const { return i < ops.size() ? &ops[ops.size() - 1 - i] : nullptr; }
+    const Operand *top(size_t i) const { return i < opCount ? &ops[opCount - 1 - i] : nullptr; }
     float num(size_t i) const
     {
         const Operand *o = top(i);
@@ -190,7 +236,14 @@ private:
     size_t numCount = 0;
 
     // ---- tracking
+    // Notes that the stream being read holds an element; most often it is
+    // noted already.
     void element()
+    {
+        if (streamIndex != prevStream || !pending.endsWith(streamIndex))
+            noteElement();
+    }
+    void noteElement()
     {
         if (streamIndex != prevStream) {
             if (prevStream >= 0 && streamIndex >= 0 && prevStream < streamIndex
@@ -221,7 +274,9 @@ private:
         }
         o->streamSet = pending;
         o->contentStream = c;
-        o->setState(currentState());
+        const std::shared_ptr<const GraphicsState> &state = currentState();
+        if (o->state() != state)
+            o->setState(state);
         o->updateBounds();
         newObjects.push_back(o.get());
         pending.clear();
@@ -231,20 +286,26 @@ private:
     // The record of the graphics state in force: the one made for an
     // earlier object in the same state, or a new one. The parts it keeps
     // alive keep their addresses unique while it is known.
-    std::shared_ptr<const GraphicsState> currentState()
+    const std::shared_ptr<const GraphicsState> &currentState()
     {
         const MarkList &marks = markStack.back();
         auto same = [&](const GraphicsState &s) {
             return s.color == cur.color && s.line == cur.line && s.general == cur.general && s.clip == cur.clip
                    && s.marks == marks;
         };
-        if (lastState && same(*lastState))
-            return lastState;
+        if (lastState && same(**lastState))
+            return *lastState;
+        const size_t slot = slotOf(addressOf(cur.color.get()) ^ (addressOf(cur.line.get()) << 1)
+                                   ^ (addressOf(cur.general.get()) << 2) ^ (addressOf(cur.clip.get()) << 3));
+        if (stateSlots[slot] && same(**stateSlots[slot])) {
+            lastState = stateSlots[slot];
+            return *lastState;
+        }
         StateKey key {{cur.color.get(), cur.line.get(), cur.general.get(), cur.clip.get()}, marks};
         auto it = states.find(key);
         if (it != states.end()) {
-            lastState = it->second;
-            return lastState;
+            lastState = stateSlots[slot] = &it->second;
+            return *lastState;
         }
         auto made = std::make_shared<GraphicsState>();
         made->color = cur.color;
@@ -252,11 +313,12 @@ private:
         made->general = cur.general;
         made->clip = cur.clip;
         made->marks = marks;
-        if (states.size() >= kMaxSharedStates)
+        if (states.size() >= kMaxSharedStates) {
             states.clear();
-        states.emplace(std::move(key), made);
-        lastState = made;
-        return lastState;
+            stateSlots.fill(nullptr);
+        }
+        lastState = stateSlots[slot] = &states.emplace(std::move(key), std::move(made)).first->second;
+        return *lastState;
     }
     void mergeLinks()
     {

@@ -10,9 +10,9 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
 {
     auto is = [kw](const char *s) { return !strcmp(kw, s); };
     numCount = 0;
-    for (const Operand &o : ops)
-        if (o.kind == Operand::Num && numCount < kMaxNumbers)
-            numbers[numCount++] = o.num;
+    for (size_t i = 0; i < opCount; ++i)
+        if (ops[i].kind == Operand::Num && numCount < kMaxNumbers)
+            numbers[numCount++] = ops[i].num;
     switch (kw[0]) {
     case 'q':
         if (is("q")) {
@@ -34,7 +34,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'c':
         if (is("cm")) {
-            if (ops.size() >= 6) {
+            if (opCount >= 6) {
                 fz_matrix m = fz_make_matrix(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
                 cur.ctm = fz_concat(m, cur.ctm);
             }
@@ -263,7 +263,7 @@ void Parser::paintPath(int fillMode, bool stroke, bool close)
     if (close && !curPath.pts.empty())
         curPath.pts.back().close = true;
     if (!curPath.pts.empty() && (fillMode || stroke)) {
-        auto p = std::make_unique<PathObject>();
+        auto p = std::make_unique<PathObject>(currentState());
         p->path = curPath;
         p->matrix = cur.ctm;
         p->fillMode = fillMode;

@@ -27,15 +27,32 @@ struct QuickToken
     size_t len = 0;
 };
 
+// The classes of bytes the tokenizer tells apart, by table: white space,
+// delimiters, and '#' (which makes a name MuPDF's lexer's to read).
+enum ByteClass : uint8_t { kWhite = 1, kDelim = 2, kHash = 4 };
+
+struct ByteClasses
+{
+    uint8_t of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (unsigned char c : {0, 9, 10, 12, 13, 32})
+            of[c] = kWhite;
+        for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            of[c] = kDelim;
+        of[(unsigned char)'#'] = kHash;
+    }
+};
+constexpr ByteClasses kClasses;
+
 inline bool isWhite(unsigned char c)
 {
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+    return kClasses.of[c] & kWhite;
 }
 
 inline bool isDelim(unsigned char c)
 {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/'
-           || c == '%';
+    return kClasses.of[c] & kDelim;
 }
 
 // Skips white space and comments from *pos, then reads a token there when
@@ -59,7 +76,7 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
         return t->kind = QuickToken::End;
     const unsigned char c = d[p];
     size_t e = p;
-    auto ends = [&](size_t at) { return at >= n || isWhite(d[at]) || isDelim(d[at]); };
+    auto ends = [&](size_t at) { return at >= n || (kClasses.of[d[at]] & (kWhite | kDelim)); };
     if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
         // [-]digits[.digits] or [-].digits; the lexer treats other forms
         // (several signs, several dots, long integer parts) its own way.
@@ -67,15 +84,16 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
             ++e;
         size_t digits = 0, dot = 0;
         bool real = false;
+        ShortDecimal number; // read on the way
         while (e < n && d[e] >= '0' && d[e] <= '9')
-            ++e, ++digits;
+            number.digit(char(d[e]), false), ++e, ++digits;
         const size_t intDigits = digits;
         if (e < n && d[e] == '.') {
             real = true;
             dot = e;
             ++e;
             while (e < n && d[e] >= '0' && d[e] <= '9')
-                ++e, ++digits;
+                number.digit(char(d[e]), true), ++e, ++digits;
         }
         if (!digits || !ends(e) || e - p >= sizeof t->text)
             return t->kind = QuickToken::Other;
@@ -91,7 +109,9 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
         }
         if (dot - p >= 10)
             return t->kind = QuickToken::Other;
-        if (!readShortDecimal(reinterpret_cast<const char *>(d + p), e - p, &t->num)) {
+        if (number.exact) {
+            t->num = number.value(c == '-');
+        } else {
             std::memcpy(t->text, d + p, e - p);
             t->text[e - p] = 0;
             t->num = fz_atof(t->text);
@@ -105,11 +125,10 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
     else if (isDelim(c) || c == '+')
         return t->kind = QuickToken::Other;
     const size_t start = e;
-    while (!ends(e)) {
-        if (d[e] == '#')
-            return t->kind = QuickToken::Other;
+    while (e < n && !kClasses.of[d[e]])
         ++e;
-    }
+    if (e < n && d[e] == '#')
+        return t->kind = QuickToken::Other;
     const size_t len = e - start;
     if (len >= sizeof t->text)
         return t->kind = QuickToken::Other;
@@ -119,7 +138,8 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
     *pos = e;
     if (name)
         return t->kind = QuickToken::Name;
-    if (!std::strcmp(t->text, "true") || !std::strcmp(t->text, "false") || !std::strcmp(t->text, "null"))
+    if ((len == 4 || len == 5) && (t->text[0] == 't' || t->text[0] == 'f' || t->text[0] == 'n')
+        && (!std::strcmp(t->text, "true") || !std::strcmp(t->text, "false") || !std::strcmp(t->text, "null")))
         return t->kind = QuickToken::Constant;
     return t->kind = QuickToken::Keyword;
 }
@@ -152,20 +172,16 @@ void Parser::parseStream(fz_buffer *buf)
             break;
         if (kind != QuickToken::Other) {
             element();
-            Operand o;
             switch (kind) {
             case QuickToken::Int:
             case QuickToken::Real:
-                o.kind = Operand::Num, o.num = quick.num;
-                pushOp(std::move(o));
+                pushNum(quick.num);
                 break;
             case QuickToken::Name:
-                o.kind = Operand::Name, o.str.assign(quick.text, quick.len);
-                pushOp(std::move(o));
+                pushName(quick.text, quick.len);
                 break;
             case QuickToken::Constant:
-                o.kind = Operand::Other;
-                pushOp(std::move(o));
+                pushOther();
                 break;
             default: {
                 // An inline image is read from the stream, right after "BI".
@@ -191,23 +207,18 @@ void Parser::parseStream(fz_buffer *buf)
         if (tok == PDF_TOK_EOF)
             break;
         element();
-        Operand o;
         switch (tok) {
         case PDF_TOK_INT:
-            o.kind = Operand::Num, o.num = (float)lb.i;
-            pushOp(std::move(o));
+            pushNum((float)lb.i);
             break;
         case PDF_TOK_REAL:
-            o.kind = Operand::Num, o.num = lb.f;
-            pushOp(std::move(o));
+            pushNum(lb.f);
             break;
         case PDF_TOK_NAME:
-            o.kind = Operand::Name, o.str.assign(lb.scratch);
-            pushOp(std::move(o));
+            pushName(lb.scratch, std::strlen(lb.scratch));
             break;
         case PDF_TOK_STRING:
-            o.kind = Operand::Str, o.str.assign(lb.scratch, lb.len);
-            pushOp(std::move(o));
+            pushString(lb.scratch, lb.len);
             break;
         case PDF_TOK_OPEN_ARRAY:
         case PDF_TOK_OPEN_DICT: {
@@ -216,8 +227,7 @@ void Parser::parseStream(fz_buffer *buf)
             if (guarded(ctx, [&] {
                     obj.reset(isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb));
                 })) {
-                o.kind = Operand::Obj, o.obj = std::move(obj);
-                pushOp(std::move(o));
+                pushObj(std::move(obj));
             } else {
                 clearOps();
             }
@@ -226,8 +236,7 @@ void Parser::parseStream(fz_buffer *buf)
         case PDF_TOK_TRUE:
         case PDF_TOK_FALSE:
         case PDF_TOK_NULL:
-            o.kind = Operand::Other;
-            pushOp(std::move(o));
+            pushOther();
             break;
         case PDF_TOK_KEYWORD:
             op(lb.scratch, stm, buf);

@@ -36,19 +36,26 @@ bool Path::rectAt(size_t i, float *x, float *y, float *w, float *h) const
 
 fz_rect Path::bounds() const
 {
-    // fz_include_point_in_rect() point by point, without a call for each.
+    // fz_include_point_in_rect() point by point, without a call for each,
+    // which stops growing the rectangle once it is the infinite one. The
+    // rectangles on the way lie inside the last: unless the last reaches
+    // the infinite one's edges, none of them was infinite.
+    auto include = [](fz_rect &r, const PathPoint &p) {
+        r.x0 = p.x < r.x0 ? p.x : r.x0;
+        r.x1 = p.x > r.x1 ? p.x : r.x1;
+        r.y0 = p.y < r.y0 ? p.y : r.y0;
+        r.y1 = p.y > r.y1 ? p.y : r.y1;
+    };
     fz_rect r = fz_empty_rect;
+    for (const PathPoint &p : pts)
+        include(r, p);
+    if (r.x0 > FZ_MIN_INF_RECT || r.y0 > FZ_MIN_INF_RECT || r.x1 < FZ_MAX_INF_RECT || r.y1 < FZ_MAX_INF_RECT)
+        return r;
+    r = fz_empty_rect;
     for (const PathPoint &p : pts) {
         if (fz_is_infinite_rect(r))
             break;
-        if (p.x < r.x0)
-            r.x0 = p.x;
-        if (p.x > r.x1)
-            r.x1 = p.x;
-        if (p.y < r.y0)
-            r.y0 = p.y;
-        if (p.y > r.y1)
-            r.y1 = p.y;
+        include(r, p);
     }
     return r;
 }

@@ -3,9 +3,10 @@
 namespace vy {
 namespace content {
 
-// A page can hold a great many paths: 168 bytes is the largest size that
-// glibc's allocator keeps in 176-byte blocks (192 from 169 bytes on).
-static_assert(sizeof(void *) != 8 || sizeof(PathObject) <= 168, "a path object grew past 168 bytes");
+// A page can hold a great many paths: 152 bytes is the largest size that
+// glibc's allocator keeps in 160-byte blocks (176 from 153 bytes on). The
+// draw mode lies in the byte the base object leaves at its end.
+static_assert(sizeof(void *) != 8 || sizeof(PathObject) <= 152, "a path object grew past 152 bytes");
 
 void PathObject::updateBounds()
 {

@@ -11,10 +11,14 @@ class PathObject : public PageObject
 {
 public:
     static constexpr Type kKind = PathObj;
-    PathObject() : PageObject(PathObj) { }
+    PathObject() : PageObject(PathObj), fillMode(0), stroke(false) { }
+    explicit PathObject(std::shared_ptr<const GraphicsState> state)
+        : PageObject(PathObj, std::move(state)), fillMode(0), stroke(false)
+    { }
+    // In the byte the object leaves free at its end.
+    uint8_t fillMode : 2; // 0 none, 1 even-odd (alternate), 2 nonzero winding
+    bool stroke : 1;
     Path path;
-    int fillMode = 0; // 0 none, 1 even-odd (alternate), 2 nonzero winding
-    bool stroke = false;
     void updateBounds() override;
 };
 

@@ -132,10 +132,11 @@ bool isFontProgram(fz_context *ctx, pdf_obj *dict)
 }
 
 // The zlib level new streams are saved with. Content streams repeat the
-// same few operators and numbers, where zlib's default level (6) follows
-// long match chains for little: on a page of 100,000 rectangles level 4
-// writes a file as small in a fifth of the time (level 1: 17 % larger).
-constexpr int NewStreamDeflateLevel = 4;
+// same few operators and numbers: level 1 finds most of what longer match
+// chains find. On a page of 100,000 rectangles (2.7 MB of content) it
+// deflates in 19 ms against 35 ms at level 4 and 175 ms at the default
+// level (6), into 454 KB against 387 KB and 389 KB.
+constexpr int NewStreamDeflateLevel = 1;
 
 // Streams made or changed since the document was opened (held in memory)
 // without a filter are saved Flate-compressed, as files mostly hold their

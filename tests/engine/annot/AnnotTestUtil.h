@@ -79,12 +79,14 @@ struct Wide
     operator FPDF_WIDESTRING() const { return reinterpret_cast<FPDF_WIDESTRING>(text.utf16()); }
 };
 
-// The body of object num in a saved file, or empty.
+// The body of object num in a saved file, or empty. The file is read
+// whole: compressed streams before the object may hold zero bytes (where
+// QString::fromLatin1(QByteArray) would stop).
 inline QByteArray savedObject(const QByteArray &file, int num)
 {
     const QRegularExpression re(QStringLiteral("(?:^|\\n)%1 0 obj\\s*(.*?)\\s*endobj").arg(num),
                                 QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(QString::fromLatin1(file));
+    const auto m = re.match(QString::fromLatin1(file.constData(), file.size()));
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
@@ -92,7 +94,8 @@ inline QByteArray savedObject(const QByteArray &file, int num)
 inline int normalStreamNumber(const QByteArray &file, int annotNum)
 {
     const QRegularExpression re(QStringLiteral("/AP\\s*<<\\s*/N\\s+(\\d+)\\s+0\\s+R"));
-    const auto m = re.match(QString::fromLatin1(savedObject(file, annotNum)));
+    const QByteArray object = savedObject(file, annotNum);
+    const auto m = re.match(QString::fromLatin1(object.constData(), object.size()));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
