@@ -16,6 +16,17 @@ namespace content {
 // read back as the one division of exact floats that the reader does.
 // Null when no such d exists; std::to_chars then finds the digits, and
 // gives the same text for the values handled here.
+// std::nearbyint() for 0 <= x < 2^51 in the default rounding mode (ties
+// to even), which the engine never changes: adding and taking away 1.5 *
+// 2^52 leaves no bits below the point (without -ffast-math the compiler
+// keeps both steps). The library's own saves and restores the
+// floating-point environment on every call.
+static inline double nearestWhole(double x)
+{
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (x + shift) - shift;
+}
+
 static char *writeShortDecimal(char *p, float v)
 {
     static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
@@ -25,7 +36,7 @@ static char *writeShortDecimal(char *p, float v)
         const double x = double(a) * powers[d];
         if (x >= 16777216.0)
             return nullptr;
-        const double m = std::nearbyint(x);
+        const double m = nearestWhole(x);
         if (float(m) / powersF[d] != a)
             continue;
         const uint32_t digits = uint32_t(m), scale = uint32_t(powers[d]);
