@@ -198,18 +198,15 @@ private:
     // The slot of the next operand; past kMaxOperands the oldest goes.
     Operand &nextOp(Operand::Kind kind)
     {
-        if (opCount >= kMaxOperands) {
-            std::rotate(ops.begin(), ops.begin() + 1, ops.begin() + ptrdiff_t(opCount));
-            --opCount;
-        }
-        if (opCount == ops.size())
-            ops.emplace_back();
+        if (opCount >= ops.size() || opCount >= kMaxOperands)
+            makeRoom();
         Operand &o = ops[opCount++];
         if (o.obj)
             o.obj.reset();
         o.kind = kind;
         return o;
     }
+    void makeRoom();
     void pushNum(float v) { nextOp(Operand::Num).num = v; }
     void pushName(const char *s, size_t len) { nextOp(Operand::Name).str.assign(s, len); }
     void pushString(const char *s, size_t len) { nextOp(Operand::Str).str.assign(s, len); }

@@ -146,6 +146,16 @@ QuickToken::Kind quickToken(const unsigned char *d, size_t n, size_t *pos, Quick
 
 } // namespace
 
+void Parser::makeRoom()
+{
+    if (opCount >= kMaxOperands) {
+        std::rotate(ops.begin(), ops.begin() + 1, ops.begin() + ptrdiff_t(opCount));
+        --opCount;
+    }
+    if (opCount == ops.size())
+        ops.emplace_back();
+}
+
 void Parser::parseStream(fz_buffer *buf)
 {
     StreamRef stream;
