@@ -128,12 +128,14 @@ private:
     void openGroup(std::string &buf, PageObject *o, WrittenState &w);
     // The operators that set the object's colour; empty when it has none.
     void processColor(std::string &buf, PageObject *o, bool fill);
-    // processColor() for both colours, the text kept by colour state for
-    // device colours (objects share a few states: a page of many objects
-    // sets the same colours again and again).
-    void colorText(PageObject *o, std::string *fill, std::string *stroke);
+    // processColor() for the fill and the stroke, the text kept by colour
+    // state for device colours (objects share a few states: a page of many
+    // objects sets the same colours again and again). Valid until the next
+    // call.
+    const std::pair<std::string, std::string> &colorText(PageObject *o);
     static constexpr size_t kMaxColorTexts = 4096;
     std::unordered_map<const ColorState *, std::pair<std::string, std::string>> m_colorText;
+    std::pair<std::string, std::string> m_colorScratch;
     // Whether the object's ExtGState is set inside its own "q" (a soft
     // mask lies in the space the CTM made where it was set).
     static bool ownExtGState(const PageObject *o);

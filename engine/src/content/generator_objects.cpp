@@ -137,23 +137,23 @@ void Generator::processColor(std::string &buf, PageObject *o, bool fill)
     }
 }
 
-void Generator::colorText(PageObject *o, std::string *fill, std::string *stroke)
+const std::pair<std::string, std::string> &Generator::colorText(PageObject *o)
 {
     const ColorState *state = o->color().get();
     auto known = m_colorText.find(state);
-    if (known != m_colorText.end()) {
-        *fill = known->second.first;
-        *stroke = known->second.second;
-        return;
-    }
-    processColor(*fill, o, true);
-    processColor(*stroke, o, false);
+    if (known != m_colorText.end())
+        return known->second;
+    std::pair<std::string, std::string> text;
+    processColor(text.first, o, true);
+    processColor(text.second, o, false);
     // Device colours name no resource: their text is the state's alone.
     auto device = [](const Color &c) {
         return c.space == Color::None || c.space == Color::Gray || c.space == Color::RGB || c.space == Color::CMYK;
     };
     if (device(state->fill) && device(state->stroke) && m_colorText.size() < kMaxColorTexts)
-        m_colorText.emplace(state, std::make_pair(*fill, *stroke));
+        return m_colorText.emplace(state, std::move(text)).first->second;
+    m_colorScratch = std::move(text);
+    return m_colorScratch;
 }
 
 void WrittenState::reset()
@@ -220,12 +220,12 @@ bool Generator::ownExtGState(const PageObject *o)
 void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w)
 {
     static const GraphicsData def;
-    std::string fill, stroke;
-    bool colorDone = false;
+    const std::string *fill = nullptr, *stroke = nullptr;
     auto colors = [&] {
-        if (!colorDone) {
-            colorText(o, &fill, &stroke);
-            colorDone = true;
+        if (!fill) {
+            const auto &text = colorText(o);
+            fill = &text.first;
+            stroke = &text.second;
         }
     };
     const LineState &l = *o->line();
@@ -249,7 +249,7 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
     if (!close && !w.page && w.group) {
         if (o->color().get() != w.lastColor) {
             colors();
-            close = (fill.empty() && !w.fill.empty()) || (stroke.empty() && !w.stroke.empty());
+            close = (fill->empty() && !w.fill.empty()) || (stroke->empty() && !w.stroke.empty());
         }
         if (o->line().get() != w.lastLine || o->general().get() != w.lastGeneral)
             close = close || (l.width == 1 && w.widthSet) || (l.cap == 0 && w.capSet) || (l.join == 0 && w.joinSet)
@@ -265,16 +265,17 @@ void Generator::processGraphics(std::string &buf, PageObject *o, WrittenState &w
     const bool newLineOrGeneral = o->line().get() != w.lastLine || o->general().get() != w.lastGeneral;
     if (newColor) {
         colors();
-        if (fill.empty())
-            fill = w.page ? "0 0 0 rg " : "";
-        if (stroke.empty())
-            stroke = w.page ? "0 0 0 RG " : "";
-        if (fill != w.fill)
-            buf += fill;
-        if (stroke != w.stroke)
-            buf += stroke;
-        w.fill = std::move(fill);
-        w.stroke = std::move(stroke);
+        static const std::string pageFill = "0 0 0 rg ", pageStroke = "0 0 0 RG ", none;
+        const std::string &f = !fill->empty() ? *fill : w.page ? pageFill : none;
+        const std::string &s = !stroke->empty() ? *stroke : w.page ? pageStroke : none;
+        if (f != w.fill) {
+            buf += f;
+            w.fill = f;
+        }
+        if (s != w.stroke) {
+            buf += s;
+            w.stroke = s;
+        }
         w.lastColor = o->color().get();
     }
     if (newLineOrGeneral) {

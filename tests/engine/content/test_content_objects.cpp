@@ -70,6 +70,8 @@ private slots:
     void pathPointsAcrossInlineLimit();
     void sharedStatesCopiedOnEdit_data();
     void sharedStatesCopiedOnEdit();
+    void deviceColorsAsSet_data();
+    void deviceColorsAsSet();
     void movePage_data();
     void movePage();
     void realNumbers_data();
@@ -515,6 +517,77 @@ void TestContentObjects::sharedStatesCopiedOnEdit()
     QVERIFY(check(1, 128, 128, 1));
     QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 0)), 1);
     QCOMPARE(FPDFPageObj_CountMarks(FPDFPage_GetObject(page.get(), 1)), 0);
+}
+
+void TestContentObjects::deviceColorsAsSet_data()
+{
+    // Each object's fill and stroke as "r g b" (0..255), and the colour
+    // operators the rewritten content sets them with, in order (the first
+    // object sets its stroke too: the stream's base spells black in RGB).
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fills");
+    QTest::addColumn<QStringList>("strokes");
+    QTest::addColumn<QStringList>("written");
+    const QString black = "0 0 0", red = "255 0 0", blue = "0 0 255", gray = "128 128 128", white = "255 255 255";
+    QTest::newRow("two fills in turn") << QByteArray(
+            "1 0 0 rg 0 0 1 1 re f 0 0 1 rg 0 0 1 1 re f 1 0 0 rg 0 0 1 1 re f 0 0 1 rg 0 0 1 1 re f")
+                                       << QStringList {red, blue, red, blue} << QStringList {black, black, black, black}
+                                       << QStringList {"1 0 0 rg", "0 G", "0 0 1 rg", "1 0 0 rg", "0 0 1 rg"};
+    // The same fill set over different strokes keeps each stroke.
+    QTest::newRow("one fill over strokes in turn")
+            << QByteArray("0.5 g 0 0 1 1 re B 1 0 0 RG 0.5 g 0 0 1 1 re B 0 G 0.5 g 0 0 1 1 re B "
+                          "1 0 0 RG 0.5 g 0 0 1 1 re B")
+            << QStringList {gray, gray, gray, gray} << QStringList {black, red, black, red}
+            << QStringList {"0.5 g", "0 G", "1 0 0 RG", "0 G", "1 0 0 RG"};
+    QTest::newRow("fills restored by Q") << QByteArray(
+            "1 0 0 rg q 0 0 1 rg 0 0 1 1 re f Q 0 0 1 1 re f 0 0 1 rg 0 0 1 1 re f")
+                                         << QStringList {blue, red, blue} << QStringList {black, black, black}
+                                         << QStringList {"0 0 1 rg", "0 G", "1 0 0 rg", "0 0 1 rg"};
+    // White in three spaces: each object keeps the space it was set in.
+    QTest::newRow("one colour in three spaces")
+            << QByteArray("1 g 0 0 1 1 re f 1 1 1 rg 0 0 1 1 re f 0 0 0 0 k 0 0 1 1 re f 1 g 0 0 1 1 re f")
+            << QStringList {white, white, white, white} << QStringList {black, black, black, black}
+            << QStringList {"1 g", "0 G", "1 1 1 rg", "0 0 0 0 k", "1 g"};
+}
+
+void TestContentObjects::deviceColorsAsSet()
+{
+    // Objects drawn in colours set again and again share the colour states
+    // their operators made: each object still has the colours in force
+    // where it was drawn, and the rewritten content sets them again.
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fills);
+    QFETCH(QStringList, strokes);
+    QFETCH(QStringList, written);
+    VyTestPdfWriter b;
+    addContentPage(b, {content});
+    DocPtr doc = openPdf(b.build());
+    PagePtr page(FPDF_LoadPage(doc.get(), 0));
+    QVERIFY(page);
+    auto colors = [&](bool fill) {
+        QStringList out;
+        for (int k = 0; k < FPDFPage_CountObjects(page.get()); ++k) {
+            FPDF_PAGEOBJECT o = FPDFPage_GetObject(page.get(), k);
+            unsigned r = 0, g = 0, bl = 0, a = 0;
+            const bool got = fill ? FPDFPageObj_GetFillColor(o, &r, &g, &bl, &a)
+                                  : FPDFPageObj_GetStrokeColor(o, &r, &g, &bl, &a);
+            out << (got ? QString("%1 %2 %3").arg(r).arg(g).arg(bl) : QString("none"));
+        }
+        return out;
+    };
+    QCOMPARE(colors(true), fills);
+    QCOMPARE(colors(false), strokes);
+    QVERIFY(regenerateAll(page.get()));
+    // The operators after the base state the stream opens with.
+    const QString text = QString::fromLatin1(streamData(page.get(), 0));
+    QStringList set;
+    const QRegularExpression op(QStringLiteral("(?:[-\\d.]+ )+(?:rg|RG|g|G|k|K)\\b"));
+    for (auto it = op.globalMatch(text.mid(text.indexOf("gs"))); it.hasNext();)
+        set << it.next().captured(0);
+    QCOMPARE(set, written);
+    VyPDFPage_ReloadObjects(page.get());
+    QCOMPARE(colors(true), fills);
+    QCOMPARE(colors(false), strokes);
 }
 
 void TestContentObjects::movePage_data()
