@@ -8,6 +8,7 @@
 #define VY_CONTENT_GENERATOR_H
 
 #include "content/holder.h"
+#include "content/number_writer.h"
 #include "core/scoped.h"
 
 #include <map>
@@ -136,6 +137,7 @@ private:
     static constexpr size_t kMaxColorTexts = 4096;
     std::unordered_map<const ColorState *, std::pair<std::string, std::string>> m_colorText;
     std::pair<std::string, std::string> m_colorScratch;
+    std::unique_ptr<NumberTexts> m_numbers; // for path points, made on first use
     // Whether the object's ExtGState is set inside its own "q" (a soft
     // mask lies in the space the CTM made where it was set).
     static bool ownExtGState(const PageObject *o);

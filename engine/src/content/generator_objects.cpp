@@ -339,10 +339,15 @@ void Generator::processOpenPath(std::string &buf)
 void Generator::processPathPoints(std::string &buf, const Path &path)
 {
     const auto &pts = path.pts;
+    if (!m_numbers)
+        m_numbers = std::make_unique<NumberTexts>();
+    NumberTexts &numbers = *m_numbers;
     auto point = [&](size_t i) {
-        appendNumber(buf, pts[i].x);
-        buf += ' ';
-        appendNumber(buf, pts[i].y);
+        char text[2 * kMaxNumberText + 1];
+        char *p = numbers.write(text, pts[i].x);
+        *p++ = ' ';
+        p = numbers.write(p, pts[i].y);
+        buf.append(text, size_t(p - text));
     };
     for (size_t i = 0; i < pts.size(); ++i) {
         if (i > 0)
@@ -352,7 +357,7 @@ void Generator::processPathPoints(std::string &buf, const Path &path)
             char text[4 * (kMaxNumberText + 1) + 3];
             char *p = text;
             for (float v : {x, y, w, h}) {
-                p = writeNumber(p, v);
+                p = numbers.write(p, v);
                 *p++ = ' ';
             }
             std::memcpy(p, "re", 2);

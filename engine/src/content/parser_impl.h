@@ -262,14 +262,20 @@ private:
     void addObject(std::unique_ptr<PageObject> o)
     {
         int c = streamIndex;
-        if (pending.empty()) {
-            pending.insert(c);
+        if (pending.size() == 1 && pending.back() == c) {
+            // The common case: drawn in the stream being read alone.
+            o->streamSet.clear();
+            o->streamSet.insert(c);
         } else {
-            int s = std::max(0, *pending.begin());
-            for (int i = s; i <= c; ++i)
-                pending.insert(i);
+            if (pending.empty()) {
+                pending.insert(c);
+            } else {
+                int s = std::max(0, *pending.begin());
+                for (int i = s; i <= c; ++i)
+                    pending.insert(i);
+            }
+            o->streamSet = pending;
         }
-        o->streamSet = pending;
         o->contentStream = c;
         const std::shared_ptr<const GraphicsState> &state = currentState();
         if (o->state() != state)
