@@ -118,13 +118,6 @@ inline double runMutool(const std::vector<std::string> &files, double dpi, const
     return runProgram(args);
 }
 
-// "mutool draw -q -r dpi -o output files...". mutool picks the format from
-// the name: /dev/null and *.png write PNG.
-inline double runMutoolDraw(const std::vector<std::string> &files, double dpi, const std::string &output)
-{
-    return runMutool(files, dpi, {"-o", output});
-}
-
 // Rendering only, like for like with the engine: RGBA pixmaps, no output
 // file; threads > 1 adds "-T threads -B 256" (mutool threads bands only).
 inline double runMutoolRender(const std::vector<std::string> &files, double dpi, int threads = 1)

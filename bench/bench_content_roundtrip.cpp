@@ -1,9 +1,17 @@
 // Content round-trip benchmark: parses every page of every PDF under a
 // folder into page objects, marks every object changed and regenerates the
 // page's content, and compares the total time with MuPDF's command-line
-// renderer drawing the same files at 72 dpi, in the same run.
+// renderer drawing the same files at 72 dpi into RGBA pixmaps without
+// writing them ("mutool draw -r 72 -c rgba"), in the same run.
 //
 //   bench_content_roundtrip [folder] [mutool] [seconds per mutool run, 20]
+//   bench_content_roundtrip --list [folder] [mutool] [seconds]
+//       prints the files mutool draws without error, one a line
+//   bench_content_roundtrip --engine [--save out.pdf] FILE...
+//       the engine's side alone, to be timed as a whole process; with
+//       --save each document is saved to out.pdf after its pages were
+//       regenerated (the work of "mutool clean -s FILE out.pdf")
+#include "BenchUtil.h"
 #include "fpdf_edit.h"
 #include "fpdfview.h"
 
@@ -11,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -53,9 +62,9 @@ void collect(const std::string &dir, std::vector<std::string> &out)
 int runMutool(const std::string &mutool, const std::vector<std::string> &files, double limit)
 {
     std::vector<char *> args;
-    std::string draw = "draw", q = "-q", r = "-r", dpi = "72", o = "-o", out = "/dev/null";
+    std::string draw = "draw", q = "-q", r = "-r", dpi = "72", c = "-c", rgba = "rgba";
     std::string prog = mutool;
-    for (std::string *a : {&prog, &draw, &q, &r, &dpi, &o, &out})
+    for (std::string *a : {&prog, &draw, &q, &r, &dpi, &c, &rgba})
         args.push_back(&(*a)[0]);
     for (const std::string &f : files)
         args.push_back(const_cast<char *>(f.c_str()));
@@ -89,38 +98,12 @@ int runMutool(const std::string &mutool, const std::vector<std::string> &files, 
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Opens each file, parses every page into page objects, marks every object
+// changed and regenerates the page's content; saves the document to save
+// afterwards unless it is null. Counts the pages and objects.
+void roundTrip(const std::vector<std::string> &files, const char *save, long &pages, long &objects)
 {
-    std::string dir = argc > 1 ? argv[1] : "../shared/corpus";
-    std::string mutool = argc > 2 ? argv[2] : "mutool";
-    double limit = argc > 3 ? std::atof(argv[3]) : 20;
-    std::vector<std::string> files;
-    collect(dir, files);
-    std::sort(files.begin(), files.end());
-    if (files.empty()) {
-        std::fprintf(stderr, "no PDF files under %s\n", dir.c_str());
-        return 1;
-    }
-    // The files mutool draws without error and within the limit: both
-    // sides are timed on these.
-    std::vector<std::string> drawable;
-    int stopped = 0, failed = 0;
     for (const std::string &f : files) {
-        int status = runMutool(mutool, {f}, limit);
-        if (status == 0)
-            drawable.push_back(f);
-        else if (status < 0)
-            ++stopped;
-        else
-            ++failed;
-    }
-
-    FPDF_InitLibrary();
-    long pages = 0, objects = 0;
-    auto t0 = Clock::now();
-    for (const std::string &f : drawable) {
         std::ifstream in(f, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.data(), bytes.size(), nullptr);
@@ -139,8 +122,77 @@ int main(int argc, char **argv)
             ++pages;
             FPDF_ClosePage(page);
         }
+        if (save && !bench::saveCopy(doc, save, 0))
+            std::fprintf(stderr, "%s: not saved\n", f.c_str());
         FPDF_CloseDocument(doc);
     }
+}
+
+// The files under dir that mutool draws without error within limit
+// seconds, sorted; counts the others.
+std::vector<std::string> drawableFiles(const std::string &dir, const std::string &mutool, double limit,
+                                       std::vector<std::string> &files, int &failed, int &stopped)
+{
+    collect(dir, files);
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> drawable;
+    for (const std::string &f : files) {
+        int status = runMutool(mutool, {f}, limit);
+        if (status == 0)
+            drawable.push_back(f);
+        else if (status < 0)
+            ++stopped;
+        else
+            ++failed;
+    }
+    return drawable;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--engine") == 0) {
+        const char *save = nullptr;
+        int first = 2;
+        if (argc > 3 && std::strcmp(argv[2], "--save") == 0) {
+            save = argv[3];
+            first = 4;
+        }
+        FPDF_InitLibrary();
+        long pages = 0, objects = 0;
+        roundTrip(std::vector<std::string>(argv + first, argv + argc), save, pages, objects);
+        FPDF_DestroyLibrary();
+        std::printf("pages: %ld, objects: %ld\n", pages, objects);
+        return 0;
+    }
+    const bool listOnly = argc > 1 && std::strcmp(argv[1], "--list") == 0;
+    if (listOnly) {
+        --argc;
+        ++argv;
+    }
+    std::string dir = argc > 1 ? argv[1] : "../shared/corpus";
+    std::string mutool = argc > 2 ? argv[2] : "mutool";
+    double limit = argc > 3 ? std::atof(argv[3]) : 20;
+    std::vector<std::string> files;
+    int stopped = 0, failed = 0;
+    // The files mutool draws without error and within the limit: both
+    // sides are timed on these.
+    std::vector<std::string> drawable = drawableFiles(dir, mutool, limit, files, failed, stopped);
+    if (files.empty()) {
+        std::fprintf(stderr, "no PDF files under %s\n", dir.c_str());
+        return 1;
+    }
+    if (listOnly) {
+        for (const std::string &f : drawable)
+            std::printf("%s\n", f.c_str());
+        return 0;
+    }
+
+    FPDF_InitLibrary();
+    long pages = 0, objects = 0;
+    auto t0 = Clock::now();
+    roundTrip(drawable, nullptr, pages, objects);
     double ours = std::chrono::duration<double>(Clock::now() - t0).count();
     FPDF_DestroyLibrary();
 
@@ -152,7 +204,7 @@ int main(int argc, char **argv)
                 drawable.size(), failed, stopped, limit);
     std::printf("pages: %ld, objects: %ld\n", pages, objects);
     std::printf("parse + mark all + regenerate: %.3f s\n", ours);
-    std::printf("mutool draw -r 72 -o /dev/null, one run:  %.3f s\n", theirs);
+    std::printf("mutool draw -r 72 -c rgba (no output), one run:  %.3f s\n", theirs);
     std::printf("ratio: %.2f (below 1 is faster)\n", ours / theirs);
     return ours < theirs ? 0 : 2;
 }

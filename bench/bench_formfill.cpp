@@ -4,8 +4,9 @@
 //   keystroke script), then the page is drawn at 100 % as the view draws it
 //   (page render with annotations, then the form layer with FPDF_FFLDraw).
 //   Reported: the key-to-page time, median and 95th percentile, beside
-//   "mutool draw -r 72" of the same page (one process per page, start-up
-//   included) as the peer's full page draw;
+//   "mutool draw -r 72 -c rgba" of the same page (one process per draw,
+//   start-up included, rendering only: no output file) as the peer's full
+//   page draw;
 // - a form of 1,000 calculated fields (each the one before plus 1, in the
 //   calculation order): the time from committing a new value into the
 //   first field to the end of the calculation pass over all of them.
@@ -200,9 +201,9 @@ int main(int argc, char **argv)
 
     std::vector<double> peer;
     for (int r = 0; r < 5; ++r)
-        peer.push_back(bench::runMutoolDraw({path}, 72, "/dev/null") * 1000);
+        peer.push_back(bench::runMutoolRender({path}, 72) * 1000);
     std::printf("fields %d, keys %d (%d scripts allowed): key to drawn page p50 %.1f ms, p95 %.1f ms; mutool draw "
-                "-r 72 of the page %.1f ms (median of 5)\n",
+                "-r 72 -c rgba of the page %.1f ms (median of 5)\n",
                 fields, keys, keyScripts, p50, p95, bench::median(peer));
     if (!passes.empty())
         std::printf("calculation pass over %d fields: %.1f ms (median of 5; the last field holds \"%s\")\n", calculated,

@@ -292,8 +292,10 @@ int main(int argc, char **argv)
             FPDF_CloseDocument(document);
         ours = std::min(ours, milliseconds(clock));
     }
-    const double mutool = runBest("mutool", {"draw", "-q", "-r", "144", "-o", dir.filePath("out.png"), saved, "4"});
-    const double poppler = runBest("pdftoppm", {"-r", "144", "-f", "4", "-l", "4", "-png", saved, dir.filePath("out")});
+    // The peers draw without compressing an image: mutool into an RGBA pixmap
+    // it does not write, pdftoppm into an uncompressed PPM file.
+    const double mutool = runBest("mutool", {"draw", "-q", "-r", "144", "-c", "rgba", saved, "4"});
+    const double poppler = runBest("pdftoppm", {"-r", "144", "-f", "4", "-l", "4", saved, dir.filePath("out")});
     std::printf("%-44s ours %7.1f ms  mutool draw %7.1f ms  pdftoppm %7.1f ms\n", "page of 200 stamps at 144 dpi", ours,
                 mutool, poppler);
     return 0;

@@ -101,25 +101,39 @@ void collectFieldTree(FPDF_DOCUMENT p_document, int p_pageCount, QList<VyPDFAcro
                      });
 }
 
-VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point)
+QVector<VYPDF_ANNOTDICT> widgetsOfPage(FPDF_DOCUMENT p_document, int p_pageIndex)
 {
     if (!p_document || p_pageIndex < 0)
-        return nullptr;
+        return {};
     VyPDFEngineLocker locker;
     const int count = VyPDFPage_GetWidgets(p_document, p_pageIndex, nullptr, 0);
     QVector<VYPDF_ANNOTDICT> handles(std::max(count, 0), nullptr);
     const int filled =
             count > 0 ? std::min(count, VyPDFPage_GetWidgets(p_document, p_pageIndex, handles.data(), unsigned(count)))
                       : 0;
-    for (int i = 0; i < filled; ++i) {
+    handles.resize(std::max(filled, 0));
+    return handles;
+}
+
+VYPDF_ANNOTDICT widgetAt(const QVector<VYPDF_ANNOTDICT> &p_widgets, const QPointF &p_point)
+{
+    if (p_widgets.isEmpty())
+        return nullptr;
+    VyPDFEngineLocker locker;
+    for (VYPDF_ANNOTDICT widget : p_widgets) {
         FS_RECTF r {0, 0, 0, 0};
-        if (!VyPDFField_GetRect(handles.at(i), &r))
+        if (!VyPDFField_GetRect(widget, &r))
             continue;
         const QRectF rect = QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized();
         if (rect.contains(p_point))
-            return handles.at(i);
+            return widget;
     }
     return nullptr;
+}
+
+VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point)
+{
+    return widgetAt(widgetsOfPage(p_document, p_pageIndex), p_point);
 }
 
 QString partialName(VYPDF_ANNOTDICT p_widget)

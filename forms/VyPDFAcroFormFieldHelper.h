@@ -55,6 +55,11 @@ void collectFieldTree(FPDF_DOCUMENT p_document, int p_pageCount, QList<VyPDFAcro
 // The first widget of the page whose rectangle holds the point (PDF user
 // space, edges included); null when none.
 VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_pageIndex, const QPointF &p_point);
+// The same in two steps, for a caller that keeps the page's widgets across
+// many points: the widgets of the page in their order, then the first of
+// them whose rectangle (read at the call) holds the point.
+QVector<VYPDF_ANNOTDICT> widgetsOfPage(FPDF_DOCUMENT p_document, int p_pageIndex);
+VYPDF_ANNOTDICT widgetAt(const QVector<VYPDF_ANNOTDICT> &p_widgets, const QPointF &p_point);
 
 // ---- Texts (empty for a null widget) --------------------------------------------
 QString partialName(VYPDF_ANNOTDICT p_widget);

@@ -165,11 +165,8 @@ VyReportEntity *VyPDFInteractableFactory::reportEntityFor(const VyPDFInteractabl
     return signMaker() && p_object ? signMaker()->reportEntityFor(p_object.data()) : nullptr;
 }
 
-VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
-                                                       double p_tolerance) const
+VyPDFInteractableFactory::PageShapes &VyPDFInteractableFactory::keptShapes(FPDF_DOCUMENT p_document, int p_page) const
 {
-    // The shapes are read once per page and kept: the hit test runs at every
-    // mouse move.
     if (p_document != m_hitDocument) {
         m_hitShapes.clear();
         m_hitDocument = p_document;
@@ -181,15 +178,36 @@ VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document,
     }
     PageShapes &page = m_hitShapes[p_page];
     if (page.count != count) {
-        page.shapes = VyPDFAnnotationHelper::hitShapesOfPage(p_document, p_page);
+        page = PageShapes();
         page.count = count;
+    }
+    return page;
+}
+
+VYPDF_ANNOTDICT VyPDFInteractableFactory::annotationAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point,
+                                                       double p_tolerance) const
+{
+    // The shapes are read once per page and kept: the hit test runs at every
+    // mouse move.
+    PageShapes &page = keptShapes(p_document, p_page);
+    if (!page.shapesRead) {
+        page.shapes = VyPDFAnnotationHelper::hitShapesOfPage(p_document, p_page);
+        page.shapesRead = true;
     }
     return VyPDFAnnotationHelper::annotationAt(page.shapes, p_point, p_tolerance);
 }
 
 VYPDF_ANNOTDICT VyPDFInteractableFactory::widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const
 {
-    return VyPDFAcroFormFieldHelper::widgetAt(p_document, p_page, p_point);
+    // Finding the widgets walks every annotation of the page; the list is
+    // kept like the shapes, the rectangles are read each time (a field
+    // moved by a script sends no report).
+    PageShapes &page = keptShapes(p_document, p_page);
+    if (!page.widgetsRead) {
+        page.widgets = VyPDFAcroFormFieldHelper::widgetsOfPage(p_document, p_page);
+        page.widgetsRead = true;
+    }
+    return VyPDFAcroFormFieldHelper::widgetAt(page.widgets, p_point);
 }
 
 // ---- Manager -------------------------------------------------------------

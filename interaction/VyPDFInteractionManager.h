@@ -76,17 +76,24 @@ public:
                                          double p_tolerance) const;
     virtual VYPDF_ANNOTDICT widgetAt(FPDF_DOCUMENT p_document, int p_page, const QPointF &p_point) const;
 
-    // Forgets the annotation shapes kept for the hit test (after a change
-    // of annotations; a changed count of a page's annotations is noticed
-    // without it).
+    // Forgets the annotation shapes and widget lists kept for the hit test
+    // (after a change of annotations; a changed count of a page's
+    // annotations is noticed without it). Widget rectangles are never kept:
+    // they are read at each test.
     void invalidateHitShapes() const { m_hitShapes.clear(); }
 
 private:
+    // What the hit test keeps of one page, each kind read on first use and
+    // read again once the page's annotation count changes.
     struct PageShapes
     {
         int count = -1;
+        bool shapesRead = false;
         QVector<VyPDFAnnotationHitShape> shapes;
+        bool widgetsRead = false;
+        QVector<VYPDF_ANNOTDICT> widgets;
     };
+    PageShapes &keptShapes(FPDF_DOCUMENT p_document, int p_page) const;
     mutable FPDF_DOCUMENT m_hitDocument = nullptr;
     mutable QHash<int, PageShapes> m_hitShapes;
 };

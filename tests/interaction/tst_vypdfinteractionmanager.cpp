@@ -1,5 +1,6 @@
 #include "VyInteractionTestUtil.h"
 
+#include "VyPDFAcroFormFieldHelper.h"
 #include "VyPDFInteractionManager.h"
 #include "VyPDFToolManager.h"
 #include "VyPDFViewTools.h"
@@ -264,6 +265,37 @@ private slots:
             handles << h;
         }
         QCOMPARE(VyPDFInteractable::handleConnections(handles, close).size(), lines);
+    }
+
+    // The hit test keeps a page's widget list between mouse moves, but reads
+    // the rectangles each time: a script moves a field without a report. A
+    // removed widget changes the page's annotation count and is never hit.
+    void keptWidgetListFollowsMovesAndRemovals()
+    {
+        VyTestPdfWriter pdf;
+        const int page = pdf.addPage("/MediaBox [0 0 200 200]");
+        const int a = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (a) /Rect [10 10 110 30]");
+        const int b = pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (b) /Rect [100 10 150 30]");
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + pdf.ref(a) + ' ' + pdf.ref(b) + "] >>");
+        const QByteArray bytes = pdf.build();
+        FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
+        QVERIFY(doc);
+        VyPDFInteractableFactory factory;
+        const auto nameAt = [&](const QPointF &p_point) {
+            return VyPDFAcroFormFieldHelper::partialName(factory.widgetAt(doc, 0, p_point));
+        };
+        QCOMPARE(nameAt({105, 20}), QStringLiteral("a"));
+        VYPDF_ANNOTDICT first = factory.widgetAt(doc, 0, {20, 20});
+        QVERIFY(first);
+        const FS_RECTF moved {10, 60, 110, 40};
+        QVERIFY(VyPDFField_SetRect(first, &moved));
+        QCOMPARE(nameAt({20, 20}), QString());
+        QCOMPARE(nameAt({20, 50}), QStringLiteral("a"));
+        QCOMPARE(nameAt({105, 20}), QStringLiteral("b"));
+        QVERIFY(VyPDFField_Remove(doc, 0, first));
+        QVERIFY(!factory.widgetAt(doc, 0, {20, 50}));
+        QCOMPARE(nameAt({120, 20}), QStringLiteral("b"));
+        FPDF_CloseDocument(doc);
     }
 
     void isSameTreatsNullAsItsOwnObject()
