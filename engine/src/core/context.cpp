@@ -573,15 +573,15 @@ void VyEngine_Unlock(void)
             engineMutex().unlock();
     });
 }
-void VyEngine_ReleaseThreadCaches(void)
-{
-    vy::entry<vy::Needs::Nothing>([] { vy::detail::releaseThreadCaches(); });
-}
-
 int VyEngine_TryLock(void)
 {
     return vy::entry<vy::Needs::Nothing>(
             0, [] { return (inDocumentScope() ? sharedStateMutex().try_lock() : engineMutex().try_lock()) ? 1 : 0; });
+}
+
+void VyEngine_ReleaseThreadCaches(void)
+{
+    vy::entry<vy::Needs::Nothing>([] { vy::detail::releaseThreadCaches(); });
 }
 
 const char *VyPDF_GetV8Flags(void)
