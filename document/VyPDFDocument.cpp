@@ -5,6 +5,7 @@
 #include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
+#include "VyPDFRenderPool.h"
 
 #include <fpdf_annot.h>
 #include <fpdf_edit.h>
@@ -114,7 +115,13 @@ VyPDFDocument::~VyPDFDocument()
     }
     releaseFileLock();
     m_loadState = VyPDFLoadStateUnloaded;
-    trimHeap();
+    // Closing the last document emptied the engine's caches and this
+    // thread's glyphs; each render worker drops its own glyphs and faces
+    // (which hold on to the documents' fonts), and the last of them trims.
+    if (!VyEngine_AnyDocumentOpen())
+        VyPDFRenderPool::instance()->onEachWorker([] { VyEngine_ReleaseThreadCaches(); }, trimHeap);
+    else
+        trimHeap();
 }
 
 void VyPDFDocument::setDocumentFormField(VyPDFDocumentFormField *p_formField)

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 
 VyPDFRenderPool *VyPDFRenderPool::instance()
 {
@@ -27,15 +27,17 @@ VyPDFRenderPool::~VyPDFRenderPool()
 
 void VyPDFRenderPool::endWorkers()
 {
-    std::vector<std::thread> workers;
+    std::vector<std::unique_ptr<Worker>> workers;
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
         ++m_ending;
         workers.swap(m_workers);
+        // Every worker wakes and sees the pool ending.
+        for (const std::unique_ptr<Worker> &worker : workers)
+            worker->wake.notify_one();
     }
-    m_wake.notify_all();
-    for (std::thread &worker : workers)
-        worker.join();
+    for (const std::unique_ptr<Worker> &worker : workers)
+        worker->thread.join();
     const std::lock_guard<std::mutex> locker(m_mutex);
     --m_ending;
     // Tasks handed over while the workers ended run on new ones.
@@ -47,34 +49,99 @@ void VyPDFRenderPool::startWorkers()
 {
     if (!m_workers.empty() || m_ending > 0)
         return;
-    for (int i = 0; i < m_workerCount; ++i)
-        m_workers.emplace_back([this] { work(); });
+    for (int i = 0; i < m_workerCount; ++i) {
+        m_workers.push_back(std::make_unique<Worker>());
+        Worker *worker = m_workers.back().get();
+        worker->callsSeen = m_callsIssued;
+        ++m_running;
+        worker->thread = std::thread([this, worker] { work(*worker); });
+    }
 }
 
 void VyPDFRenderPool::submit(std::function<void()> p_task)
 {
-    {
-        const std::lock_guard<std::mutex> locker(m_mutex);
-        m_tasks.push_back(std::move(p_task));
-        startWorkers();
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    m_tasks.push_back(std::move(p_task));
+    startWorkers();
+    // A busy worker takes the task when its own ends; else the worker that
+    // went idle last, whose memory is still warm.
+    if (!m_idle.empty()) {
+        Worker *worker = m_idle.back();
+        m_idle.pop_back();
+        worker->woken = true;
+        worker->wake.notify_one();
     }
-    m_wake.notify_one();
 }
 
-void VyPDFRenderPool::work()
+void VyPDFRenderPool::onEachWorker(std::function<void()> p_each, std::function<void()> p_done)
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    if (m_running == 0) {
+        locker.unlock();
+        if (p_done)
+            p_done();
+        return;
+    }
+    auto call = std::make_shared<EachWorkerCall>();
+    call->each = std::move(p_each);
+    call->done = std::move(p_done);
+    call->workersLeft = m_running;
+    m_calls.push_back(std::move(call));
+    ++m_callsIssued;
+    for (Worker *worker : m_idle) {
+        worker->woken = true;
+        worker->wake.notify_one();
+    }
+    m_idle.clear();
+}
+
+void VyPDFRenderPool::runEachWorkerCalls(Worker &p_worker, std::unique_lock<std::mutex> &p_locker)
+{
+    while (p_worker.callsSeen < m_callsIssued) {
+        const std::shared_ptr<EachWorkerCall> call = m_calls.at(size_t(p_worker.callsSeen - m_callsRetired));
+        ++p_worker.callsSeen;
+        p_locker.unlock();
+        if (call->each)
+            call->each();
+        p_locker.lock();
+        if (--call->workersLeft > 0)
+            continue;
+        // Every worker runs the calls in order: the earlier ones are done.
+        while (!m_calls.empty() && m_calls.front()->workersLeft == 0) {
+            m_calls.pop_front();
+            ++m_callsRetired;
+        }
+        if (call->done) {
+            p_locker.unlock();
+            call->done();
+            p_locker.lock();
+        }
+    }
+}
+
+void VyPDFRenderPool::work(Worker &p_worker)
 {
     std::unique_lock<std::mutex> locker(m_mutex);
     for (;;) {
-        m_wake.wait(locker, [this] { return m_ending > 0 || !m_tasks.empty(); });
-        if (m_tasks.empty())
-            return; // ending, and nothing left
-        std::function<void()> task = std::move(m_tasks.back());
-        m_tasks.pop_back();
-        locker.unlock();
-        task();
-        task = nullptr;
-        locker.lock();
+        runEachWorkerCalls(p_worker, locker);
+        if (!m_tasks.empty()) {
+            std::function<void()> task = std::move(m_tasks.back());
+            m_tasks.pop_back();
+            locker.unlock();
+            task();
+            task = nullptr;
+            locker.lock();
+            continue;
+        }
+        if (m_ending > 0)
+            break; // ending, and nothing left
+        m_idle.push_back(&p_worker);
+        p_worker.wake.wait(locker, [&] { return p_worker.woken || m_ending > 0; });
+        if (!p_worker.woken)
+            m_idle.erase(std::find(m_idle.begin(), m_idle.end(), &p_worker));
+        p_worker.woken = false;
     }
+    --m_running;
 }
 
 void VyPDFRenderPool::forEachBand(int p_count, const std::function<void(int)> &p_band)

@@ -16,6 +16,18 @@ void VyEngine_Unlock(void);
 /* 1 when the lock was taken, 0 when another thread holds it. */
 int VyEngine_TryLock(void);
 
+/* Drops what the calling thread keeps for drawing text: the glyphs of its
+   glyph cache, with the references they hold to their fonts, and its own
+   FreeType faces. Both fill again as the thread draws. Closing the last
+   open document drops the closing thread's and empties the process-wide
+   cache of decoded images and fonts; a thread that drew for those
+   documents (a render worker) calls this itself afterwards, between two
+   of its draws, so that nothing of their fonts stays with it. Takes no
+   lock and needs no open document. */
+void VyEngine_ReleaseThreadCaches(void);
+/* 1 while any document is open (loaded or made, not closed yet). */
+int VyEngine_AnyDocumentOpen(void);
+
 /* Marks the page's rendering out of date (its cached display list is
    rebuilt at the next render). Content regeneration, annotation changes
    and rotation changes made through the engine already do this. */

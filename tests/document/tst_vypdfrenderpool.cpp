@@ -1,7 +1,10 @@
 // Drawing pages on every core: recorded display lists drawn by the render
 // pool, in bands and by one thread give the same pixels; a render racing
 // an edit of its page shows one revision whole; a cancel stops a banded
-// render within the bands under way.
+// render within the bands under way. Tasks handed over one at a time stay
+// on few workers; a call for every worker runs once on each; closing the
+// last document leaves no worker with glyphs or faces of its own, and a
+// later document draws the same.
 #include "VyPDFCancelToken.h"
 #include "VyPDFDisplayList.h"
 #include "VyPDFDocument.h"
@@ -12,6 +15,7 @@
 #include "../common/VyTestPdfWriter.h"
 
 #include <fpdf_edit.h>
+#include <vypdf_testing.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +23,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -75,6 +81,58 @@ QString compare(const QImage &p_image, const QImage &p_expected)
     if (differing * 2000 > qint64(p_image.width()) * p_image.height())
         return QStringLiteral("%1 pixels differ").arg(differing);
     return QString();
+}
+
+// Blocks its callers until p_count of them arrived: tasks that wait here
+// run on as many different workers.
+class Gate
+{
+public:
+    explicit Gate(int p_count) : m_count(p_count) { }
+    void arrive()
+    {
+        std::unique_lock<std::mutex> locker(m_mutex);
+        if (++m_arrived >= m_count)
+            m_all.notify_all();
+        m_all.wait(locker, [this] { return m_arrived >= m_count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_all;
+    int m_count;
+    int m_arrived = 0;
+};
+
+struct ThreadCaches
+{
+    unsigned long long glyphBytes = 0;
+    int faces = 0;
+};
+
+// What every worker keeps for drawing text, by thread, read on the workers
+// themselves; returns when each has answered.
+std::map<std::thread::id, ThreadCaches> workersCaches()
+{
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::map<std::thread::id, ThreadCaches> caches;
+    VyPDFRenderPool::instance()->onEachWorker(
+            [&] {
+                ThreadCaches mine;
+                VyEngineTest_GetThreadCaches(&mine.glyphBytes, &mine.faces);
+                const std::lock_guard<std::mutex> locker(mutex);
+                caches[std::this_thread::get_id()] = mine;
+            },
+            [&] {
+                const std::lock_guard<std::mutex> locker(mutex);
+                done = true;
+                answered.notify_all();
+            });
+    std::unique_lock<std::mutex> locker(mutex);
+    answered.wait(locker, [&] { return done; });
+    return caches;
 }
 
 } // namespace
@@ -279,6 +337,144 @@ private slots:
         });
         std::unique_lock<std::mutex> locker(mutex);
         QVERIFY(doneCondition.wait_for(locker, std::chrono::seconds(10), [&] { return done; }));
+    }
+
+    void tasksHandedOverOneAtATimeStayOnFewWorkers()
+    {
+        // A view draws one page, then the next: the worker that went idle
+        // last takes each, so the others' arenas, glyph caches and faces
+        // stay empty.
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        if (pool->workerCount() < 6)
+            QSKIP("needs six workers or more");
+        std::mutex mutex;
+        std::condition_variable ran;
+        const auto runOne = [&] {
+            std::thread::id id;
+            bool done = false;
+            pool->submit([&] {
+                const std::lock_guard<std::mutex> locker(mutex);
+                id = std::this_thread::get_id();
+                done = true;
+                ran.notify_all();
+            });
+            std::unique_lock<std::mutex> locker(mutex);
+            ran.wait(locker, [&] { return done; });
+            return id;
+        };
+        for (int i = 0; i < 20; ++i)
+            runOne(); // the workers started and went idle
+        std::set<std::thread::id> used;
+        for (int i = 0; i < 40; ++i)
+            used.insert(runOne());
+        QVERIFY2(int(used.size()) <= pool->workerCount() / 2,
+                 qPrintable(QStringLiteral("%1 of %2 workers").arg(used.size()).arg(pool->workerCount())));
+    }
+
+    void aCallForEveryWorkerRunsOnceOnEachThenItsEnd()
+    {
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        const int workers = pool->workerCount();
+        // Every worker is busy when the call comes: each runs it after its
+        // task.
+        Gate gate(workers + 1);
+        for (int i = 0; i < workers; ++i)
+            pool->submit([&] { gate.arrive(); });
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::multiset<std::thread::id> ranOn;
+        int ranBeforeEnd = -1;
+        std::thread::id endedOn;
+        pool->onEachWorker(
+                [&] {
+                    const std::lock_guard<std::mutex> locker(mutex);
+                    ranOn.insert(std::this_thread::get_id());
+                },
+                [&] {
+                    const std::lock_guard<std::mutex> locker(mutex);
+                    ranBeforeEnd = int(ranOn.size());
+                    endedOn = std::this_thread::get_id();
+                    ended.notify_all();
+                });
+        gate.arrive();
+        {
+            std::unique_lock<std::mutex> locker(mutex);
+            ended.wait(locker, [&] { return ranBeforeEnd >= 0; });
+            QCOMPARE(ranBeforeEnd, workers);
+            QCOMPARE(int(std::set<std::thread::id>(ranOn.begin(), ranOn.end()).size()), workers);
+            QCOMPARE(int(ranOn.count(endedOn)), 1);
+        }
+
+        // No worker runs: the end comes at once, on the caller.
+        pool->endWorkers();
+        QCOMPARE(int(ranOn.size()), workers);
+        bool ran = false;
+        endedOn = std::thread::id();
+        pool->onEachWorker([&] { ran = true; }, [&] { endedOn = std::this_thread::get_id(); });
+        QVERIFY(!ran);
+        QCOMPARE(endedOn, std::this_thread::get_id());
+    }
+
+    void closingTheLastDocumentEmptiesEveryWorkersGlyphsAndFaces()
+    {
+        VyPDFRenderPool *pool = VyPDFRenderPool::instance();
+        const int workers = pool->workerCount();
+        // Page 0 (text) drawn once on every worker: each task waits for the
+        // others.
+        const auto drawOnEveryWorker = [&](VyPDFDisplayList &p_list) {
+            Gate gate(workers);
+            std::mutex mutex;
+            std::condition_variable allDrawn;
+            QList<QImage> images;
+            for (int i = 0; i < workers; ++i) {
+                pool->submit([&] {
+                    const QImage image = p_list.render(2.0, 0, nullptr, false, nullptr, 1);
+                    gate.arrive();
+                    const std::lock_guard<std::mutex> locker(mutex);
+                    images << image;
+                    allDrawn.notify_all();
+                });
+            }
+            std::unique_lock<std::mutex> locker(mutex);
+            allDrawn.wait(locker, [&] { return images.size() == workers; });
+            return images;
+        };
+        ThreadCaches mine;
+        QImage drawn;
+        {
+            VyPDFDocument document(m_path, QString(), nullptr);
+            const QSharedPointer<VyPDFDisplayList> list = record(document, 0);
+            QVERIFY(list);
+            drawn = list->render(2.0, 0, nullptr, false, nullptr, 1);
+            for (const QImage &image : drawOnEveryWorker(*list))
+                QVERIFY(compare(image, drawn).isEmpty());
+            const std::map<std::thread::id, ThreadCaches> filled = workersCaches();
+            QCOMPARE(int(filled.size()), workers);
+            for (const auto &worker : filled)
+                QVERIFY(worker.second.glyphBytes > 0 && worker.second.faces > 0);
+            VyEngineTest_GetThreadCaches(&mine.glyphBytes, &mine.faces);
+            QVERIFY(mine.glyphBytes > 0 && mine.faces > 0);
+        }
+        // The closing thread's went with the document, every worker's
+        // before it answers.
+        VyEngineTest_GetThreadCaches(&mine.glyphBytes, &mine.faces);
+        QCOMPARE(mine.glyphBytes, 0ull);
+        QCOMPARE(mine.faces, 0);
+        const std::map<std::thread::id, ThreadCaches> emptied = workersCaches();
+        QCOMPARE(int(emptied.size()), workers);
+        for (const auto &worker : emptied) {
+            QCOMPARE(worker.second.glyphBytes, 0ull);
+            QCOMPARE(worker.second.faces, 0);
+        }
+
+        // A later document draws the same, on glyphs and faces made again.
+        VyPDFDocument document(m_path, QString(), nullptr);
+        const QSharedPointer<VyPDFDisplayList> list = record(document, 0);
+        QVERIFY(list);
+        for (const QImage &image : drawOnEveryWorker(*list))
+            QVERIFY(compare(image, drawn).isEmpty());
+        for (const auto &worker : workersCaches())
+            QVERIFY(worker.second.glyphBytes > 0 && worker.second.faces > 0);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -367,6 +368,46 @@ GlyphFaces *threadGlyphFaces(fz_context *ctx)
     return s.glyphFaces;
 }
 
+void releaseThreadCaches()
+{
+    ThreadSlot &s = t_slot;
+    std::lock_guard<std::mutex> g(g_libMutex);
+    if (!s.ctx || s.generation != g_generation.load())
+        return;
+    vy::guarded(s.ctx, [&] { fz_purge_glyph_cache(s.ctx); });
+    dropGlyphFaces(s.ctx, s.glyphFaces);
+    s.glyphFaces = nullptr;
+}
+
+void threadCacheSizes(size_t &glyphBytes, int &faces)
+{
+    glyphBytes = 0;
+    faces = 0;
+    ThreadSlot &s = t_slot;
+    std::lock_guard<std::mutex> g(g_libMutex);
+    if (!s.ctx || s.generation != g_generation.load())
+        return;
+    if (s.glyphFaces)
+        faces = glyphFaceCount(*s.glyphFaces);
+    // MuPDF tells the cache's size only in its statistics:
+    // "Glyph Cache Size: N".
+    fz_context *ctx = s.ctx;
+    fz_buffer *text = nullptr;
+    fz_output *out = nullptr;
+    vy::guarded(ctx, [&] {
+        text = fz_new_buffer(ctx, 256);
+        out = fz_new_output_with_buffer(ctx, text);
+        fz_dump_glyph_cache_stats(ctx, out);
+        fz_close_output(ctx, out);
+        fz_terminate_buffer(ctx, text);
+        const char *size = std::strstr(fz_string_from_buffer(ctx, text), "Size:");
+        if (size)
+            glyphBytes = size_t(std::strtoull(size + 5, nullptr, 10));
+    });
+    fz_drop_output(ctx, out);
+    fz_drop_buffer(ctx, text);
+}
+
 } // namespace detail
 
 void setLastError(unsigned long code)
@@ -536,6 +577,11 @@ int VyEngine_TryLock(void)
 {
     return vy::entry<vy::Needs::Nothing>(
             0, [] { return (inDocumentScope() ? sharedStateMutex().try_lock() : engineMutex().try_lock()) ? 1 : 0; });
+}
+
+void VyEngine_ReleaseThreadCaches(void)
+{
+    vy::entry<vy::Needs::Nothing>([] { vy::detail::releaseThreadCaches(); });
 }
 
 const char *VyPDF_GetV8Flags(void)

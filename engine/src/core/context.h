@@ -42,6 +42,15 @@ extern std::atomic<unsigned> g_generation;
 // Makes this thread's context (ctx() when it has none of this generation).
 fz_context *newContext();
 
+// Drops what the calling thread keeps for drawing text: the glyphs of its
+// context's glyph cache (with their references to the fonts) and its own
+// FreeType faces and library (glyph_faces.h). Both fill again on use.
+void releaseThreadCaches();
+
+// The bytes of glyphs the calling thread's glyph cache holds, and the
+// FreeType faces it has of its own (for tests).
+void threadCacheSizes(size_t &glyphBytes, int &faces);
+
 } // namespace detail
 
 // This thread's MuPDF context (a clone of the library's base context,

@@ -149,12 +149,12 @@ void dropDocument(fz_context *ctx, FPDF_DOCUMENT document)
     });
     // The decoded images, fonts and glyphs cached for the documents that
     // were open go with the last of them (what a recorded display list
-    // still draws keeps references of its own).
-    if (!vy::anyDocumentOpen())
-        vy::guarded(ctx, [&] {
-            fz_empty_store(ctx);
-            fz_purge_glyph_cache(ctx);
-        });
+    // still draws keeps references of its own); other threads drop their
+    // glyphs and faces themselves (VyEngine_ReleaseThreadCaches).
+    if (!vy::anyDocumentOpen()) {
+        vy::detail::releaseThreadCaches();
+        vy::guarded(ctx, [&] { fz_empty_store(ctx); });
+    }
 }
 
 // Closes a document under its own lock with the engine lock shared, beside
@@ -272,6 +272,11 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document)
             dropDocument(ctx, document);
         delete document;
     });
+}
+
+int VyEngine_AnyDocumentOpen(void)
+{
+    return vy::entry<vy::Needs::Nothing>(0, [] { return vy::anyDocumentOpen() ? 1 : 0; });
 }
 
 } // extern "C"

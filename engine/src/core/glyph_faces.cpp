@@ -121,6 +121,14 @@ FT_Face glyphFace(fz_context *ctx, GlyphFaces &faces, fz_font *font)
     return face;
 }
 
+int glyphFaceCount(const GlyphFaces &faces)
+{
+    int count = 0;
+    for (const GlyphFaces::Entry &e : faces.entries)
+        count += e.face ? 1 : 0;
+    return count;
+}
+
 void setThreadGlyphFaces(bool on)
 {
     g_threadFaces.store(on);

@@ -43,6 +43,9 @@ FT_LibraryRec_ *glyphLibrary(GlyphFaces &faces);
 // made: the caller then uses MuPDF's own face under its lock.
 FT_FaceRec_ *glyphFace(fz_context *ctx, GlyphFaces &faces, fz_font *font);
 
+// The faces the set holds.
+int glyphFaceCount(const GlyphFaces &faces);
+
 // Switches the per-thread faces on (the default) or off for the whole
 // process: off, every glyph goes through MuPDF's shared face. For tests
 // that compare the two.

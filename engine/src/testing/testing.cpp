@@ -229,6 +229,19 @@ void VyEngineTest_SetThreadGlyphFaces(int on)
     vy::entry<vy::Needs::Nothing>([&] { vy::detail::setThreadGlyphFaces(on != 0); });
 }
 
+void VyEngineTest_GetThreadCaches(unsigned long long *glyph_bytes, int *faces)
+{
+    vy::entry<vy::Needs::Nothing>([&] {
+        size_t bytes = 0;
+        int count = 0;
+        vy::detail::threadCacheSizes(bytes, count);
+        if (glyph_bytes)
+            *glyph_bytes = bytes;
+        if (faces)
+            *faces = count;
+    });
+}
+
 int VyEngineTest_GenerateFormAP(FPDF_DOCUMENT document, const void *widget)
 {
     return vy::entry(-1, [&](fz_context *ctx) {

@@ -87,6 +87,9 @@ void VyEngineTest_SetScriptTimeLimit(int ms);
    the default) or all on the renderer's shared ones under its lock (0),
    for the whole process. */
 void VyEngineTest_SetThreadGlyphFaces(int on);
+/* What the calling thread keeps for drawing text: the bytes of glyphs in
+   its glyph cache and the FreeType faces of its own. */
+void VyEngineTest_GetThreadCaches(unsigned long long *glyph_bytes, int *faces);
 
 VY_EXTERN_C_END
 
