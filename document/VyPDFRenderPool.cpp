@@ -52,7 +52,7 @@ void VyPDFRenderPool::startWorkers()
     for (int i = 0; i < m_workerCount; ++i) {
         m_workers.push_back(std::make_unique<Worker>());
         Worker *worker = m_workers.back().get();
-        worker->callsSeen = m_callsIssued;
+        worker->callsSeen = callsIssued();
         ++m_running;
         worker->thread = std::thread([this, worker] { work(*worker); });
     }
@@ -87,7 +87,6 @@ void VyPDFRenderPool::onEachWorker(std::function<void()> p_each, std::function<v
     call->done = std::move(p_done);
     call->workersLeft = m_running;
     m_calls.push_back(std::move(call));
-    ++m_callsIssued;
     for (Worker *worker : m_idle) {
         worker->woken = true;
         worker->wake.notify_one();
@@ -97,7 +96,7 @@ void VyPDFRenderPool::onEachWorker(std::function<void()> p_each, std::function<v
 
 void VyPDFRenderPool::runEachWorkerCalls(Worker &p_worker, std::unique_lock<std::mutex> &p_locker)
 {
-    while (p_worker.callsSeen < m_callsIssued) {
+    while (p_worker.callsSeen < callsIssued()) {
         const std::shared_ptr<EachWorkerCall> call = m_calls.at(size_t(p_worker.callsSeen - m_callsRetired));
         ++p_worker.callsSeen;
         p_locker.unlock();

@@ -79,6 +79,7 @@ private:
     int m_running = 0; // worker threads that have not left work()
     int m_ending = 0; // calls of endWorkers under way
     std::deque<std::shared_ptr<EachWorkerCall>> m_calls; // calls of onEachWorker not run by every worker yet
-    unsigned long m_callsIssued = 0; // calls of onEachWorker made while workers ran
-    unsigned long m_callsRetired = 0; // of those, the ones gone from m_calls
+    unsigned long m_callsRetired = 0; // calls of onEachWorker run by every worker and gone from m_calls
+    // Calls of onEachWorker made while workers ran; under m_mutex.
+    unsigned long callsIssued() const { return m_callsRetired + m_calls.size(); }
 };

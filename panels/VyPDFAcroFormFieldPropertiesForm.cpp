@@ -117,6 +117,20 @@ void addNameRows(QWidget *p_box, QGridLayout *p_grid, const char *p_prefix, int 
     p_grid->addWidget(p_mappingEdit, 2, 1, 1, p_span);
 }
 
+// A row of a label, a read-only text and a "..." button that edits it, the
+// three named p_base + "Label", "LineEdit" and "EditButton".
+void addEditRow(QWidget *p_box, QGridLayout *p_grid, int p_row, const char *p_base, const char *p_text,
+                const char *p_tip, QLabel *&p_label, QLineEdit *&p_edit, QPushButton *&p_button)
+{
+    const QByteArray base(p_base);
+    p_label = label(p_box, (base + "Label").constData(), p_text);
+    p_edit = lineEdit(p_box, (base + "LineEdit").constData(), true);
+    p_button = dotsButton(p_box, (base + "EditButton").constData(), p_tip);
+    p_grid->addWidget(p_label, p_row, 0);
+    p_grid->addWidget(p_edit, p_row, 1);
+    p_grid->addWidget(p_button, p_row, 2);
+}
+
 QDoubleSpinBox *lengthBox(QWidget *p_parent, const char *p_name)
 {
     QDoubleSpinBox *box = named(new QDoubleSpinBox(p_parent), p_name);
@@ -226,18 +240,9 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
         QWidget *b = generalTfGroupBox;
         addNameRows(b, g, "tf", 2, nullptr, tfNameLabel, tfNameLineEdit, tfAltUINameCheckBox, tfAltUINameLineEdit,
                     tfExportMappingNameCheckBox, tfExportMappingNameLineEdit);
-        tfTextLabel = label(b, "tfTextLabel", "Text:");
-        tfTextLineEdit = lineEdit(b, "tfTextLineEdit", true);
-        tfTextEditButton = dotsButton(b, "tfTextEditButton", "Edit text ...");
-        tfDefaultTextLabel = label(b, "tfDefaultTextLabel", "Default:");
-        tfDefaultTextLineEdit = lineEdit(b, "tfDefaultTextLineEdit", true);
-        tfDefaultTextEditButton = dotsButton(b, "tfDefaultTextEditButton", "Edit default text ...");
-        g->addWidget(tfTextLabel, 4, 0);
-        g->addWidget(tfTextLineEdit, 4, 1);
-        g->addWidget(tfTextEditButton, 4, 2);
-        g->addWidget(tfDefaultTextLabel, 5, 0);
-        g->addWidget(tfDefaultTextLineEdit, 5, 1);
-        g->addWidget(tfDefaultTextEditButton, 5, 2);
+        addEditRow(b, g, 4, "tfText", "Text:", "Edit text ...", tfTextLabel, tfTextLineEdit, tfTextEditButton);
+        addEditRow(b, g, 5, "tfDefaultText", "Default:", "Edit default text ...", tfDefaultTextLabel,
+                   tfDefaultTextLineEdit, tfDefaultTextEditButton);
     }
 
     generalChoiceGroupBox = groupBox(c, "generalChoiceGroupBox", "General");
@@ -246,12 +251,8 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
         QWidget *b = generalChoiceGroupBox;
         addNameRows(b, g, "choice", 2, nullptr, choiceNameLabel, choiceNameLineEdit, choiceAltUINameCheckBox,
                     choiceAltUINameLineEdit, choiceExportMappingNameCheckBox, choiceExportMappingNameLineEdit);
-        choiceEntriesLabel = label(b, "choiceEntriesLabel", "Entries:");
-        choiceEntriesLineEdit = lineEdit(b, "choiceEntriesLineEdit", true);
-        choiceEntriesEditButton = dotsButton(b, "choiceEntriesEditButton", "Edit entries");
-        g->addWidget(choiceEntriesLabel, 4, 0);
-        g->addWidget(choiceEntriesLineEdit, 4, 1);
-        g->addWidget(choiceEntriesEditButton, 4, 2);
+        addEditRow(b, g, 4, "choiceEntries", "Entries:", "Edit entries", choiceEntriesLabel, choiceEntriesLineEdit,
+                   choiceEntriesEditButton);
     }
 
     formFieldGroupBox = groupBox(c, "formFieldGroupBox", "Form field");

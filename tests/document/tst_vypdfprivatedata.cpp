@@ -62,7 +62,7 @@ QStringList lastModified(const QByteArray &bytes)
 {
     QStringList dates;
     QRegularExpression date(QStringLiteral("/LastModified\\s*\\(([^)]*)\\)"));
-    for (auto it = date.globalMatch(QString::fromLatin1(bytes)); it.hasNext();)
+    for (auto it = date.globalMatch(QString::fromLatin1(bytes.constData(), bytes.size())); it.hasNext();)
         dates << it.next().captured(1);
     return dates;
 }

@@ -525,8 +525,8 @@ private slots:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const bool imageKept =
-                QString::fromLatin1(bytes).contains(QRegularExpression(QStringLiteral("/Subtype\\s*/Image")));
+        const bool imageKept = QString::fromLatin1(bytes.constData(), bytes.size())
+                                       .contains(QRegularExpression(QStringLiteral("/Subtype\\s*/Image")));
         QCOMPARE(imageKept, left > 0);
         QCOMPARE(bytes.contains("/Metadata"), left > 0);
         QCOMPARE(bytes.contains("/SMask"), left > 0);

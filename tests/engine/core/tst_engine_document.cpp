@@ -531,7 +531,7 @@ void TestEngineDocument::materializeInheritedAttributes()
     // as an indirect copy; the second page keeps what it had.
     QRegularExpression firstPage("<<(/Type/Page/Parent[^>]*?/MediaBox\\[0 0 300 200\\]/CropBox\\[10 20 210 120\\]"
                                  "/Rotate 90/Resources (\\d+) 0 R)>>");
-    const QRegularExpressionMatch m = firstPage.match(QString::fromLatin1(saved));
+    const QRegularExpressionMatch m = firstPage.match(QString::fromLatin1(saved.constData(), saved.size()));
     QVERIFY2(m.hasMatch(), saved.constData());
     const QByteArray copy = m.captured(2).toLatin1() + " 0 obj\n<</Font<</F1<</Shared true>>>>>>";
     QVERIFY2(saved.contains(copy), saved.constData());

@@ -88,8 +88,8 @@ QString titleOf(FPDF_DOCUMENT doc, VYPDF_ANNOTDICT dict)
         return QStringLiteral("<no T>");
     const QByteArray saved = saveBytes(doc, 0);
     VyEngineTest_RenameKey(dict, "VyProbe", "T", 0);
-    const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("/VyProbe\\s*\\(([^)]*)\\)")).match(QString::fromLatin1(saved));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/VyProbe\\s*\\(([^)]*)\\)"))
+                                              .match(QString::fromLatin1(saved.constData(), saved.size()));
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<unreadable>");
 }
 

@@ -102,7 +102,7 @@ struct PeerView
 // The saved text of the first object that contains marker.
 QString objectWith(const QByteArray &saved, const QString &marker)
 {
-    const QString text = QString::fromLatin1(saved);
+    const QString text = QString::fromLatin1(saved.constData(), saved.size());
     const int at = text.indexOf(marker);
     if (at < 0)
         return QString();
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(fields.contains(QStringLiteral("sum")) && fields.contains(QStringLiteral("sum1")));
 
         // Each twin has annotations and private data of its own.
-        const QString text = QString::fromLatin1(saved);
+        const QString text = QString::fromLatin1(saved.constData(), saved.size());
         QRegularExpression annots(QStringLiteral("/Annots\\s*\\[([^\\]]*)\\]"));
         QStringList lists;
         for (auto it = annots.globalMatch(text); it.hasNext();)
