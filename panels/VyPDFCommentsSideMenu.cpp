@@ -312,19 +312,7 @@ bool VyPDFCommentsSideMenu::isOnPage(VYPDF_ANNOTDICT p_annotation, int p_pageInd
 
 QList<VyPDFCommentEntry> VyPDFCommentsSideMenu::collectListedComments() const
 {
-    QList<VyPDFCommentEntry> list;
-    VyPDFDocument *pdf = pdfDocument();
-    FPDF_DOCUMENT document = engineDocument();
-    if (!pdf || !document)
-        return list;
-    VyPDFEngineLocker locker;
-    for (int i = 0, pages = pdf->pageCount(); i < pages; ++i)
-        for (int j = 0, n = VyPDFPage_GetAnnotDictCount(document, i); j < n; ++j) {
-            VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(document, i, j);
-            if (isListedComment(annotation))
-                list.append({annotation, i});
-        }
-    return list;
+    return annotationsWhere(&VyPDFCommentsSideMenu::isListedComment);
 }
 
 void VyPDFCommentsSideMenu::groupKey(VYPDF_ANNOTDICT p_annotation, int p_pageIndex, int p_mode, const QString &p_user,

@@ -25,11 +25,7 @@ class VyMenu;
 class VyPDFCommentRowItem;
 
 // One listed comment while the tree is built.
-struct VyPDFCommentEntry
-{
-    VYPDF_ANNOTDICT annotation = nullptr;
-    int pageIndex = -1;
-};
+using VyPDFCommentEntry = VyPDFAnnotationEntry;
 
 // The comments of one group while the tree is built; the key is the one of
 // its first comment.

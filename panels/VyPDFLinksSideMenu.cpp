@@ -117,19 +117,8 @@ VYPDF_ANNOTDICT VyPDFLinksSideMenu::annotationOf(const QTreeWidgetItem *p_item)
 
 QList<VyPDFLinkEntry> VyPDFLinksSideMenu::collectLinks() const
 {
-    QList<VyPDFLinkEntry> list;
-    VyPDFDocument *pdf = pdfDocument();
-    FPDF_DOCUMENT document = engineDocument();
-    if (!pdf || !document)
-        return list;
-    VyPDFEngineLocker locker;
-    for (int i = 0, pages = pdf->pageCount(); i < pages; ++i)
-        for (int j = 0, n = VyPDFPage_GetAnnotDictCount(document, i); j < n; ++j) {
-            VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(document, i, j);
-            if (annotation && VyPDFAnnotDict_GetSubtype(annotation) == FPDF_ANNOT_LINK)
-                list.append({annotation, i});
-        }
-    return list;
+    return annotationsWhere(
+            [](VYPDF_ANNOTDICT p_annotation) { return VyPDFAnnotDict_GetSubtype(p_annotation) == FPDF_ANNOT_LINK; });
 }
 
 QList<VyPDFLinkPageGroup> VyPDFLinksSideMenu::groupLinksByPage() const

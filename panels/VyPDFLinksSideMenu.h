@@ -16,11 +16,7 @@ class QTreeWidgetItem;
 class VyTreeWidget;
 
 // One Link annotation of the document.
-struct VyPDFLinkEntry
-{
-    VYPDF_ANNOTDICT annotation = nullptr;
-    int pageIndex = -1;
-};
+using VyPDFLinkEntry = VyPDFAnnotationEntry;
 
 // The links of one page while the tree is built.
 struct VyPDFLinkPageGroup

@@ -11,6 +11,7 @@
 
 #include "VyDocument.h"
 #include "VyPDFDocument.h"
+#include "VyPDFLibrary.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -38,6 +39,23 @@ FPDF_DOCUMENT VyPDFSideMenu::engineDocument() const
 {
     VyPDFDocument *document = pdfDocument();
     return document ? document->handle() : nullptr;
+}
+
+QList<VyPDFAnnotationEntry> VyPDFSideMenu::annotationsWhere(const std::function<bool(VYPDF_ANNOTDICT)> &p_take) const
+{
+    QList<VyPDFAnnotationEntry> list;
+    VyPDFDocument *pdf = pdfDocument();
+    FPDF_DOCUMENT document = engineDocument();
+    if (!pdf || !document)
+        return list;
+    VyPDFEngineLocker locker;
+    for (int i = 0, pages = pdf->pageCount(); i < pages; ++i)
+        for (int j = 0, n = VyPDFPage_GetAnnotDictCount(document, i); j < n; ++j) {
+            VYPDF_ANNOTDICT annotation = VyPDFPage_GetAnnotDict(document, i, j);
+            if (annotation && p_take(annotation))
+                list.append({annotation, i});
+        }
+    return list;
 }
 
 bool VyPDFSideMenu::canShowProperties(int p_type) const

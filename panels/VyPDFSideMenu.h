@@ -3,10 +3,15 @@
 #include "VyPDFProperties.h"
 #include "VyPDFTool.h"
 
+#include <vypdf_annot.h>
+
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QToolBar;
@@ -14,6 +19,13 @@ class QObject;
 class QWidget;
 class VyPDFDocument;
 class VyPDFDocumentView;
+
+// An annotation of a panel's document with the index of its page.
+struct VyPDFAnnotationEntry
+{
+    VYPDF_ANNOTDICT annotation = nullptr;
+    int pageIndex = -1;
+};
 
 // The interfaces every side panel of a document view implements as its
 // second base (the first is QWidget). The side panels host reaches them by
@@ -39,6 +51,9 @@ public:
     // The view's PDF document and its engine handle; null without them.
     VyPDFDocument *pdfDocument() const;
     FPDF_DOCUMENT engineDocument() const;
+    // The document's annotations that p_take takes, page by page, each
+    // page's in its order; empty without a document.
+    QList<VyPDFAnnotationEntry> annotationsWhere(const std::function<bool(VYPDF_ANNOTDICT)> &p_take) const;
     // Whether the view has a properties panel for the type (1 bookmark,
     // 2 link, 3 form field); a panel's Properties action stays disabled
     // without one.
