@@ -49,6 +49,44 @@ fixed(global, "__vy_extend__", function (t, ms) {
     if (t === token && !expired)
         deadline += ms;
 });
+// The engine's natives that walk a whole array (or make one per piece of a
+// string) cannot be stopped inside: they take arrays of at most maxLength
+// elements (a larger one is refused as the engine refuses its own too large
+// arrays), and on every call with a long array they check the time.
+var maxLength = 262144, Range = RangeError, ArrayProto = Array.prototype, toObject = Object, smaller = Math.min;
+var FunctionProto = Function.prototype, applyOf = FunctionProto.call.bind(FunctionProto.apply);
+var callOf = FunctionProto.call.bind(FunctionProto.call);
+function walked(length) {
+    if (length > 4096) {
+        if (expired || now() > deadline)
+            limitReached();
+        if (length > maxLength)
+            throw new Range("array too large");
+    }
+}
+function bounded(proto, name, length) {
+    var real = proto[name];
+    if (typeof real !== "function")
+        return;
+    defProp(proto, name, {value: function () {
+        walked(length(this, arguments));
+        return applyOf(real, this, arguments);
+    }, writable: true, enumerable: false, configurable: true});
+}
+function ownLength(object) {
+    return object === null || object === undefined ? 0 : toObject(object).length >>> 0;
+}
+["concat", "join", "toString", "toLocaleString", "reverse", "sort", "slice", "splice", "indexOf", "lastIndexOf",
+ "every", "some", "forEach", "map", "filter", "reduce", "reduceRight", "shift", "unshift"].forEach(function (name) {
+    bounded(ArrayProto, name, ownLength);
+});
+bounded(FunctionProto, "apply", function (self, args) { return ownLength(args[1]); });
+var realSplit = String.prototype.split;
+defProp(String.prototype, "split", {value: function (separator, limit) {
+    var pieces = callOf(realSplit, this, separator, limit === undefined ? maxLength + 1 : smaller(limit >>> 0, maxLength + 1));
+    walked(pieces.length);
+    return pieces;
+}, writable: true, enumerable: false, configurable: true});
 fixed(global, "__vy_arg__", function (i) {
     return i < args.length && args[i] !== undefined && args[i] !== null ? String(args[i]) : "";
 });

@@ -12,6 +12,7 @@
 #include "forms/form_handle.h"
 #include "js/hooks.h"
 #include "js/instrument.h"
+#include "js/native_limit.h"
 #include "js/prelude.h"
 #include "js/timers.h"
 #include "formfill/submission.h"
@@ -133,6 +134,7 @@ bool dialog(Run &run, F &&show)
     show();
     const Clock::duration spent = Clock::now() - before;
     run.paused += spent;
+    extendNativeLimit(spent);
     const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
     hostExecute(run.pdf->ctx(), run.js, "__vy_extend__(" + quoted(tokens()[run.js]) + "," + std::to_string(ms) + ")");
     return true;
@@ -256,6 +258,12 @@ void onDocumentEvent(fz_context *ctx, pdf_document *, pdf_doc_event *evt, void *
     if (!run || !evt)
         return;
     try {
+        // A match the limit stopped ends the run: the script's check fails
+        // from now on, and it reaches the host no more.
+        if (nativeWorkStopped()) {
+            arm(ctx, run->js, 0);
+            return;
+        }
         IPDF_JSPLATFORM *p = platform(run->form);
         FPDF_FORMFILLINFO *info = run->form->info;
         switch (evt->type) {
@@ -458,14 +466,17 @@ bool runScript(FPDF_FORMHANDLE form, const Pdf &pdf, const std::string &name, co
         run.start = Clock::now();
         tRun = &run;
         arm(ctx, js, gRunLimitMs);
+        limitNativeWork(run.start + std::chrono::milliseconds(gRunLimitMs));
     }
     struct Restore
     {
         bool top;
         ~Restore()
         {
-            if (top)
+            if (top) {
                 tRun = nullptr;
+                endNativeLimit();
+            }
         }
     } restore {top};
 
@@ -514,9 +525,12 @@ bool runScript(FPDF_FORMHANDLE form, const Pdf &pdf, const std::string &name, co
     if (top) {
         tRun = nullptr;
         restore.top = false;
+        // A stopped regular expression match ended the run at its limit.
+        const bool nativeStopped = endNativeLimit();
         const auto running = Clock::now() - run.start - run.paused;
-        if (outcome.find(kTimeLimitMessage) != std::string::npos
-            && running >= std::chrono::milliseconds(gRunLimitMs / 2))
+        if (nativeStopped
+            || (outcome.find(kTimeLimitMessage) != std::string::npos
+                && running >= std::chrono::milliseconds(gRunLimitMs / 2)))
             timedOut(form);
         followUp(form, pdf, run);
     }

@@ -51,7 +51,13 @@ void onTick(int id)
         if (!form->document || !form->document->pdf)
             return;
         const forms::Pdf pdf(ctx, form->document);
-        runScript(form, pdf, "timer", timer.code, nullptr);
+        // A refused tick ends its timer: the user is not asked again at
+        // every interval.
+        if (!permitted(form)) {
+            stopTimer(form, id);
+            return;
+        }
+        runScript(form, pdf, "timer", timer.code, nullptr, false);
     });
 }
 

@@ -1,7 +1,8 @@
 // Script timers (app.setTimeOut, app.setInterval) through the host's timer
 // callbacks of the form environment. Each tick runs its script through the
-// runner as a run of its own: with the host's permission asked first and
-// under the time limit. A tick while another run is under way is dropped.
+// runner as a run of its own: with the host's permission asked first (a
+// refusal ends the timer) and under the time limit. A tick while another
+// run is under way is dropped.
 // The timers of an environment end with its scripts (the time limit, the
 // environment's end).
 #ifndef VY_JS_TIMERS_H

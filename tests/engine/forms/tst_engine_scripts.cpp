@@ -222,6 +222,21 @@ void TestEngineScripts::endlessScriptsEnd_data()
     QTest::newRow("shadowed check") << QByteArray("var __vy_tick__ = function () { return true }; while (1) {}");
     QTest::newRow("loop words in regexp and text")
             << QByteArray("var r = /while\\(/, s = \"for(;;)\"; var t = 'x' / 2; while (r) { s += 1; s = '' }");
+    // One native call of the script engine that would take minutes: the
+    // regular expression matcher backtracking over 2^32 ways, through each
+    // way into it, also when the script catches the error and goes on.
+    const QByteArray text = "var s = new Array(33).join('a') + '!';";
+    QTest::newRow("regular expression test") << QByteArray(text + "/(a+)+$/.test(s)");
+    QTest::newRow("exec, error caught") << QByteArray(text + "try { /(a+)+$/.exec(s) } catch (e) {}");
+    QTest::newRow("replace, match, search, split")
+            << QByteArray(text
+                          + "var r = /(a|aa)+$/; try { s.replace(r, 'x') } catch (e) {} try { s.match(r) } "
+                            "catch (e) {} try { s.search(r) } catch (e) {} s.split(r)");
+    QTest::newRow("matches in a loop") << QByteArray(text + "for (;;) { try { /^(a*)*b/.test(s) } catch (e) {} }");
+    // Natives walking a long array, each call well within the limit, called
+    // again and again.
+    QTest::newRow("array walks in a loop")
+            << QByteArray("var a = []; a.length = 200000; for (;;) { a.reverse(); a.indexOf(1); a.join(); }");
     QTest::newRow("check replaced through this")
             << QByteArray("try { this['__vy_tick__'] = function () { return true } } catch (e) {} while (1) {}");
 }
@@ -465,19 +480,27 @@ void TestEngineScripts::timerTicks()
         FORM_DoDocumentOpenAction(env.form);
         callback = env.host.timerCallback;
         QVERIFY(callback);
-        // Each tick asks first; a refused tick runs nothing, the timer stays.
-        env.host.allow = 0;
+        // Each tick asks first (and its calculation pass once more); an
+        // allowed tick sets A, and the form calculates.
         env.host.asked = 0;
         env.tick();
-        QCOMPARE(env.host.asked, 1);
-        QCOMPARE(env.value("A"), QByteArray("<none>"));
-        QCOMPARE(env.host.timers.size(), 1);
-        // An allowed tick sets A, and the form calculates.
-        env.host.allow = 1;
         env.tick();
-        env.tick();
+        QCOMPARE(env.host.asked, 4);
         QCOMPARE(env.value("A"), QByteArray("(2)"));
         QCOMPARE(env.value("Total"), QByteArray("(2)"));
+        // A refused tick runs nothing and ends its timer: the user is not
+        // asked again at the next interval.
+        env.host.allow = 0;
+        env.host.asked = 0;
+        const QMap<int, TimerCallback> live = env.host.timers;
+        env.tick();
+        QCOMPARE(env.host.asked, 1);
+        QCOMPARE(env.value("A"), QByteArray("(2)"));
+        QCOMPARE(env.host.timers.size(), 0);
+        // A tick the host had already queued asks nothing either.
+        for (auto it = live.cbegin(); it != live.cend(); ++it)
+            it.value()(it.key());
+        QCOMPARE(env.host.asked, 1);
     }
     // The environment's end ended its timers: a late tick finds nothing.
     callback(1);
@@ -514,6 +537,17 @@ void TestEngineScripts::hostReach_data()
     QTest::newRow("with statement not run")
             << QByteArray("app.alert('ran'); with ({}) { }") << QStringList() << QStringList() << QStringList();
     QTest::newRow("syntax error") << QByteArray("app.alert(") << QStringList() << QStringList() << QStringList();
+    // Natives that would walk 60 million elements, or make half a million
+    // pieces of a string, refuse; bounded ones run.
+    QTest::newRow("arrays too long for the natives")
+            << QByteArray("var r = []; function t(f) { try { f(); r.push('ran') } catch (e) { r.push(e.name) } }"
+                          " var a = []; a.length = 6e7; t(function () { a.sort() }); t(function () { a.join() });"
+                          " t(function () { a.reverse() }); t(function () { Math.max.apply(null, a) });"
+                          " var s = ','; for (var i = 0; i < 19; ++i) s += s; t(function () { s.split(',') });"
+                          " a.length = 3; t(function () { a.sort(); r.push(s.split(',', 2).length) });"
+                          " app.alert(r.join())")
+            << QStringList {"RangeError,RangeError,RangeError,RangeError,RangeError,2,ran"} << QStringList()
+            << QStringList();
 }
 
 void TestEngineScripts::hostReach()
