@@ -11,44 +11,62 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
-
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-// The private folder that holds the argument files of this process's tasks,
-// made on first use (and again when it went away) and removed at exit.
-// Making and removing a folder per task cost more than many a qpdf run.
-QString argumentFileFolder()
-{
-    static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir())
-        folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
-    return folder->isValid() ? folder->path() : QString();
-}
+// The prefix of the private folders where earlier versions wrote the
+// argument files of their qpdf runs, and those files' names.
+const char *const LeftoverFolderPattern = "LumenorPDF.*";
+const QStringList LeftoverFilePatterns = {QStringLiteral("arguments.??????"), QStringLiteral("job.json.??????")};
 
-// One task's argument file, private to the user; a child of the task, which
-// removes it when the task ends or is deleted.
-class ArgumentFile : public QObject
+// One task's job file in anonymous memory (never a file on disk, gone with
+// the process however it ends), which qpdf opens through this process's
+// entry in /proc; a child of the task, which closes it when the task ends or
+// is deleted.
+class MemoryFile : public QObject
 {
 public:
-    ArgumentFile(QObject *p_parent, std::unique_ptr<QTemporaryFile> p_file)
-        : QObject(p_parent), m_file(std::move(p_file))
-    { }
-    void remove() { m_file.reset(); }
+    MemoryFile(QObject *p_parent, int p_fd) : QObject(p_parent), m_fd(p_fd) { }
+    ~MemoryFile() override { close(); }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
-    std::unique_ptr<QTemporaryFile> m_file;
+    int m_fd = -1;
 };
+
+// The bytes in a new anonymous memory file; its descriptor, or -1.
+int memoryFileWith(const QByteArray &p_content)
+{
+    const int fd = memfd_create("qpdf-job", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < p_content.size()) {
+        const ssize_t n = ::write(fd, p_content.constData() + done, size_t(p_content.size() - done));
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += n;
+    }
+    return fd;
+}
 
 // Why an argument list cannot be handed to qpdf, or an empty text.
 QString argumentProblem(const QStringList &p_arguments)
 {
     for (int i = 0; i < p_arguments.size(); ++i) {
         const QString &arg = p_arguments.at(i);
-        // The argument file holds one argument per line.
+        // qpdf reads one argument per line.
         if (arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\r')) || arg.contains(QChar(0)))
             return VyQPDFInvocation::tr("Error: A task argument contains a line break.");
         // qpdf takes the two passwords after "--encrypt" by position and
@@ -179,32 +197,6 @@ VyAsyncTask *failedTask(const QVariant &p_userData, const QString &p_progressFil
     return task;
 }
 
-// A task running p_program with one argument that names a private file
-// holding p_content: p_argumentPrefix followed by the file's path.
-VyAsyncTask *taskWithPrivateFile(const QString &p_program, const QString &p_argumentPrefix, const QString &p_fileName,
-                                 const QByteArray &p_content, const QVariant &p_userData,
-                                 const QString &p_progressFileName)
-{
-    const QString cannotWrite = VyQPDFInvocation::tr("Error: Unable to write the task's argument file.");
-    const QString folder = argumentFileFolder();
-    if (folder.isEmpty())
-        return failedTask(p_userData, p_progressFileName, cannotWrite);
-    // QTemporaryFile makes the file readable by the user only, in a folder
-    // that is the user's only.
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(p_fileName + QStringLiteral(".XXXXXX")));
-    if (!file->open())
-        return failedTask(p_userData, p_progressFileName, cannotWrite);
-    const bool written = file->write(p_content) == p_content.size() && file->flush();
-    file->close();
-    if (!written)
-        return failedTask(p_userData, p_progressFileName, cannotWrite);
-
-    auto *task = new VyAsyncTask(p_program, {p_argumentPrefix + file->fileName()}, p_userData, p_progressFileName);
-    auto *argumentFile = new ArgumentFile(task, std::move(file));
-    QObject::connect(task, &VyAsyncTask::sFinished, argumentFile, &ArgumentFile::remove);
-    return task;
-}
-
 } // namespace
 
 VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program, const QStringList &p_arguments,
@@ -216,11 +208,14 @@ VyAsyncTask *VyQPDFInvocation::createTask(const QString &p_program, const QStrin
     const QString problem = argumentProblem(p_arguments);
     if (!problem.isEmpty())
         return failedTask(p_userData, p_progressFileName, problem);
+    // qpdf reads the arguments, one per line, from its standard input.
     QByteArray content;
     for (const QString &arg : p_arguments)
         content += arg.toUtf8() + '\n';
-    return taskWithPrivateFile(p_program, QStringLiteral("@"), QStringLiteral("arguments"), content, p_userData,
-                               p_progressFileName);
+    auto *task = new VyAsyncTask(p_program, {QStringLiteral("@-")}, p_userData, p_progressFileName);
+    task->setStandardInput(content);
+    content.fill('\0');
+    return task;
 }
 
 VyAsyncTask *VyQPDFInvocation::createJobTask(const QString &p_program, const QJsonObject &p_job,
@@ -228,8 +223,35 @@ VyAsyncTask *VyQPDFInvocation::createJobTask(const QString &p_program, const QJs
 {
     if (p_program.isEmpty())
         return failedTask(p_userData, p_progressFileName, missingText(QStringLiteral("qpdf")));
-    return taskWithPrivateFile(p_program, QStringLiteral("--job-json-file="), QStringLiteral("job.json"),
-                               QJsonDocument(p_job).toJson(QJsonDocument::Compact), p_userData, p_progressFileName);
+    // qpdf measures a job file before reading it, which a pipe cannot give.
+    QByteArray content = QJsonDocument(p_job).toJson(QJsonDocument::Compact);
+    const int fd = memoryFileWith(content);
+    content.fill('\0');
+    if (fd < 0)
+        return failedTask(p_userData, p_progressFileName, tr("Error: Unable to hand the task its arguments."));
+    const QString path = QStringLiteral("/proc/%1/fd/%2").arg(QCoreApplication::applicationPid()).arg(fd);
+    auto *task =
+            new VyAsyncTask(p_program, {QStringLiteral("--job-json-file=") + path}, p_userData, p_progressFileName);
+    auto *file = new MemoryFile(task, fd);
+    QObject::connect(task, &VyAsyncTask::sFinished, file, &MemoryFile::close);
+    return task;
+}
+
+void VyQPDFInvocation::removeArgumentFileLeftovers(const QString &p_tempFolder)
+{
+    const QDir temp(p_tempFolder.isEmpty() ? QDir::tempPath() : p_tempFolder);
+    for (const QFileInfo &folder :
+         temp.entryInfoList({QString::fromLatin1(LeftoverFolderPattern)}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!folder.isDir() || folder.isSymLink() || folder.ownerId() != ::getuid())
+            continue;
+        QDir dir(folder.filePath());
+        for (const QFileInfo &file : dir.entryInfoList(LeftoverFilePatterns, QDir::Files | QDir::Hidden)) {
+            if (!file.isSymLink() && file.ownerId() == ::getuid())
+                QFile::remove(file.filePath());
+        }
+        // The folder goes when nothing else is left in it.
+        temp.rmdir(folder.fileName());
+    }
 }
 
 QJsonObject VyQPDFInvocation::securityJob(int p_mode, const QString &p_newPassword, int p_method,

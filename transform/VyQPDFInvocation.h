@@ -18,12 +18,12 @@ struct VyPDFPlannedSecurity;
 // the protection change, which exit codes count as success, and the files it
 // leaves next to a file it rewrites in place.
 //
-// Arguments never reach qpdf's command line: each task writes them to an
-// argument file, private to the user in a private temporary folder, and
-// passes only "@<file>". The file is removed when the task ends or is
-// deleted; the folder, shared by the tasks of the process, at exit. qpdf
-// does not expand "@" inside that file, so a password starting with "@"
-// stays a password.
+// Arguments (passwords among them) never reach qpdf's command line nor a
+// file: each task passes only "@-" and qpdf reads its arguments, one per
+// line, from standard input. qpdf does not expand "@" inside them, so a
+// password starting with "@" stays a password. A job file (passwords the
+// argument syntax cannot carry) is anonymous memory of this process, closed
+// when the task ends.
 class VyQPDFInvocation
 {
     Q_DECLARE_TR_FUNCTIONS(VyQPDFInvocation)
@@ -75,10 +75,16 @@ public:
     // object: it carries any password (one starting with "-", line breaks).
     static QJsonObject securityJob(int p_mode, const QString &p_newPassword, int p_method, bool p_encryptMetadata,
                                    const QString &p_openPassword, bool p_withProgress, const QString &p_path);
-    // A qpdf run of a job file (not started), written privately like the
-    // argument file of createTask().
+    // A qpdf run of a job file (not started), held in anonymous memory that
+    // qpdf opens through this process's /proc entry.
     static VyAsyncTask *createJobTask(const QString &p_program, const QJsonObject &p_job, const QVariant &p_userData,
                                       const QString &p_progressFileName);
+
+    // Removes the argument files that earlier versions' runs left in their
+    // private folders ("LumenorPDF.*" in p_tempFolder, by default the
+    // system's temporary folder) when the program was killed during a run,
+    // and each folder that is empty then. Called at start.
+    static void removeArgumentFileLeftovers(const QString &p_tempFolder = QString());
 
     // Runs qpdf on p_path in place (its arguments end with "--replace-input"
     // and the path) and waits for it: exit codes 0 and 3 succeed. With a

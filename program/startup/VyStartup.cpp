@@ -8,6 +8,7 @@
 
 #include "VyModalLoop.h"
 #include "VyPDFLibrary.h"
+#include "VyQPDFInvocation.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -61,6 +62,9 @@ bool VyStartup::initialize(VySplashScreen *p_splash)
 
     // Without a block this instance simply takes no hand-overs.
     m_handOver->createBlock();
+    // The user's only instance: argument files that a run killed during a
+    // qpdf run of an earlier version left behind go.
+    VyQPDFInvocation::removeArgumentFileLeftovers();
 
     // The program's own look where the platform offers it, else Fusion.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windowsvista")))

@@ -197,7 +197,7 @@ private:
 };
 
 // A stand-in qpdf: records its command line ("argv.log") and the arguments
-// it read from its argument file ("args.log"), answers the probes (files
+// it read from its argument file or standard input ("args.log"), answers the probes (files
 // whose name holds "locked" need the password "secret"; page counts are
 // FAKE_PAGES or 3) and writes a small file as each output. A run whose
 // arguments hold FAKE_SLOW writes part of its output and then waits to be
@@ -214,6 +214,7 @@ here=$(dirname "$0")
 printf '%s\n' "$*" >> "$here/argv.log"
 case "$1" in @*) ;; *) echo "qpdf: expected an argument file" >&2; exit 2;; esac
 file=${1#@}
+[ "$file" = - ] && file=/dev/stdin
 set --
 while IFS= read -r line; do set -- "$@" "$line"; done < "$file"
 printf '%s\n' "$@" "====" >> "$here/args.log"

@@ -54,7 +54,8 @@ private slots:
 
     void encryptAndCheckPassword_data();
     void encryptAndCheckPassword();
-    void argumentFileIsPrivateAndRemoved();
+    void argumentsOnStandardInput();
+    void argumentFileLeftoversRemoved();
     void refusedArguments_data();
     void refusedArguments();
     void missingQpdf();
@@ -162,33 +163,66 @@ void TestQPDFRun::encryptAndCheckPassword()
     QCOMPARE(qpdfExit({"--check", pdf}), 0);
 }
 
-void TestQPDFRun::argumentFileIsPrivateAndRemoved()
+void TestQPDFRun::argumentsOnStandardInput()
 {
+    // A private temporary folder, to see every file a run writes there.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     const QString pdf = makePdf(QStringLiteral("doc.pdf"), 1);
+    // A stand-in that notes every argument naming a file on disk and every
+    // file of the temporary folder holding the password while it runs,
+    // then hands its standard input to qpdf.
+    const QString standIn = makeStandIn(QStringLiteral("for a in \"$@\"; do case \"$a\" in\n"
+                                                       "  @-|--job-json-file=/proc/*) ;;\n"
+                                                       "  @*|--job-json-file=*) echo \"$a\" >> \"%2/found.log\";;\n"
+                                                       "esac; done\n"
+                                                       "grep -rl secret \"%1\" >> \"%2/found.log\"\n"
+                                                       "exec \"%3\" \"$@\"\n")
+                                                .arg(temp.path(), m_dir->path(), m_qpdf));
     std::unique_ptr<VyAsyncTask> task(
-            VyQPDFInvocation::createTask(m_qpdf, {"--password=secret", "--check", pdf}, QVariant(), QString()));
-    QCOMPARE(task->arguments().size(), 1);
-    QVERIFY(task->arguments().at(0).startsWith('@'));
-    QVERIFY(!task->arguments().join(' ').contains("secret"));
-    const QFileInfo file(task->arguments().at(0).mid(1));
-    const QFileInfo folder(file.path());
-    QVERIFY(file.exists());
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    QCOMPARE(file.permissions() & (others | QFileDevice::ExeOwner), QFileDevice::Permissions());
-    QVERIFY(file.permissions().testFlag(QFileDevice::ReadOwner));
-    QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
-    QVERIFY(folder.permissions().testFlag(QFileDevice::ExeOwner));
-    QVERIFY(folder.fileName().startsWith("LumenorPDF."));
-
+            VyQPDFInvocation::createTask(standIn, {"--password=secret", "--check", pdf}, QVariant(), QString()));
+    QCOMPARE(task->arguments(), QStringList {"@-"});
     task->waitForFinished();
     QVERIFY2(task->isSuccessful(), qPrintable(task->standardError()));
-    QVERIFY(!QFileInfo::exists(file.filePath()));
-    // The private folder serves the next task.
-    std::unique_ptr<VyAsyncTask> next(VyQPDFInvocation::createTask(m_qpdf, {"--check", pdf}, QVariant(), QString()));
-    QCOMPARE(QFileInfo(next->arguments().at(0).mid(1)).path(), folder.filePath());
-    next.reset();
-    QCOMPARE(QDir(folder.filePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A protection change whose password goes in a job file (it starts
+    // with "-"): the job is in memory, not in a file.
+    VyPDFPlannedSecurity plan;
+    plan.mode = VyPDFPlannedSecurity::SetPassword;
+    plan.password = QStringLiteral("-secret");
+    QString reason;
+    QCOMPARE(VyQPDFInvocation::applySecurity(standIn, plan, QString(), pdf, nullptr, &reason), 0);
+    QCOMPARE(qpdfExit({"--check", "--password=-secret", pdf}), 0);
+    qputenv("TMPDIR", oldTemp);
+
+    QFile found(m_dir->filePath(QStringLiteral("found.log")));
+    QVERIFY(found.open(QIODevice::ReadOnly));
+    QCOMPARE(found.readAll(), QByteArray());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestQPDFRun::argumentFileLeftoversRemoved()
+{
+    // What a run of an earlier version killed during its qpdf run left, and
+    // what is not its own.
+    QTemporaryDir temp;
+    QDir dir(temp.path());
+    auto write = [&](const QString &p_name) {
+        QFile file(dir.filePath(p_name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("--password=secret\n");
+    };
+    QVERIFY(dir.mkpath("LumenorPDF.aB3dE9") && dir.mkpath("LumenorPDF.x1y2z3") && dir.mkpath("other.aB3dE9"));
+    write("LumenorPDF.aB3dE9/arguments.Qw12Er");
+    write("LumenorPDF.aB3dE9/job.json.Zx98Cv");
+    write("LumenorPDF.x1y2z3/arguments.Tt55Yy");
+    write("LumenorPDF.x1y2z3/LumenorPDF.0.siv.json");
+    write("other.aB3dE9/arguments.Qw12Er");
+    VyQPDFInvocation::removeArgumentFileLeftovers(temp.path());
+    QVERIFY(!dir.exists("LumenorPDF.aB3dE9"));
+    QCOMPARE(QDir(dir.filePath("LumenorPDF.x1y2z3")).entryList(QDir::Files), QStringList {"LumenorPDF.0.siv.json"});
+    QVERIFY(dir.exists("other.aB3dE9/arguments.Qw12Er"));
 }
 
 void TestQPDFRun::refusedArguments_data()
