@@ -26,6 +26,7 @@
 #include "VyTextDocument.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -61,6 +62,15 @@ VyTemplateMenuPanel::VyTemplateMenuPanel(QMenu *p_menu) : m_menu(p_menu)
 void VyTemplateMenuPanel::addHeading(const QString &p_text)
 {
     m_grid->addWidget(new QLabel(p_text, m_widget), m_row++, 0, 1, 2);
+}
+
+void VyTemplateMenuPanel::addNote(const QString &p_text)
+{
+    auto *note = new QLabel(p_text, m_widget);
+    note->setObjectName(QStringLiteral("templateStoreNote"));
+    note->setWordWrap(true);
+    note->setMaximumWidth(360);
+    m_grid->addWidget(note, m_row++, 0, 1, 3);
 }
 
 void VyTemplateMenuPanel::addRule()
@@ -393,6 +403,9 @@ void VySignCustomRibbonToolButton::onSignTemplatesMenuAboutToShow()
     static const char *const icons[] = {":img/sign_edit/sign_from_image.svg", ":img/sign_edit/sign_from_text.svg",
                                         ":img/sign_edit/sign_from_vector.svg"};
     VyTemplateMenuPanel panel(menu);
+    const QString problem = templates ? templates->takeReadProblem() : QString();
+    if (!problem.isEmpty())
+        panel.addNote(problem);
     panel.addHeading(tr("Templates:"));
     panel.addRule();
     const int count = templates ? templates->count() : 0;
@@ -483,10 +496,46 @@ VyStampCustomRibbonToolButton::VyStampCustomRibbonToolButton(QWidget *p_parent, 
     setMenu(menu);
 }
 
+namespace {
+
+// Draws a row button's stamp preview when its tooltip is first asked for,
+// so that opening the menu draws none.
+class StampPreviewOnTooltip : public QObject
+{
+public:
+    explicit StampPreviewOnTooltip(QToolButton *p_button) : QObject(p_button), m_button(p_button) { }
+
+    bool eventFilter(QObject *p_watched, QEvent *p_event) override
+    {
+        if (p_watched == m_button && p_event->type() == QEvent::ToolTip && m_button->toolTip().isEmpty()) {
+            const VyPDFStampTemplateManager *templates = stampTemplates();
+            const QString name = VyTemplateMenuPanel::templateName(m_button);
+            const QList<const VyPDFStampTemplate *> all =
+                    templates ? templates->templates() : QList<const VyPDFStampTemplate *>();
+            const auto found = std::find_if(all.begin(), all.end(), [&name](const VyPDFStampTemplate *p_entry) {
+                return p_entry->name() == name;
+            });
+            if (found != all.end())
+                VyStampCustomRibbonToolButton::setStampPreviewTooltip(m_button, **found);
+        }
+        return false;
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+} // namespace
+
 void VyStampCustomRibbonToolButton::setStampPreviewTooltip(QToolButton *p_button, const VyPDFStampTemplate &p_template)
 {
     VyApplication *application = VyApplication::instance();
-    const QImage image = p_template.toImage(application ? application->dpiScale() : 1.0, Qt::white, 1.0);
+    // The preview is drawn at the size the tooltip shows it: a stamp larger
+    // than PreviewSide points on its longer side is drawn smaller.
+    const QSizeF size = p_template.size();
+    const double longer = std::max(size.width(), size.height());
+    const double fit = longer > PreviewSide ? PreviewSide / longer : 1.0;
+    const QImage image = p_template.toImage((application ? application->dpiScale() : 1.0) * fit, Qt::white, 1.0);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -505,13 +554,16 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
     const QList<const VyPDFStampTemplate *> all =
             templates ? templates->templates() : QList<const VyPDFStampTemplate *>();
     VyTemplateMenuPanel panel(menu);
+    const QString problem = templates ? templates->takeReadProblem() : QString();
+    if (!problem.isEmpty())
+        panel.addNote(problem);
     panel.addHeading(tr("Builtin templates:"));
     panel.addRule();
     for (const VyPDFStampTemplate *entry : all) {
         if (entry->kind() != VyPDFStampTemplate::BuiltIn)
             continue;
         QToolButton *button = panel.addTemplateRow(entry->name(), icon, QString(), QString(), QString());
-        setStampPreviewTooltip(button, *entry);
+        button->installEventFilter(new StampPreviewOnTooltip(button));
         connect(button, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onStampTemplateClicked);
     }
     panel.addGap();
@@ -524,7 +576,7 @@ void VyStampCustomRibbonToolButton::onStampTemplatesMenuAboutToShow()
         QToolButton *remove = nullptr;
         QToolButton *button = panel.addTemplateRow(entry->name(), icon, QString(), QString(),
                                                    tr("Delete this user stamp template from the list."), &remove);
-        setStampPreviewTooltip(button, *entry);
+        button->installEventFilter(new StampPreviewOnTooltip(button));
         connect(button, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onStampTemplateClicked);
         connect(remove, &QToolButton::clicked, this, &VyStampCustomRibbonToolButton::onDeleteUserStampTemplateClicked);
         ++users;

@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentPrivateData.h"
 #include "VyRibbonCategory.h"
+#include "VyTemplateStream.h"
 
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,9 @@ public:
     explicit VyTemplateMenuPanel(QMenu *p_menu);
 
     void addHeading(const QString &p_text);
+    // A word-wrapped line of text across the columns (a store that could
+    // not be read whole).
+    void addNote(const QString &p_text);
     void addRule();
     void addGap();
     // The template's button; with a delete what's-this, also a delete
@@ -99,7 +103,8 @@ class VySignCustomRibbonToolButton : public VyRibbonToolButton
     Q_OBJECT
 
 public:
-    static constexpr int MaxTemplates = 20;
+    // As many as a store may hold.
+    static constexpr int MaxTemplates = VyTemplateBounds::MaxRecords;
 
     VySignCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget);
 
@@ -125,7 +130,13 @@ class VyStampCustomRibbonToolButton : public VyRibbonToolButton
 public:
     VyStampCustomRibbonToolButton(QWidget *p_parent, VyMainWidget *p_mainWidget);
 
-    // The row button's tooltip: a picture of the stamp.
+    // The longest side of a stamp's preview, in points at the screen's
+    // scale.
+    static constexpr double PreviewSide = 300.0;
+
+    // The row button's tooltip: a picture of the stamp, at most PreviewSide
+    // on its longer side. The menu's row buttons get it when their tooltip
+    // is first asked for (a tooltip event).
     static void setStampPreviewTooltip(QToolButton *p_button, const VyPDFStampTemplate &p_template);
 
 public slots:

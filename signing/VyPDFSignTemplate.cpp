@@ -5,20 +5,34 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Templates
 
 VyPDFSignTemplate::~VyPDFSignTemplate() = default;
 
-QString VyPDFSignTemplate::readText(QDataStream &p_stream)
+QString VyPDFSignTemplate::readText(QDataStream &p_stream, int p_maxBytes)
 {
-    return QString::fromUtf8(vyTemplateReadBytes(p_stream));
+    return QString::fromUtf8(readBytes(p_stream, p_maxBytes));
+}
+
+QByteArray VyPDFSignTemplate::readBytes(QDataStream &p_stream, int p_maxBytes)
+{
+    return vyTemplateReadBoundedBytes(p_stream, p_maxBytes, m_tooLong);
+}
+
+bool VyPDFSignTemplate::withinBounds() const
+{
+    return !m_tooLong && VyTemplateBounds::saneSize(m_size);
 }
 
 void VyPDFSignTemplate::writeText(QDataStream &p_stream, const QString &p_text)
@@ -32,7 +46,8 @@ void VyPDFSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
         qint32 type = 0;
         p_stream >> type;
     }
-    m_name = readText(p_stream);
+    m_tooLong = false;
+    m_name = readText(p_stream, VyTemplateBounds::MaxNameBytes);
     p_stream >> m_size;
 }
 
@@ -105,8 +120,15 @@ std::unique_ptr<VyPDFSignTemplate> VyPDFSignTemplate::placementFromByteArray(con
 void VyPDFImageSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
 {
     VyPDFSignTemplate::read(p_stream, p_typeRead);
-    m_imagePath = readText(p_stream);
+    m_imagePath = readText(p_stream, VyTemplateBounds::MaxPathBytes);
     p_stream >> m_imageSize;
+}
+
+bool VyPDFImageSignTemplate::withinBounds() const
+{
+    // A size not known is (-1, -1).
+    const auto pixels = [](int p_side) { return p_side >= -1 && p_side <= MaxImageSide; };
+    return VyPDFSignTemplate::withinBounds() && pixels(m_imageSize.width()) && pixels(m_imageSize.height());
 }
 
 void VyPDFImageSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
@@ -119,9 +141,14 @@ void VyPDFImageSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
 void VyPDFTextSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
 {
     VyPDFSignTemplate::read(p_stream, p_typeRead);
-    m_text = readText(p_stream);
+    m_text = readText(p_stream, VyTemplateBounds::MaxTextBytes);
     p_stream >> m_color >> m_fontSize;
-    m_fontData = vyTemplateReadBytes(p_stream);
+    m_fontData = readBytes(p_stream, VyTemplateBounds::MaxPathBytes);
+}
+
+bool VyPDFTextSignTemplate::withinBounds() const
+{
+    return VyPDFSignTemplate::withinBounds() && VyTemplateBounds::saneLength(m_fontSize) && m_fontSize > 0;
 }
 
 void VyPDFTextSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
@@ -171,6 +198,21 @@ void VyPDFVectorSignTemplate::read(QDataStream &p_stream, bool p_typeRead)
     p_stream >> m_strokeWidth >> m_color;
 }
 
+bool VyPDFVectorSignTemplate::withinBounds() const
+{
+    if (!VyPDFSignTemplate::withinBounds() || !VyTemplateBounds::saneLength(m_strokeWidth))
+        return false;
+    qint64 points = 0;
+    for (const QList<QPointF> &stroke : m_strokes) {
+        points += stroke.size() + 1;
+        if (points > VyTemplateBounds::MaxPoints)
+            return false;
+        if (!std::all_of(stroke.cbegin(), stroke.cend(), VyTemplateBounds::sanePoint))
+            return false;
+    }
+    return true;
+}
+
 void VyPDFVectorSignTemplate::write(QDataStream &p_stream, bool p_omitType) const
 {
     VyPDFSignTemplate::write(p_stream, p_omitType);
@@ -210,17 +252,37 @@ void VyPDFSignTemplateList::readFile()
     QFile file(m_storePath);
     if (m_storePath.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    QDataStream stream(&file);
+    VyTemplateStoreReading reading(file);
+    QDataStream &stream = reading.stream();
     stream.setVersion(VyPDFSignTemplate::StreamVersion);
     qint32 count = 0;
     stream >> count;
+    QSet<QString> names;
+    for (const std::unique_ptr<VyPDFSignTemplate> &entry : m_templates)
+        names.insert(entry->name());
     // A record of an unknown type cannot be skipped: the next type is read
     // from the bytes after its number. The data's end stops the reading.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        if (m_templates.size() >= size_t(VyTemplateBounds::MaxRecords)) {
+            reading.noteLeftOut();
+            break;
+        }
         std::unique_ptr<VyPDFSignTemplate> read = VyPDFSignTemplate::readRecord(stream);
-        if (read && !contains(read->name()))
+        if (read && (!read->withinBounds() || read->name().isEmpty())) {
+            reading.noteLeftOut();
+            continue;
+        }
+        if (read && !names.contains(read->name())) {
+            names.insert(read->name());
             m_templates.push_back(std::move(read));
+        }
     }
+    m_readProblem = reading.problem(QFileInfo(m_storePath).fileName());
+}
+
+QString VyPDFSignTemplateList::takeReadProblem()
+{
+    return std::exchange(m_readProblem, QString());
 }
 
 bool VyPDFSignTemplateList::writeFile() const

@@ -42,6 +42,11 @@ public:
 
     // One record with its type.
     QByteArray toByteArray() const;
+    // Whether the last record read lies within the stores' bounds
+    // (VyTemplateBounds): name and text lengths, the box, sizes and
+    // coordinates, the strokes' points.
+    virtual bool withinBounds() const;
+
     // A new template from one record; null for an unknown type.
     static std::unique_ptr<VyPDFSignTemplate> fromByteArray(const QByteArray &p_bytes);
     // The record's type, name and size alone, as a template of its type
@@ -56,10 +61,14 @@ public:
     static std::unique_ptr<VyPDFSignTemplate> readRecord(QDataStream &p_stream);
 
 protected:
-    static QString readText(QDataStream &p_stream);
+    // A length-prefixed text or block of at most p_maxBytes; a longer one is
+    // passed over and puts the record outside the bounds.
+    QString readText(QDataStream &p_stream, int p_maxBytes);
+    QByteArray readBytes(QDataStream &p_stream, int p_maxBytes);
     static void writeText(QDataStream &p_stream, const QString &p_text);
 
 private:
+    bool m_tooLong = false;
     QString m_name;
     QSizeF m_size = QSizeF(210, 100);
 };
@@ -68,8 +77,12 @@ class VyPDFImageSignTemplate : public VyPDFSignTemplate
 {
 public:
     using VyPDFSignTemplate::VyPDFSignTemplate;
+    // The largest side of the image, in pixels.
+    static constexpr int MaxImageSide = 1 << 16;
+
     int type() const override { return Image; }
     void read(QDataStream &p_stream, bool p_typeRead) override;
+    bool withinBounds() const override;
     void write(QDataStream &p_stream, bool p_omitType) const override;
 
     QString imagePath() const { return m_imagePath; }
@@ -88,6 +101,7 @@ public:
     using VyPDFSignTemplate::VyPDFSignTemplate;
     int type() const override { return Text; }
     void read(QDataStream &p_stream, bool p_typeRead) override;
+    bool withinBounds() const override;
     void write(QDataStream &p_stream, bool p_omitType) const override;
 
     QString text() const { return m_text; }
@@ -115,6 +129,7 @@ public:
     using VyPDFSignTemplate::VyPDFSignTemplate;
     int type() const override { return Vector; }
     void read(QDataStream &p_stream, bool p_typeRead) override;
+    bool withinBounds() const override;
     void write(QDataStream &p_stream, bool p_omitType) const override;
 
     QList<QList<QPointF>> strokes() const { return m_strokes; }
@@ -145,7 +160,13 @@ public:
 
     // Starts empty and reads the store.
     void load();
+    // Adds the store's templates: at most VyTemplateBounds::MaxRecords in
+    // all, records outside the bounds, unnamed or of a name in use left
+    // out. A store damaged or too large leaves a read problem.
     void readFile();
+    // The text telling the user that the store was damaged or too large,
+    // once: empty after the first call, and when the store was whole.
+    QString takeReadProblem();
     // Writes the store when the list changed, then empties it.
     void saveAndClear();
 
@@ -168,4 +189,5 @@ private:
     QString m_storePath;
     std::vector<std::unique_ptr<VyPDFSignTemplate>> m_templates;
     bool m_modified = false;
+    QString m_readProblem;
 };

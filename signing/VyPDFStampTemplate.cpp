@@ -13,10 +13,14 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -66,39 +70,57 @@ VyFTFaceHandle *VyPDFStampTemplateText::faceHandle() const
 // ---------------------------------------------------------------------------
 // Templates
 
-void VyPDFStampTemplate::read(QDataStream &p_stream)
+bool VyPDFStampTemplate::read(QDataStream &p_stream)
 {
-    m_name = QString::fromUtf8(vyTemplateReadBytes(p_stream));
+    using namespace VyTemplateBounds;
+    bool tooLong = false;
+    m_name = QString::fromUtf8(vyTemplateReadBoundedBytes(p_stream, MaxNameBytes, tooLong));
     p_stream >> m_size >> m_rotation;
+    bool sane = saneSize(m_size) && std::isfinite(m_rotation);
     m_shapes.clear();
     m_texts.clear();
+    qint64 points = 0;
     const qint32 shapes = vyTemplateReadCount(p_stream, ShapeBytes);
+    sane = sane && shapes <= MaxParts;
     for (qint32 i = 0; i < shapes && p_stream.status() == QDataStream::Ok; ++i) {
         VyPDFStampTemplateShape shape;
         p_stream >> shape.stroke >> shape.strokeWidth >> shape.strokeColor >> shape.fill >> shape.fillColor;
+        sane = sane && saneLength(shape.strokeWidth);
         const qint32 polygons = vyTemplateReadCount(p_stream, PolygonBytes);
         for (qint32 j = 0; j < polygons && p_stream.status() == QDataStream::Ok; ++j) {
-            const qint32 points = vyTemplateReadCount(p_stream, PointBytes);
+            const qint32 count = vyTemplateReadCount(p_stream, PointBytes);
+            points += std::max(count, 0) + 1;
+            sane = sane && points <= MaxPoints;
             QVector<QPointF> polygon;
-            polygon.reserve(std::max(points, 0));
-            for (qint32 k = 0; k < points && p_stream.status() == QDataStream::Ok; ++k) {
+            // What an oversized record holds is passed over, not kept.
+            if (sane)
+                polygon.reserve(std::max(count, 0));
+            for (qint32 k = 0; k < count && p_stream.status() == QDataStream::Ok; ++k) {
                 QPointF point;
                 p_stream >> point;
-                polygon.append(point);
+                sane = sane && sanePoint(point);
+                if (sane)
+                    polygon.append(point);
             }
-            shape.polygons.append(polygon);
+            if (sane)
+                shape.polygons.append(polygon);
         }
-        m_shapes.append(shape);
+        if (sane)
+            m_shapes.append(shape);
     }
     const qint32 texts = vyTemplateReadCount(p_stream, TextBytes);
+    sane = sane && texts <= MaxParts;
     for (qint32 i = 0; i < texts && p_stream.status() == QDataStream::Ok; ++i) {
         VyPDFStampTemplateText text;
         p_stream >> text.position;
-        text.text = QString::fromUtf8(vyTemplateReadBytes(p_stream));
-        text.fontId = vyTemplateReadBytes(p_stream);
+        text.text = QString::fromUtf8(vyTemplateReadBoundedBytes(p_stream, MaxTextBytes, tooLong));
+        text.fontId = vyTemplateReadBoundedBytes(p_stream, MaxPathBytes, tooLong);
         p_stream >> text.size >> text.color;
-        m_texts.append(text);
+        sane = sane && sanePoint(text.position) && saneLength(text.size) && text.size > 0;
+        if (sane)
+            m_texts.append(text);
     }
+    return sane && !tooLong;
 }
 
 void VyPDFStampTemplate::write(QDataStream &p_stream) const
@@ -316,21 +338,44 @@ void VyPDFStampTemplateManager::readFile(const QString &p_path, int p_kind)
     QFile file(p_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QDataStream stream(&file);
+    VyTemplateStoreReading reading(file);
+    QDataStream &stream = reading.stream();
     stream.setVersion(StreamVersion);
     qint32 count = 0;
     stream >> count;
+    QSet<QString> names;
+    for (const auto &entry : m_templates)
+        names.insert(entry->name());
+    int users = int(std::count_if(m_templates.begin(), m_templates.end(),
+                                  [](const auto &p_entry) { return p_entry->kind() == VyPDFStampTemplate::User; }));
     // A count beyond the records present ends with the data.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        if (users >= VyTemplateBounds::MaxRecords) {
+            reading.noteLeftOut();
+            break;
+        }
         auto stamp = std::make_unique<VyPDFStampTemplate>(QString(), p_kind);
-        stamp->read(stream);
+        const bool sane = stamp->read(stream);
         // A record cut short or claiming more than the file holds is
         // dropped with what follows it.
         if (stream.status() != QDataStream::Ok)
-            return;
-        if (!contains(stamp->name()))
-            m_templates.push_back(std::move(stamp));
+            break;
+        if (!sane || stamp->name().isEmpty()) {
+            reading.noteLeftOut();
+            continue;
+        }
+        if (names.contains(stamp->name()))
+            continue;
+        names.insert(stamp->name());
+        m_templates.push_back(std::move(stamp));
+        ++users;
     }
+    m_readProblem = reading.problem(QFileInfo(p_path).fileName());
+}
+
+QString VyPDFStampTemplateManager::takeReadProblem()
+{
+    return std::exchange(m_readProblem, QString());
 }
 
 bool VyPDFStampTemplateManager::writeFile() const

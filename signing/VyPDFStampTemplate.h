@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyStampShape.h"
+#include "VyTemplateStream.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -64,8 +65,11 @@ public:
     void setTexts(const QList<VyPDFStampTemplateText> &p_texts) { m_texts = p_texts; }
 
     // Replaces everything but the kind. Counts never exceed what the data
-    // still holds; a damaged record leaves the stream's status not Ok.
-    void read(QDataStream &p_stream);
+    // still holds; a damaged record leaves the stream's status not Ok. A
+    // whole record outside the stores' bounds (VyTemplateBounds: name and
+    // text lengths, box, sizes, coordinates, counts) is read to its end and
+    // gives false; what it holds then is not all kept.
+    bool read(QDataStream &p_stream);
     void write(QDataStream &p_stream) const;
 
     // The stamp unturned at p_scale pixels per point on p_background, every
@@ -100,7 +104,7 @@ class VyPDFStampTemplateManager : public QObject
 public:
     static constexpr int StreamVersion = 19;
     // "New" is offered while the manager holds fewer templates in all.
-    static constexpr int MaxTemplates = 20;
+    static constexpr int MaxTemplates = VyTemplateBounds::MaxRecords;
 
     // p_storePath empty: "stamp.tmpl" in the application data folder.
     explicit VyPDFStampTemplateManager(const QString &p_storePath = QString());
@@ -121,7 +125,14 @@ public:
     void setCurrentTemplate(const QString &p_name);
     const VyPDFStampTemplate *currentTemplate() const;
 
+    // Adds the templates of a store (at most VyTemplateBounds::MaxRecords of
+    // the kind in all; records outside the bounds, unnamed or of a name in
+    // use are left out). A store damaged or too large leaves a read
+    // problem.
     void readFile(const QString &p_path, int p_kind);
+    // The text telling the user that the store was damaged or too large,
+    // once: empty after the first call, and when the store was whole.
+    QString takeReadProblem();
     // Writes the user templates to the store now; false when it cannot be
     // written.
     bool writeFile() const;
@@ -135,6 +146,7 @@ private:
     std::vector<std::unique_ptr<VyPDFStampTemplate>> m_templates;
     bool m_modified = false;
     QString m_currentName;
+    QString m_readProblem;
 };
 
 // Replaces the placeholders of stamp texts, case-sensitively: "$Date$"

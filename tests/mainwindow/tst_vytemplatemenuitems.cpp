@@ -544,7 +544,12 @@ private slots:
         QCOMPARE(panel.names(panel.templates).mid(11), userNames);
         // Rules under each heading and below the user rows.
         QCOMPARE(panel.ruleRows, QList<int>({1, 15, 16 + users}));
-        QVERIFY(panel.templateButton("Approved")->toolTip().startsWith("<img src='data:image/png;base64, "));
+        // The preview is drawn when the tooltip is first asked for.
+        QToolButton *approved = panel.templateButton("Approved");
+        QCOMPARE(approved->toolTip(), QString());
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), approved->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(approved, &tip);
+        QVERIFY(approved->toolTip().startsWith("<img src='data:image/png;base64, "));
         QVERIFY(panel.add);
         QCOMPARE(panel.add->isEnabled(), users < 9);
         QCOMPARE(panel.clear->isEnabled(), users > 0);
@@ -582,6 +587,74 @@ private slots:
         vyAnswerMessageBox("Are you sure you want to delete all user stamp templates?", VyMessageBox::Yes);
         panel.clear->trigger();
         QCOMPARE(m_stamps->count(), 11);
+    }
+
+    // Stores damaged or too large: each menu tells so once, in a note above
+    // its rows, and lists what was kept; a stamp's preview is drawn at most
+    // 300 points on its longer side, however large the stamp.
+    void storeProblemsToldOnce()
+    {
+        QVERIFY(open());
+        const QString stampStore = m_dir.filePath("big stamps.tmpl");
+        {
+            QFile file(stampStore);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream stream(&file);
+            stream.setVersion(VyPDFStampTemplateManager::StreamVersion);
+            stream << qint32(2);
+            VyPDFStampTemplate large("Largest", VyPDFStampTemplate::User), huge("Huge", VyPDFStampTemplate::User);
+            large.setSize(QSizeF(14400, 7200));
+            huge.setSize(QSizeF(20000, 20000));
+            huge.write(stream);
+            large.write(stream);
+        }
+        m_stamps->readFile(stampStore, VyPDFStampTemplate::User);
+        auto *stamp = m_widget->ribbonCategory("comment", "stamp")->findChild<VyStampCustomRibbonToolButton *>();
+        QVERIFY(stamp);
+        const QString stampNote =
+                "The template file \"big stamps.tmpl\" is damaged or too large. The templates that could be read are "
+                "kept; the others were left out.";
+        {
+            Panel panel(stamp->menu());
+            QCOMPARE(panel.headings, QStringList({stampNote, "Builtin templates:", "User templates:"}));
+            QCOMPARE(panel.names(panel.deletes), QStringList({"Largest"}));
+            QToolButton *largest = panel.templateButton("Largest");
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), largest->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(largest, &tip);
+            const QString prefix = "<img src='data:image/png;base64, ";
+            QVERIFY(largest->toolTip().startsWith(prefix));
+            const QImage preview = QImage::fromData(
+                    QByteArray::fromBase64(largest->toolTip().mid(prefix.size()).section('\'', 0, 0).toLatin1()));
+            const double scale = VyApplication::instance()->dpiScale();
+            QCOMPARE(preview.size(), QSize(int(300 * scale), int(150 * scale)));
+        }
+        QCOMPARE(Panel(stamp->menu()).headings, QStringList({"Builtin templates:", "User templates:"}));
+        m_stamps->removeAllUserTemplates();
+
+        // 25 signs: the first 20 are kept.
+        m_signs->clear();
+        {
+            QFile file(m_dir.filePath("signs.tmpl"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream stream(&file);
+            stream.setVersion(VyPDFSignTemplate::StreamVersion);
+            stream << qint32(25);
+            for (int i = 0; i < 25; ++i)
+                VyPDFVectorSignTemplate(QStringLiteral("S%1").arg(i)).write(stream, false);
+        }
+        m_signs->readFile();
+        QCOMPARE(m_signs->count(), VySignCustomRibbonToolButton::MaxTemplates);
+        auto *sign = m_widget->ribbonCategory("edit", "sign")->findChild<VySignCustomRibbonToolButton *>();
+        QVERIFY(sign);
+        {
+            Panel panel(sign->menu());
+            QCOMPARE(panel.headings.size(), 2);
+            QVERIFY(panel.headings.first().startsWith("The template file \"signs.tmpl\" is damaged or too large."));
+            QCOMPARE(panel.templates.size(), 20);
+            QVERIFY(panel.add && !panel.add->isEnabled());
+        }
+        QCOMPARE(Panel(sign->menu()).headings, QStringList({"Templates:"}));
+        m_signs->clear();
     }
 
     // The proposed name: the first paragraph's first 32 characters,

@@ -1,8 +1,10 @@
 // Sign templates: each kind through its byte form (UTF-8 names counted in
 // bytes, an empty stroke, an empty font id), unknown types, the list's
 // rules (unique names, removal from the end, clearing) and a store file
-// that is damaged or holds a name twice.
+// that is damaged, holds a name twice, more templates than a menu holds or
+// records outside the stores' bounds.
 #include "VyPDFSignTemplate.h"
+#include "VyTemplateStream.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -180,6 +182,77 @@ private slots:
         list.load();
         QCOMPARE(names(list), QStringList({"same", "other"}));
         QCOMPARE(list.at(0)->type(), int(VyPDFSignTemplate::Text));
+        QVERIFY(!list.isModified());
+    }
+
+    // Records outside the stores' bounds are left out and the others kept;
+    // a store of more templates than a menu holds keeps the first ones;
+    // either is told once.
+    void boundedStore_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("reported");
+        auto sign = [](const QString &p_name, const QSizeF &p_size) {
+            std::unique_ptr<VyPDFSignTemplate> made = textTemplate(p_name);
+            made->setSize(p_size);
+            return made;
+        };
+        auto storeOf = [](const std::vector<std::unique_ptr<VyPDFSignTemplate>> &p_templates) {
+            return storeBytes([&](QDataStream &s) {
+                s << qint32(p_templates.size());
+                for (const auto &t : p_templates)
+                    t->write(s, false);
+            });
+        };
+        std::vector<std::unique_ptr<VyPDFSignTemplate>> list;
+        list.push_back(sign("a", QSizeF(100, 40)));
+        list.push_back(sign("big", QSizeF(20000, 20000)));
+        list.push_back(sign(QString(2000, 'n'), QSizeF(100, 40)));
+        list.push_back(sign("nan", QSizeF(qQNaN(), 40)));
+        auto hugeFont = textTemplate("font");
+        static_cast<VyPDFTextSignTemplate *>(hugeFont.get())->setFontSize(1e9);
+        list.push_back(std::move(hugeFont));
+        auto strokes = std::make_unique<VyPDFVectorSignTemplate>("stroke");
+        strokes->setStrokes({{QPointF(1, 1), QPointF(qInf(), 2)}});
+        list.push_back(std::move(strokes));
+        list.push_back(sign("b", QSizeF(100, 40)));
+        QTest::newRow("sizes, names, fonts and points out of bounds")
+                << storeOf(list) << QStringList({"a", "b"}) << true;
+        list.clear();
+        list.push_back(sign("largest", QSizeF(14400, 14400)));
+        QTest::newRow("the largest page") << storeOf(list) << QStringList({"largest"}) << false;
+        list.clear();
+        QStringList first;
+        for (int i = 0; i < 5000; ++i) {
+            list.push_back(sign(QString::number(i), QSizeF(100, 40)));
+            if (i < VyTemplateBounds::MaxRecords)
+                first << QString::number(i);
+        }
+        QTest::newRow("5,000 templates") << storeOf(list) << first << true;
+        QByteArray cut = textTemplate("x")->toByteArray();
+        QTest::newRow("damaged") << storeBytes([&](QDataStream &s) { s << qint32(2); }) + cut.left(cut.size() - 2)
+                                 << QStringList() << true;
+    }
+    void boundedStore()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, reported);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("signs.tmpl");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        VyPDFSignTemplateList list(path);
+        list.load();
+        QCOMPARE(names(list), kept);
+        const QString problem = list.takeReadProblem();
+        QCOMPARE(!problem.isEmpty(), reported);
+        if (reported)
+            QVERIFY(problem.contains("\"signs.tmpl\""));
+        QCOMPARE(list.takeReadProblem(), QString());
         QVERIFY(!list.isModified());
     }
 };

@@ -2,7 +2,8 @@
 // without a stroke, invisible shapes, rounding, the extra lines of the
 // built-in stamps), the stored shape and back, the built-in templates, the
 // store "stamp.tmpl" byte for byte and read back (names already there
-// dropped, damaged stores read only as far as they hold), the picture of a
+// dropped, damaged stores read only as far as they hold, records outside
+// the stores' bounds left out, the user told once), the picture of a
 // template and the placeholders of its texts.
 #include "VyPDFStampTemplate.h"
 #include "VyStampShape.h"
@@ -74,6 +75,25 @@ QByteArray store(const QStringList &p_names, std::optional<int> p_count = std::n
     for (const QString &name : p_names)
         VyPDFStampTemplate(name, VyPDFStampTemplate::User).write(stream);
     return bytes;
+}
+
+// A store of the given templates.
+QByteArray storeOf(const QList<VyPDFStampTemplate> &p_templates)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(VyPDFStampTemplateManager::StreamVersion);
+    stream << qint32(p_templates.size());
+    for (const VyPDFStampTemplate &stamp : p_templates)
+        stamp.write(stream);
+    return bytes;
+}
+
+VyPDFStampTemplate sized(const QString &p_name, const QSizeF &p_size)
+{
+    VyPDFStampTemplate stamp(p_name, VyPDFStampTemplate::User);
+    stamp.setSize(p_size);
+    return stamp;
 }
 
 VyPDFStampTemplateShape boxShape(const QColor &p_fill)
@@ -359,35 +379,70 @@ void TestStampTemplates::damagedStores_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("users");
+    // Whether the user is told that the store could not be read whole.
+    QTest::addColumn<bool>("reported");
     QTest::newRow("built-in and repeated names are dropped")
-            << store({"Draft", "a", "a", "b"}) << QStringList({"a", "b"});
-    QTest::newRow("negative count") << store({"a"}, -5) << QStringList();
-    QTest::newRow("count beyond the records") << store({"a", "b"}, 3) << QStringList({"a", "b"});
-    QTest::newRow("count beyond the file") << store({"a"}, 0x7fffffff) << QStringList({"a"});
+            << store({"Draft", "a", "a", "b"}) << QStringList({"a", "b"}) << false;
+    QTest::newRow("negative count") << store({"a"}, -5) << QStringList() << false;
+    QTest::newRow("count beyond the records") << store({"a", "b"}, 3) << QStringList({"a", "b"}) << false;
+    QTest::newRow("count beyond the file") << store({"a"}, 0x7fffffff) << QStringList({"a"}) << false;
     QByteArray cut = store({"a", "b"});
     cut.chop(3);
-    QTest::newRow("cut short") << cut << QStringList({"a"});
+    QTest::newRow("cut short") << cut << QStringList({"a"}) << true;
     QByteArray huge = store({"a"});
     // The name's length claims two gigabytes.
     huge[4] = char(0x7f);
-    QTest::newRow("length beyond the file") << huge << QStringList();
+    QTest::newRow("length beyond the file") << huge << QStringList() << true;
     QByteArray shapes = store({"a"});
     // The shape count claims more records than the bytes left can hold.
     shapes[4 + 4 + 1 + 16 + 8 + 3] = char(50);
-    QTest::newRow("shape count beyond the file") << shapes << QStringList();
-    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("shape count beyond the file") << shapes << QStringList() << true;
+    QTest::newRow("empty file") << QByteArray() << QStringList() << true;
+    // Records outside the bounds are left out, the others kept.
+    QTest::newRow("a stamp of 20,000 pt")
+            << storeOf({sized("a", QSizeF(150, 50)), sized("big", QSizeF(20000, 20000)), sized("b", QSizeF(150, 50))})
+            << QStringList({"a", "b"}) << true;
+    QTest::newRow("a stamp of the largest page")
+            << storeOf({sized("big", QSizeF(14400, 14400))}) << QStringList({"big"}) << false;
+    QTest::newRow("sizes not finite or empty")
+            << storeOf({sized("nan", QSizeF(qQNaN(), 50)), sized("zero", QSizeF(0, 50)), sized("b", QSizeF(1, 1))})
+            << QStringList({"b"}) << true;
+    QTest::newRow("a name of 2,000 bytes")
+            << storeOf({sized(QString(2000, 'n'), QSizeF(150, 50)), sized("b", QSizeF(150, 50))}) << QStringList({"b"})
+            << true;
+    VyPDFStampTemplate badText("text", VyPDFStampTemplate::User);
+    VyPDFStampTemplateText text;
+    text.size = qInf();
+    badText.setTexts({text});
+    QTest::newRow("a text of infinite size")
+            << storeOf({badText, sized("b", QSizeF(1, 1))}) << QStringList({"b"}) << true;
+    QList<VyPDFStampTemplate> many;
+    QStringList kept;
+    for (int i = 0; i < 50; ++i) {
+        many << sized(QString::number(i), QSizeF(150, 50));
+        if (i < VyTemplateBounds::MaxRecords)
+            kept << QString::number(i);
+    }
+    QTest::newRow("more stamps than a menu holds") << storeOf(many) << kept << true;
 }
 
 void TestStampTemplates::damagedStores()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, users);
+    QFETCH(bool, reported);
     QTemporaryDir dir;
     const QString path = dir.filePath("stamp.tmpl");
     QVERIFY(writeAll(path, bytes));
     VyPDFStampTemplateManager manager(path);
     QCOMPARE(userNames(manager), users);
     QCOMPARE(manager.count(), 11 + users.size());
+    const QString problem = manager.takeReadProblem();
+    QCOMPARE(!problem.isEmpty(), reported);
+    if (reported)
+        QVERIFY(problem.contains("\"stamp.tmpl\""));
+    // Told once.
+    QCOMPARE(manager.takeReadProblem(), QString());
 }
 
 void TestStampTemplates::pictures_data()
