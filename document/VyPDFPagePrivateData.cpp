@@ -2,6 +2,7 @@
 
 #include <fpdf_pageobj.h>
 
+#include <QHash>
 #include <QtMath>
 
 #include <limits>
@@ -169,11 +170,20 @@ void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
                     return;
                 qint32 count = 0;
                 p_stream >> count;
+                if (count <= 0)
+                    return;
+                // The boxes by id, made once (a search per pair would make
+                // the reading quadratic); of boxes sharing an id the first
+                // one counts, as for textDocumentById.
+                QHash<int, TextDocument *> boxes;
+                boxes.reserve(m_documents.size());
+                for (auto it = m_documents.crbegin(); it != m_documents.crend(); ++it)
+                    boxes.insert((*it)->id(), *it);
                 for (qint32 i = 0; i < count && readable(p_stream); ++i) {
                     qint32 id = 0;
                     qint32 mode = 0;
                     p_stream >> id >> mode;
-                    TextDocument *box = readable(p_stream) ? textDocumentById(id) : nullptr;
+                    TextDocument *box = readable(p_stream) ? boxes.value(id) : nullptr;
                     if (box)
                         box->setTextRenderMode(mode);
                 }

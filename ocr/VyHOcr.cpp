@@ -4,6 +4,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,14 @@ bool toFloat(const QString &p_token, float &p_value)
     bool ok = false;
     p_value = QLocale::c().toFloat(p_token, &ok);
     return ok && std::isfinite(p_value);
+}
+
+// A box of image pixels: corners from 0 to MaxCoordinate, not empty (an
+// empty box places nothing). Others are dropped.
+bool saneBox(const int (&p_c)[4])
+{
+    const auto inRange = [](int v) { return v >= 0 && v <= VyHOcrBase::MaxCoordinate; };
+    return std::all_of(std::begin(p_c), std::end(p_c), inRange) && p_c[2] > p_c[0] && p_c[3] > p_c[1];
 }
 
 enum class Kind { Ignored, Html, Body, Page, Area, Paragraph, Line, Word, InWord };
@@ -111,7 +120,16 @@ QRect VyHOcrTitleProperty::rect() const
 {
     if (!isRect())
         return QRect();
-    return QRect(intAt(0), intAt(1), intAt(2) - intAt(0), intAt(3) - intAt(1));
+    // Values set by hand may lie anywhere: the extent is taken in a wider
+    // type, and a rectangle whose edges an int cannot hold is null.
+    const qint64 x = intAt(0), y = intAt(1);
+    const qint64 w = qint64(intAt(2)) - x, h = qint64(intAt(3)) - y;
+    const auto fits = [](qint64 v) {
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    };
+    if (!fits(w) || !fits(h) || !fits(x + w) || !fits(y + h))
+        return QRect();
+    return QRect(int(x), int(y), int(w), int(h));
 }
 
 const VyHOcrTitleProperty *VyHOcrBase::property(const QString &p_name) const
@@ -143,8 +161,7 @@ QHash<QString, VyHOcrTitleProperty> VyHOcrBase::parseTitle(const QString &p_titl
         } else if (keyword == QLatin1String("bbox")) {
             int c[4] = {0, 0, 0, 0};
             if (n >= 4 && toInt(tokens.at(1), c[0]) && toInt(tokens.at(2), c[1]) && toInt(tokens.at(3), c[2])
-                && toInt(tokens.at(4), c[3]) && c[2] > c[0] && c[3] > c[1]) {
-                // An empty box places nothing: it is dropped.
+                && toInt(tokens.at(4), c[3]) && saneBox(c)) {
                 property.values = {c[0], c[1], c[2], c[3]};
                 stored = true;
             }

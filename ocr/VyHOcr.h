@@ -25,7 +25,8 @@ public:
     QString stringAt(int p_index) const;
     bool isStringAt(int p_index) const;
     // Values 0 to 3 as x0 y0 x1 y1: left x0, top y0, width x1 - x0, height
-    // y1 - y0; a null rectangle unless all four are ints.
+    // y1 - y0; a null rectangle unless all four are ints and its edges fit
+    // an int.
     bool isRect() const;
     QRect rect() const;
 };
@@ -52,6 +53,9 @@ public:
     static QHash<QString, VyHOcrTitleProperty> parseTitle(const QString &p_title);
 
     static constexpr int MaxInputChars = 64 * 1024 * 1024;
+    // The largest pixel coordinate a "bbox" may have; boxes with a corner
+    // outside 0 to this, or empty, are dropped when read.
+    static constexpr int MaxCoordinate = 1 << 20;
     static constexpr int MaxDepth = 256;
 };
 

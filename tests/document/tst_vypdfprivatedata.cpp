@@ -196,6 +196,15 @@ private slots:
                 << two + ItemBytes().i(2).i(4).i(3).i(7).bytes() << QVector<int> {3, 0} << false;
         QTest::newRow("mode other than 3 is fill")
                 << two + ItemBytes().i(1).i(4).i(1).bytes() << QVector<int> {0, 0} << false;
+        // Of two boxes with one id the first takes the mode; a pair given
+        // twice and a list claiming more pairs than it holds change nothing
+        // else.
+        const QByteArray sameId = ItemBytes().i(2).textBox(4).textBox(4).bytes();
+        QTest::newRow("two boxes of one id")
+                << sameId + ItemBytes().i(1).i(4).i(3).bytes() << QVector<int> {3, 0} << true;
+        QTest::newRow("pairs repeated, count too large")
+                << two + ItemBytes().i(1000000).i(7).i(3).i(7).i(3).i(4).i(0).bytes() << QVector<int> {0, 3} << false;
+        QTest::newRow("negative count") << two + ItemBytes().i(-1).i(7).i(3).bytes() << QVector<int> {0, 0} << false;
     }
     void textBoxRenderMode()
     {

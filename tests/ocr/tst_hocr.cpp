@@ -167,6 +167,18 @@ void TestHOcr::title_data()
     QTest::newRow("empty bbox") << "bbox 10 20 10 70"
                                 << "bbox"
                                 << "-";
+    QTest::newRow("bbox at the int extremes") << "bbox -2147483648 -2147483648 2147483647 2147483647"
+                                              << "bbox"
+                                              << "-";
+    QTest::newRow("bbox with a negative corner") << "bbox -5 0 10 10"
+                                                 << "bbox"
+                                                 << "-";
+    QTest::newRow("bbox past the largest image") << "bbox 0 0 1048577 10"
+                                                 << "bbox"
+                                                 << "-";
+    QTest::newRow("bbox at the largest image") << "bbox 0 0 1048576 10"
+                                               << "bbox"
+                                               << "int:0 int:0 int:1048576 int:10";
     QTest::newRow("baseline") << "baseline 0.015 -18"
                               << "baseline"
                               << "float:0.015 float:-18";
@@ -235,6 +247,13 @@ void TestHOcr::accessors()
     QCOMPARE(font.intAt(0), std::numeric_limits<int>::min());
     QVERIFY(!font.isRect());
     QCOMPARE(font.rect(), QRect());
+    // Values set by hand at the int extremes give a null rectangle, without
+    // an overflow.
+    VyHOcrTitleProperty extreme;
+    extreme.values = {std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 10};
+    QCOMPARE(extreme.rect(), QRect());
+    extreme.values = {std::numeric_limits<int>::max() - 5, 0, std::numeric_limits<int>::max(), 10};
+    QCOMPARE(extreme.rect(), QRect(std::numeric_limits<int>::max() - 5, 0, 5, 10));
     QCOMPARE(properties.value("x_size").doubleAt(0), 12.5);
 
     const QList<VyHOcrPage> pages = VyHOcrBase::parse(html(page(line(word("a")))));
