@@ -80,7 +80,8 @@ bool writeAppearance(Generation &g, const Content &content, const char *blendMod
 // Text of generated appearances: each character of UTF-8 text in a
 // standard font (its WinAnsiEncoding byte) when that encoding holds it,
 // else in the document's fallback font (its glyph id); characters neither
-// has are left out, line breaks kept.
+// has, and those of scripts that need shaping or a right-to-left order,
+// are left out, line breaks kept.
 struct ShownChar
 {
     bool fallback = false;

@@ -13,6 +13,24 @@
 namespace vy {
 namespace annot {
 
+namespace {
+
+// Whether a character reads right when drawn on its own, left to right:
+// the alphabets, marks and symbols that need neither shaping nor a
+// right-to-left order. Others (Hebrew, Arabic, the Indic scripts ...) are
+// left out rather than shown wrongly.
+bool standsAlone(int u)
+{
+    static const int ranges[][2] = {{0x0000, 0x058F}, {0x10A0, 0x10FF}, {0x1D00, 0x1FFF}, {0x2000, 0x2BFF},
+                                    {0x2C00, 0x2E7F}, {0xA640, 0xA7FF}, {0xFB00, 0xFB06}};
+    for (const auto &r : ranges)
+        if (u >= r[0] && u <= r[1])
+            return true;
+    return false;
+}
+
+} // namespace
+
 ShownText shownText(fz_context *ctx, const std::string &utf8, const char *baseFont, float size)
 {
     ShownText shown;
@@ -49,6 +67,8 @@ ShownText shownText(fz_context *ctx, const std::string &utf8, const char *baseFo
         }
         // A character the standard font's encoding lacks: the fallback
         // face's glyph, if it has one; else it is left out.
+        if (!standsAlone(u))
+            continue;
         if (!fallbackTried) {
             fallbackTried = true;
             guarded(ctx, [&] { fallback.reset(fz_new_font_from_file(ctx, nullptr, fonts::kFallbackFontFile, 0, 0)); });
