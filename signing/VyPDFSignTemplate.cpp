@@ -311,7 +311,7 @@ bool VyPDFSignTemplateList::add(std::unique_ptr<VyPDFSignTemplate> &p_template)
     if (!p_template || p_template->name().isEmpty() || contains(p_template->name()))
         return false;
     m_templates.push_back(std::move(p_template));
-    m_modified = true;
+    storeChange();
     return true;
 }
 
@@ -333,7 +333,7 @@ bool VyPDFSignTemplateList::remove(const QString &p_name)
     for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it) {
         if ((*it)->name() == p_name) {
             m_templates.erase(std::next(it).base());
-            m_modified = true;
+            storeChange();
             return true;
         }
     }
@@ -345,5 +345,13 @@ void VyPDFSignTemplateList::clear()
     if (m_templates.empty())
         return;
     m_templates.clear();
-    m_modified = true;
+    storeChange();
+}
+
+void VyPDFSignTemplateList::storeChange()
+{
+    // Written at once, so that a session ending without its exit keeps
+    // the change; a store that cannot be written now is tried again when
+    // the list goes.
+    m_modified = !writeFile();
 }

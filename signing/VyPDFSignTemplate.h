@@ -185,6 +185,7 @@ public:
 
 private:
     bool writeFile() const;
+    void storeChange();
 
     QString m_storePath;
     std::vector<std::unique_ptr<VyPDFSignTemplate>> m_templates;

@@ -294,7 +294,7 @@ bool VyPDFStampTemplateManager::addUserTemplate(const VyPDFStampTemplate &p_temp
     if (p_template.name().isEmpty() || p_template.kind() != VyPDFStampTemplate::User || contains(p_template.name()))
         return false;
     m_templates.push_back(std::make_unique<VyPDFStampTemplate>(p_template));
-    m_modified = true;
+    storeChange();
     return true;
 }
 
@@ -303,7 +303,7 @@ bool VyPDFStampTemplateManager::removeUserTemplate(const QString &p_name)
     for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it) {
         if ((*it)->kind() == VyPDFStampTemplate::User && (*it)->name() == p_name) {
             m_templates.erase(std::next(it).base());
-            m_modified = true;
+            storeChange();
             return true;
         }
     }
@@ -317,7 +317,15 @@ void VyPDFStampTemplateManager::removeAllUserTemplates()
                                      [](const auto &p_entry) { return p_entry->kind() == VyPDFStampTemplate::User; }),
                       m_templates.end());
     if (m_templates.size() != before)
-        m_modified = true;
+        storeChange();
+}
+
+void VyPDFStampTemplateManager::storeChange()
+{
+    // Written at once, so that a session ending without its exit keeps
+    // the change; a store that cannot be written now is tried again when
+    // the manager goes.
+    m_modified = !writeFile();
 }
 
 void VyPDFStampTemplateManager::setCurrentTemplate(const QString &p_name)

@@ -139,6 +139,7 @@ public:
 
 private:
     void addBuiltinTemplates();
+    void storeChange();
     void createBuiltinTemplate(const QString &p_name, const QString &p_text, VyFTFaceHandle *p_face,
                                const QByteArray &p_fontId, const QColor &p_dark, const QColor &p_light);
 

@@ -260,7 +260,10 @@ int VyPDFAction_GetSubmitForm(FPDF_FORMHANDLE form, FPDF_ACTION action, char *ur
 
 /* Go-to, remote and embedded go-to actions only (else 0). */
 int VyPDFAction_ClearDest(FPDF_ACTION action);
-/* "D" := a name of the bytes. */
+/* "D" := the named destination of the bytes: a name when only the
+   catalog's "Dests" dictionary holds it, else a byte string (the keys of
+   the "Dests" name tree; always for GoToR and GoToE, whose names are the
+   other file's). */
 int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char *name, unsigned long count);
 /* "D" := an explicit destination on the document's page (see
    VyPDFBookmark_SetExplicitDest for the arguments). Refused arguments
@@ -305,7 +308,9 @@ int VyPDFBookmark_GetStyle(FPDF_BOOKMARK bookmark);
 void VyPDFBookmark_SetStyle(FPDF_BOOKMARK bookmark, int flags);
 /* Removes "Dest" and "A". 1 for an item. */
 int VyPDFBookmark_ClearTarget(FPDF_BOOKMARK bookmark);
-/* "Dest" := a name of the bytes, "A" removed. 1 for an item. */
+/* "Dest" := the named destination of the bytes (a name when only the
+   catalog's "Dests" dictionary holds it, else a byte string), "A"
+   removed. 1 for an item. */
 int VyPDFBookmark_SetNamedDest(FPDF_BOOKMARK bookmark, const char *name, unsigned long count);
 /* "Dest" removed, "A" := a new empty action (<< /Type /Action >>) to be
    filled through FPDFBookmark_GetAction. 1 for an item. */

@@ -63,7 +63,8 @@ QJsonObject linkAt(const QJsonObject &p_objects, double p_bottom)
     return QJsonObject();
 }
 
-// "array /XYZ" for a Dest array (its fit mode), "name /chap", "none".
+// "array /XYZ" for a Dest array (its fit mode), "name /chap" for a name,
+// "name u:chap" for a string (as qpdf writes them), "none".
 QString describeDest(const QJsonObject &p_dictionary)
 {
     const QJsonValue dest = p_dictionary.value(QStringLiteral("/Dest"));
@@ -335,7 +336,8 @@ private slots:
         QTest::addColumn<QString>("dest");
         QTest::newRow("go-to to page destination") << "Goto" << 1 << "array /XYZ";
         QTest::newRow("go-to to none") << "Goto" << 0 << "none";
-        QTest::newRow("named kept") << "Named" << 2 << "name /chap";
+        // The name tree's keys are strings: the name stays one.
+        QTest::newRow("named kept") << "Named" << 2 << "name u:chap";
         QTest::newRow("named to page destination") << "Named" << 1 << "array /Fit";
         QTest::newRow("explicit to an empty chain") << "Dest" << 3 << "none";
         QTest::newRow("nothing to an empty chain") << "Plain" << 3 << "none";

@@ -141,22 +141,29 @@ private slots:
             std::unique_ptr<VyPDFSignTemplate> none;
             QVERIFY(!list.add(none));
             QVERIFY(list.contains("b") && !list.contains("B"));
+            // Each change is in the store at once, not only when the list
+            // goes (a session that ends without its exit keeps them).
+            VyPDFSignTemplateList reader(path);
+            reader.load();
+            QCOMPARE(names(reader), QStringList({"a", "b", "c"}));
             QVERIFY(list.remove("b"));
             QVERIFY(!list.remove("b"));
             QCOMPARE(names(list), QStringList({"a", "c"}));
+            QVERIFY(!list.isModified());
+            reader.load();
+            QCOMPARE(names(reader), QStringList({"a", "c"}));
         }
-        // Written when the list goes; read back in order.
+        // Read back in order.
         {
             VyPDFSignTemplateList list(path);
             list.load();
             QCOMPARE(names(list), QStringList({"a", "c"}));
             QVERIFY(!list.isModified());
             list.clear();
-            QVERIFY(list.isModified());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray::fromHex("00000000"));
         }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray::fromHex("00000000"));
     }
 
     // A store holding a name twice keeps the first; an unknown type is

@@ -356,7 +356,12 @@ void TestStampTemplates::storeReadBack()
         VyPDFStampTemplateManager manager(path);
         QVERIFY(manager.addUserTemplate(stamp));
         QVERIFY(manager.addUserTemplate(VyPDFStampTemplate("gone", VyPDFStampTemplate::User)));
+        // Each change is in the store at once, not only when the manager
+        // goes (a session that ends without its exit keeps them).
+        QCOMPARE(userNames(VyPDFStampTemplateManager(path)), QStringList({"Checked", "gone"}));
         QVERIFY(manager.removeUserTemplate("gone"));
+        QCOMPARE(userNames(VyPDFStampTemplateManager(path)), QStringList({"Checked"}));
+        QVERIFY(!manager.isModified());
     }
     VyPDFStampTemplateManager again(path);
     QCOMPARE(userNames(again), QStringList({"Checked"}));
@@ -370,8 +375,7 @@ void TestStampTemplates::storeReadBack()
     QCOMPARE(read->texts().last().text, text.text);
     QCOMPARE(read->texts().last().fontId, text.fontId);
     again.removeAllUserTemplates();
-    QVERIFY(again.isModified());
-    QVERIFY(again.writeFile());
+    QVERIFY(!again.isModified());
     QCOMPARE(readAll(path), QByteArray::fromHex("00000000"));
 }
 

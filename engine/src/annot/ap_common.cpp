@@ -115,7 +115,8 @@ FS_POINTF direction(FS_POINTF d)
     return FS_POINTF {d.x / len, d.y / len};
 }
 
-pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont)
+pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont,
+                      int fallbackFont)
 {
     pdf_obj *res = pdf_new_dict(ctx, doc, 2);
     fz_try(ctx)
@@ -135,6 +136,12 @@ pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const 
             pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
             pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), baseFont);
             pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+        }
+        if (fallbackFont > 0) {
+            pdf_obj *fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+            if (!fonts)
+                fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 1);
+            pdf_dict_puts_drop(ctx, fonts, "FALLBACK", pdf_new_indirect(ctx, doc, fallbackFont, 0));
         }
     }
     fz_catch(ctx)
@@ -161,7 +168,7 @@ void setFormEntries(fz_context *ctx, pdf_obj *stream, const FS_RECTF &bbox, pdf_
 } // namespace
 
 bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox,
-                     const char *baseFont)
+                     const char *baseFont, int fallbackFont)
 {
     fz_context *ctx = g.ctx;
     pdf_document *doc = g.doc;
@@ -177,7 +184,7 @@ bool writeAppearance(Generation &g, const Content &content, const char *blendMod
         pdf_obj *normal = pdf_is_dict(ctx, ap) ? pdf_dict_get(ctx, ap, PDF_NAME(N)) : nullptr;
         if (g.regenerate && !pdf_is_stream(ctx, normal))
             return;
-        resources.reset(newResources(ctx, doc, dict, blendMode, baseFont));
+        resources.reset(newResources(ctx, doc, dict, blendMode, baseFont, fallbackFont));
         data.reset(
                 fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char *>(text.data()), text.size()));
         if (g.regenerate) {

@@ -243,37 +243,35 @@ bool generateFreeText(Generation &g)
     }
     out << b << " " << b << " " << (w - 2 * b) << " " << (h - 2 * b) << " re\nW\nn\n";
     const float padding = 2 * b;
-    const std::string bytes = winAnsiText(text);
-    const std::vector<std::string> lines = wrapText(ctx, bytes, w - 2 * padding, look.baseFont, look.size);
+    const ShownText shown = shownText(ctx, text, look.baseFont, look.size);
+    const std::vector<ShownLine> lines = wrapShown(shown, w - 2 * padding);
     bool any = false;
-    for (const std::string &line : lines)
+    for (const ShownLine &line : lines)
         any = any || !line.empty();
+    const int fallback = any ? fallbackFontFor(g, shown) : 0;
     if (any) {
         out << "BT\n";
         out.color(look.color, false);
         out << "/FONT " << look.size << " Tf\n";
+        bool inFallback = false;
         // From above the first line, one line height down per line.
         out << "0 " << (h - padding - kAscent * look.size + kLineHeight * look.size) << " Td\n";
         const float avail = w - 2 * padding;
         float x = 0;
-        for (const std::string &line : lines) {
-            float lineWidth = 0;
-            const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
-            for (float a : textAdvances(ctx, shown, look.baseFont, look.size))
-                lineWidth += a;
+        for (const ShownLine &line : lines) {
+            const float lineWidth = annot::lineWidth(withoutTrailingSpaces(line));
             const float nx = padding
                              + (quadding == 1   ? (avail - lineWidth) / 2
                                 : quadding == 2 ? avail - lineWidth
                                                 : 0);
             out << (nx - x) << " " << (-kLineHeight * look.size) << " Td\n";
             x = nx;
-            if (!line.empty())
-                out << literalString(line) << " Tj\n";
+            writeShownLine(out, line, look.size, inFallback);
         }
         out << "ET\n";
     }
     out << "Q\n";
-    return writeAppearance(g, out, "Normal", s.rect, look.baseFont);
+    return writeAppearance(g, out, "Normal", s.rect, look.baseFont, fallback);
 }
 
 } // namespace annot

@@ -71,19 +71,43 @@ FS_RECTF rectHolding(Generation &g, const FS_RECTF &rect, const FS_RECTF &drawn)
 
 // Writes content as the normal appearance: a new stream, or in place when
 // regenerating (false when there is no normal stream then). Resources
-// hold the graphics state GS (the annotation's CA, blendMode) and, with a
-// standard font's name, that font as FONT.
+// hold the graphics state GS (the annotation's CA, blendMode), with a
+// standard font's name that font as FONT, and with the object number of
+// the document's fallback font that font as FALLBACK.
 bool writeAppearance(Generation &g, const Content &content, const char *blendMode, const FS_RECTF &bbox,
-                     const char *baseFont = nullptr);
+                     const char *baseFont = nullptr, int fallbackFont = 0);
 
-// Text in a standard font (WinAnsiEncoding): UTF-8 as its bytes (line
-// breaks as line feeds, characters without a code left out), the advance
-// of each byte at a size, lines of at most a width broken after spaces
-// where possible, and a PDF string literal of bytes.
-std::string winAnsiText(const std::string &utf8);
-std::vector<float> textAdvances(fz_context *ctx, const std::string &text, const char *baseFont, float size);
-std::vector<std::string> wrapText(fz_context *ctx, const std::string &text, float width, const char *baseFont,
-                                  float size);
+// Text of generated appearances: each character of UTF-8 text in a
+// standard font (its WinAnsiEncoding byte) when that encoding holds it,
+// else in the document's fallback font (its glyph id); characters neither
+// has, and those of scripts that need shaping or a right-to-left order,
+// are left out, line breaks kept.
+struct ShownChar
+{
+    bool fallback = false;
+    bool lineBreak = false;
+    bool space = false;
+    unsigned code = 0;
+    float advance = 0; // at the size asked for
+};
+struct ShownText
+{
+    std::vector<ShownChar> chars;
+    bool anyFallback = false;
+};
+using ShownLine = std::vector<ShownChar>;
+ShownText shownText(fz_context *ctx, const std::string &utf8, const char *baseFont, float size);
+// Lines of at most width, broken after spaces where possible.
+std::vector<ShownLine> wrapShown(const ShownText &text, float width);
+ShownLine withoutTrailingSpaces(const ShownLine &line);
+float lineWidth(const ShownLine &line);
+// Shows the line in text mode, switching between FONT and FALLBACK at size
+// (inFallback: which of them is set, updated).
+void writeShownLine(Content &out, const ShownLine &line, float size, bool &inFallback);
+// The fallback font's object number when the text needs it (added to the
+// document then), else 0.
+int fallbackFontFor(Generation &g, const ShownText &text);
+// A PDF string literal of bytes.
 std::string literalString(const std::string &bytes);
 
 // A unit vector along d, or d itself when shorter than 0.0001.

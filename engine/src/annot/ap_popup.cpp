@@ -31,26 +31,27 @@ bool generatePopup(Generation &g)
     out << "/GS gs\n1 1 0 rg\n0 0 0 RG\n1 w\n";
     out << (r.left + 0.5f) << " " << (r.bottom + 0.5f) << " " << (r.right - r.left - 1) << " " << (r.top - r.bottom - 1)
         << " re b\n";
-    const std::string text = winAnsiText(textOf(g.ctx, author) + "\n" + textOf(g.ctx, contents));
-    const std::vector<std::string> lines = wrapText(g.ctx, text, r.right - r.left, "Helvetica", kFontSize);
+    const ShownText text =
+            shownText(g.ctx, textOf(g.ctx, author) + "\n" + textOf(g.ctx, contents), "Helvetica", kFontSize);
+    const std::vector<ShownLine> lines = wrapShown(text, r.right - r.left);
     const float leading = (kAscent - kDescent) / 1000 * kFontSize;
     bool any = false;
-    for (const std::string &line : lines)
+    for (const ShownLine &line : lines)
         any = any || !line.empty();
+    const int fallback = any ? fallbackFontFor(g, text) : 0;
     if (any) {
         out << "BT\n0 0 0 rg\n/FONT " << kFontSize << " Tf\n";
         out << (r.left + 3) << " " << (r.top - 3 - kAscent / 1000 * kFontSize) << " Td\n";
-        bool first = true;
-        for (const std::string &line : lines) {
+        bool first = true, inFallback = false;
+        for (const ShownLine &line : lines) {
             if (!first)
                 out << "0 " << -leading << " Td\n";
             first = false;
-            if (!line.empty())
-                out << literalString(line) << " Tj\n";
+            writeShownLine(out, line, kFontSize, inFallback);
         }
         out << "ET\n";
     }
-    return writeAppearance(g, out, "Normal", s.rect, "Helvetica");
+    return writeAppearance(g, out, "Normal", s.rect, "Helvetica", fallback);
 }
 
 } // namespace annot

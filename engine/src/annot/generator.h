@@ -37,9 +37,11 @@ bool collectAnnotAPGeometry(fz_context *ctx, pdf_document *doc, pdf_obj *dict, i
 bool extendInkAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *dict, const FS_POINTF *points, size_t count);
 // Resources of an appearance: the graphics state GS (Type ExtGState, CA
 // and ca from the annotation's CA or 1, AIS false, BM blendMode) and, with
-// a standard font's name (baseFont not null), that font as FONT. Throws
-// MuPDF errors; the new dictionary is the caller's.
-pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont);
+// a standard font's name (baseFont not null), that font as FONT, with the
+// object number of the document's fallback font that font as FALLBACK.
+// Throws MuPDF errors; the new dictionary is the caller's.
+pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont,
+                      int fallbackFont = 0);
 
 // An empty normal appearance (BBox Rect, the opacity graphics state).
 // Throws EngineError.

@@ -233,6 +233,14 @@ std::u32string Font::lookUpUnicode(uint32_t code) const
             if (!letters.empty())
                 return letters;
         }
+        // Without a map of its own, the program's glyph names come before
+        // the standard encodings: a program drawing other letters at the
+        // codes of Latin ones names them.
+        if (!d->to_unicode) {
+            const char32_t u = programGlyphUnicode(code);
+            if (u)
+                return std::u32string(1, u);
+        }
     }
     if (cid >= 0 && size_t(cid) < d->cid_to_ucs_len) {
         const uint32_t u = d->cid_to_ucs[cid];
@@ -274,6 +282,37 @@ bool Font::glyphName(uint32_t code, char *buf, int size) const
         }
     });
     return found;
+}
+
+char32_t Font::programGlyphUnicode(uint32_t code) const
+{
+    pdf_font_desc *d = desc.get();
+    if (!d || !d->is_embedded || !d->font || code > 255)
+        return 0;
+    fz_context *ctx = vy::ctx();
+    pdf_obj *top = resolved.get();
+    int u = 0;
+    guarded(ctx, [&] {
+        if (pdf_dict_get(ctx, pdf_dict_get(ctx, top, PDF_NAME(Encoding)), PDF_NAME(Differences)))
+            return;
+        FT_Face face = (FT_Face)fz_font_ft_face(ctx, d->font);
+        if (!face || !FT_HAS_GLYPH_NAMES(face))
+            return;
+        char name[64];
+        name[0] = 0;
+        fz_get_glyph_name(ctx, d->font, pdf_font_cid_to_gid(ctx, d, int(code)), name, int(sizeof name));
+        char *dot = std::strchr(name, '.');
+        if (dot && dot != name)
+            *dot = 0;
+        // Names of a letter and digits only ("g12", "a7") number glyphs:
+        // they name no character.
+        const size_t len = std::strlen(name);
+        const bool numbered =
+                len > 1 && std::isalpha((unsigned char)name[0]) && std::strspn(name + 1, "0123456789") == len - 1;
+        if (name[0] && !numbered && std::strcmp(name, ".notdef") != 0)
+            u = fz_unicode_from_glyph_name(name);
+    });
+    return u > 0 && u != 0xFFFD ? char32_t(u) : 0;
 }
 
 void Font::buildReverseMap() const

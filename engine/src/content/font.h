@@ -83,6 +83,11 @@ private:
     // The glyph name of a code of a simple font: its Differences entry, else
     // the name the font program gives the glyph. False when there is none.
     bool glyphName(uint32_t code, char *buf, int size) const;
+    // The character the embedded program's own name of the code's glyph
+    // gives (a Type 1 or CFF program's built-in encoding, a TrueType
+    // program's post table), for a simple font whose encoding names no
+    // glyphs of its own (no Differences); 0 for none.
+    char32_t programGlyphUnicode(uint32_t code) const;
 
     mutable bool m_reverseBuilt = false;
     mutable std::unordered_map<uint32_t, uint32_t> m_codeOfUnicode;

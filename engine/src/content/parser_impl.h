@@ -174,6 +174,11 @@ private:
     fz_matrix tm = fz_identity, tlm = fz_identity;
     Path curPath;
     int pendingClip = 0;
+    // What the last form drawn left unfinished (its holder's openPath and
+    // openClip): the renderer adds the path to the next painting, and the
+    // clip then applies from there on in the drawer's own state.
+    Path inheritedPath;
+    int inheritedClip = 0;
     std::vector<std::shared_ptr<const TextObject>> textClips;
     int clipOnlyDepth = 0; // inside the writer's own clipping-text sequence
 
@@ -362,6 +367,7 @@ private:
     }
 
     void parseStream(fz_buffer *buf);
+    ObjRef textArray(fz_stream *stm, pdf_lexbuf *lb, fz_buffer *buf);
     void op(const char *kw, fz_stream *stm, fz_buffer *buf);
     void setColorSpace(bool fill);
     void setColor(bool fill, bool withPattern);

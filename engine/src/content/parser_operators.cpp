@@ -270,16 +270,24 @@ void Parser::paintPath(int fillMode, bool stroke, bool close)
         p->stroke = stroke;
         addObject(std::move(p));
     }
-    if (pendingClip && !curPath.pts.empty()) {
+    // A clip a form left for this painting clips to its path and this one:
+    // the form's content still hands its path over when drawn, the clip is
+    // noted here for what is painted after.
+    const int clip = pendingClip ? pendingClip : inheritedClip;
+    if (clip && !(curPath.pts.empty() && (!inheritedClip || inheritedPath.pts.empty()))) {
         ClipPath &c = ownState(cur.clip);
         ClipPath::Entry e;
-        e.path = curPath;
+        if (inheritedClip)
+            e.path = inheritedPath;
+        std::copy(curPath.pts.begin(), curPath.pts.end(), e.path.pts.extend(curPath.pts.size()));
         e.path.transform(cur.ctm);
-        e.rule = pendingClip;
+        e.rule = clip;
         c.paths.push_back(std::move(e));
     }
     pendingClip = 0;
     curPath.pts.clear();
+    inheritedPath.pts.clear();
+    inheritedClip = 0;
 }
 
 } // namespace parsing

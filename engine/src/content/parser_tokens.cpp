@@ -156,6 +156,69 @@ void Parser::makeRoom()
         ops.emplace_back();
 }
 
+// An array inside a text object, read as the renderer reads the operand
+// of TJ there: numbers and strings up to "]". Anything else in it (an
+// operator, a name, an array) is a syntax error that drops the whole
+// array, and the rest of it up to the next "]" is passed over, so nothing
+// of it is drawn; "Tw" or "Tc" right after a number still set that
+// spacing first. Null for an array dropped or cut short by the data's end.
+ObjRef Parser::textArray(fz_stream *stm, pdf_lexbuf *lb, fz_buffer *buf)
+{
+    ObjRef arr;
+    pdf_document *d = doc;
+    if (!guarded(ctx, [&] { arr.reset(pdf_new_array(ctx, d, 4)); }))
+        return ObjRef();
+    pdf_obj *a = arr.get();
+    bool broken = false;
+    for (;;) {
+        pdf_token tok = PDF_TOK_EOF;
+        if (!guarded(ctx, [&] { tok = pdf_lex(ctx, stm, lb); }) || tok == PDF_TOK_EOF) {
+            clearOps();
+            return ObjRef();
+        }
+        if (tok == PDF_TOK_CLOSE_ARRAY)
+            break;
+        if (broken)
+            continue;
+        if (tok == PDF_TOK_INT || tok == PDF_TOK_REAL || tok == PDF_TOK_STRING) {
+            const pdf_lexbuf *l = lb;
+            broken = !guarded(ctx, [&] {
+                if (tok == PDF_TOK_INT)
+                    pdf_array_push_int(ctx, a, l->i);
+                else if (tok == PDF_TOK_REAL)
+                    pdf_array_push_real(ctx, a, l->f);
+                else
+                    pdf_array_push_string(ctx, a, l->scratch, l->len);
+            });
+            continue;
+        }
+        broken = true;
+        const bool spacing = tok == PDF_TOK_KEYWORD && lb->scratch[0] == 'T'
+                             && (lb->scratch[1] == 'w' || lb->scratch[1] == 'c') && lb->scratch[2] == 0;
+        int n = 0;
+        float last = 0;
+        bool number = false;
+        if (spacing)
+            guarded(ctx, [&] {
+                n = pdf_array_len(ctx, a);
+                pdf_obj *o = n > 0 ? pdf_array_get(ctx, a, n - 1) : nullptr;
+                number = pdf_is_number(ctx, o);
+                last = pdf_to_real(ctx, o);
+            });
+        if (number) {
+            const char kw[3] = {'T', lb->scratch[1], 0};
+            clearOps();
+            pushNum(last);
+            op(kw, stm, buf);
+        }
+    }
+    if (broken) {
+        clearOps();
+        return ObjRef();
+    }
+    return arr;
+}
+
 void Parser::parseStream(fz_buffer *buf)
 {
     StreamRef stream;
@@ -234,6 +297,12 @@ void Parser::parseStream(fz_buffer *buf)
         case PDF_TOK_OPEN_DICT: {
             ObjRef obj;
             bool isArray = tok == PDF_TOK_OPEN_ARRAY;
+            if (isArray && tDepth > 0) {
+                obj = textArray(stm, &lb, buf);
+                if (obj)
+                    pushObj(std::move(obj));
+                break;
+            }
             if (guarded(ctx, [&] {
                     obj.reset(isArray ? pdf_parse_array(ctx, d, stm, &lb) : pdf_parse_dict(ctx, d, stm, &lb));
                 })) {

@@ -301,10 +301,9 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
         fz_buffer *fileData = subset.fileData.get();
         fz_buffer *mapData = subset.mapData.get();
         // Everything is made before anything is swapped.
-        ObjRef top, descendant, descriptor, fileDict, mapDict, widths;
+        ObjRef top, descendant, descriptor, fileDict, mapDict, widths, oldFile;
         int widthsNum = 0;
         const bool ready = guarded(ctx, [&] {
-            ObjRef oldFile;
             oldFile.reset(pdf_load_object(ctx, doc, c.file));
             fileDict.reset(pdf_copy_dict(ctx, oldFile.get()));
             pdf_dict_put_int(ctx, fileDict.get(), PDF_NAME(Length1), int64_t(subset.subsetSize));

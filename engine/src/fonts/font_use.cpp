@@ -340,10 +340,13 @@ size_t UseScanner::inlineImageLength(const unsigned char *data, size_t size, pdf
     size_t length = 0;
     pdf_lexbuf lb;
     pdf_lexbuf_init(m_ctx, &lb, PDF_LEXBUF_SMALL);
+    // The holders stay outside the protected block: a damaged image ends
+    // it with a MuPDF error, which skips the destructors of what it
+    // declares.
+    StreamRef stm;
+    ObjRef dict;
+    ImageRef image;
     guarded(m_ctx, [&] {
-        StreamRef stm;
-        ObjRef dict;
-        ImageRef image;
         stm.reset(fz_open_memory(m_ctx, data, size));
         content::readInlineImage(m_ctx, doc, resources, stm.get(), &lb, &dict, &image);
         length = size_t(fz_tell(m_ctx, stm.get()));
@@ -357,9 +360,9 @@ void UseScanner::scanContent(pdf_obj *contents, pdf_obj *resources, int font, in
     if (depth > kDepthLimit)
         return;
     BufferRef data;
+    StreamRef stm;
     int truncated = 0;
     guarded(m_ctx, [&] {
-        StreamRef stm;
         stm.reset(pdf_open_contents_stream(m_ctx, m_doc, contents));
         data.reset(fz_read_best(m_ctx, stm.get(), 0, &truncated, 0));
     });

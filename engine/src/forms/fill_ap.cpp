@@ -2,14 +2,12 @@
 // share and the entry points.
 #include "forms/fill_ap_impl.h"
 
+#include "fonts/fallback_font.h"
+
 namespace vy {
 namespace forms {
 
 const char *const kSubstituteFont = "VyPDF_Fo_Sub";
-
-// The font characters missing from the DA font are shown in: a Unicode
-// font of the system, embedded once in the form's DR.
-const char *const kSubstituteFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool lacksCharacters(const DocumentFont &font, const std::string &text)
 {
@@ -27,7 +25,9 @@ Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
     FontRef program;
     ObjRef ref;
     const bool made = guarded(pdf.ctx(), [&] {
-        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, kSubstituteFontFile, 0, 0));
+        // The characters missing from the DA font are shown in the fallback
+        // face, embedded once in the form's DR.
+        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, fonts::kFallbackFontFile, 0, 0));
         ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
     });
     const int num = made && ref ? pdf.numOf(ref.get()) : 0;

@@ -321,9 +321,10 @@ void generateFormAPIfNeeded(fz_context *ctx, pdf_document *doc, pdf_obj *widget)
         skip = pdf_is_dict(ctx, normal) || pdf_is_stream(ctx, normal)
                || (pdf_dict_get_int(ctx, widget, PDF_NAME(F)) & 2);
     });
-    // Widgets with their appearance, hidden ones and those of an XFA form
-    // stay as they are.
-    if (skip || isXfa(pdf))
+    // Widgets with their appearance and hidden ones stay as they are. The
+    // widgets of an XFA form get theirs from the AcroForm too: the XFA part
+    // is not read, and the AcroForm is what shows of it.
+    if (skip)
         return;
     pdf_obj *form = pdf.acroForm();
     pdf_obj *need = form ? pdf.get(form, "NeedAppearances") : nullptr;

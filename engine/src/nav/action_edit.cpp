@@ -6,6 +6,7 @@
 #include "core/scoped.h"
 #include "core/strings.h"
 #include "nav/destinations.h"
+#include "nav/named_dests.h"
 
 #include "vypdf_nav.h"
 
@@ -181,7 +182,9 @@ int VyPDFAction_SetNamedDest(FPDF_ACTION action, const char *name, unsigned long
     return withAction(action, 0, [&](fz_context *ctx, pdf_obj *a) {
         const std::string n = bytes(name, count);
         return setGoToDest(ctx, a, [&](fz_context *ctx, pdf_obj *a) {
-            pdf_dict_put_drop(ctx, a, PDF_NAME(D), pdf_new_name(ctx, n.c_str()));
+            // The names of a remote go-to belong to the other file.
+            pdf_document *doc = rawActionType(ctx, a) == kGoTo ? pdf_get_bound_document(ctx, a) : nullptr;
+            pdf_dict_put_drop(ctx, a, PDF_NAME(D), newNamedDestRef(ctx, doc, n.data(), n.size()));
         });
     });
 }

@@ -41,7 +41,10 @@ pdf_obj *destArrayOfValue(fz_context *ctx, pdf_obj *value)
     return pdf_is_array(ctx, value) ? value : nullptr;
 }
 
-pdf_obj *lookupNamedDest(fz_context *ctx, pdf_document *doc, const char *data, size_t size)
+namespace {
+
+// The value of the name in the "Dests" name tree, or null.
+pdf_obj *nameTreeValue(fz_context *ctx, pdf_document *doc, const char *data, size_t size)
 {
     pdf_obj *found = nullptr;
     NameTreeWalk walker {ctx};
@@ -51,15 +54,38 @@ pdf_obj *lookupNamedDest(fz_context *ctx, pdf_document *doc, const char *data, s
         found = value;
         return true;
     });
-    if (!found) {
-        if (pdf_obj *dests = destsDict(ctx, doc)) {
-            const int n = pdf_dict_len(ctx, dests);
-            for (int i = 0; i < n && !found; ++i)
-                if (sameBytes(ctx, pdf_dict_get_key(ctx, dests, i), data, size))
-                    found = pdf_dict_get_val(ctx, dests, i);
-        }
-    }
+    return found;
+}
+
+// The value of the name in the catalog's "Dests" dictionary, or null.
+pdf_obj *destsDictValue(fz_context *ctx, pdf_document *doc, const char *data, size_t size)
+{
+    pdf_obj *dests = destsDict(ctx, doc);
+    const int n = dests ? pdf_dict_len(ctx, dests) : 0;
+    for (int i = 0; i < n; ++i)
+        if (sameBytes(ctx, pdf_dict_get_key(ctx, dests, i), data, size))
+            return pdf_dict_get_val(ctx, dests, i);
+    return nullptr;
+}
+
+} // namespace
+
+pdf_obj *lookupNamedDest(fz_context *ctx, pdf_document *doc, const char *data, size_t size)
+{
+    pdf_obj *found = nameTreeValue(ctx, doc, data, size);
+    if (!found)
+        found = destsDictValue(ctx, doc, data, size);
     return found ? destArrayOfValue(ctx, found) : nullptr;
+}
+
+pdf_obj *newNamedDestRef(fz_context *ctx, pdf_document *doc, const char *data, size_t size)
+{
+    // A name object cannot hold a zero byte.
+    const bool asName = doc && size > 0 && !std::memchr(data, 0, size) && !nameTreeValue(ctx, doc, data, size)
+                        && destsDictValue(ctx, doc, data, size);
+    if (asName)
+        return pdf_new_name(ctx, std::string(data, size).c_str());
+    return pdf_new_string(ctx, size ? data : "", size);
 }
 
 } // namespace nav

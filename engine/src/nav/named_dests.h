@@ -58,6 +58,13 @@ pdf_obj *destArrayOfValue(fz_context *ctx, pdf_obj *value);
 // The destination array a name stands for: the "Dests" name tree first,
 // then the catalog's "Dests" dictionary. Throws MuPDF errors.
 pdf_obj *lookupNamedDest(fz_context *ctx, pdf_document *doc, const char *data, size_t size);
+// A new object naming the destination of these bytes, as a "Dest" or "D"
+// entry of an object of doc refers to it: a name when only the catalog's
+// "Dests" dictionary holds the name (its keys are names), else a byte
+// string, as the keys of the "Dests" name tree are (also for a name doc
+// lacks, and for a null doc: the names of another file). Throws MuPDF
+// errors.
+pdf_obj *newNamedDestRef(fz_context *ctx, pdf_document *doc, const char *data, size_t size);
 
 } // namespace nav
 } // namespace vy

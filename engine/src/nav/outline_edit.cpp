@@ -2,6 +2,7 @@
 // can be set aside under a backup key), title, colour and style.
 #include "nav/destinations.h"
 #include "nav/additional_actions.h"
+#include "nav/named_dests.h"
 
 #include "core/entry.h"
 #include "core/strings.h"
@@ -58,7 +59,8 @@ int VyPDFBookmark_SetNamedDest(FPDF_BOOKMARK bookmark, const char *name, unsigne
 {
     const std::string bytes = name && count ? std::string(name, count) : std::string();
     return editItem(bookmark, [&](fz_context *ctx, pdf_obj *item) {
-        pdf_dict_put_drop(ctx, item, PDF_NAME(Dest), pdf_new_name(ctx, bytes.c_str()));
+        pdf_dict_put_drop(ctx, item, PDF_NAME(Dest),
+                          newNamedDestRef(ctx, pdf_get_bound_document(ctx, item), bytes.data(), bytes.size()));
         pdf_dict_del(ctx, item, PDF_NAME(A));
         return 1;
     });

@@ -9,6 +9,7 @@
 #include "fpdf_pageobj.h"
 #include "vypdf_engine.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <clocale>
@@ -68,6 +69,7 @@ private slots:
     void freeTextDrawnAsMutoolDraws_data();
     void freeTextDrawnAsMutoolDraws();
     void freeTextCallout();
+    void freeTextBeyondItsFontsEncoding();
 };
 
 // ---- Content ----------------------------------------------------------------------
@@ -559,6 +561,37 @@ void TestEngineAnnotAppearance::freeTextCallout()
     QVERIFY2(ap.contains("13 51.5 m 10 50 l 13 48.5 l  S\n"), ap.constData());
     QVERIFY2(ap.contains("1 0 0 1 100 0 cm\n"), ap.constData());
     QVERIFY2(ap.contains("(Rich & plain) Tj"), ap.constData());
+}
+
+void TestEngineAnnotAppearance::freeTextBeyondItsFontsEncoding()
+{
+    // WinAnsiEncoding lacks the Polish letters: the fallback font shows
+    // them beside Helvetica's, the saved file embeds the part of it the
+    // text uses, and the text reads back whole.
+    const QString text = QString::fromUtf8("\u0141\u00f3d\u017a, Gda\u0144sk");
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    AnnotDoc d({"/Subtype /FreeText /Rect [10 100 190 180] /Contents " + hex + "> /DA (/Helv 14 Tf 0 g)"});
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), d.annot(0)));
+    const QByteArray ap = apOf(d.annot(0));
+    QVERIFY2(ap.contains("/FALLBACK 14 Tf\n<"), ap.constData());
+    QVERIFY2(ap.contains("/FONT 14 Tf\n(, Gda) Tj"), ap.constData());
+    const QByteArray saved = saveBytes(d.doc(), 0);
+    QVERIFY2(saved.size() < 40000, QByteArray::number(saved.size()));
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("mutool or pdffonts is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("polish.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    const VyPeerRun read = runPeer(QStringLiteral("mutool"), {"draw", "-q", "-F", "txt", path});
+    QVERIFY2(QString::fromUtf8(read.output).contains(text), read.output.constData());
+    const VyPeerRun fonts = runPeer(QStringLiteral("pdffonts"), {path});
+    QVERIFY2(QRegularExpression(QStringLiteral("[A-Z]{6}\\+DejaVu.*\\byes\\s+yes\\s+yes\\b"))
+                     .match(QString::fromUtf8(fonts.output))
+                     .hasMatch(),
+             fonts.output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEngineAnnotAppearance)

@@ -217,9 +217,17 @@ void TestContentFidelity::regenerationMovesNothing_data()
             {"unpainted path at the end of a form", QByteArray(), "0 1 0 rg 5 5 30 30 re f 150 10 40 40 re",
              "0 0 1 rg 50 50 100 100 re f"},
     };
-    for (const auto &e : openEnds)
-        QTest::newRow(e.name) << page("/Fm0 Do " + e.after, "<< /XObject << /Fm0 %0% 0 R >> >>",
-                                      {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + e.dict, e.content}});
+    for (const auto &e : openEnds) {
+        const QList<QPair<QByteArray, QByteArray>> form = {
+                {"/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + e.dict, e.content}};
+        QTest::newRow(e.name) << page("/Fm0 Do " + e.after, "<< /XObject << /Fm0 %0% 0 R >> >>", form);
+        // Under a page matrix every object is written in a "q" of its own:
+        // the clip the painting after the form takes over still holds for
+        // what follows it, up to the page's own "Q".
+        QTest::newRow(QByteArray(e.name) + ", under a page matrix") << page(
+                "q 1 0 0 1 3 4 cm /Fm0 Do " + e.after + " 0 1 1 rg 20 150 160 40 re f Q 1 0 1 rg 150 10 40 40 re f",
+                "<< /XObject << /Fm0 %0% 0 R >> >>", form);
+    }
     // Drawn twice, each use leaves its clip to what follows it.
     QTest::newRow("bare W at the end of a form drawn twice")
             << page("/Fm0 Do 0 0 1 rg 50 50 40 40 re f 1 0 0 rg 0 0 200 200 re f "
@@ -247,6 +255,15 @@ void TestContentFidelity::regenerationMovesNothing_data()
                     "q 2 0 0 2 0 0 cm BT /F1 10 Tf 2 Tr 5 70 Td (Ij) Tj ET Q BT 10 170 Td (Kl) Tj ET "
                     "BT /F2 18 Tf 100 10 Td [(a\\\\b) -50 (\\(c\\)) 80 <0a0d>] TJ ET",
                     "<< /Font << /F1 %0% 0 R /F2 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
+    // A TJ array holding what no such array holds (an operator, a name, an
+    // array) draws nothing of it, and what follows draws on; "Tw" or "Tc"
+    // in it still set their spacing.
+    const char *const brokenArrays[] = {"[(Ti) -20 (tle) ET (more)] TJ", "[(Ti) /N (tle)] TJ", "[(Ti) [(x)] (tle)] TJ",
+                                        "[(Ti) 9 Tw (tle)] TJ", "[(Ti) 3 Tc] TJ"};
+    for (const char *broken : brokenArrays)
+        QTest::newRow(QByteArray("text array holding ") + broken)
+                << page(QByteArray("BT /F1 20 Tf 10 150 Td ") + broken + " 0 -40 Td (a b c) Tj ET",
+                        "<< /Font << /F1 %0% 0 R >> >>", {{kHelvetica, QByteArray()}});
 }
 
 void TestContentFidelity::regenerationMovesNothing()

@@ -11,6 +11,7 @@
 #include "fpdfview.h"
 #include "vypdf_text.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -128,6 +129,7 @@ private slots:
     void subsetTakesNewCharactersAfterReopening();
     void glyphsFoundWhereverShown_data();
     void glyphsFoundWhereverShown();
+    void damagedFilesSave();
 };
 
 void TestEngineFontSubset::savedFileCarriesSubset_data()
@@ -224,6 +226,7 @@ void TestEngineFontSubset::glyphsFoundWhereverShown_data()
     QTest::newRow("quote operators") << QByteArray("quotes") << true;
     QTest::newRow("font back after Q") << QByteArray("restore") << true;
     QTest::newRow("after an inline image") << QByteArray("inline") << true;
+    QTest::newRow("after a damaged inline image") << QByteArray("damaged inline") << true;
     QTest::newRow("form drawn in the page's font") << QByteArray("inherit") << true;
     QTest::newRow("form in a form, own resources") << QByteArray("nested") << true;
     QTest::newRow("tiling pattern") << QByteArray("pattern") << true;
@@ -280,6 +283,9 @@ void TestEngineFontSubset::glyphsFoundWhereverShown()
     } else if (place == "inline") {
         // The image's bytes read "EI" themselves.
         content = "q 40 0 0 40 200 20 cm BI /W 2 /H 1 /CS /G /BPC 8 ID EI EI Q\n" + shown;
+    } else if (place == "damaged inline") {
+        // The image cannot be read: its colour space is unknown.
+        content = "q 40 0 0 40 200 20 cm BI /W 2 /H 1 /CS /Nonesuch /BPC 8 ID ab EI Q\n" + shown;
     } else if (place == "inherit") {
         resources += " /XObject << /X1 " + form(QByteArray(), show) + " >>";
         content = "BT /F1 40 Tf ET /X1 Do\n";
@@ -322,6 +328,31 @@ void TestEngineFontSubset::glyphsFoundWhereverShown()
     OpenPage after(saved);
     QVERIFY(after.page);
     QCOMPARE(renderPixels(after.page, 300, 200, FPDF_ANNOT), expected);
+}
+
+// Damaged files of the corpus saved with a line of new text: the scan of
+// the shown glyphs meets what MuPDF refuses to read, and leaves nothing
+// behind (the sanitizer run checks the leaks).
+void TestEngineFontSubset::damagedFilesSave()
+{
+    QDirIterator it(QStringLiteral(VY_CORPUS_DIR), {QStringLiteral("*-fuzzed.pdf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int saved = 0;
+    while (it.hasNext()) {
+        const QByteArray bytes = readFile(it.next());
+        OpenPage p(bytes);
+        if (!p.page)
+            continue;
+        FPDF_FONT font = loadFont(p.doc, m_program, true, true);
+        QVERIFY(font);
+        writeLine(p.doc, p.page, font, 20, QStringLiteral("Hi"));
+        FPDFFont_Close(font);
+        bool ok = false;
+        saveBytes(p.doc, 0, &ok);
+        saved += ok ? 1 : 0;
+    }
+    if (!saved)
+        QSKIP("the corpus is absent");
 }
 
 QTEST_MAIN(TestEngineFontSubset)

@@ -477,9 +477,10 @@ void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws_data()
     const QByteArray fonts =
             "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
             "/WinAnsiEncoding >> /ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >>";
-    for (const char *asked : {"", " /NeedAppearances true"}) {
+    // The fields of an XFA form show what their AcroForm part holds.
+    for (const char *asked : {"", " /NeedAppearances true", " /XFA [(template) (<template/>)]"}) {
         const QByteArray form = fonts + asked;
-        const QByteArray tag = *asked ? " (asked)" : "";
+        const QByteArray tag = !*asked ? "" : QByteArray(asked).contains("XFA") ? " (XFA)" : " (asked)";
         QTest::newRow("text" + tag)
                 << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 0 0 rg) /V (Typed value) " + mk << form;
         QTest::newRow("combo" + tag) << "/FT /Ch /Ff 131072 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 g) "

@@ -2,10 +2,12 @@
 // items from small documents made here.
 #include "EngineTestUtil.h"
 #include "NavTestDoc.h"
+#include "VyPeerProgram.h"
 
 #include "fpdfview.h"
 #include "vypdf_nav.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -42,6 +44,23 @@ FPDF_DOCUMENT g_uriDoc = nullptr;
 unsigned long uriPath(FPDF_ACTION a, void *b, unsigned long n)
 {
     return FPDFAction_GetURIPath(g_uriDoc, a, b, n);
+}
+
+// The targets MuPDF gives the links of the first page ("#page=2&view=Fit"),
+// one a line; "<no mutool>" when mutool cannot be run.
+QByteArray mutoolLinkTargets(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("links.pdf"));
+    const QString script = dir.filePath(QStringLiteral("links.js"));
+    QFile js(script);
+    if (!VyTestPdfWriter::writeFile(file, pdf) || !js.open(QIODevice::WriteOnly))
+        return "<no file>";
+    js.write("var links = new Document(scriptArgs[0]).loadPage(0).getLinks();\n"
+             "for (var i = 0; i < links.length; ++i) print(links[i].uri);\n");
+    js.close();
+    const VyPeerRun run = runPeer(QStringLiteral("mutool"), {QStringLiteral("run"), script, file});
+    return run.exitCode == 0 ? run.output.trimmed() : QByteArray("<no mutool>");
 }
 
 } // namespace
@@ -568,6 +587,65 @@ private slots:
                     QCOMPARE(got[i], values[i]);
             }
         }
+    }
+
+    // A named destination is written as the place that holds it keys it:
+    // the name tree by strings, the catalog's old Dests dictionary by
+    // names. A name where the tree holds the string is a destination
+    // MuPDF does not find (nor, the other way round, a string where the
+    // dictionary holds the name).
+    void writeNamedDestAsItsHolderKeysIt_data()
+    {
+        QTest::addColumn<QByteArray>("catalog");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("mutoolTarget");
+        const QByteArray tree = "/Names << /Dests << /Names [(nine) [%P1% /Fit]] >> >>";
+        const QByteArray dictionary = "/Dests << /old [%P2% /FitH 10] >>";
+        QTest::newRow("name tree") << tree << QByteArray("nine") << QByteArray("(nine)")
+                                   << QByteArray("#page=2&view=Fit");
+        QTest::newRow("dests dictionary")
+                << dictionary << QByteArray("old") << QByteArray("/old") << QByteArray("#page=3&view=FitH,782");
+        QTest::newRow("unknown") << tree << QByteArray("gone") << QByteArray("(gone)") << QByteArray();
+        QTest::newRow("not in the dictionary")
+                << dictionary << QByteArray("a b/c") << QByteArray("(a b/c)") << QByteArray();
+    }
+    void writeNamedDestAsItsHolderKeysIt()
+    {
+        QFETCH(QByteArray, catalog);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, mutoolTarget);
+        for (const bool asAction : {false, true}) {
+            NavDoc d(navDocument({navLink(asAction ? "/A << /S /GoTo /D [%P0% /Fit] >>" : "/Dest [%P0% /Fit]")},
+                                 catalog));
+            FPDF_LINK link = d.linkAt(0);
+            if (asAction)
+                QCOMPARE(VyPDFAction_SetNamedDest(d.action(0), name.constData(), name.size()), 1);
+            else
+                QCOMPARE(VyPDFBookmark_SetNamedDest(reinterpret_cast<FPDF_BOOKMARK>(link), name.constData(),
+                                                    name.size()),
+                         1);
+            QCOMPARE(VyPDFLink_GetDestKind(link), asAction ? int(VYPDF_DEST_ACTION) : int(VYPDF_DEST_NAMED));
+            // Read back the same whether written as name or string.
+            QCOMPARE(FPDFLink_GetDest(d.doc, link) != nullptr, !mutoolTarget.isEmpty());
+            const QByteArray saved = saveBytes(d.doc, 0);
+            const QByteArray entry = (asAction ? "/D" : "/Dest") + written;
+            QVERIFY2(saved.contains(entry), saved.constData());
+            const QByteArray targets = mutoolLinkTargets(saved);
+            if (targets == "<no mutool>")
+                QSKIP("mutool is not installed");
+            QCOMPARE(targets, mutoolTarget);
+        }
+    }
+    // A remote go-to's name belongs to the other file: always a string.
+    void writeRemoteNamedDestAsString()
+    {
+        NavDoc d(navDocument({navLink("/A << /S /GoToR /F (other.pdf) /D [0 /Fit] >>")},
+                             "/Dests << /old [%P2% /Fit] >>"));
+        QCOMPARE(VyPDFAction_SetNamedDest(d.action(0), "old", 3), 1);
+        QCOMPARE(utf16(VyPDFAction_GetNamedDest, d.action(0)), QStringLiteral("old"));
+        QVERIFY(saveBytes(d.doc, 0).contains("/D(old)"));
     }
 
     void writeDestOnlyForGoTo()

@@ -489,6 +489,37 @@ void TestEngineTextPage::wordsAsPdftotextGivesThem_data()
         QTest::newRow("glyph names without ToUnicode")
                 << pdf.build() << QString::fromUtf8("\u0410\u0411\u0412 \u0431\u0432 \u0432\u0431 \u0412\u0411\u0410");
     }
+    // Simple fonts without ToUnicode or Differences whose embedded program
+    // draws Cyrillic at the codes of "Privet mir" and names its glyphs: a
+    // CFF program's built-in encoding (afii names), a TrueType program's
+    // post table (uni names, a Macintosh cmap of those codes). Both are
+    // DejaVu Sans glyphs cut down with fontTools.
+    for (const char *program : {"cyrillic-builtin-encoding.cff", "cyrillic-at-latin-codes.ttf"})
+        for (const char *flags : {"4", "32", "4 WinAnsi"}) {
+            const QByteArray encoding = QByteArray(flags).endsWith("WinAnsi") ? " /Encoding /WinAnsiEncoding" : "";
+            QFile f(QStringLiteral(VY_TEST_DATA_DIR "/engine/") + QLatin1String(program));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const bool cff = QByteArray(program).endsWith(".cff");
+            W pdf;
+            const int file = pdf.addStream(bytes, cff ? QByteArray("/Subtype /Type1C")
+                                                      : "/Length1 " + QByteArray::number(bytes.size()));
+            const int descriptor = pdf.add(
+                    "<< /Type /FontDescriptor /FontName /CyrTest /Flags " + QByteArray(flags).left(2)
+                    + " /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+                    + QByteArray(cff ? "/FontFile3 " : "/FontFile2 ") + W::ref(file) + " >>");
+            QByteArray widths;
+            for (int c = 32; c <= 126; ++c)
+                widths += " 600";
+            const QByteArray font = "<< /Type /Font /Subtype " + QByteArray(cff ? "/Type1" : "/TrueType")
+                                    + " /BaseFont /CyrTest /FirstChar 32 /LastChar 126 /Widths [" + widths
+                                    + "] /FontDescriptor " + W::ref(descriptor) + encoding + " >>";
+            pdf.addPage(box + " /Resources << /Font << /F2 " + font + " >> >>",
+                        "BT /F2 20 Tf 10 300 Td (Privet mir) Tj ET");
+            QTest::newRow(QByteArray(cff ? "glyph names of a CFF program" : "glyph names of a TrueType program")
+                          + (encoding.isEmpty() ? QByteArray(", flags ") + flags : QByteArray(", standard encoding")))
+                    << pdf.build() << QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440");
+        }
 }
 
 void TestEngineTextPage::wordsAsPdftotextGivesThem()
@@ -515,6 +546,13 @@ void TestEngineTextPage::wordsAsPdftotextGivesThem()
     const QStringList reference = pdftotextWords(path, 1, &ok);
     if (!ok)
         QSKIP("pdftotext is not available");
+    // pdftotext reads a symbolic TrueType program's codes, and codes under
+    // a named encoding, as the Latin letters of those codes, while the
+    // glyphs drawn there are Cyrillic: this reads them by the names the
+    // program gives the glyphs drawn.
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.startsWith("glyph names of a TrueType program") || tag.endsWith("standard encoding"))
+        return;
     QCOMPARE(mine.join(' '), reference.join(' '));
 }
 
