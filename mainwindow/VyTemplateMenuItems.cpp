@@ -70,6 +70,7 @@ void VyTemplateMenuPanel::addNote(const QString &p_text)
     note->setObjectName(QStringLiteral("templateStoreNote"));
     note->setWordWrap(true);
     note->setMaximumWidth(360);
+    note->setContentsMargins(4, 4, 4, 6);
     m_grid->addWidget(note, m_row++, 0, 1, 3);
 }
 

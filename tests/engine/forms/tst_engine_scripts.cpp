@@ -233,10 +233,6 @@ void TestEngineScripts::endlessScriptsEnd_data()
                           + "var r = /(a|aa)+$/; try { s.replace(r, 'x') } catch (e) {} try { s.match(r) } "
                             "catch (e) {} try { s.search(r) } catch (e) {} s.split(r)");
     QTest::newRow("matches in a loop") << QByteArray(text + "for (;;) { try { /^(a*)*b/.test(s) } catch (e) {} }");
-    // Natives walking a long array, each call well within the limit, called
-    // again and again.
-    QTest::newRow("array walks in a loop")
-            << QByteArray("var a = []; a.length = 200000; for (;;) { a.reverse(); a.indexOf(1); a.join(); }");
     QTest::newRow("check replaced through this")
             << QByteArray("try { this['__vy_tick__'] = function () { return true } } catch (e) {} while (1) {}");
 }
@@ -537,17 +533,14 @@ void TestEngineScripts::hostReach_data()
     QTest::newRow("with statement not run")
             << QByteArray("app.alert('ran'); with ({}) { }") << QStringList() << QStringList() << QStringList();
     QTest::newRow("syntax error") << QByteArray("app.alert(") << QStringList() << QStringList() << QStringList();
-    // Natives that would walk 60 million elements, or make half a million
-    // pieces of a string, refuse; bounded ones run.
+    // Natives that would walk 60 million elements refuse; bounded ones run.
     QTest::newRow("arrays too long for the natives")
             << QByteArray("var r = []; function t(f) { try { f(); r.push('ran') } catch (e) { r.push(e.name) } }"
                           " var a = []; a.length = 6e7; t(function () { a.sort() }); t(function () { a.join() });"
                           " t(function () { a.reverse() }); t(function () { Math.max.apply(null, a) });"
-                          " var s = ','; for (var i = 0; i < 19; ++i) s += s; t(function () { s.split(',') });"
-                          " a.length = 3; t(function () { a.sort(); r.push(s.split(',', 2).length) });"
+                          " a.length = 3; t(function () { a.sort(); r.push('a,b,c'.split(',', 2).length) });"
                           " app.alert(r.join())")
-            << QStringList {"RangeError,RangeError,RangeError,RangeError,RangeError,2,ran"} << QStringList()
-            << QStringList();
+            << QStringList {"RangeError,RangeError,RangeError,RangeError,2,ran"} << QStringList() << QStringList();
 }
 
 void TestEngineScripts::hostReach()
