@@ -4,6 +4,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFViewActionTypes.h"
@@ -349,9 +350,28 @@ bool VyPDFDocumentViewFormField::sendPointer(VyPDFDocumentSingleView *p_view, QM
     return true;
 }
 
+bool VyPDFDocumentViewFormField::fillingRefused(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+{
+    VyPDFDocument *doc = document();
+    if (!doc || doc->isPermitted(VyPDFDocument::PermitFormFilling) || !inputAllowed(p_view))
+        return false;
+    {
+        VyPDFEngineLocker locker;
+        int index = -1;
+        const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
+        FPDF_PAGE page = enginePage(index, true);
+        if (!page || FPDFPage_HasFormFieldAtPoint(formHandle(), page, point.x(), point.y()) < 0)
+            return false;
+    }
+    // A click on a field of a document that does not permit filling it in.
+    p_event->accept();
+    vyCheckPermission(p_view, doc, VyPDFDocument::PermitFormFilling);
+    return true;
+}
+
 void VyPDFDocumentViewFormField::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
-    if (!p_event)
+    if (!p_event || fillingRefused(p_view, p_event))
         return;
     if (p_event->button() == Qt::LeftButton)
         sendPointer(p_view, p_event, &FORM_OnLButtonDown);

@@ -1,0 +1,111 @@
+// A protected document's restrictions while it was opened with its user
+// password: tools that would comment or change it, copying its text and
+// clicks into its form fields are refused with a message naming the
+// restriction; opened with the owner password, everything is allowed.
+#include "VyInteractionTestUtil.h"
+
+#include "VyCommandId.h"
+#include "VyRestrictedTestPdf.h"
+#include "VyTestPdfWriter.h"
+#include "VyUserPrompts.h"
+
+#include <QTemporaryDir>
+
+class TestVyPDFPermissions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QStringList m_errors;
+
+private slots:
+    void initTestCase()
+    {
+        vyInteractionTestInit();
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 400 400] /Resources "
+                            + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
+                    VyTestPdfWriter::text(20, 360, 20, "Hello world"));
+        const QString plain = m_dir.filePath("plain.pdf");
+        QVERIFY(pdf.write(plain));
+        m_path = m_dir.filePath("restricted.pdf");
+        if (!VyRestrictedTestPdf::write(plain, m_path))
+            QSKIP("qpdf is not installed");
+        VyUserPrompts::functions().message = [this](QWidget *, const QString &, const QString &p_text, int, int,
+                                                    const QSize &, bool, Qt::TextFormat) {
+            m_errors << p_text;
+            return int(VyMessageBox::Ok);
+        };
+    }
+
+    void cleanupTestCase() { VyUserPrompts::reset(); }
+
+    void init() { m_errors.clear(); }
+
+    void restrictions_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("permitted");
+        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << false;
+        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << true;
+    }
+
+    void restrictions()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, permitted);
+        VyCommandManager root;
+        QScopedPointer<VyPDFDocumentView> view(
+                new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString::fromUtf8(password), nullptr), &root));
+        view->resize(420, 420);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.data()));
+        VyPDFDocument *document = view->pdfDocument();
+        QVERIFY(document->isLoaded());
+        for (VyPDFDocument::Permission p :
+             {VyPDFDocument::PermitPrinting, VyPDFDocument::PermitChanges, VyPDFDocument::PermitCopying,
+              VyPDFDocument::PermitComments, VyPDFDocument::PermitFormFilling, VyPDFDocument::PermitPageAssembly})
+            QCOMPARE(document->isPermitted(p), permitted);
+
+        // Tools that would comment on or change the document.
+        VyPDFToolManager *tools = vyToolManager(view.data());
+        QVERIFY(tools);
+        tools->setActiveTool(VyToolId::Hand);
+        const struct
+        {
+            int tool;
+            const char *restriction;
+        } refusals[] = {{VyToolId::Note, "adding or changing comments"},
+                        {VyToolId::TextHighlight, "adding or changing comments"},
+                        {VyToolId::HandEdit, "changing its content"},
+                        {VyToolId::TextField, "adding or changing comments"}};
+        for (const auto &r : refusals) {
+            m_errors.clear();
+            tools->setActiveTool(r.tool);
+            QCOMPARE(tools->activeToolId(), permitted ? r.tool : int(VyToolId::Hand));
+            QCOMPARE(m_errors.size(), permitted ? 0 : 1);
+            if (!permitted)
+                QVERIFY2(m_errors.first().contains(QString::fromLatin1(r.restriction)), qPrintable(m_errors.first()));
+            tools->setActiveTool(VyToolId::Hand);
+        }
+        // Reading tools stay.
+        m_errors.clear();
+        tools->setActiveTool(VyToolId::TextSelect);
+        QCOMPARE(tools->activeToolId(), int(VyToolId::TextSelect));
+        QVERIFY(m_errors.isEmpty());
+
+        // Copying the text.
+        document->selectAllText();
+        VyCommand *copy = view->commandManager()->ownCommand(VyCommandId::CopySelectedTextToClipboard);
+        QVERIFY(copy);
+        QCOMPARE(copy->execute(nullptr, nullptr), permitted ? 0 : 1);
+        QCOMPARE(m_errors.size(), permitted ? 0 : 1);
+        if (!permitted)
+            QVERIFY(m_errors.first().startsWith("The document's security settings do not allow copying its text."));
+    }
+};
+
+QTEST_MAIN(TestVyPDFPermissions)
+#include "tst_vypdfpermissions.moc"
