@@ -203,7 +203,9 @@ int VyPDFDocumentViewFormField::focusedVisiblePage(VyPDFDocumentSingleView *p_vi
 
 void VyPDFDocumentViewFormField::keyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
 {
-    if (!p_event || !inputAllowed(p_view))
+    // A document that does not permit filling in its fields takes no keys
+    // into them (a field reached by Tab stays as it is).
+    if (!p_event || !inputAllowed(p_view) || !document()->isPermitted(VyPDFDocument::PermitFormFilling))
         return;
     VyPDFEngineLocker locker;
     const int focused = focusedVisiblePage(p_view);

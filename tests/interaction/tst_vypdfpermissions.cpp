@@ -5,6 +5,7 @@
 #include "VyInteractionTestUtil.h"
 
 #include "VyCommandId.h"
+#include "VyPDFDocumentViewFormField.h"
 #include "VyRestrictedTestPdf.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
@@ -25,9 +26,12 @@ private slots:
     {
         vyInteractionTestInit();
         VyTestPdfWriter pdf;
-        pdf.addPage("/MediaBox [0 0 400 400] /Resources "
-                            + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
-                    VyTestPdfWriter::text(20, 360, 20, "Hello world"));
+        const int page = pdf.addPage("/MediaBox [0 0 400 400] /Resources "
+                                             + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()}),
+                                     VyTestPdfWriter::text(20, 360, 20, "Hello world"));
+        const int field =
+                pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
         const QString plain = m_dir.filePath("plain.pdf");
         QVERIFY(pdf.write(plain));
         m_path = m_dir.filePath("restricted.pdf");
@@ -63,6 +67,10 @@ private slots:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.data()));
         VyPDFDocument *document = view->pdfDocument();
+        // The form-fill environment the open command gives a document.
+        auto *form = new VyPDFDocumentViewFormField;
+        document->setDocumentFormField(form);
+        form->showFormHints(view.data(), true);
         QVERIFY(document->isLoaded());
         for (VyPDFDocument::Permission p :
              {VyPDFDocument::PermitPrinting, VyPDFDocument::PermitChanges, VyPDFDocument::PermitCopying,
@@ -96,7 +104,16 @@ private slots:
         QCOMPARE(tools->activeToolId(), int(VyToolId::TextSelect));
         QVERIFY(m_errors.isEmpty());
 
+        // A click into the form field.
+        m_errors.clear();
+        tools->setActiveTool(VyToolId::Hand);
+        vyClickOnPage(view->currentSingleView(), QPointF(150, 125));
+        QCOMPARE(m_errors.size(), permitted ? 0 : 1);
+        if (!permitted)
+            QVERIFY2(m_errors.first().contains("filling in its form fields"), qPrintable(m_errors.first()));
+
         // Copying the text.
+        m_errors.clear();
         document->selectAllText();
         VyCommand *copy = view->commandManager()->ownCommand(VyCommandId::CopySelectedTextToClipboard);
         QVERIFY(copy);
