@@ -10,6 +10,8 @@
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 
+#include <fpdf_annot.h>
+
 #include <QTemporaryDir>
 
 class TestVyPDFPermissions : public QObject
@@ -32,6 +34,7 @@ private slots:
         const int field =
                 pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
         pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
+        pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /P %P0%");
         const QString plain = m_dir.filePath("plain.pdf");
         QVERIFY(pdf.write(plain));
         m_path = m_dir.filePath("restricted.pdf");
@@ -111,6 +114,34 @@ private slots:
         QCOMPARE(m_errors.size(), permitted ? 0 : 1);
         if (!permitted)
             QVERIFY2(m_errors.first().contains("filling in its form fields"), qPrintable(m_errors.first()));
+
+        // An existing comment: selected with the Hand, neither moved nor
+        // deleted.
+        m_errors.clear();
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        vyClickOnPage(single, QPointF(251, 290));
+        vyDragOnPage(single, QPointF(251, 290), QPointF(200, 200));
+        QTest::keyClick(single, Qt::Key_Delete);
+        {
+            VyPDFEngineLocker locker;
+            QSharedPointer<VyPDFPage> page = document->page(0, true).toStrongRef();
+            int squares = 0;
+            FS_RECTF rect {};
+            for (int i = 0; i < FPDFPage_GetAnnotCount(page->handle()); ++i) {
+                FPDF_ANNOTATION annot = FPDFPage_GetAnnot(page->handle(), i);
+                if (FPDFAnnot_GetSubtype(annot) == FPDF_ANNOT_SQUARE) {
+                    ++squares;
+                    FPDFAnnot_GetRect(annot, &rect);
+                }
+                FPDFPage_CloseAnnot(annot);
+            }
+            QCOMPARE(squares, permitted ? 0 : 1);
+            if (!permitted)
+                QCOMPARE(rect.left, 250.f);
+        }
+        QCOMPARE(m_errors.isEmpty(), permitted);
+        if (!permitted)
+            QVERIFY(m_errors.first().contains("adding or changing comments"));
 
         // Copying the text.
         m_errors.clear();
