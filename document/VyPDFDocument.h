@@ -126,6 +126,21 @@ public:
     int openMode() const { return m_openMode; }
     int directOpenReason() const { return m_directOpenReason; }
     int permissions() const { return m_permissions; }
+    // What a protected document's permission bits allow while it was not
+    // opened with its owner password (the engine then reports every bit
+    // set, as for a document without protection).
+    enum Permission {
+        PermitPrinting = 0x4,
+        PermitChanges = 0x8, // page content and everything bits 6, 9 and 11 leave out
+        PermitCopying = 0x10,
+        PermitComments = 0x20,
+        PermitFormFilling = 0x100, // also granted by PermitComments
+        PermitPageAssembly = 0x400, // inserting, deleting, moving, rotating pages; also by PermitChanges
+    };
+    bool isPermitted(Permission p_permission) const;
+    // The refusal shown for an operation the document does not permit,
+    // naming the restriction.
+    static QString restrictionText(Permission p_permission);
     QString openedPath() const { return m_openedPath; }
     QString workingPath() const { return m_workingPath; }
     QString backupPath() const { return m_backupPath; }
@@ -228,6 +243,16 @@ public:
     // Why the last saveAs failed or what it could not apply, one reason a
     // line; empty when it had nothing to add to its result text.
     QString lastSaveProblems() const { return m_lastSaveProblems; }
+
+    // True when a signature field holds a signature value with a byte
+    // range. Such a document is saved (engine flags 0) as an incremental
+    // update that leaves the signed bytes as they were.
+    bool hasSignatures() const;
+    // True when saving a signed document (with size reduction when
+    // p_reduceSize) must rewrite its signed bytes and so invalidate its
+    // signatures: a size reduction, a planned protection change, or a file
+    // that can take no incremental update (repaired when it was opened).
+    bool saveInvalidatesSignatures(bool p_reduceSize) const;
 
     void setPlannedSecurity(const VyPDFPlannedSecurity &p_security);
     VyPDFPlannedSecurity plannedSecurity() const { return m_plannedSecurity; }
@@ -341,6 +366,10 @@ signals:
     void sImagesSkipped(int p_pageNr, int p_count, qulonglong p_largestPixels);
 
 private:
+    // True when a save (with p_reduceSize) can append to the original
+    // bytes: no follow-up rewrite by the outside tool, an original sound
+    // enough to take an update.
+    bool appendingKeepsSignedBytes(bool p_reduceSize) const;
     void openFile(const QString &p_filePath);
     bool openFromBackupCopy();
     void loadFromPath(const QString &p_path);

@@ -11,6 +11,7 @@
 #include "VyProgressReportInterface.h"
 
 #include <fpdf_save.h>
+#include <vypdf_signature.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,33 @@ QString VyPDFDocument::saveResultText(int p_code, const QString &p_detail)
     return text + QStringLiteral("\n\n") + p_detail;
 }
 
+bool VyPDFDocument::hasSignatures() const
+{
+    if (!isLoaded())
+        return false;
+    VyPDFEngineLocker locker;
+    const int count = FPDF_GetSignatureCount(m_document);
+    for (int i = 0; i < count; ++i) {
+        if (FPDFSignatureObj_GetByteRange(FPDF_GetSignatureObject(m_document, i), nullptr, 0) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool VyPDFDocument::appendingKeepsSignedBytes(bool p_reduceSize) const
+{
+    // The outside tool rewrites the whole file for both follow-up steps.
+    if (p_reduceSize || m_plannedSecurity.mode != VyPDFPlannedSecurity::Keep)
+        return false;
+    VyPDFEngineLocker locker;
+    return VyPDF_CanSaveIncrementally(m_document) == 1;
+}
+
+bool VyPDFDocument::saveInvalidatesSignatures(bool p_reduceSize) const
+{
+    return hasSignatures() && !appendingKeepsSignedBytes(p_reduceSize);
+}
+
 int VyPDFDocument::save(int p_flags, VyProgressReportInterface *p_reporter)
 {
     return saveAs(m_workingPath, p_flags, p_reporter, false, false, 4);
@@ -163,6 +191,11 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
             return VyPDFSaveResultTargetInUse;
     }
 
+    // A signed document keeps its signed bytes: the changes are appended.
+    int flags = p_flags;
+    if (flags == 0 && hasSignatures() && appendingKeepsSignedBytes(p_reduceSize))
+        flags = FPDF_INCREMENTAL;
+
     {
         VyPDFFileWriter writer(p_path);
         if (!writer.isValid()) {
@@ -174,7 +207,7 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
             // The engine lock covers the engine's write only, never the
             // outside program runs below.
             VyPDFEngineLocker locker;
-            written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(p_flags)) == 1;
+            written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(flags)) == 1;
         }
         // Until the commit the target is untouched; a failed write or commit
         // removes the temporary file and keeps the old file as it was.

@@ -5,6 +5,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyApplication.h"
 #include "VyCommandId.h"
@@ -56,6 +57,8 @@ int VyAddEditDocumentWideTextEditCommand::doExecute()
     if (!view)
         return R::WrongContext;
     VyPDFDocument *document = view->pdfDocument();
+    if (!vyCheckPermission(view, document, VyPDFDocument::PermitChanges))
+        return R::Failed;
     VyPDFDocumentPrivateData *data = document ? document->privateData() : nullptr;
     auto *item = data ? data->textDocumentsItem() : nullptr;
     if (!item)

@@ -6,6 +6,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyDocument.h"
 #include "VyPDFAnnotationHelper.h"
@@ -82,6 +83,8 @@ void VyPDFAnnotationInteractable::keyPressEvent(VyPDFDocumentSingleView *p_view,
     if (p_event->key() != Qt::Key_Delete)
         return;
     p_event->accept();
+    if (!changePermitted(this))
+        return;
     // The deletion drops the selection that holds this object.
     QSharedPointer<VyPDFInteractable> keep;
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))
@@ -93,8 +96,16 @@ void VyPDFAnnotationInteractable::mouseReleaseEvent(VyPDFDocumentSingleView *p_v
                                                     bool p_isCurrentView)
 {
     VyPDFInteractable::mouseReleaseEvent(p_view, p_event, p_isCurrentView);
-    if (runRemoveMenu(p_view, p_event, p_isCurrentView))
+    if (runRemoveMenu(p_view, p_event, p_isCurrentView) && changePermitted(this))
         onDeleteRequest();
+}
+
+bool VyPDFAnnotationInteractable::changePermitted(VyPDFInteractable *p_object)
+{
+    if (!dynamic_cast<VyPDFAnnotationInteractable *>(p_object))
+        return true;
+    VyPDFDocumentView *view = p_object->documentView();
+    return !view || vyCheckPermission(view, view->pdfDocument(), VyPDFDocument::PermitComments);
 }
 
 // ---- Comment -----------------------------------------------------------------

@@ -27,6 +27,10 @@ public:
     // A type 2 report of this annotation (extra infos 4) to the view.
     void reportModified();
 
+    // False when p_object is an annotation's and its document's protection
+    // does not permit changing comments (the user is told); true otherwise.
+    static bool changePermitted(VyPDFInteractable *p_object);
+
 public slots:
     void onDeleteRequest();
 

@@ -1,5 +1,6 @@
 #include "VyPDFInteractable.h"
 
+#include "VyPDFAnnotationInteractable.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyPDFInteractionManager.h"
 
@@ -152,6 +153,10 @@ void VyPDFInteractable::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseE
     const int hit = handleAt(p_view, p_event->localPos());
     if (hit < 0)
         return;
+    if (!VyPDFAnnotationInteractable::changePermitted(this)) {
+        p_event->accept();
+        return;
+    }
     m_handleDragging = true;
     m_draggedHandle = hit;
     m_dragStartPosition = m_handles[hit].position;

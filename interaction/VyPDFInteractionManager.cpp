@@ -636,6 +636,11 @@ void VyPDFInteractionManager::viewMouseMoveEvent(VyPDFDocumentSingleView *p_view
         for (const VyPDFInteractablePtr &o : qAsConst(m_selection)) {
             if (o->page() != m_dragPage || !o->isMovable())
                 continue;
+            if (!o->isMoving() && !VyPDFAnnotationInteractable::changePermitted(o.data())) {
+                // Told once; this press moves nothing.
+                m_dragPage = -1;
+                return;
+            }
             if (!o->isMoving())
                 o->beginMove(p_view, m_pressPoint);
             anyMoving = anyMoving || o->isMoving();

@@ -11,6 +11,8 @@
 #include "VyPDFViewTools.h"
 
 #include "VyCommandId.h"
+#include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 namespace {
 
@@ -146,8 +148,68 @@ VyPDFTool *VyPDFToolManager::activeTool() const
     return m_activeTool ? m_activeTool : const_cast<VyPDFTool *>(&m_standByTool);
 }
 
+namespace {
+
+// What a protected document must permit for a tool that changes it; -1
+// for the tools that only read.
+int permissionForTool(int p_id)
+{
+    using namespace VyToolId;
+    switch (p_id) {
+    case HandEdit:
+    case TextBlacken:
+    case TextReconstruct:
+    case TOCHeadlineMark:
+    case TOCHeadlineErase:
+    case Image:
+        return VyPDFDocument::PermitChanges;
+    case TextHighlight:
+    case TextHighlightComment:
+    case TextUnderline:
+    case TextUnderlineComment:
+    case TextSquiggly:
+    case TextSquigglyComment:
+    case TextStrikeOut:
+    case TextStrikeOutComment:
+    case TextLink:
+    case InkPen:
+    case InkEraser:
+    case Line:
+    case Arrow:
+    case Rectangle:
+    case Ellipse:
+    case Polygon:
+    case Polyline:
+    case Note:
+    case Stamp:
+    case LinkRectangle:
+    case TextBox:
+    case PushButtonField:
+    case CheckBoxField:
+    case RadioButtonField:
+    case ListBoxField:
+    case ComboBoxField:
+    case TextField:
+        return VyPDFDocument::PermitComments;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 void VyPDFToolManager::setActiveTool(int p_id)
 {
+    // A tool that would change what the document's protection forbids
+    // is refused; the active tool stays.
+    const int permission = permissionForTool(p_id);
+    VyPDFTool *wanted = m_tools.value(p_id, nullptr);
+    VyPDFDocumentView *view = wanted ? wanted->documentView() : nullptr;
+    if (permission >= 0 && view
+        && !vyCheckPermission(view, view->pdfDocument(), VyPDFDocument::Permission(permission))) {
+        emit sToolActivated(activeToolId());
+        return;
+    }
     if ((p_id == -1 && !m_activeTool) || (m_activeTool && m_activeTool->id() == p_id)) {
         emit sToolActivated(p_id);
         return;

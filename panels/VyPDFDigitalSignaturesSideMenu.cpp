@@ -21,7 +21,7 @@ using Evaluator = VyPDFDigitalSignatureInfoAndVerificationEvaluator;
 
 namespace {
 
-enum IconIndex { UnknownIcon, CertIcon, TimeStampIcon, ValidIcon, InvalidIcon, UnsafeIcon, ErrorIcon };
+enum IconIndex { UnknownIcon, CertIcon, TimeStampIcon, ValidIcon, InvalidIcon, UnsafeIcon, ErrorIcon, ChangedIcon };
 
 QFont regularFont()
 {
@@ -44,7 +44,7 @@ VyPDFDigitalSignatureItemDelegate::VyPDFDigitalSignatureItemDelegate() : m_font(
     for (const char *path : {":img/sidemenu/dsignatures/unknown.svg", ":img/sidemenu/dsignatures/cert.svg",
                              ":img/sidemenu/dsignatures/timestamp.svg", ":img/sidemenu/dsignatures/valid.svg",
                              ":img/sidemenu/dsignatures/invalid.svg", ":img/sidemenu/dsignatures/unsafe.svg",
-                             ":img/sidemenu/dsignatures/error.svg"})
+                             ":img/sidemenu/dsignatures/error.svg", ":img/sidemenu/dsignatures/changed.svg"})
         m_icons << loadIcon(QString::fromLatin1(path)).pixmap(24, 24);
 }
 
@@ -107,10 +107,11 @@ void VyPDFDigitalSignatureItemDelegate::paint(QPainter *p_painter, const QStyleO
         const int left = kind == 1 || kind == 2 ? CertIcon : (kind == 3 ? TimeStampIcon : UnknownIcon);
         p_painter->drawPixmap(layout.leftIcon, m_icons.at(left));
         if (verdict != Evaluator::NoVerdict) {
-            const int right = verdict == Evaluator::Valid    ? ValidIcon
-                              : verdict == Evaluator::Unsafe ? UnsafeIcon
-                              : verdict == Evaluator::Error  ? ErrorIcon
-                                                             : InvalidIcon;
+            const int right = verdict == Evaluator::Valid                 ? ValidIcon
+                              : verdict == Evaluator::ChangedAfterSigning ? ChangedIcon
+                              : verdict == Evaluator::Unsafe              ? UnsafeIcon
+                              : verdict == Evaluator::Error               ? ErrorIcon
+                                                                          : InvalidIcon;
             p_painter->drawPixmap(layout.rightIcon, m_icons.at(right));
         }
         p_painter->setPen(QColor(16, 32, 96));

@@ -21,6 +21,7 @@
 #include "VyPDFDocumentViewFormField.h"
 
 #include "VyPDFDocument.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFDocumentFormField.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -79,6 +80,8 @@ void VyPDFPagesSideMenu::onPageEditActionButtonClicked(int p_kind, int p_pageInd
     VyPDFDocument *doc = view ? view->pdfDocument() : nullptr;
     VyPDFPagesScene *scene = m_pagesView->pagesScene();
     if (!m_editMode || !doc || !scene || p_kind < VyPDFPageEditAction::Delete || p_kind > VyPDFPageEditAction::Insert)
+        return;
+    if (!vyCheckPermission(this, doc, VyPDFDocument::PermitPageAssembly))
         return;
 
     // The insert dialog runs before anything is locked or changed.

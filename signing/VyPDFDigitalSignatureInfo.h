@@ -72,6 +72,9 @@ struct VyPDFDigitalSignatureInfo
     std::optional<bool> signature_verified;
     // A result code of the signing tool (0 to 63) when it could not verify.
     std::optional<qint32> verify_error;
+    // Why the signature's data could not be read from the file (the tool's
+    // "verify_error_detail"), with verify_error.
+    std::optional<QString> verify_error_detail;
     std::optional<bool> sig_byte_range_covers_whole_doc;
     QList<VyPDFSignatureByteRangeProblem> sig_byte_range_problems;
 };

@@ -83,7 +83,7 @@ int VyPDFDigitalSignatureInfoAndVerificationEvaluator::verdict() const
             interim = Unsafe;
     }
     if (s.sig_byte_range_problems.isEmpty())
-        return interim;
+        return interim == Valid && isFalse(s.sig_byte_range_covers_whole_doc) ? ChangedAfterSigning : interim;
     if (isTrue(s.sig_byte_range_covers_whole_doc))
         return Invalid;
     return Unsafe;
@@ -131,6 +131,8 @@ QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::verdictName(int p_ver
         return tr("unsafe");
     case Error:
         return tr("Error");
+    case ChangedAfterSigning:
+        return tr("valid, changed later");
     default:
         return QString();
     }
@@ -150,8 +152,12 @@ QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::htmlReport(bool p_wit
     html += "<table>";
     if (s.verify_error) {
         VyPDFJavaSignResultUtil util;
-        html += row(kErrorIcon, tr("An error occured during verification of the signature:") + "<br/><br/>"
-                                        + util.messageForExitCode(*s.verify_error));
+        QString text = tr("An error occured during verification of the signature:") + "<br/><br/>"
+                       + util.messageForExitCode(*s.verify_error);
+        if (s.verify_error_detail)
+            text += "<br/>" + tr("The signature's data in the file is damaged: the signature cannot be verified.")
+                    + "<br/>(" + s.verify_error_detail->toHtmlEscaped() + ")";
+        html += row(kErrorIcon, text);
         return html + "</table></body></html>";
     }
     const QString d1 = s.sign_date ? dateText(*s.sign_date) : QString();
@@ -222,6 +228,9 @@ QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::htmlReport(bool p_wit
             text += "<br/>" + tr("&nbsp;&nbsp;&nbsp;- Prefix/Postfix problem detetected");
         html += row(isTrue(s.sig_byte_range_covers_whole_doc) ? kInvalidIcon : kUnsafeIcon, text);
     }
+    if (isFalse(s.sig_byte_range_covers_whole_doc))
+        html += row(kInfoIcon, tr("The document was changed after it was signed: the signature covers the "
+                                  "revision it signed, later changes are not covered by it."));
     if (p_withFinalResult) {
         html += "<tr> <td colspan='2'><hr/></td> </tr>";
         switch (verdict()) {
@@ -233,6 +242,10 @@ QString VyPDFDigitalSignatureInfoAndVerificationEvaluator::htmlReport(bool p_wit
             break;
         case Invalid:
             html += row(kInvalidIcon, tr("Final result: invalid"));
+            break;
+        case ChangedAfterSigning:
+            html += row(kInfoIcon, tr("Final result: valid for the signed revision; the document was changed "
+                                      "after signing"));
             break;
         default:
             break;

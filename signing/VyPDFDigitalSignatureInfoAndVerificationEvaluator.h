@@ -13,7 +13,9 @@ class VyPDFDigitalSignatureInfoAndVerificationEvaluator : public QObject
 
 public:
     enum Kind { Unsupported = 0, Certificate = 1, CertificateWithTimeStamp = 2, TimeStamp = 3 };
-    enum Verdict { NoVerdict = 0, Valid = 1, Invalid = 2, Unsafe = 3, Error = 4 };
+    // ChangedAfterSigning: valid for the revision it signed, but the file
+    // goes on after the signed bytes (later changes it does not cover).
+    enum Verdict { NoVerdict = 0, Valid = 1, Invalid = 2, Unsafe = 3, Error = 4, ChangedAfterSigning = 5 };
 
     explicit VyPDFDigitalSignatureInfoAndVerificationEvaluator(const VyPDFDigitalSignatureInfo *p_info);
 

@@ -152,6 +152,7 @@ VyPDFDigitalSignatureInfo readSignature(const QJsonObject &o)
     s.verify_error = number<qint32>(o, "verify_error");
     if (s.verify_error && (*s.verify_error < 0 || *s.verify_error >= VyPDFSignExit::CodeCount))
         s.verify_error = VyPDFSignExit::UnknownError;
+    s.verify_error_detail = text(o, "verify_error_detail");
     s.sig_byte_range_covers_whole_doc = boolean(o, "sig_byte_range_covers_whole_doc");
     readProblems(o, s.sig_byte_range_problems);
     return s;

@@ -9,6 +9,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyMessageBox.h"
 
@@ -47,6 +48,8 @@ int VyAddSignTemplateToDocumentCommand::doExecute()
     VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
     if (!view || !single || !view->pdfDocument())
         return R::WrongContext;
+    if (!vyCheckPermission(view, view->pdfDocument(), VyPDFDocument::PermitChanges))
+        return R::Failed;
     VyApplication *application = VyApplication::instance();
     VyPDFSignTemplateList *templates = application ? application->signTemplateList() : nullptr;
     const VyPDFSignTemplate *chosen = templates ? templates->find(arguments->templateName) : nullptr;

@@ -8,6 +8,7 @@
 #include "VyPDFToolManager.h"
 
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
@@ -36,7 +37,8 @@ int VyTOCGenerateCommand::doExecute()
     if (!view)
         return R::WrongContext;
     VyPDFDocument *document = view->pdfDocument();
-    if (!document)
+    if (!document || !vyCheckPermission(view, document, VyPDFDocument::PermitPageAssembly)
+        || !vyCheckPermission(view, document, VyPDFDocument::PermitChanges))
         return R::Failed;
     VyPDFTableOfContentsGenerator generator(view, document, VyPDFTableOfContentsGenerator::Options());
     if (!generator.collectHeadlines()) {

@@ -4,6 +4,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFViewActionTypes.h"
@@ -202,7 +203,9 @@ int VyPDFDocumentViewFormField::focusedVisiblePage(VyPDFDocumentSingleView *p_vi
 
 void VyPDFDocumentViewFormField::keyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event)
 {
-    if (!p_event || !inputAllowed(p_view))
+    // A document that does not permit filling in its fields takes no keys
+    // into them (a field reached by Tab stays as it is).
+    if (!p_event || !inputAllowed(p_view) || !document()->isPermitted(VyPDFDocument::PermitFormFilling))
         return;
     VyPDFEngineLocker locker;
     const int focused = focusedVisiblePage(p_view);
@@ -349,9 +352,28 @@ bool VyPDFDocumentViewFormField::sendPointer(VyPDFDocumentSingleView *p_view, QM
     return true;
 }
 
+bool VyPDFDocumentViewFormField::fillingRefused(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
+{
+    VyPDFDocument *doc = document();
+    if (!doc || doc->isPermitted(VyPDFDocument::PermitFormFilling) || !inputAllowed(p_view))
+        return false;
+    {
+        VyPDFEngineLocker locker;
+        int index = -1;
+        const QPointF point = pagePoint(p_view, p_event->localPos(), &index);
+        FPDF_PAGE page = enginePage(index, true);
+        if (!page || FPDFPage_HasFormFieldAtPoint(formHandle(), page, point.x(), point.y()) < 0)
+            return false;
+    }
+    // A click on a field of a document that does not permit filling it in.
+    p_event->accept();
+    vyCheckPermission(p_view, doc, VyPDFDocument::PermitFormFilling);
+    return true;
+}
+
 void VyPDFDocumentViewFormField::mousePressEvent(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event)
 {
-    if (!p_event)
+    if (!p_event || fillingRefused(p_view, p_event))
         return;
     if (p_event->button() == Qt::LeftButton)
         sendPointer(p_view, p_event, &FORM_OnLButtonDown);

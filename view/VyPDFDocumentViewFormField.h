@@ -139,6 +139,9 @@ private:
     // and the event accepted, when a field took it.
     using PointerCall = FPDF_BOOL (*)(FPDF_FORMHANDLE, FPDF_PAGE, int, double, double);
     bool sendPointer(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event, PointerCall p_call);
+    // A press on a field of a document that does not permit filling it
+    // in: the user is told, the event taken; false for any other press.
+    bool fillingRefused(VyPDFDocumentSingleView *p_view, QMouseEvent *p_event);
     // Runs an action the engine handed over, once its call has returned.
     void runLater(FPDF_ACTION p_action);
 

@@ -2,6 +2,7 @@
 
 #include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocument.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyPDFViewInteraction.h"
@@ -171,7 +172,8 @@ int VyTextSelectToolbarCommand::doExecute()
         if (interaction && interaction->applyTextSelectToolbarAction(m_button + 1))
             single->requestRepaint(true, false, nullptr);
     } else if (m_button == 7) {
-        if (VyPDFDocument *document = view->pdfDocument())
+        VyPDFDocument *document = view->pdfDocument();
+        if (document && vyCheckPermission(view, document, VyPDFDocument::PermitCopying))
             document->copySelectedText();
     } else if (m_button == 8) {
         view->showBookmarksSideMenuAndAdd();
@@ -217,8 +219,12 @@ int VyCopySelectedTextToClipboardCommand::doExecute()
     VyPDFDocumentView *view = contextAs<VyPDFDocumentView>();
     if (!view)
         return R::WrongContext;
-    if (VyPDFDocument *document = view->pdfDocument())
-        document->copySelectedText();
+    VyPDFDocument *document = view->pdfDocument();
+    if (!document)
+        return R::Done;
+    if (!vyCheckPermission(view, document, VyPDFDocument::PermitCopying))
+        return R::Failed;
+    document->copySelectedText();
     return R::Done;
 }
 

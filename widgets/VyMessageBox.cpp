@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -185,15 +186,25 @@ VyMessageBox::VyMessageBox(QWidget *parent, const QString &title, const QString 
             {AlwaysAllow, QT_TR_NOOP("Always allow"), ":img/misc/checkbox_tick.svg", true,
              &VyMessageBox::onAlwaysAllowButtonClicked},
             {Retry, QT_TR_NOOP("Retry"), ":img/misc/refresh.svg", true, &VyMessageBox::onRetryButtonClicked},
+            {SaveAnyway, QT_TR_NOOP("Save anyway"), ":img/mainmenu/save.svg", false,
+             &VyMessageBox::onSaveAnywayButtonClicked},
             {No, QT_TR_NOOP("No"), ":img/misc/no.svg", false, &VyMessageBox::onNoButtonClicked},
             {Cancel, QT_TR_NOOP("Cancel"), ":img/misc/close.svg", false, &VyMessageBox::onCancelButtonClicked},
     };
+    bool hasOkLike = false;
+    for (const auto &entry : table)
+        hasOkLike = hasOkLike || (entry.okLike && (buttons & entry.code));
     for (const auto &entry : table) {
         if (!(buttons & entry.code))
             continue;
         QPushButton *button;
         if (entry.code == Cancel) {
             button = makeCancelButton(central, tr(entry.text));
+            if (!hasOkLike) {
+                button->setDefault(true);
+                auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), button);
+                connect(enter, &QShortcut::activated, button, &QPushButton::click);
+            }
         } else if (entry.okLike) {
             button = makeOkLikeButton(central, tr(entry.text), QLatin1String(entry.icon));
         } else {
@@ -252,6 +263,10 @@ void VyMessageBox::onAlwaysAllowButtonClicked()
 void VyMessageBox::onRetryButtonClicked()
 {
     finish(Retry);
+}
+void VyMessageBox::onSaveAnywayButtonClicked()
+{
+    finish(SaveAnyway);
 }
 
 void VyMessageBox::onDoNotShowAgainCheckBoxStateChanged(int p_state)

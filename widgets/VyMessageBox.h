@@ -32,7 +32,9 @@ class VyMessageBox : public VyCustomTitlebarWindow
 {
     Q_OBJECT
 public:
-    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8, Allow = 16, AlwaysAllow = 32, Retry = 64 };
+    // A box without an OK-like button (OK, Yes, Allow, Always allow,
+    // Retry) makes Cancel its default: Return cancels.
+    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8, Allow = 16, AlwaysAllow = 32, Retry = 64, SaveAnyway = 128 };
     enum Icon { None = 0, Information = 1, Question = 2, Warning = 3, Error = 4 };
 
     VyMessageBox(QWidget *parent, const QString &title, const QString &text, int buttons, int icon = None,
@@ -68,6 +70,7 @@ public slots:
     void onAllowButtonClicked();
     void onAlwaysAllowButtonClicked();
     void onRetryButtonClicked();
+    void onSaveAnywayButtonClicked();
     void onDoNotShowAgainCheckBoxStateChanged(int p_state);
 
 private:

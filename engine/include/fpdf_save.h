@@ -23,6 +23,10 @@ typedef struct FPDF_FILEWRITE_
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags);
 /* fileVersion is 14 for 1.4 and so on; 0 keeps the document's version. */
 FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrite, FPDF_DWORD flags, int fileVersion);
+/* 1 when FPDF_INCREMENTAL appends to the original bytes; 0 when it writes
+   the whole file instead (a new document, or one repaired when it was
+   opened: its original has no sound cross-reference table to append to). */
+FPDF_BOOL VyPDF_CanSaveIncrementally(FPDF_DOCUMENT document);
 
 VY_EXTERN_C_END
 

@@ -64,6 +64,9 @@ unsigned long VyPDFSignatureObj_GetContactInfo(FPDF_SIGNATURE signature, void *b
 #define VYPDF_SIGCHECK_SELF_SIGNED_IN_CHAIN 5
 #define VYPDF_SIGCHECK_NOT_TRUSTED 6
 #define VYPDF_SIGCHECK_UNKNOWN 7
+/* The signed bytes or the signature's Contents could not be read from the
+   file (damaged or forged data): the signature cannot be verified. */
+#define VYPDF_SIGCHECK_DAMAGED 8
 
 /* Checks the signature of that index: *digest receives whether the signed
    bytes of the file match the signature, *certificate whether the signer's
@@ -71,6 +74,10 @@ unsigned long VyPDFSignatureObj_GetContactInfo(FPDF_SIGNATURE signature, void *b
    certificate store; SSL_CERT_FILE and SSL_CERT_DIR are honoured). Nothing
    goes online. 1 when both checks ran, 0 for a bad index or handle. */
 int VyPDFSignature_Check(FPDF_DOCUMENT document, int index, int *digest, int *certificate);
+/* As VyPDFSignature_Check; when a check gives VYPDF_SIGCHECK_DAMAGED, reason
+   (when given) receives why, as a NUL-terminated text cut to length bytes. */
+int VyPDFSignature_CheckWithReason(FPDF_DOCUMENT document, int index, int *digest, int *certificate, char *reason,
+                                   unsigned long length);
 
 /* The DocMDP permission of the document's certification signature (the
    catalog's Perms), 0 when there is none. With 1 no change is allowed. */

@@ -4,6 +4,7 @@
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
 #include "VyDocumentLifeCommands.h"
+#include "VyEditPlannedSecurityCommand.h"
 #include "VyImportPDFDocumentCommand.h"
 #include "VyMainWidgetServiceCommands.h"
 #include "VyOpenFTFontInspector.h"
@@ -54,6 +55,9 @@ void install()
     // Document commands (each document view's manager).
     VyCommandRegistry::setFactory(SearchText, [](VyCommandContext *p_context, int p_id) {
         return new VySearchTextCommand(p_context, p_id - SearchText);
+    });
+    VyCommandRegistry::setFactory(EditPlannedSecurity, [](VyCommandContext *p_context, int) {
+        return new VyEditPlannedSecurityCommand(p_context);
     });
     VyCommandRegistry::setFactory(
             OpenHelpWebsite, [](VyCommandContext *p_context, int) { return new VyOpenHelpWebsiteCommand(p_context); });

@@ -5,6 +5,7 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentView.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFPrintJob.h"
 #include "VyPDFPrintProgressWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
@@ -52,6 +53,8 @@ int VyPrintPDFDocumentsCommand::doExecute()
     auto *view = fromRecord ? arguments->documentView : qobject_cast<VyPDFDocumentView *>(host->currentDocumentView());
     VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
     if (!document)
+        return VyCommandResultCode::Failed;
+    if (!vyCheckPermission(host->dialogParent(), document, VyPDFDocument::PermitPrinting))
         return VyCommandResultCode::Failed;
 
     // The selection of the view's tools is cleared by the view once its

@@ -81,6 +81,16 @@ int VySavePDFDocumentCommand::doExecute()
     if (toRecordPath && target.isEmpty())
         askForTarget = true;
 
+    // A signed document is saved by appending to its signed bytes; a save
+    // that must rewrite them makes its signatures invalid and is asked
+    // first. Cancel writes nothing.
+    if (document->saveInvalidatesSignatures(reduce)
+        && VyUserPrompts::message(parent, tr("Warning"),
+                                  tr("Saving will make the digital signatures of this document invalid."),
+                                  VyMessageBox::SaveAnyway | VyMessageBox::Cancel, VyMessageBox::Warning)
+                   != VyMessageBox::SaveAnyway)
+        return VyCommandResultCode::Done;
+
     const bool secure = document->plannedSecurity().mode != VyPDFPlannedSecurity::Keep;
     QStringList label;
     int maximum = 1;

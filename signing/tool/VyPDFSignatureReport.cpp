@@ -356,9 +356,16 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
     } else {
         int digest = VYPDF_SIGCHECK_UNKNOWN;
         int certificate = VYPDF_SIGCHECK_UNKNOWN;
-        VyPDFSignature_Check(p_document, p_index, &digest, &certificate);
+        char damage[160] = {};
+        VyPDFSignature_CheckWithReason(p_document, p_index, &digest, &certificate, damage, sizeof damage);
         describeCms(contents, signDate, certificate, signature);
         signature.insert("signature_verified", digest == VYPDF_SIGCHECK_OK);
+        if (digest == VYPDF_SIGCHECK_DAMAGED || certificate == VYPDF_SIGCHECK_DAMAGED) {
+            // The signed bytes could not be read as the signature names
+            // them: it cannot be verified at all.
+            signature.insert("verify_error", VyPDFSignExit::SignedContentUnusable);
+            signature.insert("verify_error_detail", QString::fromUtf8(damage));
+        }
     }
     VyPDFSignatureReport::checkByteRange(range, contents, p_file, p_checkByteRange, signature);
     ERR_clear_error();

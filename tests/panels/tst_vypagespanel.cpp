@@ -21,6 +21,7 @@
 #include "VyReport.h"
 #include "VySideMenu.h"
 #include "VyUserPrompts.h"
+#include "../common/VyRestrictedTestPdf.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -531,6 +532,48 @@ private slots:
             for (int i = 0; i < texts.size(); ++i)
                 expectedRotations[i] = texts[i] == QLatin1String("Page 3") ? 270 : 0;
         QCOMPARE(pageRotations(out), expectedRotations);
+    }
+
+    // A document whose protection forbids assembling pages keeps them while
+    // it was opened with its user password: the user is told why. The
+    // owner password lifts the restriction.
+    void restrictedDocumentKeepsItsPages_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("permitted");
+        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << false;
+        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << true;
+    }
+    void restrictedDocumentKeepsItsPages()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, permitted);
+        const QString restricted = path(QStringLiteral("restricted.pdf"));
+        if (!QFileInfo::exists(restricted) && !VyRestrictedTestPdf::write(vyViewTestPdf(m_dir, 3), restricted))
+            QSKIP("qpdf is not installed");
+        QStringList shown;
+        VyUserPrompts::functions().message = [&shown](QWidget *, const QString &, const QString &p_text, int, int,
+                                                      const QSize &, bool, Qt::TextFormat) {
+            shown << p_text;
+            return int(VyMessageBox::Ok);
+        };
+        Fixture f;
+        f.view.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(restricted, QString::fromUtf8(password), nullptr),
+                                           &m_root));
+        f.view->show();
+        f.panel = std::make_unique<VyPDFPagesSideMenu>(nullptr, f.view.get());
+        f.panel->resize(250, 800);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        f.panel->editAction()->setChecked(true);
+        f.panel->onActionEdit(true);
+        select(f, {1}, 1);
+        f.panel->onPageEditActionButtonClicked(VyPDFPageEditAction::Delete, 1);
+        QCOMPARE(f.view->pdfDocument()->pageCount(), permitted ? 2 : 3);
+        QCOMPARE(shown.size(), permitted ? 0 : 1);
+        if (!permitted)
+            QVERIFY2(shown.first().contains("inserting, deleting, moving or rotating pages"),
+                     qPrintable(shown.first()));
     }
 
     // Deleting every page leaves one empty page of the first page's box and

@@ -4,7 +4,11 @@
 // properties, the keystore and its PIN and signs. In a second run the signed
 // copy is opened; the "Digital signatures" tab lists its signature as a
 // valid certificate signature, and its details name the signer. pdfsig
-// agrees. Keys and certificates are made by openssl; skips without it.
+// agrees. In a third run the user adds a note to the signed file and saves
+// it with Ctrl+S: the signed bytes stay as they were, pdfsig and
+// mutool find the signature itself valid, and a fourth run shows it in the
+// tab as valid but changed after signing. Keys and certificates are made
+// by openssl; skips without it.
 
 #include "VyCommandId.h"
 #include "VyCustomTitlebarWindow.h"
@@ -13,7 +17,11 @@
 #include "VyPDFDigitalSignatureDetailsWidget.h"
 #include "VyPDFDigitalSignatureInfoAndVerificationEvaluator.h"
 #include "VyPDFDigitalSignaturesSideMenu.h"
+#include "VyPDFDocument.h"
+#include "VyPDFDocumentSingleView.h"
 #include "VyPDFDocumentView.h"
+#include "VyPDFDocumentViewInteraction.h"
+#include "VyPDFToolManager.h"
 #include "VySideMenu.h"
 #include "VySigningTestKeys.h"
 #include "VyTestPdfWriter.h"
@@ -24,6 +32,7 @@
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,9 +42,20 @@
 
 namespace {
 
-const char s_childVar[] = "VY_E2E_SIGNING_CHILD"; // "sign" or "verify"
+const char s_childVar[] = "VY_E2E_SIGNING_CHILD"; // "sign", "annotate" or "verify"
 const char s_inputVar[] = "VY_E2E_SIGNING_INPUT";
 const char s_keystoreVar[] = "VY_E2E_SIGNING_KEYSTORE";
+
+// Every message box is reported ("message" and its text on one line) and
+// answered with p_answer.
+void reportMessages(int p_answer)
+{
+    VyUserPrompts::functions().message = [p_answer](QWidget *, const QString &, const QString &p_text, int, int,
+                                                    const QSize &, bool, Qt::TextFormat) {
+        vyChildReport(QStringLiteral("message ") + QString(p_text).replace('\n', ' '));
+        return p_answer;
+    };
+}
 
 class SignDriver : public VyE2EDriver
 {
@@ -47,11 +67,7 @@ public:
                                                           QString *) mutable {
             return files.isEmpty() ? QString() : files.takeFirst();
         };
-        VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &p_text, int, int,
-                                                const QSize &, bool, Qt::TextFormat) {
-            vyChildReport(QStringLiteral("message ") + QString(p_text).replace('\n', ' '));
-            return int(VyMessageBox::Yes);
-        };
+        reportMessages(VyMessageBox::Yes);
     }
 
 protected:
@@ -96,6 +112,51 @@ protected:
             vyChildReport(QStringLiteral("closed"));
             finish(0);
             return;
+        }
+    }
+};
+
+// Adds a note with the note tool and saves with Ctrl+S.
+class AnnotateDriver : public VyE2EDriver
+{
+public:
+    AnnotateDriver(QWidget *p_window) : VyE2EDriver(p_window, 60000) { reportMessages(VyMessageBox::Cancel); }
+
+protected:
+    void step() override
+    {
+        VyMainWidget *mainWidget = vyE2EReadyMainWidget(m_window);
+        VyPDFDocumentView *view = mainWidget ? mainWidget->currentPDFDocumentView() : nullptr;
+        VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
+        if (!single || !vyToolManager(view))
+            return;
+        VyPDFDocument *document = view->pdfDocument();
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            m_stage = 1;
+            return;
+        case 1: {
+            if (QApplication::activeWindow() != m_window)
+                return;
+            vyToolManager(view)->setActiveTool(VyToolId::Note);
+            int page = 0;
+            const QPoint at = single->mapPoint(QPointF(200, 250), PdfUserSpace, WidgetPx, &page).toPoint();
+            QTest::mouseClick(single, Qt::LeftButton, {}, at);
+            vyToolManager(view)->setActiveTool(VyToolId::Hand);
+            vyChildReport(QStringLiteral("modified %1").arg(document->isModified()));
+            m_stage = 2;
+            return;
+        }
+        case 2:
+            QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+            m_stage = 3;
+            return;
+        default:
+            if (document->isModified())
+                return;
+            vyChildReport(QStringLiteral("saved"));
+            finish(0);
         }
     }
 };
@@ -145,11 +206,13 @@ protected:
 
 int childMain(int p_argc, char **p_argv)
 {
-    const bool sign = qEnvironmentVariable(s_childVar) == QLatin1String("sign");
+    const QString child = qEnvironmentVariable(s_childVar);
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown, [sign](VyCustomTitlebarWindow *p_window) {
-        if (sign)
+    QObject::connect(&program, &VyMain::sWindowShown, [child](VyCustomTitlebarWindow *p_window) {
+        if (child == QLatin1String("sign"))
             new SignDriver(p_window);
+        else if (child == QLatin1String("annotate"))
+            new AnnotateDriver(p_window);
         else
             new VerifyDriver(p_window, 60000);
     });
@@ -192,11 +255,8 @@ private slots:
         QVERIFY(QFile::exists(output));
 
         const QString nss = keys.nssDatabase();
-        if (!QStandardPaths::findExecutable("pdfsig").isEmpty() && !nss.isEmpty()) {
-            QProcess pdfsig;
-            pdfsig.start("pdfsig", {"-nssdir", nss, output});
-            QVERIFY(pdfsig.waitForFinished(20000));
-            const QString report = pdfsig.readAllStandardOutput();
+        const QString report = VySigningTestKeys::pdfsigReport(output, nss);
+        if (!report.isEmpty() && !nss.isEmpty()) {
             QVERIFY2(report.contains("Signature is Valid."), qPrintable(report));
             QVERIFY2(report.contains("Certificate is Trusted."), qPrintable(report));
         }
@@ -207,6 +267,44 @@ private slots:
         QVERIFY2(run.lines.contains("kind Certificate signature"), run.log().constData());
         QVERIFY2(run.lines.contains("verdict valid"), run.log().constData());
         QVERIFY2(run.lines.contains("subject Jane Signer"), run.log().constData());
+
+        // A note added and saved: appended after the signed bytes.
+        const QByteArray signedBytes = readAll(output);
+        variables.insert(s_childVar, "annotate");
+        run = vyRunChild(dir, variables, {output}, 120000);
+        QVERIFY2(run.succeeded, run.log().constData());
+        QVERIFY2(run.lines.contains("modified 1"), run.log().constData());
+        QVERIFY2(run.lines.contains("saved"), run.log().constData());
+        QVERIFY2(!run.log().contains("message "), run.log().constData());
+        const QByteArray saved = readAll(output);
+        QVERIFY(saved.size() > signedBytes.size());
+        QVERIFY(saved.startsWith(signedBytes));
+        QVERIFY(saved.contains("/Subtype /Text") || saved.contains("/Subtype/Text"));
+        const QString after = VySigningTestKeys::pdfsigReport(output, nss);
+        if (!after.isEmpty() && !nss.isEmpty()) {
+            QVERIFY2(after.contains("Signature is Valid."), qPrintable(after));
+            QVERIFY2(after.contains("Not total document signed"), qPrintable(after));
+        }
+        if (!QStandardPaths::findExecutable("mutool").isEmpty()) {
+            QProcess mutool;
+            mutool.start("mutool", {"sign", "-v", output});
+            QVERIFY(mutool.waitForFinished(20000));
+            const QString report = mutool.readAllStandardOutput() + mutool.readAllStandardError();
+            QVERIFY2(report.contains("The signature is valid but there have been edits since signing."),
+                     qPrintable(report));
+            QVERIFY2(!report.contains("Digest error"), qPrintable(report));
+        }
+        variables.insert(s_childVar, "verify");
+        run = vyRunChild(dir, variables, {output}, 120000);
+        QVERIFY2(run.succeeded, run.log().constData());
+        QVERIFY2(run.lines.contains("verdict valid, changed later"), run.log().constData());
+    }
+
+private:
+    static QByteArray readAll(const QString &p_path)
+    {
+        QFile file(p_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 

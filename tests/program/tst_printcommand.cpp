@@ -4,6 +4,7 @@
 
 #include "../print/PrintTestUtil.h"
 
+#include "../common/VyRestrictedTestPdf.h"
 #include "../common/VyTestModalAnswers.h"
 #include "CommandTestHost.h"
 
@@ -13,6 +14,7 @@
 #include "VyUserPrompts.h"
 #include "commands/VyPrintPDFDocumentsCommand.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -126,6 +128,49 @@ private slots:
         QCOMPARE(after.size(), 1);
         QVERIFY(!VyPDFLibrary::instance()->isRenderingBlocked());
         QVERIFY(!VyPDFLibrary::instance()->isPlatformPumpBlocked());
+    }
+
+    // A document whose protection forbids printing is not printed while it
+    // was opened with its user password: the user is told why, no dialog
+    // opens. The owner password lifts the restriction.
+    void restrictedDocument_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("result");
+        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << 1;
+        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << 0;
+    }
+    void restrictedDocument()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(int, result);
+        const QString path = m_dir.filePath(QStringLiteral("restricted.pdf"));
+        if (!QFileInfo::exists(path) && !VyRestrictedTestPdf::write(m_view->pdfDocument()->filePath(), path))
+            QSKIP("qpdf is not installed");
+        VyPDFDocumentView view(nullptr, new VyPDFDocument(path, QString::fromUtf8(password), nullptr), &m_host.root);
+        m_host.pdfView = &view;
+        QStringList shown;
+        VyUserPrompts::functions().message = [&shown](QWidget *, const QString &, const QString &p_text, int, int,
+                                                      const QSize &, bool, Qt::TextFormat) {
+            shown << p_text;
+            return int(VyMessageBox::Ok);
+        };
+        bool dialogShown = false;
+        if (result == 0)
+            vyWhenOpen<VyPDFPrintSettingsWidget>(
+                    vyOpenWindowContent<VyPDFPrintSettingsWidget>, [&](VyPDFPrintSettingsWidget *p_dialog) {
+                        dialogShown = true;
+                        QTest::mouseClick(p_dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                                          Qt::LeftButton);
+                    });
+        QCOMPARE(run(0, nullptr), result);
+        VyUserPrompts::reset();
+        m_host.pdfView = m_view.get();
+        QCOMPARE(dialogShown, result == 0);
+        QCOMPARE(shown.size(), result == 0 ? 0 : 1);
+        if (result != 0)
+            QVERIFY(shown.first().startsWith(
+                    QStringLiteral("The document's security settings do not allow printing.")));
     }
 
     // 700 with a record prints the current view with the record's settings;

@@ -2,9 +2,16 @@
 #include "../common/VySaveTestUtil.h"
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
+#include "VyPDFDigitalSignatureInfoAndVerificationEvaluator.h"
+#include "VyPDFDigitalSignaturesInfoAndVerification.h"
 #include "VyPDFLibrary.h"
+#include "VyPDFPage.h"
+#include "VyPDFSignToolRun.h"
+#include "VySigningTestKeys.h"
 #include "../common/VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
+
+#include <fpdf_annot.h>
 
 #include "commands/VyApplicationCommands.h"
 #include "commands/VyDocumentLifeCommands.h"
@@ -12,9 +19,12 @@
 #include "commands/VySavePDFDocumentCommand.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace SaveTestUtil;
 
@@ -55,6 +65,57 @@ private:
     QString m_saveSuggestion;
 
     QString path(const QString &p_name) const { return m_dir.filePath(p_name); }
+
+    // Keys and a signed one-page file, made once by the signing tool.
+    std::unique_ptr<VySigningTestKeys> m_keys;
+    QByteArray m_signed;
+
+    // A copy of the signed file under p_name; empty when it cannot be made.
+    QString signedCopy(const QString &p_name)
+    {
+        if (m_signed.isEmpty()) {
+            m_keys = std::make_unique<VySigningTestKeys>();
+            if (!m_keys->make())
+                return QString();
+            VyTestPdfWriter pdf;
+            pdf.addPage("/MediaBox [0 0 300 300]");
+            const QString input = path(QStringLiteral("unsigned.pdf"));
+            const QString output = path(QStringLiteral("signed.pdf"));
+            if (!pdf.write(input) || !m_keys->signWithTool(VY_PDFSIGN_TOOL, input, output))
+                return QString();
+            m_signed = fileBytes(output);
+        }
+        const QString copy = path(p_name);
+        return VyTestPdfWriter::writeFile(copy, m_signed) ? copy : QString();
+    }
+
+    // Adds a note on the first page, as the note tool does.
+    static void addNote(VyPDFDocument *p_document)
+    {
+        VyPDFEngineLocker locker;
+        QSharedPointer<VyPDFPage> page = p_document->page(0, true).toStrongRef();
+        QVERIFY(page);
+        FPDF_ANNOTATION note = FPDFPage_CreateAnnot(page->handle(), FPDF_ANNOT_TEXT);
+        QVERIFY(note);
+        const FS_RECTF rect {20, 280, 40, 260};
+        FPDFAnnot_SetRect(note, &rect);
+        FPDFPage_CloseAnnot(note);
+        p_document->setModified(true);
+    }
+
+    // The verdict the signatures panel gives the first signature of p_path.
+    int panelVerdict(const QString &p_path)
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(m_keys->caCertificate()));
+        VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
+        VyPDFDigitalSignaturesInfoAndVerification info(p_path, QString());
+        QString error;
+        const bool fetched = info.fetch(nullptr, &error);
+        qunsetenv("SSL_CERT_FILE");
+        if (!fetched || info.signatures().isEmpty())
+            return -1;
+        return VyPDFDigitalSignatureInfoAndVerificationEvaluator(&info.signatures().at(0)).verdict();
+    }
 
 private slots:
     void initTestCase()
@@ -510,6 +571,124 @@ private slots:
         QVERIFY(shown.text.startsWith(VyPDFDocument::saveResultText(9, target)));
         QVERIFY(shown.text.contains(QStringLiteral("without its password protection")));
         QVERIFY(shown.text.contains(QStringLiteral("Unable to run 'qpdf'. Missing dependency. (1)")));
+    }
+
+    // --------------------------------------------------- signed documents
+
+    void signedDocumentKeepsItsSignature_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("save") << int(VyCommandId::SavePDFDocument);
+        QTest::newRow("save as") << int(VyCommandId::SavePDFDocumentAs);
+    }
+    void signedDocumentKeepsItsSignature()
+    {
+        // A note added to a signed file is appended to the signed bytes,
+        // which stay as they were: the signature stays valid for its
+        // revision, and the file reads as changed after signing.
+        QFETCH(int, id);
+        const QString file = signedCopy(QStringLiteral("keep-%1.pdf").arg(id));
+        QVERIFY2(!file.isEmpty(), qPrintable(m_keys->error()));
+        TestHost host;
+        VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
+        auto *document = new VyPDFDocument(file, QString(), nullptr);
+        host.addDocument(document);
+        QVERIFY(document->hasSignatures());
+        QVERIFY(!document->saveInvalidatesSignatures(false));
+        addNote(document);
+        const QString target = id == VyCommandId::SavePDFDocument ? file : path(QStringLiteral("keep-as.pdf"));
+        m_saveAnswers = QStringList {target};
+        QCOMPARE(host.root.executeCommand(id, nullptr, nullptr), 0);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+        QVERIFY(!document->isModified());
+        const QByteArray saved = fileBytes(target);
+        QVERIFY(saved.size() > m_signed.size());
+        QVERIFY(saved.startsWith(m_signed));
+        {
+            VyPDFDocument again(target, QString(), nullptr);
+            VyPDFEngineLocker locker;
+            QSharedPointer<VyPDFPage> page = again.page(0, true).toStrongRef();
+            QVERIFY(page);
+            int notes = 0;
+            for (int i = 0; i < FPDFPage_GetAnnotCount(page->handle()); ++i) {
+                FPDF_ANNOTATION annot = FPDFPage_GetAnnot(page->handle(), i);
+                notes += FPDFAnnot_GetSubtype(annot) == FPDF_ANNOT_TEXT ? 1 : 0;
+                FPDFPage_CloseAnnot(annot);
+            }
+            QCOMPARE(notes, 1);
+        }
+        const QString report = VySigningTestKeys::pdfsigReport(target);
+        if (!report.isEmpty()) {
+            QVERIFY2(report.contains(QStringLiteral("Signature is Valid.")), qPrintable(report));
+            QVERIFY2(report.contains(QStringLiteral("Not total document signed")), qPrintable(report));
+        }
+        QCOMPARE(panelVerdict(target), int(VyPDFDigitalSignatureInfoAndVerificationEvaluator::ChangedAfterSigning));
+    }
+
+    void signedDocumentRewriteIsAskedFirst_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("cause"); // "reduce", "protect" or "repaired"
+        QTest::addColumn<int>("answer");
+        const int cancel = VyMessageBox::Cancel;
+        QTest::newRow("size reduction, cancel") << int(VyCommandId::SavePDFDocumentAsReduced) << "reduce" << cancel;
+        QTest::newRow("protection, cancel") << int(VyCommandId::SavePDFDocument) << "protect" << cancel;
+        QTest::newRow("repaired file, cancel") << int(VyCommandId::SavePDFDocument) << "repaired" << cancel;
+        QTest::newRow("box closed") << int(VyCommandId::SavePDFDocument) << "repaired" << 0;
+        QTest::newRow("size reduction, save anyway")
+                << int(VyCommandId::SavePDFDocumentAsReduced) << "reduce" << int(VyMessageBox::SaveAnyway);
+    }
+    void signedDocumentRewriteIsAskedFirst()
+    {
+        // A save that must rewrite the signed bytes asks first; Cancel
+        // leaves the file byte for byte as it was.
+        QFETCH(int, id);
+        QFETCH(QString, cause);
+        QFETCH(int, answer);
+        NoQpdfOnPath noQpdf;
+        const QString file = signedCopy(QStringLiteral("ask-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY2(!file.isEmpty(), qPrintable(m_keys->error()));
+        if (cause == QLatin1String("repaired")) {
+            // A wrong start of the cross-reference table: rebuilt at opening.
+            QByteArray bytes = fileBytes(file);
+            const int at = bytes.lastIndexOf("startxref");
+            QVERIFY(at > 0);
+            QVERIFY(VyTestPdfWriter::writeFile(file, bytes.left(at) + "startxref\n17\n%%EOF\n"));
+        }
+        const QByteArray before = fileBytes(file);
+        TestHost host;
+        VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
+        auto *document = new VyPDFDocument(file, QString(), nullptr);
+        host.addDocument(document);
+        QVERIFY(document->hasSignatures());
+        if (cause == QLatin1String("protect")) {
+            VyPDFPlannedSecurity plan;
+            plan.mode = VyPDFPlannedSecurity::SetPassword;
+            plan.password = QStringLiteral("P");
+            document->setPlannedSecurity(plan);
+        }
+        addNote(document);
+        const QString target = path(QStringLiteral("ask-target-%1.pdf").arg(m_saveDialogs));
+        m_saveAnswers = QStringList {target};
+        m_choiceAnswers = {{false, 2, false}};
+        m_messageAnswers = {answer};
+        QCOMPARE(host.root.executeCommand(id, nullptr, nullptr), 0);
+        QVERIFY(!m_messages.isEmpty());
+        const ShownMessage &asked = m_messages.first();
+        QCOMPARE(asked.text, QStringLiteral("Saving will make the digital signatures of this document invalid."));
+        QCOMPARE(asked.buttons, int(VyMessageBox::SaveAnyway | VyMessageBox::Cancel));
+        QCOMPARE(asked.icon, int(VyMessageBox::Warning));
+        QCOMPARE(fileBytes(file), before);
+        if (answer != VyMessageBox::SaveAnyway) {
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_saveDialogs, 0);
+            QVERIFY(!QFileInfo::exists(target));
+            QVERIFY(document->isModified());
+            return;
+        }
+        // Saved anyway: the whole file is written again.
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(!fileBytes(target).startsWith(m_signed));
     }
 
     // ---------------------------------------------------- closing and quit

@@ -63,6 +63,36 @@ public:
     // The configuration of the test TSA (its key, certificate and serial).
     QString tsaConfig() const { return path("tsa.cnf"); }
 
+    // Signs p_input into p_output with the keystore p_name through the
+    // signing tool p_tool (its PIN on standard input); false when it failed.
+    bool signWithTool(const QString &p_tool, const QString &p_input, const QString &p_output,
+                      const QString &p_name = QStringLiteral("good"))
+    {
+        QProcess sign;
+        sign.start(p_tool, {"sign_add_pkcs12", "-if", p_input, "-of", p_output, "-sn", "Jane", "-sl", "Here", "-sr",
+                            "Test", "-sc", "me", "-ksf", keystore(p_name), "-ksp", "-"});
+        sign.write(pin() + '\0');
+        sign.closeWriteChannel();
+        if (!sign.waitForFinished(20000) || sign.exitStatus() != QProcess::NormalExit || sign.exitCode() != 0)
+            return fail("signing failed: " + sign.readAllStandardError());
+        return true;
+    }
+
+    // What pdfsig reports about p_path, trusting the CA when p_nss (an NSS
+    // database) is given; empty when pdfsig is missing.
+    static QString pdfsigReport(const QString &p_path, const QString &p_nss = QString())
+    {
+        if (QStandardPaths::findExecutable("pdfsig").isEmpty())
+            return QString();
+        QStringList arguments;
+        if (!p_nss.isEmpty())
+            arguments << "-nssdir" << p_nss;
+        QProcess pdfsig;
+        pdfsig.start("pdfsig", arguments << p_path);
+        pdfsig.waitForFinished(20000);
+        return QString::fromUtf8(pdfsig.readAllStandardOutput());
+    }
+
     // A password-less NSS database trusting the CA (for pdfsig); empty when
     // certutil is missing.
     QString nssDatabase()

@@ -133,6 +133,7 @@ private slots:
         const QByteArray json = "{\"pdf_file\": \"" + m_pdf.toUtf8()
                                 + "\", \"signatures\": ["
                                   "{\"subfilter\": \"ETSI.RFC3161\", \"cert_valid\": \"0\", \"verify_error\": 70, "
+                                  " \"verify_error_detail\": \"why\","
                                   " \"sign_date\": \"2024-01-02\", \"cert_subject_dn_obj\": {\"CN\": \"A\", \"X\": 5}},"
                                   "{\"subfilter\": \"ADBE.pkcs7.detached\", \"cert_valid\": 2.9, \"verify_error\": 0, "
                                   " \"sign_date\": \"02.01.2024 03:04:05\", \"cert_issuer_dn_obj\": {},"
@@ -147,6 +148,7 @@ private slots:
         QCOMPARE(a.subfilterType, 5);
         QVERIFY(!a.cert_valid);
         QCOMPARE(a.verify_error.value_or(-1), 1);
+        QCOMPARE(a.verify_error_detail.value_or(QString()), QString("why"));
         QVERIFY(a.sign_date && !a.sign_date->isValid());
         QCOMPARE(a.cert_subject_dn_obj.value_or(VyPDFDigitalSignatureInfo::DnMap()),
                  VyPDFDigitalSignatureInfo::DnMap({{"CN", "A"}}));
@@ -155,6 +157,7 @@ private slots:
         QCOMPARE(*b.subfilter, QString("ADBE.pkcs7.detached"));
         QCOMPARE(b.cert_valid.value_or(-1), 2);
         QCOMPARE(b.verify_error.value_or(-1), 0);
+        QVERIFY(!b.verify_error_detail);
         QCOMPARE(*b.sign_date, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
         QVERIFY(b.cert_issuer_dn_obj && b.cert_issuer_dn_obj->isEmpty());
         QCOMPARE(b.sig_byte_range_problems.size(), 2);
@@ -286,6 +289,22 @@ private slots:
             s.sig_byte_range_problems << problem(3);
             s.sig_byte_range_covers_whole_doc = false;
         }) << 1 << 3;
+        // A file that goes on after the signed bytes was changed after
+        // signing: valid for its revision, told apart from valid.
+        QTest::newRow("changed after signing")
+                << Edit([](VyPDFDigitalSignatureInfo &s) { s.sig_byte_range_covers_whole_doc = false; }) << 1 << 5;
+        QTest::newRow("changed after signing, unsafe") << Edit([](VyPDFDigitalSignatureInfo &s) {
+            s.sig_byte_range_covers_whole_doc = false;
+            s.cert_exkey_usage_ok.reset();
+        }) << 1 << 3;
+        QTest::newRow("changed after signing, digest wrong") << Edit([](VyPDFDigitalSignatureInfo &s) {
+            s.sig_byte_range_covers_whole_doc = false;
+            s.signature_verified = false;
+        }) << 1 << 2;
+        QTest::newRow("damaged data") << Edit([](VyPDFDigitalSignatureInfo &s) {
+            s.verify_error = 32;
+            s.verify_error_detail = QString("bad");
+        }) << 1 << 4;
         QTest::newRow("range problem, coverage unknown, unsafe") << Edit([](VyPDFDigitalSignatureInfo &s) {
             s.sig_byte_range_problems << problem(1);
             s.sig_byte_range_covers_whole_doc.reset();
@@ -345,6 +364,23 @@ private slots:
         html = evaluator.htmlReport(false, true);
         QCOMPARE(html.count("<tr>"), 1);
         QVERIFY(html.contains("Processing successful."));
+
+        s = validRecord();
+        s.sig_byte_range_covers_whole_doc = false;
+        html = evaluator.htmlReport(false, true);
+        QVERIFY(html.contains("Signature byte range check OK."));
+        QVERIFY(html.contains("The document was changed after it was signed"));
+        QVERIFY(html.contains("Final result: valid for the signed revision; the document was changed after signing"));
+        QVERIFY(!html.contains("Final result: valid<"));
+        QCOMPARE(Evaluator::verdictName(Evaluator::ChangedAfterSigning), QString("valid, changed later"));
+
+        s = validRecord();
+        s.verify_error = 32;
+        s.verify_error_detail = QString("signature data <broken>");
+        html = evaluator.htmlReport(false, true);
+        QVERIFY(html.contains("The signature's data in the file is damaged: the signature cannot be verified."));
+        QVERIFY(html.contains("(signature data &lt;broken&gt;)"));
+        QVERIFY(!html.contains("Final result"));
 
         QCOMPARE(Evaluator::signatureKindName(0), QString("Non supported signature"));
         QCOMPARE(Evaluator::signatureKindName(9), QString("Certificate signature"));
@@ -439,13 +475,7 @@ private slots:
         pdf.addPage("/MediaBox [0 0 100 100]");
         const QString input = write("real.pdf", pdf.build());
         const QString output = m_dir.filePath("real_signed.pdf");
-        QProcess sign;
-        sign.start(VY_PDFSIGN_TOOL, {"sign_add_pkcs12", "-if", input, "-of", output, "-sn", "Jane", "-sl", "Here",
-                                     "-sr", "Test", "-sc", "me", "-ksf", keys.keystore("good"), "-ksp", "-"});
-        sign.write(VySigningTestKeys::pin() + '\0');
-        sign.closeWriteChannel();
-        QVERIFY(sign.waitForFinished(20000));
-        QCOMPARE(sign.exitCode(), 0);
+        QVERIFY2(keys.signWithTool(VY_PDFSIGN_TOOL, input, output), qPrintable(keys.error()));
         qputenv("SSL_CERT_FILE", QFile::encodeName(keys.caCertificate()));
         VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
         VyPDFDigitalSignaturesInfoAndVerification info(output, QString());
@@ -461,6 +491,40 @@ private slots:
         QCOMPARE(evaluator.verdict(), int(Evaluator::Valid));
         QCOMPARE(s.cert_subject_dn_obj.value_or(VyPDFDigitalSignatureInfo::DnMap()).value("CN"),
                  QString("Jane Signer"));
+
+        // Bytes another program appended after the signed ones: valid, but
+        // changed after signing. Contents that are no hexadecimal string in
+        // the file: not verifiable, with the reason, never valid.
+        const QByteArray signedBytes = readBack("real_signed.pdf");
+        QByteArray damaged = signedBytes;
+        const int contents = damaged.indexOf("/Contents<");
+        QVERIFY(contents > 0);
+        damaged[contents + 30] = 'Z';
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            int verdict;
+        } variants[] = {{"appended.pdf", signedBytes + "\n% a later update\n", Evaluator::ChangedAfterSigning},
+                        {"damaged.pdf", damaged, Evaluator::Error}};
+        for (const auto &v : variants) {
+            const QString path = write(v.name, v.bytes);
+            qputenv("SSL_CERT_FILE", QFile::encodeName(keys.caCertificate()));
+            VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
+            VyPDFDigitalSignaturesInfoAndVerification again(path, QString());
+            const bool ok = again.fetch(nullptr, &error);
+            VyPDFSignToolRun::setToolOverride(m_dir.filePath("tool/VyPDFSign"));
+            qunsetenv("SSL_CERT_FILE");
+            QVERIFY2(ok, qPrintable(error));
+            QCOMPARE(again.signatures().size(), 1);
+            const VyPDFDigitalSignatureInfo &r = again.signatures().at(0);
+            QCOMPARE(Evaluator(&r).verdict(), v.verdict);
+            if (v.verdict == Evaluator::Error) {
+                QVERIFY2(r.verify_error_detail.value_or(QString()).contains("invalid character"),
+                         qPrintable(r.verify_error_detail.value_or(QString())));
+                QVERIFY(Evaluator(&r).htmlReport(false, true).contains("damaged"));
+            }
+        }
     }
 };
 

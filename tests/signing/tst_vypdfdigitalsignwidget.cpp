@@ -432,11 +432,8 @@ private slots:
         const QString output = m_dir.filePath("real_signed.pdf");
         QVERIFY(QFile::exists(output));
         const QString nss = keys.nssDatabase();
-        if (!QStandardPaths::findExecutable("pdfsig").isEmpty() && !nss.isEmpty()) {
-            QProcess pdfsig;
-            pdfsig.start("pdfsig", {"-nssdir", nss, output});
-            QVERIFY(pdfsig.waitForFinished(20000));
-            const QString report = pdfsig.readAllStandardOutput();
+        if (!nss.isEmpty()) {
+            const QString report = VySigningTestKeys::pdfsigReport(output, nss);
             QVERIFY2(report.contains("Signature is Valid."), qPrintable(report));
             QVERIFY2(report.contains("Certificate is Trusted."), qPrintable(report));
         }

@@ -82,6 +82,10 @@ void TestMessageBox::keysAndButtons_data()
     QTest::newRow("ok return") << int(VyMessageBox::Ok) << int(Qt::Key_Return) << int(VyMessageBox::Ok);
     QTest::newRow("retry/cancel return") << int(VyMessageBox::Retry | VyMessageBox::Cancel) << int(Qt::Key_Return)
                                          << int(VyMessageBox::Retry);
+    // A question whose only other answer is risky defaults to Cancel.
+    const int risky = VyMessageBox::SaveAnyway | VyMessageBox::Cancel;
+    QTest::newRow("save anyway/cancel return") << risky << int(Qt::Key_Return) << int(VyMessageBox::Cancel);
+    QTest::newRow("save anyway/cancel escape") << risky << int(Qt::Key_Escape) << int(VyMessageBox::Cancel);
 }
 
 void TestMessageBox::keysAndButtons()

@@ -292,4 +292,9 @@ FPDF_BOOL FPDF_SaveWithVersion(FPDF_DOCUMENT document, FPDF_FILEWRITE *pFileWrit
     return save(document, pFileWrite, flags, fileVersion);
 }
 
+FPDF_BOOL VyPDF_CanSaveIncrementally(FPDF_DOCUMENT document)
+{
+    return vy::entry(0, [&](fz_context *ctx) { return document && document->pdf && canAppend(ctx, document) ? 1 : 0; });
+}
+
 } // extern "C"

@@ -124,11 +124,7 @@ void detectUnsupportedPageFeatures(fz_context *ctx, pdf_obj *page)
                 reportUnsupported(FPDF_UNSP_ANNOT_SCREEN_MEDIA);
         } else if (!std::strcmp(name, "FileAttachment"))
             reportUnsupported(FPDF_UNSP_ANNOT_ATTACHMENT);
-        else if (!std::strcmp(name, "Widget")) {
-            pdf_obj *ft = pdf_dict_get(ctx, annot, PDF_NAME(FT));
-            if (pdf_name_eq(ctx, ft, PDF_NAME(Sig)))
-                reportUnsupported(FPDF_UNSP_ANNOT_SIG);
-        }
+        // Signature widgets are supported (src/sign/): not reported.
     }
 }
 

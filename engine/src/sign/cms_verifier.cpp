@@ -12,8 +12,10 @@
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -135,6 +137,12 @@ extern "C" {
 
 int VyPDFSignature_Check(FPDF_DOCUMENT document, int index, int *digest, int *certificate)
 {
+    return VyPDFSignature_CheckWithReason(document, index, digest, certificate, nullptr, 0);
+}
+
+int VyPDFSignature_CheckWithReason(FPDF_DOCUMENT document, int index, int *digest, int *certificate, char *reason,
+                                   unsigned long length)
+{
     return vy::entry(0, [&](fz_context *ctx) -> int {
         if (!document || !document->pdf || index < 0)
             return 0;
@@ -152,12 +160,32 @@ int VyPDFSignature_Check(FPDF_DOCUMENT document, int index, int *digest, int *ce
         });
         int digestResult = VYPDF_SIGCHECK_UNKNOWN;
         int certificateResult = VYPDF_SIGCHECK_UNKNOWN;
+        std::string why;
+        // MuPDF reads the signed ranges and the Contents from the file
+        // before our checks run; an error there is damaged data, never a
+        // verdict on the signature.
+        auto run = [&](int &p_result,
+                       pdf_signature_error (*p_check)(fz_context *, pdf_pkcs7_verifier *, pdf_document *, pdf_obj *)) {
+            try {
+                vy::checked(ctx, [&] { p_result = p_check(ctx, &verifier.base, document->pdf, sig.field); });
+            } catch (const vy::EngineError &e) {
+                if (e.code() == FZ_ERROR_MEMORY)
+                    throw;
+                p_result = VYPDF_SIGCHECK_DAMAGED;
+                if (why.empty())
+                    why = e.what();
+            }
+        };
         if (contentsSize == 0) {
             digestResult = certificateResult = VYPDF_SIGCHECK_NO_SIGNATURE;
         } else if (contentsSize <= VYPDF_MAX_SIGNATURE_CONTENTS) {
-            pdf_document *doc = document->pdf;
-            vy::guarded(ctx, [&] { digestResult = pdf_check_digest(ctx, &verifier.base, doc, sig.field); });
-            vy::guarded(ctx, [&] { certificateResult = pdf_check_certificate(ctx, &verifier.base, doc, sig.field); });
+            run(digestResult, pdf_check_digest);
+            run(certificateResult, pdf_check_certificate);
+        }
+        if (reason && length > 0) {
+            const size_t n = std::min(why.size(), size_t(length - 1));
+            why.copy(reason, n);
+            reason[n] = '\0';
         }
         if (digest)
             *digest = digestResult;

@@ -91,6 +91,7 @@ private slots:
     void saveFullAndIncremental_data();
     void saveFullAndIncremental();
     void saveReportsWriterFailure();
+    void incrementalSaveNeedsSoundOriginal();
     void saveSurvivesUnparsableObjects_data();
     void saveSurvivesUnparsableObjects();
 
@@ -1012,6 +1013,7 @@ void TestEngineDocument::saveFullAndIncremental()
                                        : FPDF_LoadDocument(QFile::encodeName(path).constData(),
                                                            password.isEmpty() ? nullptr : password.constData());
     QVERIFY(doc);
+    QVERIFY(VyPDF_CanSaveIncrementally(doc));
     if (!path.isEmpty())
         original = readFile(path);
     FPDF_PAGE page = FPDF_LoadPage(doc, 0);
@@ -1065,6 +1067,27 @@ void TestEngineDocument::saveReportsWriterFailure()
     QVERIFY(FPDF_SaveWithVersion(doc, &w, 0, 14));
     QVERIFY(w.bytes.startsWith("%PDF-1.4"));
     FPDF_CloseDocument(doc);
+}
+
+void TestEngineDocument::incrementalSaveNeedsSoundOriginal()
+{
+    // A file whose cross-reference table had to be rebuilt, and a new
+    // document, have no original an update could be appended to.
+    QByteArray bytes = pagesDocument({"/MediaBox [0 0 100 50]"});
+    const int at = bytes.lastIndexOf("startxref");
+    QVERIFY(at > 0);
+    QByteArray broken = bytes.left(at) + "startxref\n17\n%%EOF\n";
+    FPDF_DOCUMENT repaired = loadBytes(broken);
+    QVERIFY(repaired);
+    QVERIFY(!VyPDF_CanSaveIncrementally(repaired));
+    bool ok = false;
+    QVERIFY(!saveBytes(repaired, FPDF_INCREMENTAL, &ok).startsWith(broken));
+    QVERIFY(ok);
+    FPDF_CloseDocument(repaired);
+    FPDF_DOCUMENT fresh = FPDF_CreateNewDocument();
+    QVERIFY(!VyPDF_CanSaveIncrementally(fresh));
+    FPDF_CloseDocument(fresh);
+    QVERIFY(!VyPDF_CanSaveIncrementally(nullptr));
 }
 
 void TestEngineDocument::saveSurvivesUnparsableObjects_data()
@@ -1227,9 +1250,9 @@ void TestEngineDocument::unsupportedFeatures_data()
                        "<< /Subtype /FileAttachment >> << /Subtype /Widget /FT /Sig >> << /Subtype /Widget /FT /Tx >> "
                        "<< /Subtype /Movie >> << /Subtype /RichMedia >> << /Subtype /Square >>")
             << QVector<int>()
-            << QVector<int> {FPDF_UNSP_ANNOT_3DANNOT,         FPDF_UNSP_ANNOT_SOUND, FPDF_UNSP_ANNOT_SCREEN_MEDIA,
-                             FPDF_UNSP_ANNOT_ATTACHMENT,      FPDF_UNSP_ANNOT_SIG,   FPDF_UNSP_ANNOT_MOVIE,
-                             FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA};
+            // Signature fields are supported: listed, checked and signed.
+            << QVector<int> {FPDF_UNSP_ANNOT_3DANNOT,    FPDF_UNSP_ANNOT_SOUND, FPDF_UNSP_ANNOT_SCREEN_MEDIA,
+                             FPDF_UNSP_ANNOT_ATTACHMENT, FPDF_UNSP_ANNOT_MOVIE, FPDF_UNSP_ANNOT_SCREEN_RICHMEDIA};
 }
 
 void TestEngineDocument::unsupportedFeatures()

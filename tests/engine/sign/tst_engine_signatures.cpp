@@ -113,6 +113,30 @@ private slots:
         QCOMPARE(VyPDFSignature_Check(doc.get(), 5, &digest, &certificate), 0);
     }
 
+    void damagedContentsAreNotVerifiable()
+    {
+        // Contents in the file that are no hexadecimal string: MuPDF cannot
+        // read what the signature signed. The check says so, with the reason,
+        // rather than judging the signature.
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 200 200]");
+        const int v = pdf.add("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                              "/ByteRange [0 10 30 5] /Contents <3082ZZ> >>");
+        const int f = pdf.add("<< /FT /Sig /T (one) /V " + VyTestPdfWriter::ref(v) + " >>");
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(f) + "] >>");
+        DocPtr doc = openPdf(pdf.build());
+        QVERIFY(doc);
+        int digest = -1;
+        int certificate = -1;
+        char reason[160] = {};
+        QCOMPARE(VyPDFSignature_CheckWithReason(doc.get(), 0, &digest, &certificate, reason, sizeof reason), 1);
+        QCOMPARE(digest, VYPDF_SIGCHECK_DAMAGED);
+        QVERIFY2(QByteArray(reason).contains("invalid character"), reason);
+        char tiny[4] = {'x', 'x', 'x', 'x'};
+        QCOMPARE(VyPDFSignature_CheckWithReason(doc.get(), 0, &digest, &certificate, tiny, sizeof tiny), 1);
+        QCOMPARE(QByteArray(tiny), QByteArray(reason).left(3));
+    }
+
     void keystoreRefusesGarbage()
     {
         int result = -1;
@@ -160,8 +184,11 @@ private slots:
         for (int i = 0; i < count; ++i) {
             int digest = -1;
             int certificate = -1;
-            QCOMPARE(VyPDFSignature_Check(doc.get(), i, &digest, &certificate), 1);
-            QVERIFY(digest >= VYPDF_SIGCHECK_OK && digest <= VYPDF_SIGCHECK_UNKNOWN);
+            char reason[160] = {};
+            QCOMPARE(VyPDFSignature_CheckWithReason(doc.get(), i, &digest, &certificate, reason, sizeof reason), 1);
+            QVERIFY(digest >= VYPDF_SIGCHECK_OK && digest <= VYPDF_SIGCHECK_DAMAGED);
+            // Data that cannot be read is told as such, with the reason.
+            QCOMPARE(digest == VYPDF_SIGCHECK_DAMAGED || certificate == VYPDF_SIGCHECK_DAMAGED, reason[0] != '\0');
             digests << digest;
         }
         QProcess pdfsig;
@@ -182,7 +209,7 @@ private slots:
             if (verdict == "Signature is Valid.")
                 QCOMPARE(digests.at(i), VYPDF_SIGCHECK_OK);
             else if (verdict == "Digest Mismatch.")
-                QCOMPARE(digests.at(i), VYPDF_SIGCHECK_DIGEST_MISMATCH);
+                QVERIFY(digests.at(i) == VYPDF_SIGCHECK_DIGEST_MISMATCH || digests.at(i) == VYPDF_SIGCHECK_DAMAGED);
         }
     }
 };
