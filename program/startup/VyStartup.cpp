@@ -8,6 +8,7 @@
 
 #include "VyModalLoop.h"
 #include "VyPDFLibrary.h"
+#include "VyRunLeftovers.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -69,6 +70,10 @@ bool VyStartup::initialize(VySplashScreen *p_splash)
         VyApplication::setStyle(fusion);
 
     app->setUpFolders();
+    // What crashed or killed runs of this user left (backup copies,
+    // temporary files and folders) goes before any document opens, so that
+    // a document opened again gets its old backup name.
+    VyRunLeftovers::start(app->appDataFilePath(QStringLiteral("runs")));
     app->openSettings();
     app->loadTexts();
     app->loadLanguages();
@@ -118,4 +123,5 @@ void VyStartup::shutdown()
     // object until this object is destroyed at the very end of the run.
     if (m_handOver)
         m_handOver->closeBlock();
+    VyRunLeftovers::stop();
 }
