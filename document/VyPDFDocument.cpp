@@ -1,11 +1,13 @@
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentFormField.h"
 
+#include "VyFileProblem.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFFontCache.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
 #include "VyPDFRenderPool.h"
+#include "VyRunLeftovers.h"
 
 #include <fpdf_annot.h>
 #include <fpdf_edit.h>
@@ -111,6 +113,7 @@ VyPDFDocument::~VyPDFDocument()
     // removed even after detaching, since nothing else knows about it.
     if (!m_backupPath.isEmpty()) {
         QFile::remove(m_backupPath);
+        VyRunLeftovers::untrack(m_backupPath);
         m_backupPath.clear();
     }
     releaseFileLock();
@@ -218,12 +221,11 @@ void VyPDFDocument::openFile(const QString &p_filePath)
     }
 
     {
-        QFile writeTest(p_filePath);
-        const bool writable = writeTest.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly);
-        writeTest.close();
-        if (!writable) {
+        const int writeError = vyOpenForWritingError(p_filePath);
+        if (writeError != 0) {
             m_openMode = VyPDFOpenModeDirect;
             m_directOpenReason = VyPDFDirectOpenNotWritable;
+            m_openedFileProblem = vyFileProblemOf(writeError, p_filePath);
         } else if (isNumberedBackupPath(p_filePath)) {
             m_openMode = VyPDFOpenModeDirect;
             m_directOpenReason = VyPDFDirectOpenIsBackupCopy;
@@ -277,6 +279,7 @@ void VyPDFDocument::openFile(const QString &p_filePath)
 
     if (m_openMode == VyPDFOpenModeMemory || m_openMode == VyPDFOpenModeBackupCopy)
         lockFile(m_openedPath);
+    m_workingFileIdentity = VyFileIdentity::of(m_openedPath);
     finishLoading();
 }
 
@@ -324,6 +327,7 @@ bool VyPDFDocument::openFromBackupCopy()
             continue;
         if (copyToNewFile(m_openedPath, candidate)) {
             m_backupPath = candidate;
+            VyRunLeftovers::track(candidate);
             loadFromPath(m_backupPath);
             return true;
         }
@@ -338,8 +342,9 @@ bool VyPDFDocument::openFromBackupCopy()
 
 void VyPDFDocument::loadFromPath(const QString &p_path)
 {
-    // The engine takes UTF-8 paths, so names outside Latin-1 open too.
-    const QByteArray path = p_path.toUtf8();
+    // The engine opens the path's bytes as they are: the system's, which
+    // need not be UTF-8.
+    const QByteArray path = QFile::encodeName(p_path);
     const QByteArray password = m_password.toUtf8();
     m_document = FPDF_LoadDocument(path.constData(), password.constData());
 }

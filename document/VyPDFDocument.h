@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VyDocument.h"
+#include "VyFileIdentity.h"
 #include "VyPDFPageGeometryCache.h"
 #include "VyPDFParkedTextSelection.h"
 #include "VyPDFPlannedSecurity.h"
@@ -50,7 +51,11 @@ enum VyPDFSaveResult : int {
     VyPDFSaveResultBackupPath = 8,
     VyPDFSaveResultSecurityFailed = 9,
     VyPDFSaveResultSizeReductionFailed = 10,
-    VyPDFSaveResultSecurityAndSizeFailed = 11
+    VyPDFSaveResultSecurityAndSizeFailed = 11,
+    VyPDFSaveResultReadOnlyDisk = 12,
+    VyPDFSaveResultNoSpace = 13,
+    VyPDFSaveResultFolderWriteProtected = 14,
+    VyPDFSaveResultTooLarge = 15
 };
 
 // The outside steps that may rewrite a saved file in place. The
@@ -240,6 +245,13 @@ public:
     // The path the document is saved to by save(); empty for a new document.
     QString filePath() const;
     static QString saveResultText(int p_code, const QString &p_detail);
+    // True when the file at filePath() is no longer the one this document
+    // opened or last saved (replaced by another, or changed by another
+    // program); false while it is, or when there is no file there.
+    bool fileChangedOnDisk() const;
+    // Takes the file now at filePath() as the document's own (the user
+    // chose to write over it).
+    void adoptFileOnDisk();
     // Why the last saveAs failed or what it could not apply, one reason a
     // line; empty when it had nothing to add to its result text.
     QString lastSaveProblems() const { return m_lastSaveProblems; }
@@ -399,8 +411,12 @@ private:
     QString m_name;
     int m_openMode = VyPDFOpenModeNone;
     int m_directOpenReason = VyPDFDirectOpenNone;
+    // Why the opened file could not be written (a VyFileProblem), when not.
+    int m_openedFileProblem = 0;
     QString m_openedPath;
     QString m_workingPath;
+    // The file at m_workingPath as it was when opened or last saved.
+    VyFileIdentity m_workingFileIdentity;
     QString m_backupPath;
     QByteArray m_fileBytes;
     std::unique_ptr<QFile> m_fileLock;

@@ -3,6 +3,7 @@
 // and the save results.
 
 #include "VyAsyncTask.h"
+#include "VyFileProblem.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFFileWriter.h"
@@ -36,6 +37,27 @@ void appendLine(QString &p_text, const QString &p_line)
     if (!p_text.isEmpty())
         p_text += QLatin1Char('\n');
     p_text += p_line;
+}
+
+// The save result that names p_problem; p_fallback for one without its own.
+int saveResultFor(int p_problem, int p_fallback)
+{
+    switch (p_problem) {
+    case VyFileProblemReadOnlyDisk:
+        return VyPDFSaveResultReadOnlyDisk;
+    case VyFileProblemNoSpace:
+        return VyPDFSaveResultNoSpace;
+    case VyFileProblemTooLarge:
+        return VyPDFSaveResultTooLarge;
+    case VyFileProblemFolderWriteProtected:
+        return VyPDFSaveResultFolderWriteProtected;
+    case VyFileProblemFileWriteProtected:
+        return VyPDFSaveResultOwnFileReadOnly;
+    case VyFileProblemInUse:
+        return VyPDFSaveResultTargetInUse;
+    default:
+        return p_fallback;
+    }
 }
 
 } // namespace
@@ -126,6 +148,18 @@ QString VyPDFDocument::saveResultText(int p_code, const QString &p_detail)
     case VyPDFSaveResultSizeReductionFailed:
         text = tr("Failed to reduce file size.");
         break;
+    case VyPDFSaveResultReadOnlyDisk:
+        text = tr("The disk is write-protected (mounted read-only). Try saving the file on another disk.");
+        break;
+    case VyPDFSaveResultNoSpace:
+        text = tr("There is no space left on the disk. Free some space or save the file on another disk.");
+        break;
+    case VyPDFSaveResultFolderWriteProtected:
+        text = tr("The folder is write-protected. Try saving the file in another folder.");
+        break;
+    case VyPDFSaveResultTooLarge:
+        text = tr("The file is larger than the system lets this program write.");
+        break;
     case VyPDFSaveResultSecurityAndSizeFailed:
         text = saveResultText(VyPDFSaveResultSecurityFailed, QString()).chopped(2) + QLatin1Char('\n')
                + saveResultText(VyPDFSaveResultSizeReductionFailed, QString()).chopped(2);
@@ -163,6 +197,19 @@ bool VyPDFDocument::saveInvalidatesSignatures(bool p_reduceSize) const
     return hasSignatures() && !appendingKeepsSignedBytes(p_reduceSize);
 }
 
+bool VyPDFDocument::fileChangedOnDisk() const
+{
+    if (!isLoaded() || m_workingPath.isEmpty() || !m_workingFileIdentity.exists)
+        return false;
+    const VyFileIdentity now = VyFileIdentity::of(m_workingPath);
+    return now.exists && now != m_workingFileIdentity;
+}
+
+void VyPDFDocument::adoptFileOnDisk()
+{
+    m_workingFileIdentity = VyFileIdentity::of(m_workingPath);
+}
+
 int VyPDFDocument::save(int p_flags, VyProgressReportInterface *p_reporter)
 {
     return saveAs(m_workingPath, p_flags, p_reporter, false, false, 4);
@@ -178,17 +225,20 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
         return VyPDFSaveResultEmptyPath;
     const QFileInfo target(p_path);
     if (isOpenedDirectly() && target == QFileInfo(m_workingPath)) {
-        return m_directOpenReason == VyPDFDirectOpenNotWritable ? VyPDFSaveResultOwnFileInUse
-                                                                : VyPDFSaveResultOwnFileReadOnly;
+        // The file could not be written when it was opened; a busy file
+        // keeps its own text.
+        if (m_directOpenReason != VyPDFDirectOpenNotWritable)
+            return VyPDFSaveResultOwnFileReadOnly;
+        return m_openedFileProblem == VyFileProblemInUse
+                       ? VyPDFSaveResultOwnFileInUse
+                       : saveResultFor(m_openedFileProblem, VyPDFSaveResultOwnFileReadOnly);
     }
     if (isNumberedBackupPath(p_path))
         return VyPDFSaveResultBackupPath;
     if (target.exists()) {
-        QFile probe(p_path);
-        const bool writable = probe.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly);
-        probe.close();
-        if (!writable)
-            return VyPDFSaveResultTargetInUse;
+        const int error = vyOpenForWritingError(p_path);
+        if (error != 0)
+            return saveResultFor(vyFileProblemOf(error, p_path), VyPDFSaveResultTargetInUse);
     }
 
     // A signed document keeps its signed bytes: the changes are appended.
@@ -200,7 +250,7 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
         VyPDFFileWriter writer(p_path);
         if (!writer.isValid()) {
             appendLine(m_lastSaveProblems, writer.errorString());
-            return VyPDFSaveResultCannotCreate;
+            return saveResultFor(vyFileProblemOf(writer.systemError(), p_path), VyPDFSaveResultCannotCreate);
         }
         bool written = false;
         {
@@ -213,7 +263,7 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
         // removes the temporary file and keeps the old file as it was.
         if (!written || !writer.commit()) {
             appendLine(m_lastSaveProblems, writer.errorString());
-            return VyPDFSaveResultWriteFailed;
+            return saveResultFor(vyFileProblemOf(writer.systemError(), p_path), VyPDFSaveResultWriteFailed);
         }
     }
     if (p_reporter)
@@ -236,6 +286,7 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
 
     if (!p_copy) {
         lockFile(p_path);
+        m_workingFileIdentity = VyFileIdentity::of(p_path);
         // A file without the protection the user asked for is not the
         // document the user wanted saved: it stays modified.
         if (!securityFailed)

@@ -1,9 +1,12 @@
 #include "VyPDFFileWriter.h"
 
+#include "VyRunLeftovers.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <limits>
 
 int writeBlockToStream(FPDF_FILEWRITE *p_record, const void *p_data, unsigned long p_size)
@@ -20,8 +23,12 @@ int writeBlockToStream(FPDF_FILEWRITE *p_record, const void *p_data, unsigned lo
     if (p_size > static_cast<unsigned long>(std::numeric_limits<int>::max()))
         return 0;
     const int size = int(p_size);
+    errno = 0;
     const int written = stream->writeRawData(static_cast<const char *>(p_data), size);
-    return written == size && stream->status() == QDataStream::Ok ? 1 : 0;
+    if (written == size && stream->status() == QDataStream::Ok)
+        return 1;
+    writer->noteSystemError(errno);
+    return 0;
 }
 
 VyPDFStreamWriter::VyPDFStreamWriter()
@@ -31,6 +38,12 @@ VyPDFStreamWriter::VyPDFStreamWriter()
 }
 
 VyPDFStreamWriter::~VyPDFStreamWriter() = default;
+
+void VyPDFStreamWriter::noteSystemError(int p_errno)
+{
+    if (m_systemError == 0)
+        m_systemError = p_errno;
+}
 
 void VyPDFStreamWriter::attach(QIODevice *p_device)
 {
@@ -43,8 +56,13 @@ void VyPDFStreamWriter::attach(QIODevice *p_device)
 VyPDFFileWriter::VyPDFFileWriter(const QString &p_path)
 {
     auto file = std::make_unique<QSaveFile>(p_path);
-    if (!file->open(QIODevice::WriteOnly))
+    errno = 0;
+    if (!file->open(QIODevice::WriteOnly)) {
+        noteSystemError(errno);
         return;
+    }
+    m_temporaryPath = VyRunLeftovers::pathOfDescriptor(file->handle());
+    VyRunLeftovers::track(m_temporaryPath);
     m_file = std::move(file);
     attach(m_file.get());
 }
@@ -54,6 +72,7 @@ VyPDFFileWriter::~VyPDFFileWriter()
     // An uncommitted QSaveFile removes its temporary file when destroyed.
     if (m_file && m_file->isOpen())
         m_file->cancelWriting();
+    VyRunLeftovers::untrack(m_temporaryPath);
 }
 
 bool VyPDFFileWriter::isValid() const
@@ -68,7 +87,11 @@ bool VyPDFFileWriter::commit()
             m_file->cancelWriting();
         return false;
     }
-    return m_file->commit();
+    errno = 0;
+    if (m_file->commit())
+        return true;
+    noteSystemError(errno);
+    return false;
 }
 
 QString VyPDFFileWriter::errorString() const

@@ -25,6 +25,10 @@ public:
 
     QIODevice *device() const { return m_device; }
     QDataStream *stream() const { return m_stream.get(); }
+    // The system's error number of the first call that failed (0: none).
+    int systemError() const { return m_systemError; }
+    // Keeps p_errno unless an error was noted before.
+    void noteSystemError(int p_errno);
 
 protected:
     VyPDFStreamWriter();
@@ -34,6 +38,7 @@ protected:
 private:
     QIODevice *m_device = nullptr;
     std::unique_ptr<QDataStream> m_stream;
+    int m_systemError = 0;
 };
 
 // Writes a file without ever touching the target before the write is
@@ -55,6 +60,9 @@ public:
 
 private:
     std::unique_ptr<QSaveFile> m_file;
+    // The temporary file, listed as a leftover of this run until it is
+    // renamed over the target or removed.
+    QString m_temporaryPath;
 };
 
 // Collects the engine's output in memory (for mailing a document).

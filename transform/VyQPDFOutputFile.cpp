@@ -1,6 +1,7 @@
 #include "VyQPDFOutputFile.h"
 
 #include "VyQPDFInvocation.h"
+#include "VyRunLeftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,7 @@ bool VyQPDFOutputFile::complete(int p_exitCode, QString *p_error, QString *p_not
     }
     case NewFile:
         if (renameNoReplace(m_temporary, m_path, p_error)) {
+            VyRunLeftovers::untrack(m_temporary);
             m_temporary.clear();
             return true;
         }
@@ -96,6 +98,7 @@ bool VyQPDFOutputFile::complete(int p_exitCode, QString *p_error, QString *p_not
                 || QFile::copy(m_path, original)))
             kept = original;
         if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) == 0) {
+            VyRunLeftovers::untrack(m_temporary);
             m_temporary.clear();
             if (!kept.isEmpty() && p_note)
                 *p_note = keptOriginalText(kept);
@@ -125,6 +128,7 @@ void VyQPDFOutputFile::discard()
     }
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
+    VyRunLeftovers::untrack(m_temporary);
     m_temporary.clear();
 }
 
@@ -138,6 +142,8 @@ QString VyQPDFOutputFile::reserveUniqueFile(const QString &p_folder, QString *p_
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            // A run that ends before the file becomes the output leaves it.
+            VyRunLeftovers::track(path);
             return path;
         }
         lastError = errno;

@@ -8,6 +8,8 @@
 #include "VyPDFGeneralProgressReporter.h"
 #include "VyUserPrompts.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -110,6 +112,23 @@ int VySavePDFDocumentCommand::doExecute()
                                                                    CenteredPlacement, true, tr("Please wait"));
 
     const QString openedElsewhere = tr("File cannot be written because it is opened in this application.");
+    // Another program replaced or changed the document's own file since it
+    // was opened or saved: writing over it would lose that file unasked.
+    const bool toOwnPath =
+            toOwnFile || (toRecordPath && !target.isEmpty() && QFileInfo(target) == QFileInfo(document->filePath()));
+    if (!askForTarget && toOwnPath && document->fileChangedOnDisk()) {
+        const VyMessageChoiceResult choice = VyUserPrompts::choice(
+                parent, tr("File changed on disk"),
+                tr("The file was replaced or changed by another program since it was opened or saved:") + "\n\n"
+                        + document->filePath() + "\n\n" + tr("Do you want to write over it?"),
+                {tr("Overwrite"), tr("Save As ..."), tr("Cancel")}, 2, Qt::PlainText, false);
+        if (choice.cancelled || choice.index < 0 || choice.index > 1)
+            return VyCommandResultCode::Done;
+        if (choice.index == 0)
+            document->adoptFileOnDisk();
+        else
+            askForTarget = true;
+    }
     int result = 0;
     if (askForTarget) {
         const QString answer = VyUserPrompts::saveFileName(parent, QString(),

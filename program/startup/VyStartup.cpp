@@ -9,6 +9,7 @@
 #include "VyModalLoop.h"
 #include "VyPDFLibrary.h"
 #include "VyQPDFInvocation.h"
+#include "VyRunLeftovers.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -73,6 +74,10 @@ bool VyStartup::initialize(VySplashScreen *p_splash)
         VyApplication::setStyle(fusion);
 
     app->setUpFolders();
+    // What crashed or killed runs of this user left (backup copies,
+    // temporary files and folders) goes before any document opens, so that
+    // a document opened again gets its old backup name.
+    VyRunLeftovers::start(app->appDataFilePath(QStringLiteral("runs")));
     app->openSettings();
     app->loadTexts();
     app->loadLanguages();
@@ -122,4 +127,5 @@ void VyStartup::shutdown()
     // object until this object is destroyed at the very end of the run.
     if (m_handOver)
         m_handOver->closeBlock();
+    VyRunLeftovers::stop();
 }

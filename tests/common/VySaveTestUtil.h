@@ -14,6 +14,8 @@
 #include "VyTestPdfWriter.h"
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace SaveTestUtil {
@@ -79,6 +81,44 @@ private:
     rlimit m_old {};
     bool m_valid = false;
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// A small disk of its own for the calling thread while it lives: a file
+// system in memory of p_bytes mounted over an empty folder, in a mount
+// namespace of this thread only (other threads and programs do not see it).
+// Needs the right to make namespaces; isValid() is false without it.
+class ScratchDisk
+{
+public:
+    explicit ScratchDisk(qint64 p_bytes)
+    {
+        if (!m_folder.isValid() || ::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        const QByteArray options = "size=" + QByteArray::number(p_bytes);
+        m_valid = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                          options.constData())
+                  == 0;
+    }
+    ~ScratchDisk()
+    {
+        if (m_valid)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    bool isValid() const { return m_valid; }
+    QString filePath(const QString &p_name) const { return m_folder.filePath(p_name); }
+    // Mounts the disk again read-only.
+    bool makeReadOnly()
+    {
+        return m_valid
+               && ::mount(nullptr, QFile::encodeName(m_folder.path()).constData(), nullptr,
+                          MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+                          == 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_valid = false;
 };
 
 // Makes qpdf unfindable while it lives (the test program's folder has no

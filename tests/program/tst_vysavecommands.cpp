@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <cstdio>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -516,6 +518,80 @@ private slots:
         QCOMPARE(m_messages.first().text, VyPDFDocument::saveResultText(8, backup));
         QCOMPARE(fileBytes(backup), before);
         QCOMPARE(document->filePath(), file);
+    }
+
+    // A file replaced by another program while it was open is not written
+    // over unasked: Cancel writes nothing, Save As writes elsewhere,
+    // Overwrite writes over it; the check covers a file changed in place.
+    void replacedFileAsksBeforeSave_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: dialog closed
+        QTest::addColumn<bool>("inPlace"); // changed in place, not replaced
+        QTest::newRow("cancel") << 2 << false;
+        QTest::newRow("closed") << -1 << false;
+        QTest::newRow("save as") << 1 << false;
+        QTest::newRow("overwrite") << 0 << false;
+        QTest::newRow("changed in place, cancel") << 2 << true;
+    }
+    void replacedFileAsksBeforeSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, inPlace);
+        const QString sub = QStringLiteral("replaced-%1").arg(QTest::currentDataTag()).replace(' ', '_');
+        QVERIFY(QDir(m_dir.path()).mkpath(sub));
+        const QString file = path(sub + QStringLiteral("/doc.pdf"));
+        QVERIFY(writeTestPdf(file, 1));
+        TestHost host;
+        VyCommandRegistry::registerCommands(VyCommandScope::Application, &host.root, &host);
+        auto *document = new VyPDFDocument(file, QString(), nullptr);
+        host.addDocument(document);
+        QCOMPARE(document->loadState(), 0);
+        QVERIFY(document->insertNewPage(1, 200, 200));
+        document->setModified(true);
+
+        // Unchanged on disk: saved without a question.
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocument, nullptr, nullptr), 0);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!document->fileChangedOnDisk());
+        document->setModified(true);
+
+        if (inPlace) {
+            QFile changed(file);
+            QVERIFY(changed.open(QIODevice::Append));
+            changed.write("\n% appended by another program\n");
+        } else {
+            const QString other = path(sub + QStringLiteral("/other.pdf"));
+            QVERIFY(writeTestPdf(other, 5));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        const QByteArray replaced = fileBytes(file);
+        QVERIFY(document->fileChangedOnDisk());
+
+        const QString elsewhere = path(sub + QStringLiteral("/elsewhere.pdf"));
+        m_saveAnswers = QStringList {elsewhere};
+        m_choiceAnswers = {answer < 0 ? VyMessageChoiceResult() : VyMessageChoiceResult {false, answer, false}};
+        QCOMPARE(host.root.executeCommand(VyCommandId::SavePDFDocument, nullptr, nullptr), 0);
+        QVERIFY(m_choiceAnswers.isEmpty());
+        if (answer == 0) {
+            QVERIFY(fileBytes(file) != replaced);
+            VyPDFDocument reopened(file, QString(), nullptr);
+            QCOMPARE(reopened.pageCount(), 2);
+            QVERIFY(!document->isModified());
+            QVERIFY(!document->fileChangedOnDisk());
+            QCOMPARE(m_saveDialogs, 0);
+        } else if (answer == 1) {
+            QCOMPARE(fileBytes(file), replaced);
+            QCOMPARE(m_saveDialogs, 1);
+            QCOMPARE(document->filePath(), elsewhere);
+            QVERIFY(QFileInfo::exists(elsewhere));
+        } else {
+            QCOMPARE(fileBytes(file), replaced);
+            QCOMPARE(m_saveDialogs, 0);
+            QVERIFY(!QFileInfo::exists(elsewhere));
+            QVERIFY(document->isModified());
+            QVERIFY(document->fileChangedOnDisk());
+        }
+        QVERIFY(m_messages.isEmpty());
     }
 
     void sizeReductionChoice()

@@ -58,7 +58,10 @@ private slots:
         QTest::newRow("both") << 11
                               << "Failed to apply security settings (password protection and permission).\n"
                                  "Failed to reduce file size.\n\nC:/a.pdf";
-        QTest::newRow("unknown") << 12 << QString();
+        QTest::newRow("no space") << 13
+                                  << "There is no space left on the disk. Free some space or save the file on "
+                                     "another disk.\n\nC:/a.pdf";
+        QTest::newRow("unknown") << 99 << QString();
     }
     void resultTexts()
     {
@@ -167,14 +170,21 @@ private slots:
             QCOMPARE(document.loadState(), 0);
             QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenNotWritable));
             document.setModified(true);
-            QCOMPARE(document.saveAs(readOnly, 0, nullptr, false, false, 4), 4);
+            // Write-protected, not in use.
+            QCOMPARE(document.saveAs(readOnly, 0, nullptr, false, false, 4), int(VyPDFSaveResultOwnFileReadOnly));
             QCOMPARE(fileBytes(readOnly), readOnlyBytes);
             QVERIFY(document.isModified());
 
             // The temporary file cannot be made next to a file in a
-            // read-only folder: nothing is written over it.
-            QCOMPARE(document.saveAs(inLockedFolder, 0, nullptr, false, false, 4), 2);
+            // read-only folder: nothing is written over it, and the folder
+            // is named as the reason, for a new file too.
+            QCOMPARE(document.saveAs(inLockedFolder, 0, nullptr, false, false, 4),
+                     int(VyPDFSaveResultFolderWriteProtected));
             QCOMPARE(fileBytes(inLockedFolder), lockedFolderBytes);
+            const QString newInLockedFolder = lockedFolder + QStringLiteral("/new.pdf");
+            QCOMPARE(document.saveAs(newInLockedFolder, 0, nullptr, false, false, 4),
+                     int(VyPDFSaveResultFolderWriteProtected));
+            QVERIFY(!QFileInfo::exists(newInLockedFolder));
 
             const QString other = folder + QStringLiteral("/renamed.pdf");
             QCOMPARE(document.saveAs(other, 0, nullptr, false, false, 4), 0);
@@ -255,7 +265,7 @@ private slots:
             QVERIFY(limit.isValid());
             result = document.save(0, nullptr);
         }
-        QCOMPARE(result, 5);
+        QCOMPARE(result, int(VyPDFSaveResultTooLarge));
         QVERIFY(!document.lastSaveProblems().isEmpty());
         QCOMPARE(fileBytes(file), before);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden),
@@ -266,6 +276,41 @@ private slots:
         QCOMPARE(document.save(0, nullptr), 0);
         VyPDFDocument reopened(file, QString(), nullptr);
         QCOMPARE(reopened.pageCount(), 201);
+    }
+
+    // A full disk and a read-only one are named as such; the file on them
+    // stays as it was.
+    void fullAndReadOnlyDisk()
+    {
+        ScratchDisk disk(16 * 1024);
+        if (!disk.isValid())
+            QSKIP("No right to mount a file system of the test's own");
+        const QString file = disk.filePath(QStringLiteral("full.pdf"));
+        QVERIFY(writeTestPdf(file));
+        const QByteArray before = fileBytes(file);
+        {
+            VyPDFDocument document(file, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            for (int i = 0; i < 1000; ++i)
+                QVERIFY(document.insertNewPage(1, 300, 300));
+            document.setModified(true);
+            QCOMPARE(document.save(0, nullptr), int(VyPDFSaveResultNoSpace));
+            QCOMPARE(fileBytes(file), before);
+            QVERIFY(document.isModified());
+            QCOMPARE(QDir(disk.filePath(QString())).entryList(QDir::Files | QDir::Hidden),
+                     QStringList {QStringLiteral("full.pdf")});
+        }
+
+        QVERIFY(disk.makeReadOnly());
+        VyPDFDocument document(file, QString(), nullptr);
+        QCOMPARE(document.loadState(), 0);
+        QCOMPARE(document.directOpenReason(), int(VyPDFDirectOpenNotWritable));
+        document.setModified(true);
+        QCOMPARE(document.save(0, nullptr), int(VyPDFSaveResultReadOnlyDisk));
+        QCOMPARE(document.saveAs(disk.filePath(QStringLiteral("other.pdf")), 0, nullptr, false, false, 4),
+                 int(VyPDFSaveResultReadOnlyDisk));
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(VyPDFDocument::saveResultText(VyPDFSaveResultReadOnlyDisk, file).contains(QLatin1String("read-only")));
     }
 
     void plannedPasswordProtection_data()
