@@ -7,7 +7,8 @@
 // Whole processes in turn, --rounds times (5 by default), the two
 // alternating which goes first. Prints the median wall time and the file
 // size of both and their ratios. See docs/performance.md.
-//   bench_images_lossless [--rounds N]
+// --keep leaves the PNG files and both documents in the folder it names.
+//   bench_images_lossless [--rounds N] [--keep]
 #include "BenchUtil.h"
 #include "VyBenchPages.h"
 #include "VyBenchScans.h"
@@ -63,6 +64,10 @@ int main(int argc, char **argv)
             rounds = std::max(1, arguments.at(i + 1).toInt());
 
     QTemporaryDir dir;
+    if (arguments.contains(QLatin1String("--keep"))) {
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
     const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
     if (!vyBenchWritePdf(pdf, Pages, VyBenchPageKind::Text))
         return 1;
