@@ -7,6 +7,7 @@
 // (the children's processor time over wall time times cores). See
 // docs/performance.md.
 #include "VyBenchPages.h"
+#include "VyBenchScans.h"
 
 #include "VyFTFontDatabase.h"
 #include "VyFTLibrary.h"
@@ -42,32 +43,6 @@ double childrenCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
-QStringList renderPages(const QString &p_pdf, const QString &p_folder)
-{
-    QStringList paths;
-    FPDF_DOCUMENT document = FPDF_LoadDocument(QFile::encodeName(p_pdf).constData(), nullptr);
-    for (int i = 0; document && i < FPDF_GetPageCount(document); ++i) {
-        FPDF_PAGE page = FPDF_LoadPage(document, i);
-        const int w = int(std::lround(FPDF_GetPageWidthF(page) * Dpi / 72.0));
-        const int h = int(std::lround(FPDF_GetPageHeightF(page) * Dpi / 72.0));
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(w, h, FPDFBitmap_BGRx, image.bits(), image.bytesPerLine());
-        FPDF_RenderPageBitmap(bitmap, page, 0, 0, w, h, 0, 0);
-        FPDFBitmap_Destroy(bitmap);
-        FPDF_ClosePage(page);
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-        image.setDotsPerMeterX(11811);
-        image.setDotsPerMeterY(11811);
-        const QString path = QDir(p_folder).filePath(QStringLiteral("p%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
-        if (image.save(path))
-            paths.append(path);
-    }
-    if (document)
-        FPDF_CloseDocument(document);
-    return paths;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,7 +62,7 @@ int main(int argc, char **argv)
     const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
     if (!vyBenchWritePdf(pdf, Pages, VyBenchPageKind::Text))
         return 1;
-    const QStringList images = renderPages(pdf, dir.path());
+    const QStringList images = vyBenchRenderScans(pdf, dir.path(), Dpi);
     if (images.size() != Pages)
         return 1;
     const int cores = QThread::idealThreadCount();

@@ -55,7 +55,10 @@ VYPDF_ANNOTDICT VyPDFAnnotationHelper::createStamped(FPDF_DOCUMENT p_document, i
 {
     if (!p_document || userName().isEmpty())
         return nullptr;
-    return VyPDFPage_CreateAnnotDict(p_document, p_pageIndex, p_subtype);
+    VYPDF_ANNOTDICT annot = VyPDFPage_CreateAnnotDict(p_document, p_pageIndex, p_subtype);
+    if (annot)
+        VyPDFAnnotDict_SetFlags(annot, FPDF_ANNOT_FLAG_PRINT);
+    return annot;
 }
 
 void VyPDFAnnotationHelper::setColors(VYPDF_ANNOTDICT p_annotation, const QColor &p_stroke, const QColor &p_fill)
@@ -270,6 +273,7 @@ FPDF_ANNOTATION VyPDFAnnotationHelper::createStampAnnotation(FPDF_PAGE p_page)
     FPDF_ANNOTATION annot = FPDFPage_CreateAnnot(p_page, FPDF_ANNOT_STAMP);
     if (!annot)
         return nullptr;
+    FPDFAnnot_SetFlags(annot, FPDF_ANNOT_FLAG_PRINT);
     VyPDFAnnot_ClearRect(annot);
     auto set = [annot](FPDF_BOOL (*setter)(FPDF_ANNOTATION, const void *, unsigned long), const QString &text) {
         const QByteArray bytes = vyUtf16le(text);

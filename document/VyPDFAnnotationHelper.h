@@ -310,6 +310,8 @@ public:
     static void setPrivateBytes(VYPDF_PRIVATEDATA p_dictionary, const QString &p_key, const QByteArray &p_bytes);
 
 private:
+    // A new annotation of the subtype on the page, printed with it; null
+    // without a document or a user name.
     static VYPDF_ANNOTDICT createStamped(FPDF_DOCUMENT p_document, int p_pageIndex, int p_subtype);
     static void stampAuthorship(VYPDF_ANNOTDICT p_annotation, const QString &p_subject);
     static void setColors(VYPDF_ANNOTDICT p_annotation, const QColor &p_stroke, const QColor &p_fill);

@@ -15,10 +15,12 @@
 #include <fpdf_pageobj.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <memory>
@@ -96,6 +98,53 @@ QSizeF VyImagesToPDFCreator::imageSizeInPoints(const QImage &p_image)
     return QSizeF(p_image.width() * 72.0 / dpi, p_image.height() * 72.0 / dpi);
 }
 
+bool VyImagesToPDFCreator::recordsResolution(const QString &p_path)
+{
+    QFile file(p_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // The resolution fields come before the pixels in all four formats.
+    const QByteArray head = file.read(1 << 16);
+    auto be32 = [&](int p_at) { return qFromBigEndian<quint32>(head.constData() + p_at); };
+    auto be16 = [&](int p_at) { return qFromBigEndian<quint16>(head.constData() + p_at); };
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+        for (int at = 8; at + 8 <= head.size();) {
+            const quint32 length = be32(at);
+            const QByteArray type = head.mid(at + 4, 4);
+            if (type == "IDAT" || type == "IEND")
+                return false;
+            if (type == "pHYs" && length >= 9 && at + 17 <= head.size())
+                return head.at(at + 16) == 1 && be32(at + 8) > 0 && be32(at + 12) > 0;
+            if (length > quint32(head.size()))
+                return false;
+            at += 12 + int(length);
+        }
+        return false;
+    }
+    if (head.startsWith("BM"))
+        return head.size() >= 46 && qFromLittleEndian<quint32>(head.constData() + 14) >= 40
+               && qFromLittleEndian<qint32>(head.constData() + 38) > 0
+               && qFromLittleEndian<qint32>(head.constData() + 42) > 0;
+    if (head.startsWith("GIF8"))
+        return false;
+    if (head.startsWith("\xff\xd8")) {
+        // Segments up to the first frame; the JFIF one holds the density.
+        for (int at = 2; at + 4 <= head.size() && uchar(head.at(at)) == 0xff;) {
+            const uchar marker = uchar(head.at(at + 1));
+            const int length = be16(at + 2);
+            if (marker == 0xe0 && length >= 14 && at + 16 <= head.size()
+                && head.mid(at + 4, 5) == QByteArray("JFIF", 5))
+                return (head.at(at + 11) == 1 || head.at(at + 11) == 2) && be16(at + 12) > 0 && be16(at + 14) > 0;
+            if ((marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+                || marker == 0xda)
+                return false;
+            at += 2 + length;
+        }
+        return false;
+    }
+    return true;
+}
+
 QSizeF VyImagesToPDFCreator::pageSize(const QSizeF &p_imageSize, const VyImagesToPDFOptions &p_options)
 {
     if (p_options.fixedPageSize)
@@ -169,7 +218,7 @@ VyPDFDocument *VyImagesToPDFCreator::create(VyProgressReportInterface *p_progres
             m_dropped.append(path);
             continue;
         }
-        entry.size = imageSizeInPoints(entry.image);
+        entry.size = recordsResolution(path) ? imageSizeInPoints(entry.image) : QSizeF(entry.image.size());
         entries.push_back(std::move(entry));
     }
     if (entries.empty()) {

@@ -69,6 +69,12 @@ public:
     // The size in points at the image's resolution (72 dots per inch for a
     // direction without one).
     static QSizeF imageSizeInPoints(const QImage &p_image);
+    // Whether the image file records a resolution. Qt's readers give an
+    // image whose file records none the screen's resolution; such images
+    // count as 72 dots per inch. PNG (pHYs in metres), BMP (pixels per
+    // metre), JPEG (JFIF density in inches or centimetres) and GIF (never)
+    // are read here; other formats are taken as Qt reads them.
+    static bool recordsResolution(const QString &p_path);
     static QSizeF pageSize(const QSizeF &p_imageSize, const VyImagesToPDFOptions &p_options);
     // The image's rectangle on the page, points; with p_yUp in PDF user
     // space (lower-left corner), else from the top-left corner.

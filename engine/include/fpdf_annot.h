@@ -95,11 +95,15 @@ FPDF_ANNOTATION_SUBTYPE FPDFAnnot_GetSubtype(FPDF_ANNOTATION annot);
    the caller keeps it. */
 FPDF_BOOL FPDFAnnot_AppendObject(FPDF_ANNOTATION annot, FPDF_PAGEOBJECT obj);
 
-/* Rect as [left bottom right top] of the record, not normalised; the
-   normal appearance's BBox follows a larger Rect (not for Link and text
-   markup annotations). */
+/* Rect as [left bottom right top] of the record, written normalised
+   (lower left, upper right); the normal appearance's BBox follows a larger
+   Rect (not for Link and text markup annotations). */
 FPDF_BOOL FPDFAnnot_SetRect(FPDF_ANNOTATION annot, const FS_RECTF *rect);
 FPDF_BOOL FPDFAnnot_GetRect(FPDF_ANNOTATION annot, FS_RECTF *rect);
+
+/* The annotation flags (F); 0 when there are none. */
+FPDF_BOOL FPDFAnnot_SetFlags(FPDF_ANNOTATION annot, int flags);
+int FPDFAnnot_GetFlags(FPDF_ANNOTATION annot);
 
 /* As VyPDFAnnotDict_SetAP and VyPDFAnnotDict_GetAP, for a context. */
 FPDF_BOOL FPDFAnnot_SetAP(FPDF_ANNOTATION annot, FPDF_ANNOT_APPEARANCEMODE mode, FPDF_WIDESTRING value);

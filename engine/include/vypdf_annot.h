@@ -115,6 +115,8 @@ FPDF_BOOL VyPDFAnnot_SetCreationDate(FPDF_ANNOTATION annot, const void *text, un
 
 /* ---- Flags and the note icon -------------------------------------------------- */
 FPDF_BOOL VyPDFAnnotDict_SetFlags(VYPDF_ANNOTDICT dict, int flags);
+/* The annotation flags (F); 0 when there are none. */
+int VyPDFAnnotDict_GetFlags(VYPDF_ANNOTDICT dict);
 /* Text annotations: Name as 8-bit text with a NUL (1 when absent). */
 unsigned long VyPDFAnnotDict_GetIconName(VYPDF_ANNOTDICT dict, void *buffer, unsigned long buflen);
 FPDF_BOOL VyPDFAnnotDict_SetIconName(VYPDF_ANNOTDICT dict, FPDF_BYTESTRING name);

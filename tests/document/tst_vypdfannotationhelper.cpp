@@ -212,6 +212,8 @@ void TestAnnotationHelper::creating()
     if (!a)
         return;
     QCOMPARE(VyPDFAnnotDict_GetSubtype(a), subtype);
+    // Printed with the page, in every reader.
+    QCOMPARE(VyPDFAnnotDict_GetFlags(a), FPDF_ANNOT_FLAG_PRINT);
     QCOMPARE(VyPDFAnnotationHelper::annotationSubject(a), subject);
     QCOMPARE(text(a, "NM").size(), 38);
     switch (operation) {
@@ -229,8 +231,8 @@ void TestAnnotationHelper::creating()
         break;
     }
     case 6:
-        // The normalised rectangle as left, larger y, right, smaller y.
-        QCOMPARE(rectOf(a), QStringLiteral("20 60 50 20"));
+        // The rectangle normalised, whichever corners the caller gave.
+        QCOMPARE(rectOf(a), QStringLiteral("20 20 50 60"));
         break;
     case 8:
         QCOMPARE(VyPDFAnnotDict_CountQuadPoints(a), 1);
@@ -287,11 +289,10 @@ void TestAnnotationHelper::popupPlacement()
     VYPDF_ANNOTDICT parent = d.annot(0);
     VYPDF_ANNOTDICT popup = VyPDFAnnotationHelper::createPopupAnnotation(d.doc, 0, parent, true);
     QVERIFY(popup);
-    // Read back as left, lower edge, right, upper edge (stored as [left, upper
-    // edge, right, lower edge]).
-    FS_RECTF r;
-    QVERIFY(VyPDFAnnotDict_GetRect(popup, &r));
-    QCOMPARE(QStringLiteral("%1 %2 %3 %4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom), rect);
+    // Stored normalised: [left, lower edge, right, upper edge]; a pop-up
+    // keeps the flags it has (none).
+    QCOMPARE(rectOf(popup), rect);
+    QCOMPARE(VyPDFAnnotDict_GetFlags(popup), 0);
     QCOMPARE(VyPDFAnnotDict_GetOpen(popup), 1);
     QCOMPARE(VyPDFAnnotDict_GetPopup(parent), popup);
     QCOMPARE(VyPDFAnnotDict_GetParent(popup), parent);
@@ -299,7 +300,7 @@ void TestAnnotationHelper::popupPlacement()
     // A given rectangle is taken as it is; a Link gets no pop-up.
     VYPDF_ANNOTDICT second =
             VyPDFAnnotationHelper::createPopupAnnotation(d.doc, 0, parent, false, FS_RECTF {1, 2, 3, 4});
-    QCOMPARE(rectOf(second), QStringLiteral("1 4 3 2"));
+    QCOMPARE(rectOf(second), QStringLiteral("1 2 3 4"));
     VYPDF_ANNOTDICT link = VyPDFAnnotationHelper::createLinkAnnotation(d.doc, 0, FS_RECTF {0, 1, 1, 0}, {});
     QVERIFY(!VyPDFAnnotationHelper::createPopupAnnotation(d.doc, 0, link, false));
 }
@@ -464,6 +465,11 @@ void TestAnnotationHelper::reply()
     QCOMPARE(VyPDFAnnotationHelper::annotationContents(reply), QStringLiteral("Agreed"));
     QCOMPARE(VyPDFAnnotationHelper::annotationRichText(reply), QStringLiteral("Agreed"));
     QCOMPARE(VyPDFAnnotationHelper::annotationSubject(reply), QStringLiteral("Response"));
+    QCOMPARE(rectOf(reply), QStringLiteral("0 0 0 0"));
+    QCOMPARE(VyPDFAnnotDict_GetFlags(reply), 0);
+    // Nothing to draw: no appearance is made for it, not even when asked.
+    VyPDFAnnotationHelper::regenerateAnnotationAppearance(d.doc, reply, false);
+    QVERIFY(!VyPDFAnnotDict_HasKey(reply, "AP"));
     QCOMPARE(rectOf(reply), QStringLiteral("0 0 0 0"));
     VyPDFAnnotationReviewStates states;
     VyPDFAnnotationHelper::readReviewStates(states, d.doc, comment, 0);

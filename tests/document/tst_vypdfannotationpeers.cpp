@@ -11,6 +11,9 @@
 #include <fpdf_save.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -79,6 +82,14 @@ QImage render(FPDF_DOCUMENT doc)
     return image;
 }
 
+// A file of one empty page, PageSize points square.
+QByteArray onePagePdf()
+{
+    VyTestPdfWriter pdf;
+    pdf.addPage("/MediaBox [0 0 400 400]");
+    return pdf.build();
+}
+
 QString runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
 {
     QProcess p;
@@ -101,6 +112,7 @@ private slots:
     void mutoolDrawsOurPixels();
     void pdftoppmDrawsThemInPlace();
     void qpdfFindsTheFileSound();
+    void commentsPrintAndRepliesStayUndrawn();
 
 private:
     QTemporaryDir m_dir;
@@ -113,9 +125,7 @@ void TestAnnotationPeers::initTestCase()
 {
     QVERIFY(VyPDFLibrary::instance()->initialize());
     VyPDFAnnotationHelper::setAuthorNameProvider(std::make_shared<TestAuthor>());
-    VyTestPdfWriter pdf;
-    pdf.addPage("/MediaBox [0 0 400 400]");
-    const QByteArray bytes = pdf.build();
+    const QByteArray bytes = onePagePdf();
     FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
     QVERIFY(doc);
     using H = VyPDFAnnotationHelper;
@@ -251,6 +261,77 @@ void TestAnnotationPeers::qpdfFindsTheFileSound()
     int exitCode = -1;
     const QString out = runTool(QStringLiteral("qpdf"), {"--check", m_path}, &exitCode);
     QVERIFY2(exitCode == 0 && out.contains(QStringLiteral("No syntax or stream encoding errors")), qPrintable(out));
+}
+
+// As qpdf reads the saved file: new comments, stamps and links carry the
+// Print flag (pop-ups none), every Rect is normalised, and a reply made to
+// a comment has an empty Rect, no flags and no appearance, so that no
+// reader draws it on the page.
+void TestAnnotationPeers::commentsPrintAndRepliesStayUndrawn()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+        QSKIP("qpdf is not installed");
+    const QByteArray bytes = onePagePdf();
+    FPDF_DOCUMENT doc = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), nullptr);
+    QVERIFY(doc);
+    using H = VyPDFAnnotationHelper;
+    VYPDF_ANNOTDICT note = H::createTextNoteAnnotation(doc, 0, QPointF(20, 380), QColor(255, 200, 0), 2);
+    const QVector<FS_QUADPOINTSF> quads {{20, 264, 180, 264, 20, 250, 180, 250}};
+    QVERIFY(H::createTextMarkupAnnotation(doc, 0, 0, FS_RECTF {20, 264, 180, 250}, quads, Qt::yellow));
+    QVERIFY(H::createShapeAnnotation(doc, 0, false, QRectF(310, 310, 70, 60), Qt::black, 2, QColor(), {}));
+    QVERIFY(H::createInkAnnotation(doc, 0, Qt::blue, 2));
+    QVERIFY(H::createLinkAnnotation(doc, 0, FS_RECTF {50, 100, 150, 80}, {}));
+    QVERIFY(H::createPopupAnnotation(doc, 0, note, false));
+    QVERIFY(H::createReply(doc, note, 0, QStringLiteral("Agreed")));
+    FPDF_PAGE page = FPDF_LoadPage(doc, 0);
+    QVERIFY(page);
+    FPDF_ANNOTATION stamp = H::createStampAnnotation(page);
+    QVERIFY(stamp);
+    const FS_RECTF stampRect {100, 150, 200, 120}; // top below bottom, as the stamp tool hands it
+    QVERIFY(FPDFAnnot_SetRect(stamp, &stampRect));
+    FPDFPage_CloseAnnot(stamp);
+    FPDF_ClosePage(page);
+    // Appearances made for all, as the view makes them when it draws the page.
+    for (int i = 0; i < VyPDFPage_GetAnnotDictCount(doc, 0); ++i)
+        H::regenerateAnnotationAppearance(doc, VyPDFPage_GetAnnotDict(doc, 0, i), false);
+    const QString path = m_dir.filePath(QStringLiteral("flags.pdf"));
+    {
+        FileWriter writer(path);
+        QVERIFY(writer.file.open(QIODevice::WriteOnly));
+        QVERIFY(FPDF_SaveAsCopy(doc, &writer, 0));
+    }
+    FPDF_CloseDocument(doc);
+
+    int exitCode = -1;
+    const QString out = runTool(QStringLiteral("qpdf"), {"--json=2", "--json-key=qpdf", path}, &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(out));
+    const QJsonObject objects = QJsonDocument::fromJson(out.toUtf8()).object().value("qpdf").toArray().at(1).toObject();
+    QMap<QString, QJsonObject> bySubtype;
+    for (const QJsonValue &v : objects) {
+        const QJsonObject dict = v.toObject().value("value").toObject();
+        if (dict.value("/Type").toString() == "/Annot" || (dict.contains("/Subtype") && dict.contains("/Rect")))
+            bySubtype.insert(dict.value("/Subtype").toString() + (dict.contains("/IRT") ? " reply" : ""), dict);
+    }
+    QCOMPARE(bySubtype.keys(),
+             (QStringList {"/Circle", "/Highlight", "/Ink", "/Link", "/Popup", "/Stamp", "/Text", "/Text reply"}));
+    for (auto it = bySubtype.cbegin(); it != bySubtype.cend(); ++it) {
+        const QJsonObject &dict = it.value();
+        const QJsonArray rect = dict.value("/Rect").toArray();
+        QCOMPARE(rect.size(), 4);
+        QVERIFY2(rect.at(0).toDouble() <= rect.at(2).toDouble() && rect.at(1).toDouble() <= rect.at(3).toDouble(),
+                 qPrintable(it.key()));
+        if (it.key() == "/Popup")
+            QVERIFY(!dict.contains("/F"));
+        else if (it.key() == "/Text reply")
+            QCOMPARE(dict.value("/F").toInt(-1), 0);
+        else
+            QVERIFY2(dict.value("/F").toInt() == 4, qPrintable(it.key()));
+    }
+    const QJsonObject reply = bySubtype.value("/Text reply");
+    QCOMPARE(reply.value("/Rect").toArray(), (QJsonArray {0, 0, 0, 0}));
+    QVERIFY(!reply.contains("/AP"));
+    QVERIFY(bySubtype.value("/Text").contains("/AP"));
+    QCOMPARE(bySubtype.value("/Stamp").value("/Rect").toArray(), (QJsonArray {100, 120, 200, 150}));
 }
 
 QTEST_GUILESS_MAIN(TestAnnotationPeers)

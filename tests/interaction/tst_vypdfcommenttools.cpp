@@ -601,7 +601,7 @@ private slots:
         QCOMPARE(VyPDFAnnotDict_GetSubtype(link), FPDF_ANNOT_LINK);
         FS_RECTF r;
         QVERIFY(VyPDFAnnotDict_GetRect(link, &r));
-        QVERIFY(r.bottom > r.top); // written with the larger y first
+        QVERIFY(r.top > r.bottom); // stored normalised: the larger y is the top
         FS_QUADPOINTSF q;
         QVERIFY(VyPDFAnnotDict_GetQuadPoints(link, 0, &q));
         QVERIFY(q.y1 > q.y3 && q.x2 > q.x1);

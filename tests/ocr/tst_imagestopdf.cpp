@@ -9,6 +9,9 @@
 #include "../common/VyPeerProgram.h"
 
 #include <VyPDFDocument.h>
+#include <QBuffer>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +29,9 @@ private slots:
     void placement_data();
     void placement();
     void imageSize();
+    void filesWithoutResolution_data();
+    void filesWithoutResolution();
+    void imagesStayLosslessAndSmall();
     void unreadableImagesAreLeftOut();
     void failedRecognitionKeepsTheImage();
     void realRecognition_data();
@@ -114,6 +120,184 @@ void TestImagesToPDF::imageSize()
     other.setDotsPerMeterX(2835);
     other.setDotsPerMeterY(5669); // 72 and 144 dpi: their mean counts
     QCOMPARE(VyImagesToPDFCreator::imageSizeInPoints(other).toSize(), QSize(400, 200));
+}
+
+namespace {
+
+// The file's bytes with its resolution fields cut out or zeroed: PNG
+// without its pHYs chunk, BMP with 0 pixels per metre, JPEG whose JFIF
+// density gives an aspect ratio only.
+QByteArray withoutResolution(QByteArray p_bytes, const QByteArray &p_format)
+{
+    if (p_format == "png") {
+        const int at = p_bytes.indexOf("pHYs") - 4;
+        if (at > 0)
+            p_bytes.remove(at, 4 + 4 + 9 + 4);
+    } else if (p_format == "bmp") {
+        p_bytes.replace(38, 8, QByteArray(8, '\0'));
+    } else if (p_format == "jpg") {
+        const int at = p_bytes.indexOf(QByteArray("JFIF", 5));
+        if (at > 0)
+            p_bytes[at + 7] = '\0';
+    }
+    return p_bytes;
+}
+
+} // namespace
+
+void TestImagesToPDF::filesWithoutResolution_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QSize>("page");
+    // 600 x 300 pixels at 144 dots per inch, or at 72 when the file says none.
+    for (const char *format : {"png", "bmp", "jpg"}) {
+        QTest::addRow("%s with resolution", format) << QByteArray(format) << true << QSize(300, 150);
+        QTest::addRow("%s without", format) << QByteArray(format) << false << QSize(600, 300);
+    }
+}
+
+void TestImagesToPDF::filesWithoutResolution()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(bool, stored);
+    QFETCH(QSize, page);
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setDotsPerMeterX(5669);
+    image.setDotsPerMeterY(5669);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format.constData()));
+    if (!stored)
+        bytes = withoutResolution(bytes, format);
+    const QString path = m_dir.filePath(QStringLiteral("resolution.") + format);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QCOMPARE(QImage(path).size(), QSize(600, 300));
+    QCOMPARE(VyImagesToPDFCreator::recordsResolution(path), stored);
+
+    VyImagesToPDFCreator creator({path}, Options());
+    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+    QVERIFY(document);
+    const auto first = document->page(0, true).toStrongRef();
+    QCOMPARE(QSizeF(first->widthPt(), first->heightPt()).toSize(), page);
+}
+
+// Lossless pages are Flate-encoded at the depth of their pixels: colour,
+// gray, black and white, a palette, transparency. pdfimages gives back
+// every pixel, and the file is not much larger than the PNG files.
+void TestImagesToPDF::imagesStayLosslessAndSmall()
+{
+    const VyPeerRun probe = runPeer("pdfimages", {"-v"});
+    if (probe.exitCode == -1)
+        QSKIP("pdfimages is missing");
+    // Scan-like pictures: lines of text on paper with a slight grain.
+    auto scan = [](QImage::Format p_format, bool p_colour) {
+        QImage image(450, 600, QImage::Format_RGB32);
+        QRandomGenerator grain(7);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = 236 + int(grain.bounded(6));
+                line[x] = p_colour ? qRgb(v, v - 8, v - 24) : qRgb(v, v, v);
+            }
+        }
+        QPainter painter(&image);
+        QFont font("Liberation Sans");
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(p_colour ? QColor(20, 30, 120) : QColor(25, 25, 25));
+        for (int row = 0; row < 30; ++row)
+            painter.drawText(QPoint(30, 35 + row * 18),
+                             QStringLiteral("Line %1 of a scanned page, quick brown fox jumps").arg(row + 1));
+        painter.end();
+        image = image.convertToFormat(p_format);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        return image;
+    };
+    QImage mono = scan(QImage::Format_RGB32, false).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    QImage transparent(300, 200, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    {
+        QPainter painter(&transparent);
+        painter.setBrush(QColor(200, 20, 20, 160));
+        painter.drawEllipse(20, 20, 260, 160);
+    }
+    QImage palette = scan(QImage::Format_RGB32, true).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QList<QPair<QImage, QString>> images {{scan(QImage::Format_RGB32, true), "rgb 8"},
+                                                {scan(QImage::Format_Grayscale8, false), "gray 8"},
+                                                {mono, "gray 1"},
+                                                {transparent, "rgb 8"},
+                                                {palette, "index"}};
+    QStringList paths;
+    qint64 pngBytes = 0;
+    for (int i = 0; i < images.size(); ++i) {
+        paths << m_dir.filePath(QStringLiteral("lossless%1.png").arg(i));
+        QVERIFY(images.at(i).first.save(paths.last()));
+        pngBytes += QFileInfo(paths.last()).size();
+    }
+    VyImagesToPDFCreator creator(paths, Options());
+    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+    QVERIFY(document);
+    const QString pdf = saveCopy(document.get(), m_dir.filePath("lossless.pdf"));
+    QVERIFY(!pdf.isEmpty());
+    // pdfimages lists Flate-encoded images as "image", as raw ones, with the
+    // size they take in the file as a part of their raw size.
+    const QString listing = QString::fromUtf8(runPeer("pdfimages", {"-list", pdf}).output);
+    QVERIFY2(QFileInfo(pdf).size() < pngBytes * 3 / 2, qPrintable(QStringLiteral("%1 bytes from %2 of PNG\n%3")
+                                                                          .arg(QFileInfo(pdf).size())
+                                                                          .arg(pngBytes)
+                                                                          .arg(listing)));
+    auto checkRow = [&](int p_page, const QString &p_type, const QSize &p_size, const QString &p_colour,
+                        const QString &p_bits) {
+        const QRegularExpression row(QStringLiteral("\\n +%1 +\\d+ +%2 +%3 +%4 +%5 +\\d +(\\d+) +image +no +\\d+ +\\d+ "
+                                                    "+\\d+ +\\d+ +\\S+ +([\\d.]+)%")
+                                             .arg(p_page)
+                                             .arg(p_type)
+                                             .arg(p_size.width())
+                                             .arg(p_size.height())
+                                             .arg(p_colour));
+        const QRegularExpressionMatch match = row.match(listing);
+        QVERIFY2(match.hasMatch(), qPrintable(p_colour + "\n" + listing));
+        if (!p_bits.isEmpty())
+            QCOMPARE(match.captured(1), p_bits);
+        QVERIFY2(match.captured(2).toDouble() < 75.0, qPrintable(listing)); // not raw
+    };
+    for (int i = 0; i < images.size(); ++i) {
+        const QStringList parts = images.at(i).second.split(' ');
+        checkRow(i + 1, QStringLiteral("image"), images.at(i).first.size(), parts.first(), parts.value(1));
+    }
+    checkRow(4, QStringLiteral("smask"), QSize(300, 200), QStringLiteral("gray"), QStringLiteral("8"));
+
+    // Every pixel as it was.
+    const QString root = m_dir.filePath(QStringLiteral("back"));
+    QCOMPARE(runPeer("pdfimages", {"-png", pdf, root}).exitCode, 0);
+    const QStringList back = QDir(m_dir.path()).entryList({QStringLiteral("back-*.png")}, QDir::Files, QDir::Name);
+    QCOMPARE(back.size(), 6);
+    const int masked = 3;
+    for (int i = 0, file = 0; i < images.size(); ++i, ++file) {
+        const QImage original = images.at(i).first.convertToFormat(QImage::Format_ARGB32);
+        QImage read = QImage(m_dir.filePath(back.at(file))).convertToFormat(QImage::Format_ARGB32);
+        if (i == masked) {
+            const QImage alpha = QImage(m_dir.filePath(back.at(++file))).convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < read.width(); ++x) {
+                    const QRgb c = read.pixel(x, y);
+                    read.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), qGray(alpha.pixel(x, y))));
+                }
+        }
+        QCOMPARE(read.size(), original.size());
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) {
+                const QRgb a = original.pixel(x, y), b = read.pixel(x, y);
+                // Fully transparent pixels keep no colour worth comparing.
+                if (a != b && !(qAlpha(a) == 0 && qAlpha(b) == 0))
+                    QFAIL(qPrintable(QStringLiteral("image %1 differs at %2,%3").arg(i).arg(x).arg(y)));
+            }
+    }
 }
 
 void TestImagesToPDF::unreadableImagesAreLeftOut()

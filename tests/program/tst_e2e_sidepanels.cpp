@@ -7,8 +7,9 @@
 // reply through the reply box, the state Accepted and a marking by its
 // check box, and the square is deleted with the delete key; then the file
 // is saved through the main menu. qpdf checks the file and reads the
-// outline, mutool the fields, the link and the comments; the program
-// opened again lists the same.
+// outline, mutool the fields, the link and the comments (the reply saved
+// without a place on the page or an appearance); the program opened again
+// lists the same.
 
 #include "VyE2EChild.h"
 #include "VyE2ESaveAs.h"
@@ -464,8 +465,12 @@ private slots:
         js.write("var doc = new Document(scriptArgs[0]);\n"
                  "for (var i = 0; i < doc.countPages(); ++i) {\n"
                  "  var annots = doc.loadPage(i).getAnnotations();\n"
-                 "  for (var j = 0; j < annots.length; ++j)\n"
-                 "    print(annots[j].getType() + '|' + annots[j].getAuthor() + '|' + annots[j].getContents());\n"
+                 "  for (var j = 0; j < annots.length; ++j) {\n"
+                 "    var ap = annots[j].getObject().get('AP');\n"
+                 "    print(annots[j].getType() + '|' + annots[j].getAuthor() + '|' + annots[j].getContents() + '|'\n"
+                 "          + annots[j].getObject().get('Rect').toString() + '|' + annots[j].getFlags() + '|'\n"
+                 "          + (!ap || ap.isNull() ? 'no appearance' : 'appearance'));\n"
+                 "  }\n"
                  "}\n");
         js.close();
         const VyPeerRun listedAnnots = runPeer(QStringLiteral("mutool"), {QStringLiteral("run"), script, target});
@@ -476,7 +481,10 @@ private slots:
             if (line.startsWith(QLatin1String("user ")))
                 user = line.mid(5);
         QVERIFY2(!user.isEmpty(), log.constData());
-        QVERIFY2(annotLines.contains(QStringLiteral("Text|%1|Agreed").arg(user)), qPrintable(annotLines));
+        // The reply is listed with its comment and drawn nowhere: an empty
+        // Rect, no flags, no appearance.
+        QVERIFY2(annotLines.contains(QStringLiteral("Text|%1|Agreed|[0 0 0 0]|0|no appearance").arg(user)),
+                 qPrintable(annotLines + listedAnnots.errors));
         QVERIFY2(annotLines.contains(QStringLiteral("Text|%1|Set to \"accepted\" by %1").arg(user)),
                  qPrintable(annotLines));
         QVERIFY2(!annotLines.contains(QStringLiteral("square")), qPrintable(annotLines));

@@ -65,11 +65,12 @@ FS_RECTF readRect(fz_context *ctx, pdf_obj *dict, pdf_obj *key)
 
 void writeRect(fz_context *ctx, pdf_obj *dict, pdf_obj *key, const FS_RECTF &r)
 {
+    // Lower left, then upper right, whichever way round the corners came.
     pdf_obj *a = pdf_dict_put_array(ctx, dict, key, 4);
-    pdf_array_push_real(ctx, a, r.left);
-    pdf_array_push_real(ctx, a, r.bottom);
-    pdf_array_push_real(ctx, a, r.right);
-    pdf_array_push_real(ctx, a, r.top);
+    pdf_array_push_real(ctx, a, std::min(r.left, r.right));
+    pdf_array_push_real(ctx, a, std::min(r.bottom, r.top));
+    pdf_array_push_real(ctx, a, std::max(r.left, r.right));
+    pdf_array_push_real(ctx, a, std::max(r.bottom, r.top));
 }
 
 void growAppearanceBBox(fz_context *ctx, pdf_obj *dict, const FS_RECTF &box)

@@ -36,7 +36,8 @@ pdf_obj *newArray(fz_context *ctx, pdf_obj *owner, int capacity);
 // The rectangle under key: all zero unless it is an array of exactly four
 // numbers, read as [left bottom right top], not normalised.
 FS_RECTF readRect(fz_context *ctx, pdf_obj *dict, pdf_obj *key);
-// Writes [left bottom right top] under key.
+// Writes the rectangle under key normalised: [left bottom right top]
+// with left <= right and bottom <= top.
 void writeRect(fz_context *ctx, pdf_obj *dict, pdf_obj *key, const FS_RECTF &rect);
 
 // The normal appearance's BBox becomes box when box (normalised) contains

@@ -61,6 +61,19 @@ FPDF_BOOL setContextText(FPDF_ANNOTATION annot, const char *key, Keyset set, con
                        [&](fz_context *ctx, const Annot &a) { return writeText(ctx, a, key, set, text, bytes); });
 }
 
+FPDF_BOOL setFlags(fz_context *ctx, const Annot &a, int flags)
+{
+    vy::checked(ctx, [&] { pdf_dict_put_int(ctx, a.dict, PDF_NAME(F), flags); });
+    return 1;
+}
+
+int flagsOf(fz_context *ctx, const Annot &a)
+{
+    int flags = 0;
+    vy::checked(ctx, [&] { flags = pdf_dict_get_int(ctx, a.dict, PDF_NAME(F)); });
+    return flags;
+}
+
 } // namespace
 
 extern "C" {
@@ -183,10 +196,22 @@ FPDF_BOOL VyPDFAnnot_SetCreationDate(FPDF_ANNOTATION annot, const void *text, un
 
 FPDF_BOOL VyPDFAnnotDict_SetFlags(VYPDF_ANNOTDICT dict, int flags)
 {
-    return withAnnot(dict, 0, [&](fz_context *ctx, const Annot &a) {
-        vy::checked(ctx, [&] { pdf_dict_put_int(ctx, a.dict, PDF_NAME(F), flags); });
-        return 1;
-    });
+    return withAnnot(dict, 0, [&](fz_context *ctx, const Annot &a) { return setFlags(ctx, a, flags); });
+}
+
+int VyPDFAnnotDict_GetFlags(VYPDF_ANNOTDICT dict)
+{
+    return withAnnot(dict, 0, [&](fz_context *ctx, const Annot &a) { return flagsOf(ctx, a); });
+}
+
+FPDF_BOOL FPDFAnnot_SetFlags(FPDF_ANNOTATION annot, int flags)
+{
+    return withContext(annot, 0, [&](fz_context *ctx, const Annot &a) { return setFlags(ctx, a, flags); });
+}
+
+int FPDFAnnot_GetFlags(FPDF_ANNOTATION annot)
+{
+    return withContext(annot, 0, [&](fz_context *ctx, const Annot &a) { return flagsOf(ctx, a); });
 }
 
 unsigned long VyPDFAnnotDict_GetIconName(VYPDF_ANNOTDICT dict, void *buffer, unsigned long buflen)

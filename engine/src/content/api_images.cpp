@@ -5,6 +5,7 @@
 
 #include "content/form_holder.h"
 #include "content/form_object.h"
+#include "content/image_encode.h"
 #include "content/image_object.h"
 #include "core/bitmap.h"
 #include "core/guarded.h"
@@ -73,42 +74,46 @@ void forgetDecodedImage(fz_context *ctx, Holder *holder, int num, const ImageObj
     }
 }
 
-// Replaces the image of an image object. An image stream of the document
-// gets the new pixels under its own object number (the content that draws
-// it stays as it is); a new or inline image becomes a new image stream.
-bool replaceImage(fz_context *ctx, FPDF_PAGE *pages, int count, ImageObject &img, fz_image *image)
+// The document the image object is being placed in, or null.
+pdf_document *documentOf(FPDF_PAGE *pages, int count, const ImageObject &img)
 {
-    pdf_document *doc = nullptr;
-    for (int i = 0; i < count && pages && !doc; ++i)
+    for (int i = 0; i < count && pages; ++i)
         if (pages[i] && pages[i]->doc)
-            doc = pages[i]->doc->pdf;
-    if (!doc && img.owner)
-        doc = img.owner->doc;
-    if (!doc)
-        return false;
-    vy::ObjRef ref;
-    if (!vy::guarded(ctx, [&] { ref.reset(pdf_add_image(ctx, doc, image)); }) || !ref)
+            return pages[i]->doc->pdf;
+    return img.owner ? img.owner->doc : nullptr;
+}
+
+// Replaces the image of an image object by the new image stream fresh (an
+// indirect reference, taken over). An image stream of the document gets
+// the new pixels under its own object number (the content that draws it
+// stays as it is); a new or inline image takes the new stream.
+bool replaceImage(fz_context *ctx, FPDF_PAGE *pages, int count, ImageObject &img, pdf_document *doc, vy::ObjRef fresh)
+{
+    if (!fresh)
         return false;
     pdf_obj *old = img.isInline ? nullptr : img.stream.get();
     const bool inPlace = old && pdf_is_indirect(ctx, old) && pdf_get_bound_document(ctx, old) == doc;
     if (old)
         vy::guarded(ctx, [&] { pdf_remove_item(ctx, fz_drop_image_imp, old); });
     if (inPlace) {
-        if (!overwriteImageStream(ctx, doc, old, ref.get()))
+        if (!overwriteImageStream(ctx, doc, old, fresh.get()))
             return false;
         const int num = pdf_to_num(ctx, old);
         for (int i = 0; i < count && pages; ++i)
             forgetDecodedImage(ctx, parsedPageHolder(pages[i]), num, &img);
     } else {
-        img.stream = std::move(ref);
+        img.stream = std::move(fresh);
         img.isInline = false;
         img.inlineData.clear();
         img.markDirty();
     }
-    img.image = vy::ImageRef::keep(image);
+    // What is drawn is what the file holds.
+    img.image.reset();
+    pdf_obj *stream = img.stream.get();
+    vy::guarded(ctx, [&] { img.image.reset(pdf_load_image(ctx, doc, stream)); });
     for (int i = 0; i < count && pages; ++i)
         vy::bumpRevision(pages[i]);
-    return true;
+    return img.image.get() != nullptr;
 }
 
 // The object's decoded image, loaded on first use; null when it has none.
@@ -152,7 +157,11 @@ FPDF_BOOL loadJpeg(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT image_object, FP
         fz_compressed_buffer *cb = fz_compressed_image_buffer(ctx, image.get());
         if (!cb || cb->params.type != FZ_IMAGE_JPEG)
             return 0;
-        return replaceImage(ctx, pages, count, img, image.get()) ? 1 : 0;
+        pdf_document *doc = documentOf(pages, count, img);
+        vy::ObjRef fresh;
+        if (!doc || !vy::guarded(ctx, [&] { fresh.reset(pdf_add_image(ctx, doc, image.get())); }))
+            return 0;
+        return replaceImage(ctx, pages, count, img, doc, std::move(fresh)) ? 1 : 0;
     });
 }
 
@@ -216,15 +225,12 @@ FPDF_BOOL FPDFImageObj_SetBitmap(FPDF_PAGE *pages, int count, FPDF_PAGEOBJECT im
     return withObject<ImageObject>(image_object, 0, [&](fz_context *ctx, ImageObject &img) {
         if (!bitmap || !bitmap->buffer || bitmap->width <= 0 || bitmap->height <= 0)
             return 0;
-        vy::PixmapRef pix;
-        vy::ImageRef image;
-        vy::guarded(ctx, [&] {
-            pix.reset(vy::pixmapFromBitmap(ctx, bitmap));
-            image.reset(fz_new_image_from_pixmap(ctx, pix.get(), nullptr));
-        });
-        if (!image)
+        pdf_document *doc = documentOf(pages, count, img);
+        if (!doc)
             return 0;
-        return replaceImage(ctx, pages, count, img, image.get()) ? 1 : 0;
+        vy::ObjRef fresh;
+        fresh.reset(vy::content::addBitmapImage(ctx, doc, bitmap));
+        return replaceImage(ctx, pages, count, img, doc, std::move(fresh)) ? 1 : 0;
     });
 }
 

@@ -417,10 +417,10 @@ void TestEngineAnnot::rectAndQuadPoints()
     QVERIFY(VyPDFAnnotDict_SetRect(sq, &larger));
     QVERIFY(savedObject(saveBytes(d.doc(), 0), normalStreamNumber(saveBytes(d.doc(), 0), d.numbers[0]))
                     .contains("/BBox[0 0 60 60]"));
-    // Stored as given, not normalised.
+    // Stored normalised, whichever corners are given.
     FS_RECTF reversed {30, 0, 0, 30};
     QVERIFY(VyPDFAnnotDict_SetRect(sq, &reversed));
-    QCOMPARE(rectOf(sq), QStringLiteral("30 30 0 0"));
+    QCOMPARE(rectOf(sq), QStringLiteral("0 0 30 30"));
     QVERIFY(VyPDFAnnotDict_ClearRect(sq));
     QCOMPARE(rectOf(sq), QStringLiteral("0 0 0 0"));
 
@@ -453,7 +453,7 @@ void TestEngineAnnot::ink()
     QCOMPARE(VyPDFAnnotDict_AddInkStroke(d.annot(1), stroke, 2), -1);
     QCOMPARE(VyPDFAnnotDict_AddInkStroke(a, stroke, 2), 0);
     QVERIFY(VyPDFAnnotDict_UpdateInkRect(a));
-    QCOMPARE(rectOf(a), QStringLiteral("9 21 31 4"));
+    QCOMPARE(rectOf(a), QStringLiteral("9 4 31 21"));
 
     // The generator sets Rect from the points widened by the width: a
     // second regeneration keeps the first one's Rect.
@@ -529,8 +529,8 @@ void TestEngineAnnot::lines()
     QVERIFY(VyPDFAnnotDict_UpdateLineAppearance(d.doc(), a));
     FS_RECTF r {};
     QVERIFY(VyPDFAnnotDict_GetRect(a, &r));
-    // Written as [min x - b, max y + b, max x + b, min y - b], b = 1.06 w.
-    QCOMPARE(rectText(r), QStringLiteral("7.87868 48.4853 38.4853 17.8787"));
+    // Written as [min x - b, min y - b, max x + b, max y + b], b = 1.06 w.
+    QCOMPARE(rectText(r), QStringLiteral("7.87868 17.8787 38.4853 48.4853"));
     QVERIFY(!VyPDFAnnotDict_UpdateLineAppearance(nullptr, a));
     QVERIFY(!VyPDFAnnotDict_UpdatePolyAppearance(d.doc(), a));
 }
