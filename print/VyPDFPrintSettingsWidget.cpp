@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -42,6 +43,10 @@ const char s_keyColorMode[] = "print/color_mode";
 
 const double s_scalePresets[] = {0.01, 0.02, 0.04, 0.0625, 0.125, 0.25, 0.33, 0.5, 0.667, 0.75, 1,  1.25,
                                  1.5,  1.75, 2,    3,      4,     6,    8,    10,  20,    40,   60, 80};
+
+// The PDF file printer rasters pages at this resolution unless another of
+// its list is chosen: sharp print, files of moderate size.
+constexpr int FilePrinterResolution = 300;
 
 bool isUsableSize(const QPageSize &p_size)
 {
@@ -364,7 +369,43 @@ void VyPDFPrintSettingsWidget::setPdfFilePrinter()
     m_printerInfo = QPrinterInfo();
     m_printer = QSharedPointer<QPrinter>(new QPrinter(QPrinter::HighResolution));
     m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setResolution(FilePrinterResolution);
     m_pdfFilePrinter = true;
+    m_printer->setPageSize(defaultPageSize());
+}
+
+QList<QPageSize> VyPDFPrintSettingsWidget::supportedPageSizes() const
+{
+    if (m_pdfFilePrinter) {
+        QList<QPageSize> sizes;
+        for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B4, QPageSize::B5,
+                                         QPageSize::Letter, QPageSize::Legal, QPageSize::Executive, QPageSize::Tabloid})
+            sizes.append(QPageSize(id));
+        return sizes;
+    }
+    return m_printer && !m_printerInfo.isNull() ? m_printerInfo.supportedPageSizes() : QList<QPageSize>();
+}
+
+QPageSize VyPDFPrintSettingsWidget::defaultPageSize() const
+{
+    if (m_pdfFilePrinter)
+        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                            : QPageSize::A4);
+    return m_printerInfo.defaultPageSize();
+}
+
+QList<int> VyPDFPrintSettingsWidget::supportedResolutions() const
+{
+    if (m_pdfFilePrinter)
+        return {72, 150, FilePrinterResolution, 600, 1200};
+    return m_printer && !m_printerInfo.isNull() ? m_printerInfo.supportedResolutions() : QList<int>();
+}
+
+QList<QPrinter::ColorMode> VyPDFPrintSettingsWidget::supportedColorModes() const
+{
+    if (m_pdfFilePrinter)
+        return {QPrinter::GrayScale, QPrinter::Color};
+    return m_printerInfo.supportedColorModes();
 }
 
 void VyPDFPrintSettingsWidget::fillPrinterList()
@@ -460,7 +501,7 @@ void VyPDFPrintSettingsWidget::updateFromPrinter()
             setRadioChecked(m_scaleRadioButtons[mode], m_settingsRecord.scaleMode() == mode);
         m_autoPosCenteredCheckBox->setChecked(m_settingsRecord.autoCenter());
         m_pageOrientationComboBox->setCurrentIndex(m_settingsRecord.pageOrientationMode());
-        const QList<QPrinter::ColorMode> colorModes = m_printerInfo.supportedColorModes();
+        const QList<QPrinter::ColorMode> colorModes = supportedColorModes();
         m_colorModeColorRadioButton->setEnabled(colorModes.contains(QPrinter::Color));
         m_colorModeGrayScaleRadioButton->setEnabled(colorModes.contains(QPrinter::GrayScale));
         const bool color = m_printer->colorMode() == QPrinter::Color;
@@ -505,15 +546,14 @@ void VyPDFPrintSettingsWidget::fillPaperSizeList()
 {
     const QSignalBlocker blocker(m_paperSizeComboBox);
     m_paperSizeComboBox->clear();
-    const QList<QPageSize> sizes =
-            m_printer && !m_printerInfo.isNull() ? m_printerInfo.supportedPageSizes() : QList<QPageSize>();
+    const QList<QPageSize> sizes = supportedPageSizes();
     if (sizes.isEmpty()) {
         m_paperSizeComboBox->setEnabled(false);
         return;
     }
     m_paperSizeComboBox->setEnabled(true);
     const int unit = printLengthUnit();
-    const QPageSize defaultSize = m_printerInfo.defaultPageSize();
+    const QPageSize defaultSize = defaultPageSize();
     const QPageSize currentSize = m_printer->pageLayout().pageSize();
     const bool defaultValid = isUsableSize(defaultSize);
     const bool currentValid = isUsableSize(currentSize);
@@ -551,8 +591,7 @@ void VyPDFPrintSettingsWidget::fillResolutionList()
 {
     const QSignalBlocker blocker(m_resolutionComboBox);
     m_resolutionComboBox->clear();
-    const QList<int> resolutions =
-            m_printer && !m_printerInfo.isNull() ? m_printerInfo.supportedResolutions() : QList<int>();
+    const QList<int> resolutions = supportedResolutions();
     if (resolutions.isEmpty()) {
         m_resolutionComboBox->setEnabled(false);
         return;
@@ -740,10 +779,10 @@ void VyPDFPrintSettingsWidget::on_contentAnnotsCheckBox_clicked(bool p_checked)
 
 void VyPDFPrintSettingsWidget::on_paperSizeComboBox_currentIndexChanged(int p_index)
 {
-    if (!m_printer || m_printerInfo.isNull() || p_index < 0)
+    if (!m_printer || p_index < 0)
         return;
     const int id = m_paperSizeComboBox->itemData(p_index).toInt();
-    for (const QPageSize &size : m_printerInfo.supportedPageSizes()) {
+    for (const QPageSize &size : supportedPageSizes()) {
         if (size.id() != id)
             continue;
         if (m_printer->pageLayout().pageSize().id() != size.id()) {
@@ -756,10 +795,10 @@ void VyPDFPrintSettingsWidget::on_paperSizeComboBox_currentIndexChanged(int p_in
 
 void VyPDFPrintSettingsWidget::on_resolutionComboBox_currentIndexChanged(int p_index)
 {
-    if (!m_printer || m_printerInfo.isNull() || p_index < 0)
+    if (!m_printer || p_index < 0)
         return;
     const int resolution = m_resolutionComboBox->itemData(p_index).toInt();
-    if (m_printerInfo.supportedResolutions().contains(resolution) && m_printer->resolution() != resolution) {
+    if (supportedResolutions().contains(resolution) && m_printer->resolution() != resolution) {
         m_printer->setResolution(resolution);
         updatePreview();
     }

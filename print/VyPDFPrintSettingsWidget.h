@@ -101,6 +101,13 @@ private:
     void setPdfFilePrinter();
     // The printer list's entry of the PDF file; -1 without one.
     int pdfFileEntry() const;
+    // What the current printer offers: the system printer's own lists, the
+    // PDF file printer's common papers, resolutions and both colour modes,
+    // nothing without a printer.
+    QList<QPageSize> supportedPageSizes() const;
+    QPageSize defaultPageSize() const;
+    QList<int> supportedResolutions() const;
+    QList<QPrinter::ColorMode> supportedColorModes() const;
     void updateFromPrinter();
     void fillPaperSizeList();
     void fillResolutionList();

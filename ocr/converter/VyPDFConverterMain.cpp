@@ -1,6 +1,7 @@
 #include "VyPDFConverterMain.h"
 
 #include "VyPDFConverterExitCodes.h"
+#include "VyPDFConverterRichText.h"
 
 #include <VyAsyncTask.h>
 #include <VyPDFDocument.h>
@@ -319,6 +320,29 @@ int exportSheet(VyPDFDocument &p_document, const Request &p_request)
                      p_request.outputPath, fileNotEmpty);
 }
 
+// Word and Rich Text: the page text as flowing paragraphs (Rich Text we
+// write; Word converted from it by LibreOffice), which a word processor
+// edits as text rather than as a page of placed frames.
+int exportWordProcessing(VyPDFDocument &p_document, const Request &p_request)
+{
+    const QByteArray rtf = VyPDFConverterRichText::documentRichText(p_document, progress);
+    if (p_request.out == QLatin1String("RTF")) {
+        QFile out(p_request.outputPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.flush())
+            return OutputNotCreatable;
+        return Success;
+    }
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    if (!work.isValid())
+        return ConversionFailed;
+    QFile file(QDir(work.path()).filePath(QStringLiteral("text.rtf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
+        return ConversionFailed;
+    file.close();
+    return runOffice(file.fileName(), QStringLiteral("rtf"), {}, p_request.out.toLower(), p_request.outputPath,
+                     fileNotEmpty);
+}
+
 int fromPdf(const Request &p_request)
 {
     VyPDFDocument document(p_request.inputPath, QString(), nullptr);
@@ -333,13 +357,7 @@ int fromPdf(const Request &p_request)
         return exportText(document, p_request);
     if (p_request.out == QLatin1String("XLS"))
         return exportSheet(document, p_request);
-    const int pages = document.pageCount();
-    const int result =
-            runOffice(p_request.inputPath, QStringLiteral("pdf"), {QStringLiteral("--infilter=writer_pdf_import")},
-                      p_request.out.toLower(), p_request.outputPath, fileNotEmpty);
-    if (result == Success)
-        progress(pages, pages);
-    return result;
+    return exportWordProcessing(document, p_request);
 }
 
 int toPdf(const Request &p_request)

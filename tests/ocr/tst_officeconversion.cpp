@@ -52,6 +52,20 @@ QString simplified(const QString &p_text)
     return p_text.simplified();
 }
 
+// The file converted by a LibreOffice of the test's own (profile and
+// output folder in p_office) to p_target; the converted file's path, empty
+// when soffice failed.
+QString convertedByOffice(const QTemporaryDir &p_office, const QString &p_file, const QString &p_target)
+{
+    const QString soffice = VyAsyncTask::findOutsideProgram(QStringLiteral("soffice"));
+    const VyPeerRun run =
+            runPeer(soffice, {"--headless", "--norestore",
+                              "-env:UserInstallation=" + QUrl::fromLocalFile(p_office.filePath("profile")).toString(),
+                              "--convert-to", p_target, "--outdir", p_office.path(), p_file});
+    const QString converted = p_office.filePath(QFileInfo(p_file).completeBaseName() + QLatin1Char('.') + p_target);
+    return run.exitCode == 0 && QFileInfo(converted).isFile() ? converted : QString();
+}
+
 } // namespace
 
 class TestOfficeConversion : public QObject
@@ -76,6 +90,8 @@ private slots:
     void importFromOfficeFiles();
     void exportsThatReadersCheck();
     void sheetReadBackAsRows();
+    void wordProcessingTextFlows_data();
+    void wordProcessingTextFlows();
 
 private:
     QTemporaryDir m_dir;
@@ -403,14 +419,8 @@ void TestOfficeConversion::sheetReadBackAsRows()
     // LibreOffice of its own, on a profile and output folder of the test.
     QTemporaryDir office;
     QVERIFY(office.isValid());
-    const QString soffice = VyAsyncTask::findOutsideProgram(QStringLiteral("soffice"));
-    const VyPeerRun run =
-            runPeer(soffice, {"--headless", "--norestore",
-                              "-env:UserInstallation=" + QUrl::fromLocalFile(office.filePath("profile")).toString(),
-                              "--convert-to", "csv", "--outdir", office.path(), sheet});
-    QCOMPARE(run.exitCode, 0);
-    QFile csv(office.filePath("table.csv"));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), run.errors.constData());
+    QFile csv(convertedByOffice(office, sheet, QStringLiteral("csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
     QList<QStringList> read;
     for (const QString &line : QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts)) {
         // Fields split at commas outside quotes, the quotes taken off.
@@ -427,6 +437,70 @@ void TestOfficeConversion::sheetReadBackAsRows()
         read.append(fields);
     }
     QCOMPARE(read, rows);
+}
+
+void TestOfficeConversion::wordProcessingTextFlows_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("DOCX") << 0 << "docx";
+    QTest::newRow("RTF") << 1 << "rtf";
+}
+
+// Word and Rich Text exports hold the page's text as paragraphs that flow:
+// a word processor reads every line, a paragraph's lines joined, a page
+// break between pages, and no frame per line.
+void TestOfficeConversion::wordProcessingTextFlows()
+{
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    if (officeMissing())
+        QSKIP("LibreOffice, pdftotext or the converter is missing");
+    const QList<QByteArray> first {"The first paragraph runs over", "three lines of text that a word",
+                                   "processor joins again."};
+    const QList<QByteArray> second {"A second paragraph, {braced}", "of two lines."};
+    QByteArray content;
+    for (int i = 0; i < first.size(); ++i)
+        content += VyTestPdfWriter::text(20, 260 - 14 * i, 12, first.at(i));
+    for (int i = 0; i < second.size(); ++i)
+        content += VyTestPdfWriter::text(20, 190 - 14 * i, 12, second.at(i));
+    VyTestPdfWriter pdf;
+    const QByteArray resources =
+            "/MediaBox [0 0 300 300] /Resources << /Font << /F1 " + VyTestPdfWriter::type1Font() + " >> >>";
+    pdf.addPage(resources, content);
+    pdf.addPage(resources, VyTestPdfWriter::text(20, 260, 18, "Page two"));
+    const QString source = m_dir.filePath("prose.pdf");
+    QVERIFY(pdf.write(source));
+    VyPDFDocument document(source, QString(), nullptr);
+    QCOMPARE(document.loadState(), 0);
+    const QString exported = m_dir.filePath("prose." + suffix);
+    QFile::remove(exported);
+    VyUserPrompts::functions().saveFileName = [exported](QWidget *, const QString &, const QString &, const QString &,
+                                                         QString *) { return exported; };
+    VyPDFConverterHelper helper;
+    helper.setConverterPath(officeConverter());
+    QVERIFY(helper.exportPDF(&document, nullptr, type, nullptr, nullptr));
+
+    QTemporaryDir office;
+    QVERIFY(office.isValid());
+    QFile text(convertedByOffice(office, exported, QStringLiteral("txt")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QStringList paragraphs;
+    for (const QString &line : QString::fromUtf8(text.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            paragraphs.append(line.trimmed().remove(QChar(0xFEFF)));
+    QCOMPARE(paragraphs, QStringList({QString::fromLatin1(first.join(' ')), QString::fromLatin1(second.join(' ')),
+                                      QStringLiteral("Page two")}));
+    // Two pages of the PDF's size, as LibreOffice lays them out.
+    const QString laidOut = convertedByOffice(office, exported, QStringLiteral("pdf"));
+    QVERIFY(!laidOut.isEmpty());
+    const QString info = QString::fromUtf8(runPeer(QStringLiteral("pdfinfo"), {laidOut}).output);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
+    const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    QVERIFY2(size.hasMatch() && qAbs(size.captured(1).toDouble() - 300) < 0.5
+                     && qAbs(size.captured(2).toDouble() - 300) < 0.5,
+             qPrintable(info));
 }
 
 QTEST_MAIN(TestOfficeConversion)

@@ -163,11 +163,27 @@ private slots:
         QCOMPARE(printers->currentText(), QStringLiteral("PDF file"));
         QVERIFY(dialog->printer());
         QCOMPARE(dialog->printer()->outputFormat(), QPrinter::PdfFormat);
-        for (const char *name : {"pageRangeAllRadioButton", "areaComboBox", "copiesCountSpinBox",
-                                 "contentAnnotsCheckBox", "pageOrientationComboBox"})
+        for (const char *name :
+             {"pageRangeAllRadioButton", "areaComboBox", "copiesCountSpinBox", "contentAnnotsCheckBox",
+              "pageOrientationComboBox", "paperSizeComboBox", "resolutionComboBox", "colorModeGrayScaleRadioButton"})
             QVERIFY2(child<QWidget>(dialog, name)->isEnabled(), name);
         QVERIFY(!dialog->pageList().isEmpty());
         QVERIFY(!dialog->previewPixmap().isNull());
+        // The file printer's paper and resolution are chosen like a
+        // printer's: 300 dpi at first, the paper in the file the one shown.
+        auto *resolutions = child<QComboBox>(dialog, "resolutionComboBox");
+        QCOMPARE(resolutions->currentText(), QStringLiteral("300 DPI"));
+        QCOMPARE(dialog->printer()->resolution(), 300);
+        resolutions->setCurrentIndex(resolutions->findData(150));
+        QCOMPARE(dialog->printer()->resolution(), 150);
+        auto *papers = child<QComboBox>(dialog, "paperSizeComboBox");
+        QVERIFY(papers->count() > 1);
+        QVERIFY2(papers->currentText().contains(QStringLiteral("[Default]")), qPrintable(papers->currentText()));
+        const int letter = papers->findData(int(QPageSize::Letter));
+        const int a5 = papers->findData(int(QPageSize::A5));
+        QVERIFY(letter >= 0 && a5 >= 0);
+        papers->setCurrentIndex(papers->currentIndex() == letter ? a5 : letter);
+        QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::PageSizeId(papers->currentData().toInt()));
 
         // A cancelled file dialog leaves the dialog open; the document's own
         // file is refused; a file chosen prints there.

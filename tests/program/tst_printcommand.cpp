@@ -220,6 +220,17 @@ private slots:
         VyUserPrompts::reset();
         QCOMPARE(vyPdfPageSizes(file).size(), m_view->pdfDocument()->pageCount());
         QVERIFY(!VyApplication::instance()->printer());
+        // The pages are rastered at the dialog's 300 dpi, not at 1200.
+        const QStringList images = QString::fromLatin1(vyRunPoppler("pdfimages", {"-list", file}))
+                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           .mid(2);
+        QVERIFY(!images.isEmpty());
+        for (const QString &line : images) {
+            const QStringList columns = line.simplified().split(QLatin1Char(' '));
+            QVERIFY2(columns.size() > 13 && qAbs(columns.at(12).toInt() - 300) <= 2
+                             && qAbs(columns.at(13).toInt() - 300) <= 2,
+                     qPrintable(line));
+        }
     }
 };
 
