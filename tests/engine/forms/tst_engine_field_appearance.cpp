@@ -473,6 +473,21 @@ void TestEngineFieldAppearance::missingAppearancesDrawn()
     }
 }
 
+namespace {
+
+// A document of one printed widget of its own field, the AcroForm holding
+// form's entries.
+QByteArray oneWidgetDocument(const QByteArray &widget, const QByteArray &form)
+{
+    FieldDoc d;
+    d.widget("w", "/F 4 " + widget);
+    d.field("w");
+    d.setAcroFormEntries(form);
+    return d.build();
+}
+
+} // namespace
+
 void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws_data()
 {
     QTest::addColumn<QByteArray>("widget");
@@ -515,11 +530,7 @@ void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws()
     QFETCH(QByteArray, form);
     if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
         QSKIP("mutool is not installed");
-    FieldDoc d;
-    d.widget("w", "/F 4 " + widget);
-    d.field("w");
-    d.setAcroFormEntries(form);
-    const QByteArray bytes = d.build();
+    const QByteArray bytes = oneWidgetDocument(widget, form);
     const QImage mupdf = drawnByMutool(bytes);
     QVERIFY(!mupdf.isNull());
     QImage ours;
@@ -589,11 +600,7 @@ void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding()
     QFETCH(QByteArray, form);
     if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
         QSKIP("mutool is not installed");
-    FieldDoc d;
-    d.widget("w", "/F 4 " + widget);
-    d.field("w");
-    d.setAcroFormEntries(form);
-    DocPtr doc(openPdf(d.build()));
+    DocPtr doc(openPdf(oneWidgetDocument(widget, form)));
     drawPage(doc.get());
     const QString text = savedText(doc.get());
     const QString expected =
