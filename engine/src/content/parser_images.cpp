@@ -78,17 +78,20 @@ void Parser::doXObject(const std::string &key)
         f->form = std::make_unique<FormHolder>(doc, x, fres ? fres : res);
         f->form->fontCache = holder->fontCache;
         addObject(std::move(f));
-        inheritedPath.pts.clear();
-        inheritedClip = 0;
-        if (formEndsWithClip(ctx, x)) {
-            // Read on its own: only what it leaves open is taken.
-            FormHolder form(doc, x, fres ? fres : res);
-            form.fontCache = holder->fontCache;
-            if (parseNested(ctx, &form) && form.openClip && !form.openPath.pts.empty()) {
-                inheritedPath = form.openPath;
-                inheritedClip = form.openClip;
+        auto known = formOpenEnds.find(x);
+        if (known == formOpenEnds.end()) {
+            std::pair<Path, int> open;
+            if (formEndsWithClip(ctx, x)) {
+                // Read on its own: only what it leaves open is taken.
+                FormHolder form(doc, x, fres ? fres : res);
+                form.fontCache = holder->fontCache;
+                if (parseNested(ctx, &form) && form.openClip && !form.openPath.pts.empty())
+                    open = {form.openPath, form.openClip};
             }
+            known = formOpenEnds.emplace(x, std::move(open)).first;
         }
+        inheritedPath = known->second.first;
+        inheritedClip = known->second.second;
     }
 }
 

@@ -179,6 +179,9 @@ private:
     // clip then applies from there on in the drawer's own state.
     Path inheritedPath;
     int inheritedClip = 0;
+    // What each form drawn so far leaves open (its path and clip), by its
+    // stream object: a form drawn many times is read once.
+    std::map<pdf_obj *, std::pair<Path, int>> formOpenEnds;
     std::vector<std::shared_ptr<const TextObject>> textClips;
     int clipOnlyDepth = 0; // inside the writer's own clipping-text sequence
 

@@ -166,57 +166,49 @@ ObjRef Parser::textArray(fz_stream *stm, pdf_lexbuf *lb, fz_buffer *buf)
 {
     ObjRef arr;
     pdf_document *d = doc;
-    if (!guarded(ctx, [&] { arr.reset(pdf_new_array(ctx, d, 4)); }))
-        return ObjRef();
-    pdf_obj *a = arr.get();
-    bool broken = false;
-    for (;;) {
-        pdf_token tok = PDF_TOK_EOF;
-        if (!guarded(ctx, [&] { tok = pdf_lex(ctx, stm, lb); }) || tok == PDF_TOK_EOF) {
-            clearOps();
-            return ObjRef();
-        }
-        if (tok == PDF_TOK_CLOSE_ARRAY)
-            break;
-        if (broken)
-            continue;
-        if (tok == PDF_TOK_INT || tok == PDF_TOK_REAL || tok == PDF_TOK_STRING) {
-            const pdf_lexbuf *l = lb;
-            broken = !guarded(ctx, [&] {
+    // One protected block reads the array up to its end or the first
+    // token that has no place in it (its kind in stop).
+    pdf_token stop = PDF_TOK_EOF;
+    float last = 0;
+    bool lastIsNumber = false;
+    const bool read = guarded(ctx, [&] {
+        arr.reset(pdf_new_array(ctx, d, 4));
+        pdf_obj *a = arr.get();
+        for (;;) {
+            const pdf_token tok = pdf_lex(ctx, stm, lb);
+            if (tok == PDF_TOK_INT || tok == PDF_TOK_REAL) {
+                last = tok == PDF_TOK_INT ? float(lb->i) : lb->f;
+                lastIsNumber = true;
                 if (tok == PDF_TOK_INT)
-                    pdf_array_push_int(ctx, a, l->i);
-                else if (tok == PDF_TOK_REAL)
-                    pdf_array_push_real(ctx, a, l->f);
+                    pdf_array_push_int(ctx, a, lb->i);
                 else
-                    pdf_array_push_string(ctx, a, l->scratch, l->len);
-            });
-            continue;
+                    pdf_array_push_real(ctx, a, lb->f);
+            } else if (tok == PDF_TOK_STRING) {
+                lastIsNumber = false;
+                pdf_array_push_string(ctx, a, lb->scratch, lb->len);
+            } else {
+                stop = tok;
+                return;
+            }
         }
-        broken = true;
-        const bool spacing = tok == PDF_TOK_KEYWORD && lb->scratch[0] == 'T'
-                             && (lb->scratch[1] == 'w' || lb->scratch[1] == 'c') && lb->scratch[2] == 0;
-        int n = 0;
-        float last = 0;
-        bool number = false;
-        if (spacing)
-            guarded(ctx, [&] {
-                n = pdf_array_len(ctx, a);
-                pdf_obj *o = n > 0 ? pdf_array_get(ctx, a, n - 1) : nullptr;
-                number = pdf_is_number(ctx, o);
-                last = pdf_to_real(ctx, o);
-            });
-        if (number) {
-            const char kw[3] = {'T', lb->scratch[1], 0};
-            clearOps();
-            pushNum(last);
-            op(kw, stm, buf);
-        }
-    }
-    if (broken) {
+    });
+    if (read && stop == PDF_TOK_CLOSE_ARRAY)
+        return arr;
+    if (read && stop == PDF_TOK_KEYWORD && lastIsNumber && lb->scratch[0] == 'T'
+        && (lb->scratch[1] == 'w' || lb->scratch[1] == 'c') && lb->scratch[2] == 0) {
+        const char kw[3] = {'T', lb->scratch[1], 0};
         clearOps();
-        return ObjRef();
+        pushNum(last);
+        op(kw, stm, buf);
     }
-    return arr;
+    clearOps();
+    // The rest of a broken array, up to its "]", is passed over.
+    if (read && stop != PDF_TOK_EOF)
+        guarded(ctx, [&] {
+            for (pdf_token tok = PDF_TOK_EOF;
+                 (tok = pdf_lex(ctx, stm, lb)) != PDF_TOK_CLOSE_ARRAY && tok != PDF_TOK_EOF;) { }
+        });
+    return ObjRef();
 }
 
 void Parser::parseStream(fz_buffer *buf)

@@ -1,6 +1,8 @@
 // Drawing primitives of the styled field appearances.
 #include "forms/widget_drawing.h"
 
+#include "forms/document_font.h"
+#include "forms/fill_ap.h"
 #include "forms/stock_font.h"
 
 #include <algorithm>
@@ -87,19 +89,41 @@ void writeShape(Content &out, const Box &rect, const PaintStyle &s, Path &&path)
 
 // ---- Text --------------------------------------------------------------------
 
-// The layout's fonts: the stock font as font 0 under its alias, nothing
-// else.
+// The layout's fonts: the stock font as font 0 under its alias and, when
+// given, the substitute font as font 1 for the characters the stock font
+// lacks.
 class StockFonts : public TextMetrics
 {
 public:
-    StockFonts(const StockFont &font, const std::string &alias) : m_font(font), m_alias(alias) { }
-    int charWidth(int fontIndex, uint32_t c) override { return fontIndex == 0 ? m_font.charWidth(c) : 0; }
-    int ascent(int fontIndex) override { return fontIndex == 0 ? m_font.ascent() : 0; }
-    int descent(int fontIndex) override { return fontIndex == 0 ? m_font.descent() : 0; }
-    int fontIndexFor(uint32_t c) override { return m_font.charCode(c) >= 0 ? 0 : -1; }
-    std::string alias(int fontIndex) override { return fontIndex == 0 ? m_alias : std::string(); }
+    StockFonts(const StockFont &font, const std::string &alias, const DocumentFont *substitute)
+        : m_font(font), m_alias(alias), m_substitute(substitute)
+    { }
+    int charWidth(int fontIndex, uint32_t c) override
+    {
+        return fontIndex == 0 ? m_font.charWidth(c) : fontIndex == 1 ? m_substitute->charWidth(c) : 0;
+    }
+    int ascent(int fontIndex) override
+    {
+        return fontIndex == 0 ? m_font.ascent() : fontIndex == 1 ? m_substitute->ascent() : 0;
+    }
+    int descent(int fontIndex) override
+    {
+        return fontIndex == 0 ? m_font.descent() : fontIndex == 1 ? m_substitute->descent() : 0;
+    }
+    int fontIndexFor(uint32_t c) override
+    {
+        if (m_font.charCode(c) >= 0)
+            return 0;
+        return m_substitute && m_substitute->charCode(c) >= 0 ? 1 : -1;
+    }
+    std::string alias(int fontIndex) override
+    {
+        return fontIndex == 0 ? m_alias : fontIndex == 1 ? std::string(kSubstituteFont) : std::string();
+    }
     std::string encode(int fontIndex, uint32_t c) override
     {
+        if (fontIndex == 1)
+            return m_substitute->encode(c);
         const int code = fontIndex == 0 ? m_font.charCode(c) : -1;
         return code >= 0 ? std::string(1, char(code)) : std::string();
     }
@@ -107,6 +131,7 @@ public:
 private:
     const StockFont &m_font;
     std::string m_alias;
+    const DocumentFont *m_substitute;
 };
 
 } // namespace
@@ -160,7 +185,15 @@ void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const
     if (!(plate.width() > 0) || !(plate.height() > 0))
         return;
 
-    StockFonts layoutFonts(font, fontAlias);
+    // Characters the stock font lacks come from the form's substitute font
+    // (made in the DR when missing; the stream's resources refer to it).
+    DocumentFont substitute;
+    bool lacks = false;
+    for (uint32_t c : codePoints(text))
+        lacks = lacks || (c >= 0x20 && c != 0xFFFD && font.charCode(c) < 0);
+    const Node sub = lacks ? substituteFont(pdf, fonts) : Node();
+    const bool substituted = sub && substitute.load(pdf, sub.dict);
+    StockFonts layoutFonts(font, fontAlias, substituted ? &substitute : nullptr);
     VariableText vt(layoutFonts);
     vt.setPlateRect(plate);
     vt.setMultiLine(flags & TextMultiLine);

@@ -4,6 +4,7 @@
 #include "fonts/standard_fonts.h"
 #include "forms/default_appearance.h"
 #include "forms/field_model.h"
+#include "forms/fill_ap.h"
 
 namespace vy {
 namespace forms {
@@ -186,6 +187,9 @@ bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::strin
         referTo(pdf, fonts, drFonts, kDefaultFieldFont);
         break;
     }
+    // The font a value's or caption's characters the field font lacks are
+    // shown in, once the form has one.
+    referTo(pdf, fonts, drFonts, kSubstituteFont);
     return true;
 }
 

@@ -4,7 +4,10 @@
 // Each row is a small page built around one way regeneration can go
 // wrong.
 #include "ContentTestUtil.h"
+#include "VyPeerProgram.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -53,6 +56,7 @@ private slots:
     void regenerationMovesNothing();
     void sharedStreamsKeepTheirOtherUsers_data();
     void sharedStreamsKeepTheirOtherUsers();
+    void pendingFormClipAsPeersDraw();
 };
 
 void TestContentFidelity::regenerationMovesNothing_data()
@@ -354,6 +358,52 @@ void TestContentFidelity::sharedStreamsKeepTheirOtherUsers()
                                                             .arg(i + 1)
                                                             .arg(differingPixels(before[i], after))));
         }
+}
+
+void TestContentFidelity::pendingFormClipAsPeersDraw()
+{
+    // A page under a matrix draws a form whose content ends with "re W":
+    // the black bar with white text after it lies outside that clip and is
+    // hidden. Edited and saved, the page draws in mutool and poppler as the
+    // original does.
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("mutool or pdftoppm is not installed");
+    const QByteArray original =
+            page("q 1 0 0 1 0 10 cm /Fm0 Do 0 0 1 rg 20 20 160 60 re f 0 g 0 120 200 40 re f "
+                 "BT /F1 20 Tf 1 g 20 130 Td (Hidden title) Tj ET Q",
+                 "<< /XObject << /Fm0 %0% 0 R >> /Font << /F1 %1% 0 R >> >>",
+                 {{"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 1 0 rg 10 10 50 50 re f 0 0 200 100 re W"},
+                  {kHelvetica, QByteArray()}});
+    DocPtr doc = openPdf(original);
+    QVERIFY(doc);
+    {
+        PagePtr p(FPDF_LoadPage(doc.get(), 0));
+        QVERIFY(regenerateAll(p.get()));
+    }
+    bool ok = false;
+    const QByteArray saved = saveBytes(doc.get(), FPDF_NO_INCREMENTAL, &ok);
+    QVERIFY(ok);
+    QTemporaryDir dir;
+    auto draw = [&](const QByteArray &bytes, const QString &name, bool poppler) {
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        const QString base = dir.filePath(name);
+        if (!VyTestPdfWriter::writeFile(pdf, bytes))
+            return QImage();
+        if (poppler)
+            runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", pdf, base});
+        else
+            runPeer(QStringLiteral("mutool"), {"draw", "-q", "-r", "72", "-o", base + ".png", pdf});
+        return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    };
+    for (bool poppler : {false, true}) {
+        const QImage before = draw(original, QStringLiteral("original"), poppler);
+        const QImage after = draw(saved, QStringLiteral("saved"), poppler);
+        QVERIFY(!before.isNull() && !after.isNull());
+        // The bar is hidden in the original.
+        QCOMPARE(qGray(before.pixel(100, 200 - 140)), 255);
+        QVERIFY2(after == before, poppler ? "pdftoppm" : "mutool");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestContentFidelity)

@@ -8,6 +8,7 @@
 
 #include "fpdf_edit.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,9 @@ private slots:
     void missingAppearancesDrawn();
     void missingAppearancesAsMutoolDraws_data();
     void missingAppearancesAsMutoolDraws();
+    void valuesBeyondTheFontsEncoding_data();
+    void valuesBeyondTheFontsEncoding();
+    void styledValueBeyondTheStockFont();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -469,6 +473,21 @@ void TestEngineFieldAppearance::missingAppearancesDrawn()
     }
 }
 
+namespace {
+
+// A document of one printed widget of its own field, the AcroForm holding
+// form's entries.
+QByteArray oneWidgetDocument(const QByteArray &widget, const QByteArray &form)
+{
+    FieldDoc d;
+    d.widget("w", "/F 4 " + widget);
+    d.field("w");
+    d.setAcroFormEntries(form);
+    return d.build();
+}
+
+} // namespace
+
 void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws_data()
 {
     QTest::addColumn<QByteArray>("widget");
@@ -511,11 +530,7 @@ void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws()
     QFETCH(QByteArray, form);
     if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
         QSKIP("mutool is not installed");
-    FieldDoc d;
-    d.widget("w", "/F 4 " + widget);
-    d.field("w");
-    d.setAcroFormEntries(form);
-    const QByteArray bytes = d.build();
+    const QByteArray bytes = oneWidgetDocument(widget, form);
     const QImage mupdf = drawnByMutool(bytes);
     QVERIFY(!mupdf.isNull());
     QImage ours;
@@ -534,6 +549,81 @@ void TestEngineFieldAppearance::missingAppearancesAsMutoolDraws()
     qInfo("%d of %d inked pixels further apart than anti-aliasing", apart, inked);
     QVERIFY2(boundsOffset(inkBounds(ours, ours.rect()), inkBounds(mupdf, mupdf.rect())) <= 1,
              qPrintable(boxText(inkBounds(ours, ours.rect())) + " / " + boxText(inkBounds(mupdf, mupdf.rect()))));
+}
+
+void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("widget");
+    QTest::addColumn<QByteArray>("form");
+    const QByteArray helvetica =
+            "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
+            ">> >>";
+    const QByteArray value = "/V <FEFF0141"
+                             "00F3"
+                             "0064"
+                             "017A"
+                             "002C"
+                             "0020"
+                             "0047"
+                             "0064"
+                             "0061"
+                             "0144"
+                             "0073"
+                             "006B>";
+    for (const char *asked : {"", " /NeedAppearances true"}) {
+        const QByteArray tag = *asked ? " (asked)" : "";
+        QTest::newRow("text" + tag) << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 g) " + value
+                                    << helvetica + asked;
+        QTest::newRow("combo" + tag) << QByteArray("/FT /Ch /Ff 131072 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 "
+                                                   "g) /Opt [<FEFF01410064017A>] /V <FEFF01410064017A>")
+                                     << helvetica + asked;
+        QTest::newRow("DA font missing from DR" + tag)
+                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Cour 12 Tf 0 g) " + value << helvetica + asked;
+    }
+}
+
+// The saved document's text as mutool reads it.
+QString savedText(FPDF_DOCUMENT doc)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("field.pdf");
+    if (!VyTestPdfWriter::writeFile(path, saveBytes(doc, 0)))
+        return QString();
+    return QString::fromUtf8(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-F", "txt", path}).output);
+}
+
+void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding()
+{
+    // Every character of the value is drawn and reads back from the saved
+    // file: what the DA font cannot encode comes from the fallback face.
+    QFETCH(QByteArray, widget);
+    QFETCH(QByteArray, form);
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
+        QSKIP("mutool is not installed");
+    DocPtr doc(openPdf(oneWidgetDocument(widget, form)));
+    drawPage(doc.get());
+    const QString text = savedText(doc.get());
+    const QString expected =
+            QString::fromUtf8(widget.contains("/FT /Ch") ? "\u0141d\u017a" : "\u0141\u00f3d\u017a, Gda\u0144sk");
+    QVERIFY2(text.contains(expected), qPrintable(text));
+}
+
+void TestEngineFieldAppearance::styledValueBeyondTheStockFont()
+{
+    // A value typed into a field of the styled look: the characters the
+    // stock font cannot encode come from the form's substitute font.
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
+        QSKIP("mutool is not installed");
+    DocPtr doc(openPdf(FieldDoc().build()));
+    VYPDF_ANNOTDICT field = VyPDFField_Create(doc.get(), 0, VyPDFFieldType_TextField);
+    QVERIFY(field);
+    const FS_RECTF rect {10, 85, 190, 60};
+    QCOMPARE(VyPDFField_SetRect(field, &rect), 1);
+    const QString value = QString::fromUtf8("\u0141\u00f3d\u017a, Gda\u0144sk");
+    QCOMPARE(VyPDFField_SetValue(field, value.utf16(), static_cast<unsigned long>(value.size() * 2)), 1);
+    QCOMPARE(VyPDFField_BuildAppearance(doc.get(), field, 1), 1);
+    const QString text = savedText(doc.get());
+    QVERIFY2(text.contains(value), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
