@@ -44,6 +44,9 @@ QVector<VySettingsSchemaEntry> buildSchema()
             entry("view/menu_visibility/left_side_menu_tab_name", DialogDefaults, str("pages")),
             entry("view/menu_visibility/right_side_menu", DialogDefaults, true),
             entry("view/menu_visibility/right_side_menu_tab_name", DialogDefaults, str("quick")),
+            // The width of the right-hand side area the user chose by its
+            // handle; 0: as wide as the panel shown asks.
+            entry("view/menu_visibility/right_side_menu_width", Internal, 0, 0, 4000),
             entry("view/default_view_mode", DialogDefaults, 0, 0, 5),
             entry("view/default_zoom", DialogDefaults, 1, 0, 3),
             entry("view/text_select_toolbar/enabled", DialogDefaults, true),

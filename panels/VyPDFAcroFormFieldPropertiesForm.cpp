@@ -164,7 +164,7 @@ void VyPDFAcroFormFieldPropertiesSideMenu::Form::setupUi(QWidget *p_panel)
     scrollArea = named(new QScrollArea(p_panel), "scrollArea");
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setLineWidth(0);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");

@@ -175,10 +175,36 @@ void VyPDFAcroFormFieldsSideMenu::addWidgetItem(QTreeWidgetItem *p_field, VYPDF_
 void VyPDFAcroFormFieldsSideMenu::rebuildTree()
 {
     VyPDFEngineLocker locker;
+    // The current row is found again in the new tree (a field renamed or
+    // regrouped by its properties stays current, its panel open).
+    QTreeWidgetItem *current = m_tree->currentItem();
+    const VYPDF_ANNOTDICT keptWidget = current && current->parent() ? widgetOf(current) : nullptr;
+    const int keptPage = current ? pageOf(current) : -1;
+    const bool keptField = current && isFieldItem(current);
     const bool syncing = m_syncing;
     m_syncing = true;
+    m_rebuilding = true;
     m_tree->clear();
+    buildTree();
+    QTreeWidgetItem *again = nullptr;
+    if (QTreeWidgetItem *top = keptWidget ? m_tree->topLevelItem(0) : nullptr) {
+        if (!keptField)
+            again = findItem(keptWidget, keptPage, top, true);
+        for (int i = 0; i < top->childCount() && !again; ++i)
+            if (widgetOf(top->child(i)) == keptWidget && pageOf(top->child(i)) == keptPage)
+                again = top->child(i);
+    }
+    if (again)
+        m_tree->setCurrentItem(again);
+    m_rebuilding = false;
     m_syncing = syncing;
+    // Shown again only when the row shows another field than the panel.
+    if (current && (!again || keptWidget != m_properties->widget()))
+        showFieldProperties(false);
+}
+
+void VyPDFAcroFormFieldsSideMenu::buildTree()
+{
     VyPDFDocument *document = pdfDocument();
     FPDF_DOCUMENT engine = engineDocument();
     if (!document || !engine)
@@ -324,7 +350,8 @@ void VyPDFAcroFormFieldsSideMenu::onCurrentItemChanged(QTreeWidgetItem *p_curren
             selected.append(qMakePair(widgetOf(p_current), pageOf(p_current)));
         sendReport(VyReport::Select, selected);
     }
-    showFieldProperties(false);
+    if (!m_rebuilding)
+        showFieldProperties(false);
 }
 
 void VyPDFAcroFormFieldsSideMenu::sendReport(int p_type, const QList<QPair<VYPDF_ANNOTDICT, int>> &p_widgets)
@@ -348,11 +375,16 @@ void VyPDFAcroFormFieldsSideMenu::showFieldProperties(bool p_activate)
     VyPDFDocumentView *view = pdfDocumentView();
     if (!view)
         return;
-    view->showPropertiesInSideMenu(nullptr, false);
+    // The panels let the record go before it changes. The properties tab
+    // closes only when nothing is to be shown: an open one follows the
+    // selection.
+    view->clearPropertiesSideMenus();
     QTreeWidgetItem *current = m_tree->currentItem();
     VyPDFDocument *document = pdfDocument();
-    if (!current || !document || !document->handle())
+    if (!current || !document || !document->handle()) {
+        view->showPropertiesInSideMenu(nullptr, false);
         return;
+    }
     m_properties->setDocument(document->handle());
     m_properties->setPageCount(document->pageCount());
     VyPDFDocumentFormField *form = document->documentFormField();
@@ -368,6 +400,7 @@ void VyPDFAcroFormFieldsSideMenu::showFieldProperties(bool p_activate)
         m_properties->setGroupedCheckWidget(isCheckField(current));
         m_properties->setFieldNode(false);
     } else {
+        view->showPropertiesInSideMenu(nullptr, false);
         return;
     }
     view->showPropertiesInSideMenu(m_properties, p_activate);

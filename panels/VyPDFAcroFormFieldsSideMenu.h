@@ -79,6 +79,7 @@ protected:
 private:
     void ensureBuilt();
     void rebuildTree();
+    void buildTree();
     QTreeWidgetItem *root() const;
     QTreeWidgetItem *makeItem(VYPDF_ANNOTDICT p_widget, int p_pageIndex);
     QTreeWidgetItem *makeFieldItem(const QString &p_fullName, VYPDF_ANNOTDICT p_widget, int p_pageIndex);
@@ -104,5 +105,6 @@ private:
     QIcon m_typeIcons[8];
     bool m_built = false;
     bool m_syncing = false;
+    bool m_rebuilding = false; // the tree is being built again: the current row is restored after
     VyPDFAcroFormFieldProperties *m_properties = nullptr;
 };

@@ -557,11 +557,16 @@ void VyPDFBookmarksSideMenu::showBookmarkProperties(bool p_activate)
     VyPDFDocumentView *view = pdfDocumentView();
     if (!view)
         return;
-    view->showPropertiesInSideMenu(nullptr, false);
+    // The panels let the record go before it changes. The properties tab
+    // closes only when nothing is to be shown: an open one follows the
+    // selection.
+    view->clearPropertiesSideMenus();
     const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
     VyPDFDocument *document = pdfDocument();
-    if (selected.size() != 1 || !document || !document->handle())
+    if (selected.size() != 1 || !document || !document->handle()) {
+        view->showPropertiesInSideMenu(nullptr, false);
         return;
+    }
     m_properties->setDocument(document->handle());
     m_properties->setPageCount(document->pageCount());
     VyPDFDocumentFormField *form = document->documentFormField();

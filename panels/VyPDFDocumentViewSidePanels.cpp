@@ -20,6 +20,7 @@
 #include "VyPDFLibrary.h"
 #include "VyReport.h"
 #include "VySideMenu.h"
+#include "VyWheelFocusFilter.h"
 
 #include <vypdf_annot.h>
 
@@ -136,6 +137,9 @@ void VyPDFDocumentViewSidePanels::addToolPanel(QWidget *p_panel)
 void VyPDFDocumentViewSidePanels::addPropertiesPanel(QWidget *p_panel)
 {
     if (QStackedWidget *s = stack(PropsKey); s && p_panel) {
+        // The panels scroll: a wheel turn over one of their values must not
+        // change it unless the user is editing it.
+        VyWheelFocusFilter::install(p_panel);
         s->addWidget(p_panel);
         connectReports(p_panel);
     }

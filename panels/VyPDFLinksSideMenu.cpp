@@ -303,19 +303,26 @@ void VyPDFLinksSideMenu::showLinkProperties(bool p_activate)
     VyPDFDocumentView *view = pdfDocumentView();
     if (!view)
         return;
-    view->showPropertiesInSideMenu(nullptr, false);
+    // The panels let the record go before it changes. The properties tab
+    // closes only when nothing is to be shown: an open one follows the
+    // selection.
+    view->clearPropertiesSideMenus();
     QTreeWidgetItem *current = m_tree->currentItem();
     VYPDF_ANNOTDICT annotation = annotationOf(current);
     VyPDFDocument *document = pdfDocument();
-    if (!annotation || !document || !document->handle())
+    if (!annotation || !document || !document->handle()) {
+        view->showPropertiesInSideMenu(nullptr, false);
         return;
+    }
     FPDF_LINK link = nullptr;
     {
         VyPDFEngineLocker locker;
         link = VyPDFAnnotDict_AsLink(annotation);
     }
-    if (!link)
+    if (!link) {
+        view->showPropertiesInSideMenu(nullptr, false);
         return;
+    }
     m_properties->setDocument(document->handle());
     m_properties->setPageCount(document->pageCount());
     VyPDFDocumentFormField *form = document->documentFormField();

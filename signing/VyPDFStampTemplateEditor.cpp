@@ -128,8 +128,7 @@ void VyPDFStampTemplateEditor::showModal(QWidget *p_parent)
 {
     VyPDFRenderBlocker renderBlocker;
     VyPDFPlatformPumpBlocker pumpBlocker;
-    VyCustomTitlebarWindow *window =
-            newModalToolWindow(p_parent ? p_parent->window() : nullptr, tr("Create Stamp Template"), true);
+    VyCustomTitlebarWindow *window = newModalToolWindow(p_parent, tr("Create Stamp Template"), true);
     execModalTitlebarWindow(window, new VyPDFStampTemplateEditor(window));
 }
 

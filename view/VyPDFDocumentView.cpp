@@ -122,6 +122,14 @@ VyPDFDocumentView::~VyPDFDocumentView()
     if (m_interaction)
         m_interaction->commitEditing();
     m_interaction.reset();
+    // The document outlives this part of the view (the base class deletes
+    // it): closing its pages ends the focused field's editing, and the
+    // form-fill environment's calls (repaints, cursors) and the document's
+    // signals must not reach a view half destroyed.
+    if (VyPDFDocumentViewFormField *form = documentViewFormField())
+        form->releaseView(this);
+    if (VyPDFDocument *pdf = pdfDocument())
+        disconnect(pdf, nullptr, this, nullptr);
     // The panels go before the document does: the thumbnails of the pages
     // panel render from it. Properties panels let their objects go first.
     clearPropertiesSideMenus();
@@ -138,6 +146,7 @@ VyPDFDocumentView::~VyPDFDocumentView()
         layout()->removeWidget(m_splitter);
     delete m_splitter;
     m_splitter = nullptr;
+    m_currentSingleView = nullptr;
     // Panes joined away but not yet deleted go now: their render threads
     // must stop before the base class deletes the document.
     for (const QPointer<VyPDFDocumentScrollView> &v : qAsConst(m_scrollViewsByCreation))

@@ -74,6 +74,14 @@ void VyPDFDocumentViewFormField::showFormHints(VyPDFDocumentView *p_view, bool p
                 1, QStringLiteral("msg_overlay/doc_view_msg/xfa_only_visualize/show"));
 }
 
+void VyPDFDocumentViewFormField::releaseView(VyPDFDocumentView *p_view)
+{
+    if (!m_view || m_view != p_view)
+        return;
+    disconnect(p_view, nullptr, this, nullptr);
+    m_view = nullptr;
+}
+
 void VyPDFDocumentViewFormField::setViewActive(bool p_active)
 {
     if (p_active)

@@ -37,6 +37,9 @@ public:
     bool highlightFields() const { return m_highlightFields; }
     void setHighlightFields(bool p_on);
     VyPDFDocumentView *view() const { return m_view; }
+    // Unbinds the environment from p_view, which is going away before the
+    // document: no further call of the engine reaches the view.
+    void releaseView(VyPDFDocumentView *p_view);
     // Ends the editing of the focused field, so that its value is
     // committed; unless p_force, not while fields are edited as objects.
     void killFocus(bool p_force);

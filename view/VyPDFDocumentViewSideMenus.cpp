@@ -33,6 +33,16 @@ void openTabFromSettings(VySideMenu *menu, const char *visibleKey, const char *t
     menu->setTabActive(key, true);
 }
 
+// The panel width the user chose last (in any view) for new views, and
+// each new choice kept.
+void keepPanelWidth(VySideMenu *menu, const char *widthKey)
+{
+    const QString key = QLatin1String(widthKey);
+    menu->setPanelWidth(vySettingInt(key));
+    QObject::connect(menu, &VySideMenu::sPanelWidthChosen, menu,
+                     [key](int p_width) { vyAppSettings()->setValue(key, p_width); });
+}
+
 } // namespace
 
 void VyPDFDocumentView::createLeftSideMenu()
@@ -70,6 +80,9 @@ void VyPDFDocumentView::createRightSideMenu()
         m_rightSideMenu->tab(QLatin1String(key))->setContentWidget(stack);
     }
     m_rightSideMenu->setTabEnabled(QStringLiteral("props"), false);
+    // The right-hand area opens as wide as the panel shown asks.
+    m_rightSideMenu->panel()->setFitsContent(true);
+    keepPanelWidth(m_rightSideMenu, "view/menu_visibility/right_side_menu_width");
     openTabFromSettings(m_rightSideMenu, "view/menu_visibility/right_side_menu",
                         "view/menu_visibility/right_side_menu_tab_name");
 }

@@ -5,6 +5,7 @@
 #include "VyHelpers.h"
 #include "VyStyleSheetLoader.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -519,7 +520,9 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
 
 VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable)
 {
-    auto *window = new VyCustomTitlebarWindow(parent ? parent->window() : nullptr);
+    // Opened without a parent, the window goes over the active window.
+    QWidget *opener = parent ? parent->window() : QApplication::activeWindow();
+    auto *window = new VyCustomTitlebarWindow(opener);
     window->setWindowTitle(title);
     window->titlebar()->setMaximizeButtonVisible(resizeable);
     window->titlebar()->setIconMenuButtonVisible(false);

@@ -16,9 +16,12 @@
 VyResizeableTitlebarlessWindow::VyResizeableTitlebarlessWindow(QWidget *parent) : QFrame(parent, Qt::WindowFlags())
 {
     qRegisterMetaType<VyCustomWindowStates>("VyCustomWindowStates");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowFullscreenButtonHint);
+    // A window over another one (a dialog, message box or tool window) is of
+    // the dialog type: the platform makes it transient for the opener's
+    // window only then.
+    setWindowFlags((parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint);
     m_frameStyleSheet = loadStyleSheet(QStringLiteral(":style/wnd/frame.qss"));
     setStyleSheet(m_frameStyleSheet);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -437,4 +440,28 @@ void VyResizeableTitlebarlessWindow::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (m_stateBits & VyWindowMinimized) && !isMinimized())
         restorePrevious();
+    // Activated (a click on it) while a modal window of its own is open:
+    // the modal window comes back on top and keeps the keyboard.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != this && modal->isVisible() && modal->parentWidget()
+            && modal->parentWidget()->window() == this) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    }
+}
+
+void VyResizeableTitlebarlessWindow::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // Shown before the window is mapped: the window manager reads the
+    // transient parent as it maps it.
+    QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (QWindow *handle = windowHandle(); handle && opener && opener->windowHandle())
+        handle->setTransientParent(opener->windowHandle());
+    if (isModal()) {
+        raise();
+        activateWindow();
+    }
 }

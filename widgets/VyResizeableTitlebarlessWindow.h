@@ -66,6 +66,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A window with a parent is transient for the parent's window (the
+    // window manager keeps it above that window and moves it with it); a
+    // modal one takes the focus as it shows.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void notify(VyCustomWindowStates oldState);

@@ -101,12 +101,26 @@ VySideMenuTabPanel::VySideMenuTabPanel(QWidget *parent) : QWidget(parent) { }
 
 QSize VySideMenuTabPanel::sizeHint() const
 {
-    return QSize(m_preferredWidth, QWidget::sizeHint().height());
+    const QSize content = QWidget::sizeHint();
+    const int width = m_fitsContent && !m_userSized ? std::max(m_preferredWidth, content.width()) : m_preferredWidth;
+    return QSize(width, content.height());
 }
 
 void VySideMenuTabPanel::setPreferredWidth(int width)
 {
     m_preferredWidth = width;
+    updateGeometry();
+}
+
+void VySideMenuTabPanel::setFitsContent(bool fits)
+{
+    m_fitsContent = fits;
+    updateGeometry();
+}
+
+void VySideMenuTabPanel::setUserSized(bool userSized)
+{
+    m_userSized = userSized;
     updateGeometry();
 }
 
@@ -178,7 +192,13 @@ VySideMenu::VySideMenu(QWidget *parent, bool mirrored) : QWidget(parent), m_mirr
 
     m_resizeHandle = new QWidget(this);
     m_resizeHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_resizeHandle->setFixedWidth(3);
+    // A handle the user can see and hit: a grey band with a line at each
+    // edge.
+    m_resizeHandle->setObjectName(QStringLiteral("sideMenuResizeHandle"));
+    m_resizeHandle->setAttribute(Qt::WA_StyledBackground, true);
+    m_resizeHandle->setStyleSheet(QStringLiteral("QWidget#sideMenuResizeHandle { background-color: #dcdcdc; "
+                                                 "border-left: 1px solid #a8a8a8; border-right: 1px solid #a8a8a8; }"));
+    m_resizeHandle->setFixedWidth(6);
     m_resizeHandle->setCursor(Qt::SplitHCursor);
     m_resizeHandle->installEventFilter(this);
 
@@ -187,6 +207,14 @@ VySideMenu::VySideMenu(QWidget *parent, bool mirrored) : QWidget(parent), m_mirr
     placeLayout(main, column, false);
     place(main, m_resizeHandle, mirrored);
     m_savedPanelWidth = m_panel->minimumWidth();
+}
+
+void VySideMenu::setPanelWidth(int width)
+{
+    if (width <= 0)
+        return;
+    m_panel->setUserSized(true);
+    m_panel->setPreferredWidth(width);
 }
 
 QList<VySideMenuTabButton *> VySideMenu::tabButtons() const
@@ -354,6 +382,7 @@ bool VySideMenu::eventFilter(QObject *watched, QEvent *event)
         int d = m_mirrored ? scrollerLeft - x : x - (scrollerLeft + m_tabButtonScroller->width());
         d = std::max(d, 0);
         const int f = m_foldButton->width();
+        m_panel->setUserSized(true);
         if (!m_folded)
             m_panel->setPreferredWidth(std::max(d, f));
         if (d < f && !m_folded) {
@@ -366,8 +395,11 @@ bool VySideMenu::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (m_resizing && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        if (m_resizing && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_resizing = false;
+            if (!m_folded && m_panel->isUserSized())
+                emit sPanelWidthChosen(m_panel->preferredWidth());
+        }
         break;
     default:
         break;

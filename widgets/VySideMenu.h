@@ -60,6 +60,8 @@ public:
 };
 
 // The unfolding part of the side menu; its preferred width is its size hint.
+// One that fits its content is at least as wide as the shown tab's content
+// asks, until the user sets a width.
 class VySideMenuTabPanel : public QWidget
 {
     Q_OBJECT
@@ -69,9 +71,14 @@ public:
     QSize sizeHint() const override;
     int preferredWidth() const { return m_preferredWidth; }
     void setPreferredWidth(int width);
+    void setFitsContent(bool fits);
+    bool isUserSized() const { return m_userSized; }
+    void setUserSized(bool userSized);
 
 private:
     int m_preferredWidth = 200;
+    bool m_fitsContent = false;
+    bool m_userSized = false;
 };
 
 // A foldable, tabbed panel at the left edge of a document view, or mirrored
@@ -102,6 +109,14 @@ public:
     QWidget *resizeHandle() const { return m_resizeHandle; }
     QWidget *tabButtonBar() const { return m_tabButtonBar; }
     VyToolbarScrollWidget *tabButtonScroller() const { return m_tabButtonScroller; }
+    // The width of the unfolded panel the user chose (by the resize
+    // handle, or restored from an earlier choice); it is kept over the
+    // content's wishes.
+    void setPanelWidth(int width);
+
+signals:
+    // The user let go of the resize handle with the panel unfolded.
+    void sPanelWidthChosen(int p_width);
 
 public slots:
     void onFoldMenuButtonClicked();

@@ -44,7 +44,7 @@ private slots:
     void schemaShape()
     {
         const QVector<VySettingsSchemaEntry> &schema = vySettingsSchema();
-        QCOMPARE(schema.size(), 71);
+        QCOMPARE(schema.size(), 72);
         QSet<QString> keys;
         QHash<int, int> flagCounts;
         for (const VySettingsSchemaEntry &entry : schema) {
@@ -55,10 +55,10 @@ private slots:
                 QVERIFY(entry.type == QMetaType::Int || entry.type == QMetaType::Double);
             QCOMPARE(vySettingsSchemaEntry(entry.key), &entry);
         }
-        QCOMPARE(keys.size(), 71);
+        QCOMPARE(keys.size(), 72);
         QCOMPARE(flagCounts.value(3), 32);
         QCOMPARE(flagCounts.value(1), 1);
-        QCOMPARE(flagCounts.value(0), 38);
+        QCOMPARE(flagCounts.value(0), 39);
         QCOMPARE(vySettingsSchemaEntry("language/code")->flags, 1);
         QVERIFY(!vySettingsSchemaEntry("no/such/key"));
     }
@@ -66,7 +66,7 @@ private slots:
     void defaultsOnly()
     {
         VySettings settings;
-        QCOMPARE(settings.values().size(), 71);
+        QCOMPARE(settings.values().size(), 72);
         QCOMPARE(settings.value("view/page_gap"), QVariant(10));
         QCOMPARE(settings.value("quick_access/cmd_ids"), QVariant(QStringLiteral("200102;203000;700;206000;900")));
         QCOMPARE(settings.value("window/rel_width"), QVariant(0.7));
@@ -84,7 +84,7 @@ private slots:
             VySettings settings(path);
             QCOMPARE(settings.value("view/page_gap").toInt(), 1);
             QCOMPARE(settings.value("view/render_async"), QVariant(true));
-            QCOMPARE(settings.values().size(), 72);
+            QCOMPARE(settings.values().size(), 73);
             verifyComplete(settings);
             QVERIFY(settings.isSavePending());
             QVERIFY(settings.save());
@@ -94,7 +94,7 @@ private slots:
 
         const QByteArray written = readFile(path);
         const QList<QByteArray> lines = written.trimmed().split('\n');
-        QCOMPARE(lines.size(), 72 + 2);
+        QCOMPARE(lines.size(), 73 + 2);
         QCOMPARE(lines.first(), QByteArray("{"));
         QCOMPARE(lines.last(), QByteArray("}"));
         QByteArray previousKey;
@@ -204,7 +204,7 @@ private slots:
             QCOMPARE(readFile(badPath), json);
         // Written again, complete, by the destructor.
         const QJsonObject object = readObject(path);
-        QCOMPARE(object.size(), 71);
+        QCOMPARE(object.size(), 72);
         QCOMPARE(object.value("view/page_gap").toInt(), 10);
     }
 
@@ -217,7 +217,7 @@ private slots:
             verifyComplete(settings);
             QVERIFY(settings.isSavePending());
         }
-        QCOMPARE(readObject(path).size(), 71);
+        QCOMPARE(readObject(path).size(), 72);
         QVERIFY(!QFile::exists(VySettings::damagedFilePath(path)));
     }
 

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -439,6 +440,30 @@ private slots:
             items << box->itemText(i);
         QCOMPARE(items, QStringList {field});
         QCOMPARE(box->currentText(), field);
+        QVERIFY(!f->apply()->isEnabled());
+    }
+
+    // The wheel over the panel's values changes none that lacks the
+    // keyboard focus (the panel scrolls instead): no edit to apply.
+    void wheelLeavesValues()
+    {
+        Fixture *f = shared();
+        QVERIFY(f->panel);
+        show(*f, QStringLiteral("name"));
+        auto *height = f->w<QDoubleSpinBox>("heightDoubleSpinBox");
+        auto *align = f->w<QComboBox>("textHAlignComboBox");
+        QVERIFY(height && align);
+        const double before = height->value();
+        const int index = align->currentIndex();
+        for (QWidget *control : {static_cast<QWidget *>(height), static_cast<QWidget *>(align)}) {
+            QVERIFY(!control->hasFocus());
+            const QPoint at = control->rect().center();
+            QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(control, &wheel);
+        }
+        QCOMPARE(height->value(), before);
+        QCOMPARE(align->currentIndex(), index);
         QVERIFY(!f->apply()->isEnabled());
     }
 

@@ -11,6 +11,7 @@
 
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyReport.h"
+#include "VySideMenu.h"
 #include "VyToolbarScrollWidget.h"
 
 #include <vypdf_field.h>
@@ -203,6 +204,26 @@ private slots:
             QVERIFY(f.reports.isEmpty());
             QVERIFY(!f.view->document()->isModified());
         }
+    }
+
+    // The tree built again (pages changed, a check box regrouped by its
+    // properties) keeps the current row and the open properties tab on it.
+    void rebuildKeepsPropertiesOpen()
+    {
+        Fixture f = makePanel(write(formDocument()));
+        QTreeWidgetItem *yes = f.field(1)->child(0);
+        const VYPDF_ANNOTDICT widget = VyPDFAcroFormFieldsSideMenu::widgetOf(yes);
+        f.tree()->setCurrentItem(yes);
+        f.panel->onActionEditTriggered();
+        VySideMenuTabButton *props = f.view->rightSideMenu()->tab(QStringLiteral("props"))->tabButton();
+        QVERIFY(props->isChecked());
+        VyReport pages(VyReportSource(VyReportSource::SidePanel, 6), VyReport::PagesChanged, VyReport::PageList);
+        f.panel->receiveReport(&pages);
+        QVERIFY(f.tree()->currentItem());
+        QCOMPARE(VyPDFAcroFormFieldsSideMenu::widgetOf(f.tree()->currentItem()), widget);
+        QVERIFY(f.tree()->currentItem()->parent() != f.tree()->topLevelItem(0));
+        QVERIFY(props->isChecked());
+        QCOMPARE(f.panel->fieldProperties()->widget(), widget);
     }
 
     // Deleting one widget of a text field with two leaves the field row on

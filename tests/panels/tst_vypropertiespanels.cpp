@@ -155,6 +155,17 @@ private:
         return nullptr;
     }
 
+    // The bookmarks panel of the view, shown and loaded (null otherwise).
+    VyPDFBookmarksSideMenu *openBookmarks(Fixture &p_f)
+    {
+        auto *bookmarks = qobject_cast<VyPDFBookmarksSideMenu *>(
+                p_f.view->leftSideMenu()->tab(QStringLiteral("bookmarks"))->contentWidget());
+        if (!bookmarks)
+            return nullptr;
+        p_f.view->leftSideMenu()->setTabActive(QStringLiteral("bookmarks"), true);
+        return QTest::qWaitFor([bookmarks] { return bookmarks->isLoaded(); }) ? bookmarks : nullptr;
+    }
+
     // Shows the bookmark titled p_title in the bookmark panel.
     void showBookmark(Fixture &p_f, const QString &p_title)
     {
@@ -543,11 +554,8 @@ private slots:
         m_answer = VyMessageBox::Yes;
         Fixture f;
         makeFixture(f);
-        auto *bookmarks = qobject_cast<VyPDFBookmarksSideMenu *>(
-                f.view->leftSideMenu()->tab(QStringLiteral("bookmarks"))->contentWidget());
+        VyPDFBookmarksSideMenu *bookmarks = openBookmarks(f);
         QVERIFY(bookmarks);
-        f.view->leftSideMenu()->setTabActive(QStringLiteral("bookmarks"), true);
-        QTRY_VERIFY(bookmarks->isLoaded());
         const QModelIndex red = bookmarks->model()->index(1, 0);
         QCOMPARE(red.data().toString(), QStringLiteral("Red"));
         bookmarks->treeView()->selectionModel()->select(red, QItemSelectionModel::ClearAndSelect);
@@ -561,6 +569,30 @@ private slots:
         QCOMPARE(f.bookmarkPanel->currentProperties(), nullptr);
         QCOMPARE(bookmarkTitle(shown), QStringLiteral("Red"));
         QCOMPARE(bookmarks->model()->rowCount(), 6);
+    }
+
+    // An open properties tab follows the bookmark selection: another
+    // bookmark selected shows its properties in the tab, which stays
+    // active; with nothing selected the tab closes.
+    void openPanelFollowsSelection()
+    {
+        Fixture f;
+        makeFixture(f);
+        VyPDFBookmarksSideMenu *bookmarks = openBookmarks(f);
+        QVERIFY(bookmarks);
+        QItemSelectionModel *selection = bookmarks->treeView()->selectionModel();
+        selection->select(bookmarks->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        bookmarks->onActionEditTriggered();
+        VySideMenuTabButton *props = f.view->rightSideMenu()->tab(QStringLiteral("props"))->tabButton();
+        QVERIFY(props->isChecked());
+        QCOMPARE(f.bookmarkPanel->labelLineEdit()->text(), QStringLiteral("Red"));
+        selection->select(bookmarks->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(props->isChecked());
+        QCOMPARE(f.bookmarkPanel->currentProperties(), bookmarks->bookmarkProperties());
+        QCOMPARE(f.bookmarkPanel->labelLineEdit()->text(), QStringLiteral("Plain"));
+        selection->clearSelection();
+        QVERIFY(!props->isEnabled());
+        QVERIFY(!props->isChecked());
     }
 
     // A removal report naming the shown link empties the panel before the

@@ -521,6 +521,80 @@ private:
     const QString m_source;
 };
 
+// Two form documents open, the second shown: a click into its field N
+// and "7" typed leave the field focused; then Ctrl+W (VY_E2E_CHILD
+// "close-tab") or Ctrl+Q ("quit"), with "No" to the save question. The tab
+// closes with the program alive and the first document still open; quit
+// ends the program normally.
+class CloseFocusedDriver : public VyE2EDriver
+{
+public:
+    CloseFocusedDriver(QWidget *p_window, const QString &p_first, const QString &p_second, bool p_quit)
+        : VyE2EDriver(p_window, 60000), m_first(p_first), m_second(p_second), m_quit(p_quit)
+    { }
+
+protected:
+    void step() override
+    {
+        auto *mainWidget = m_window ? m_window->findChild<VyMainWidget *>() : nullptr;
+        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
+        if (!mainWidget || !window)
+            return;
+        switch (m_stage) {
+        case 0: {
+            // The second document's tab, shown, its form bound to the view.
+            auto *pdfView = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+            VyPDFDocumentSingleView *view = pdfView ? pdfView->currentSingleView() : nullptr;
+            VyPDFDocumentViewFormField *form = pdfView ? pdfView->documentViewFormField() : nullptr;
+            if (!view || !view->isVisible() || !form || !form->view() || !mainWidget->isFileOpen(m_first, nullptr)
+                || QFileInfo(pdfView->pdfDocument()->filePath()) != QFileInfo(m_second))
+                return;
+            m_window->activateWindow();
+            m_view = view;
+            m_stage = 1;
+            return;
+        }
+        case 1: {
+            if (QGuiApplication::focusWindow() != window || !m_view)
+                return;
+            VyPDFDocumentSingleView *view = m_view;
+            int page = 0;
+            const QPoint at = view->mapTo(
+                    m_window, view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClick(window, Qt::Key_7);
+            m_document = view->pdfDocument();
+            m_stage = 2;
+            return;
+        }
+        case 2:
+            if (!m_document || !m_document->isModified())
+                return;
+            vyChildReport(QStringLiteral("typed"));
+            m_stage = 3;
+            QTest::keyClick(window, m_quit ? Qt::Key_Q : Qt::Key_W, Qt::ControlModifier);
+            return;
+        case 3:
+            if (m_quit || mainWidget->isFileOpen(m_second, nullptr))
+                return;
+            vyChildReport(QStringLiteral("closed first-open=%1").arg(mainWidget->isFileOpen(m_first, nullptr) ? 1 : 0));
+            m_stage = 4;
+            finish(0);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_first;
+    const QString m_second;
+    const bool m_quit;
+    QPointer<VyPDFDocumentSingleView> m_view;
+    QPointer<VyPDFDocument> m_document;
+};
+
 // What qpdf says of the AcroForm of p_file, empty without qpdf.
 QByteArray acroFormJson(const QString &p_file)
 {
@@ -561,15 +635,20 @@ int childMain(int p_argc, char **p_argv)
     const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
     const bool pointer = qEnvironmentVariable(s_childVar) == QLatin1String("pointer");
     const bool scripts = qEnvironmentVariable(s_childVar) == QLatin1String("scripts");
-    if (fill || pointer || scripts) {
+    const bool closeTab = qEnvironmentVariable(s_childVar) == QLatin1String("close-tab");
+    const bool quit = qEnvironmentVariable(s_childVar) == QLatin1String("quit");
+    const QString first = p_argc > 2 ? QString::fromLocal8Bit(p_argv[p_argc - 2]) : QString();
+    if (fill || pointer || scripts || closeTab || quit) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
     QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, fields, fill, pointer, scripts](VyCustomTitlebarWindow *p_window) {
-                         if (scripts)
+                     [source, first, fields, fill, pointer, scripts, closeTab, quit](VyCustomTitlebarWindow *p_window) {
+                         if (closeTab || quit)
+                             new CloseFocusedDriver(p_window, first, source, quit);
+                         else if (scripts)
                              new ScriptFillDriver(p_window, source);
                          else if (pointer)
                              new PointerFillDriver(p_window, source);
@@ -597,6 +676,8 @@ private slots:
     void fillByPointer();
     void fillWithScripts_data();
     void fillWithScripts();
+    void closeWithFocusedField_data();
+    void closeWithFocusedField();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -797,6 +878,35 @@ void TestEndToEndForms::fillWithScripts()
         }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestEndToEndForms::closeWithFocusedField_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tab") << "close-tab";
+    QTest::newRow("quit") << "quit";
+}
+
+// Closing a tab, or quitting, while a form field has the focus and its
+// value is discarded: the document goes without calling back into its view
+// (under the sanitizers a call into the view being destroyed ends the
+// program), and the other tab stays.
+void TestEndToEndForms::closeWithFocusedField()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(first, pointerForm()));
+    QVERIFY(VyTestPdfWriter::writeFile(second, pointerForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), how);
+    const VyChildRun run = vyRunChild(dir, variables, {first, second}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("typed")), run.log().constData());
+    if (how == QLatin1String("close-tab"))
+        QVERIFY2(run.lines.contains(QStringLiteral("closed first-open=1")), run.log().constData());
 }
 
 int main(int argc, char **argv)

@@ -4,8 +4,11 @@
 #include "VyInputWidgets.h"
 #include "VyStyleSheetLoader.h"
 #include "VyToolbarScrollWidget.h"
+#include "VyWheelFocusFilter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QHBoxLayout>
@@ -41,6 +44,8 @@ private slots:
     void sliderWheel();
     void sliderClickAndKeys();
     void scrollBarTracking();
+    void wheelNeedsFocus_data();
+    void wheelNeedsFocus();
 
     void scrollStrip();
     void verticalStrip();
@@ -398,6 +403,65 @@ void TestKit::scrollBarTracking()
     QCOMPARE(changed.count(), 2); // still clamped to 0, 0
     move(QPoint(handle.right() + 80, handle.bottom() + 8));
     QCOMPARE(bar.mousePosRelToSlider(), QPointF(1, 1));
+}
+
+void TestKit::wheelNeedsFocus_data()
+{
+    QTest::addColumn<bool>("combo");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("spin box") << false << false;
+    QTest::newRow("spin box with focus") << false << true;
+    QTest::newRow("combo box") << true << false;
+    QTest::newRow("combo box with focus") << true << true;
+}
+
+// In a scrolled panel with the filter, a wheel turn over a spin box or
+// combo box without the keyboard focus scrolls the panel and leaves the
+// value; with the focus it changes the value. The turn gives no focus.
+void TestKit::wheelNeedsFocus()
+{
+    QFETCH(bool, combo);
+    QFETCH(bool, focused);
+    QScrollArea area;
+    auto *contents = new QWidget;
+    auto *column = new QVBoxLayout(contents);
+    column->addSpacing(400);
+    area.setWidget(contents);
+    area.resize(200, 150);
+    VyWheelFocusFilter::install(&area);
+    // Added after the filter: watched too.
+    QWidget *control = nullptr;
+    if (combo) {
+        auto *box = new QComboBox;
+        box->addItems({"a", "b", "c"});
+        box->setCurrentIndex(1);
+        control = box;
+    } else {
+        auto *spin = new QDoubleSpinBox;
+        spin->setValue(0.77);
+        control = spin;
+    }
+    column->insertWidget(0, control);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    const auto value = [&] {
+        return combo ? double(static_cast<QComboBox *>(control)->currentIndex())
+                     : static_cast<QDoubleSpinBox *>(control)->value();
+    };
+    const double before = value();
+    if (focused)
+        control->setFocus();
+    else
+        control->clearFocus(); // the window's activation gave it the focus
+    QCOMPARE(control->hasFocus(), focused);
+    const QPoint at = control->rect().center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
+    QCOMPARE(value() != before, focused);
+    QCOMPARE(area.verticalScrollBar()->value() > 0, !focused);
+    QCOMPARE(control->hasFocus(), focused);
 }
 
 void TestKit::scrollStrip()

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
     void remembersTabAndWidth_data();
     void remembersTabAndWidth();
     void mirroredLayout();
+    void panelFitsContentAndKeepsChosenWidth();
 };
 
 void TestSideMenu::tabsAndKeys()
@@ -307,6 +309,53 @@ void TestSideMenu::mirroredLayout()
     QCOMPARE(right.tabButtonBar()->layout()->contentsMargins(), QMargins(0, 0, 3, 0));
     right.addTab("a", QIcon(), "A");
     QVERIFY(right.tab("a")->tabButton()->styleSheet().contains("border-right-width: 1px"));
+}
+
+// A panel that fits its content opens as wide as the shown tab's content
+// asks; a width the user drags is reported once at the release and then
+// wins over the content, also when given back to a new menu. The handle is
+// a band wide enough to see and hit.
+void TestSideMenu::panelFitsContentAndKeepsChosenWidth()
+{
+    // A right-hand menu whose tab holds a panel as the properties ones:
+    // scrolled, asking for its width, shrinkable; given a width when p_width.
+    const auto open = [](QWidget &p_window, int p_width) {
+        VySideMenu *menu = placeInWindow(p_window, true);
+        menu->addTab("props", QIcon(), "Properties");
+        auto *wide = new QScrollArea;
+        wide->setWidgetResizable(true);
+        wide->setWidget(new QLabel(QString(60, QLatin1Char('W'))));
+        menu->tab("props")->setContentWidget(wide);
+        menu->panel()->setFitsContent(true);
+        menu->setPanelWidth(p_width);
+        p_window.setGeometry(100, 100, 1600, 400);
+        p_window.show();
+        if (QTest::qWaitForWindowExposed(&p_window))
+            menu->setTabActive("props", true);
+        return menu;
+    };
+    QWidget window;
+    VySideMenu *menu = open(window, 0);
+    QTRY_VERIFY(menu->panel()->isVisible());
+    const int asked = menu->tab("props")->contentWidget()->sizeHint().width();
+    QVERIFY(asked > 300);
+    QTRY_VERIFY(menu->panel()->width() >= asked);
+    QVERIFY(menu->resizeHandle()->width() >= 5);
+    QVERIFY(menu->resizeHandle()->testAttribute(Qt::WA_StyledBackground));
+
+    QSignalSpy chosen(menu, &VySideMenu::sPanelWidthChosen);
+    const int inner = globalLeft(menu->tabButtonScroller());
+    mouse(menu->resizeHandle(), QEvent::MouseButtonPress, inner - 200, Qt::LeftButton);
+    mouse(menu->resizeHandle(), QEvent::MouseMove, inner - 250, Qt::LeftButton);
+    QCOMPARE(chosen.count(), 0);
+    mouse(menu->resizeHandle(), QEvent::MouseButtonRelease, inner - 250, Qt::NoButton);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 250);
+    QTRY_COMPARE(menu->panel()->width(), 250);
+
+    QWidget again;
+    VySideMenu *next = open(again, 250);
+    QTRY_COMPARE(next->panel()->width(), 250);
 }
 
 QTEST_MAIN(TestSideMenu)

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -68,6 +70,7 @@ private slots:
     void toolAreaAndTitle();
     void centralWidgetReplaced();
     void windowMenuOnTitle();
+    void modalWindowOverItsOpener();
 
 private:
     QRect m_avail;
@@ -472,6 +475,42 @@ void TestWindow::windowMenuOnTitle()
     QVERIFY(!menu->isVisible());
     window.systemMenuAction(VyResizeableTitlebarlessWindow::ScClose)->trigger();
     QVERIFY(!window.isVisible());
+}
+
+// A modal tool window (given a widget of its opener, or nothing while the
+// opener is active) is transient for the opener's window on the X server,
+// takes the keyboard as it shows, and comes back on top with it when the
+// opener is activated.
+void TestWindow::modalWindowOverItsOpener()
+{
+    VyCustomTitlebarWindow opener;
+    auto *inside = new QLabel(QStringLiteral("content"));
+    opener.setCentralWidget(inside);
+    QVERIFY(showAt(opener, QRect(200, 200, 600, 400)));
+    for (QWidget *given : {static_cast<QWidget *>(inside), static_cast<QWidget *>(nullptr)}) {
+        opener.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &opener);
+        QPointer<VyCustomTitlebarWindow> tool = newModalToolWindow(given, QStringLiteral("Tool"));
+        QCOMPARE(tool->parentWidget(), &opener);
+        tool->resize(300, 200);
+        tool->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tool));
+        QCOMPARE(tool->windowHandle()->transientParent(), opener.windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (!xprop.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QProcess run;
+            run.start(xprop,
+                      {QStringLiteral("-id"), QString::number(tool->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+            QVERIFY(run.waitForFinished(10000));
+            const QByteArray said = run.readAllStandardOutput();
+            QVERIFY2(said.contains(QByteArray::number(qulonglong(opener.winId()), 16)), said.constData());
+        }
+        opener.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+        tool->close();
+        QTRY_VERIFY(!tool);
+    }
 }
 
 QTEST_MAIN(TestWindow)

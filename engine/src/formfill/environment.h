@@ -41,6 +41,7 @@ struct Focus
     std::u32string original;
     std::vector<EditText> undo, redo;
     bool popup = false; // the combo's list is open
+    int popupTop = -1; // the first option the open list shows; -1: the list follows current
     int current = -1; // the option the keys move (lists and combos)
     int pressedNum = 0; // the widget the left button went down on
 };

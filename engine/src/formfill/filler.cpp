@@ -107,6 +107,8 @@ bool setFocus(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, int modi
     }
     invalidate(form, pdf, widget.dict);
     runTrigger(form, pdf, widget.dict, "Fo", modifiers);
+    if (editsText(form->focus, pdf, widget.dict))
+        js::askBeforeKeystrokes(form, pdf, widget.dict);
     if (form->info && form->info->FFI_OnFocusChange) {
         int index = -1;
         pdf_obj *page = pageOfWidget(pdf, widget.dict, widget.num, &index);
@@ -130,6 +132,14 @@ bool mouseDown(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, float x, flo
             const fz_point p = toAppearance(pdf, combo.dict, x, y);
             const Popup popup = popupOf(pdf, combo.dict, f);
             if (p.x >= popup.area.left && p.x <= popup.area.right && p.y >= popup.area.bottom && p.y < popup.area.top) {
+                // A click on the scroll bar turns a page of the list.
+                if (popup.bar.width() > 0 && p.x >= popup.bar.left) {
+                    if (p.y > popup.thumb.top)
+                        scrollPopup(form, pdf, combo, kPopupRows);
+                    else if (p.y < popup.thumb.bottom)
+                        scrollPopup(form, pdf, combo, -kPopupRows);
+                    return true;
+                }
                 const int row = rowAt(popup.rows, p);
                 f.popup = false;
                 if (row >= 0)
@@ -173,6 +183,7 @@ bool mouseDown(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, float x, flo
     }
     if (kind == VyPDFFieldType_ComboBox) {
         g.popup = !g.popup;
+        g.popupTop = -1;
         invalidate(form, pdf, widget.dict);
     } else if (kind == VyPDFFieldType_ListBox) {
         const FillWidget w = fillWidget(pdf, widget.dict);
@@ -275,6 +286,20 @@ bool mouseMove(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, float x, flo
 
 bool mouseWheel(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, float x, float y, int dy)
 {
+    // Over the open list of the focused combo (or the combo itself), the
+    // list scrolls by rows.
+    if (form->focus.popup && dy) {
+        const Node combo = widgetByNumber(pdf, form->focus.num);
+        if (combo) {
+            const fz_point p = toAppearance(pdf, combo.dict, x, y);
+            const Popup popup = popupOf(pdf, combo.dict, form->focus);
+            const FillWidget w = fillWidget(pdf, combo.dict);
+            if (p.x >= popup.area.left && p.x <= popup.area.right && p.y >= popup.area.bottom && p.y <= w.window.top) {
+                scrollPopup(form, pdf, combo, dy);
+                return true;
+            }
+        }
+    }
     const Node widget = widgetAt(pdf, page, x, y);
     if (!widget || widget.num != form->focus.num || fieldKind(pdf, widget.dict) != VyPDFFieldType_ListBox || !dy)
         return false;

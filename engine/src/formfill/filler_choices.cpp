@@ -83,16 +83,41 @@ Popup popupOf(const Pdf &pdf, pdf_obj *widget, const Focus &f)
 {
     const FillWidget w = fillWidget(pdf, widget);
     Popup p;
-    const int top = std::max(0, f.current - kPopupRows + 1);
-    const Box tall {w.window.left + 1, w.window.bottom - 10000, w.window.right - 1, w.window.bottom - 1};
-    p.rows = listLook(pdf, widget, tall, top, selectionOf(pdf, widget));
+    p.count = pdf.len(optionsOf(pdf, widget));
+    const int lastTop = std::max(0, p.count - kPopupRows);
+    p.top = f.popupTop >= 0 ? std::min(f.popupTop, lastTop) : std::max(0, f.current - kPopupRows + 1);
+    const bool scrolls = p.count > kPopupRows;
+    // The bar is as wide as a combo's button: the window's height, at most
+    // a third of the list.
+    const float barWidth = scrolls ? std::min(w.window.height(), w.window.width() / 3) : 0.0f;
+    const Box tall {w.window.left + 1, w.window.bottom - 10000, w.window.right - 1 - barWidth, w.window.bottom - 1};
+    p.rows = listLook(pdf, widget, tall, p.top, selectionOf(pdf, widget));
     float bottom = w.window.bottom - 1;
     for (size_t i = 0; i < p.rows.carets.size() && int(i) < kPopupRows; ++i)
         bottom = p.rows.carets[i].bottom;
     p.area = Box {w.window.left, bottom - 1, w.window.right, w.window.bottom};
     // Laid out again in the list's own height: the rows below it stay out.
-    p.rows = listLook(pdf, widget, Box {tall.left, bottom + 0.5f, tall.right, tall.top}, top, selectionOf(pdf, widget));
+    p.rows = listLook(pdf, widget, Box {tall.left, bottom + 0.5f, tall.right, tall.top}, p.top,
+                      selectionOf(pdf, widget));
+    if (scrolls) {
+        p.bar = Box {w.window.right - 1 - barWidth, p.area.bottom + 1, w.window.right - 1, p.area.top - 1};
+        const float rowShare = p.bar.height() / float(p.count);
+        const float thumbTop = p.bar.top - p.top * rowShare;
+        p.thumb = Box {p.bar.left + 1, thumbTop - kPopupRows * rowShare, p.bar.right - 1, thumbTop};
+    }
     return p;
+}
+
+bool scrollPopup(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &combo, int p_rows)
+{
+    Focus &f = form->focus;
+    const Popup popup = popupOf(pdf, combo.dict, f);
+    const int next = std::max(0, std::min(popup.count - kPopupRows, popup.top - p_rows));
+    if (popup.count <= kPopupRows || next == popup.top)
+        return false;
+    f.popupTop = next;
+    invalidate(form, pdf, combo.dict);
+    return true;
 }
 
 int rowAt(const TextLook &rows, fz_point p)
@@ -111,6 +136,9 @@ void moveChoice(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, int to
         return;
     to = std::max(0, std::min(n - 1, to));
     f.current = to;
+    // A scrolled open list keeps the chosen option in sight.
+    if (f.popupTop >= 0)
+        f.popupTop = std::max(std::min(f.popupTop, to), to - kPopupRows + 1);
     writeSelection(form, pdf, widget, {to});
     if (editsText(f, pdf, widget.dict)) {
         f.edit.text = f.original = toU32(optionShown(pdf, optionsOf(pdf, widget.dict), to));

@@ -134,6 +134,12 @@ void drawOverlay(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *page, fz_device 
         FillerWindow list(params);
         checked(ctx, [&] { list.paint(ctx, dev, ctm); });
         runContent(pdf, popup.rows.content, popup.rows.fonts, dev, ctm);
+        if (popup.bar.width() > 0) {
+            const float track[3] = {0.91f, 0.91f, 0.91f};
+            const float thumb[3] = {0.6f, 0.6f, 0.6f};
+            fillBox(ctx, dev, ctm, popup.bar, track, 1.0f);
+            fillBox(ctx, dev, ctm, popup.thumb, thumb, 1.0f);
+        }
     }
 }
 

@@ -66,14 +66,22 @@ void writeSelection(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, st
 
 constexpr int kPopupRows = 10;
 
-// The open list of a combo in appearance space: below the window.
+// The open list of a combo in appearance space: below the window. A list
+// of more options than it shows has a scroll bar at its right (bar, with
+// the thumb showing which rows are shown; both empty otherwise).
 struct Popup
 {
     Box area;
     TextLook rows;
+    int top = 0; // the first option shown
+    int count = 0; // the options
+    Box bar, thumb;
 };
 
 Popup popupOf(const Pdf &pdf, pdf_obj *widget, const Focus &f);
+// Scrolls the open list of the focused combo by p_rows (up when
+// positive) and repaints it; false when it cannot scroll.
+bool scrollPopup(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &combo, int p_rows);
 int rowAt(const TextLook &rows, fz_point p);
 void moveChoice(FPDF_FORMHANDLE form, const Pdf &pdf, const Node &widget, int to);
 

@@ -8,17 +8,24 @@ namespace fillap {
 
 namespace {
 
-// MaxLen of the field, else of any of its widgets (0 when none).
+// MaxLen of the field (its own or inherited from its ancestors), else of
+// another widget of the same field (0 when none). A widget with a name is
+// a field of its own: the other kids of its parent are other fields, whose
+// limits are theirs.
 int maxLength(const Pdf &pdf, pdf_obj *widget)
 {
     pdf_obj *v = inherited(pdf, widget, "MaxLen");
     if (pdf.isNumber(v))
         return pdf.toInt(v);
+    if (pdf.get(widget, "T"))
+        return 0;
     const Node parent = parentOf(pdf, widget);
     pdf_obj *kids = parent ? pdf.get(parent.dict, "Kids") : nullptr;
     for (int i = 0, n = pdf.len(kids); i < n; ++i) {
         pdf_obj *kid = pdf.at(kids, i);
-        pdf_obj *m = pdf.isDict(kid) ? pdf.get(kid, "MaxLen") : nullptr;
+        if (!pdf.isDict(kid) || pdf.get(kid, "T"))
+            continue;
+        pdf_obj *m = pdf.get(kid, "MaxLen");
         if (pdf.isNumber(m))
             return pdf.toInt(m);
     }

@@ -595,6 +595,13 @@ bool keystroke(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget, const std:
     return event.rc;
 }
 
+void askBeforeKeystrokes(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget)
+{
+    if (!form || session(form).stopped || !platform(form) || forms::isXfa(pdf) || fieldScript(pdf, widget, "K").empty())
+        return;
+    formfill::scriptsAllowed(form);
+}
+
 bool commitAccepts(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget, std::string &value)
 {
     const std::string keys = fieldScript(pdf, widget, "K");

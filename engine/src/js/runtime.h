@@ -75,6 +75,10 @@ void runDocumentScripts(FPDF_FORMHANDLE form, const Pdf &pdf);
 // change may be replaced by the script's.
 bool keystroke(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget, const std::string &value, std::string &change,
                int selStart, int selEnd);
+// A field taking the focus whose keystrokes run a script: the host is
+// asked for the scripts' permission now, before the first key (a question
+// that opened at a key would take the keys typed after it).
+void askBeforeKeystrokes(FPDF_FORMHANDLE form, const Pdf &pdf, pdf_obj *widget);
 // A value about to be committed: the keystroke script with willCommit,
 // then the validate script; false when either refused. value may be
 // replaced by the validate script's.

@@ -216,6 +216,7 @@ private slots:
     void readOnly();
     void checkAndRadio();
     void choices();
+    void comboListScrolls();
     void tabOrder();
     void actions();
     void drawing();
@@ -480,6 +481,38 @@ void TestEngineFiller::choices()
     QCOMPARE(f.entry("list", "I"), QByteArray("[0 2]"));
     QVERIFY(FORM_SetIndexSelected(f.form, f.page, 0, 0));
     QCOMPARE(f.entry("list", "V"), QByteArray("(c)"));
+}
+
+// A combo of more options than its open list shows: the wheel over the
+// open list scrolls it by rows, a click on its scroll bar by a page, and a
+// click on a row picks the option shown there.
+void TestEngineFiller::comboListScrolls()
+{
+    QByteArray options;
+    for (int i = 0; i < 28; ++i)
+        options += "(o" + QByteArray::number(i) + ") ";
+    FieldDoc d;
+    d.widget("combo", "/FT /Ch /Ff 131072 /T (combo) /Rect [10 175 110 195] /Opt [" + options + "]");
+    d.field("combo");
+    d.setAcroFormEntries(kForm);
+    Filled f(d);
+    const FS_POINTF inList {50, 150};
+    QVERIFY(!FORM_OnMouseWheel(f.form, f.page, 0, &inList, 0, -1)); // not open yet
+    f.click(50, 185);
+    QVERIFY(FORM_OnMouseWheel(f.form, f.page, 0, &inList, 0, -3));
+    f.click(50, 170); // the first row shown
+    QCOMPARE(f.entry("combo", "V"), QByteArray("(o3)"));
+    // Opened again, it starts at the chosen option; wheel up stops at the top.
+    f.click(50, 185);
+    QVERIFY(FORM_OnMouseWheel(f.form, f.page, 0, &inList, 0, 5));
+    f.click(50, 170);
+    QCOMPARE(f.entry("combo", "V"), QByteArray("(o0)"));
+    // A click on the bar below the thumb turns a page down: the list stays
+    // open and its first row is then the eleventh option.
+    f.click(50, 185);
+    f.click(108, 80);
+    f.click(50, 170);
+    QCOMPARE(f.entry("combo", "V"), QByteArray("(o10)"));
 }
 
 void TestEngineFiller::tabOrder()

@@ -58,6 +58,8 @@ private slots:
     void checkSquare_data();
     void checkSquare();
     void refresh();
+    void lengthLimit_data();
+    void lengthLimit();
     void substituteFont();
     void windows_data();
     void windows();
@@ -237,6 +239,48 @@ void TestEngineFormFill::refresh()
     QVERIFY(streamOf(o.doc(), o.entry("c2", "AP/N")).contains("(x) Tj"));
     QCOMPARE(VyPDFField_RefreshAppearance(form.handle, o.widget("sig")), 0);
     QCOMPARE(VyPDFField_RefreshAppearance(nullptr, o.widget("c1")), 0);
+}
+
+void TestEngineFormFill::lengthLimit_data()
+{
+    QTest::addColumn<QByteArray>("parent");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("shown");
+    // Fields that share a parent (as the subforms of a tax form): a
+    // sibling's limit is the sibling's.
+    QTest::newRow("sibling field") << QByteArray("/T (page)") << QByteArray("/T (name) /V (Jane Q)")
+                                   << QByteArray("/T (state) /MaxLen 2") << QByteArray("(Jane Q) Tj");
+    QTest::newRow("own limit") << QByteArray("/T (page)") << QByteArray("/T (name) /MaxLen 2 /V (Jane Q)")
+                               << QByteArray("/T (state)") << QByteArray("(Ja) Tj");
+    QTest::newRow("inherited from the parent")
+            << QByteArray("/T (page) /MaxLen 3") << QByteArray("/T (name) /V (Jane Q)") << QByteArray("/T (state)")
+            << QByteArray("(Jan) Tj");
+    // Two widgets of one field: the limit one of them carries is the
+    // field's.
+    QTest::newRow("other widget of the field")
+            << QByteArray("/T (name) /V (Jane Q)") << QByteArray() << QByteArray("/MaxLen 2") << QByteArray("(Ja) Tj");
+}
+
+// The length limit of a text field cuts the value its appearance shows.
+void TestEngineFormFill::lengthLimit()
+{
+    QFETCH(QByteArray, parent);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, shown);
+    FieldDoc d;
+    d.object("helv", kHelv);
+    d.object("grp", "<< /FT /Tx " + parent + " /Kids [%a% %b%] /DA (/Helv 10 Tf 0 g) >>");
+    d.widget("a", "/Parent %grp% /Rect [0 0 150 20] " + first);
+    d.widget("b", "/Parent %grp% /Rect [0 30 150 50] " + second);
+    d.field("grp");
+    d.setAcroFormEntries("/DR << /Font << /Helv %helv% >> >>");
+    OpenFieldDoc o(d);
+    Form form(o.doc());
+    QCOMPARE(VyPDFForm_ResetWidgetAppearance(form.handle, o.widget("a")), 1);
+    const QByteArray content = streamOf(o.doc(), o.entry("a", "AP/N"));
+    QVERIFY2(content.contains(shown), content.constData());
 }
 
 void TestEngineFormFill::substituteFont()

@@ -186,6 +186,7 @@ private slots:
     void realTimeLimit();
     void permission_data();
     void permission();
+    void askedBeforeTyping();
     void fieldScripts_data();
     void fieldScripts();
     void scriptSetsFields_data();
@@ -304,6 +305,25 @@ void TestEngineScripts::permission()
     if (allow >= 0)
         QCOMPARE(env.host.asked, ran ? 2 : 1);
     QCOMPARE(env.shown("Total").contains("(F5)"), ran);
+}
+
+// A field whose keystrokes run a script asks for the permission as it
+// takes the focus, so that no key waits behind the question; a field
+// without such a script does not ask.
+void TestEngineScripts::askedBeforeTyping()
+{
+    FieldDoc d;
+    sumForm(d, "/AA << /K " + js("event.rc = true;") + " >>", "", "");
+    Env env(d, 1);
+    FORM_OnLButtonDown(env.form, env.page, 0, 20, 130); // B
+    FORM_OnLButtonUp(env.form, env.page, 0, 20, 130);
+    QCOMPARE(env.host.asked, 0);
+    FORM_OnLButtonDown(env.form, env.page, 0, 20, 160); // A
+    FORM_OnLButtonUp(env.form, env.page, 0, 20, 160);
+    QCOMPARE(env.host.asked, 1);
+    FORM_OnChar(env.form, env.page, '7', 0);
+    FORM_ForceToKillFocus(env.form);
+    QCOMPARE(env.value("A"), QByteArray("(7)"));
 }
 
 void TestEngineScripts::fieldScripts_data()
