@@ -36,8 +36,8 @@ PageData pageData(VyPDFDocument *p_document, int p_pageIndex)
 bool placedContains(BaseTextDocument *p_textDocument, const VyPDFPage &p_page, int p_pageIndex, const QPointF &p_point)
 {
     const QRectF box = p_page.boundingBox();
-    const VyPDFBasePrivateData::TextDocumentPlacement placement = p_textDocument->placement(
-            p_pageIndex, box.width(), box.height(), p_page.rotation(), BaseTextDocument::LargerSize, QSizeF());
+    const VyPDFBasePrivateData::TextDocumentPlacement placement =
+            p_textDocument->placementInBox(box, p_pageIndex, p_page.rotation(), BaseTextDocument::LargerSize, QSizeF());
     return placement.polygon().containsPoint(p_point, Qt::WindingFill);
 }
 

@@ -159,6 +159,16 @@ void VyPDFBasePrivateData::BaseTextDocument::read(QDataStream &p_stream, bool p_
     changed();
 }
 
+VyPDFBasePrivateData::TextDocumentPlacement VyPDFBasePrivateData::BaseTextDocument::placementInBox(
+        const QRectF &p_box, int p_pageIndex, int p_rotation, int p_sizeMode, const QSizeF &p_givenSize)
+{
+    TextDocumentPlacement placed =
+            placement(p_pageIndex, p_box.width(), p_box.height(), p_rotation, p_sizeMode, p_givenSize);
+    if (placedFromBoxCorner())
+        placed.position += p_box.topLeft();
+    return placed;
+}
+
 QPointF VyPDFBasePrivateData::BaseTextDocument::alignmentShift(double p_boxHeight, double p_contentHeight,
                                                                double p_rotation) const
 {

@@ -129,6 +129,11 @@ public:
 
         virtual TextDocumentPlacement placement(int p_pageIndex, double p_pageWidth, double p_pageHeight,
                                                 int p_rotation, int p_sizeMode, const QSizeF &p_givenSize) = 0;
+        // placement() on a page of this box (page space, normalised: top()
+        // is its bottom edge) and rotation, in page space: a text placed
+        // from the box's corner is moved to where the box lies.
+        TextDocumentPlacement placementInBox(const QRectF &p_box, int p_pageIndex, int p_rotation, int p_sizeMode,
+                                             const QSizeF &p_givenSize);
         // The base fields: the id (unless p_idHandled), tab stop distance,
         // vertical alignment and text. Subclasses add their own.
         virtual void write(QDataStream &p_stream, bool p_idHandled) const;
@@ -152,6 +157,11 @@ public:
         // the vertical alignment offset of content of contentHeight in a box
         // of boxHeight.
         QPointF alignmentShift(double p_boxHeight, double p_contentHeight, double p_rotation) const;
+
+    protected:
+        // Whether placement() places from the page box's lower-left corner
+        // (rather than in page space).
+        virtual bool placedFromBoxCorner() const { return false; }
 
     private:
         std::unique_ptr<QObject> m_attachedObject;

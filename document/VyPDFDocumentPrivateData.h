@@ -43,6 +43,8 @@ public:
         void read(QDataStream &p_stream, bool p_idHandled) override;
 
     protected:
+        // Placed from the page box's corner.
+        bool placedFromBoxCorner() const override { return true; }
         // The page as shown (width and height swapped for a quarter turn)
         // and the map of a point of it to unrotated page space.
         struct ShownPage

@@ -37,9 +37,8 @@ void applyText(VyPDFTextFragWriterInterface *p_writer, VyPDFPage *p_page,
     if (!p_applying || (index == 0 && p_text->hideOnTitlePage))
         return;
     const QRectF box = p_page->boundingBox();
-    const VyPDFBasePrivateData::TextDocumentPlacement place =
-            p_text->placement(index, box.width(), box.height(), p_page->rotation(),
-                              VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+    const VyPDFBasePrivateData::TextDocumentPlacement place = p_text->placementInBox(
+            box, index, p_page->rotation(), VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
     if (place.hasOwnText)
         p_writer->setWorkingText(id, place.text);
     p_writer->setWorkingSize(id, place.size);

@@ -95,7 +95,7 @@ QPolygonF VyPDFBaseTextEditInteractable::boxPolygon(int p_sizeChoice, const QSiz
         return QPolygonF();
     const QRectF box = pdfPage->boundingBox();
     const VyPDFBasePrivateData::TextDocumentPlacement place =
-            m_textDocument->placement(page(), box.width(), box.height(), pdfPage->rotation(), p_sizeChoice, p_size);
+            m_textDocument->placementInBox(box, page(), pdfPage->rotation(), p_sizeChoice, p_size);
     return place.polygon();
 }
 
@@ -105,9 +105,8 @@ QString VyPDFBaseTextEditInteractable::placementText() const
     if (!pdfPage)
         return QString();
     const QRectF box = pdfPage->boundingBox();
-    const VyPDFBasePrivateData::TextDocumentPlacement place =
-            m_textDocument->placement(page(), box.width(), box.height(), pdfPage->rotation(),
-                                      VyPDFBasePrivateData::BaseTextDocument::LargerSize, QSizeF());
+    const VyPDFBasePrivateData::TextDocumentPlacement place = m_textDocument->placementInBox(
+            box, page(), pdfPage->rotation(), VyPDFBasePrivateData::BaseTextDocument::LargerSize, QSizeF());
     return place.hasOwnText ? place.text : QString();
 }
 
@@ -238,9 +237,8 @@ void VyPDFBaseTextEditInteractable::writeToPage()
         const bool skip = wide && wide->hideOnTitlePage && page() == 0;
         if (!skip) {
             const QRectF box = pdfPage->boundingBox();
-            const VyPDFBasePrivateData::TextDocumentPlacement place =
-                    m_textDocument->placement(page(), box.width(), box.height(), pdfPage->rotation(),
-                                              VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+            const VyPDFBasePrivateData::TextDocumentPlacement place = m_textDocument->placementInBox(
+                    box, page(), pdfPage->rotation(), VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
             bool insert = m_insertionPoint.found;
             FPDF_PAGEOBJECT anchor = m_insertionPoint.previous;
             if (watermark) {

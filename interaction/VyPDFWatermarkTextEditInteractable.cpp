@@ -185,9 +185,8 @@ void VyPDFWatermarkTextEditInteractable::updateBackgroundImage()
     if (!pdfPage || !m_template || m_template->imagePath().isEmpty())
         return;
     const QRectF box = pdfPage->boundingBox();
-    const VyPDFBasePrivateData::TextDocumentPlacement place =
-            m_template->placement(page(), box.width(), box.height(), pdfPage->rotation(),
-                                  VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+    const VyPDFBasePrivateData::TextDocumentPlacement place = m_template->placementInBox(
+            box, page(), pdfPage->rotation(), VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
     VyPDFEngineLocker locker;
     VyPDFTextFragWriter().writeImage(pdfPage.data(), m_template->id(), watermarkImage(), m_template->opacity(),
                                      m_template->imageSize(), place.position, place.rotation, place.size,

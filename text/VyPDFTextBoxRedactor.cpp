@@ -26,8 +26,8 @@ bool VyPDFTextBoxRedactor::find(VyPDFPage *p_page, VyPDFPagePrivateData::TextDoc
     m_document.setVerticalTextAlignment(VyTextAlignment(qBound(0, p_text->verticalAlignment(), 2)));
     m_document.fromByteArray(p_text->textData(), ContentLoaded);
     const QRectF box = p_page->boundingBox();
-    m_placement = p_text->placement(p_page->index(), box.width(), box.height(), p_page->rotation(),
-                                    VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
+    m_placement = p_text->placementInBox(box, p_page->index(), p_page->rotation(),
+                                         VyPDFBasePrivateData::BaseTextDocument::BoxSize, QSizeF());
     m_document.setSizePt(m_placement.size);
     m_document.updateLayout(true);
     QVector<QVector<VyPDFTextFragWriter::WrittenChar>> written = VyPDFTextFragWriter::writtenCharacters(&m_document);

@@ -1,12 +1,16 @@
 #include "VyPDFConverterRichText.h"
 
 #include <VyPDFDocument.h>
+#include <VyPDFImageHelper.h>
 #include <VyPDFLibrary.h>
 #include <VyPDFPage.h>
 #include <VyPDFPageText.h>
 
+#include <fpdf_pageobj.h>
 #include <fpdf_text.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QtGlobal>
 
 #include <cmath>
@@ -71,6 +75,51 @@ bool continues(const Line &p_previous, double p_paragraphRight, const Line &p_ne
     return sameSize && closeBelow && notIndented && (p_previous.hyphenEnd || !endedShort);
 }
 
+// A picture of the page: PNG bytes, its pixel size, and where it lies.
+struct Picture
+{
+    QByteArray png;
+    QSize pixels;
+    double width = 0, height = 0, top = 0;
+};
+
+// The page's own image objects (not those inside forms) as pictures.
+QList<Picture> pagePictures(VyPDFPage *p_page)
+{
+    QList<Picture> pictures;
+    VyPDFEngineLocker locker;
+    FPDF_PAGE page = p_page->handle();
+    for (int i = 0, n = page ? FPDFPage_CountObjects(page) : 0; i < n; ++i) {
+        FPDF_PAGEOBJECT object = FPDFPage_GetObject(page, i);
+        float left = 0, bottom = 0, right = 0, top = 0;
+        if (FPDFPageObj_GetType(object) != FPDF_PAGEOBJ_IMAGE
+            || !FPDFPageObj_GetBounds(object, &left, &bottom, &right, &top) || right - left < 2 || top - bottom < 2)
+            continue;
+        FPDF_BITMAP bitmap = FPDFImageObj_GetBitmap(object);
+        if (!bitmap)
+            continue;
+        const QImage image = VyPDFImageHelper::imageFromBitmap(bitmap);
+        FPDFBitmap_Destroy(bitmap);
+        Picture picture;
+        QBuffer buffer(&picture.png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            continue;
+        picture.pixels = image.size();
+        picture.width = right - left;
+        picture.height = top - bottom;
+        picture.top = top;
+        pictures.append(picture);
+    }
+    return pictures;
+}
+
+QByteArray pictureRichText(const Picture &p_picture)
+{
+    return "\\pard\\plain{\\pict\\pngblip\\picw" + QByteArray::number(p_picture.pixels.width()) + "\\pich"
+           + QByteArray::number(p_picture.pixels.height()) + "\\picwgoal" + QByteArray::number(twips(p_picture.width))
+           + "\\pichgoal" + QByteArray::number(twips(p_picture.height)) + ' ' + p_picture.png.toHex() + "}\\par\n";
+}
+
 QByteArray pageRichText(VyPDFPage *p_page)
 {
     const QList<Line> lines = pageLines(p_page);
@@ -97,13 +146,24 @@ QByteArray pageRichText(VyPDFPage *p_page)
            + QByteArray::number(margin(box.width() - right)) + "\\margtsxn"
            + QByteArray::number(margin(box.height() - top)) + "\\margbsxn" + QByteArray::number(margin(bottom)) + '\n';
     const QList<Paragraph> paragraphs = paragraphsOf(lines);
-    if (paragraphs.isEmpty())
+    QList<Picture> pictures = pagePictures(p_page);
+    if (paragraphs.isEmpty() && pictures.isEmpty())
         out += "\\pard\\plain\\par\n";
     for (const Paragraph &paragraph : paragraphs) {
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (it->top > paragraph.top) {
+                out += pictureRichText(*it);
+                it = pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
         const int halfPoints = qBound(2, int(std::lround(paragraph.fontSize * 2)), 3276);
         out += "\\pard\\plain\\f0\\sa120\\fs" + QByteArray::number(halfPoints) + ' ' + escaped(paragraph.text)
                + "\\par\n";
     }
+    for (const Picture &picture : qAsConst(pictures))
+        out += pictureRichText(picture);
     return out;
 }
 
@@ -189,7 +249,8 @@ QList<Paragraph> paragraphsOf(const QList<Line> &p_lines)
             paragraph.text += line.text;
             paragraphRight = qMax(paragraphRight, line.right);
         } else {
-            paragraphs.append(Paragraph {line.text, line.fontSize > 0 ? line.fontSize : line.top - line.bottom});
+            paragraphs.append(
+                    Paragraph {line.text, line.fontSize > 0 ? line.fontSize : line.top - line.bottom, line.top});
             paragraphRight = line.right;
         }
         previous = &line;

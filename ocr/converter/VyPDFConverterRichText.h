@@ -11,9 +11,11 @@ class VyPDFPage;
 
 // A document's text as Rich Text that a word processor edits as flowing
 // text: a section per page, of the page's size, holding the page's lines
-// joined into paragraphs (a line-end hyphen joins the word again). Where
-// the page places its text is not kept beyond the paragraphs, their font
-// sizes and the page's margins.
+// joined into paragraphs (a line-end hyphen joins the word again) and its
+// pictures (the page's image objects as PNG at their size on the page,
+// each before the first paragraph below its top). Where the page places
+// its text is not kept beyond the paragraphs, their font sizes and the
+// page's margins.
 namespace VyPDFConverterRichText {
 
 // One line of a page's text, in page space (y up).
@@ -31,6 +33,7 @@ struct Paragraph
 {
     QString text;
     double fontSize = 0;
+    double top = 0; // of its first line, page space
 };
 
 // The lines of the engine's page text, in reading order.

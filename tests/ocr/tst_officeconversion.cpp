@@ -377,6 +377,14 @@ void TestOfficeConversion::exportsThatReadersCheck()
                                                answer});
     QCOMPARE(part.exitCode, 0);
     QVERIFY2(part.output.contains("Quarterly figures"), part.output.constData());
+    // The page's picture came along, at its size on the page (80 x 40 pt:
+    // 1016000 x 508000 EMU).
+    const VyPeerRun media = runPeer("python3", {"-c",
+                                                "import sys, zipfile; "
+                                                "print(zipfile.ZipFile(sys.argv[1]).namelist())",
+                                                answer});
+    QVERIFY2(media.output.contains("word/media/"), media.output.constData());
+    QVERIFY2(part.output.contains("cx=\"1016000\" cy=\"508000\""), part.output.constData());
 
     // The DOCX imported back keeps the text.
     bool cancelled = true;

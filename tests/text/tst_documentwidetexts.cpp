@@ -4,6 +4,7 @@
 // was picked in this run, and untrusted sizes skipped.
 #include "TextTestUtil.h"
 
+#include "../common/VyPeerProgram.h"
 #include "../document/VyTextTestDocument.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFDocumentWideTextWriter.h"
@@ -74,6 +75,8 @@ private slots:
     void rightBottomKeepsOneCentimetre_data();
     void rightBottomKeepsOneCentimetre();
     void untrustedSizesAreSkipped();
+    void headerFollowsATurnedPage_data();
+    void headerFollowsATurnedPage();
 };
 
 // Page 12 shows XII; with the title page left out page 1 has no number
@@ -166,6 +169,59 @@ void TestDocumentWideTexts::untrustedSizesAreSkipped()
     header->setMargins(OneCm, OneCm, OneCm, OneCm);
     applyAll(doc.document());
     QVERIFY(!markedBounds(doc.page(0).data(), VyPDFDocumentPrivateData::Header).isEmpty());
+}
+
+void TestDocumentWideTexts::headerFollowsATurnedPage_data()
+{
+    QTest::addColumn<QRectF>("mediaBox");
+    QTest::addColumn<int>("turns");
+    const QRectF plain(0, 0, 400, 300);
+    const QRectF moved(100, 50, 400, 300);
+    QTest::newRow("upright") << plain << 0;
+    QTest::newRow("90") << plain << 1;
+    QTest::newRow("180") << plain << 2;
+    QTest::newRow("270") << plain << 3;
+    QTest::newRow("box away from the origin, upright") << moved << 0;
+    QTest::newRow("box away from the origin, 90") << moved << 1;
+    QTest::newRow("box away from the origin, 270") << moved << 3;
+}
+
+// A page turned after the header was written gets it again at the top of
+// the page as displayed, left to right, 1 cm from the top and left edges,
+// as poppler reads the saved file.
+void TestDocumentWideTexts::headerFollowsATurnedPage()
+{
+    QFETCH(QRectF, mediaBox);
+    QFETCH(int, turns);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    VyTestPdfWriter pdf;
+    VyTestPdfPage page;
+    page.mediaBox = mediaBox;
+    page.entries = "/Resources << /Font << /F1 " + VyTestPdfWriter::type1Font() + " >> >>";
+    page.content = VyTestPdfWriter::text(mediaBox.left() + 100, mediaBox.top() + 150, 12, "Body");
+    pdf.addPage(page);
+    VyTextTestDocument doc;
+    doc.open(pdf.build());
+    VyPDFDocumentPrivateData::HeaderFooterTextDocument *header = item(doc.document())->headerTextDocument();
+    setText(header, QStringLiteral("Heading"));
+    applyAll(doc.document());
+    doc.page(0)->setRotation(turns);
+    applyAll(doc.document());
+    const QString saved = doc.saveCopy(QStringLiteral("turned.pdf"));
+    QVERIFY(!saved.isEmpty());
+    const VyPeerRun run = runPeer(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), saved, QStringLiteral("-")});
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                                 "yMax=\"([\\d.]+)\">Heading</word>"));
+    const QRegularExpressionMatch match = word.match(QString::fromUtf8(run.output));
+    QVERIFY2(match.hasMatch(), run.output.constData());
+    const double xMin = match.captured(1).toDouble(), yMin = match.captured(2).toDouble();
+    const double xMax = match.captured(3).toDouble(), yMax = match.captured(4).toDouble();
+    // Upright on the page as shown: wider than high, in the top-left corner.
+    QVERIFY2(xMax - xMin > yMax - yMin, run.output.constData());
+    QVERIFY2(qAbs(xMin - OneCm) < 3 && yMin >= OneCm - 1 && yMax < OneCm + 16, run.output.constData());
+    QVERIFY(run.output.contains(">Body</word>"));
 }
 
 QTEST_MAIN(TestDocumentWideTexts)
