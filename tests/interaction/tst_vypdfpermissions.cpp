@@ -5,14 +5,17 @@
 #include "VyInteractionTestUtil.h"
 
 #include "VyCommandId.h"
+#include "VyPDFCommentPopupManager.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyRestrictedTestPdf.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 
 #include <fpdf_annot.h>
+#include <vypdf_annot.h>
 
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 class TestVyPDFPermissions : public QObject
 {
@@ -34,7 +37,10 @@ private slots:
         const int field =
                 pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
         pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
-        pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /P %P0%");
+        const int square =
+                pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /Contents (Box) /P %P0%");
+        pdf.addAnnotation(page, "/Subtype /Popup /Parent " + VyTestPdfWriter::ref(square)
+                                        + " /Rect [250 140 380 240] /Open true /P %P0%");
         const QString plain = m_dir.filePath("plain.pdf");
         QVERIFY(pdf.write(plain));
         m_path = m_dir.filePath("restricted.pdf");
@@ -114,6 +120,19 @@ private slots:
         QCOMPARE(m_errors.size(), permitted ? 0 : 1);
         if (!permitted)
             QVERIFY2(m_errors.first().contains("filling in its form fields"), qPrintable(m_errors.first()));
+
+        // The text of a comment's pop-up: read-only.
+        VyPDFCommentPopupManager *popups = vyCommentPopupManager(view.data());
+        VYPDF_ANNOTDICT popup = nullptr;
+        {
+            VyPDFEngineLocker locker;
+            popup = VyPDFPage_GetAnnotDict(document->handle(), 0, 2);
+        }
+        popups->focusPopup(popup, 0, true);
+        view->currentSingleView()->repaint();
+        QVERIFY(popups->textEditor() && popups->textEditor()->isVisible());
+        QCOMPARE(popups->textEditor()->isReadOnly(), !permitted);
+        popups->clearFocusPopup();
 
         // An existing comment: selected with the Hand, neither moved nor
         // deleted.
