@@ -5,6 +5,7 @@
 #include "VyInteractionTestUtil.h"
 
 #include "VyCommandId.h"
+#include "VyInteractionCommands.h"
 #include "VyPDFCommentPopupManager.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyRestrictedTestPdf.h"
@@ -139,6 +140,15 @@ private slots:
         m_errors.clear();
         VyPDFDocumentSingleView *single = view->currentSingleView();
         vyClickOnPage(single, QPointF(251, 290));
+        // Its formatting.
+        m_errors.clear();
+        VyCommentColorArguments red;
+        red.color = Qt::red;
+        VyCommand *stroke = view->commandManager()->ownCommand(VyCommandId::CommentStrokeColor);
+        QVERIFY(stroke);
+        QCOMPARE(stroke->execute(&red, nullptr), permitted ? 0 : 1);
+        QCOMPARE(m_errors.size(), permitted ? 0 : 1);
+        m_errors.clear();
         vyDragOnPage(single, QPointF(251, 290), QPointF(200, 200));
         QTest::keyClick(single, Qt::Key_Delete);
         {
