@@ -47,24 +47,14 @@ private slots:
         m_path = m_dir.filePath("restricted.pdf");
         if (!VyRestrictedTestPdf::write(plain, m_path))
             QSKIP("qpdf is not installed");
-        VyUserPrompts::functions().message = [this](QWidget *, const QString &, const QString &p_text, int, int,
-                                                    const QSize &, bool, Qt::TextFormat) {
-            m_errors << p_text;
-            return int(VyMessageBox::Ok);
-        };
+        VyRestrictedTestPdf::collectMessages(&m_errors);
     }
 
     void cleanupTestCase() { VyUserPrompts::reset(); }
 
     void init() { m_errors.clear(); }
 
-    void restrictions_data()
-    {
-        QTest::addColumn<QByteArray>("password");
-        QTest::addColumn<bool>("permitted");
-        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << false;
-        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << true;
-    }
+    void restrictions_data() { VyRestrictedTestPdf::addPasswordRows(); }
 
     void restrictions()
     {
