@@ -40,6 +40,7 @@ private slots:
         pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
         const int square =
                 pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /Contents (Box) /P %P0%");
+        pdf.addAnnotation(page, "/Subtype /Circle /Rect [40 200 100 260] /C [0 0 1] /Contents (Ring) /P %P0%");
         pdf.addAnnotation(page, "/Subtype /Popup /Parent " + VyTestPdfWriter::ref(square)
                                         + " /Rect [250 140 380 240] /Open true /P %P0%");
         const QString plain = m_dir.filePath("plain.pdf");
@@ -117,12 +118,29 @@ private slots:
         VYPDF_ANNOTDICT popup = nullptr;
         {
             VyPDFEngineLocker locker;
-            popup = VyPDFPage_GetAnnotDict(document->handle(), 0, 2);
+            popup = VyPDFPage_GetAnnotDict(document->handle(), 0, 3);
         }
         popups->focusPopup(popup, 0, true);
         view->currentSingleView()->repaint();
         QVERIFY(popups->textEditor() && popups->textEditor()->isVisible());
         QCOMPARE(popups->textEditor()->isReadOnly(), !permitted);
+        popups->clearFocusPopup();
+
+        // A comment without a pop-up gets none by a double click.
+        m_errors.clear();
+        int annotations = 0;
+        {
+            VyPDFEngineLocker locker;
+            annotations = VyPDFPage_GetAnnotDictCount(document->handle(), 0);
+        }
+        vyClickOnPage(view->currentSingleView(), QPointF(41, 230));
+        QTest::mouseDClick(view->currentSingleView(), Qt::LeftButton, {},
+                           vyWidgetPoint(view->currentSingleView(), QPointF(41, 230)));
+        {
+            VyPDFEngineLocker locker;
+            QCOMPARE(VyPDFPage_GetAnnotDictCount(document->handle(), 0), annotations + (permitted ? 1 : 0));
+        }
+        QCOMPARE(m_errors.isEmpty(), permitted);
         popups->clearFocusPopup();
 
         // An existing comment: selected with the Hand, neither moved nor
