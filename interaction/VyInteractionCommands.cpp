@@ -7,6 +7,7 @@
 #include "VyPDFViewTools.h"
 
 #include "VyPDFDocumentView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyCommandId.h"
 #include "VyCommandRegistry.h"
@@ -166,6 +167,10 @@ int VyCommentFormattingCommand<Arguments>::doExecute()
     if (!view)
         return R::WrongContext;
     VyPDFToolManager *tools = vyToolManager(view);
+    // Under the Hand the formatting changes the selected comments.
+    if (qobject_cast<VyPDFHandTool *>(tools->activeTool())
+        && !vyCheckPermission(view, view->pdfDocument(), VyPDFDocument::PermitComments))
+        return R::Failed;
     if (VyPDFCommentToolFormatting *formatting = vyCommentFormatting(view)) {
         apply(arguments, formatting, tools->activeToolId());
         view->syncCommentFormattingCommands();

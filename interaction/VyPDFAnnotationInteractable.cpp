@@ -135,6 +135,11 @@ void VyPDFCommentInteractable::mouseDoubleClickEvent(VyPDFDocumentSingleView *p_
     VyPDFDocumentView *view = documentView();
     VYPDF_ANNOTDICT popup = VyPDFAnnotationHelper::popupOfAnnotation(engine, page(), m_annotation);
     if (!popup) {
+        // A new pop-up is a new annotation.
+        if (!changePermitted(this)) {
+            p_event->accept();
+            return;
+        }
         popup = VyPDFAnnotationHelper::createPopupAnnotation(engine, page(), m_annotation, false);
         if (view && popup) {
             reportModified();

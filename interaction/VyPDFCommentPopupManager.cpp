@@ -180,6 +180,10 @@ void VyPDFCommentPopupManager::placeEditor()
         m_editor->setParent(m_currentSingleView);
     }
     if (m_currentSingleView && m_focused && m_focusedShown && m_focused->isOpen()) {
+        // A document that does not permit changing comments shows their
+        // text read-only.
+        const VyPDFDocument *document = m_documentView ? m_documentView->pdfDocument() : nullptr;
+        m_editor->setReadOnly(document && !document->isPermitted(VyPDFDocument::PermitComments));
         m_editor->setGeometry(m_focused->contentRect().toAlignedRect());
         if (m_editor->isHidden()) {
             m_editor->show();
@@ -275,7 +279,7 @@ void VyPDFCommentPopupManager::onPopupTextChangedDelayed(VyPDFCommentPopup *p_po
 
 void VyPDFCommentPopupManager::commitPopupText(VyPDFCommentPopup *p_popup)
 {
-    if (!p_popup || !m_editor)
+    if (!p_popup || !m_editor || m_editor->isReadOnly())
         return;
     p_popup->setText(m_editor->toPlainText(), VyPDFCommentRichText::toXhtml(m_editor->document()));
     if (m_documentView) {

@@ -4,6 +4,7 @@
 #include "VyPDFSideMenuItemViews.h"
 
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFPermissionCheck.h"
 #include "VyPDFViewActionTypes.h"
 
 #include "VyAction.h"
@@ -173,6 +174,18 @@ VyPDFBookmarksSideMenu::VyPDFBookmarksSideMenu(QWidget *p_parent, VyPDFDocumentV
 
 VyPDFBookmarksSideMenu::~VyPDFBookmarksSideMenu() = default;
 
+namespace {
+
+// False (the user told why) while the panel's document does not permit
+// changes to its outline.
+bool outlineMayChange(VyPDFBookmarksSideMenu *p_panel)
+{
+    VyPDFDocumentView *view = p_panel->pdfDocumentView();
+    return !view || vyCheckPermission(p_panel, view->pdfDocument(), VyPDFDocument::PermitChanges);
+}
+
+} // namespace
+
 void VyPDFBookmarksSideMenu::showEvent(QShowEvent *p_event)
 {
     QWidget::showEvent(p_event);
@@ -194,6 +207,12 @@ void VyPDFBookmarksSideMenu::ensureLoaded()
 
 void VyPDFBookmarksSideMenu::reloadTree()
 {
+    // A document that does not permit changes keeps its outline: no rows
+    // are dragged or renamed in place.
+    const VyPDFDocument *owner = pdfDocument();
+    const bool changeable = !owner || owner->isPermitted(VyPDFDocument::PermitChanges);
+    m_view->setDragDropMode(changeable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    m_view->setEditTriggers(changeable ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
     if (FPDF_DOCUMENT document = engineDocument()) {
         VyPDFEngineLocker locker;
         FlagGuard expansion(m_ignoreExpansionSignals);
@@ -289,6 +308,8 @@ void VyPDFBookmarksSideMenu::createBookmarkFromView()
 
 void VyPDFBookmarksSideMenu::onActionNewTriggered()
 {
+    if (!outlineMayChange(this))
+        return;
     VyPDFDocumentView *view = pdfDocumentView();
     VyPDFDocumentSingleView *single = view ? view->currentSingleView() : nullptr;
     FPDF_DOCUMENT document = engineDocument();
@@ -331,6 +352,8 @@ void VyPDFBookmarksSideMenu::onActionNewTriggered()
 
 void VyPDFBookmarksSideMenu::onActionDeleteTriggered()
 {
+    if (!outlineMayChange(this))
+        return;
     FPDF_DOCUMENT document = engineDocument();
     if (!document)
         return;
@@ -367,6 +390,8 @@ void VyPDFBookmarksSideMenu::onActionDeleteTriggered()
 
 void VyPDFBookmarksSideMenu::onActionRenameTriggered()
 {
+    if (!outlineMayChange(this))
+        return;
     const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
     if (selected.size() == 1)
         m_view->edit(selected.first());
@@ -549,6 +574,8 @@ void VyPDFBookmarksSideMenu::onViewItemSelectionChanged(const QItemSelection &, 
 
 void VyPDFBookmarksSideMenu::onActionEditTriggered()
 {
+    if (!outlineMayChange(this))
+        return;
     showBookmarkProperties(true);
 }
 

@@ -3,6 +3,7 @@
 #include "VyPDFSideMenuItemViews.h"
 
 #include "VyPDFDocumentSingleView.h"
+#include "VyPDFPermissionCheck.h"
 
 #include "VyHelpers.h"
 #include "VyMenu.h"
@@ -808,7 +809,17 @@ void VyPDFCommentsSideMenu::onItemDelegateMarkedChanged(const QModelIndex &p_ind
 
 void VyPDFCommentsSideMenu::onActionMarkedStateTriggered(bool p_checked)
 {
+    if (!commentsMayChange()) {
+        updateActions(m_tree->currentItem());
+        return;
+    }
     setMarked(m_tree->currentItem(), p_checked);
+}
+
+bool VyPDFCommentsSideMenu::commentsMayChange()
+{
+    VyPDFDocumentView *view = pdfDocumentView();
+    return !view || vyCheckPermission(this, view->pdfDocument(), VyPDFDocument::PermitComments);
 }
 
 void VyPDFCommentsSideMenu::onActionReviewStateMenuAboutToShow()
@@ -830,6 +841,8 @@ void VyPDFCommentsSideMenu::onActionReviewStateMenuAboutToShow()
 
 void VyPDFCommentsSideMenu::onActionReviewStateSubActionTriggered(QAction *p_action)
 {
+    if (!commentsMayChange())
+        return;
     QTreeWidgetItem *current = m_tree->currentItem();
     VYPDF_ANNOTDICT annotation = annotationOf(current);
     const int page = pageOf(current);
@@ -851,6 +864,8 @@ void VyPDFCommentsSideMenu::onActionReviewStateSubActionTriggered(QAction *p_act
 
 void VyPDFCommentsSideMenu::onActionRespondTriggered()
 {
+    if (!commentsMayChange())
+        return;
     QTreeWidgetItem *current = m_tree->currentItem();
     VYPDF_ANNOTDICT annotation = annotationOf(current);
     const int page = pageOf(current);
@@ -889,6 +904,8 @@ void VyPDFCommentsSideMenu::onActionRespondTriggered()
 
 void VyPDFCommentsSideMenu::onActionDeleteTriggered()
 {
+    if (!commentsMayChange())
+        return;
     QTreeWidgetItem *current = m_tree->currentItem();
     VYPDF_ANNOTDICT annotation = annotationOf(current);
     if (!annotation)

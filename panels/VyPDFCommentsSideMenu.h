@@ -153,6 +153,9 @@ private:
     bool isOnPage(VYPDF_ANNOTDICT p_annotation, int p_pageIndex) const;
     void sendReport(int p_type, int p_flags, VYPDF_ANNOTDICT p_annotation, int p_pageIndex);
     void updateActions(QTreeWidgetItem *p_current);
+    // False (the user told why) while the document does not permit
+    // changing comments.
+    bool commentsMayChange();
 
     VyPDFCommentTreeWidgetWithVariableRowHeight *m_tree = nullptr;
     VyPDFCommentItemDelegate *m_delegate = nullptr;

@@ -6,10 +6,13 @@
 // passwords handed to it on standard input.
 
 #include "VyTestPdfWriter.h"
+#include "VyUserPrompts.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 namespace VyRestrictedTestPdf {
 
@@ -39,6 +42,27 @@ inline bool write(const QString &p_plain, const QString &p_path)
     process.write(arguments);
     process.closeWriteChannel();
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The rows of a test run with each password: the columns "password"
+// (QByteArray) and "permitted" (bool, what the password allows).
+inline void addPasswordRows()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("permitted");
+    QTest::newRow("user password") << userPassword() << false;
+    QTest::newRow("owner password") << ownerPassword() << true;
+}
+
+// Until VyUserPrompts::reset(), every message box's text goes into
+// *p_shown and the box is answered with p_answer.
+inline void collectMessages(QStringList *p_shown, int p_answer = VyMessageBox::Ok)
+{
+    VyUserPrompts::functions().message = [p_shown, p_answer](QWidget *, const QString &, const QString &p_text, int,
+                                                             int, const QSize &, bool, Qt::TextFormat) {
+        *p_shown << p_text;
+        return p_answer;
+    };
 }
 
 } // namespace VyRestrictedTestPdf

@@ -5,14 +5,18 @@
 #include "VyInteractionTestUtil.h"
 
 #include "VyCommandId.h"
+#include "VyInteractionCommands.h"
+#include "VyPDFCommentPopupManager.h"
 #include "VyPDFDocumentViewFormField.h"
 #include "VyRestrictedTestPdf.h"
 #include "VyTestPdfWriter.h"
 #include "VyUserPrompts.h"
 
 #include <fpdf_annot.h>
+#include <vypdf_annot.h>
 
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 class TestVyPDFPermissions : public QObject
 {
@@ -34,30 +38,24 @@ private slots:
         const int field =
                 pdf.addAnnotation(page, "/Subtype /Widget /FT /Tx /T (name) /Rect [100 100 200 150] /F 4 /P %P0%");
         pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
-        pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /P %P0%");
+        const int square =
+                pdf.addAnnotation(page, "/Subtype /Square /Rect [250 250 330 330] /C [1 0 0] /Contents (Box) /P %P0%");
+        pdf.addAnnotation(page, "/Subtype /Circle /Rect [40 200 100 260] /C [0 0 1] /Contents (Ring) /P %P0%");
+        pdf.addAnnotation(page, "/Subtype /Popup /Parent " + VyTestPdfWriter::ref(square)
+                                        + " /Rect [250 140 380 240] /Open true /P %P0%");
         const QString plain = m_dir.filePath("plain.pdf");
         QVERIFY(pdf.write(plain));
         m_path = m_dir.filePath("restricted.pdf");
         if (!VyRestrictedTestPdf::write(plain, m_path))
             QSKIP("qpdf is not installed");
-        VyUserPrompts::functions().message = [this](QWidget *, const QString &, const QString &p_text, int, int,
-                                                    const QSize &, bool, Qt::TextFormat) {
-            m_errors << p_text;
-            return int(VyMessageBox::Ok);
-        };
+        VyRestrictedTestPdf::collectMessages(&m_errors);
     }
 
     void cleanupTestCase() { VyUserPrompts::reset(); }
 
     void init() { m_errors.clear(); }
 
-    void restrictions_data()
-    {
-        QTest::addColumn<QByteArray>("password");
-        QTest::addColumn<bool>("permitted");
-        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << false;
-        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << true;
-    }
+    void restrictions_data() { VyRestrictedTestPdf::addPasswordRows(); }
 
     void restrictions()
     {
@@ -115,11 +113,50 @@ private slots:
         if (!permitted)
             QVERIFY2(m_errors.first().contains("filling in its form fields"), qPrintable(m_errors.first()));
 
+        // The text of a comment's pop-up: read-only.
+        VyPDFCommentPopupManager *popups = vyCommentPopupManager(view.data());
+        VYPDF_ANNOTDICT popup = nullptr;
+        {
+            VyPDFEngineLocker locker;
+            popup = VyPDFPage_GetAnnotDict(document->handle(), 0, 3);
+        }
+        popups->focusPopup(popup, 0, true);
+        view->currentSingleView()->repaint();
+        QVERIFY(popups->textEditor() && popups->textEditor()->isVisible());
+        QCOMPARE(popups->textEditor()->isReadOnly(), !permitted);
+        popups->clearFocusPopup();
+
+        // A comment without a pop-up gets none by a double click.
+        m_errors.clear();
+        int annotations = 0;
+        {
+            VyPDFEngineLocker locker;
+            annotations = VyPDFPage_GetAnnotDictCount(document->handle(), 0);
+        }
+        vyClickOnPage(view->currentSingleView(), QPointF(41, 230));
+        QTest::mouseDClick(view->currentSingleView(), Qt::LeftButton, {},
+                           vyWidgetPoint(view->currentSingleView(), QPointF(41, 230)));
+        {
+            VyPDFEngineLocker locker;
+            QCOMPARE(VyPDFPage_GetAnnotDictCount(document->handle(), 0), annotations + (permitted ? 1 : 0));
+        }
+        QCOMPARE(m_errors.isEmpty(), permitted);
+        popups->clearFocusPopup();
+
         // An existing comment: selected with the Hand, neither moved nor
         // deleted.
         m_errors.clear();
         VyPDFDocumentSingleView *single = view->currentSingleView();
         vyClickOnPage(single, QPointF(251, 290));
+        // Its formatting.
+        m_errors.clear();
+        VyCommentColorArguments red;
+        red.color = Qt::red;
+        VyCommand *stroke = view->commandManager()->ownCommand(VyCommandId::CommentStrokeColor);
+        QVERIFY(stroke);
+        QCOMPARE(stroke->execute(&red, nullptr), permitted ? 0 : 1);
+        QCOMPARE(m_errors.size(), permitted ? 0 : 1);
+        m_errors.clear();
         vyDragOnPage(single, QPointF(251, 290), QPointF(200, 200));
         QTest::keyClick(single, Qt::Key_Delete);
         {

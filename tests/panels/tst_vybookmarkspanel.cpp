@@ -7,6 +7,7 @@
 #include "VyPDFDocumentViewSidePanels.h"
 
 #include "VyPeerProgram.h"
+#include "VyRestrictedTestPdf.h"
 #include "VyTestPdfWriter.h"
 #include "VyViewTestUtil.h"
 
@@ -19,6 +20,8 @@
 
 #include <vypdf_nav.h>
 
+#include <QScopeGuard>
+#include <QFileInfo>
 #include <QAction>
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -272,6 +275,40 @@ private slots:
         QVERIFY(f.modified());
         if (haveQpdf())
             QCOMPARE(savedOutline(f), tree);
+    }
+
+    // A document whose protection does not permit changes keeps its
+    // outline: New, Delete, Rename and Edit are refused with the
+    // restriction named, and no row can be dragged. The owner password
+    // lifts the restriction.
+    void restrictedDocumentKeepsItsOutline_data() { VyRestrictedTestPdf::addPasswordRows(); }
+    void restrictedDocumentKeepsItsOutline()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, permitted);
+        const QString restricted = m_dir.filePath(QStringLiteral("restricted.pdf"));
+        if (!QFileInfo::exists(restricted) && !VyRestrictedTestPdf::write(writeDocument("A,B"), restricted))
+            QSKIP("qpdf is not installed");
+        QStringList shown;
+        VyRestrictedTestPdf::collectMessages(&shown);
+        auto reset = qScopeGuard([] { VyUserPrompts::reset(); });
+        Fixture f;
+        f.view.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(restricted, QString::fromUtf8(password), nullptr),
+                                           &m_root));
+        f.panel = std::make_unique<VyPDFBookmarksSideMenu>(nullptr, f.view.get());
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        QCOMPARE(f.tree_(), QStringLiteral("A,B"));
+        QCOMPARE(f.tree()->dragDropMode() == QAbstractItemView::InternalMove, permitted);
+        select(f, {"A"});
+        f.panel->onActionNewTriggered();
+        f.panel->onActionDeleteTriggered();
+        QCOMPARE(shown.size(), permitted ? 0 : 2);
+        QCOMPARE(f.modified(), permitted);
+        if (!permitted) {
+            QCOMPARE(f.tree_(), QStringLiteral("A,B"));
+            QVERIFY2(shown.first().contains("changing its content"), qPrintable(shown.first()));
+        }
     }
 
     void createNewWhileRenaming()

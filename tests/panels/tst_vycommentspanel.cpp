@@ -7,6 +7,7 @@
 #include "VyPDFCommentsSideMenu.h"
 #include "VyPDFDocumentViewSidePanels.h"
 
+#include "VyRestrictedTestPdf.h"
 #include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
 #include "VyTestReportReceiver.h"
@@ -18,12 +19,14 @@
 #include "VyPDFAuthorNameProvider.h"
 #include "VyPDFDocumentViewInteraction.h"
 #include "VyReport.h"
+#include "VyUserPrompts.h"
 
 #include <fpdf_annot.h>
 #include <vypdf_annot.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -177,10 +180,16 @@ private:
         return path;
     }
 
-    Fixture makePanel(const QString &p_path, bool p_show = true)
+    Fixture makePanel(const QString &p_path, bool p_show = true, const QString &p_password = QString())
     {
         Fixture f;
-        f.view.reset(vyViewMakeView(p_path, &m_root, QSize(600, 500)));
+        if (p_password.isEmpty()) {
+            f.view.reset(vyViewMakeView(p_path, &m_root, QSize(600, 500)));
+        } else {
+            f.view.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(p_path, p_password, nullptr), &m_root));
+            f.view->resize(600, 500);
+            f.view->show();
+        }
         Fixture *fixture = &f;
         f.view->setReportReceiver(
                 VyPDFDocumentView::ReportReceiver::LinksPanel, m_receivers.receiver([fixture](VyReport *p_report) {
@@ -409,6 +418,33 @@ private slots:
         QTRY_COMPARE(note->data(0, Qt::ToolTipRole).toString(), note->data(0, D::StateAuthorsRole + 1).toString());
         QTest::mouseMove(f.tree()->viewport(), layout.contents.center());
         QTRY_VERIFY(note->data(0, Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    // A document whose protection does not permit changing comments keeps
+    // them: Delete, Reply, Marked and the review status are refused with
+    // the restriction named. The owner password lifts it.
+    void restrictedDocumentKeepsItsComments_data() { VyRestrictedTestPdf::addPasswordRows(); }
+    void restrictedDocumentKeepsItsComments()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, permitted);
+        const QString restricted = m_dir.filePath(QStringLiteral("restricted.pdf"));
+        if (!QFileInfo::exists(restricted) && !VyRestrictedTestPdf::write(m_listing, restricted))
+            QSKIP("qpdf is not installed");
+        QStringList shown;
+        VyRestrictedTestPdf::collectMessages(&shown, VyMessageBox::Yes);
+        auto reset = qScopeGuard([] { VyUserPrompts::reset(); });
+        Fixture f = makePanel(restricted, true, QString::fromUtf8(password));
+        const int before = pageAnnotationCount(f, 1);
+        f.tree()->setCurrentItem(rowWithContents(f.tree(), QStringLiteral("circle")));
+        f.panel->onActionMarkedStateTriggered(true);
+        QCOMPARE(f.panel->markedAction()->isChecked(), permitted);
+        f.panel->onActionDeleteTriggered();
+        QCOMPARE(pageAnnotationCount(f, 1) < before, permitted);
+        if (!permitted) {
+            QCOMPARE(shown.size(), 2);
+            QVERIFY2(shown.first().contains("adding or changing comments"), qPrintable(shown.first()));
+        }
     }
 
     // Selecting a row tells the view; a group row disables the actions and

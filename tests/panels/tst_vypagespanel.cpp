@@ -537,13 +537,7 @@ private slots:
     // A document whose protection forbids assembling pages keeps them while
     // it was opened with its user password: the user is told why. The
     // owner password lifts the restriction.
-    void restrictedDocumentKeepsItsPages_data()
-    {
-        QTest::addColumn<QByteArray>("password");
-        QTest::addColumn<bool>("permitted");
-        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << false;
-        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << true;
-    }
+    void restrictedDocumentKeepsItsPages_data() { VyRestrictedTestPdf::addPasswordRows(); }
     void restrictedDocumentKeepsItsPages()
     {
         QFETCH(QByteArray, password);
@@ -552,11 +546,7 @@ private slots:
         if (!QFileInfo::exists(restricted) && !VyRestrictedTestPdf::write(vyViewTestPdf(m_dir, 3), restricted))
             QSKIP("qpdf is not installed");
         QStringList shown;
-        VyUserPrompts::functions().message = [&shown](QWidget *, const QString &, const QString &p_text, int, int,
-                                                      const QSize &, bool, Qt::TextFormat) {
-            shown << p_text;
-            return int(VyMessageBox::Ok);
-        };
+        VyRestrictedTestPdf::collectMessages(&shown);
         Fixture f;
         f.view.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(restricted, QString::fromUtf8(password), nullptr),
                                            &m_root));

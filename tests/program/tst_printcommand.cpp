@@ -133,28 +133,19 @@ private slots:
     // A document whose protection forbids printing is not printed while it
     // was opened with its user password: the user is told why, no dialog
     // opens. The owner password lifts the restriction.
-    void restrictedDocument_data()
-    {
-        QTest::addColumn<QByteArray>("password");
-        QTest::addColumn<int>("result");
-        QTest::newRow("user password") << VyRestrictedTestPdf::userPassword() << 1;
-        QTest::newRow("owner password") << VyRestrictedTestPdf::ownerPassword() << 0;
-    }
+    void restrictedDocument_data() { VyRestrictedTestPdf::addPasswordRows(); }
     void restrictedDocument()
     {
         QFETCH(QByteArray, password);
-        QFETCH(int, result);
+        QFETCH(bool, permitted);
+        const int result = permitted ? 0 : 1;
         const QString path = m_dir.filePath(QStringLiteral("restricted.pdf"));
         if (!QFileInfo::exists(path) && !VyRestrictedTestPdf::write(m_view->pdfDocument()->filePath(), path))
             QSKIP("qpdf is not installed");
         VyPDFDocumentView view(nullptr, new VyPDFDocument(path, QString::fromUtf8(password), nullptr), &m_host.root);
         m_host.pdfView = &view;
         QStringList shown;
-        VyUserPrompts::functions().message = [&shown](QWidget *, const QString &, const QString &p_text, int, int,
-                                                      const QSize &, bool, Qt::TextFormat) {
-            shown << p_text;
-            return int(VyMessageBox::Ok);
-        };
+        VyRestrictedTestPdf::collectMessages(&shown);
         bool dialogShown = false;
         if (result == 0)
             vyWhenOpen<VyPDFPrintSettingsWidget>(
