@@ -14,6 +14,9 @@
 namespace {
 
 constexpr double DefaultSize = 12.0;
+// The most letter spacing a word spread over its box gets, as a fraction of
+// its size.
+constexpr double WordSpacingLimit = 1.0;
 
 // The word's size before scaling: x_fsize when it is an int (12 when not
 // above 0), else the line's x_size when above 0, else 12.
@@ -43,6 +46,10 @@ VyPDFTextEditsFromHOcrGenerator::VyPDFTextEditsFromHOcrGenerator(VyPDFPage *p_pa
     VyFTFontDatabase *database = library ? library->database() : nullptr;
     if (const VyFTFontDBFace *face = vyArialOrHelveticaFace(database))
         m_fontId = face->fontId();
+    // The letters of a word spread over its box keep one spacing each:
+    // readers take the spacing of a text object as part of every advance,
+    // so the word stays one.
+    setMaxSpacingInWord(WordSpacingLimit);
 }
 
 bool VyPDFTextEditsFromHOcrGenerator::generate()
@@ -157,11 +164,33 @@ void VyPDFTextEditsFromHOcrGenerator::addLine(const VyHOcrLine &p_line, double p
             x += run.advance;
             record.runs.append(run);
         }
+        fitToBox(record, wordBox->rect().width() * p_scale.sx, text.size() > word.text.size());
         row.lines.append(&record);
         ++taken;
     }
     if (!row.lines.isEmpty())
         p_rows.append(row);
+}
+
+void VyPDFTextEditsFromHOcrGenerator::fitToBox(VyTextEditLine &p_word, double p_width, bool p_spaceAfter)
+{
+    // The word's letters spread over its box: an equal share of the
+    // difference between each two, which the text box keeps as letter
+    // spacing, so a reader finds the word where the image shows it.
+    const int letters = p_word.runs.size() - (p_spaceAfter ? 1 : 0);
+    double natural = 0.0;
+    for (int i = 0; i < letters; ++i)
+        natural += p_word.runs.at(i).advance;
+    if (letters < 2 || !(natural > 0.0) || !(p_width > 0.0) || !std::isfinite(p_width))
+        return;
+    const double extra = (p_width - natural) / (letters - 1);
+    const double left = p_word.runs.first().x;
+    double offset = 0.0;
+    for (int i = 0; i < p_word.runs.size(); ++i) {
+        VyTextEditRun &run = p_word.runs[i];
+        run.x = run.originX = left + offset;
+        offset += run.advance + (i < letters - 1 ? extra : 0.0);
+    }
 }
 
 bool VyPDFTextEditsFromHOcrGenerator::write(QVector<VyTextEditBlock> &p_rows)

@@ -73,6 +73,9 @@ private:
     };
     void addLine(const VyHOcrLine &p_line, double p_paragraphSize, const Scale &p_scale, VyFTFaceHandle *p_defaultFace,
                  QVector<VyTextEditBlock> &p_rows, QVector<VyTextEditLine> &p_words, int &p_position);
+    // Moves the word's letters so that they fill p_width points from its
+    // first letter (a trailing space, when there is one, follows them).
+    static void fitToBox(VyTextEditLine &p_word, double p_width, bool p_spaceAfter);
     bool write(QVector<VyTextEditBlock> &p_rows);
 
     const VyHOcrPage *m_hocrPage = nullptr;

@@ -24,11 +24,6 @@
 namespace {
 
 constexpr double Epsilon = 0.01;
-// The most letter spacing, as a fraction of the size, kept between two
-// characters the source reads in one word: a wider gap reads as a word
-// break (from about 0.075 of the size on), so the rest moves on to the
-// next break of the row.
-constexpr double MaxSpacingInWord = 0.06;
 
 int roundHalfUp(double p_value)
 {
@@ -114,7 +109,8 @@ using AssumedKerning = QHash<const VyTextEditLine *, QHash<int, double>>;
 
 // Spaces and character spacing from the gaps between the characters of
 // each row.
-void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsSpacing, AssumedKerning &p_assumed)
+void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsSpacing, double p_maxSpacingInWord,
+                 AssumedKerning &p_assumed)
 {
     // The source index of the last character of the row before.
     qint32 previousRowEnd = -1;
@@ -185,7 +181,7 @@ void rebuildGaps(QVector<VyTextEditBlock> &p_rows, double p_left, bool p_gapsAsS
                         }
                     }
                     if (inWord) {
-                        const double most = MaxSpacingInWord * p.size;
+                        const double most = p_maxSpacingInWord * p.size;
                         if (gap > most) {
                             lag += gap - most;
                             gap = most;
@@ -501,7 +497,7 @@ bool VyPDFBaseTextEditsGenerator::writeTextEdits(QVector<VyTextEditBlock> &p_row
     const QPointF position = QTransform().rotate(-p_angleDegrees).map(QPointF(u.left, u.top));
     VyTextDocument document;
     AssumedKerning assumed;
-    rebuildGaps(p_rows, u.left, p_gapsAsSpacing, assumed);
+    rebuildGaps(p_rows, u.left, p_gapsAsSpacing, m_maxSpacingInWord, assumed);
     if (p_gapsAsSpacing)
         followLayoutKerning(p_rows, assumed, document);
     rebuildRowDistances(p_rows, p_adjustLineSpacing);

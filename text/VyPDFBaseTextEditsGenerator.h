@@ -121,6 +121,11 @@ public:
     // Boxes written from now on hold invisible text (VyPDFTextFragWriter::
     // setInvisibleText).
     void setInvisibleText(bool p_invisible) { m_invisibleText = p_invisible; }
+    // The most letter spacing, as a fraction of the size, kept between two
+    // characters the source reads in one word; the rest moves on to the
+    // next break of the row. By default 0.06: a wider gap between glyphs
+    // drawn apart reads as a word break (from about 0.075 of the size on).
+    void setMaxSpacingInWord(double p_fraction) { m_maxSpacingInWord = p_fraction; }
     // Fills the glyphs, advance, space glyph and metrics of a run from its
     // face at its size (face and size set): glyph boxes upright, advances in
     // whole thousandths of an em, kerning between the glyphs of the one
@@ -146,4 +151,5 @@ private:
     FPDF_PAGE m_pageHandle = nullptr;
     bool m_valid = false;
     bool m_invisibleText = false;
+    double m_maxSpacingInWord = 0.06;
 };

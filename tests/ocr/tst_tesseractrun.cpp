@@ -17,6 +17,7 @@
 #include <fpdf_edit.h>
 #include <fpdf_pageobj.h>
 
+#include <QPainter>
 #include <QtTest>
 
 using namespace VyOcrTest;
@@ -175,8 +176,18 @@ void TestTesseractRun::realRecognition()
     if (!codes.contains("eng"))
         QSKIP("tesseract has no English data");
 
-    // Two lines of text at 300 dpi; the page is the image's own size.
-    const QImage image = VyOcrTest::helloImage();
+    // Two lines of text at 300 dpi, and a word set wide (letters 3 pixels
+    // apart beyond the face's advances); the page is the image's own size.
+    QImage image = VyOcrTest::helloImage();
+    {
+        QPainter painter(&image);
+        QFont font("Liberation Sans");
+        font.setPixelSize(44);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(330, 125), "Wider");
+    }
     const QString imagePath = m_dir.filePath("hello.png");
     QVERIFY(image.save(imagePath));
     const QImage read(imagePath);
@@ -211,8 +222,9 @@ void TestTesseractRun::realRecognition()
     QVERIFY2(text.output.contains("Hello World"), text.output.constData());
     QVERIFY2(text.output.contains("Second line"), text.output.constData());
 
-    // Each word's left edge and vertical middle as a reader finds them lie
-    // within 2 points of tesseract's box for it.
+    // Each word's left and right edges and vertical middle as a reader
+    // finds them lie within 2 points of tesseract's box for it, the wide
+    // one too.
     const VyPeerRun boxes = runPeer("pdftotext", {"-bbox", pdf, "-"});
     QCOMPARE(boxes.exitCode, 0);
     const QRegularExpression wordLine(
@@ -233,13 +245,16 @@ void TestTesseractRun::realRecognition()
                         continue;
                     const QRect r = word.property("bbox")->rect();
                     const QRectF reader = found.value(word.text);
-                    const QString where = QString("%1: reader %2,%3 tesseract %4,%5")
+                    const QString where = QString("%1: reader %2-%3,%4 tesseract %5-%6,%7")
                                                   .arg(word.text)
                                                   .arg(reader.left())
+                                                  .arg(reader.right())
                                                   .arg(reader.center().y())
                                                   .arg(r.left() * scale)
+                                                  .arg((r.right() + 1) * scale)
                                                   .arg((r.top() + r.height() / 2.0) * scale);
                     QVERIFY2(qAbs(reader.left() - r.left() * scale) <= 2.0, qPrintable(where));
+                    QVERIFY2(qAbs(reader.right() - (r.right() + 1) * scale) <= 2.0, qPrintable(where));
                     QVERIFY2(qAbs(reader.center().y() - (r.top() + r.height() / 2.0) * scale) <= 2.0,
                              qPrintable(where));
                     compared.append(word.text);
@@ -247,7 +262,8 @@ void TestTesseractRun::realRecognition()
             }
         }
     }
-    QVERIFY2(compared.contains("Hello") && compared.contains("Second"), qPrintable(compared.join(' ')));
+    QVERIFY2(compared.contains("Hello") && compared.contains("Second") && compared.contains("Wider"),
+             qPrintable(compared.join(' ')));
 }
 
 QTEST_MAIN(TestTesseractRun)
