@@ -4,8 +4,12 @@
 #include "VyAsyncTask.h"
 #include "VyPDFSignExitCodes.h"
 #include "VyPDFSignToolRun.h"
+#include "VyRunLeftovers.h"
+
+#include "VyProgressPopup.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -166,6 +170,7 @@ VyPDFDigitalSignaturesInfoAndVerification::VyPDFDigitalSignaturesInfoAndVerifica
 
 VyPDFDigitalSignaturesInfoAndVerification::~VyPDFDigitalSignaturesInfoAndVerification()
 {
+    cancel();
     m_password.fill(QChar(0));
 }
 
@@ -179,6 +184,8 @@ QString VyPDFDigitalSignaturesInfoAndVerification::sideCarFolder()
         const QString base = app ? app->tempFilePath(QStringLiteral("LumenorPDF.XXXXXX"))
                                  : QDir::temp().filePath(QStringLiteral("LumenorPDF.XXXXXX"));
         folder.reset(new QTemporaryDir(base));
+        if (folder->isValid())
+            VyRunLeftovers::track(folder->path());
     }
     return folder->isValid() ? folder->path() : QString();
 }
@@ -197,20 +204,26 @@ QString VyPDFDigitalSignaturesInfoAndVerification::freeSideCarPath()
     return QString();
 }
 
-bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent, QString *p_error)
+QString VyPDFDigitalSignaturesInfoAndVerification::headline() const
 {
-    const QString headline = tr("Failed to fetch information and validate digital signatures of PDF.");
+    return tr("Failed to fetch information and validate digital signatures of PDF.");
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::start(QString *p_error)
+{
     auto fail = [&](const QString &p_text) {
         if (p_error)
             *p_error = p_text;
         return false;
     };
+    cancel();
+    m_signatures.clear();
     const QString tool = VyPDFSignToolRun::locateTool();
     if (tool.isEmpty())
-        return fail(VyAsyncTask::missingDependencyText(headline, 2));
+        return fail(VyAsyncTask::missingDependencyText(headline(), 2));
     const QString sideCar = freeSideCarPath();
     if (sideCar.isEmpty())
-        return fail(headline + QLatin1Char(' ') + tr("Could not create tempory file."));
+        return fail(headline() + QLatin1Char(' ') + tr("Could not create tempory file."));
 
     VyPDFSignToolRun run(QStringLiteral("sign_info_verify"));
     run.addOption(QStringLiteral("-if"), m_pdfPath);
@@ -218,18 +231,70 @@ bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent,
         run.addSecret(QStringLiteral("-ip"), m_password);
     run.addOption(QStringLiteral("-of"), sideCar);
     run.addFlag(QStringLiteral("-cb"));
-    const VyPDFSignToolRun::Outcome outcome = run.run(
-            tool, sideCar, p_progressParent, tr("Fetch/validate signatures ..."), VyPDFSignToolRun::TopLeftUntitled);
+    m_sideCar = sideCar;
+    m_task = run.makeTask(tool, sideCar);
+    connect(m_task.get(), &VyAsyncTask::sFinished, this, &VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished);
+    m_task->start();
+    return true;
+}
+
+void VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished()
+{
+    if (!m_task)
+        return;
+    const VyPDFSignToolRun::Outcome outcome = VyPDFSignToolRun::outcomeOf(*m_task);
+    // The task goes once its own signal is over.
+    disconnect(m_task.get(), nullptr, this, nullptr);
+    m_task.release()->deleteLater();
     bool ok = outcome.executed && outcome.exitCode == 0;
     QString error;
-    if (!ok)
-        error = VyPDFSignToolRun::failureText(headline, outcome);
-    else if (!parseResult(sideCar)) {
+    if (outcome.crashed)
+        error = headline() + "\n\n" + tr("The file could not be checked: the signing tool ended unexpectedly.");
+    else if (!ok)
+        error = VyPDFSignToolRun::failureText(headline(), outcome);
+    else if (!parseResult(m_sideCar)) {
         ok = false;
-        error = headline + QLatin1Char(' ') + tr("Parse error.");
+        error = headline() + QLatin1Char(' ') + tr("Parse error.");
     }
-    QFile::remove(sideCar);
-    return ok ? true : fail(error);
+    QFile::remove(m_sideCar);
+    m_sideCar.clear();
+    emit sFetched(ok, error);
+}
+
+void VyPDFDigitalSignaturesInfoAndVerification::cancel()
+{
+    if (!m_task)
+        return;
+    disconnect(m_task.get(), nullptr, this, nullptr);
+    // Stopping kills the tool and waits for its end.
+    m_task->stop();
+    m_task.release()->deleteLater();
+    QFile::remove(m_sideCar);
+    m_sideCar.clear();
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent, QString *p_error)
+{
+    if (!start(p_error))
+        return false;
+    std::unique_ptr<VyProgressPopup> popup;
+    if (p_progressParent) {
+        popup = std::make_unique<VyProgressPopup>(p_progressParent, 0, 0, false);
+        popup->show(tr("Fetch/validate signatures ..."), QString());
+        popup->setBusy();
+    }
+    bool ok = false;
+    QEventLoop loop;
+    connect(this, &VyPDFDigitalSignaturesInfoAndVerification::sFetched, &loop, [&](bool p_ok, const QString &p_text) {
+        ok = p_ok;
+        if (!p_ok && p_error)
+            *p_error = p_text;
+        loop.quit();
+    });
+    loop.exec();
+    if (popup)
+        popup->close();
+    return ok;
 }
 
 bool VyPDFDigitalSignaturesInfoAndVerification::parseResult(const QString &p_sideCarPath)

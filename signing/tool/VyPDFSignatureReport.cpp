@@ -338,11 +338,13 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
         // A document time stamp: Contents is the token over the signed bytes.
         signature.insert("has_timestamp", true);
         QByteArray stamped;
-        for (int i = 0; i + 1 < range.size(); i += 2)
-            if (range[i] >= 0 && range[i + 1] >= 0 && range[i] + range[i + 1] <= p_file.size())
-                stamped += p_file.mid(int(range[i]), int(range[i + 1]));
+        const bool rangeFits = VyPDFSignatureReport::rangeWithinFile(range, p_file.size());
+        for (int i = 0; rangeFits && i + 1 < range.size(); i += 2)
+            stamped += p_file.mid(int(range[i]), int(range[i + 1]));
         PKCS7 *token = readToken(reinterpret_cast<const unsigned char *>(contents.constData()), long(contents.size()));
-        if (!token)
+        if (!rangeFits)
+            signature.insert("verify_error", VyPDFSignExit::InvalidByteRange);
+        else if (!token)
             signature.insert("verify_error", VyPDFSignExit::TimeStampUnreadable);
         else
             describeToken(token, stamped, signature);
@@ -389,6 +391,23 @@ QByteArray build(void *p_document, const QString &p_path, const QByteArray &p_fi
     top.insert("pdf_file", p_path);
     top.insert("signatures", signatures);
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+bool rangeWithinFile(const QList<qint64> &p_range, qint64 p_fileSize)
+{
+    // Each part lies in the file and together they cover no more bytes than
+    // it holds, so a range repeated many times cannot multiply the file.
+    qint64 total = 0;
+    for (int i = 0; i + 1 < p_range.size(); i += 2) {
+        const qint64 offset = p_range[i];
+        const qint64 length = p_range[i + 1];
+        if (offset < 0 || length < 0 || offset > p_fileSize || length > p_fileSize - offset)
+            return false;
+        total += length;
+        if (total > p_fileSize)
+            return false;
+    }
+    return p_range.size() % 2 == 0;
 }
 
 void checkByteRange(const QList<qint64> &p_range, const QByteArray &p_contents, const QByteArray &p_file,

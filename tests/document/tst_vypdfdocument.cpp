@@ -1,3 +1,4 @@
+#include "VyFileNameCodec.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -508,6 +511,30 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<VyDocument *>(), static_cast<VyDocument *>(&document));
         QCOMPARE(spy.at(0).at(1).toBool(), false);
         QCOMPARE(spy.at(1).at(1).toBool(), true);
+    }
+
+    // A name holding bytes that are not valid UTF-8 (a Latin-1 "é") opens
+    // from memory and from a backup copy, and saves under such a name.
+    void namesThatAreNotUtf8()
+    {
+        vyInstallFileNameCodec();
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        for (const qint64 size : {qint64(-1), MemoryLimit + 16}) {
+            const QByteArray raw = folder + "/caf\xe9-" + QByteArray::number(size) + ".pdf";
+            const QString name = QFile::decodeName(raw);
+            QCOMPARE(QFile::encodeName(name), raw);
+            VyTestPdfWriter pdf = onePage();
+            pdf.setExactSize(size);
+            QVERIFY(pdf.write(name));
+            QCOMPARE(::access(raw.constData(), R_OK), 0);
+            VyPDFDocument document(name, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), int(size < 0 ? VyPDFOpenModeMemory : VyPDFOpenModeBackupCopy));
+            QCOMPARE(document.pageCount(), 1);
+            const QByteArray savedRaw = folder + "/saved-\xff\xfe-" + QByteArray::number(size) + ".pdf";
+            QCOMPARE(document.saveAs(QFile::decodeName(savedRaw), 0, nullptr, true, false, 4), 0);
+            QCOMPARE(::access(savedRaw.constData(), R_OK), 0);
+        }
     }
 };
 
