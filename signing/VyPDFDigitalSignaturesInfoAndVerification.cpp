@@ -17,8 +17,12 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -246,19 +250,41 @@ void VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished()
     // The task goes once its own signal is over.
     disconnect(m_task.get(), nullptr, this, nullptr);
     m_task.release()->deleteLater();
-    bool ok = outcome.executed && outcome.exitCode == 0;
-    QString error;
-    if (outcome.crashed)
-        error = headline() + "\n\n" + tr("The file could not be checked: the signing tool ended unexpectedly.");
-    else if (!ok)
-        error = VyPDFSignToolRun::failureText(headline(), outcome);
-    else if (!parseResult(m_sideCar)) {
-        ok = false;
-        error = headline() + QLatin1Char(' ') + tr("Parse error.");
-    }
-    QFile::remove(m_sideCar);
+    const QString sideCar = m_sideCar;
     m_sideCar.clear();
-    emit sFetched(ok, error);
+    if (outcome.crashed || !(outcome.executed && outcome.exitCode == 0)) {
+        QFile::remove(sideCar);
+        emit sFetched(false, outcome.crashed ? headline() + "\n\n"
+                                                       + tr("The file could not be checked: the signing tool ended "
+                                                            "unexpectedly.")
+                                             : VyPDFSignToolRun::failureText(headline(), outcome));
+        return;
+    }
+    // Reading the findings of many signatures takes long enough to be
+    // felt: it runs on a thread of its own, and the records come back here
+    // (not at all when this object went meanwhile).
+    struct Parsed
+    {
+        QList<VyPDFDigitalSignatureInfo> signatures;
+        bool ok = false;
+    };
+    auto parsed = std::make_shared<Parsed>();
+    QPointer<VyPDFDigitalSignaturesInfoAndVerification> self(this);
+    std::thread([parsed, sideCar, pdfPath = m_pdfPath, self] {
+        parsed->ok = readResultFile(sideCar, pdfPath, parsed->signatures);
+        QFile::remove(sideCar);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [parsed, self] {
+                    if (!self)
+                        return;
+                    self->m_signatures = parsed->signatures;
+                    emit self->sFetched(parsed->ok, parsed->ok
+                                                            ? QString()
+                                                            : self->headline() + QLatin1Char(' ') + tr("Parse error."));
+                },
+                Qt::QueuedConnection);
+    }).detach();
 }
 
 void VyPDFDigitalSignaturesInfoAndVerification::cancel()
@@ -299,7 +325,13 @@ bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent,
 
 bool VyPDFDigitalSignaturesInfoAndVerification::parseResult(const QString &p_sideCarPath)
 {
-    m_signatures.clear();
+    return readResultFile(p_sideCarPath, m_pdfPath, m_signatures);
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::readResultFile(const QString &p_sideCarPath, const QString &p_pdfPath,
+                                                               QList<VyPDFDigitalSignatureInfo> &p_signatures)
+{
+    p_signatures.clear();
     QFile file(p_sideCarPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
@@ -309,13 +341,13 @@ bool VyPDFDigitalSignaturesInfoAndVerification::parseResult(const QString &p_sid
         return false;
     const QJsonObject top = document.object();
     const QJsonValue pdfFile = top.value(QLatin1String("pdf_file"));
-    if (!pdfFile.isString() || QFileInfo(pdfFile.toString()) != QFileInfo(m_pdfPath))
+    if (!pdfFile.isString() || QFileInfo(pdfFile.toString()) != QFileInfo(p_pdfPath))
         return false;
     const QJsonValue signatures = top.value(QLatin1String("signatures"));
     if (!signatures.isArray())
         return false;
     for (const QJsonValue &element : signatures.toArray())
         if (element.isObject())
-            m_signatures.append(readSignature(element.toObject()));
+            p_signatures.append(readSignature(element.toObject()));
     return true;
 }

@@ -37,6 +37,9 @@ public:
     // Reads a result file into the list (emptied first); false when it is
     // missing, unreadable, of another file or not as required.
     bool parseResult(const QString &p_sideCarPath);
+    // The same for any thread: the records of the result file of p_pdfPath.
+    static bool readResultFile(const QString &p_sideCarPath, const QString &p_pdfPath,
+                               QList<VyPDFDigitalSignatureInfo> &p_signatures);
     const QList<VyPDFDigitalSignatureInfo> &signatures() const { return m_signatures; }
 
     // The private folder (0700, made once per process) holding the result
