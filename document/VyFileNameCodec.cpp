@@ -63,22 +63,32 @@ protected:
         const int size = bytes.size();
         QString text;
         text.reserve(size);
-        for (int at = 0; at < size;) {
+        // Valid runs are decoded whole.
+        int run = 0;
+        auto flush = [&](int p_to) {
+            if (p_to > run)
+                text += QString::fromUtf8(reinterpret_cast<const char *>(data + run), p_to - run);
+        };
+        int at = 0;
+        while (at < size) {
             const int length = sequenceLength(data + at, size - at);
-            if (length < 0 && p_state && !(p_state->flags & QTextCodec::IgnoreHeader) && size - at <= 3) {
+            if (length > 0) {
+                at += length;
+                continue;
+            }
+            flush(at);
+            if (length < 0 && p_state && size - at <= 3) {
+                // Cut off by the end of this piece: kept for the next one.
                 p_state->remainingChars = size - at;
                 for (int i = 0; i < size - at; ++i)
                     p_state->state_data[i] = data[at + i];
+                run = at = size;
                 break;
             }
-            if (length <= 0) {
-                text += QChar(ushort(EscapeBase + data[at]));
-                ++at;
-                continue;
-            }
-            text += QString::fromUtf8(reinterpret_cast<const char *>(data + at), length);
-            at += length;
+            text += QChar(ushort(EscapeBase + data[at]));
+            run = ++at;
         }
+        flush(at);
         return text;
     }
 

@@ -513,6 +513,34 @@ private slots:
         QCOMPARE(spy.at(1).at(1).toBool(), true);
     }
 
+    // Every byte string survives text and back; valid UTF-8 reads as such.
+    void fileNameBytesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("/tmp/a.pdf") << true;
+        QTest::newRow("utf-8") << QByteArray("/tmp/caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80.pdf") << true;
+        QTest::newRow("latin-1") << QByteArray("/tmp/caf\xe9.pdf") << false;
+        QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80"
+                                                         "b")
+                                           << false;
+        QTest::newRow("overlong") << QByteArray("a\xc0\xaf"
+                                                "b\xe0\x80\xaf")
+                                  << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("cut off at the end") << QByteArray("abc\xe2\x82") << false;
+        QTest::newRow("all high bytes") << QByteArray("\x80\xbf\xfe\xff\xc3") << false;
+    }
+    void fileNameBytesRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        vyInstallFileNameCodec();
+        const QString text = QFile::decodeName(bytes);
+        QCOMPARE(QFile::encodeName(text), bytes);
+        QCOMPARE(text == QString::fromUtf8(bytes), valid);
+    }
+
     // A name holding bytes that are not valid UTF-8 (a Latin-1 "é") opens
     // from memory and from a backup copy, and saves under such a name.
     void namesThatAreNotUtf8()
