@@ -110,7 +110,12 @@ int main(int argc, char *argv[])
         const Measure background = measure([&] {
             VyPDFDigitalSignaturesInfoAndVerification info(file, QString());
             QEventLoop loop;
-            QObject::connect(&info, &VyPDFDigitalSignaturesInfoAndVerification::sFetched, &loop, &QEventLoop::quit);
+            QObject::connect(&info, &VyPDFDigitalSignaturesInfoAndVerification::sFetched, &loop,
+                             [&](bool p_ok, const QString &p_error) {
+                                 if (!p_ok)
+                                     std::fprintf(stderr, "check failed: %s\n", qPrintable(p_error));
+                                 loop.quit();
+                             });
             if (!info.start(nullptr))
                 return -1;
             loop.exec();

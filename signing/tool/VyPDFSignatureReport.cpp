@@ -5,6 +5,7 @@
 #include "fpdfview.h"
 #include "vypdf_signature.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -294,7 +295,25 @@ void describeCms(const QByteArray &p_contents, const QDateTime &p_signDate, int 
     describeTimeStamp(info, p_signature);
 }
 
-QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByteArray &p_file, bool p_checkByteRange)
+// The engine's checks (digest, certificate) of signatures that share their
+// byte range, signature value and signing time give the same answers: each
+// such set is checked, and its range hashed, once. Keyed by a digest of the
+// three, so that many large signature values take little room.
+using CheckCache = QHash<QByteArray, QPair<int, int>>;
+
+QByteArray checkKey(const std::vector<int> &p_range, const QByteArray &p_contents, const QByteArray &p_time)
+{
+    QByteArray key;
+    for (int v : p_range)
+        key += QByteArray::number(v) + ',';
+    key += '|' + p_time + '|' + p_contents;
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()), hash);
+    return QByteArray(reinterpret_cast<const char *>(hash), SHA256_DIGEST_LENGTH);
+}
+
+QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByteArray &p_file, bool p_checkByteRange,
+                              CheckCache &p_checks)
 {
     QJsonObject signature;
     FPDF_SIGNATURE object = FPDF_GetSignatureObject(p_document, p_index);
@@ -356,9 +375,16 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
     } else if (contents.size() > VYPDF_MAX_SIGNATURE_CONTENTS) {
         signature.insert("verify_error", VyPDFSignExit::SignedContentUnusable);
     } else {
-        int digest = VYPDF_SIGCHECK_UNKNOWN;
-        int certificate = VYPDF_SIGCHECK_UNKNOWN;
-        VyPDFSignature_Check(p_document, p_index, &digest, &certificate);
+        const QByteArray key = checkKey(ints, contents, time);
+        auto known = p_checks.constFind(key);
+        if (known == p_checks.cend()) {
+            int digest = VYPDF_SIGCHECK_UNKNOWN;
+            int certificate = VYPDF_SIGCHECK_UNKNOWN;
+            VyPDFSignature_Check(p_document, p_index, &digest, &certificate);
+            known = p_checks.insert(key, qMakePair(digest, certificate));
+        }
+        const int digest = known->first;
+        const int certificate = known->second;
         describeCms(contents, signDate, certificate, signature);
         signature.insert("signature_verified", digest == VYPDF_SIGCHECK_OK);
     }
@@ -385,8 +411,9 @@ QByteArray build(void *p_document, const QString &p_path, const QByteArray &p_fi
     FPDF_DOCUMENT document = static_cast<FPDF_DOCUMENT>(p_document);
     QJsonArray signatures;
     const int count = FPDF_GetSignatureCount(document);
+    CheckCache checks;
     for (int i = 0; i < count; ++i)
-        signatures.append(describeSignature(document, i, p_file, p_checkByteRange));
+        signatures.append(describeSignature(document, i, p_file, p_checkByteRange, checks));
     QJsonObject top;
     top.insert("pdf_file", p_path);
     top.insert("signatures", signatures);
