@@ -359,6 +359,7 @@ void VyAsyncTask::onProcessFinished(int p_exitCode, QProcess::ExitStatus p_exitS
     bool success = false;
     QString reason;
     if (p_exitStatus == QProcess::CrashExit) {
+        m_crashed = true;
         reason = tr("Error: Task crashed unexpectedly.");
     } else if (m_errorSeen) {
         reason = m_errorText;

@@ -89,6 +89,9 @@ public:
     QVariant userData() const;
     double progress() const;
     bool isSuccessful() const;
+    // True when the program started and was ended by a signal (a crash, an
+    // abort, a kill from outside), not by its own exit.
+    bool hasCrashed() const { return m_crashed; }
     int exitCode() const;
     QString standardOutput() const;
     QString standardError() const;
@@ -149,6 +152,7 @@ private:
     double m_progress = 0.0;
     int m_exitCode = 0;
     bool m_successful = false;
+    bool m_crashed = false;
     QString m_failureReason;
     QSet<int> m_acceptedExitCodes {0};
     bool m_acceptNonNegative = false;

@@ -44,7 +44,8 @@ VyFileProblem vyFileProblemOf(int p_errno, const QString &p_path)
 int vyOpenForWritingError(const QString &p_path)
 {
     const QByteArray name = QFile::encodeName(p_path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a pipe without a reader would block the open.
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno;
     ::close(fd);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -29,13 +30,6 @@ QFont regularFont()
     font.setPointSize(8);
     return font;
 }
-
-// The cursor shows the wait form while the signing tool runs.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -221,6 +215,8 @@ VyPDFDigitalSignaturesSideMenu::VyPDFDigitalSignaturesSideMenu(QWidget *p_parent
 
 VyPDFDigitalSignaturesSideMenu::~VyPDFDigitalSignaturesSideMenu()
 {
+    // A check under way ends with its tool.
+    m_check.reset();
     // The rows point into the records: the list goes first.
     delete m_list;
     m_list = nullptr;
@@ -231,36 +227,94 @@ void VyPDFDigitalSignaturesSideMenu::showEvent(QShowEvent *p_event)
     QWidget::showEvent(p_event);
     if (!isVisible() || m_filled)
         return;
-    WaitCursor wait;
     reloadSignatures();
     m_filled = true;
 }
 
+namespace {
+
+void addMessageRow(QListWidget *p_list, const QString &p_message)
+{
+    auto *item = new QListWidgetItem(p_list);
+    item->setData(VyPDFDigitalSignatureItemDelegate::RecordRole, quint64(0));
+    item->setData(VyPDFDigitalSignatureItemDelegate::MessageRole, p_message);
+}
+
+} // namespace
+
 void VyPDFDigitalSignaturesSideMenu::reloadSignatures()
 {
+    // A check under way gives way to the new one.
+    onCheckCancelled();
     m_list->clear();
     m_signatures.clear();
     VyPDFDocumentView *view = pdfDocumentView();
     VyPDFDocument *document = view ? view->pdfDocument() : nullptr;
     const QString path = document ? document->filePath() : QString();
     if (!path.isEmpty()) {
-        VyPDFDigitalSignaturesInfoAndVerification info(path, document->password());
+        // The tool runs in the background: the window goes on answering, and
+        // the progress window's Cancel (or closing the document) ends it.
+        m_check = std::make_unique<VyPDFDigitalSignaturesInfoAndVerification>(path, document->password());
+        connect(m_check.get(), &VyPDFDigitalSignaturesInfoAndVerification::sFetched, this,
+                &VyPDFDigitalSignaturesSideMenu::onSignaturesFetched);
         QString error;
-        if (info.fetch(view->currentSingleView(), &error)) {
-            for (const VyPDFDigitalSignatureInfo &record : info.signatures()) {
-                m_signatures.append(std::make_shared<VyPDFDigitalSignatureInfo>(record));
-                auto *item = new QListWidgetItem(m_list);
-                item->setData(VyPDFDigitalSignatureItemDelegate::RecordRole,
-                              quint64(quintptr(m_signatures.last().get())));
-            }
+        if (m_check->start(&error)) {
+            m_progress = new QProgressDialog(tr("Fetch/validate signatures ..."), tr("Cancel"), 0, 0, this);
+            m_progress->setObjectName(QStringLiteral("signatureCheckProgress"));
+            m_progress->setWindowTitle(tr("Please wait"));
+            m_progress->setWindowModality(Qt::NonModal);
+            m_progress->setMinimumDuration(500);
+            m_progress->setAutoClose(false);
+            m_progress->setAutoReset(false);
+            connect(m_progress, &QProgressDialog::canceled, this, &VyPDFDigitalSignaturesSideMenu::onCheckCancelled);
+            m_progress->setValue(0);
+            m_refresh->setEnabled(false);
         } else {
-            auto *item = new QListWidgetItem(m_list);
-            item->setData(VyPDFDigitalSignatureItemDelegate::RecordRole, quint64(0));
-            item->setData(VyPDFDigitalSignatureItemDelegate::MessageRole, error);
+            m_check.reset();
+            addMessageRow(m_list, error);
         }
     }
     updateSignatureRowHeights(m_list);
     m_details->setEnabled(m_list->currentItem() != nullptr);
+}
+
+void VyPDFDigitalSignaturesSideMenu::onSignaturesFetched(bool p_ok, const QString &p_error)
+{
+    if (!m_check)
+        return;
+    if (m_progress) {
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    if (p_ok) {
+        for (const VyPDFDigitalSignatureInfo &record : m_check->signatures()) {
+            m_signatures.append(std::make_shared<VyPDFDigitalSignatureInfo>(record));
+            auto *item = new QListWidgetItem(m_list);
+            item->setData(VyPDFDigitalSignatureItemDelegate::RecordRole, quint64(quintptr(m_signatures.last().get())));
+        }
+    } else {
+        addMessageRow(m_list, p_error);
+    }
+    // The check ends inside its own signal: it goes afterwards.
+    m_check.release()->deleteLater();
+    m_refresh->setEnabled(true);
+    updateSignatureRowHeights(m_list);
+    m_details->setEnabled(m_list->currentItem() != nullptr);
+}
+
+void VyPDFDigitalSignaturesSideMenu::onCheckCancelled()
+{
+    if (m_progress) {
+        disconnect(m_progress, nullptr, this, nullptr);
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    if (!m_check)
+        return;
+    m_check.reset();
+    m_refresh->setEnabled(true);
+    addMessageRow(m_list, tr("The check of the signatures was cancelled."));
+    updateSignatureRowHeights(m_list);
 }
 
 void VyPDFDigitalSignaturesSideMenu::onActionDetailsTriggered()
@@ -279,7 +333,6 @@ void VyPDFDigitalSignaturesSideMenu::onSignaturesListWidgetItemDoubleClicked(QLi
 
 void VyPDFDigitalSignaturesSideMenu::onActionRefreshTriggered()
 {
-    WaitCursor wait;
     reloadSignatures();
 }
 

@@ -14,7 +14,9 @@
 #include <memory>
 
 class QAction;
+class QProgressDialog;
 class QToolBar;
+class VyPDFDigitalSignaturesInfoAndVerification;
 
 // The rectangles of one row of the signatures list; unused ones are null.
 struct VyPDFDigitalSignatureItemLayout
@@ -98,6 +100,8 @@ protected:
 private slots:
     void onActionDetailsTriggered();
     void onActionRefreshTriggered();
+    void onSignaturesFetched(bool p_ok, const QString &p_error);
+    void onCheckCancelled();
     void onSignaturesListWidgetItemDoubleClicked(QListWidgetItem *p_item);
     void onSignaturesListWidgetItemSelectionChanged();
 
@@ -108,6 +112,10 @@ private:
     QAction *m_details = nullptr;
     QAction *m_refresh = nullptr;
     bool m_filled = false;
+    // The check under way (the signing tool runs in the background) and its
+    // progress window with Cancel.
+    std::unique_ptr<VyPDFDigitalSignaturesInfoAndVerification> m_check;
+    QProgressDialog *m_progress = nullptr;
     // The records the rows point into; a list of pointers so that the
     // addresses stay put.
     QList<std::shared_ptr<VyPDFDigitalSignatureInfo>> m_signatures;

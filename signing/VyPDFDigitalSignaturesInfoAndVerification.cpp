@@ -4,8 +4,12 @@
 #include "VyAsyncTask.h"
 #include "VyPDFSignExitCodes.h"
 #include "VyPDFSignToolRun.h"
+#include "VyRunLeftovers.h"
+
+#include "VyProgressPopup.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,8 +17,12 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -167,6 +175,7 @@ VyPDFDigitalSignaturesInfoAndVerification::VyPDFDigitalSignaturesInfoAndVerifica
 
 VyPDFDigitalSignaturesInfoAndVerification::~VyPDFDigitalSignaturesInfoAndVerification()
 {
+    cancel();
     m_password.fill(QChar(0));
 }
 
@@ -180,6 +189,8 @@ QString VyPDFDigitalSignaturesInfoAndVerification::sideCarFolder()
         const QString base = app ? app->tempFilePath(QStringLiteral("LumenorPDF.XXXXXX"))
                                  : QDir::temp().filePath(QStringLiteral("LumenorPDF.XXXXXX"));
         folder.reset(new QTemporaryDir(base));
+        if (folder->isValid())
+            VyRunLeftovers::track(folder->path());
     }
     return folder->isValid() ? folder->path() : QString();
 }
@@ -198,20 +209,26 @@ QString VyPDFDigitalSignaturesInfoAndVerification::freeSideCarPath()
     return QString();
 }
 
-bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent, QString *p_error)
+QString VyPDFDigitalSignaturesInfoAndVerification::headline() const
 {
-    const QString headline = tr("Failed to fetch information and validate digital signatures of PDF.");
+    return tr("Failed to fetch information and validate digital signatures of PDF.");
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::start(QString *p_error)
+{
     auto fail = [&](const QString &p_text) {
         if (p_error)
             *p_error = p_text;
         return false;
     };
+    cancel();
+    m_signatures.clear();
     const QString tool = VyPDFSignToolRun::locateTool();
     if (tool.isEmpty())
-        return fail(VyAsyncTask::missingDependencyText(headline, 2));
+        return fail(VyAsyncTask::missingDependencyText(headline(), 2));
     const QString sideCar = freeSideCarPath();
     if (sideCar.isEmpty())
-        return fail(headline + QLatin1Char(' ') + tr("Could not create tempory file."));
+        return fail(headline() + QLatin1Char(' ') + tr("Could not create tempory file."));
 
     VyPDFSignToolRun run(QStringLiteral("sign_info_verify"));
     run.addOption(QStringLiteral("-if"), m_pdfPath);
@@ -219,23 +236,103 @@ bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent,
         run.addSecret(QStringLiteral("-ip"), m_password);
     run.addOption(QStringLiteral("-of"), sideCar);
     run.addFlag(QStringLiteral("-cb"));
-    const VyPDFSignToolRun::Outcome outcome = run.run(
-            tool, sideCar, p_progressParent, tr("Fetch/validate signatures ..."), VyPDFSignToolRun::TopLeftUntitled);
-    bool ok = outcome.executed && outcome.exitCode == 0;
-    QString error;
-    if (!ok)
-        error = VyPDFSignToolRun::failureText(headline, outcome);
-    else if (!parseResult(sideCar)) {
-        ok = false;
-        error = headline + QLatin1Char(' ') + tr("Parse error.");
+    m_sideCar = sideCar;
+    m_task = run.makeTask(tool, sideCar);
+    connect(m_task.get(), &VyAsyncTask::sFinished, this, &VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished);
+    m_task->start();
+    return true;
+}
+
+void VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished()
+{
+    if (!m_task)
+        return;
+    const VyPDFSignToolRun::Outcome outcome = VyPDFSignToolRun::outcomeOf(*m_task);
+    // The task goes once its own signal is over.
+    disconnect(m_task.get(), nullptr, this, nullptr);
+    m_task.release()->deleteLater();
+    const QString sideCar = m_sideCar;
+    m_sideCar.clear();
+    if (outcome.crashed || !(outcome.executed && outcome.exitCode == 0)) {
+        QFile::remove(sideCar);
+        emit sFetched(false, outcome.crashed ? headline() + "\n\n"
+                                                       + tr("The file could not be checked: the signing tool ended "
+                                                            "unexpectedly.")
+                                             : VyPDFSignToolRun::failureText(headline(), outcome));
+        return;
     }
-    QFile::remove(sideCar);
-    return ok ? true : fail(error);
+    // Reading the findings of many signatures takes long enough to be
+    // felt: it runs on a thread of its own, and the records come back here
+    // (not at all when this object went meanwhile).
+    struct Parsed
+    {
+        QList<VyPDFDigitalSignatureInfo> signatures;
+        bool ok = false;
+    };
+    auto parsed = std::make_shared<Parsed>();
+    QPointer<VyPDFDigitalSignaturesInfoAndVerification> self(this);
+    std::thread([parsed, sideCar, pdfPath = m_pdfPath, self] {
+        parsed->ok = readResultFile(sideCar, pdfPath, parsed->signatures);
+        QFile::remove(sideCar);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [parsed, self] {
+                    if (!self)
+                        return;
+                    self->m_signatures = parsed->signatures;
+                    emit self->sFetched(parsed->ok, parsed->ok
+                                                            ? QString()
+                                                            : self->headline() + QLatin1Char(' ') + tr("Parse error."));
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void VyPDFDigitalSignaturesInfoAndVerification::cancel()
+{
+    if (!m_task)
+        return;
+    disconnect(m_task.get(), nullptr, this, nullptr);
+    // Stopping kills the tool and waits for its end.
+    m_task->stop();
+    m_task.release()->deleteLater();
+    QFile::remove(m_sideCar);
+    m_sideCar.clear();
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::fetch(QWidget *p_progressParent, QString *p_error)
+{
+    if (!start(p_error))
+        return false;
+    std::unique_ptr<VyProgressPopup> popup;
+    if (p_progressParent) {
+        popup = std::make_unique<VyProgressPopup>(p_progressParent, 0, 0, false);
+        popup->show(tr("Fetch/validate signatures ..."), QString());
+        popup->setBusy();
+    }
+    bool ok = false;
+    QEventLoop loop;
+    connect(this, &VyPDFDigitalSignaturesInfoAndVerification::sFetched, &loop, [&](bool p_ok, const QString &p_text) {
+        ok = p_ok;
+        if (!p_ok && p_error)
+            *p_error = p_text;
+        loop.quit();
+    });
+    loop.exec();
+    if (popup)
+        popup->close();
+    return ok;
 }
 
 bool VyPDFDigitalSignaturesInfoAndVerification::parseResult(const QString &p_sideCarPath)
 {
-    m_signatures.clear();
+    return readResultFile(p_sideCarPath, m_pdfPath, m_signatures);
+}
+
+bool VyPDFDigitalSignaturesInfoAndVerification::readResultFile(const QString &p_sideCarPath, const QString &p_pdfPath,
+                                                               QList<VyPDFDigitalSignatureInfo> &p_signatures)
+{
+    p_signatures.clear();
     QFile file(p_sideCarPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
@@ -245,13 +342,13 @@ bool VyPDFDigitalSignaturesInfoAndVerification::parseResult(const QString &p_sid
         return false;
     const QJsonObject top = document.object();
     const QJsonValue pdfFile = top.value(QLatin1String("pdf_file"));
-    if (!pdfFile.isString() || QFileInfo(pdfFile.toString()) != QFileInfo(m_pdfPath))
+    if (!pdfFile.isString() || QFileInfo(pdfFile.toString()) != QFileInfo(p_pdfPath))
         return false;
     const QJsonValue signatures = top.value(QLatin1String("signatures"));
     if (!signatures.isArray())
         return false;
     for (const QJsonValue &element : signatures.toArray())
         if (element.isObject())
-            m_signatures.append(readSignature(element.toObject()));
+            p_signatures.append(readSignature(element.toObject()));
     return true;
 }

@@ -44,13 +44,28 @@ void VyPDFSignToolRun::addFlag(const QString &p_option)
     m_arguments << p_option;
 }
 
-VyPDFSignToolRun::Outcome VyPDFSignToolRun::run(const QString &p_tool, const QString &p_note, QWidget *p_popupParent,
-                                                const QString &p_label, PopupPlacement p_placement) const
+std::unique_ptr<VyAsyncTask> VyPDFSignToolRun::makeTask(const QString &p_tool, const QString &p_note) const
 {
-    std::unique_ptr<VyAsyncTask> task(new VyAsyncTask(p_tool, m_arguments, QVariant(), p_note));
+    auto task = std::make_unique<VyAsyncTask>(p_tool, m_arguments, QVariant(), p_note);
     task->setAcceptNonNegativeExitCodes(true);
     if (!m_input.isEmpty())
         task->setStandardInput(m_input);
+    return task;
+}
+
+VyPDFSignToolRun::Outcome VyPDFSignToolRun::outcomeOf(const VyAsyncTask &p_task)
+{
+    Outcome outcome;
+    outcome.executed = p_task.isSuccessful();
+    outcome.crashed = p_task.hasCrashed();
+    outcome.exitCode = outcome.executed ? p_task.exitCode() : -1;
+    return outcome;
+}
+
+VyPDFSignToolRun::Outcome VyPDFSignToolRun::run(const QString &p_tool, const QString &p_note, QWidget *p_popupParent,
+                                                const QString &p_label, PopupPlacement p_placement) const
+{
+    const std::unique_ptr<VyAsyncTask> task = makeTask(p_tool, p_note);
     std::unique_ptr<VyProgressPopup> popup;
     if (p_popupParent) {
         const bool titled = p_placement == CentredTitled;
@@ -62,10 +77,7 @@ VyPDFSignToolRun::Outcome VyPDFSignToolRun::run(const QString &p_tool, const QSt
     task->waitForFinished();
     if (popup)
         popup->close();
-    Outcome outcome;
-    outcome.executed = task->isSuccessful();
-    outcome.exitCode = outcome.executed ? task->exitCode() : -1;
-    return outcome;
+    return outcomeOf(*task);
 }
 
 QString VyPDFSignToolRun::locateTool()
@@ -82,6 +94,8 @@ void VyPDFSignToolRun::setToolOverride(const QString &p_path)
 
 QString VyPDFSignToolRun::failureText(const QString &p_headline, const Outcome &p_outcome)
 {
+    if (p_outcome.crashed)
+        return p_headline + "\n\n" + tr("The signing tool ended unexpectedly: the file could not be processed.");
     if (!p_outcome.executed)
         return p_headline + "\n\n" + tr("Could not execute process.");
     VyPDFJavaSignResultUtil util;

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
+class VyAsyncTask;
 
 // One run of the signing tool VyPDFSign: the command with its options in
 // the order they are added, the secrets on standard input (the option
@@ -19,6 +22,8 @@ public:
     {
         // The tool started and ended normally with a code of 0 or more.
         bool executed = false;
+        // The tool started and was ended by a signal (it crashed).
+        bool crashed = false;
         int exitCode = -1;
     };
 
@@ -36,6 +41,11 @@ public:
 
     QStringList arguments() const { return m_arguments; }
 
+    // A task that runs the tool at p_tool (not started); p_note is kept with
+    // it. The caller starts it and reads its end with outcomeOf().
+    std::unique_ptr<VyAsyncTask> makeTask(const QString &p_tool, const QString &p_note) const;
+    static Outcome outcomeOf(const VyAsyncTask &p_task);
+
     // Runs the tool at p_tool and waits for its end in a local event loop;
     // p_note is kept with the task (the file it writes). With a pop-up
     // parent a busy pop-up shows p_label meanwhile.
@@ -50,7 +60,8 @@ public:
     static void setToolOverride(const QString &p_path);
 
     // The message for a run that did not succeed: the headline, an empty
-    // line and "Could not execute process." or the code's message (that of
+    // line and "Could not execute process." (the tool did not start), that
+    // the tool ended unexpectedly (a crash), or the code's message (that of
     // code 1 for an unknown code) with the real code in parentheses.
     static QString failureText(const QString &p_headline, const Outcome &p_outcome);
 

@@ -1,3 +1,4 @@
+#include "VyFileNameCodec.h"
 #include "VyPDFConverterMain.h"
 
 #include <QGuiApplication>
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
     // Offscreen: the converter shows nothing and needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    vyInstallFileNameCodec();
     return VyPDFConverterMain::run(QCoreApplication::arguments().mid(1));
 }

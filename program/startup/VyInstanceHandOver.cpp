@@ -82,7 +82,8 @@ void VyInstanceHandOver::writeRecords(char *p_data, int p_size, const QStringLis
     p_data[0] = 1;
     qint64 offset = 1;
     for (const QString &argument : p_arguments) {
-        const QByteArray bytes = argument.toUtf8();
+        // The system's bytes of the argument (a file name need not be text).
+        const QByteArray bytes = QFile::encodeName(argument);
         if (bytes.isEmpty())
             continue;
         if (offset + 4 + bytes.size() > p_size)
@@ -103,7 +104,7 @@ QStringList VyInstanceHandOver::readRecords(const char *p_data, int p_size)
         const qint32 length = qFromLittleEndian<qint32>(p_data + offset);
         if (length < 1 || length > p_size - offset - 4)
             break;
-        arguments.append(QString::fromUtf8(p_data + offset + 4, length));
+        arguments.append(QFile::decodeName(QByteArray(p_data + offset + 4, length)));
         offset += 4 + length;
     }
     return arguments;

@@ -10,6 +10,7 @@
 #include "VyApplication.h"
 #include "VyCustomTitlebarWindow.h"
 #include "VyFormFieldsCommands.h"
+#include "VyFileNameCodec.h"
 #include "VyPDFScriptPrinting.h"
 #include "VyPDFSecurityCheckWidgets.h"
 #include "VyMainWidget.h"
@@ -138,6 +139,9 @@ int VyMain::run(int p_argc, char **p_argv)
     // "Edit" of an image on a page opens the image editor.
     VyPDFImageEditor::install();
 
+    // File names stay the system's bytes, also those that are not valid
+    // text in the locale's encoding.
+    vyInstallFileNameCodec();
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;
     for (int i = 0; i < p_argc; ++i) {

@@ -79,6 +79,10 @@ int VyPDFSignCommandLine::parse(const QStringList &p_arguments, QIODevice *p_inp
             secrets.append(option);
         }
         m_values.insert(option, value.toUtf8());
+        // A file name may hold bytes that UTF-8 cannot carry: the text as
+        // given is kept.
+        if (!isSecretOption(option))
+            m_texts.insert(option, value);
     }
     for (const QString &option : options->required)
         if (!m_values.contains(option))
@@ -112,7 +116,8 @@ bool VyPDFSignCommandLine::has(const QString &p_option) const
 
 QString VyPDFSignCommandLine::text(const QString &p_option) const
 {
-    return QString::fromUtf8(m_values.value(p_option));
+    const auto given = m_texts.constFind(p_option);
+    return given != m_texts.cend() ? *given : QString::fromUtf8(m_values.value(p_option));
 }
 
 QByteArray VyPDFSignCommandLine::bytes(const QString &p_option) const

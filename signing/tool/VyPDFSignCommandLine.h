@@ -25,7 +25,8 @@ public:
 
     QString command() const { return m_command; }
     bool has(const QString &p_option) const;
-    // The value as text (UTF-8 decoded) and as bytes; empty when absent.
+    // The value as text (as given on the command line; a secret UTF-8
+    // decoded) and as bytes (UTF-8); empty when absent.
     QString text(const QString &p_option) const;
     QByteArray bytes(const QString &p_option) const;
 
@@ -35,5 +36,7 @@ public:
 private:
     QString m_command;
     QHash<QString, QByteArray> m_values;
+    // The values given on the command line, as given.
+    QHash<QString, QString> m_texts;
     QSet<QString> m_flags;
 };

@@ -5,6 +5,7 @@
 #include "fpdfview.h"
 #include "vypdf_signature.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -294,7 +295,32 @@ void describeCms(const QByteArray &p_contents, const QDateTime &p_signDate, int 
     describeTimeStamp(info, p_signature);
 }
 
-QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByteArray &p_file, bool p_checkByteRange)
+// The engine's checks (digest, certificate) of signatures that share their
+// byte range, signature value and signing time give the same answers: each
+// such set is checked, and its range hashed, once. Keyed by a digest of the
+// three, so that many large signature values take little room.
+// What one check of a signature found.
+struct CheckResult
+{
+    int digest = VYPDF_SIGCHECK_UNKNOWN;
+    int certificate = VYPDF_SIGCHECK_UNKNOWN;
+    QString damage; // why the signed data could not be read, if it could not
+};
+using CheckCache = QHash<QByteArray, CheckResult>;
+
+QByteArray checkKey(const std::vector<int> &p_range, const QByteArray &p_contents, const QByteArray &p_time)
+{
+    QByteArray key;
+    for (int v : p_range)
+        key += QByteArray::number(v) + ',';
+    key += '|' + p_time + '|' + p_contents;
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()), hash);
+    return QByteArray(reinterpret_cast<const char *>(hash), SHA256_DIGEST_LENGTH);
+}
+
+QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByteArray &p_file, bool p_checkByteRange,
+                              CheckCache &p_checks)
 {
     QJsonObject signature;
     FPDF_SIGNATURE object = FPDF_GetSignatureObject(p_document, p_index);
@@ -338,11 +364,13 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
         // A document time stamp: Contents is the token over the signed bytes.
         signature.insert("has_timestamp", true);
         QByteArray stamped;
-        for (int i = 0; i + 1 < range.size(); i += 2)
-            if (range[i] >= 0 && range[i + 1] >= 0 && range[i] + range[i + 1] <= p_file.size())
-                stamped += p_file.mid(int(range[i]), int(range[i + 1]));
+        const bool rangeFits = VyPDFSignatureReport::rangeWithinFile(range, p_file.size());
+        for (int i = 0; rangeFits && i + 1 < range.size(); i += 2)
+            stamped += p_file.mid(int(range[i]), int(range[i + 1]));
         PKCS7 *token = readToken(reinterpret_cast<const unsigned char *>(contents.constData()), long(contents.size()));
-        if (!token)
+        if (!rangeFits)
+            signature.insert("verify_error", VyPDFSignExit::InvalidByteRange);
+        else if (!token)
             signature.insert("verify_error", VyPDFSignExit::TimeStampUnreadable);
         else
             describeToken(token, stamped, signature);
@@ -354,17 +382,25 @@ QJsonObject describeSignature(FPDF_DOCUMENT p_document, int p_index, const QByte
     } else if (contents.size() > VYPDF_MAX_SIGNATURE_CONTENTS) {
         signature.insert("verify_error", VyPDFSignExit::SignedContentUnusable);
     } else {
-        int digest = VYPDF_SIGCHECK_UNKNOWN;
-        int certificate = VYPDF_SIGCHECK_UNKNOWN;
-        char damage[160] = {};
-        VyPDFSignature_CheckWithReason(p_document, p_index, &digest, &certificate, damage, sizeof damage);
+        const QByteArray key = checkKey(ints, contents, time);
+        auto known = p_checks.constFind(key);
+        if (known == p_checks.cend()) {
+            CheckResult result;
+            char damage[160] = {};
+            VyPDFSignature_CheckWithReason(p_document, p_index, &result.digest, &result.certificate, damage,
+                                           sizeof damage);
+            result.damage = QString::fromUtf8(damage);
+            known = p_checks.insert(key, result);
+        }
+        const int digest = known->digest;
+        const int certificate = known->certificate;
         describeCms(contents, signDate, certificate, signature);
         signature.insert("signature_verified", digest == VYPDF_SIGCHECK_OK);
         if (digest == VYPDF_SIGCHECK_DAMAGED || certificate == VYPDF_SIGCHECK_DAMAGED) {
             // The signed bytes could not be read as the signature names
             // them: it cannot be verified at all.
             signature.insert("verify_error", VyPDFSignExit::SignedContentUnusable);
-            signature.insert("verify_error_detail", QString::fromUtf8(damage));
+            signature.insert("verify_error_detail", known->damage);
         }
     }
     VyPDFSignatureReport::checkByteRange(range, contents, p_file, p_checkByteRange, signature);
@@ -390,12 +426,30 @@ QByteArray build(void *p_document, const QString &p_path, const QByteArray &p_fi
     FPDF_DOCUMENT document = static_cast<FPDF_DOCUMENT>(p_document);
     QJsonArray signatures;
     const int count = FPDF_GetSignatureCount(document);
+    CheckCache checks;
     for (int i = 0; i < count; ++i)
-        signatures.append(describeSignature(document, i, p_file, p_checkByteRange));
+        signatures.append(describeSignature(document, i, p_file, p_checkByteRange, checks));
     QJsonObject top;
     top.insert("pdf_file", p_path);
     top.insert("signatures", signatures);
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+bool rangeWithinFile(const QList<qint64> &p_range, qint64 p_fileSize)
+{
+    // Each part lies in the file and together they cover no more bytes than
+    // it holds, so a range repeated many times cannot multiply the file.
+    qint64 total = 0;
+    for (int i = 0; i + 1 < p_range.size(); i += 2) {
+        const qint64 offset = p_range[i];
+        const qint64 length = p_range[i + 1];
+        if (offset < 0 || length < 0 || offset > p_fileSize || length > p_fileSize - offset)
+            return false;
+        total += length;
+        if (total > p_fileSize)
+            return false;
+    }
+    return p_range.size() % 2 == 0;
 }
 
 void checkByteRange(const QList<qint64> &p_range, const QByteArray &p_contents, const QByteArray &p_file,

@@ -17,6 +17,10 @@ namespace VyPDFSignatureReport {
 // file ("sig_byte_range_problems").
 QByteArray build(void *p_document, const QString &p_path, const QByteArray &p_file, bool p_checkByteRange);
 
+// True when p_range is pairs of offset and length that each lie in a file of
+// p_fileSize bytes and together cover at most p_fileSize bytes.
+bool rangeWithinFile(const QList<qint64> &p_range, qint64 p_fileSize);
+
 // The byte-range findings of one signature: "sig_byte_range_covers_whole_doc"
 // always, "sig_byte_range_problems" with p_checkProblems, "verify_error" 54
 // for a range outside the file or not of four numbers.

@@ -1,6 +1,7 @@
 // VyPDFSign: signs PDF files and reads and checks their signatures. Run by
 // the main program with a command and its options; the result is the exit
 // status (VyPDFSignExitCodes.h).
+#include "VyFileNameCodec.h"
 #include "VyPDFSignCommandLine.h"
 #include "VyPDFSignExitCodes.h"
 #include "VyPDFSignTool.h"
@@ -10,11 +11,17 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 int main(int argc, char *argv[])
 {
+    // The tool ends with the program that started it: a check or a signing
+    // nobody waits for any more is not left running.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     QCoreApplication application(argc, argv);
+    vyInstallFileNameCodec();
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     QFile input;

@@ -1,3 +1,4 @@
+#include "VyFileNameCodec.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -508,6 +511,58 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<VyDocument *>(), static_cast<VyDocument *>(&document));
         QCOMPARE(spy.at(0).at(1).toBool(), false);
         QCOMPARE(spy.at(1).at(1).toBool(), true);
+    }
+
+    // Every byte string survives text and back; valid UTF-8 reads as such.
+    void fileNameBytesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("/tmp/a.pdf") << true;
+        QTest::newRow("utf-8") << QByteArray("/tmp/caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80.pdf") << true;
+        QTest::newRow("latin-1") << QByteArray("/tmp/caf\xe9.pdf") << false;
+        QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80"
+                                                         "b")
+                                           << false;
+        QTest::newRow("overlong") << QByteArray("a\xc0\xaf"
+                                                "b\xe0\x80\xaf")
+                                  << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("cut off at the end") << QByteArray("abc\xe2\x82") << false;
+        QTest::newRow("all high bytes") << QByteArray("\x80\xbf\xfe\xff\xc3") << false;
+    }
+    void fileNameBytesRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        vyInstallFileNameCodec();
+        const QString text = QFile::decodeName(bytes);
+        QCOMPARE(QFile::encodeName(text), bytes);
+        QCOMPARE(text == QString::fromUtf8(bytes), valid);
+    }
+
+    // A name holding bytes that are not valid UTF-8 (a Latin-1 "é") opens
+    // from memory and from a backup copy, and saves under such a name.
+    void namesThatAreNotUtf8()
+    {
+        vyInstallFileNameCodec();
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        for (const qint64 size : {qint64(-1), MemoryLimit + 16}) {
+            const QByteArray raw = folder + "/caf\xe9-" + QByteArray::number(size) + ".pdf";
+            const QString name = QFile::decodeName(raw);
+            QCOMPARE(QFile::encodeName(name), raw);
+            VyTestPdfWriter pdf = onePage();
+            pdf.setExactSize(size);
+            QVERIFY(pdf.write(name));
+            QCOMPARE(::access(raw.constData(), R_OK), 0);
+            VyPDFDocument document(name, QString(), nullptr);
+            QCOMPARE(document.loadState(), 0);
+            QCOMPARE(document.openMode(), int(size < 0 ? VyPDFOpenModeMemory : VyPDFOpenModeBackupCopy));
+            QCOMPARE(document.pageCount(), 1);
+            const QByteArray savedRaw = folder + "/saved-\xff\xfe-" + QByteArray::number(size) + ".pdf";
+            QCOMPARE(document.saveAs(QFile::decodeName(savedRaw), 0, nullptr, true, false, 4), 0);
+            QCOMPARE(::access(savedRaw.constData(), R_OK), 0);
+        }
     }
 };
 

@@ -9,8 +9,12 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QtTest>
+
+#include <csignal>
 
 class TstVySignaturesPanel : public QObject
 {
@@ -51,7 +55,9 @@ private slots:
         VyPDFDigitalSignaturesSideMenu panel(nullptr, view.get());
         panel.resize(300, 400);
         panel.reloadSignatures();
-        QCOMPARE(panel.list()->count(), 1);
+        // The check runs in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->count(), 1, 20000);
+        QVERIFY(panel.refreshAction()->isEnabled());
         const QModelIndex index = panel.list()->model()->index(0, 0);
         const VyPDFDigitalSignatureInfo *record = VyPDFDigitalSignatureItemDelegate::recordOf(index);
         QVERIFY(record);
@@ -73,6 +79,55 @@ private slots:
         QMouseEvent overKind(QEvent::MouseMove, layout.kindLine.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         delegate->editorEvent(&overKind, panel.list()->model(), option, index);
         QCOMPARE(index.data(Qt::ToolTipRole).toString(), QString());
+    }
+
+    // While the tool runs the window goes on answering; Cancel in the
+    // progress window and closing the document each end the tool.
+    void checkRunsInTheBackgroundAndEnds()
+    {
+        const QString slow = m_dir.filePath("slow/VyPDFSign");
+        QVERIFY(QDir().mkpath(m_dir.filePath("slow")));
+        QFile script(slow);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid.tmp\"\n"
+                     "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"\nexec sleep 60\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        VyPDFSignToolRun::setToolOverride(slow);
+        const QString pidFile = m_dir.filePath("slow/pid");
+        auto toolPid = [&] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? qint64(file.readAll().trimmed().toLongLong()) : qint64(0);
+        };
+        auto view = makeView(m_signed);
+        for (const bool byCancel : {true, false}) {
+            QFile::remove(pidFile);
+            auto panel = std::make_unique<VyPDFDigitalSignaturesSideMenu>(nullptr, view.get());
+            panel->reloadSignatures();
+            // Back at once, the tool still running, the event loop free.
+            QCOMPARE(panel->list()->count(), 0);
+            QVERIFY(!panel->refreshAction()->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 10000);
+            const qint64 pid = toolPid();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid_t(pid), 0), 0);
+            if (byCancel) {
+                auto *progress = panel->findChild<QProgressDialog *>("signatureCheckProgress");
+                QVERIFY(progress);
+                auto *cancel = progress->findChild<QPushButton *>();
+                QVERIFY(cancel);
+                QCOMPARE(cancel->text(), QString("Cancel"));
+                cancel->click();
+                QCOMPARE(panel->list()->count(), 1);
+                QCOMPARE(panel->list()->model()->index(0, 0).data(VyPDFDigitalSignatureItemDelegate::MessageRole),
+                         QVariant(QString("The check of the signatures was cancelled.")));
+                QVERIFY(panel->refreshAction()->isEnabled());
+            } else {
+                panel.reset();
+            }
+            QCOMPARE(::kill(pid_t(pid), 0), -1);
+        }
+        VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
     }
 
     void missingToolGivesOneMessageRow()

@@ -4,6 +4,7 @@
 #include "VyPDFDigitalSignatureDetailsWidget.h"
 #include "VyPDFDigitalSignatureInfoAndVerificationEvaluator.h"
 #include "VyPDFDigitalSignaturesInfoAndVerification.h"
+#include "VyFileNameCodec.h"
 #include "VyPDFSignToolRun.h"
 #include "VySigningTestKeys.h"
 #include "VyTestPdfWriter.h"
@@ -74,6 +75,18 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Fetches with the real tool, trusting the keys' authority.
+    bool fetchWithRealTool(VyPDFDigitalSignaturesInfoAndVerification &p_info, const VySigningTestKeys &p_keys,
+                           QString *p_error)
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(p_keys.caCertificate()));
+        VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
+        const bool fetched = p_info.fetch(nullptr, p_error);
+        VyPDFSignToolRun::setToolOverride(m_dir.filePath("tool/VyPDFSign"));
+        qunsetenv("SSL_CERT_FILE");
+        return fetched;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -93,12 +106,17 @@ private slots:
                                    "printf '{\"pdf_file\": \"%s\", \"signatures\": [{\"subfilter\": "
                                    "\"adbe.pkcs7.detached\"}]}' \"$in\" > \"$of\"\n"
                                    "basename \"$of\" > \"$d/name\"\n"
+                                   "[ -f \"$d/crash\" ] && kill -ABRT $$\n"
                                    "exit $(cat \"$d/code\" 2>/dev/null || echo 0)\n");
         QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         VyPDFSignToolRun::setToolOverride(tool);
     }
 
-    void init() { QFile::remove(m_dir.filePath("tool/code")); }
+    void init()
+    {
+        QFile::remove(m_dir.filePath("tool/code"));
+        QFile::remove(m_dir.filePath("tool/crash"));
+    }
 
     void resultFiles_data()
     {
@@ -226,6 +244,9 @@ private slots:
         QTest::newRow("known code") << "5" << head + "\n\nInput PDF file not found. (5)";
         QTest::newRow("unknown code") << "200" << head + "\n\nUnknown error. (200)";
         QTest::newRow("missing tool") << "" << head + " Missing dependency. (2)";
+        // The tool started and aborted: the file was not checked.
+        QTest::newRow("crash") << "crash"
+                               << head + "\n\nThe file could not be checked: the signing tool ended unexpectedly.";
     }
 
     void fetchFailures()
@@ -235,7 +256,7 @@ private slots:
         if (code.isEmpty())
             VyPDFSignToolRun::setToolOverride(m_dir.filePath("tool/absent"));
         else
-            write("tool/code", code.toLatin1());
+            write(code == "crash" ? "tool/crash" : "tool/code", code.toLatin1());
         VyPDFDigitalSignaturesInfoAndVerification info(m_pdf, QString());
         QString error;
         QVERIFY(!info.fetch(nullptr, &error));
@@ -466,6 +487,34 @@ private slots:
         }
     }
 
+    // The real tool signs and checks a file whose name holds bytes that are
+    // not valid UTF-8 (a Latin-1 "é"): the name reaches it unchanged.
+    void realToolWithNameThatIsNotUtf8()
+    {
+        vyInstallFileNameCodec();
+        VySigningTestKeys keys;
+        QVERIFY2(keys.make(), qPrintable(keys.error()));
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 100 100]");
+        const QString input = QFile::decodeName(QFile::encodeName(m_dir.path()) + "/r\xe9sum\xe9.pdf");
+        QVERIFY(VyTestPdfWriter::writeFile(input, pdf.build()));
+        const QString output = QFile::decodeName(QFile::encodeName(m_dir.path()) + "/sign\xe9.pdf");
+        VyPDFSignToolRun run(QStringLiteral("sign_add_pkcs12"));
+        run.addOption("-if", input);
+        run.addOption("-of", output);
+        run.addOption("-ksf", keys.keystore("good"));
+        run.addSecret("-ksp", QString::fromUtf8(VySigningTestKeys::pin()));
+        const VyPDFSignToolRun::Outcome signing =
+                run.run(VY_PDFSIGN_TOOL, output, nullptr, QString(), VyPDFSignToolRun::TopLeftUntitled);
+        QVERIFY(signing.executed);
+        QCOMPARE(signing.exitCode, 0);
+        QVERIFY(QFileInfo::exists(output));
+        VyPDFDigitalSignaturesInfoAndVerification info(output, QString());
+        QString error;
+        QVERIFY2(fetchWithRealTool(info, keys, &error), qPrintable(error));
+        QCOMPARE(info.signatures().size(), 1);
+    }
+
     // The real tool's findings for a file it signed.
     void realToolFindings()
     {
@@ -476,14 +525,9 @@ private slots:
         const QString input = write("real.pdf", pdf.build());
         const QString output = m_dir.filePath("real_signed.pdf");
         QVERIFY2(keys.signWithTool(VY_PDFSIGN_TOOL, input, output), qPrintable(keys.error()));
-        qputenv("SSL_CERT_FILE", QFile::encodeName(keys.caCertificate()));
-        VyPDFSignToolRun::setToolOverride(VY_PDFSIGN_TOOL);
         VyPDFDigitalSignaturesInfoAndVerification info(output, QString());
         QString error;
-        const bool fetched = info.fetch(nullptr, &error);
-        VyPDFSignToolRun::setToolOverride(m_dir.filePath("tool/VyPDFSign"));
-        qunsetenv("SSL_CERT_FILE");
-        QVERIFY2(fetched, qPrintable(error));
+        QVERIFY2(fetchWithRealTool(info, keys, &error), qPrintable(error));
         QCOMPARE(info.signatures().size(), 1);
         const VyPDFDigitalSignatureInfo &s = info.signatures().at(0);
         Evaluator evaluator(&s);

@@ -19,7 +19,17 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -479,6 +489,79 @@ private slots:
         QCOMPARE(found, types);
         QCOMPARE(sig.value("sig_byte_range_covers_whole_doc").toBool(), whole);
         QVERIFY(!sig.contains("verify_error"));
+    }
+
+    // A document time stamp whose byte range names the whole file 20,000
+    // times would make the stamped bytes 20,000 copies of it: the range is
+    // refused as covering more than the file, and the check ends normally.
+    void repeatedTimeStampRangeIsBounded()
+    {
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 200 200]");
+        const int size = 180 * 1024;
+        QByteArray range;
+        for (int i = 0; i < 20000; ++i)
+            range += "0 " + QByteArray::number(size) + ' ';
+        const int value = pdf.add("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.RFC3161 /ByteRange [" + range
+                                  + "] /Contents <3082ABCD> >>");
+        const int field = pdf.add("<< /FT /Sig /T (stamp) /V " + VyTestPdfWriter::ref(value) + " >>");
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + VyTestPdfWriter::ref(field) + "] >>");
+        pdf.setExactSize(size);
+        const QString input = file("repeated_range.pdf", pdf.build());
+        QCOMPARE(QFileInfo(input).size(), qint64(size));
+        const QJsonArray signatures = verify(input);
+        QCOMPARE(signatures.size(), 1);
+        QCOMPARE(signatures.at(0).toObject().value("verify_error").toInt(), int(VyPDFSignExit::InvalidByteRange));
+
+        QVERIFY(VyPDFSignatureReport::rangeWithinFile({0, 4, 10, 4}, 14));
+        QVERIFY(!VyPDFSignatureReport::rangeWithinFile({0, 14, 0, 14}, 14));
+        QVERIFY(!VyPDFSignatureReport::rangeWithinFile({0, 4, 10}, 14));
+        QVERIFY(!VyPDFSignatureReport::rangeWithinFile({4, std::numeric_limits<qint64>::max(), 0, 1}, 14));
+    }
+
+    // The tool ends with the program that started it, also while it waits
+    // for a time-stamp server that never answers.
+    void toolEndsWithItsStarter()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QByteArray input = QFile::encodeName(file("starter_in.pdf", onePagePdf()));
+        const QByteArray output = QFile::encodeName(m_dir.filePath("starter_out.pdf"));
+        const QByteArray program = QFile::encodeName(VY_PDFSIGN_TOOL);
+        const QByteArray tsa = "http://127.0.0.1:" + QByteArray::number(silent.serverPort()) + "/";
+        int report[2] = {-1, -1};
+        QVERIFY(::pipe(report) == 0);
+        const pid_t starter = ::fork();
+        QVERIFY(starter >= 0);
+        if (starter == 0) {
+            const char *argv[] = {
+                    program.constData(), "sign_add_ts", "-if", input.constData(), "-of", output.constData(), "-tsa",
+                    tsa.constData(),     nullptr};
+            pid_t tool = 0;
+            if (::posix_spawn(&tool, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+                tool = 0;
+            (void)!::write(report[1], &tool, sizeof tool);
+            for (;;)
+                ::pause();
+        }
+        pid_t tool = 0;
+        QCOMPARE(::read(report[0], &tool, sizeof tool), ssize_t(sizeof tool));
+        ::close(report[0]);
+        ::close(report[1]);
+        QVERIFY(tool > 0);
+        const int end = int(::syscall(SYS_pidfd_open, tool, 0));
+        QVERIFY(end >= 0);
+        // The tool waits for the server's answer.
+        QVERIFY(silent.waitForNewConnection(20000));
+        ::kill(starter, SIGKILL);
+        int status = 0;
+        while (::waitpid(starter, &status, 0) < 0 && errno == EINTR) { }
+        pollfd ended {end, POLLIN, 0};
+        const int ready = ::poll(&ended, 1, 10000);
+        ::close(end);
+        if (ready != 1)
+            ::kill(tool, SIGKILL);
+        QCOMPARE(ready, 1);
     }
 
     void byteRangeOutsideFile()
