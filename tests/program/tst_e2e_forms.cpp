@@ -595,6 +595,75 @@ private:
     QPointer<VyPDFDocument> m_document;
 };
 
+// A combo of 28 options: its button clicked opens the list, three wheel
+// turns down over the list scroll it, a click on its first row picks that
+// option; a copy is saved.
+QByteArray comboForm()
+{
+    QByteArray options;
+    for (int i = 0; i < 28; ++i)
+        options += "(o" + QByteArray::number(i) + ") ";
+    return formOf({"/FT /Ch /Ff 131072 /T (K) /P %P0% /Rect [100 600 300 630] /MK << /BG [1] /BC [0] >> "
+                   "/DA (/Helv 12 Tf 0 g) /Opt ["
+                   + options + "]"});
+}
+
+class ComboWheelDriver : public VyE2EDriver
+{
+public:
+    ComboWheelDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    void step() override
+    {
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
+        if (!view || !window)
+            return;
+        const auto at = [&](double p_x, double p_y) {
+            int page = 0;
+            return view->mapTo(m_window,
+                               view->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page, false).toPoint());
+        };
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            QTest::mouseMove(window, at(200, 700));
+            m_stage = 1;
+            return;
+        case 1:
+            if (QGuiApplication::focusWindow() != window)
+                return;
+            QTest::mouseMove(window, at(290, 615));
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(290, 615));
+            m_stage = 2;
+            return;
+        case 2: {
+            const QPoint inList = view->mapFrom(m_window, at(200, 540));
+            for (int turn = 0; turn < 3; ++turn) {
+                QWheelEvent wheel(inList, view->mapToGlobal(inList), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view, &wheel);
+            }
+            QTest::mouseMove(window, at(200, 592));
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(200, 592));
+            m_stage = 3;
+            return;
+        }
+        case 3:
+            vyChildReport(QStringLiteral("combo saved=%1").arg(saveFilledCopy(view->pdfDocument())));
+            m_stage = 4;
+            finish(0);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+};
+
 // What qpdf says of the AcroForm of p_file, empty without qpdf.
 QByteArray acroFormJson(const QString &p_file)
 {
@@ -637,28 +706,32 @@ int childMain(int p_argc, char **p_argv)
     const bool scripts = qEnvironmentVariable(s_childVar) == QLatin1String("scripts");
     const bool closeTab = qEnvironmentVariable(s_childVar) == QLatin1String("close-tab");
     const bool quit = qEnvironmentVariable(s_childVar) == QLatin1String("quit");
+    const bool combo = qEnvironmentVariable(s_childVar) == QLatin1String("combo");
     const QString first = p_argc > 2 ? QString::fromLocal8Bit(p_argv[p_argc - 2]) : QString();
-    if (fill || pointer || scripts || closeTab || quit) {
+    if (fill || pointer || scripts || closeTab || quit || combo) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, first, fields, fill, pointer, scripts, closeTab, quit](VyCustomTitlebarWindow *p_window) {
-                         if (closeTab || quit)
-                             new CloseFocusedDriver(p_window, first, source, quit);
-                         else if (scripts)
-                             new ScriptFillDriver(p_window, source);
-                         else if (pointer)
-                             new PointerFillDriver(p_window, source);
-                         else if (fill)
-                             new FillDriver(p_window, source);
-                         else if (fields)
-                             new LookDriver(p_window, source, 100, reportFieldInk);
-                         else
-                             new LookDriver(p_window, source, 0, reportFormRow);
-                     });
+    QObject::connect(
+            &program, &VyMain::sWindowShown,
+            [source, first, fields, fill, pointer, scripts, closeTab, quit, combo](VyCustomTitlebarWindow *p_window) {
+                if (combo)
+                    new ComboWheelDriver(p_window, source);
+                else if (closeTab || quit)
+                    new CloseFocusedDriver(p_window, first, source, quit);
+                else if (scripts)
+                    new ScriptFillDriver(p_window, source);
+                else if (pointer)
+                    new PointerFillDriver(p_window, source);
+                else if (fill)
+                    new FillDriver(p_window, source);
+                else if (fields)
+                    new LookDriver(p_window, source, 100, reportFieldInk);
+                else
+                    new LookDriver(p_window, source, 0, reportFormRow);
+            });
     return program.run(p_argc, p_argv);
 }
 
@@ -678,6 +751,7 @@ private slots:
     void fillWithScripts();
     void closeWithFocusedField_data();
     void closeWithFocusedField();
+    void comboListWheel();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -907,6 +981,27 @@ void TestEndToEndForms::closeWithFocusedField()
     QVERIFY2(run.lines.contains(QStringLiteral("typed")), run.log().constData());
     if (how == QLatin1String("close-tab"))
         QVERIFY2(run.lines.contains(QStringLiteral("closed first-open=1")), run.log().constData());
+}
+
+// Through the window: the wheel over a combo's open list scrolls it, so
+// the click on its first row picks the fourth option.
+void TestEndToEndForms::comboListWheel()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("combo.pdf"));
+    const QString target = dir.filePath(QStringLiteral("picked.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, comboForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("combo"));
+    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("combo saved=0")), run.log().constData());
+    const QByteArray json = acroFormJson(target);
+    if (json.isEmpty())
+        QSKIP("qpdf is not installed");
+    QVERIFY2(json.contains("\"value\": \"u:o3\""), json.constData());
 }
 
 int main(int argc, char **argv)
