@@ -549,21 +549,23 @@ protected:
             if (!view || !view->isVisible() || !form || !form->view() || !mainWidget->isFileOpen(m_first, nullptr)
                 || QFileInfo(pdfView->pdfDocument()->filePath()) != QFileInfo(m_second))
                 return;
+            // Events go to the view itself: the test does not wait for the
+            // window's activation.
             m_window->activateWindow();
+            view->setFocus();
             m_view = view;
             m_stage = 1;
             return;
         }
         case 1: {
-            if (QGuiApplication::focusWindow() != window || !m_view)
-                return;
             VyPDFDocumentSingleView *view = m_view;
+            if (!view)
+                return;
             int page = 0;
-            const QPoint at = view->mapTo(
-                    m_window, view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint());
-            QTest::mouseMove(window, at);
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::keyClick(window, Qt::Key_7);
+            const QPoint at = view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint();
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClick(view, Qt::Key_7);
             m_document = view->pdfDocument();
             m_stage = 2;
             return;
@@ -573,7 +575,8 @@ protected:
                 return;
             vyChildReport(QStringLiteral("typed"));
             m_stage = 3;
-            QTest::keyClick(window, m_quit ? Qt::Key_Q : Qt::Key_W, Qt::ControlModifier);
+            QTest::keyClick(m_view ? static_cast<QWidget *>(m_view) : m_window.data(), m_quit ? Qt::Key_Q : Qt::Key_W,
+                            Qt::ControlModifier);
             return;
         case 3:
             if (m_quit || mainWidget->isFileOpen(m_second, nullptr))
@@ -664,6 +667,69 @@ private:
     const QString m_source;
 };
 
+// A click into A of the sum form (its keystrokes run a script), then
+// "12" typed: the script question, answered from a timer of its own,
+// reports whether a key had been typed when it came.
+class AskFirstDriver : public VyE2EDriver
+{
+public:
+    AskFirstDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source)
+    {
+        connect(&m_answerer, &QTimer::timeout, this, [this] {
+            auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
+            if (!prompt || prompt == m_answered)
+                return;
+            m_answered = prompt;
+            vyChildReport(QStringLiteral("asked typed=%1").arg(m_typing ? 1 : 0));
+            prompt->allowButton()->click();
+            prompt->rememberBox()->setCurrentIndex(1);
+            prompt->okButton()->click();
+        });
+        m_answerer.start(10);
+    }
+
+protected:
+    void step() override
+    {
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
+        if (!view || !window)
+            return;
+        int page = 0;
+        const QPoint at = view->mapTo(
+                m_window, view->mapPoint(QPointF(150, 715), PdfUserSpace, WidgetPx, &page, false).toPoint());
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            QTest::mouseMove(window, QPoint(at.x(), at.y() + 80));
+            m_stage = 1;
+            return;
+        case 1:
+            if (QGuiApplication::focusWindow() != window)
+                return;
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            m_typing = true;
+            QTest::keyClick(window, Qt::Key_1);
+            QTest::keyClick(window, Qt::Key_2);
+            m_stage = 2;
+            return;
+        case 2:
+            finish(0);
+            m_stage = 3;
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+    QTimer m_answerer;
+    QPointer<QWidget> m_answered;
+    bool m_typing = false;
+};
+
 // What qpdf says of the AcroForm of p_file, empty without qpdf.
 QByteArray acroFormJson(const QString &p_file)
 {
@@ -700,38 +766,33 @@ QImage renderedPage(const QString &p_file, const QSize &p_size)
 int childMain(int p_argc, char **p_argv)
 {
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
-    const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
-    const bool pointer = qEnvironmentVariable(s_childVar) == QLatin1String("pointer");
-    const bool scripts = qEnvironmentVariable(s_childVar) == QLatin1String("scripts");
-    const bool closeTab = qEnvironmentVariable(s_childVar) == QLatin1String("close-tab");
-    const bool quit = qEnvironmentVariable(s_childVar) == QLatin1String("quit");
-    const bool combo = qEnvironmentVariable(s_childVar) == QLatin1String("combo");
     const QString first = p_argc > 2 ? QString::fromLocal8Bit(p_argv[p_argc - 2]) : QString();
-    if (fill || pointer || scripts || closeTab || quit || combo) {
+    const QString mode = qEnvironmentVariable(s_childVar);
+    static const QStringList filling {"fill", "pointer", "scripts", "close-tab", "quit", "combo", "ask-first"};
+    if (filling.contains(mode)) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
-    QObject::connect(
-            &program, &VyMain::sWindowShown,
-            [source, first, fields, fill, pointer, scripts, closeTab, quit, combo](VyCustomTitlebarWindow *p_window) {
-                if (combo)
-                    new ComboWheelDriver(p_window, source);
-                else if (closeTab || quit)
-                    new CloseFocusedDriver(p_window, first, source, quit);
-                else if (scripts)
-                    new ScriptFillDriver(p_window, source);
-                else if (pointer)
-                    new PointerFillDriver(p_window, source);
-                else if (fill)
-                    new FillDriver(p_window, source);
-                else if (fields)
-                    new LookDriver(p_window, source, 100, reportFieldInk);
-                else
-                    new LookDriver(p_window, source, 0, reportFormRow);
-            });
+    QObject::connect(&program, &VyMain::sWindowShown, [source, first, mode](VyCustomTitlebarWindow *p_window) {
+        if (mode == QLatin1String("ask-first"))
+            new AskFirstDriver(p_window, source);
+        else if (mode == QLatin1String("combo"))
+            new ComboWheelDriver(p_window, source);
+        else if (mode == QLatin1String("close-tab") || mode == QLatin1String("quit"))
+            new CloseFocusedDriver(p_window, first, source, mode == QLatin1String("quit"));
+        else if (mode == QLatin1String("scripts"))
+            new ScriptFillDriver(p_window, source);
+        else if (mode == QLatin1String("pointer"))
+            new PointerFillDriver(p_window, source);
+        else if (mode == QLatin1String("fill"))
+            new FillDriver(p_window, source);
+        else if (mode == QLatin1String("fields"))
+            new LookDriver(p_window, source, 100, reportFieldInk);
+        else
+            new LookDriver(p_window, source, 0, reportFormRow);
+    });
     return program.run(p_argc, p_argv);
 }
 
@@ -752,6 +813,7 @@ private slots:
     void closeWithFocusedField_data();
     void closeWithFocusedField();
     void comboListWheel();
+    void scriptQuestionBeforeTyping();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -1002,6 +1064,23 @@ void TestEndToEndForms::comboListWheel()
     if (json.isEmpty())
         QSKIP("qpdf is not installed");
     QVERIFY2(json.contains("\"value\": \"u:o3\""), json.constData());
+}
+
+// The script question of a field whose keystrokes run a script comes as
+// the field takes the focus, before the first key: no key typed waits
+// behind it.
+void TestEndToEndForms::scriptQuestionBeforeTyping()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("sum.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, scriptForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("ask-first"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.filter(QStringLiteral("asked ")) == QStringList {QStringLiteral("asked typed=0")},
+             run.log().constData());
 }
 
 int main(int argc, char **argv)
