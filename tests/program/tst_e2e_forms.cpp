@@ -360,6 +360,21 @@ private:
 
 const char s_scriptAnswerVar[] = "VY_E2E_SCRIPT_ANSWER";
 
+// Answers the script question open now, unless it is p_answered (answered
+// already): allowed or not, the answer kept while the document is open.
+// Whether it answered one.
+bool answerScriptQuestion(QPointer<QWidget> &p_answered, bool p_allow)
+{
+    auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
+    if (!prompt || prompt == p_answered)
+        return false;
+    p_answered = prompt;
+    (p_allow ? prompt->allowButton() : prompt->notAllowButton())->click();
+    prompt->rememberBox()->setCurrentIndex(1);
+    prompt->okButton()->click();
+    return true;
+}
+
 // Through the top-level window as with a real pointer and keyboard: types
 // 2 into A, -1 (refused) then 3 into B, ticks Agree, picks the radio L,
 // Green from the combo's drop list and Banana in the list, clicks beside
@@ -375,14 +390,8 @@ public:
         // question waits in a modal loop inside a step.
         const bool allow = qEnvironmentVariable(s_scriptAnswerVar) == QLatin1String("allow");
         connect(&m_answerer, &QTimer::timeout, this, [this, allow] {
-            auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
-            if (!prompt || prompt == m_answered)
-                return;
-            m_answered = prompt;
-            ++m_questions;
-            (allow ? prompt->allowButton() : prompt->notAllowButton())->click();
-            prompt->rememberBox()->setCurrentIndex(1);
-            prompt->okButton()->click();
+            if (answerScriptQuestion(m_answered, allow))
+                ++m_questions;
         });
         m_answerer.start(10);
     }
@@ -676,14 +685,9 @@ public:
     AskFirstDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source)
     {
         connect(&m_answerer, &QTimer::timeout, this, [this] {
-            auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
-            if (!prompt || prompt == m_answered)
-                return;
-            m_answered = prompt;
-            vyChildReport(QStringLiteral("asked typed=%1").arg(m_typing ? 1 : 0));
-            prompt->allowButton()->click();
-            prompt->rememberBox()->setCurrentIndex(1);
-            prompt->okButton()->click();
+            const bool typing = m_typing;
+            if (answerScriptQuestion(m_answered, true))
+                vyChildReport(QStringLiteral("asked typed=%1").arg(typing ? 1 : 0));
         });
         m_answerer.start(10);
     }
