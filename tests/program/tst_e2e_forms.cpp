@@ -628,43 +628,37 @@ public:
 protected:
     void step() override
     {
+        // Events go to the view itself: no wait for the window's activation.
         VyPDFDocumentSingleView *view = boundView(m_window, m_source);
-        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
-        if (!view || !window)
+        if (!view)
             return;
         const auto at = [&](double p_x, double p_y) {
             int page = 0;
-            return view->mapTo(m_window,
-                               view->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page, false).toPoint());
+            return view->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page, false).toPoint();
         };
         switch (m_stage) {
         case 0:
             m_window->activateWindow();
-            QTest::mouseMove(window, at(200, 700));
+            view->setFocus();
+            QTest::mouseMove(view, at(290, 615));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(290, 615));
             m_stage = 1;
             return;
-        case 1:
-            if (QGuiApplication::focusWindow() != window)
-                return;
-            QTest::mouseMove(window, at(290, 615));
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(290, 615));
-            m_stage = 2;
-            return;
-        case 2: {
-            const QPoint inList = view->mapFrom(m_window, at(200, 540));
+        case 1: {
+            const QPoint inList = at(200, 540);
             for (int turn = 0; turn < 3; ++turn) {
                 QWheelEvent wheel(inList, view->mapToGlobal(inList), QPoint(), QPoint(0, -120), Qt::NoButton,
                                   Qt::NoModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(view, &wheel);
             }
-            QTest::mouseMove(window, at(200, 592));
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(200, 592));
-            m_stage = 3;
+            QTest::mouseMove(view, at(200, 592));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(200, 592));
+            m_stage = 2;
             return;
         }
-        case 3:
+        case 2:
             vyChildReport(QStringLiteral("combo saved=%1").arg(saveFilledCopy(view->pdfDocument())));
-            m_stage = 4;
+            m_stage = 3;
             finish(0);
             return;
         default:
@@ -695,32 +689,26 @@ public:
 protected:
     void step() override
     {
+        // Events go to the view itself: no wait for the window's activation.
         VyPDFDocumentSingleView *view = boundView(m_window, m_source);
-        QWindow *window = m_window ? m_window->windowHandle() : nullptr;
-        if (!view || !window)
+        if (!view)
             return;
         int page = 0;
-        const QPoint at = view->mapTo(
-                m_window, view->mapPoint(QPointF(150, 715), PdfUserSpace, WidgetPx, &page, false).toPoint());
+        const QPoint at = view->mapPoint(QPointF(150, 715), PdfUserSpace, WidgetPx, &page, false).toPoint();
         switch (m_stage) {
         case 0:
             m_window->activateWindow();
-            QTest::mouseMove(window, QPoint(at.x(), at.y() + 80));
+            view->setFocus();
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            m_typing = true;
+            QTest::keyClick(view, Qt::Key_1);
+            QTest::keyClick(view, Qt::Key_2);
             m_stage = 1;
             return;
         case 1:
-            if (QGuiApplication::focusWindow() != window)
-                return;
-            QTest::mouseMove(window, at);
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-            m_typing = true;
-            QTest::keyClick(window, Qt::Key_1);
-            QTest::keyClick(window, Qt::Key_2);
-            m_stage = 2;
-            return;
-        case 2:
             finish(0);
-            m_stage = 3;
+            m_stage = 2;
             return;
         default:
             return;
