@@ -199,7 +199,9 @@ void VyPDFAcroFormFieldInteractable::endHandleDrag(VyPDFDocumentSingleView *, Vy
 {
     const QRectF pending = m_pendingRect;
     m_pendingRect = QRectF();
-    if (!pending.isNull() && setRect(engineDocument(), pending)) {
+    // A grip dragged onto its anchor (within a point, as the pointer's
+    // pixels fall at the zoom) leaves no area: nothing is written.
+    if (!pending.isNull() && pending.width() >= 1 && pending.height() >= 1 && setRect(engineDocument(), pending)) {
         sendChangedReport(1);
         return;
     }

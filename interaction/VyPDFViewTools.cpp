@@ -177,6 +177,13 @@ void VyPDFHandTool::viewKeyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEve
         forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::keyReleaseEvent);
 }
 
+void VyPDFHandTool::viewWheelEvent(VyPDFDocumentSingleView *p_view, QWheelEvent *p_event)
+{
+    // A list or the open list of a combo scrolls; elsewhere the view does.
+    if (!m_dragging && p_view && p_event)
+        forwardToForm(p_view, p_event, &VyPDFDocumentViewFormField::wheelEvent);
+}
+
 void VyPDFHandTool::paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter)
 {
     if (VyPDFInteractionManager *manager = vyInteractionManager(documentView()))

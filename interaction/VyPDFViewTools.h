@@ -34,6 +34,7 @@ public:
     void viewTabKeyEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event) override;
     void viewKeyPressEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event) override;
     void viewKeyReleaseEvent(VyPDFDocumentSingleView *p_view, QKeyEvent *p_event) override;
+    void viewWheelEvent(VyPDFDocumentSingleView *p_view, QWheelEvent *p_event) override;
     void paintOverlay(VyPDFDocumentSingleView *p_view, QPainter *p_painter) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "VyMenu.h"
 #include "VyPDFEngineAccess.h"
 #include "VyReport.h"
+#include "VySettings.h"
 #include "VySideMenu.h"
 #include "VyToolbarScrollWidget.h"
 #include "VyUserPrompts.h"
@@ -33,6 +34,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -569,6 +571,42 @@ private slots:
         QCOMPARE(f.bookmarkPanel->currentProperties(), nullptr);
         QCOMPARE(bookmarkTitle(shown), QStringLiteral("Red"));
         QCOMPARE(bookmarks->model()->rowCount(), 6);
+    }
+
+    // The right-hand area opens as wide as the properties panel shown asks;
+    // a width the user drags on its handle is kept as a setting and is the
+    // width of the next view's area.
+    void propertiesAreaFitsItsPanel()
+    {
+        const QString key = QStringLiteral("view/menu_visibility/right_side_menu_width");
+        vyAppSettings()->setValue(key, 0);
+        Fixture f;
+        makeFixture(f);
+        showBookmark(f, QStringLiteral("Plain"));
+        VySideMenu *right = f.view->rightSideMenu();
+        QWidget *props = right->tab(QStringLiteral("props"))->contentWidget();
+        QTRY_VERIFY(right->panel()->isVisible());
+        QVERIFY(props->sizeHint().width() > 200);
+        QTRY_VERIFY(right->panel()->width() >= props->sizeHint().width());
+
+        QWidget *handle = right->resizeHandle();
+        const int inner = right->tabButtonScroller()->mapToGlobal(QPoint(0, 0)).x();
+        const auto mouse = [handle](QEvent::Type p_type, int p_x, Qt::MouseButtons p_buttons) {
+            const QPoint global(p_x, handle->mapToGlobal(QPoint(0, 10)).y());
+            QMouseEvent event(p_type, handle->mapFromGlobal(global), global,
+                              p_type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, p_buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        mouse(QEvent::MouseButtonPress, inner - right->panel()->width(), Qt::LeftButton);
+        mouse(QEvent::MouseMove, inner - 240, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, inner - 240, Qt::NoButton);
+        QCOMPARE(vyAppSettings()->value(key).toInt(), 240);
+
+        Fixture next;
+        makeFixture(next);
+        QCOMPARE(next.view->rightSideMenu()->panel()->preferredWidth(), 240);
+        QVERIFY(next.view->rightSideMenu()->panel()->isUserSized());
+        vyAppSettings()->setValue(key, 0);
     }
 
     // An open properties tab follows the bookmark selection: another

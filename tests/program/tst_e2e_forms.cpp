@@ -360,6 +360,21 @@ private:
 
 const char s_scriptAnswerVar[] = "VY_E2E_SCRIPT_ANSWER";
 
+// Answers the script question open now, unless it is p_answered (answered
+// already): allowed or not, the answer kept while the document is open.
+// Whether it answered one.
+bool answerScriptQuestion(QPointer<QWidget> &p_answered, bool p_allow)
+{
+    auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
+    if (!prompt || prompt == p_answered)
+        return false;
+    p_answered = prompt;
+    (p_allow ? prompt->allowButton() : prompt->notAllowButton())->click();
+    prompt->rememberBox()->setCurrentIndex(1);
+    prompt->okButton()->click();
+    return true;
+}
+
 // Through the top-level window as with a real pointer and keyboard: types
 // 2 into A, -1 (refused) then 3 into B, ticks Agree, picks the radio L,
 // Green from the combo's drop list and Banana in the list, clicks beside
@@ -375,14 +390,8 @@ public:
         // question waits in a modal loop inside a step.
         const bool allow = qEnvironmentVariable(s_scriptAnswerVar) == QLatin1String("allow");
         connect(&m_answerer, &QTimer::timeout, this, [this, allow] {
-            auto *prompt = vyOpenWindowContent<VyPDFJavaScriptSecurityCheckWidget>();
-            if (!prompt || prompt == m_answered)
-                return;
-            m_answered = prompt;
-            ++m_questions;
-            (allow ? prompt->allowButton() : prompt->notAllowButton())->click();
-            prompt->rememberBox()->setCurrentIndex(1);
-            prompt->okButton()->click();
+            if (answerScriptQuestion(m_answered, allow))
+                ++m_questions;
         });
         m_answerer.start(10);
     }
@@ -549,21 +558,23 @@ protected:
             if (!view || !view->isVisible() || !form || !form->view() || !mainWidget->isFileOpen(m_first, nullptr)
                 || QFileInfo(pdfView->pdfDocument()->filePath()) != QFileInfo(m_second))
                 return;
+            // Events go to the view itself: the test does not wait for the
+            // window's activation.
             m_window->activateWindow();
+            view->setFocus();
             m_view = view;
             m_stage = 1;
             return;
         }
         case 1: {
-            if (QGuiApplication::focusWindow() != window || !m_view)
-                return;
             VyPDFDocumentSingleView *view = m_view;
+            if (!view)
+                return;
             int page = 0;
-            const QPoint at = view->mapTo(
-                    m_window, view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint());
-            QTest::mouseMove(window, at);
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::keyClick(window, Qt::Key_7);
+            const QPoint at = view->mapPoint(QPointF(250, 620), PdfUserSpace, WidgetPx, &page, false).toPoint();
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClick(view, Qt::Key_7);
             m_document = view->pdfDocument();
             m_stage = 2;
             return;
@@ -573,7 +584,8 @@ protected:
                 return;
             vyChildReport(QStringLiteral("typed"));
             m_stage = 3;
-            QTest::keyClick(window, m_quit ? Qt::Key_Q : Qt::Key_W, Qt::ControlModifier);
+            QTest::keyClick(m_view ? static_cast<QWidget *>(m_view) : m_window.data(), m_quit ? Qt::Key_Q : Qt::Key_W,
+                            Qt::ControlModifier);
             return;
         case 3:
             if (m_quit || mainWidget->isFileOpen(m_second, nullptr))
@@ -593,6 +605,121 @@ private:
     const bool m_quit;
     QPointer<VyPDFDocumentSingleView> m_view;
     QPointer<VyPDFDocument> m_document;
+};
+
+// A combo of 28 options: its button clicked opens the list, three wheel
+// turns down over the list scroll it, a click on its first row picks that
+// option; a copy is saved.
+QByteArray comboForm()
+{
+    QByteArray options;
+    for (int i = 0; i < 28; ++i)
+        options += "(o" + QByteArray::number(i) + ") ";
+    return formOf({"/FT /Ch /Ff 131072 /T (K) /P %P0% /Rect [100 600 300 630] /MK << /BG [1] /BC [0] >> "
+                   "/DA (/Helv 12 Tf 0 g) /Opt ["
+                   + options + "]"});
+}
+
+class ComboWheelDriver : public VyE2EDriver
+{
+public:
+    ComboWheelDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source) { }
+
+protected:
+    void step() override
+    {
+        // Events go to the view itself: no wait for the window's activation.
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        if (!view)
+            return;
+        const auto at = [&](double p_x, double p_y) {
+            int page = 0;
+            return view->mapPoint(QPointF(p_x, p_y), PdfUserSpace, WidgetPx, &page, false).toPoint();
+        };
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            view->setFocus();
+            QTest::mouseMove(view, at(290, 615));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(290, 615));
+            m_stage = 1;
+            return;
+        case 1: {
+            const QPoint inList = at(200, 540);
+            for (int turn = 0; turn < 3; ++turn) {
+                QWheelEvent wheel(inList, view->mapToGlobal(inList), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view, &wheel);
+            }
+            QTest::mouseMove(view, at(200, 592));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(200, 592));
+            m_stage = 2;
+            return;
+        }
+        case 2:
+            vyChildReport(QStringLiteral("combo saved=%1").arg(saveFilledCopy(view->pdfDocument())));
+            m_stage = 3;
+            finish(0);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+};
+
+// A click into A of the sum form (its keystrokes run a script), then
+// "12" typed: the script question, answered from a timer of its own,
+// reports whether a key had been typed when it came.
+class AskFirstDriver : public VyE2EDriver
+{
+public:
+    AskFirstDriver(QWidget *p_window, const QString &p_source) : VyE2EDriver(p_window, 60000), m_source(p_source)
+    {
+        connect(&m_answerer, &QTimer::timeout, this, [this] {
+            const bool typing = m_typing;
+            if (answerScriptQuestion(m_answered, true))
+                vyChildReport(QStringLiteral("asked typed=%1").arg(typing ? 1 : 0));
+        });
+        m_answerer.start(10);
+    }
+
+protected:
+    void step() override
+    {
+        // Events go to the view itself: no wait for the window's activation.
+        VyPDFDocumentSingleView *view = boundView(m_window, m_source);
+        if (!view)
+            return;
+        int page = 0;
+        const QPoint at = view->mapPoint(QPointF(150, 715), PdfUserSpace, WidgetPx, &page, false).toPoint();
+        switch (m_stage) {
+        case 0:
+            m_window->activateWindow();
+            view->setFocus();
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            m_typing = true;
+            QTest::keyClick(view, Qt::Key_1);
+            QTest::keyClick(view, Qt::Key_2);
+            m_stage = 1;
+            return;
+        case 1:
+            finish(0);
+            m_stage = 2;
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    const QString m_source;
+    QTimer m_answerer;
+    QPointer<QWidget> m_answered;
+    bool m_typing = false;
 };
 
 // What qpdf says of the AcroForm of p_file, empty without qpdf.
@@ -631,34 +758,33 @@ QImage renderedPage(const QString &p_file, const QSize &p_size)
 int childMain(int p_argc, char **p_argv)
 {
     const QString source = p_argc > 1 ? QString::fromLocal8Bit(p_argv[p_argc - 1]) : QString();
-    const bool fields = qEnvironmentVariable(s_childVar) == QLatin1String("fields");
-    const bool fill = qEnvironmentVariable(s_childVar) == QLatin1String("fill");
-    const bool pointer = qEnvironmentVariable(s_childVar) == QLatin1String("pointer");
-    const bool scripts = qEnvironmentVariable(s_childVar) == QLatin1String("scripts");
-    const bool closeTab = qEnvironmentVariable(s_childVar) == QLatin1String("close-tab");
-    const bool quit = qEnvironmentVariable(s_childVar) == QLatin1String("quit");
     const QString first = p_argc > 2 ? QString::fromLocal8Bit(p_argv[p_argc - 2]) : QString();
-    if (fill || pointer || scripts || closeTab || quit) {
+    const QString mode = qEnvironmentVariable(s_childVar);
+    static const QStringList filling {"fill", "pointer", "scripts", "close-tab", "quit", "combo", "ask-first"};
+    if (filling.contains(mode)) {
         // Closing the filled document does not save it again.
         VyUserPrompts::functions().message = [](QWidget *, const QString &, const QString &, int, int, const QSize &,
                                                 bool, Qt::TextFormat) { return int(VyMessageBox::No); };
     }
     VyMain program;
-    QObject::connect(&program, &VyMain::sWindowShown,
-                     [source, first, fields, fill, pointer, scripts, closeTab, quit](VyCustomTitlebarWindow *p_window) {
-                         if (closeTab || quit)
-                             new CloseFocusedDriver(p_window, first, source, quit);
-                         else if (scripts)
-                             new ScriptFillDriver(p_window, source);
-                         else if (pointer)
-                             new PointerFillDriver(p_window, source);
-                         else if (fill)
-                             new FillDriver(p_window, source);
-                         else if (fields)
-                             new LookDriver(p_window, source, 100, reportFieldInk);
-                         else
-                             new LookDriver(p_window, source, 0, reportFormRow);
-                     });
+    QObject::connect(&program, &VyMain::sWindowShown, [source, first, mode](VyCustomTitlebarWindow *p_window) {
+        if (mode == QLatin1String("ask-first"))
+            new AskFirstDriver(p_window, source);
+        else if (mode == QLatin1String("combo"))
+            new ComboWheelDriver(p_window, source);
+        else if (mode == QLatin1String("close-tab") || mode == QLatin1String("quit"))
+            new CloseFocusedDriver(p_window, first, source, mode == QLatin1String("quit"));
+        else if (mode == QLatin1String("scripts"))
+            new ScriptFillDriver(p_window, source);
+        else if (mode == QLatin1String("pointer"))
+            new PointerFillDriver(p_window, source);
+        else if (mode == QLatin1String("fill"))
+            new FillDriver(p_window, source);
+        else if (mode == QLatin1String("fields"))
+            new LookDriver(p_window, source, 100, reportFieldInk);
+        else
+            new LookDriver(p_window, source, 0, reportFormRow);
+    });
     return program.run(p_argc, p_argv);
 }
 
@@ -678,6 +804,8 @@ private slots:
     void fillWithScripts();
     void closeWithFocusedField_data();
     void closeWithFocusedField();
+    void comboListWheel();
+    void scriptQuestionBeforeTyping();
 
 private:
     // Runs the program on the corpus file p_file with the child's look
@@ -907,6 +1035,44 @@ void TestEndToEndForms::closeWithFocusedField()
     QVERIFY2(run.lines.contains(QStringLiteral("typed")), run.log().constData());
     if (how == QLatin1String("close-tab"))
         QVERIFY2(run.lines.contains(QStringLiteral("closed first-open=1")), run.log().constData());
+}
+
+// Through the window: the wheel over a combo's open list scrolls it, so
+// the click on its first row picks the fourth option.
+void TestEndToEndForms::comboListWheel()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("combo.pdf"));
+    const QString target = dir.filePath(QStringLiteral("picked.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, comboForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("combo"));
+    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.contains(QStringLiteral("combo saved=0")), run.log().constData());
+    const QByteArray json = acroFormJson(target);
+    if (json.isEmpty())
+        QSKIP("qpdf is not installed");
+    QVERIFY2(json.contains("\"value\": \"u:o3\""), json.constData());
+}
+
+// The script question of a field whose keystrokes run a script comes as
+// the field takes the focus, before the first key: no key typed waits
+// behind it.
+void TestEndToEndForms::scriptQuestionBeforeTyping()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("sum.pdf"));
+    QVERIFY(VyTestPdfWriter::writeFile(source, scriptForm()));
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("ask-first"));
+    const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
+    QVERIFY2(run.succeeded, run.log().constData());
+    QVERIFY2(run.lines.filter(QStringLiteral("asked ")) == QStringList {QStringLiteral("asked typed=0")},
+             run.log().constData());
 }
 
 int main(int argc, char **argv)
