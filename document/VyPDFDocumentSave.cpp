@@ -3,6 +3,7 @@
 // and the save results.
 
 #include "VyAsyncTask.h"
+#include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFFileWriter.h"
@@ -10,8 +11,10 @@
 #include "VyPDFPage.h"
 #include "VyProgressReportInterface.h"
 
+#include <fpdf_doc.h>
 #include <fpdf_save.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -174,6 +177,10 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
             // The engine lock covers the engine's write only, never the
             // outside program runs below.
             VyPDFEngineLocker locker;
+            // The file records when it was last changed, as the document
+            // information shows it.
+            const QString now = dateTimeToPdfDateString(QDateTime::currentDateTime(), true);
+            VyPDF_SetMetaText(m_document, "ModDate", reinterpret_cast<FPDF_WIDESTRING>(now.utf16()));
             written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(p_flags)) == 1;
         }
         // Until the commit the target is untouched; a failed write or commit
