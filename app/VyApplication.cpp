@@ -278,9 +278,13 @@ void VyApplication::addToDocumentHistory(const QString &p_path)
 {
     if (!m_settings || p_path.isEmpty())
         return;
+    const QString path = documentHistoryPath(p_path);
     QStringList paths = documentHistory();
-    paths.removeAll(p_path);
-    paths.prepend(p_path);
+    // Entries stored before they were kept in one form name the file too.
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [&path](const QString &p_entry) { return documentHistoryPath(p_entry) == path; }),
+                paths.end());
+    paths.prepend(path);
     paths.removeDuplicates();
     while (paths.size() > MaxDocumentHistory)
         paths.removeLast();
@@ -294,7 +298,15 @@ void VyApplication::removeFromDocumentHistory(const QString &p_path)
     QStringList paths = documentHistory();
     paths.removeDuplicates();
     paths.removeAll(p_path);
+    paths.removeAll(documentHistoryPath(p_path));
     storeDocumentHistory(paths);
+}
+
+QString VyApplication::documentHistoryPath(const QString &p_path)
+{
+    const QFileInfo info(p_path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 void VyApplication::clearDocumentHistory()

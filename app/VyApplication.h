@@ -155,6 +155,10 @@ public:
     // "|"-separated one are read).
     static QStringList parseDocumentHistory(const QString &p_stored);
     static QString formatDocumentHistory(const QStringList &p_paths);
+    // The form a path takes in the history: absolute, links resolved for a
+    // file that exists, so that one file has one entry wherever it was named
+    // from.
+    static QString documentHistoryPath(const QString &p_path);
     // Name and hot spot from a cursor file's base name ("name_x_y"); the hot
     // spot is (-1, -1) when there is none.
     static QPair<QString, QPoint> cursorNameAndHotSpot(const QString &p_baseName);

@@ -4,6 +4,7 @@
 #include "VySettingsSchema.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -168,19 +169,50 @@ void VySettings::scheduleSave()
     m_saveTimer->start(SaveDelayMs);
 }
 
-QString VySettings::damagedFilePath(const QString &p_filePath)
+QString VySettings::damagedFilePath(const QString &p_filePath, int p_number)
 {
-    return p_filePath + QStringLiteral(".bad");
+    const QString first = p_filePath + QStringLiteral(".bad");
+    return p_number <= 1 ? first : first + QLatin1Char('.') + QString::number(p_number);
+}
+
+QString VySettings::freeDamagedFilePath() const
+{
+    // Copies of earlier starts stay: the first free name is taken.
+    for (int number = 1;; ++number) {
+        const QString path = damagedFilePath(m_filePath, number);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
+}
+
+QString VySettings::takeDamageNotice()
+{
+    QString notice;
+    notice.swap(m_damageNotice);
+    return notice;
+}
+
+void VySettings::noteDamage(const QString &p_reason, const QString &p_keptAs)
+{
+    if (p_keptAs.isEmpty())
+        qWarning().noquote() << "Settings file" << m_filePath << p_reason << "- no copy could be kept";
+    else
+        qWarning().noquote() << "Settings file" << m_filePath << p_reason << "- kept as" << p_keptAs;
+    const QString used = tr("The settings file \"%1\" could not be used as it was (%2): the settings it could not give "
+                            "are back at their defaults.")
+                                 .arg(QDir::toNativeSeparators(m_filePath), p_reason);
+    m_damageNotice = p_keptAs.isEmpty()
+                             ? used
+                             : used + QLatin1Char(' ')
+                                       + tr("Its content was kept as \"%1\".").arg(QDir::toNativeSeparators(p_keptAs));
 }
 
 void VySettings::keepDamagedFile(const QByteArray &p_contents, const QString &p_reason)
 {
-    const QString target = damagedFilePath(m_filePath);
+    const QString target = freeDamagedFilePath();
     QSaveFile copy(target);
-    if (copy.open(QIODevice::WriteOnly) && copy.write(p_contents) == p_contents.size() && copy.commit())
-        qWarning().noquote() << "Settings file" << m_filePath << p_reason << "- kept as" << target;
-    else
-        qWarning().noquote() << "Settings file" << m_filePath << p_reason << "- could not keep a copy as" << target;
+    const bool kept = copy.open(QIODevice::WriteOnly) && copy.write(p_contents) == p_contents.size() && copy.commit();
+    noteDamage(p_reason, kept ? target : QString());
 }
 
 bool VySettings::load()
@@ -192,12 +224,9 @@ bool VySettings::load()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         if (file.exists()) {
             // Unreadable: move it aside rather than overwrite it later.
-            const QString target = damagedFilePath(m_filePath);
-            QFile::remove(target);
-            if (QFile::rename(m_filePath, target))
-                qWarning().noquote() << "Settings file" << m_filePath << "is unreadable - moved to" << target;
-            else
-                qWarning().noquote() << "Settings file" << m_filePath << "is unreadable:" << file.errorString();
+            const QString target = freeDamagedFilePath();
+            const QString reason = tr("it is unreadable: %1").arg(file.errorString());
+            noteDamage(reason, QFile::rename(m_filePath, target) ? target : QString());
         }
         return false;
     }
@@ -210,11 +239,11 @@ bool VySettings::load()
         if (contents.trimmed().isEmpty())
             qWarning().noquote() << "Settings file" << m_filePath << "is empty - using the defaults";
         else
-            keepDamagedFile(contents, QStringLiteral("is not valid JSON (%1)").arg(error.errorString()));
+            keepDamagedFile(contents, tr("it is not valid JSON: %1").arg(error.errorString()));
         return false;
     }
     if (!document.isObject())
-        keepDamagedFile(contents, QStringLiteral("does not hold a JSON object"));
+        keepDamagedFile(contents, tr("it does not hold a JSON object"));
 
     m_values = document.object().toVariantMap();
     // Byte arrays are kept as Base64 text: JSON strings hold text only.
@@ -229,7 +258,7 @@ bool VySettings::load()
     }
     const int replaced = validateValues();
     if (replaced > 0 && document.isObject())
-        keepDamagedFile(contents, QStringLiteral("held %1 value(s) of the wrong type").arg(replaced));
+        keepDamagedFile(contents, tr("it held %n value(s) of the wrong type", nullptr, replaced));
     return true;
 }
 

@@ -15,7 +15,8 @@ class QTimer;
 //
 // A file that cannot be used as it is (not JSON, not an object, a value of the
 // wrong type, unreadable) is kept next to it as "settings.json.bad" before it
-// is replaced, and a warning is logged.
+// is replaced (earlier copies stay, the next is "settings.json.bad.2" and so
+// on), a warning is logged and a notice is kept for the window to show.
 class VySettings : public QObject
 {
     Q_OBJECT
@@ -50,18 +51,26 @@ public:
     const QMap<QString, QVariant> &values() const { return m_values; }
     bool isSavePending() const;
 
-    // The name a damaged settings file is kept under.
-    static QString damagedFilePath(const QString &p_filePath);
+    // The name the p_number-th kept copy of a damaged settings file has
+    // ("settings.json.bad", then "settings.json.bad.2", ...).
+    static QString damagedFilePath(const QString &p_filePath, int p_number = 1);
+    // What the user is to be told once about a file that could not be used
+    // as it was (what happened, where its content was kept); empty when the
+    // file was fine or the notice was taken already.
+    QString takeDamageNotice();
 
 private:
     void scheduleSave();
     void replaceValue(const QString &p_key, const QVariant &p_value);
     void keepDamagedFile(const QByteArray &p_contents, const QString &p_reason);
+    QString freeDamagedFilePath() const;
+    void noteDamage(const QString &p_reason, const QString &p_keptAs);
     int validateValues();
 
     QMap<QString, QVariant> m_values;
     QString m_filePath;
     QTimer *m_saveTimer = nullptr;
+    QString m_damageNotice;
 };
 
 // The running application's settings store; without one (a test or a tool

@@ -4,6 +4,7 @@
 
 #include "VyAsyncTask.h"
 #include "VyFileProblem.h"
+#include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFDocumentPrivateData.h"
 #include "VyPDFFileWriter.h"
@@ -11,9 +12,11 @@
 #include "VyPDFPage.h"
 #include "VyProgressReportInterface.h"
 
+#include <fpdf_doc.h>
 #include <fpdf_save.h>
 #include <vypdf_signature.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -257,6 +260,10 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
             // The engine lock covers the engine's write only, never the
             // outside program runs below.
             VyPDFEngineLocker locker;
+            // The file records when it was last changed, as the document
+            // information shows it.
+            const QString now = dateTimeToPdfDateString(QDateTime::currentDateTime(), true);
+            VyPDF_SetMetaText(m_document, "ModDate", reinterpret_cast<FPDF_WIDESTRING>(now.utf16()));
             written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(flags)) == 1;
         }
         // Until the commit the target is untouched; a failed write or commit

@@ -399,7 +399,7 @@ void VyPDFImageEditor::updateApplyDiscardButtons()
 void VyPDFImageEditor::markModified()
 {
     m_modified = true;
-    QWidget *window = qobject_cast<VyCustomTitlebarWindow *>(parentWidget());
+    QWidget *window = hostTitlebarWindow(this);
     (window ? window : this)->setWindowTitle(tr("Image Editor") + QStringLiteral(" *"));
     updateApplyDiscardButtons();
 }
@@ -471,7 +471,7 @@ void VyPDFImageEditor::updateStatusBar(bool p_valid, QPointF p_position)
 
 void VyPDFImageEditor::closeWindow()
 {
-    QWidget *window = qobject_cast<VyCustomTitlebarWindow *>(parentWidget());
+    QWidget *window = hostTitlebarWindow(this);
     (window ? window : this)->close();
 }
 

@@ -171,7 +171,8 @@ void VyPDFAutoPageNrTextEditInteractable::onTextEditorSizeChanged(QSizeF)
 
 void VyPDFAutoPageNrTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize)
 {
-    markDocumentModified();
+    // The occupied size follows the text (laid out when the editor opens):
+    // no change of its own.
     if (!isHandleDragging())
         createHandles(VyPDFBasePrivateData::BaseTextDocument::GivenSize, p_occupiedSize);
 }

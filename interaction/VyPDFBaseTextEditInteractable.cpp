@@ -216,6 +216,7 @@ void VyPDFBaseTextEditInteractable::saveEditorContent()
 
 void VyPDFBaseTextEditInteractable::markDocumentModified()
 {
+    m_changedSinceWritten = true;
     if (VyPDFDocument *document = documentView() ? documentView()->pdfDocument() : nullptr)
         document->setModified(true);
 }
@@ -261,7 +262,10 @@ void VyPDFBaseTextEditInteractable::writeToPage()
     // written, when it was not loaded before).
     if (wide)
         documentView()->applyDocumentWideTextToAllPages(false, true, {id}, false, 0, 0, false, {}, page());
-    sendReport(VyReport::Changed);
+    // A box put back as it was (opened and let go) changed nothing.
+    if (m_changedSinceWritten)
+        sendReport(VyReport::Changed);
+    m_changedSinceWritten = false;
     documentView()->refreshSingleViews(true, false);
 }
 
@@ -607,7 +611,8 @@ void VyPDFBaseTextEditInteractable::onTextEditorSizeChanged(QSizeF)
 
 void VyPDFBaseTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF)
 {
-    markDocumentModified();
+    // The occupied size follows the text (laid out when the editor opens):
+    // no change of its own.
 }
 
 void VyPDFBaseTextEditInteractable::onTextEditorCursorChanged(int, int, int, int)

@@ -151,6 +151,8 @@ private:
     int m_editorState = 0; // 0 no editor yet, 1 open, 2 removed
     VyPDFTextEditor *m_editor = nullptr;
     bool m_updatingCommands = false;
+    // Whether the box changed since it was last written to its page.
+    bool m_changedSinceWritten = false;
     int m_activation = 0; // 0 not yet, 1 by a press, 2 otherwise
     QPointF m_activationPoint;
 };

@@ -143,7 +143,8 @@ void VyPDFHeaderFooterTextEditInteractable::onTextEditorSizeChanged(QSizeF)
 
 void VyPDFHeaderFooterTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize)
 {
-    markDocumentModified();
+    // The occupied size follows the text (laid out when the editor opens):
+    // no change of its own.
     if (!isHandleDragging())
         createHandles(VyPDFBasePrivateData::BaseTextDocument::GivenSize, p_occupiedSize);
 }

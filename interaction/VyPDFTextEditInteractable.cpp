@@ -83,7 +83,8 @@ void VyPDFTextEditInteractable::onTextEditorSizeChanged(QSizeF p_newSize)
 
 void VyPDFTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize)
 {
+    // The occupied size follows the text (laid out when the editor opens):
+    // no change of its own.
     if (m_pageTextDocument)
         m_pageTextDocument->setDocumentSize(p_occupiedSize);
-    markDocumentModified();
 }

@@ -223,9 +223,10 @@ void VyPDFWatermarkTextEditInteractable::onTextEditorSizeChanged(QSizeF p_newSiz
 
 void VyPDFWatermarkTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize)
 {
+    // The occupied size follows the text (laid out when the editor opens):
+    // no change of its own.
     if (m_template)
         m_template->setSize(p_occupiedSize);
-    markDocumentModified();
 }
 
 void VyPDFWatermarkTextEditInteractable::onContextMenuClosed()

@@ -38,6 +38,7 @@
 #include "VyTOCHeadlineCustomRibbonItem.h"
 #include "VyTemplateMenuItems.h"
 #include "VyTextFormatItems.h"
+#include "VyUserPrompts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,6 +46,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -466,10 +468,14 @@ void VyMainWidget::onDocumentGroupViewPreTabClose(VyDocumentGroupView *p_groupVi
     // A tab that only moves to another group keeps its view as it is.
     if (!p_groupView || !p_docView || !p_isTabViewDeleted)
         return;
-    const VyTabCloseDecision decision =
-            VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
-    canCloseThisTab = decision.canCloseThisTab;
-    canContinueCloseOtherTabs = decision.canContinueCloseOtherTabs;
+    // Tabs closing together were asked about (and detached) before the first
+    // of them went.
+    if (!m_closingAnswered) {
+        const VyTabCloseDecision decision =
+                VyTabClosePrompt::beforeTabClose(window(), &m_commandManager, p_docView, p_isTabViewDeleted);
+        canCloseThisTab = decision.canCloseThisTab;
+        canContinueCloseOtherTabs = decision.canContinueCloseOtherTabs;
+    }
     // The properties panels let go of what they show before the view goes.
     if (canCloseThisTab)
         if (auto *pdfView = qobject_cast<VyPDFDocumentView *>(p_docView))
@@ -571,9 +577,33 @@ void VyMainWidget::closeDocuments(int p_mode)
     VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
     if (!group)
         return;
-    group->closeTabs(p_mode, true);
+    // Mode 0 closes the current tab, 1 every tab of the group, 2 the others.
+    QList<VyDocumentView *> views;
+    for (VyDocumentView *view : group->documentViews())
+        if (p_mode == 1 || (p_mode == 0) == (view == group->currentDocumentView()))
+            views.append(view);
+    // Closing the window asked about every document already.
+    const bool ask = !m_closingAnswered;
+    if (ask && !VyTabClosePrompt::askBeforeClosing(window(), &m_commandManager, views))
+        return;
+    {
+        const QScopedValueRollback<bool> answered(m_closingAnswered, true);
+        group->closeTabs(p_mode, true);
+    }
+    if (ask)
+        attachRemaining(views);
     if (group->count() == 0)
         setSplit(false);
+}
+
+void VyMainWidget::attachRemaining(const QList<VyDocumentView *> &p_views)
+{
+    // Views asked about before a close that left them open go on working.
+    const QList<VyDocumentGroupView *> groups = groupViews();
+    for (VyDocumentView *view : p_views)
+        for (VyDocumentGroupView *group : groups)
+            if (group->documentViews().contains(view))
+                view->attach();
 }
 
 void VyMainWidget::closeMainWindow()
@@ -588,14 +618,26 @@ void VyMainWidget::onCustomTitlebarWindowWindowClosing(bool &p_preventClose)
     // one first, each modified document offered for saving. Closing a group
     // joins the split, so the next round finds the other group's tabs in the
     // active group. A tab the user keeps (Cancel, or a save that did not
-    // happen) stops the closing, and the window stays open.
-    while (totalTabs() > 0) {
-        const VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
-        const int inOtherGroups = totalTabs() - (group ? group->count() : 0);
-        m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
-        if (totalTabs() > inOtherGroups || inOtherGroups == 0)
-            break;
+    // happen) stops the closing, and the window stays open with every tab:
+    // all modified documents are asked about before the first tab goes.
+    QList<VyDocumentView *> views;
+    for (VyDocumentGroupView *group : groupViews())
+        views += group->documentViews();
+    if (!VyTabClosePrompt::askBeforeClosing(window(), &m_commandManager, views)) {
+        p_preventClose = true;
+        return;
     }
+    {
+        const QScopedValueRollback<bool> answered(m_closingAnswered, true);
+        while (totalTabs() > 0) {
+            const VyDocumentGroupView *group = m_activeGroup ? m_activeGroup.data() : m_firstGroup;
+            const int inOtherGroups = totalTabs() - (group ? group->count() : 0);
+            m_commandManager.executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
+            if (totalTabs() > inOtherGroups || inOtherGroups == 0)
+                break;
+        }
+    }
+    attachRemaining(views);
     p_preventClose = totalTabs() > 0;
 }
 
@@ -757,6 +799,12 @@ void VyMainWidget::onFirstShown()
                 });
     }
     placeLandingPage();
+
+    // A settings file that could not be used is told about once, in the
+    // window, after the start's own work.
+    const QString damage = settings ? settings->takeDamageNotice() : QString();
+    if (!damage.isEmpty())
+        VyUserPrompts::warning(window(), damage);
 }
 
 bool VyMainWidget::eventFilter(QObject *p_watched, QEvent *p_event)

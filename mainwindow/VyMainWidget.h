@@ -170,6 +170,8 @@ private:
     void addStandardToolsCategory(VyRibbonTab *p_tab);
     VyRibbonItem *createCustomItem(const VyRibbonLayout::Item &p_item);
     void switchCurrentDocumentView(VyDocumentView *p_view);
+    // Attaches again the views of p_views that are still open.
+    void attachRemaining(const QList<VyDocumentView *> &p_views);
     void updateWindowTitle();
     void updateDocumentCommandsEnabled();
     void setRibbonCloseDocumentButtonVisible(bool p_visible);
@@ -191,4 +193,6 @@ private:
     VyMainMenu *m_mainMenu = nullptr;
     QMenu *m_rotationMenu = nullptr;
     bool m_fullscreen = false;
+    // Set while tabs close whose documents were asked about together.
+    bool m_closingAnswered = false;
 };

@@ -25,7 +25,9 @@ constexpr int ActionRole = Qt::UserRole + 1;
 
 QString displayText(const VyCommandAction *p_action)
 {
-    return p_action->hasQuickAccessText() ? p_action->quickAccessText() : p_action->text();
+    // The quick access text is plain; an action's text marks mnemonics (and
+    // writes "&" as "&&"), which the list shows as its button does.
+    return p_action->hasQuickAccessText() ? p_action->quickAccessText() : withoutMnemonics(p_action->text());
 }
 
 } // namespace
@@ -130,10 +132,7 @@ void VyPDFQuickPinFunctionChooseWidget::onQuickPinFunctionListItemSelectionChang
 
 void VyPDFQuickPinFunctionChooseWidget::closeHost()
 {
-    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(parentWidget()))
-        window->close();
-    else
-        close();
+    closeHostTitlebarWindow(this);
 }
 
 void VyPDFQuickPinFunctionChooseWidget::onSelectButtonClicked()

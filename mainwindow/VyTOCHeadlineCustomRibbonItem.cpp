@@ -8,6 +8,7 @@
 #include "VyCommandManager.h"
 #include "VyPDFPage.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,10 @@ VyTOCHeadlineCustomRibbonItem::VyTOCHeadlineCustomRibbonItem(QWidget *p_parent, 
         font.setPointSize(13 - n);
         m_comboBox->setItemData(n - 1, font, Qt::FontRole);
     }
+    // The box keeps its 90 pixels; its list is as wide as its widest entry
+    // (each in its own size), so that no entry is shortened.
+    m_comboBox->view()->setMinimumWidth(m_comboBox->view()->sizeHintForColumn(0)
+                                        + 2 * m_comboBox->view()->frameWidth());
     layout->addWidget(m_swatch);
     layout->addWidget(m_comboBox);
     showSwatch(1);

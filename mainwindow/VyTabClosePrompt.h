@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 class VyCommandManager;
 class VyDocumentView;
@@ -22,5 +24,12 @@ namespace VyTabClosePrompt {
 
 VyTabCloseDecision beforeTabClose(QWidget *p_dialogParent, VyCommandManager *p_rootManager, VyDocumentView *p_view,
                                   bool p_isTabViewDeleted);
+
+// What happens before several tabs close at once (closing the window, "Close
+// all tabs"): every view of p_views is detached and every modified document
+// is asked about, in turn, before any tab goes. True when all may close
+// (saved, or answered No); Cancel, or a save that did not happen, attaches
+// every view again and returns false, and no tab closes.
+bool askBeforeClosing(QWidget *p_dialogParent, VyCommandManager *p_rootManager, const QList<VyDocumentView *> &p_views);
 
 } // namespace VyTabClosePrompt

@@ -41,6 +41,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -318,6 +319,11 @@ void VyPDFImagesScansToPDFWidget::buildForm()
     ocrLayout->addWidget(m_ocr);
     options->addWidget(ocrGroup);
     options->addStretch(1);
+    // The options column is as wide as its content: only a window too low
+    // for it scrolls it, up and down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(column->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                            + 2 * scroll->frameWidth());
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -54,14 +54,6 @@ int lengthUnitOf(QPageSize::Unit p_unit)
     }
 }
 
-QLabel *formLabel(const QString &p_text, QWidget *p_parent)
-{
-    auto *label = new QLabel(p_text, p_parent);
-    label->setMinimumWidth(50);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QComboBox *unitBox(const QString &p_name, QWidget *p_parent)
 {
     auto *box = new QComboBox(p_parent);
@@ -155,7 +147,7 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     auto *documentGroup = new QGroupBox(tr("Document"), this);
     documentGroup->setObjectName(QStringLiteral("documentGroupBox"));
     auto *documentLayout = new QHBoxLayout(documentGroup);
-    documentLayout->addWidget(formLabel(tr("Title"), documentGroup));
+    documentLayout->addWidget(newFormLabel(tr("Title"), documentGroup));
     m_titleEdit = new QLineEdit(documentGroup);
     m_titleEdit->setObjectName(QStringLiteral("titleLineEdit"));
     m_titleEdit->setMaxLength(32);
@@ -185,7 +177,7 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     auto *pageGroup = new QGroupBox(tr("Page"), emptyPage);
     pageGroup->setObjectName(QStringLiteral("pageGroupBox"));
     auto *grid = new QGridLayout(pageGroup);
-    grid->addWidget(formLabel(tr("Standard:"), pageGroup), 0, 0);
+    grid->addWidget(newFormLabel(tr("Standard:"), pageGroup), 0, 0);
     m_formatBox = new QComboBox(pageGroup);
     m_formatBox->setObjectName(QStringLiteral("stdDINFormatsComboBox"));
     grid->addWidget(m_formatBox, 0, 1, 1, 2);
@@ -195,12 +187,12 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     m_landscapeButton = new QRadioButton(tr("Landscape"), pageGroup);
     m_landscapeButton->setObjectName(QStringLiteral("landscapeRadioButton"));
     grid->addWidget(m_landscapeButton, 2, 1, 1, 2);
-    grid->addWidget(formLabel(tr("Width:"), pageGroup), 3, 0);
+    grid->addWidget(newFormLabel(tr("Width:"), pageGroup), 3, 0);
     m_widthBox = lengthBox(QStringLiteral("widthDoubleSpinBox"), pageGroup);
     grid->addWidget(m_widthBox, 3, 1);
     m_widthUnitBox = unitBox(QStringLiteral("widthUnitComboBox"), pageGroup);
     grid->addWidget(m_widthUnitBox, 3, 2);
-    grid->addWidget(formLabel(tr("Height:"), pageGroup), 4, 0);
+    grid->addWidget(newFormLabel(tr("Height:"), pageGroup), 4, 0);
     m_heightBox = lengthBox(QStringLiteral("heightDoubleSpinBox"), pageGroup);
     grid->addWidget(m_heightBox, 4, 1);
     m_heightUnitBox = unitBox(QStringLiteral("heightUnitComboBox"), pageGroup);
@@ -209,7 +201,7 @@ void VyPDFNewDocumentPagesDialog::setUpForm()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     grid->addWidget(line, 5, 0, 1, 3);
-    grid->addWidget(formLabel(tr("Count:"), pageGroup), 6, 0);
+    grid->addWidget(newFormLabel(tr("Count:"), pageGroup), 6, 0);
     m_countBox = new QSpinBox(pageGroup);
     m_countBox->setObjectName(QStringLiteral("countSpinBox"));
     m_countBox->setRange(1, 9999);

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
@@ -295,6 +296,8 @@ void VyPDFPrintSettingsWidget::buildForm()
     auto *cancelButton = named(new QPushButton(QIcon(QStringLiteral(":/img/misc/close_24x24.png")), tr("Cancel"), this),
                                "cancelButton");
     cancelButton->setIconSize(QSize(24, 24));
+    // Escape cancels, as in every other dialog.
+    cancelButton->setShortcut(QKeySequence(QKeySequence::Cancel));
     buttons->addWidget(printButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);

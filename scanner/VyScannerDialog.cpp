@@ -301,6 +301,5 @@ bool VyScannerDialog::preventClose()
 
 void VyScannerDialog::closeWindow()
 {
-    QWidget *window = qobject_cast<VyCustomTitlebarWindow *>(parentWidget());
-    (window ? window : static_cast<QWidget *>(this))->close();
+    closeHostTitlebarWindow(this);
 }

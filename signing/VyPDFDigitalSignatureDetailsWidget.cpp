@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -268,6 +270,19 @@ VyPDFDigitalSignatureDetailsWidget::VyPDFDigitalSignatureDetailsWidget(QWidget *
     }
     VyPDFDigitalSignatureInfoAndVerificationEvaluator evaluator(&s);
     verifyLabel->setText(evaluator.htmlReport(false, true));
+    // Every value shows from its start (setText leaves the cursor, and the
+    // view, at its end); a date is short and shows whole.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
+    for (const char *name : {"signDateLineEdit", "signDate2LineEdit", "certValidFromLineEdit", "certValidUntilLineEdit",
+                             "tsGenTimeLineEdit"}) {
+        QLineEdit *edit = field(name);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        // The text, the edit's inner margins of 2 pixels each side and its cursor.
+        const QSize text(edit->fontMetrics().horizontalAdvance(edit->text()) + 6, edit->fontMetrics().height());
+        edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+    }
     tabs->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(this);
 }

@@ -57,10 +57,7 @@ VyPDFStampTemplateManager *stampTemplates()
 
 QLabel *newLabel(const QString &p_text, QWidget *p_parent)
 {
-    auto *label = new QLabel(p_text + QLatin1Char(':'), p_parent);
-    label->setMinimumWidth(50);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return newFormLabel(p_text + QLatin1Char(':'), p_parent);
 }
 
 QGroupBox *newGroupBox(const QString &p_title, bool p_checkable, bool p_checked, QWidget *p_parent, int p_spacing)

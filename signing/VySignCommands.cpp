@@ -93,9 +93,13 @@ int VyAddSignTemplateToDocumentCommand::doExecute()
     }
     if (VyPDFToolManager *tools = vyToolManager(view))
         tools->setActiveTool(VyToolId::HandEdit);
-    VyReport report(VyReportSource(VyReportSource::Command, id()), VyReport::Select, VyReport::Signs);
-    report.addEntity(new VyPDFPagePrivateData::SignReportEntity(sign, pageIndex));
-    view->handleReport(&report);
+    // The view marks the document modified on the report of the new sign,
+    // then selects it.
+    for (const VyReport::Type type : {VyReport::Added, VyReport::Select}) {
+        VyReport report(VyReportSource(VyReportSource::Command, id()), type, VyReport::Signs);
+        report.addEntity(new VyPDFPagePrivateData::SignReportEntity(sign, pageIndex));
+        view->handleReport(&report);
+    }
     single->setFocus(Qt::OtherFocusReason);
     single->requestRepaint(true, false, nullptr);
     return R::Done;

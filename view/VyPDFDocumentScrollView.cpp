@@ -171,6 +171,12 @@ void VyPDFDocumentScrollView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Home and End show the start of the first page and the end of the last.
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Home || key == Qt::Key_End)) {
+        m_singleView->showDocumentEnd(key == Qt::Key_End);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

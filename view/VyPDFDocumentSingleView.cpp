@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -392,6 +393,20 @@ void VyPDFDocumentSingleView::ensureRectVisible(const QRectF &layoutRect)
     const double dx = delta(rect.left(), rect.right(), v.left(), v.right());
     const double dy = delta(rect.top(), rect.bottom(), v.top(), v.bottom());
     scrollTo(scrollPosition() + QPointF(dx, dy));
+    updateActualPageFromCenter();
+}
+
+void VyPDFDocumentSingleView::showDocumentEnd(bool p_end)
+{
+    gotoPage(p_end ? 4 : 0, 0, true, true, true);
+    const VyPDFPageLayout &layout = pageLayout();
+    const int page = actualPageNr();
+    if (!p_end || page < 0 || page >= layout.pageSlots.size())
+        return;
+    // The last page's bottom edge and the gap below it at the viewport's
+    // bottom (the scroll position is held within the layout).
+    const double bottom = layout.pageSlots[page].rect.bottom() + pageGap() - viewportSize().height();
+    scrollTo(QPointF(scrollPosition().x(), std::max(bottom, scrollPosition().y())));
     updateActualPageFromCenter();
 }
 

@@ -45,6 +45,8 @@ public:
     void scrollBy(const QPointF &delta, bool mayTurnPage);
     void gotoPage(int how, int page, bool alignTop, bool keepPosition, bool applyConstraint);
     void ensureRectVisible(const QRectF &layoutRect);
+    // The top of the first page, or (p_end) the bottom of the last one.
+    void showDocumentEnd(bool p_end);
     void updateActualPageFromCenter();
     void applySliderAction(bool horizontal, int action, int value, int, int, int focusValue);
     void setActualPageNr(int page);

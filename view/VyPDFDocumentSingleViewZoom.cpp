@@ -188,8 +188,17 @@ void VyPDFDocumentSingleView::applyZoomConstraint(bool resetRecentZooms)
     default:
         return;
     }
-    if (wanted > 0 && !equalAtFiveDecimals(wanted, z))
-        zoomBy(1, wanted, nullptr, true);
+    if (wanted <= 0 || equalAtFiveDecimals(wanted, z))
+        return;
+    // A fit keeps the viewport's centre still, but a view that shows the top
+    // of its layout keeps showing it: the fits made while a new view grows to
+    // its size leave it at the top of the first page.
+    const bool atTop = scrollPosition().y() <= 0;
+    zoomBy(1, wanted, nullptr, true);
+    if (atTop && scrollPosition().y() > 0) {
+        scrollTo(QPointF(scrollPosition().x(), 0));
+        updateActualPageFromCenter();
+    }
 }
 
 void VyPDFDocumentSingleView::relayoutAboutCentre(VyPDFViewSpace space, VyPDFViewChangeCause cause,

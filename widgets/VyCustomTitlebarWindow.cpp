@@ -10,14 +10,24 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Marks the scroll area fitToScreen puts around a window's content.
+const char FitScrollAreaProperty[] = "vy_fit_scroll_area";
+
+} // namespace
 
 VyCustomTitlebar::VyCustomTitlebar(QWidget *parent) : QWidget(parent)
 {
@@ -406,16 +416,36 @@ VyCustomTitlebarWindow::~VyCustomTitlebarWindow()
 
 void VyCustomTitlebarWindow::setCentralWidget(QWidget *widget)
 {
-    if (m_centralWidget) {
-        layout()->removeWidget(m_centralWidget);
-        m_centralWidget->deleteLater();
-        m_centralWidget = nullptr;
+    // The scroll area scrollCentralWidget put around the old content goes
+    // with it.
+    QWidget *old = m_contentScrollArea ? m_contentScrollArea : m_centralWidget.data();
+    if (old) {
+        layout()->removeWidget(old);
+        old->deleteLater();
     }
+    m_centralWidget = nullptr;
+    m_contentScrollArea = nullptr;
     if (widget) {
         m_centralWidget = widget;
         widget->setParent(this);
         layout()->addWidget(widget);
     }
+}
+
+void VyCustomTitlebarWindow::scrollCentralWidget()
+{
+    QWidget *content = m_centralWidget;
+    if (!content || m_contentScrollArea)
+        return;
+    layout()->removeWidget(content);
+    auto *scroll = new QScrollArea(this);
+    scroll->setProperty(FitScrollAreaProperty, true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    m_contentScrollArea = scroll;
+    layout()->addWidget(scroll);
+    scroll->show();
 }
 
 bool VyCustomTitlebarWindow::canMaximize() const
@@ -433,6 +463,21 @@ bool VyCustomTitlebarWindow::canFullscreen() const
 bool VyCustomTitlebarWindow::canClose() const
 {
     return m_titlebar->closeAllowed();
+}
+
+void VyCustomTitlebarWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool full = customWindowState() & VyWindowFullscreen;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && canFullscreen() && (event->key() == Qt::Key_F11 || (full && event->key() == Qt::Key_Escape))) {
+        if (full)
+            restorePrevious();
+        else
+            showCustomFullscreen();
+        event->accept();
+        return;
+    }
+    VyResizeableTitlebarlessWindow::keyPressEvent(event);
 }
 
 void VyCustomTitlebarWindow::customWindowStateChanged(VyCustomWindowStates oldState, VyCustomWindowStates newState)
@@ -453,6 +498,24 @@ void VyCustomTitlebarWindow::customWindowStateChanged(VyCustomWindowStates oldSt
     }
 }
 
+void fitToScreen(QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        return;
+    const QSize area = screen->availableGeometry().size();
+    const QSize size = widget->size();
+    if (size.width() <= area.width() && size.height() <= area.height())
+        return;
+    // A title-bar window's content scrolls within the area it is given.
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(widget))
+        window->scrollCentralWidget();
+    if (widget->layout())
+        widget->layout()->activate();
+    widget->setMinimumSize(widget->minimumSize().boundedTo(area));
+    widget->resize(size.boundedTo(area));
+}
+
 void centerOnScreen(QWidget *widget)
 {
     if (!widget)
@@ -460,7 +523,14 @@ void centerOnScreen(QWidget *widget)
     const QScreen *s = widget->screen();
     if (!s)
         return;
-    widget->move(centeredTopLeft(widget->size(), s->availableGeometry()));
+    if (widget->isWindow())
+        fitToScreen(widget);
+    // Centred, and within the area when it fits there.
+    const QRect area = s->availableGeometry();
+    QPoint topLeft = centeredTopLeft(widget->size(), area);
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - widget->width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - widget->height())));
+    widget->move(topLeft);
 }
 
 void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, const std::function<bool()> &mayClose,
@@ -490,7 +560,14 @@ void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, c
 
 VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content)
 {
-    return content ? qobject_cast<VyCustomTitlebarWindow *>(content->parentWidget()) : nullptr;
+    QWidget *parent = content ? content->parentWidget() : nullptr;
+    if (auto *window = qobject_cast<VyCustomTitlebarWindow *>(parent))
+        return window;
+    // Content fitToScreen put into a scroll area: viewport, area, window.
+    QWidget *area = parent ? parent->parentWidget() : nullptr;
+    if (area && area->property(FitScrollAreaProperty).toBool())
+        return qobject_cast<VyCustomTitlebarWindow *>(area->parentWidget());
+    return nullptr;
 }
 
 void closeHostTitlebarWindow(QWidget *content)

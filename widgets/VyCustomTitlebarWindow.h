@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class VyAutoTextShorteningLabel;
 class VyCustomTitlebarWindow;
 
@@ -101,6 +102,11 @@ public:
     VyCustomTitlebar *titlebar() const { return m_titlebar; }
     QWidget *centralWidget() const { return m_centralWidget; }
     void setCentralWidget(QWidget *widget);
+    // Shows the central widget in a scroll area (once; fitToScreen does it
+    // for a window too large); centralWidget() stays the content.
+    void scrollCentralWidget();
+    // The scroll area of scrollCentralWidget, else null.
+    QScrollArea *contentScrollArea() const { return m_contentScrollArea; }
 
     bool canMaximize() const override;
     bool canMinimize() const override;
@@ -108,9 +114,15 @@ public:
     bool canClose() const override;
     void customWindowStateChanged(VyCustomWindowStates oldState, VyCustomWindowStates newState) override;
 
+protected:
+    // F11 puts a window that may go full screen into it and back, Escape
+    // leaves it; keys its content handles do not arrive here.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     VyCustomTitlebar *m_titlebar = nullptr;
-    QWidget *m_centralWidget = nullptr;
+    QPointer<QWidget> m_centralWidget;
+    QScrollArea *m_contentScrollArea = nullptr;
 };
 
 // A titled window for a tool or settings widget over the parent's top-level
@@ -119,7 +131,11 @@ private:
 // maximized, other ones have no maximize button. The caller sets its central
 // widget and shows it.
 VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable = false);
-// Centres the widget on the available area of its screen.
+// Keeps a window within the available area of its screen: one larger than
+// it gets the area's size, a title-bar window's content then scrolls.
+void fitToScreen(QWidget *widget);
+// Fits a window to the available area of its screen (fitToScreen) and
+// centres it there.
 void centerOnScreen(QWidget *widget);
 
 // Puts content (when given) into the window, shows it centred on its screen,
@@ -131,7 +147,8 @@ void centerOnScreen(QWidget *widget);
 void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content,
                              const std::function<bool()> &mayClose = nullptr,
                              const std::function<void()> &afterShow = nullptr);
-// The title-bar window a widget is the content of, else null.
+// The title-bar window a widget is the content of (scrolled by fitToScreen
+// or not), else null.
 VyCustomTitlebarWindow *hostTitlebarWindow(QWidget *content);
 // Closes the widget's host title-bar window, or the widget itself without one.
 void closeHostTitlebarWindow(QWidget *content);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QLabel;
 class QWidget;
 
 QIcon loadIcon(const QString &iconPath);
@@ -40,6 +41,12 @@ QString removeWhitespace(const QString &text);
 // A tooltip that shows the text as it stands: text Qt would take for rich
 // text is escaped and wrapped so that its tags show literally.
 QString plainTextToolTip(const QString &text);
+// A button's or action's text as a plain label shows it: "&&" as "&", the
+// "&" that marks a mnemonic dropped.
+QString withoutMnemonics(const QString &text);
+// The label of a form row ("Name:"), aligned right beside its field: at least
+// 50 pixels wide and never narrower than its text.
+QLabel *newFormLabel(const QString &text, QWidget *parent);
 
 // Single running instance of the program named p_name: a lock file of that
 // name in the user's runtime folder. Returns true when another live instance

@@ -13,6 +13,12 @@ VY_EXTERN_C_BEGIN
    copies only when buflen is large enough. */
 unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void *buffer, unsigned long buflen);
 
+/* Sets the Info dictionary entry tag to the text value (0-terminated
+   UTF-16LE), stored as a PDF text string; an Info dictionary is added to a
+   document without one. Returns 0 for a null document, tag or value, or an
+   empty tag. */
+FPDF_BOOL VyPDF_SetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, FPDF_WIDESTRING value);
+
 VY_EXTERN_C_END
 
 #endif

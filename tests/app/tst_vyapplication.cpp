@@ -2,7 +2,9 @@
 #include "VyMainWidgetInterface.h"
 #include "VySettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -90,7 +92,38 @@ private slots:
         app()->addToDocumentHistory(path);
         app()->setSettings(nullptr); // writes the file
         app()->setSettings(new VySettings(file));
-        QCOMPARE(app()->documentHistory(), QStringList({path, "/plain.pdf"}));
+        // A relative path is kept as the absolute path it named.
+        QCOMPARE(app()->documentHistory(),
+                 QStringList({QDir::cleanPath(QDir::current().absoluteFilePath(path)), "/plain.pdf"}));
+    }
+
+    // A file named relative to the working folder, through a link or with
+    // "." and ".." is kept once, under its absolute real path: the entry
+    // opens from any folder.
+    void historyKeepsOneAbsoluteEntryPerFile()
+    {
+        freshSettings();
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("sub"));
+        const QString real = QFileInfo(dir.filePath("sub/a.pdf")).absoluteFilePath();
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(dir.filePath("sub"), dir.filePath("link")));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString canonical = QFileInfo(real).canonicalFilePath();
+        for (const char *named : {"sub/a.pdf", "./sub/../sub/a.pdf", "link/a.pdf"})
+            app()->addToDocumentHistory(QString::fromLatin1(named));
+        app()->addToDocumentHistory(real);
+        app()->addToDocumentHistory(QStringLiteral("gone.pdf"));
+        QCOMPARE(app()->documentHistory(), QStringList({QDir::current().absoluteFilePath("gone.pdf"), canonical}));
+        // An entry stored by an older version in its relative form goes
+        // when the file is added again.
+        app()->settings()->setValue("doc_history/list", QStringLiteral("sub/a.pdf|/b.pdf"));
+        app()->addToDocumentHistory(real);
+        QCOMPARE(app()->documentHistory(), QStringList({canonical, "/b.pdf"}));
+        QVERIFY(QDir::setCurrent(previous));
     }
 
     void historyReadsTheOlderForm_data()

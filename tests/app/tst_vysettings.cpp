@@ -208,6 +208,38 @@ private slots:
         QCOMPARE(object.value("view/page_gap").toInt(), 10);
     }
 
+    // Each bad start keeps its own copy: the first one is not overwritten by
+    // the second. Each leaves one notice, naming its copy, taken once; a good
+    // file leaves none.
+    void damagedFilesKeepEarlierCopies()
+    {
+        QTemporaryDir dir;
+        const QByteArray first("{\"view/page_gap\": 3");
+        const QByteArray second(R"({"view/render_async": "maybe"})");
+        const QString path = writeFile(dir, first);
+        QString notice;
+        {
+            VySettings settings(path);
+            notice = settings.takeDamageNotice();
+            QVERIFY(settings.takeDamageNotice().isEmpty());
+        }
+        QVERIFY2(notice.contains(VySettings::damagedFilePath(path)), qPrintable(notice));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(second) == second.size());
+        file.close();
+        {
+            VySettings settings(path);
+            notice = settings.takeDamageNotice();
+        }
+        QVERIFY2(notice.contains(VySettings::damagedFilePath(path, 2)), qPrintable(notice));
+        QCOMPARE(readFile(VySettings::damagedFilePath(path)), first);
+        QCOMPARE(readFile(VySettings::damagedFilePath(path, 2)), second);
+        // The rewritten file is good.
+        VySettings good(path);
+        QVERIFY(good.takeDamageNotice().isEmpty());
+        QVERIFY(!QFile::exists(VySettings::damagedFilePath(path, 3)));
+    }
+
     void missingFileIsCreated()
     {
         QTemporaryDir dir;

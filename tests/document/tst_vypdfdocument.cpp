@@ -1,4 +1,5 @@
 #include "VyFileNameCodec.h"
+#include "VyPDFConversionUtils.h"
 #include "VyPDFDocument.h"
 #include "VyPDFLibrary.h"
 #include "VyPDFPage.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -496,6 +498,36 @@ private slots:
         QCOMPARE(spy.at(0).at(0).toInt(), 2);
         QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("Portfolios packages / Portable collection"));
         QCOMPARE(spy.at(0).at(2).toBool(), true);
+    }
+
+    // A save records its time as the modification date, in the document
+    // and in the file, for a document with an information dictionary and
+    // for a new one without; the other entries stay.
+    void saveRecordsTheModificationDate()
+    {
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 100 100]");
+        const int info = pdf.add("<< /Title (Kept) /ModDate (D:19990101000000Z) >>");
+        pdf.setTrailerEntries("/Info " + VyTestPdfWriter::ref(info));
+        QVERIFY(pdf.write(path("dated.pdf")));
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        for (const bool fresh : {false, true}) {
+            std::unique_ptr<VyPDFDocument> document =
+                    fresh ? std::make_unique<VyPDFDocument>(QStringLiteral("Fresh"), QList<QSizeF>())
+                          : std::make_unique<VyPDFDocument>(path("dated.pdf"), QString(), nullptr);
+            QCOMPARE(document->loadState(), 0);
+            const QString target = path(fresh ? "fresh-saved.pdf" : "dated-saved.pdf");
+            document->prepareSave();
+            QCOMPARE(document->saveAs(target, 0, nullptr, false, false, 4), 0);
+            document->finishSave();
+            QDateTime modified;
+            QVERIFY2(parsePdfDateString(document->metaText(7), modified), qPrintable(document->metaText(7)));
+            QVERIFY(modified >= before && modified <= QDateTime::currentDateTime().addSecs(1));
+            VyPDFDocument reopened(target, QString(), nullptr);
+            QCOMPARE(reopened.loadState(), 0);
+            QCOMPARE(reopened.metaText(7), document->metaText(7));
+            QCOMPARE(reopened.metaText(0), fresh ? document->metaText(0) : QStringLiteral("Kept"));
+        }
     }
 
     void modifiedFlagSignals()

@@ -265,6 +265,50 @@ private slots:
         QVERIFY(text->attachedObject());
     }
 
+    // One click on a box under the editor hand, and letting it go, changes
+    // nothing: the document stays unmodified, for a box of text recognised
+    // over a scan (written invisibly) as for a visible one.
+    void clickOnABoxLeavesTheDocumentUnmodified_data()
+    {
+        QTest::addColumn<bool>("invisible");
+        QTest::newRow("recognised text") << true;
+        QTest::newRow("visible text") << false;
+    }
+
+    void clickOnABoxLeavesTheDocumentUnmodified()
+    {
+        QFETCH(bool, invisible);
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(writePdf("click-box.pdf", 0), &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        vyToolManager(view.data())->setActiveTool(1);
+        VyTextDocument doc;
+        VyPDFPagePrivateData::TextDocument *text = addBox(view.data(), "Scanned words", 12, &doc);
+        text->setTextRenderMode(invisible ? 3 : 0);
+        {
+            const auto page = view->pdfDocument()->page(0, true).toStrongRef();
+            VyPDFEngineLocker locker;
+            VyPDFTextFragWriter writer;
+            writer.setInvisibleText(invisible);
+            QCOMPARE(writer.writeTextDocument(page.data(), text->id(), &doc, text->position(), 0, true, text->size(),
+                                              true, nullptr, true),
+                     1);
+        }
+        const QByteArray stored = text->textData();
+        view->pdfDocument()->setModified(false);
+        const QPoint at = vyWidgetPoint(single, QPointF(80, 235));
+        mouse(single, QEvent::MouseMove, at);
+        mouse(single, QEvent::MouseButtonPress, at);
+        mouse(single, QEvent::MouseButtonRelease, at);
+        single->grab();
+        auto *box = qobject_cast<VyPDFTextEditInteractable *>(vyInteractionManager(view.data())->primary().data());
+        QVERIFY(box);
+        QCOMPARE(box->pageTextDocument(), text);
+        QVERIFY(!view->pdfDocument()->isModified());
+        vyInteractionManager(view.data())->clearSelection();
+        QVERIFY(!view->pdfDocument()->isModified());
+        QCOMPARE(text->textData(), stored);
+    }
+
     // The page of a box whose editor is open stays loaded while the view
     // goes through the other pages beyond the page budget; the edit lands.
     void openEditorKeepsItsPageLoaded()

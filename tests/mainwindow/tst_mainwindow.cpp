@@ -31,6 +31,7 @@
 #include "VyToolbarScrollWidget.h"
 #include "VyUserPrompts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
@@ -134,10 +135,12 @@ public:
         return text + (p_markModified && document()->isModified() ? "*" : "");
     }
     void detach() override { ++detachCount; }
+    void attach() override { ++attachCount; }
     void onActivated() override { ++activatedCount; }
 
     QString name;
     int detachCount = 0;
+    int attachCount = 0;
     int activatedCount = 0;
 };
 
@@ -799,15 +802,21 @@ void TestMainWindow::closingTabsAndWindow()
     QCOMPARE(RecordingCommand::calls().last().id, 301);
 
     // Closing the active group's tabs detaches them and joins the groups.
+    // (Closing the window detached every view to ask about it first, and
+    // attached again the views it left open.)
+    QCOMPARE(a->attachCount, a->detachCount);
+    QCOMPARE(b->attachCount, b->detachCount);
+    const int aDetached = a->detachCount;
+    const int bDetached = b->detachCount;
     widget->closeDocuments(1);
-    QCOMPARE(b->detachCount, 1);
+    QCOMPARE(b->detachCount, bDetached + 1);
     QVERIFY(!widget->isSplit());
     QCOMPARE(widget->totalTabs(), 1);
     widget->closeDocuments(2); // no other tab
     QCOMPARE(widget->totalTabs(), 1);
     widget->closeDocuments(0);
     QCOMPARE(widget->totalTabs(), 0);
-    QCOMPARE(a->detachCount, 1);
+    QCOMPARE(a->detachCount, aDetached + 1);
     widget->onCustomTitlebarWindowWindowClosing(preventClose);
     QVERIFY(!preventClose);
 }
@@ -1741,6 +1750,19 @@ void TestMainWindow::tocHeadlineItemSendsAndFollowsTheLevel()
     QCOMPARE(combo->itemText(2), QStringLiteral("Headline 3"));
     QCOMPARE(combo->itemData(5, Qt::FontRole).value<QFont>().pointSize(), 7);
     QCOMPARE(combo->itemData(0, Qt::BackgroundRole).value<QColor>(), QColor(210, 170, 255));
+    // The box is 90 pixels wide, its list shows every entry whole.
+    QCOMPARE(combo->width(), 90);
+    item.show();
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int row = 0; row < combo->count(); ++row) {
+        const QModelIndex index = combo->model()->index(row, 0);
+        QVERIFY2(list->visualRect(index).width() >= list->sizeHintForIndex(index).width(),
+                 qPrintable(combo->itemText(row)));
+    }
+    combo->hidePopup();
+    item.hide();
     // Choosing the third entry runs 204600 with "headline_tag" 3 (the
     // ribbon's own item follows and sends the same level once more).
     RecordingCommand::calls().clear();

@@ -194,6 +194,13 @@ private slots:
             if (item->parent() && item->data(0, Qt::UserRole + 1).toULongLong() == quintptr(second.get()))
                 ++offered;
         QCOMPARE(offered, 0);
+        // Texts show as their buttons show them: "&&" is one "&".
+        QStringList leaves;
+        for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+            if (item->parent())
+                leaves << item->text(0);
+        QVERIFY(leaves.contains(QStringLiteral("Split & Merge")));
+        QVERIFY2(leaves.filter(QStringLiteral("&&")).isEmpty(), qPrintable(leaves.filter("&&").join(" | ")));
 
         QVERIFY(!chooser->selectButton()->isEnabled());
         QSignalSpy chosen(chooser, &VyPDFQuickPinFunctionChooseWidget::sQuickPinFunctionChoosen);

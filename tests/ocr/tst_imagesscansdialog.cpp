@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QLayout>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -284,16 +287,27 @@ void TestImagesScansDialog::modalRunCreatesTheDocument()
         return QStringList {m_png, m_png};
     };
     std::unique_ptr<VyPDFDocument> document;
+    bool sideways = true;
     vyWhileRunning(
-            [] {
+            [&sideways] {
                 auto *dialog = vyOpenWindowContent<VyPDFImagesScansToPDFWidget>();
                 if (!dialog)
                     return false;
+                // At its default size the options column needs no scroll bar
+                // across.
+                QWidget *options = child<QGroupBox>(dialog, "documentGroupBox");
+                while (options && !qobject_cast<QScrollArea *>(options))
+                    options = options->parentWidget();
+                dialog->window()->layout()->activate();
+                sideways = !options || static_cast<QScrollArea *>(options)->horizontalScrollBar()->isVisible()
+                           || static_cast<QScrollArea *>(options)->widget()->width()
+                                      < static_cast<QScrollArea *>(options)->widget()->minimumSizeHint().width();
                 child<QPushButton>(dialog, "addImgFilesButton")->click();
                 child<QPushButton>(dialog, "createButton")->click();
                 return true;
             },
             [&] { document.reset(VyPDFImagesScansToPDFWidget::exec(nullptr, false)); });
+    QVERIFY(!sideways);
     QVERIFY(document);
     QCOMPARE(document->pageCount(), 2);
     QCOMPARE(document->name(), QString("Unnamed"));

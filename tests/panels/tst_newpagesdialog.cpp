@@ -5,6 +5,7 @@
 
 #include "VyTestModalAnswers.h"
 #include "VyTestPdfWriter.h"
+#include "VyTestWholeTexts.h"
 #include "VyApplication.h"
 #include "VyMessageBox.h"
 #include "VyPDFLibrary.h"
@@ -279,12 +280,15 @@ private slots:
     {
         VyPDFNewDocumentPagesDialog::Result result;
         QString title;
+        QStringList cut;
         vyWhileRunning(
-                [&title]() {
+                [&title, &cut]() {
                     VyPDFNewDocumentPagesDialog *dialog = shownDialog();
                     if (!dialog)
                         return false;
                     title = dialog->window()->windowTitle();
+                    // Every text of the form shows whole at the dialog's size.
+                    cut = vyCutTexts(dialog->window());
                     child<QSpinBox>(dialog, "countSpinBox")->setValue(3);
                     child<QLineEdit>(dialog, "titleLineEdit")->setText(QStringLiteral("Letters"));
                     QTest::mouseClick(child<QPushButton>(dialog, "createButton"), Qt::LeftButton);
@@ -295,6 +299,7 @@ private slots:
                                                                1, QString());
                 });
         QCOMPARE(title, QStringLiteral("Create new document"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
         QVERIFY(!result.cancelled);
         QCOMPARE(result.title, QStringLiteral("Letters"));
         QCOMPARE(result.pageCount, 3);

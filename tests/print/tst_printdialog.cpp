@@ -21,6 +21,7 @@
 #include "VyCommandId.h"
 #include "VyUserPrompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -286,18 +287,21 @@ private slots:
         QCOMPARE(combo->lineEdit()->text(), shown);
     }
 
-    // Cancel writes nothing; Print writes the 17 record keys and the four
-    // printer keys and hands the printer to the application.
+    // Cancel (or Escape) writes nothing; Print writes the 17 record keys and
+    // the four printer keys and hands the printer to the application.
     void cancelAndPrint_data()
     {
         QTest::addColumn<bool>("print");
-        QTest::newRow("cancel") << false;
-        QTest::newRow("print") << true;
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel") << false << false;
+        QTest::newRow("escape") << false << true;
+        QTest::newRow("print") << true << false;
     }
 
     void cancelAndPrint()
     {
         QFETCH(bool, print);
+        QFETCH(bool, escape);
         const QSharedPointer<QPrinter> printer = keepPdfPrinter();
         printer->setColorMode(QPrinter::GrayScale);
         const QMap<QString, QVariant> before = store()->values();
@@ -328,8 +332,15 @@ private slots:
         QCOMPARE(dialog->pageList(), QList<int> {2});
         QCOMPARE(child<QSpinBox>(dialog, "copiesCountSpinBox")->value(), 4);
         QVERIFY(child<QRadioButton>(dialog, "colorModeGrayScaleRadioButton")->isChecked());
-        QTest::mouseClick(child<QPushButton>(dialog, print ? "printButton" : "cancelButton"), Qt::LeftButton);
-        QVERIFY(!window->isVisible());
+        if (escape) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(child<QSpinBox>(dialog, "copiesCountSpinBox"), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(child<QPushButton>(dialog, print ? "printButton" : "cancelButton"), Qt::LeftButton);
+        }
+        // The shortcut clicks its button as a user sees it pressed, a moment later.
+        QTRY_VERIFY(!window->isVisible());
         QCOMPARE(dialog->wasCanceled(), !print);
         if (!print) {
             QCOMPARE(store()->values(), before);

@@ -7,6 +7,7 @@
 
 #include "../common/VyChildProcessEnvironment.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,19 @@ inline void vyChildReport(const QString &p_line)
     std::fputs(p_line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// Whether p_window is the active window, as the scripted user's clicks and
+// keys need; asks for it again each time it is not (a request made before
+// the X server showed the window is lost, and without a window manager no
+// one else gives it the focus).
+inline bool vyE2EActive(QWidget *p_window)
+{
+    if (!p_window || QApplication::activeWindow() == p_window)
+        return p_window != nullptr;
+    if (p_window->isVisible())
+        p_window->activateWindow();
+    return false;
 }
 
 // The scripted user in the child: step() runs every 10 ms on the event loop

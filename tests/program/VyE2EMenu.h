@@ -3,6 +3,7 @@
 // Finding the main menu's buttons by the command they run.
 
 #include "VyCommandAction.h"
+#include "VyE2EChild.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -53,7 +54,7 @@ public:
         static const int saveAsPdf = 202;
         switch (m_stage) {
         case OpenMainMenu:
-            if (QApplication::activeWindow() != p_window)
+            if (!vyE2EActive(p_window))
                 return false;
             m_stage = ShowSaveAsPage;
             click(p_mainButton);

@@ -48,6 +48,19 @@ inline VyMainWidget *vyE2EReadyMainWidget(QWidget *p_window)
     return mainWidget;
 }
 
+// Whether the ribbon shows the tab p_key; clicks its button otherwise and
+// answers false. The tab the last session left open is restored once the
+// window has opened the documents of the command line, which a driver may
+// see open before that: it waits for the tab it needs rather than for time.
+inline bool vyE2EShowTab(VyMainWidget *p_mainWidget, const QString &p_key)
+{
+    const VyRibbonTab *tab = p_mainWidget->ribbon()->currentTab();
+    if (tab && tab->objectName() == p_key && tab->isVisible())
+        return true;
+    p_mainWidget->ribbon()->clickTabButton(p_key);
+    return false;
+}
+
 // A driver's save step: saves the current document through the main menu
 // (activating the window when a closed popup left none active) and reports
 // "saved" once done; true then.

@@ -76,7 +76,7 @@ private:
             m_stage = OpenPopup;
             return;
         case OpenPopup: {
-            if (QApplication::activeWindow() != m_window)
+            if (!vyE2EActive(m_window))
                 return;
             int page = 0;
             const QPoint note = single->mapPoint(QPointF(40, 250), PdfUserSpace, WidgetPx, &page).toPoint();

@@ -61,16 +61,6 @@ QFileDialog *openFileDialog()
     return nullptr;
 }
 
-// Whether the window is the active one (a user works in the window in
-// front); asks for that otherwise.
-bool isActive(QWidget *p_window)
-{
-    if (QApplication::activeWindow() == p_window)
-        return true;
-    p_window->activateWindow();
-    return false;
-}
-
 // The open file dialog once it is the active window with its file name field
 // focused, as for a user typing into it (the dialog keeps its list's
 // selection in step with the typed names only then); asks for that
@@ -78,7 +68,7 @@ bool isActive(QWidget *p_window)
 QFileDialog *typingFileDialog()
 {
     QFileDialog *dialog = openFileDialog();
-    if (!dialog || !isActive(dialog))
+    if (!dialog || !vyE2EActive(dialog))
         return nullptr;
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     if (!edit->hasFocus()) {
@@ -196,7 +186,7 @@ private:
         case LinkInputs: {
             auto *inputs = splitter ? splitter->findChild<QListWidget *>(QStringLiteral("inputListWidget")) : nullptr;
             if (!inputs || inputs->count() < 2 || QApplication::activeModalWidget() != splitter->window()
-                || !isActive(splitter->window()))
+                || !vyE2EActive(splitter->window()))
                 return;
             QStringList texts;
             for (int i = 0; i < inputs->count(); ++i)
@@ -213,7 +203,7 @@ private:
         case EditSelection: {
             auto *outputs = splitter->findChild<QTreeWidget *>(QStringLiteral("outputTreeWidget"));
             if (outputs->topLevelItemCount() != 1 || outputs->topLevelItem(0)->childCount() != 2
-                || !isActive(splitter->window()))
+                || !vyE2EActive(splitter->window()))
                 return;
             QTreeWidgetItem *link = outputs->topLevelItem(0)->child(1);
             // A double click: Qt Test's double click is the second click of
@@ -282,7 +272,7 @@ private:
         case BrowseOutputFolder: {
             auto *files = reducer ? reducer->findChild<QTreeWidget *>(QStringLiteral("fileTreeWidget")) : nullptr;
             if (!files || files->topLevelItemCount() < 1 || QApplication::activeModalWidget() != reducer->window()
-                || !isActive(reducer->window()))
+                || !vyE2EActive(reducer->window()))
                 return;
             vyChildReport(
                     QStringLiteral("file %1 %2").arg(files->topLevelItem(0)->text(0), files->topLevelItem(0)->text(2)));

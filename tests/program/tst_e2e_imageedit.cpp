@@ -112,7 +112,7 @@ private:
             m_stage = WaitForWindow;
             return;
         case WaitForWindow:
-            if (QApplication::activeWindow() == m_window)
+            if (vyE2EActive(m_window))
                 m_stage = Before;
             return;
         case Before: {

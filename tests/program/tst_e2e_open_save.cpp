@@ -148,7 +148,7 @@ private:
             // are asked for, as the hit test of the tools asks: their
             // records are read before the file is saved.
             auto *view = m_window->findChild<VyPDFDocumentSingleView *>();
-            if (!view || !view->isVisible() || QApplication::activeWindow() != m_window)
+            if (!view || !view->isVisible() || !vyE2EActive(m_window))
                 return;
             VyPDFDocument *document = view->pdfDocument();
             int editable = 0;
@@ -182,7 +182,7 @@ private:
             return;
         }
         case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
+            if (!vyE2EActive(m_window))
                 return;
             m_stage = ShowSaveAsPage;
             click(mainButton);

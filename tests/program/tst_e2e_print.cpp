@@ -72,7 +72,7 @@ private:
             m_stage = PressCtrlP;
             return;
         case PressCtrlP: {
-            if (QApplication::activeWindow() != m_window)
+            if (!vyE2EActive(m_window))
                 return;
             // The command is over when the document reports the end of
             // printing.

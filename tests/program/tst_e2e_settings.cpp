@@ -74,7 +74,7 @@ private:
             m_stage = OpenMainMenu;
             return;
         case OpenMainMenu:
-            if (QApplication::activeWindow() != m_window)
+            if (!vyE2EActive(m_window))
                 return;
             clickLater(mainWidget->ribbon()->mainButton());
             m_stage = ClickSettings;

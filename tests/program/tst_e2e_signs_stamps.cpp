@@ -303,7 +303,7 @@ private:
             m_stage = WaitForWindow;
             return;
         case WaitForWindow:
-            if (QApplication::activeWindow() == m_window)
+            if (vyE2EActive(m_window))
                 m_stage = Acting;
             return;
         case Acting:

@@ -182,6 +182,11 @@ private:
         QWidget *category = mainWidget->ribbonCategory(QStringLiteral("edit"), QStringLiteral("textformat"));
         auto *format = category ? category->findChild<VyEditTextFormatCustomRibbonItem *>() : nullptr;
         VyPDFTextEditInteractable *box = view ? primaryBox(view) : nullptr;
+        // The stages that use the buttons of the ribbon's edit tab wait for it.
+        const bool usesTab =
+                m_stage == PickTool || m_stage == Bold || m_stage == Size || m_stage == Red || m_stage == Reselect;
+        if (usesTab && !vyE2EShowTab(mainWidget, QStringLiteral("edit")))
+            return;
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !tools || !format)
@@ -342,6 +347,11 @@ private:
         VyPDFInteractionManager *manager = view ? vyInteractionManager(view) : nullptr;
         auto *box = manager ? qobject_cast<VyPDFBaseTextEditInteractable *>(manager->primary().data()) : nullptr;
         VyRibbonTab *tab = mainWidget->ribbon()->currentTab();
+        // The header, footer and numbers buttons are on the edit tab.
+        const bool usesTab =
+                m_stage == AddHeader || m_stage == AddFooter || m_stage == AddNumbers || m_stage == OpenHeader;
+        if (usesTab && (!box || !box->editor()) && !vyE2EShowTab(mainWidget, QStringLiteral("edit")))
+            return;
         switch (m_stage) {
         case WaitForDocument:
             if (!mainWidget->isFileOpen(m_source, nullptr) || !single || !manager)

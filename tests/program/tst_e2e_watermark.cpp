@@ -64,7 +64,7 @@ private:
             m_stage = OpenMenu;
             return;
         case OpenMenu:
-            if (!button->isVisible() || !button->isEnabled())
+            if (!vyE2EShowTab(mainWidget, QStringLiteral("edit")) || !button->isVisible() || !button->isEnabled())
                 return;
             // The menu runs a loop of its own, in which the next steps run.
             m_stage = OpenTemplates;

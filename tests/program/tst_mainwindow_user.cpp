@@ -294,6 +294,43 @@ private slots:
         delete w.window;
     }
 
+    // End in the page view shows the end of the last page, Home the top of
+    // the first; F11 puts the window into full screen and back, Escape
+    // leaves it too.
+    void homeEndAndFullScreenKeys()
+    {
+        Window w = showMainWindow();
+        VyPDFDocumentView *view = open(w.main, m_folder + QStringLiteral("/a.pdf"));
+        QVERIFY(view);
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        single->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), single);
+        const int last = single->pageLayout().pageSlots.size() - 1;
+        QCOMPARE(last, 2);
+        QTest::keyClick(single, Qt::Key_End);
+        QCOMPARE(single->actualPageNr(), last);
+        const QRectF lastPage = single->pageLayout().pageSlots.at(last).rect;
+        QVERIFY(single->scrollPosition().y() + single->height() >= lastPage.bottom());
+        QTest::keyClick(single, Qt::Key_Home);
+        QCOMPARE(single->actualPageNr(), 0);
+        QVERIFY(single->scrollPosition().y() <= single->pageLayout().pageSlots.first().rect.top());
+
+        QTest::keyClick(single, Qt::Key_F11);
+        QTRY_VERIFY(w.window->customWindowState() & VyWindowFullscreen);
+        QVERIFY(!w.main->ribbon()->isVisible());
+        QTest::keyClick(single, Qt::Key_F11);
+        QTRY_VERIFY(!(w.window->customWindowState() & VyWindowFullscreen));
+        QTRY_VERIFY(w.main->ribbon()->isVisible());
+        QTest::keyClick(single, Qt::Key_F11);
+        QTRY_VERIFY(w.window->customWindowState() & VyWindowFullscreen);
+        QTest::keyClick(single, Qt::Key_Escape);
+        QTRY_VERIFY(!(w.window->customWindowState() & VyWindowFullscreen));
+        // Outside full screen Escape changes nothing.
+        QTest::keyClick(single, Qt::Key_Escape);
+        QVERIFY(!(w.window->customWindowState() & VyWindowFullscreen));
+        delete w.window;
+    }
+
     // While nothing in the window has the focus the keys reach the commands
     // all the same.
     void keysWorkWhileNothingHasTheFocus()
@@ -389,6 +426,72 @@ private slots:
         QCOMPARE(w.main->totalTabs(), 0);
         QCOMPARE(m_messages.size(), 1); // the modified document, answered No
         delete window;
+    }
+
+    // Closing the window or all tabs asks about every modified document
+    // before any tab goes; Cancel keeps every tab, the unmodified ones too.
+    void cancelOnClosingKeepsEveryTab_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("close button") << true;
+        QTest::newRow("close all tabs") << false;
+    }
+
+    void cancelOnClosingKeepsEveryTab()
+    {
+        QFETCH(bool, window);
+        Window w = showMainWindow();
+        VyPDFDocumentView *a = open(w.main, m_folder + QStringLiteral("/a.pdf"));
+        QVERIFY(a && open(w.main, m_folder + QStringLiteral("/b.pdf")));
+        a->pdfDocument()->setModified(true);
+        QList<int> tabsWhenAsked;
+        VyUserPrompts::functions().message = [&](QWidget *, const QString &, const QString &p_text, int, int,
+                                                 const QSize &, bool, Qt::TextFormat) {
+            m_messages.append(p_text);
+            tabsWhenAsked.append(w.main->totalTabs());
+            return int(VyMessageBox::Cancel);
+        };
+        if (window) {
+            auto *closeButton = w.window->titlebar()->findChild<QPushButton *>(QStringLiteral("closeButton"));
+            QVERIFY(closeButton);
+            QTest::mouseClick(closeButton, Qt::LeftButton);
+        } else {
+            w.main->commandManager()->executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
+        }
+        QCOMPARE(tabsWhenAsked, QList<int> {2});
+        QCoreApplication::processEvents();
+        QVERIFY(w.window->isVisible());
+        QCOMPARE(w.main->totalTabs(), 2);
+        QVERIFY(a->pdfDocument()->isModified());
+
+        // Answered No, both go without another question.
+        VyUserPrompts::functions().message = [&](QWidget *, const QString &, const QString &p_text, int, int,
+                                                 const QSize &, bool, Qt::TextFormat) {
+            m_messages.append(p_text);
+            return int(VyMessageBox::No);
+        };
+        w.main->commandManager()->executeCommand(VyCommandId::CloseAllDocuments, nullptr, nullptr);
+        QCOMPARE(w.main->totalTabs(), 0);
+        QCOMPARE(m_messages.size(), 2);
+        delete w.window;
+    }
+
+    // A settings file that could not be used is told about in the window,
+    // once: a second window does not tell it again.
+    void damagedSettingsAreToldOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("settings.json"));
+        QVERIFY(VyTestPdfWriter::writeFile(path, "{\"view/page_gap\": "));
+        VyApplication::instance()->setSettings(new VySettings(path));
+        Window w = showMainWindow();
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().contains(VySettings::damagedFilePath(path)), qPrintable(m_messages.first()));
+        delete w.window;
+        Window again = showMainWindow();
+        QCoreApplication::processEvents(); // the first-shown turn
+        QCOMPARE(m_messages.size(), 1);
+        delete again.window;
+        VyApplication::instance()->setSettings(new VySettings());
     }
 
     // A command whose work is not built is disabled wherever it is offered;

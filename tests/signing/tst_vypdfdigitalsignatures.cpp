@@ -444,9 +444,23 @@ private slots:
         s.cert_subject_dn_obj = VyPDFDigitalSignatureInfo::DnMap({{"<b>x</b>", "v"}, {"CN", "Jane"}});
         s.cert_issuer_dn = "CN=Vy Test CA, O=Vy";
         s.sign_date_from_signer_info = QDateTime(QDate(2024, 1, 3), QTime(0, 0, 0));
+        s.cert_valid_from = QDateTime(QDate(2023, 12, 24), QTime(10, 20, 30));
+        s.cert_valid_until = QDateTime(QDate(2033, 12, 24), QTime(10, 20, 30));
         {
             VyPDFDigitalSignatureDetailsWidget details(nullptr, &s);
             auto *tabs = details.findChild<QTabWidget *>("tabWidget");
+            // At the dialog's size each date shows whole, from its first digit.
+            details.show();
+            tabs->setCurrentIndex(1);
+            for (const char *name : {"certValidFromLineEdit", "certValidUntilLineEdit"}) {
+                auto *edit = details.findChild<QLineEdit *>(name);
+                QCOMPARE(edit->cursorPosition(), 0);
+                const int room = edit->contentsRect().width() - 4; // the inner margins
+                QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                         qPrintable(QStringLiteral("%1: %2 in %3").arg(name, edit->text()).arg(room)));
+            }
+            QCOMPARE(details.findChild<QLineEdit *>("certValidFromLineEdit")->text(), QString("24.12.2023 10:20:30"));
+            tabs->setCurrentIndex(0);
             QCOMPARE(details.findChild<QLineEdit *>("sigTypeLineEdit")->text(), QString("Signed with certificate"));
             QCOMPARE(details.findChild<QLineEdit *>("signDateLineEdit")->text(), QString("02.01.2024 03:04:05"));
             QVERIFY(!details.findChild<QLineEdit *>("signDate2LineEdit")->isHidden());

@@ -250,7 +250,7 @@ void TestSigns::imageDataLeavesTheFile()
 }
 
 // The command centres the sign upright on the current page, keeps its
-// record and hands over to the Hand (Editor).
+// record, marks the document modified and hands over to the Hand (Editor).
 void TestSigns::addSignCommand()
 {
     m_signs->clear();
@@ -258,10 +258,12 @@ void TestSigns::addSignCommand()
     QVERIFY(m_signs->add(sign));
     m_fixture.single->gotoPage(2, 2, true, false, false);
     QCOMPARE(m_fixture.single->actualPageNr(), 2);
+    m_fixture.view->pdfDocument()->setModified(false);
     VyAddSignTemplateToDocumentCommand command(m_fixture.view.data());
     VyAddSignTemplateToDocumentArguments arguments;
     arguments.templateName = "Drawn";
     QCOMPARE(command.execute(&arguments, nullptr), 0);
+    QVERIFY(m_fixture.view->pdfDocument()->isModified());
     VyPDFPagePrivateData::SignsItem *signs = page(2)->privateData()->signsItem();
     QCOMPARE(signs->signs().size(), 1);
     const VyPDFPagePrivateData::Sign *record = signs->signs().first();
@@ -293,6 +295,7 @@ void TestSigns::addSignCommandFailures()
     m_fixture.single->gotoPage(2, 1, true, false, false);
     VyPDFPagePrivateData::SignsItem *signs = page(1)->privateData()->signsItem();
     const int before = signs->signs().size();
+    m_fixture.view->pdfDocument()->setModified(false);
     VyAddSignTemplateToDocumentCommand command(m_fixture.view.data());
     VyAddSignTemplateToDocumentArguments arguments;
     arguments.templateName = name;
@@ -300,6 +303,7 @@ void TestSigns::addSignCommandFailures()
         vyAnswerMessageBox("The sign \"Gone\" could not be placed.", VyMessageBox::Ok);
     QCOMPARE(command.execute(&arguments, nullptr), result);
     QCOMPARE(signs->signs().size(), before);
+    QVERIFY(!m_fixture.view->pdfDocument()->isModified());
     VyAddSignTemplateToDocumentCommand viewless(nullptr);
     arguments.templateName = "Gone";
     QCOMPARE(viewless.execute(&arguments, nullptr), 4);

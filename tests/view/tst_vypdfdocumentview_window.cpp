@@ -65,6 +65,42 @@ private slots:
 
     void cleanup() { setAsync(true); }
 
+    // Fit to width (or the whole page) as the default zoom opens the
+    // document at the top of its first page, in every view mode.
+    void fittedViewOpensAtTheTop_data()
+    {
+        QTest::addColumn<int>("viewMode");
+        QTest::addColumn<int>("constraint");
+        QTest::newRow("continuous, fit width") << 1 << 2;
+        QTest::newRow("single page, fit width") << 0 << 2;
+        QTest::newRow("continuous, fit page") << 1 << 1;
+    }
+
+    void fittedViewOpensAtTheTop()
+    {
+        QFETCH(int, viewMode);
+        QFETCH(int, constraint);
+        const QVariant defaultZoom = vyAppSettings()->value(QStringLiteral("view/default_zoom"));
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), viewMode);
+        vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), constraint);
+        QScopedPointer<VyPDFDocumentView> docView(
+                new VyPDFDocumentView(nullptr, new VyPDFDocument(m_path, QString(), nullptr), &m_root));
+        vyAppSettings()->setValue(QStringLiteral("view/default_zoom"), defaultZoom);
+        vyAppSettings()->setValue(QStringLiteral("view/default_view_mode"), 0);
+        // Grown to its size in steps, as a window being laid out and shown.
+        for (const QSize &size : {QSize(200, 200), QSize(350, 500), QSize(500, 900)}) {
+            docView->resize(size);
+            QCoreApplication::processEvents();
+        }
+        docView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(docView.data()));
+        VyPDFDocumentSingleView *view = docView->currentSingleView();
+        // The page is 200 pt wide, the view 500 px: the fit enlarged it.
+        QTRY_VERIFY(view->zoom() > 1.2);
+        QCOMPARE(view->scrollPosition().y(), 0.0);
+        QVERIFY(view->pageLayout().pageSlots.first().rect.top() >= 0);
+    }
+
     void asyncAndImmediateRenderingLookTheSame()
     {
         QScopedPointer<VyPDFDocumentView> docView(openView());

@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -50,6 +53,7 @@ class TestWindow : public QObject
 private slots:
     void initTestCase();
     void centering();
+    void tooLargeWindowFitsTheScreen();
     void resizeZones_data();
     void resizeZones();
     void resizeDrag();
@@ -91,6 +95,49 @@ void TestWindow::centering()
     QVERIFY(showAt(window, QRect()));
     centerOnScreen(&window);
     QTRY_COMPARE(window.pos(), centeredTopLeft(QSize(400, 300), m_avail));
+}
+
+// A dialog whose content is larger than the screen opens within the
+// available area, its content in a scroll area that reaches every part of
+// it, and it still closes from its content; one that fits stays as it is.
+void TestWindow::tooLargeWindowFitsTheScreen()
+{
+    for (const bool large : {true, false}) {
+        auto *window = newModalToolWindow(nullptr, QStringLiteral("large"));
+        QPointer<VyCustomTitlebarWindow> guard(window);
+        auto *content = new QWidget;
+        content->setMinimumSize(large ? QSize(m_avail.width() + 300, m_avail.height() + 200) : QSize(300, 200));
+        auto *button = new QPushButton(QStringLiteral("Process"), content);
+        button->move(content->minimumWidth() - 100, content->minimumHeight() - 40);
+        QObject::connect(button, &QPushButton::clicked, content, [content] { closeHostTitlebarWindow(content); });
+        bool wasInside = false;
+        bool reached = false;
+        bool hostFound = false;
+        QRect shownAt;
+        bool scrolls = false;
+        execModalTitlebarWindow(window, content, nullptr, [&] {
+            window->layout()->activate();
+            shownAt = window->frameGeometry();
+            wasInside = m_avail.contains(shownAt);
+            hostFound = hostTitlebarWindow(content) == window;
+            QScrollArea *scroll = window->contentScrollArea();
+            scrolls = scroll != nullptr && window->centralWidget() == content;
+            if (scroll)
+                scroll->ensureWidgetVisible(button);
+            const QRect shown(button->mapTo(window, QPoint(0, 0)), button->size());
+            reached = window->rect().contains(shown);
+            QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        });
+        QVERIFY2(wasInside, qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                               .arg(shownAt.x())
+                                               .arg(shownAt.y())
+                                               .arg(shownAt.width())
+                                               .arg(shownAt.height())));
+        QVERIFY(reached);
+        QVERIFY(hostFound);
+        QCOMPARE(scrolls, large);
+        QTRY_VERIFY(!guard);
+    }
 }
 
 void TestWindow::resizeZones_data()

@@ -84,6 +84,29 @@ unsigned long FPDF_GetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, void
     });
 }
 
+FPDF_BOOL VyPDF_SetMetaText(FPDF_DOCUMENT document, FPDF_BYTESTRING tag, FPDF_WIDESTRING value)
+{
+    return vy::entry(0, [&](fz_context *ctx) -> FPDF_BOOL {
+        if (!document || !document->pdf || !tag || !*tag || !value)
+            return 0;
+        const std::string text = vy::wideToUtf8(value);
+        const char *utf8 = text.c_str();
+        pdf_document *pdf = document->pdf;
+        return vy::guarded(ctx,
+                           [&] {
+                               pdf_obj *trailer = pdf_trailer(ctx, pdf);
+                               pdf_obj *info = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+                               if (!pdf_is_dict(ctx, info)) {
+                                   info = pdf_add_new_dict(ctx, pdf, 4);
+                                   pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), info);
+                               }
+                               pdf_dict_puts_drop(ctx, info, tag, pdf_new_text_string(ctx, utf8));
+                           })
+                       ? 1
+                       : 0;
+    });
+}
+
 int FPDFDoc_GetPageMode(FPDF_DOCUMENT document)
 {
     return vy::entry(PAGEMODE_UNKNOWN, [&](fz_context *ctx) {
