@@ -17,9 +17,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <QCoreApplication>
-#include <QPointer>
-
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -176,6 +173,7 @@ VyPDFDigitalSignaturesInfoAndVerification::VyPDFDigitalSignaturesInfoAndVerifica
 VyPDFDigitalSignaturesInfoAndVerification::~VyPDFDigitalSignaturesInfoAndVerification()
 {
     cancel();
+    joinReader();
     m_password.fill(QChar(0));
 }
 
@@ -262,34 +260,43 @@ void VyPDFDigitalSignaturesInfoAndVerification::onTaskFinished()
         return;
     }
     // Reading the findings of many signatures takes long enough to be
-    // felt: it runs on a thread of its own, and the records come back here
-    // (not at all when this object went meanwhile).
+    // felt: it runs on a thread of its own, which this object waits for
+    // when it goes; the records come back through the event loop, unless
+    // the fetch was cancelled meanwhile.
     struct Parsed
     {
         QList<VyPDFDigitalSignatureInfo> signatures;
         bool ok = false;
     };
     auto parsed = std::make_shared<Parsed>();
-    QPointer<VyPDFDigitalSignaturesInfoAndVerification> self(this);
-    std::thread([parsed, sideCar, pdfPath = m_pdfPath, self] {
+    const quint64 generation = m_generation;
+    joinReader();
+    m_reader = std::thread([this, parsed, sideCar, pdfPath = m_pdfPath, generation] {
         parsed->ok = readResultFile(sideCar, pdfPath, parsed->signatures);
         QFile::remove(sideCar);
         QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [parsed, self] {
-                    if (!self)
+                this,
+                [this, parsed, generation] {
+                    if (generation != m_generation)
                         return;
-                    self->m_signatures = parsed->signatures;
-                    emit self->sFetched(parsed->ok, parsed->ok
-                                                            ? QString()
-                                                            : self->headline() + QLatin1Char(' ') + tr("Parse error."));
+                    m_signatures = parsed->signatures;
+                    emit sFetched(parsed->ok,
+                                  parsed->ok ? QString() : headline() + QLatin1Char(' ') + tr("Parse error."));
                 },
                 Qt::QueuedConnection);
-    }).detach();
+    });
+}
+
+void VyPDFDigitalSignaturesInfoAndVerification::joinReader()
+{
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
 void VyPDFDigitalSignaturesInfoAndVerification::cancel()
 {
+    // A reading under way is not told.
+    ++m_generation;
     if (!m_task)
         return;
     disconnect(m_task.get(), nullptr, this, nullptr);

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <thread>
 
 class QWidget;
 class VyAsyncTask;
@@ -56,7 +57,13 @@ signals:
 
 private:
     void onTaskFinished();
+    void joinReader();
     QString headline() const;
+
+    // Reads the result file; counts cancellations, so that a reading that
+    // ends after one is not told.
+    std::thread m_reader;
+    quint64 m_generation = 0;
 
     std::unique_ptr<VyAsyncTask> m_task;
     QString m_sideCar;
