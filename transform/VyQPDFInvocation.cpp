@@ -249,8 +249,9 @@ void VyQPDFInvocation::removeArgumentFileLeftovers(const QString &p_tempFolder)
             if (!file.isSymLink() && file.ownerId() == ::getuid())
                 QFile::remove(file.filePath());
         }
-        // The folder goes when nothing else is left in it.
-        temp.rmdir(folder.fileName());
+        // The folder itself stays: a running instance may hold it empty for
+        // its next files (the folders of runs that ended are removed with
+        // the other leftovers of those runs).
     }
 }
 

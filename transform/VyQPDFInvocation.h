@@ -82,8 +82,9 @@ public:
 
     // Removes the argument files that earlier versions' runs left in their
     // private folders ("LumenorPDF.*" in p_tempFolder, by default the
-    // system's temporary folder) when the program was killed during a run,
-    // and each folder that is empty then. Called at start.
+    // system's temporary folder) when the program was killed during a run.
+    // The folders stay: one may belong to a running instance. Called at
+    // start.
     static void removeArgumentFileLeftovers(const QString &p_tempFolder = QString());
 
     // Runs qpdf on p_path in place (its arguments end with "--replace-input"

@@ -220,7 +220,9 @@ void TestQPDFRun::argumentFileLeftoversRemoved()
     write("LumenorPDF.x1y2z3/LumenorPDF.0.siv.json");
     write("other.aB3dE9/arguments.Qw12Er");
     VyQPDFInvocation::removeArgumentFileLeftovers(temp.path());
-    QVERIFY(!dir.exists("LumenorPDF.aB3dE9"));
+    // A folder left empty stays: a running instance may be holding it.
+    QVERIFY(dir.exists("LumenorPDF.aB3dE9"));
+    QVERIFY(QDir(dir.filePath("LumenorPDF.aB3dE9")).entryList(QDir::Files).isEmpty());
     QCOMPARE(QDir(dir.filePath("LumenorPDF.x1y2z3")).entryList(QDir::Files), QStringList {"LumenorPDF.0.siv.json"});
     QVERIFY(dir.exists("other.aB3dE9/arguments.Qw12Er"));
 }
