@@ -537,6 +537,9 @@ void execModalTitlebarWindow(VyCustomTitlebarWindow *window, QWidget *content, c
                              const std::function<void()> &afterShow)
 {
     QPointer<VyCustomTitlebarWindow> guard(window);
+    // A window opened over its own content would become its content's child.
+    if (content && content->isAncestorOf(window))
+        window->setParent(nullptr, window->windowFlags());
     if (content)
         window->setCentralWidget(content);
     QEventLoop loop;
@@ -597,8 +600,12 @@ void showWindowSystemMenu(QWidget *widget, const QPoint &globalPos)
 
 VyCustomTitlebarWindow *newModalToolWindow(QWidget *parent, const QString &title, bool resizeable)
 {
-    // Opened without a parent, the window goes over the active window.
+    // Opened without a parent, the window goes over the active window, when
+    // that is shown (a tool not yet placed in its window may be the active
+    // one after a question it asked).
     QWidget *opener = parent ? parent->window() : QApplication::activeWindow();
+    if (!parent && opener && !opener->isVisible())
+        opener = nullptr;
     auto *window = new VyCustomTitlebarWindow(opener);
     window->setWindowTitle(title);
     window->titlebar()->setMaximizeButtonVisible(resizeable);
