@@ -288,7 +288,8 @@ private slots:
         for (const QString &name : files) {
             QScopedPointer<VyPDFDocumentView> view(openView(name));
             VyPDFDocument *doc = view->pdfDocument();
-            if (!doc || !doc->handle())
+            // A document whose protection forbids changes refuses the tool.
+            if (!doc || !doc->handle() || !doc->isPermitted(VyPDFDocument::PermitChanges))
                 continue;
             VyPDFDocumentSingleView *single = view->currentSingleView();
             VyPDFToolManager *tools = vyToolManager(view.data());
