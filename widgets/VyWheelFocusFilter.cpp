@@ -41,7 +41,9 @@ void VyWheelFocusFilter::watch(QObject *p_object)
 
 bool VyWheelFocusFilter::eventFilter(QObject *p_watched, QEvent *p_event)
 {
-    if (p_event->type() == QEvent::ChildAdded) {
+    // A child is added while it is still being made; once polished it is
+    // looked at again (its kind known then).
+    if (p_event->type() == QEvent::ChildAdded || p_event->type() == QEvent::ChildPolished) {
         QObject *child = static_cast<QChildEvent *>(p_event)->child();
         if (child->isWidgetType()) {
             watch(child);

@@ -437,7 +437,7 @@ void TestKit::wheelNeedsFocus()
         box->setCurrentIndex(1);
         control = box;
     } else {
-        auto *spin = new QDoubleSpinBox;
+        auto *spin = new QDoubleSpinBox(contents); // added while it is made
         spin->setValue(0.77);
         control = spin;
     }
