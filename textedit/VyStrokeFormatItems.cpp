@@ -7,6 +7,8 @@
 #include "VyUserPrompts.h"
 
 #include <QComboBox>
+#include <QStyleOptionComboBox>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 // ---- Dash patterns ----------------------------------------------------------------
 
@@ -160,6 +164,18 @@ QComboBox *buildStrokeWidthControls(QWidget *p_container, const QString &p_whats
     for (double w :
          {0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 12.5, 15.0, 17.5, 20.0})
         combo->addItem(strokeWidthText(w), w);
+    // 80 pixels, or what the widest width text needs in the font in use
+    // ("12,5000 pt"), so that no width shows cut.
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    // The field's inner margins of 2 pixels each side and the cursor.
+    combo->setFixedWidth(std::max(80, 80 - field.width() + widest + 6));
     layout->addWidget(label);
     layout->addWidget(combo);
     return combo;

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -232,6 +233,10 @@ QWidget *VyPDFFileSizeReducerWidget::buildSettingsPanel()
     m_outputDirLineEdit = new QLineEdit(general);
     m_outputDirLineEdit->setObjectName(QStringLiteral("outputDirLineEdit"));
     m_outputDirLineEdit->setReadOnly(true);
+    // Chosen with Browse only: the field looks as read-only as it is.
+    QPalette readOnly = m_outputDirLineEdit->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    m_outputDirLineEdit->setPalette(readOnly);
     VyQPDFToolSupport::setHelp(m_outputDirLineEdit, tr("Output directory"),
                                tr("The directory where files end up after processing."));
     generalLayout->addWidget(m_outputDirLineEdit, 0, 1);

@@ -50,9 +50,10 @@ inline QStringList vyCutTexts(QWidget *p_root)
         note(box, box->currentText(), box->fontMetrics().horizontalAdvance(box->currentText()), field.width());
     }
     for (QAbstractSpinBox *box : p_root->findChildren<QAbstractSpinBox *>()) {
-        if (!box->isVisibleTo(p_root))
+        const auto *edit = box->findChild<QLineEdit *>();
+        if (!box->isVisibleTo(p_root) || !edit)
             continue;
-        note(box, box->text(), box->minimumSizeHint().width(), box->width());
+        note(box, box->text(), edit->fontMetrics().horizontalAdvance(box->text()), edit->contentsRect().width() - 4);
     }
     return cut;
 }

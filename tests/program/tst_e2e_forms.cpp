@@ -426,7 +426,7 @@ protected:
             return;
         }
         if (m_stage == 1) {
-            if (QGuiApplication::focusWindow() == window)
+            if (vyE2EActive(m_window) && QGuiApplication::focusWindow() == window)
                 m_stage = 2;
             return;
         }
@@ -494,7 +494,7 @@ protected:
             m_stage = 1;
             return;
         case 1:
-            if (QGuiApplication::focusWindow() != window)
+            if (!vyE2EActive(m_window) || QGuiApplication::focusWindow() != window)
                 return;
             QTest::mouseMove(window, at);
             m_stage = 2;

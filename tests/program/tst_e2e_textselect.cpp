@@ -246,7 +246,9 @@ private:
             return;
         }
         case Copy:
-            m_window->activateWindow();
+            // Ctrl+C is a shortcut of the window: it must be the active one.
+            if (!vyE2EActive(m_window))
+                return;
             single->setFocus();
             QTest::keyClick(single, Qt::Key_C, Qt::ControlModifier);
             vyChildReport(QStringLiteral("copied: ") + QApplication::clipboard()->text());

@@ -29,6 +29,7 @@
 #include "../common/VyFontLayerTestUtil.h"
 #include "VyPeerProgram.h"
 #include "VyTestModalAnswers.h"
+#include "VyTestWholeTexts.h"
 #include "VyTestPdfWriter.h"
 
 #include <QComboBox>
@@ -228,6 +229,9 @@ void TestSignTemplateEditor::proposedName()
 void TestSignTemplateEditor::nameLength()
 {
     QVERIFY(newEditor());
+    // At the editor's size its stroke width shows whole.
+    const QStringList cut = vyCutTexts(m_editor.get()).filter(QStringLiteral(" pt ("));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     m_editor->nameLineEdit()->clear();
     QTest::keyClicks(m_editor->nameLineEdit(), QString(33, QLatin1Char('x')));
     QCOMPARE(m_editor->nameLineEdit()->text(), QString(32, QLatin1Char('x')));

@@ -25,6 +25,9 @@
 #include "../common/VyFontLayerTestUtil.h"
 #include "VyPeerProgram.h"
 #include "VyTestModalAnswers.h"
+#include "VyTestWholeTexts.h"
+
+#include <QRegularExpression>
 #include "VyTestPdfWriter.h"
 
 #include <QComboBox>
@@ -485,15 +488,21 @@ void TestStampTemplateEditor::dragHeldInside()
 void TestStampTemplateEditor::showModalAddsAndCloses()
 {
     bool seen = false;
+    QStringList cut;
     vyWhenOpen<VyPDFStampTemplateEditor>(vyOpenWindowContent<VyPDFStampTemplateEditor>,
-                                         [&seen](VyPDFStampTemplateEditor *p_editor) {
+                                         [&seen, &cut](VyPDFStampTemplateEditor *p_editor) {
                                              seen = true;
+                                             // Its labels show whole at its size.
+                                             cut = vyCutTexts(p_editor->window());
                                              p_editor->nameLineEdit()->setText("From the window");
                                              vyAnswerMessageBox("Close the window now?", VyMessageBox::Yes);
                                              p_editor->addTemplateButton()->click();
                                          });
     VyPDFStampTemplateEditor::showModal(nullptr);
     QVERIFY(seen);
+    // The form's labels ("Rotation:" and the others).
+    const QStringList labels = cut.filter(QRegularExpression(QStringLiteral("^\\w+: \\(")));
+    QVERIFY2(labels.isEmpty(), qPrintable(labels.join(QStringLiteral(" | "))));
     QVERIFY(m_stamps->isUserTemplate("From the window"));
     QVERIFY(!vyOpenWindowContent<VyPDFStampTemplateEditor>());
 }

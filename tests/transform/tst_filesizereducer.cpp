@@ -10,6 +10,7 @@
 #include "VySettings.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -152,6 +153,11 @@ void TestFileSizeReducer::profileChoices()
         QCOMPARE(tool.currentParams(), VyQPDFSizeReduceParams::forProfile(VyQPDFSizeReduceProfileNormal));
         QCOMPARE(settings()->value(ProfileKey).toString(), stored); // nothing written back
         QVERIFY(settings()->value(CustomKey).toByteArray().isEmpty());
+        // The output folder is chosen with Browse: its field is read-only
+        // and looks it, not like a field to type into.
+        auto *output = child<QLineEdit>(&tool, "outputDirLineEdit");
+        QVERIFY(output->isReadOnly());
+        QCOMPARE(output->palette().color(QPalette::Base), output->palette().color(QPalette::Window));
     }
 
     const char *limits[][2] = {{"jpegCompressImagesMinWidthCheckbox", "jpegCompressImagesMinWidthSpinBox"},
