@@ -179,6 +179,17 @@ bool reportFieldInk(QWidget *p_view)
 
 const char s_fillTargetVar[] = "VY_E2E_FILL_TARGET";
 
+// The variables that start a child in the mode given, saving into p_target
+// when the mode saves.
+QProcessEnvironment childVariables(const QString &p_mode, const QString &p_target = QString())
+{
+    QProcessEnvironment variables;
+    variables.insert(QString::fromLatin1(s_childVar), p_mode);
+    if (!p_target.isEmpty())
+        variables.insert(QString::fromLatin1(s_fillTargetVar), p_target);
+    return variables;
+}
+
 // A field whose widgets are kids of its own: p_entries are the field's,
 // p_kids index the widgets (in formOf's list) that belong to it.
 struct FormGroup
@@ -824,8 +835,7 @@ bool TestEndToEndForms::runProgram(const QString &p_file, const QString &p_look,
     QTemporaryDir dir;
     if (!QTest::qVerify(dir.isValid(), "dir.isValid()", "", __FILE__, __LINE__))
         return false;
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), p_look);
+    QProcessEnvironment variables = childVariables(p_look);
     p_run = vyRunChild(dir, variables, {source}, 120000);
     return QTest::qVerify(p_run.succeeded, "run.succeeded", p_run.log().constData(), __FILE__, __LINE__);
 }
@@ -877,9 +887,7 @@ void TestEndToEndForms::fillForm()
     const QString source = dir.filePath(QStringLiteral("form.pdf"));
     const QString target = dir.filePath(QStringLiteral("filled.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(source, ::fillForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("fill"));
-    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    QProcessEnvironment variables = childVariables(QStringLiteral("fill"), target);
     const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.contains(QStringLiteral("filled saved=0 modified=1")), run.log().constData());
@@ -900,8 +908,7 @@ void TestEndToEndForms::fillByPointer()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("pointer.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(source, pointerForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("pointer"));
+    QProcessEnvironment variables = childVariables(QStringLiteral("pointer"));
     const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.contains(QStringLiteral("typed modified=1")), run.log().constData());
@@ -943,9 +950,7 @@ void TestEndToEndForms::fillWithScripts()
     const QString source = dir.filePath(QStringLiteral("sum.pdf"));
     const QString target = dir.filePath(QStringLiteral("filled.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(source, scriptForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("scripts"));
-    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    QProcessEnvironment variables = childVariables(QStringLiteral("scripts"), target);
     variables.insert(QString::fromLatin1(s_scriptAnswerVar), answer);
     const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
@@ -1028,8 +1033,7 @@ void TestEndToEndForms::closeWithFocusedField()
     const QString second = dir.filePath(QStringLiteral("second.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(first, pointerForm()));
     QVERIFY(VyTestPdfWriter::writeFile(second, pointerForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), how);
+    QProcessEnvironment variables = childVariables(how);
     const VyChildRun run = vyRunChild(dir, variables, {first, second}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.contains(QStringLiteral("typed")), run.log().constData());
@@ -1046,9 +1050,7 @@ void TestEndToEndForms::comboListWheel()
     const QString source = dir.filePath(QStringLiteral("combo.pdf"));
     const QString target = dir.filePath(QStringLiteral("picked.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(source, comboForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("combo"));
-    variables.insert(QString::fromLatin1(s_fillTargetVar), target);
+    QProcessEnvironment variables = childVariables(QStringLiteral("combo"), target);
     const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.contains(QStringLiteral("combo saved=0")), run.log().constData());
@@ -1067,8 +1069,7 @@ void TestEndToEndForms::scriptQuestionBeforeTyping()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("sum.pdf"));
     QVERIFY(VyTestPdfWriter::writeFile(source, scriptForm()));
-    QProcessEnvironment variables;
-    variables.insert(QString::fromLatin1(s_childVar), QStringLiteral("ask-first"));
+    QProcessEnvironment variables = childVariables(QStringLiteral("ask-first"));
     const VyChildRun run = vyRunChild(dir, variables, {source}, 120000);
     QVERIFY2(run.succeeded, run.log().constData());
     QVERIFY2(run.lines.filter(QStringLiteral("asked ")) == QStringList {QStringLiteral("asked typed=0")},
