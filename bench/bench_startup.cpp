@@ -8,8 +8,9 @@
 // ended with SIGTERM. Every start uses one fresh profile (HOME and the XDG
 // folders in a temporary folder) that the first start, not counted, fills:
 // its font scan and settings are warm for the rest, as on a user's machine.
+// Several --program take turns start by start (two builds side by side).
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [--runs R] [--program PATH] [pages...]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [--runs R] [--program PATH]... [pages...]
 #include "VyBenchPages.h"
 
 #include <QColor>
@@ -127,26 +128,28 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     int runs = 5;
-    std::string program;
+    std::vector<std::string> programs;
     std::vector<int> pageCounts;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--program") && i + 1 < argc)
-            program = argv[++i];
+            programs.push_back(argv[++i]);
         else
             pageCounts.push_back(std::max(1, std::atoi(argv[i])));
     }
     if (pageCounts.empty())
         pageCounts = {40, 4000};
-    if (program.empty())
-        program = QFile::encodeName(QCoreApplication::applicationDirPath() + "/PDFQuillmarkPro").toStdString();
+    if (programs.empty())
+        programs.push_back(
+                QFile::encodeName(QCoreApplication::applicationDirPath() + "/PDFQuillmarkPro").toStdString());
     QScreen *screen = QGuiApplication::primaryScreen();
     QTemporaryDir dir;
-    if (!screen || !dir.isValid() || access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "needs an X display, a temporary folder and the program (%s)\n", program.c_str());
-        return 1;
-    }
+    for (const std::string &program : programs)
+        if (!screen || !dir.isValid() || access(program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "needs an X display, a temporary folder and the program (%s)\n", program.c_str());
+            return 1;
+        }
 
     QStringList files;
     for (int pages : pageCounts) {
@@ -169,22 +172,29 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", QFile::encodeName(profile + "/cache"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(profile + "/run"));
 
-    std::vector<std::vector<double>> shown(size_t(files.size())), page(size_t(files.size()));
+    // By program, then by file.
+    const size_t cases = programs.size() * size_t(files.size());
+    std::vector<std::vector<double>> shown(cases), page(cases);
     for (int r = 0; r <= runs; ++r) { // start 0 fills the profile
         for (int f = 0; f < files.size(); ++f) {
-            const Start s = startOnce(screen, program, files[f]);
-            std::printf("%s %5d pages: first pixels %7.1f ms, first page %7.1f ms%s\n",
-                        r == 0 ? "first start" : "start      ", pageCounts[size_t(f)], s.shown, s.page,
-                        s.page < 0 ? " (no page seen)" : "");
-            std::fflush(stdout);
-            if (r == 0 || s.page < 0)
-                continue;
-            shown[size_t(f)].push_back(s.shown);
-            page[size_t(f)].push_back(s.page);
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const Start s = startOnce(screen, programs[p], files[f]);
+                std::printf("%s %5d pages, program %zu: first pixels %7.1f ms, first page %7.1f ms%s\n",
+                            r == 0 ? "first start" : "start      ", pageCounts[size_t(f)], p + 1, s.shown, s.page,
+                            s.page < 0 ? " (no page seen)" : "");
+                std::fflush(stdout);
+                if (r == 0 || s.page < 0)
+                    continue;
+                shown[p * size_t(files.size()) + size_t(f)].push_back(s.shown);
+                page[p * size_t(files.size()) + size_t(f)].push_back(s.page);
+            }
         }
     }
-    for (int f = 0; f < files.size(); ++f)
-        std::printf("median of %zu: %d pages, first pixels %.1f ms, first page %.1f ms\n", page[size_t(f)].size(),
-                    pageCounts[size_t(f)], median(shown[size_t(f)]), median(page[size_t(f)]));
+    for (size_t p = 0; p < programs.size(); ++p)
+        for (int f = 0; f < files.size(); ++f) {
+            const size_t c = p * size_t(files.size()) + size_t(f);
+            std::printf("median of %zu: %s, %d pages, first pixels %.1f ms, first page %.1f ms\n", page[c].size(),
+                        programs[p].c_str(), pageCounts[size_t(f)], median(shown[c]), median(page[c]));
+        }
     return 0;
 }
