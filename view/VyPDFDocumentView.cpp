@@ -71,8 +71,8 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
         // Filled once the page shows (posted: the painted page reaches the
         // screen first); at the latest after a while without one.
         connect(first->singleView(), &VyPDFDocumentSingleViewBase::sPageShown, this,
-                [this] { QTimer::singleShot(0, this, &VyPDFDocumentView::fillPendingSidePanels); });
-        QTimer::singleShot(PendingSidePanelsLatestMs, this, &VyPDFDocumentView::fillPendingSidePanels);
+                [this] { QTimer::singleShot(0, this, &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops); });
+        QTimer::singleShot(PendingSidePanelsLatestMs, this, &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops);
     } else if (m_sidePanels) {
         m_sidePanels->fill();
     }

@@ -227,6 +227,9 @@ private:
     std::unique_ptr<VyPDFViewInteraction> m_interaction;
     // Fills the side panels left for later, then gives them the tool.
     void fillPendingSidePanels();
+    // The same once no modal loop runs (a dialog the user opened before the
+    // page showed is not held up by building the panels).
+    void fillPendingSidePanelsOutsideModalLoops();
 
     std::unique_ptr<VyPDFViewSidePanels> m_sidePanels;
     bool m_sidePanelsPending = false;

@@ -5,6 +5,7 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyHelpers.h"
+#include "VyModalLoop.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
 #include "VySideMenu.h"
@@ -107,6 +108,19 @@ void VyPDFDocumentView::fillPendingSidePanels()
     m_sidePanelsPending = false;
     m_sidePanels->fill();
     updateToolSideMenu(m_pendingToolId);
+}
+
+void VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops()
+{
+    if (!m_sidePanelsPending)
+        return;
+    VyModalLoopNotifier *loops = VyModalLoopNotifier::instance();
+    if (loops->depth() == 0) {
+        fillPendingSidePanels();
+        return;
+    }
+    connect(loops, &VyModalLoopNotifier::sModalLoopEnded, this,
+            &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops, Qt::UniqueConnection);
 }
 
 void VyPDFDocumentView::showPropertiesInSideMenu(QObject *p_properties, bool p_activate)
