@@ -6,7 +6,9 @@
 // into a file, and through "mutool clean -z -s", which also Flate-compresses
 // the streams it writes as our save does with the streams it made. The
 // sides alternate run by run; wall time and peak resident memory are
-// reported, with the medians and their ratios. "mutool clean -s" keeps the
+// reported, with the medians and their ratios; every side runs under GNU
+// time, which measures the peak (a child spawned from here would count
+// this program's own memory too). "mutool clean -s" keeps the
 // replaced stream in its file, so the sizes are compared with "mutool clean
 // -gg -s" (garbage-collected, compacted) and "mutool clean -gg -z -s", run
 // once more each on the same input.
@@ -116,13 +118,13 @@ int main(int argc, char **argv)
         return 1;
 
     std::vector<double> engineTimes, mutoolTimes, ratios, packedTimes, packedRatios;
-    std::vector<double> engineMem, mutoolMem;
+    std::vector<double> engineMem, mutoolMem, packedMem;
     std::printf("%d objects in %d stream(s), input %ld bytes\n", objects, streams, fileSize(in));
     for (int r = 0; r <= runs; ++r) { // run 0 warms up
-        long engineKiB = 0, mutoolKiB = 0;
+        long engineKiB = 0, mutoolKiB = 0, packedKiB = 0;
         const double a = bench::runProgram({self, "--engine", in, ours}, false, &engineKiB);
         const double b = bench::runProgram({"mutool", "clean", "-s", in, theirs}, true, &mutoolKiB);
-        const double c = bench::runProgram({"mutool", "clean", "-z", "-s", in, packed}, true, nullptr);
+        const double c = bench::runProgram({"mutool", "clean", "-z", "-s", in, packed}, true, &packedKiB);
         if (r == 0)
             continue;
         engineTimes.push_back(a);
@@ -132,9 +134,10 @@ int main(int argc, char **argv)
         packedRatios.push_back(c / a);
         engineMem.push_back(engineKiB / 1024.0);
         mutoolMem.push_back(mutoolKiB / 1024.0);
+        packedMem.push_back(packedKiB / 1024.0);
         std::printf("run %d: engine %.3f s %.1f MB, mutool clean -s %.3f s %.1f MB, speed against mutool %.2f;"
-                    " mutool clean -z -s %.3f s, speed against it %.2f\n",
-                    r, a, engineKiB / 1024.0, b, mutoolKiB / 1024.0, b / a, c, c / a);
+                    " mutool clean -z -s %.3f s %.1f MB, speed against it %.2f\n",
+                    r, a, engineKiB / 1024.0, b, mutoolKiB / 1024.0, b / a, c, packedKiB / 1024.0, c / a);
     }
     bench::runProgram({"mutool", "clean", "-gg", "-s", in, compact}, true, nullptr);
     bench::runProgram({"mutool", "clean", "-gg", "-z", "-s", in, packedCompact}, true, nullptr);
@@ -143,8 +146,8 @@ int main(int argc, char **argv)
                 bench::median(engineTimes), bench::median(mutoolTimes), bench::median(ratios));
     std::printf("median: mutool clean -z -s %.3f s (compresses as our save does), speed against it %.2f\n",
                 bench::median(packedTimes), bench::median(packedRatios));
-    std::printf("peak memory (median): engine %.1f MB, mutool %.1f MB\n", bench::median(engineMem),
-                bench::median(mutoolMem));
+    std::printf("peak memory (median): engine %.1f MB, mutool clean -s %.1f MB, mutool clean -z -s %.1f MB\n",
+                bench::median(engineMem), bench::median(mutoolMem), bench::median(packedMem));
     std::printf("output: engine %ld bytes, mutool clean -gg -s %ld bytes, size against mutool %.2f"
                 " (mutool clean -s, old stream kept: %ld bytes)\n",
                 oursSize, compactSize, double(oursSize) / double(compactSize), theirsSize);

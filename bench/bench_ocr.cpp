@@ -4,8 +4,12 @@
 // started directly, nproc at a time:
 //   ls p*.png | xargs -P$(nproc) -I{} env OMP_THREAD_LIMIT=1 tesseract {} {} --oem 1 --psm 3 --dpi 300 -l eng hocr_vy
 // Reports pages per second of both, their ratio and how busy the cores were
-// (the children's processor time over wall time times cores). See
-// docs/performance.md.
+// (the children's processor time over wall time times cores). --rounds R
+// measures R rounds, each side first in every other round (the second
+// finds the files and tesseract's data in the system's cache), and prints
+// the median of the rounds' ratios. See docs/performance.md.
+//
+//   bench_ocr [--rounds R]
 #include "VyBenchPages.h"
 #include "VyBenchScans.h"
 
@@ -26,10 +30,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -73,17 +79,10 @@ int main(int argc, char **argv)
     options.ocrParameters.psm = 3;
     options.ocrParameters.languages = {QStringLiteral("eng")};
     options.ocrParameters.keepImages = true;
-    double cpu = childrenCpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    VyImagesToPDFCreator creator(images, options);
-    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
-    const double ours = clock.elapsed() / 1000.0;
-    const double oursCpu = childrenCpuSeconds() - cpu;
-    if (!document || !creator.pagesWithoutText().isEmpty()) {
-        std::fprintf(stderr, "creation failed: %s\n", qPrintable(creator.problemsText()));
-        return 1;
-    }
+    int rounds = 1;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!qstrcmp(argv[i], "--rounds"))
+            rounds = std::max(1, QByteArray(argv[i + 1]).toInt());
 
     const QString config = VyTesseract::configPath(QCoreApplication::applicationDirPath());
     const QString command =
@@ -92,19 +91,54 @@ int main(int argc, char **argv)
                     .arg(dir.path())
                     .arg(cores)
                     .arg(tesseract, config);
-    cpu = childrenCpuSeconds();
-    clock.restart();
-    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    const double peer = clock.elapsed() / 1000.0;
-    const double peerCpu = childrenCpuSeconds() - cpu;
+    // Wall seconds and the children's processor seconds of one side.
+    const auto runOurs = [&](double *p_cpu) {
+        const double cpu = childrenCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        VyImagesToPDFCreator creator(images, options);
+        std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+        const double wall = clock.elapsed() / 1000.0;
+        *p_cpu = childrenCpuSeconds() - cpu;
+        if (!document || !creator.pagesWithoutText().isEmpty()) {
+            std::fprintf(stderr, "creation failed: %s\n", qPrintable(creator.problemsText()));
+            return -1.0;
+        }
+        return wall;
+    };
+    const auto runDirect = [&](double *p_cpu) {
+        const double cpu = childrenCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        const double wall = clock.elapsed() / 1000.0;
+        *p_cpu = childrenCpuSeconds() - cpu;
+        return wall;
+    };
 
     std::printf("pages %d, cores %d\n", Pages, cores);
-    std::printf("ours:   %.2f s, %.2f pages/s, cores busy %.0f %%\n", ours, Pages / ours,
-                100.0 * oursCpu / (ours * cores));
-    std::printf("direct: %.2f s, %.2f pages/s, cores busy %.0f %%\n", peer, Pages / peer,
-                100.0 * peerCpu / (peer * cores));
-    std::printf("ratio (ours / direct pages per second): %.2f\n", peer / ours);
-    document.reset();
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double oursCpu = 0, peerCpu = 0, ours = 0, peer = 0;
+        const bool directFirst = r % 2 == 1;
+        if (directFirst)
+            peer = runDirect(&peerCpu);
+        ours = runOurs(&oursCpu);
+        if (ours < 0)
+            return 1;
+        if (!directFirst)
+            peer = runDirect(&peerCpu);
+        std::printf("round %d (%s first):\n", r + 1, directFirst ? "direct" : "ours");
+        std::printf("ours:   %.2f s, %.2f pages/s, cores busy %.0f %%\n", ours, Pages / ours,
+                    100.0 * oursCpu / (ours * cores));
+        std::printf("direct: %.2f s, %.2f pages/s, cores busy %.0f %%\n", peer, Pages / peer,
+                    100.0 * peerCpu / (peer * cores));
+        std::printf("ratio (ours / direct in time): %.2f\n", ours / peer);
+        std::fflush(stdout);
+        ratios.push_back(ours / peer);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median of %zu rounds, ours / direct in time: %.2f\n", ratios.size(), ratios[ratios.size() / 2]);
     VyFTLibrary::instance()->shutdown();
     VyPDFLibrary::instance()->shutdown();
     return 0;

@@ -6,7 +6,10 @@
 // times (default 3); it prints every pair and the medians. Pin the whole
 // program to one processor with taskset to compare one thread with one.
 // --threads T draws the pages on T threads (each page recorded under the
-// engine lock, drawn without it), against "mutool draw -T T -B 256";
+// engine lock, drawn without it), against T mutool processes at once over
+// the files split by size ("mutool draw -T" threads only one page's bands
+// and is slower than one mutool thread); mutool's peak memory is its
+// largest process's, from GNU time;
 // --bands B draws each page in B bands on B threads.
 //
 //   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] [--schedule]
@@ -401,6 +404,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> ours, theirs, ratios;
+    long mutoolPeakKiB = 0;
     Pass pass;
     for (int r = 0; r < runs; ++r) {
         pass = runEngine(files, dpi, threads, bands, schedule);
@@ -411,7 +415,9 @@ int main(int argc, char **argv)
         if (pass.openSeconds > 0)
             std::printf(" (opening the files %.2f s)", pass.openSeconds);
         if (reference) {
-            const double refSeconds = bench::runMutoolRender(files, dpi, threads);
+            long peak = 0;
+            const double refSeconds = bench::runMutoolRender(files, dpi, threads, &peak);
+            mutoolPeakKiB = std::max(mutoolPeakKiB, peak);
             if (refSeconds < 0) {
                 std::printf("\nmutool: could not be started\n");
                 reference = false;
@@ -420,8 +426,9 @@ int main(int argc, char **argv)
             const double refRate = pass.pages / std::max(refSeconds, 1e-9);
             theirs.push_back(refRate);
             ratios.push_back(rate / refRate);
-            std::printf("; mutool draw -c rgba%s %.2f s = %.1f pages/s; ratio %.2f", threads > 1 ? " -T -B 256" : "",
-                        refSeconds, refRate, rate / refRate);
+            std::printf("; mutool draw -c rgba%s %.2f s = %.1f pages/s; ratio %.2f",
+                        threads > 1 ? (", " + std::to_string(threads) + " processes").c_str() : "", refSeconds, refRate,
+                        rate / refRate);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -432,7 +439,7 @@ int main(int argc, char **argv)
     std::printf("median: engine %.1f pages/s, peak memory %.1f MB", bench::median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
     if (!ratios.empty())
         std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", bench::median(theirs),
-                    peakKiB(RUSAGE_CHILDREN) / 1024.0, bench::median(ratios));
+                    mutoolPeakKiB / 1024.0, bench::median(ratios));
     std::printf("\n");
     return 0;
 }

@@ -773,9 +773,14 @@ void VyMainWidget::showEvent(QShowEvent *p_event)
 
 void VyMainWidget::onFirstShown()
 {
-    QCommandLineParser parser;
-    parser.parse(commandLineArguments());
-    processCommandLine(&parser, false);
+    {
+        // The documents of the command line show page 1 before their side
+        // panels are built and drawn.
+        const VyPDFDocumentView::SidePanelsAfterFirstPage panelsLater;
+        QCommandLineParser parser;
+        parser.parse(commandLineArguments());
+        processCommandLine(&parser, false);
+    }
     updateWindowTitle();
 
     VySettings *settings = VyApplication::instance() ? VyApplication::instance()->settings() : nullptr;

@@ -435,6 +435,7 @@ void VyPDFDocumentSingleViewBase::ensureRenderer()
         m_renderer = new VyPDFViewImmediateRenderer(this);
     connect(m_renderer, &VyPDFViewRenderer::sRequestRender, this,
             &VyPDFDocumentSingleViewBase::onViewRendererRequestRender);
+    connect(m_renderer, &VyPDFViewRenderer::sPageShown, this, &VyPDFDocumentSingleViewBase::sPageShown);
 }
 
 void VyPDFDocumentSingleViewBase::paintEvent(QPaintEvent *event)

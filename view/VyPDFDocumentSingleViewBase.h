@@ -80,6 +80,8 @@ public:
 signals:
     void sViewChanged(VyPDFViewChangeCauses p_causes);
     void sActualPageNrChanged(int p_previousPageNr, int p_currentPageNr);
+    // The renderer showed a page it rendered (see VyPDFViewRenderer::sPageShown).
+    void sPageShown();
 
 public slots:
     virtual void onViewChangedTimerTimeout();

@@ -23,6 +23,25 @@
 #include <QSplitter>
 #include <QTimer>
 
+namespace {
+
+// How many VyPDFDocumentView::SidePanelsAfterFirstPage live (GUI thread).
+int s_sidePanelsAfterFirstPage = 0;
+// Side panels left for after the first page are filled at the latest then.
+constexpr int PendingSidePanelsLatestMs = 3000;
+
+} // namespace
+
+VyPDFDocumentView::SidePanelsAfterFirstPage::SidePanelsAfterFirstPage()
+{
+    ++s_sidePanelsAfterFirstPage;
+}
+
+VyPDFDocumentView::SidePanelsAfterFirstPage::~SidePanelsAfterFirstPage()
+{
+    --s_sidePanelsAfterFirstPage;
+}
+
 VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCommandManager *parentManager)
     : VyDocumentView(parent, document, parentManager)
 {
@@ -47,8 +66,16 @@ VyPDFDocumentView::VyPDFDocumentView(QWidget *parent, VyDocument *document, VyCo
     // The panels go into the tabs before the tools start: the first tool
     // activation already looks for its panel.
     m_sidePanels = VyPDFViewSidePanels::create(this);
-    if (m_sidePanels)
+    if (m_sidePanels && s_sidePanelsAfterFirstPage > 0) {
+        m_sidePanelsPending = true;
+        // Filled once the page shows (posted: the painted page reaches the
+        // screen first); at the latest after a while without one.
+        connect(first->singleView(), &VyPDFDocumentSingleViewBase::sPageShown, this,
+                [this] { QTimer::singleShot(0, this, &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops); });
+        QTimer::singleShot(PendingSidePanelsLatestMs, this, &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops);
+    } else if (m_sidePanels) {
         m_sidePanels->fill();
+    }
     // No tool is active yet.
     updateToolSideMenu(0);
     updateTextEditCommands();

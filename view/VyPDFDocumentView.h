@@ -106,8 +106,21 @@ public:
     // Shows the panel of the activated tool in the "tool" tab, or disables
     // the tab (opening another) when no panel handles the tool.
     void updateToolSideMenu(int toolId);
-    // The panels of the side menus; null when no library registered them.
-    VyPDFViewSidePanels *sidePanels() const { return m_sidePanels.get(); }
+    // The panels of the side menus (filled now if they were left for after
+    // the first page); null when no library registered them.
+    VyPDFViewSidePanels *sidePanels() const;
+    // While one lives, the views made fill their side panels only once a
+    // page of theirs was shown (or when they are asked for): the start
+    // opens its documents so, to show page 1 before building and drawing
+    // the panels.
+    class SidePanelsAfterFirstPage
+    {
+    public:
+        SidePanelsAfterFirstPage();
+        ~SidePanelsAfterFirstPage();
+        SidePanelsAfterFirstPage(const SidePanelsAfterFirstPage &) = delete;
+        SidePanelsAfterFirstPage &operator=(const SidePanelsAfterFirstPage &) = delete;
+    };
     // Hands a properties object (a VyPDFProperties, or null) to the first
     // properties panel of the "props" tab that takes its type and detaches
     // the others; the tab's title and enabled state follow, and with
@@ -212,7 +225,15 @@ private:
     int splitDragPosition(bool sideBySide) const;
 
     std::unique_ptr<VyPDFViewInteraction> m_interaction;
+    // Fills the side panels left for later, then gives them the tool.
+    void fillPendingSidePanels();
+    // The same once no modal loop runs (a dialog the user opened before the
+    // page showed is not held up by building the panels).
+    void fillPendingSidePanelsOutsideModalLoops();
+
     std::unique_ptr<VyPDFViewSidePanels> m_sidePanels;
+    bool m_sidePanelsPending = false;
+    int m_pendingToolId = 0;
     VyPDFDocumentSingleView *m_currentSingleView = nullptr;
     QSplitter *m_splitter = nullptr;
     QList<QPointer<VyPDFDocumentScrollView>> m_scrollViewsByCreation;

@@ -5,6 +5,7 @@
 #include "VyPDFViewEnv.h"
 
 #include "VyHelpers.h"
+#include "VyModalLoop.h"
 #include "VySettings.h"
 #include "VySettingsSchema.h"
 #include "VySideMenu.h"
@@ -91,6 +92,11 @@ void VyPDFDocumentView::updateToolSideMenu(int toolId)
 {
     if (!m_rightSideMenu || !m_rightSideMenu->tab(QStringLiteral("tool")))
         return;
+    if (m_sidePanelsPending) {
+        // Given to the panels when they are filled.
+        m_pendingToolId = toolId;
+        return;
+    }
     if (m_sidePanels) {
         m_sidePanels->toolActivated(toolId);
         return;
@@ -101,26 +107,57 @@ void VyPDFDocumentView::updateToolSideMenu(int toolId)
     m_rightSideMenu->setTabActive(QStringLiteral("tool"), false);
 }
 
+VyPDFViewSidePanels *VyPDFDocumentView::sidePanels() const
+{
+    if (m_sidePanelsPending)
+        const_cast<VyPDFDocumentView *>(this)->fillPendingSidePanels();
+    return m_sidePanels.get();
+}
+
+void VyPDFDocumentView::fillPendingSidePanels()
+{
+    if (!m_sidePanelsPending)
+        return;
+    m_sidePanelsPending = false;
+    m_sidePanels->fill();
+    updateToolSideMenu(m_pendingToolId);
+}
+
+void VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops()
+{
+    if (!m_sidePanelsPending)
+        return;
+    VyModalLoopNotifier *loops = VyModalLoopNotifier::instance();
+    if (loops->depth() == 0) {
+        fillPendingSidePanels();
+        return;
+    }
+    connect(loops, &VyModalLoopNotifier::sModalLoopEnded, this,
+            &VyPDFDocumentView::fillPendingSidePanelsOutsideModalLoops, Qt::UniqueConnection);
+}
+
 void VyPDFDocumentView::showPropertiesInSideMenu(QObject *p_properties, bool p_activate)
 {
-    if (m_sidePanels)
-        m_sidePanels->showProperties(p_properties, p_activate);
+    if (VyPDFViewSidePanels *panels = sidePanels())
+        panels->showProperties(p_properties, p_activate);
 }
 
 void VyPDFDocumentView::clearPropertiesSideMenus()
 {
-    if (m_sidePanels)
+    // Panels not filled yet hold no properties.
+    if (m_sidePanels && !m_sidePanelsPending)
         m_sidePanels->clearProperties();
 }
 
 void VyPDFDocumentView::showBookmarksSideMenuAndAdd()
 {
-    if (m_sidePanels)
-        m_sidePanels->showBookmarksAndAdd();
+    if (VyPDFViewSidePanels *panels = sidePanels())
+        panels->showBookmarksAndAdd();
 }
 
 void VyPDFDocumentView::refreshQuickAccessSideMenu()
 {
-    if (m_sidePanels)
+    // A quick access panel filled later reads the pinned commands then.
+    if (m_sidePanels && !m_sidePanelsPending)
         m_sidePanels->refreshQuickAccess();
 }

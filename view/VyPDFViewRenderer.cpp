@@ -348,6 +348,7 @@ void VyPDFViewAsyncRenderer::onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::Re
         // at its next paint, and by itself once the block is gone (once
         // only when nothing blocked it, for a page that never records).
         requestFullRender();
+        emit sPageShown();
         if (VyPDFLibrary::instance()->isRenderingBlocked()) {
             m_redoWhenUnblocked = true;
             return;
@@ -369,8 +370,10 @@ void VyPDFViewAsyncRenderer::onAsyncRenderJobFinished(VyPDFAsyncPageRenderer::Re
         // page's part of the pixmap.
         if (m_clean && m_view->isVisible()) {
             m_view->repaint(p_job.targetRect.toAlignedRect());
+            emit sPageShown();
             return;
         }
     }
     emit sRequestRender();
+    emit sPageShown();
 }

@@ -39,6 +39,8 @@ public:
 
 signals:
     void sRequestRender();
+    // A page's rendering came back and was painted (or came back empty).
+    void sPageShown();
 
 public slots:
     virtual void paint(QPainter *painter);

@@ -15,7 +15,9 @@ class VyPDFDocumentView;
 // empty and the view works without panels.
 //
 // The view calls fill() once, right after it built both side menus and
-// before its tools start; the other operations are the view's public
+// before its tools start (or, for views made under
+// VyPDFDocumentView::SidePanelsAfterFirstPage, once a page was shown or the
+// panels are needed); the other operations are the view's public
 // operations on its panels, forwarded here.
 class VyPDFViewSidePanels : public QObject
 {

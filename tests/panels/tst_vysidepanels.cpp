@@ -337,6 +337,42 @@ private slots:
         QCOMPARE(got, (QStringList {"6", "2", "3", "8"}));
     }
 
+    // Views made while the start opens its documents fill their panels
+    // once a page of theirs showed, and at once when asked for them; the
+    // tool activated meanwhile reaches the panels then. Other views fill
+    // theirs when made.
+    void sidePanelsAfterFirstPage()
+    {
+        const auto pagesPanel = [](VyPDFDocumentView *p_view) {
+            return p_view->leftSideMenu()->tab(QStringLiteral("pages"))->contentWidget();
+        };
+        std::unique_ptr<VyPDFDocumentView> shown, asked;
+        {
+            const VyPDFDocumentView::SidePanelsAfterFirstPage later;
+            shown.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(vyViewTestPdf(m_dir, 3), QString(), nullptr),
+                                              &m_root));
+            asked.reset(new VyPDFDocumentView(nullptr, new VyPDFDocument(vyViewTestPdf(m_dir, 3), QString(), nullptr),
+                                              &m_root));
+        }
+        QVERIFY(!pagesPanel(shown.get()));
+        shown->interaction()->setActiveTool(5);
+        QSignalSpy pageShown(shown->currentSingleView(), &VyPDFDocumentSingleViewBase::sPageShown);
+        shown->resize(900, 700);
+        shown->show();
+        QVERIFY(pageShown.wait(5000));
+        QVERIFY(!pagesPanel(shown.get())); // posted behind the painted page
+        QTRY_VERIFY(pagesPanel(shown.get()));
+        QCOMPARE(openTab(shown->rightSideMenu()), QStringLiteral("tool"));
+        QVERIFY(tabEnabled(shown->rightSideMenu(), QStringLiteral("tool")));
+
+        QVERIFY(!pagesPanel(asked.get()));
+        QVERIFY(host(asked.get()));
+        QVERIFY(pagesPanel(asked.get()));
+
+        auto view = makeView();
+        QVERIFY(pagesPanel(view.get()));
+    }
+
     void digitalSignaturesTabHoldsItsPanel()
     {
         auto view = makeView();

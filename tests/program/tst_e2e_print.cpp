@@ -22,6 +22,7 @@
 #include "VyPDFDocumentView.h"
 #include "VyPDFPrintProgressWidget.h"
 #include "VyPDFPrintSettingsWidget.h"
+#include "VySideMenu.h"
 #include "startup/VyMain.h"
 
 #include <QComboBox>
@@ -65,12 +66,18 @@ private:
         if (!mainWidget)
             return;
         switch (m_stage) {
-        case WaitForDocument:
-            if (!mainWidget->isFileOpen(m_source, nullptr))
+        case WaitForDocument: {
+            // Opened from the command line, the view builds its side panels
+            // once page 1 showed: printing starts after that, so the step
+            // timer is not held up by them while the progress shows.
+            auto *view = qobject_cast<VyPDFDocumentView *>(mainWidget->currentDocumentView());
+            VySideMenuTab *pages = view ? view->leftSideMenu()->tab(QStringLiteral("pages")) : nullptr;
+            if (!mainWidget->isFileOpen(m_source, nullptr) || !pages || !pages->contentWidget())
                 return;
             m_window->activateWindow();
             m_stage = PressCtrlP;
             return;
+        }
         case PressCtrlP: {
             if (!vyE2EActive(m_window))
                 return;
