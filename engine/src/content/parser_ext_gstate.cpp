@@ -53,15 +53,7 @@ void Parser::applyExtGState(const std::string &key)
             arr = pdf_array_get(ctx, v.d, 0);
             phase = pdf_array_get_real(ctx, v.d, 1);
         });
-        std::vector<float> dash;
-        int n = pdf_array_len(ctx, arr);
-        for (int i = 0; i < n; ++i) {
-            float f = 0;
-            guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
-            dash.push_back(f);
-        }
-        setLine(&LineState::dash, std::move(dash));
-        setLine(&LineState::phase, phase);
+        setDash(arr, phase);
     }
     GeneralState &g = ownState(cur.general);
     if (v.ri) {

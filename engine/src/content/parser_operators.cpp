@@ -71,18 +71,7 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
     case 'd':
         if (is("d")) {
             const Operand *a = top(1);
-            std::vector<float> dash;
-            if (a && a->kind == Operand::Obj) {
-                int len = pdf_array_len(ctx, a->obj.get());
-                for (int i = 0; i < len; ++i) {
-                    float f = 0;
-                    pdf_obj *arr = a->obj.get();
-                    guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
-                    dash.push_back(f);
-                }
-            }
-            setLine(&LineState::dash, std::move(dash));
-            setLine(&LineState::phase, arg(0));
+            setDash(a && a->kind == Operand::Obj ? a->obj.get() : nullptr, arg(0));
         } else if (is("d0") || is("d1")) {
         }
         break;
