@@ -6,7 +6,8 @@
 //   size, one process);
 // - scroll: one viewport per frame (16 ms) from top to bottom at thumbnail
 //   size indices 3 and 8; the longest stall of the GUI thread (a 1 ms timer
-//   probe) and the resident memory above the opened panel;
+//   probe), the resident memory above the opened panel and the most the
+//   thumbnail images held (under the panel's budget);
 // - edit: delete 100 scattered pages and turn 100 others through the
 //   panel's edits, then save; beside it qpdf writing the kept pages.
 //
@@ -125,6 +126,8 @@ struct ScrollResult
 {
     double longestStallMs = 0;
     double memoryAboveOpenMiB = 0;
+    // The most the panel's thumbnail images held meanwhile.
+    double imagesMiB = 0;
 };
 
 ScrollResult scrollOnce(VyCommandManager &p_root, const QString &p_path, int p_sizeIndex)
@@ -158,6 +161,7 @@ ScrollResult scrollOnce(VyCommandManager &p_root, const QString &p_path, int p_s
         while (frame.elapsed() < 16)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         peak = qMax(peak, residentMiB());
+        result.imagesMiB = qMax(result.imagesMiB, p.panel->pagesView()->imageBytes() / 1048576.0);
     }
     probe.stop();
     result.memoryAboveOpenMiB = peak - openMemory;
@@ -256,14 +260,16 @@ int main(int argc, char **argv)
                 pages, median(open), runs, median(peer));
 
     for (int index : {3, 8}) {
-        QVector<double> stall, memory;
+        QVector<double> stall, memory, images;
         for (int r = 0; r < runs; ++r) {
             const ScrollResult s = scrollOnce(root, path, index);
             stall << s.longestStallMs;
             memory << s.memoryAboveOpenMiB;
+            images << s.imagesMiB;
         }
-        std::printf("scroll, size index %d: longest GUI stall %.1f ms, memory above open %.1f MiB (medians)\n", index,
-                    median(stall), median(memory));
+        std::printf("scroll, size index %d: longest GUI stall %.1f ms, memory above open %.1f MiB, thumbnail images "
+                    "%.1f MiB (budget %.0f MiB) (medians)\n",
+                    index, median(stall), median(memory), median(images), VyPDFPagesView::ImageBudget / 1048576.0);
     }
 
     for (int count : {100, 1000}) {

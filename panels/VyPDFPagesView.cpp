@@ -984,7 +984,12 @@ void VyPDFPagesView::onRenderJobFinished(const VyPDFAsyncPageRenderer::RenderJob
     if (!m_scene || p_job.image.isNull() || p_job.pageNr >= m_scene->pageCount()
         || request.rotation != m_scene->grid().rotation)
         return;
-    QImage image = p_job.image;
+    // Kept as the GUI thread's own copy: the result lies in the heap arena
+    // of the pool worker that drew it, and thumbnails held there from many
+    // workers leave holes, once dropped for the budget, that other workers
+    // do not reuse (the panel held up to half its budget more). The
+    // worker's buffer is freed at once and serves its next drawing.
+    QImage image = p_job.image.copy();
     image.setDevicePixelRatio(devicePixelRatioF());
     m_images.insert(p_job.pageNr, Thumbnail {image, request.size, request.rotation});
     VyPDFPageGraphicItem *cell = m_scene->existingCell(p_job.pageNr);

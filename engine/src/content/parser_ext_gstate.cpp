@@ -38,32 +38,22 @@ void Parser::applyExtGState(const std::string &key)
             v.font = pdf_dict_get(ctx, g, PDF_NAME(Font));
         }))
         return;
-    if (v.lw || v.lc || v.lj || v.ml || v.d) {
-        LineState &l = ownState(cur.line);
-        if (v.lw)
-            l.width = pdf_to_real(ctx, v.lw);
-        if (v.lc)
-            l.cap = pdf_to_int(ctx, v.lc);
-        if (v.lj)
-            l.join = pdf_to_int(ctx, v.lj);
-        if (v.ml)
-            l.miter = pdf_to_real(ctx, v.ml);
-        if (v.d) {
-            pdf_obj *arr = nullptr;
-            float phase = 0;
-            guarded(ctx, [&] {
-                arr = pdf_array_get(ctx, v.d, 0);
-                phase = pdf_array_get_real(ctx, v.d, 1);
-            });
-            l.dash.clear();
-            int n = pdf_array_len(ctx, arr);
-            for (int i = 0; i < n; ++i) {
-                float f = 0;
-                guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
-                l.dash.push_back(f);
-            }
-            l.phase = phase;
-        }
+    if (v.lw)
+        setLine(&LineState::width, pdf_to_real(ctx, v.lw));
+    if (v.lc)
+        setLine(&LineState::cap, pdf_to_int(ctx, v.lc));
+    if (v.lj)
+        setLine(&LineState::join, pdf_to_int(ctx, v.lj));
+    if (v.ml)
+        setLine(&LineState::miter, pdf_to_real(ctx, v.ml));
+    if (v.d) {
+        pdf_obj *arr = nullptr;
+        float phase = 0;
+        guarded(ctx, [&] {
+            arr = pdf_array_get(ctx, v.d, 0);
+            phase = pdf_array_get_real(ctx, v.d, 1);
+        });
+        setDash(arr, phase);
     }
     GeneralState &g = ownState(cur.general);
     if (v.ri) {

@@ -294,6 +294,28 @@ private:
         holder->append(std::move(o));
         ++createdInStep;
     }
+    // Sets a part of the line state. The record is shared with the objects
+    // drawn so far and the saved states: it is copied only for a value that
+    // differs (content often sets the same width before every path).
+    template<typename T>
+    void setLine(T LineState::*p_part, T p_value)
+    {
+        if (!((*cur.line).*p_part == p_value))
+            ownState(cur.line).*p_part = std::move(p_value);
+    }
+    // Sets the dash pattern from an array of numbers (none: solid).
+    void setDash(pdf_obj *p_array, float p_phase)
+    {
+        std::vector<float> dash;
+        const int n = pdf_array_len(ctx, p_array);
+        for (int i = 0; i < n; ++i) {
+            float f = 0;
+            guarded(ctx, [&] { f = pdf_array_get_real(ctx, p_array, i); });
+            dash.push_back(f);
+        }
+        setLine(&LineState::dash, std::move(dash));
+        setLine(&LineState::phase, p_phase);
+    }
     // The record of the graphics state in force: the one made for an
     // earlier object in the same state, or a new one. The parts it keeps
     // alive keep their addresses unique while it is known.

@@ -53,36 +53,25 @@ void Parser::op(const char *kw, fz_stream *stm, fz_buffer *buf)
         break;
     case 'w':
         if (is("w"))
-            ownState(cur.line).width = arg(0);
+            setLine(&LineState::width, arg(0));
         break;
     case 'J':
         if (is("J"))
-            ownState(cur.line).cap = (int)arg(0);
+            setLine(&LineState::cap, (int)arg(0));
         break;
     case 'j':
         if (is("j"))
-            ownState(cur.line).join = (int)arg(0);
+            setLine(&LineState::join, (int)arg(0));
         break;
     case 'M':
         if (is("M"))
-            ownState(cur.line).miter = arg(0);
+            setLine(&LineState::miter, arg(0));
         else if (is("MP")) { }
         break;
     case 'd':
         if (is("d")) {
             const Operand *a = top(1);
-            LineState &l = ownState(cur.line);
-            l.dash.clear();
-            if (a && a->kind == Operand::Obj) {
-                int len = pdf_array_len(ctx, a->obj.get());
-                for (int i = 0; i < len; ++i) {
-                    float f = 0;
-                    pdf_obj *arr = a->obj.get();
-                    guarded(ctx, [&] { f = pdf_array_get_real(ctx, arr, i); });
-                    l.dash.push_back(f);
-                }
-            }
-            l.phase = arg(0);
+            setDash(a && a->kind == Operand::Obj ? a->obj.get() : nullptr, arg(0));
         } else if (is("d0") || is("d1")) {
         }
         break;

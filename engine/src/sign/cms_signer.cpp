@@ -10,6 +10,7 @@
 #include <openssl/ess.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,8 +131,10 @@ bool addTimeStamp(const CmsSigner *signer, CMS_SignerInfo *info)
                                          int(size));
 }
 
-// The DER bytes of a detached signature over data; empty on failure.
-std::string signBytes(const CmsSigner *signer, const unsigned char *data, size_t size)
+// The DER bytes of a detached signature over what remains of in, read and
+// hashed a piece at a time (the signed bytes are the whole file but the
+// signature); empty on failure.
+std::string signStream(fz_context *ctx, const CmsSigner *signer, fz_stream *in)
 {
     VYPDF_KEYSTORE keys = signer->keystore;
     const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
@@ -144,9 +147,27 @@ std::string signBytes(const CmsSigner *signer, const unsigned char *data, size_t
     for (int i = 0; i < sk_X509_num(keys->chain); ++i)
         if (!CMS_add1_cert(cms.get(), sk_X509_value(keys->chain, i)))
             return {};
-    BIO *content = BIO_new_mem_buf(data, int(size));
-    const bool done = content && CMS_final(cms.get(), content, nullptr, CMS_DETACHED | CMS_BINARY);
-    BIO_free(content);
+    // The detached content goes through the digest alone.
+    BIO *digest = CMS_dataInit(cms.get(), nullptr);
+    if (!digest)
+        return {};
+    std::vector<unsigned char> piece(size_t(1) << 16);
+    bool done = true;
+    for (;;) {
+        size_t got = 0;
+        if (!vy::guarded(ctx, [&] { got = fz_read(ctx, in, piece.data(), piece.size()); })) {
+            done = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (BIO_write(digest, piece.data(), int(got)) != int(got)) {
+            done = false;
+            break;
+        }
+    }
+    done = done && BIO_flush(digest) == 1 && CMS_dataFinal(cms.get(), digest);
+    BIO_free_all(digest);
     if (!done || (signer->timeStamp && !addTimeStamp(signer, info)))
         return {};
     unsigned char *der = nullptr;
@@ -164,20 +185,21 @@ std::string signBytes(const CmsSigner *signer, const unsigned char *data, size_t
 int createDigest(fz_context *ctx, pdf_pkcs7_signer *signer, fz_stream *in, unsigned char *digest, size_t length)
 {
     try {
-        vy::BufferRef data;
-        if (!vy::guarded(ctx, [&] { data.reset(fz_read_all(ctx, in, 1 << 20)); }))
-            return 0;
-        unsigned char *bytes = nullptr;
-        const size_t size = fz_buffer_storage(ctx, data.get(), &bytes);
-        if (size > size_t(0x7fffffff) || length > size_t(0x7fffffff))
+        if (length > size_t(0x7fffffff))
             return 0;
         const CmsSigner *self = reinterpret_cast<const CmsSigner *>(signer);
         if (!self->keystore) {
+            // The time stamper is handed the signed bytes whole.
+            vy::BufferRef data;
+            if (!vy::guarded(ctx, [&] { data.reset(fz_read_all(ctx, in, 1 << 20)); }))
+                return 0;
+            unsigned char *bytes = nullptr;
+            const size_t size = fz_buffer_storage(ctx, data.get(), &bytes);
             const unsigned long got =
                     self->timeStamp(self->timeStampUser, bytes, (unsigned long)size, digest, (unsigned long)length);
             return got <= length ? int(got) : 0;
         }
-        const std::string der = signBytes(self, bytes, size);
+        const std::string der = signStream(ctx, self, in);
         ERR_clear_error();
         if (der.empty() || der.size() > length)
             return 0;
