@@ -198,6 +198,10 @@ void TestImagesScansDialog::scanCoversTheDialog()
     window->setCentralWidget(dialog);
     window->resize(900, 700);
     window->show();
+    // The window's layout settles before the scan starts: the cover is
+    // compared with the dialog's final place.
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     dialog->setScannerHelperPath(m_dir.filePath("helper"));
 
     // Once the helper waits at its gate: how the dialog looks, then the gate
