@@ -261,9 +261,12 @@ int VyPDFDocument::saveAs(const QString &p_path, int p_flags, VyProgressReportIn
             // outside program runs below.
             VyPDFEngineLocker locker;
             // The file records when it was last changed, as the document
-            // information shows it.
-            const QString now = dateTimeToPdfDateString(QDateTime::currentDateTime(), true);
-            VyPDF_SetMetaText(m_document, "ModDate", reinterpret_cast<FPDF_WIDESTRING>(now.utf16()));
+            // information shows it; saving an unchanged document keeps the
+            // date it has, so that the same document gives the same bytes.
+            if (isModified()) {
+                const QString now = dateTimeToPdfDateString(QDateTime::currentDateTime(), true);
+                VyPDF_SetMetaText(m_document, "ModDate", reinterpret_cast<FPDF_WIDESTRING>(now.utf16()));
+            }
             written = FPDF_SaveAsCopy(m_document, &writer, FPDF_DWORD(flags)) == 1;
         }
         // Until the commit the target is untouched; a failed write or commit

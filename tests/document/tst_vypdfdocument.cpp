@@ -517,6 +517,7 @@ private slots:
                           : std::make_unique<VyPDFDocument>(path("dated.pdf"), QString(), nullptr);
             QCOMPARE(document->loadState(), 0);
             const QString target = path(fresh ? "fresh-saved.pdf" : "dated-saved.pdf");
+            document->setModified(true);
             document->prepareSave();
             QCOMPARE(document->saveAs(target, 0, nullptr, false, false, 4), 0);
             document->finishSave();
@@ -528,6 +529,15 @@ private slots:
             QCOMPARE(reopened.metaText(7), document->metaText(7));
             QCOMPARE(reopened.metaText(0), fresh ? document->metaText(0) : QStringLiteral("Kept"));
         }
+        // Saved unchanged, a document keeps its date (and gives the same
+        // bytes each time).
+        VyPDFDocument unchanged(path("dated.pdf"), QString(), nullptr);
+        QCOMPARE(unchanged.loadState(), 0);
+        unchanged.prepareSave();
+        QCOMPARE(unchanged.saveAs(path("unchanged-saved.pdf"), 0, nullptr, false, false, 4), 0);
+        unchanged.finishSave();
+        VyPDFDocument reopened(path("unchanged-saved.pdf"), QString(), nullptr);
+        QCOMPARE(reopened.metaText(7), QStringLiteral("D:19990101000000Z"));
     }
 
     void modifiedFlagSignals()
