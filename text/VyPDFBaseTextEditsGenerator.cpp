@@ -346,14 +346,14 @@ void rebuildRowDistances(QVector<VyTextEditBlock> &p_rows, bool p_adjustLineSpac
 }
 
 // The char format of a character: the document's default with its size,
-// colour, face and spacing.
+// colour, face and spacing, the spacing only placing the character.
 VyTextCharFormat charFormatOf(const VyTextDocument &p_document, const VyTextEditRun &p_run)
 {
     VyTextCharFormat format = p_document.defaultCharFormat();
     format.setSize(p_run.size);
     format.setColor(p_run.colour);
     format.setFaceHandle(p_run.face);
-    format.setCharacterSpacing(p_run.spacing);
+    format.setFittedCharacterSpacing(p_run.spacing);
     return format;
 }
 

@@ -126,6 +126,22 @@ void VyTextCharFormat::setSize(double p_size)
 void VyTextCharFormat::setCharacterSpacing(double p_spacing)
 {
     d->characterSpacing = p_spacing;
+    d->flags &= ~FittedSpacingFlag;
+}
+
+void VyTextCharFormat::setFittedCharacterSpacing(double p_spacing)
+{
+    d->characterSpacing = p_spacing;
+    d->flags |= FittedSpacingFlag;
+}
+
+VyTextCharFormat VyTextCharFormat::typingFormat() const
+{
+    if (!(d->flags & FittedSpacingFlag))
+        return *this;
+    VyTextCharFormat format = *this;
+    format.setCharacterSpacing(0.0);
+    return format;
 }
 
 void VyTextCharFormat::setFlags(int p_flags)

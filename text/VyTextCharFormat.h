@@ -23,7 +23,11 @@ public:
         UnderlineFlag = 4,
         StrikeOutFlag = 8,
         SuperscriptFlag = 16,
-        SubscriptFlag = 32
+        SubscriptFlag = 32,
+        // The character spacing places the character where a rebuilt
+        // page's text stood; it is no look of the text, and typing next to
+        // the character does not take it over.
+        FittedSpacingFlag = 64
     };
 
     VyTextCharFormat();
@@ -55,7 +59,13 @@ public:
     // Clamped to 0..1 (NaN gives 0).
     void setOpacity(double p_opacity);
     void setSize(double p_size);
+    // A spacing chosen as a look: clears FittedSpacingFlag.
     void setCharacterSpacing(double p_spacing);
+    // Spacing that only places the character (FittedSpacingFlag set).
+    void setFittedCharacterSpacing(double p_spacing);
+    // The format text typed next to a character of this format takes: the
+    // same, without a fitted spacing.
+    VyTextCharFormat typingFormat() const;
     // Superscript wins when both it and subscript are given.
     void setFlags(int p_flags);
     void setFlag(int p_bit, bool p_on);

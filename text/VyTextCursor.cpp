@@ -309,6 +309,7 @@ void VyTextCursor::updateTypingFormat()
     } else if (!fragments.isEmpty()) {
         m_charFormat = fragments.first()->charFormat();
     }
+    m_charFormat = m_charFormat.typingFormat();
     m_blockFormat = block ? block->blockFormat() : VyTextBlockFormat();
 }
 

@@ -12,6 +12,7 @@
 #include "../document/VyTextTestDocument.h"
 #include "VyPDFTextFragWriter.h"
 #include "VyPDFTextLayout.h"
+#include "VyTextCursor.h"
 
 #include <fpdf_edit.h>
 #include <vypdf_text.h>
@@ -169,6 +170,8 @@ private slots:
     void issues();
     void blackenedWordLeavesABox_data();
     void blackenedWordLeavesABox();
+    void typingKeepsTheLinesAndSpacing_data();
+    void typingKeepsTheLinesAndSpacing();
 };
 
 void TestTextReconstruction::rebuiltPageLooksAndReadsTheSame()
@@ -611,6 +614,113 @@ void TestTextReconstruction::blackenedWordLeavesABox()
     again.open(file.readAll());
     const QString stored = storedBoxText(again.page(0).data());
     QVERIFY2(stored.contains(QStringLiteral("keep")) && !stored.contains(QStringLiteral("secret")), qPrintable(stored));
+}
+
+namespace {
+
+// The word boxes pdftotext reads for a word in a file: xMin and xMax.
+QList<QPair<double, double>> wordBoxes(const QString &p_file, const QString &p_word)
+{
+    const VyPeerRun run = runPeer("pdftotext", {"-bbox", p_file, "-"});
+    const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>"
+                                  + QRegularExpression::escape(p_word) + "</word>");
+    QList<QPair<double, double>> boxes;
+    for (auto it = word.globalMatch(QString::fromUtf8(run.output)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        boxes.append({m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return boxes;
+}
+
+double spacingAt(const VyTextDocument &p_document, int p_position)
+{
+    const VyTextPositionInfo at = p_document.locate(p_position, true, true, false, false, false);
+    return at.fragment ? at.fragment->charFormat().characterSpacing() : -1.0;
+}
+
+} // namespace
+
+// Typing into a rebuilt box: the first row drawn plainly, the two below
+// letter-spaced, which the box keeps by character spacing. Letters typed
+// into a word, after a space or over a selected word take no spacing: the
+// box keeps its lines and width, and the new word, saved, is as wide as the
+// same word of the plain row.
+void TestTextReconstruction::typingKeepsTheLinesAndSpacing_data()
+{
+    QTest::addColumn<QString>("after"); // the caret goes after this text
+    QTest::addColumn<int>("replaced"); // characters selected from there
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("into a word") << "the quarter" << 0 << "ly";
+    QTest::newRow("after a space") << "in " << 0 << "the ";
+    QTest::newRow("over a word") << "the quarterly " << 6 << "plan";
+}
+
+void TestTextReconstruction::typingKeepsTheLinesAndSpacing()
+{
+    QFETCH(QString, after);
+    QFETCH(int, replaced);
+    QFETCH(QString, typed);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is missing");
+    VyTextTestDocument doc({"BT /F1 12 Tf 40 300 Td 14 TL (We plan the delivery of goods) Tj "
+                            "0.4 Tc T* (the quarterly report) Tj T* (in spring.) Tj ET"});
+    const auto page = doc.page(0);
+    page->selectAllText();
+    const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
+    QCOMPARE(report.documents.size(), 1);
+    VyPDFPagePrivateData::TextDocument *box = report.documents.first().first;
+
+    VyTextDocument text;
+    text.fromByteArray(box->textData(), ContentLoaded);
+    text.setSizeMode(VyTextDocument::FixedSize);
+    text.setSizePt(box->size());
+    text.updateLayout(false);
+    auto lineCount = [&text]() {
+        int lines = 0;
+        for (int i = 0; i < text.blockCount(); ++i)
+            lines += text.block(i)->lines().size();
+        return lines;
+    };
+    const int lines = lineCount();
+    QCOMPARE(lines, 3);
+    const QString plain = text.toPlainText();
+    const int at = plain.indexOf(after) + after.size();
+    QVERIFY(at >= after.size());
+    // The rows below the first are spaced as the page drew them.
+    QVERIFY(spacingAt(text, at - 1) > 0.02);
+
+    VyTextCursor cursor(&text);
+    cursor.setPosition(at, false);
+    cursor.setPosition(at + replaced, true);
+    cursor.insertText(typed);
+    text.updateLayout(false);
+    QCOMPARE(text.toPlainText(), plain.left(at) + typed + plain.mid(at + replaced));
+    for (int i = at; i < at + typed.size(); ++i)
+        QCOMPARE(spacingAt(text, i), 0.0);
+    QCOMPARE(lineCount(), lines);
+    QVERIFY(text.occupiedSizePt().width() <= box->size().width());
+
+    if (replaced == 0)
+        return;
+    box->setTextData(text.toByteArray());
+    {
+        VyPDFEngineLocker locker;
+        VyPDFTextFragWriter writer;
+        writer.removeTextObjects(page.data(), box->id(), false);
+        writer.writeTextDocument(page.data(), box->id(), &text, box->position(), box->rotation(), true, box->size(),
+                                 false, nullptr, false);
+        writer.commitPage(page.data());
+    }
+    const QString saved = doc.saveCopy("typed.pdf");
+    QVERIFY(!saved.isEmpty());
+    const QList<QPair<double, double>> boxes = wordBoxes(saved, typed);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(qAbs((boxes.at(1).second - boxes.at(1).first) - (boxes.at(0).second - boxes.at(0).first)) < 0.1,
+             qPrintable(QString("%1 .. %2, %3 .. %4")
+                                .arg(boxes.at(0).first)
+                                .arg(boxes.at(0).second)
+                                .arg(boxes.at(1).first)
+                                .arg(boxes.at(1).second)));
 }
 
 QTEST_MAIN(TestTextReconstruction)
