@@ -3,6 +3,7 @@
 #include "EngineTestUtil.h"
 #include "VyTestPdfWriter.h"
 
+#include "vypdf_engine.h"
 #include "vypdf_signature.h"
 
 #include <openssl/cms.h>
@@ -191,10 +192,12 @@ private slots:
         VyTestPdfWriter pdf;
         pdf.addPage("/MediaBox [0 0 200 200]");
         QByteArray fields;
+        int firstValue = 0;
         for (int i = 0; i < count; ++i) {
             const QByteArray contents = "<" + hole + ">";
             const int v = pdf.add("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (sig"
                                   + QByteArray::number(1000 + i) + ") " + noRange + " /Contents " + contents + " >>");
+            firstValue = firstValue ? firstValue : v;
             fields += VyTestPdfWriter::ref(pdf.add("<< /FT /Sig /T (f" + QByteArray::number(i) + ") /V "
                                                    + VyTestPdfWriter::ref(v) + " >>"))
                       + " ";
@@ -251,6 +254,14 @@ private slots:
                          qPrintable(QString("signature %1: %2").arg(i).arg(certificate)));
                 QCOMPARE(FPDFSignatureObj_GetByteRange(FPDF_GetSignatureObject(doc.get(), i), nullptr, 0), 4ul);
             }
+        }
+        // An edit after the checks: the list is collected again.
+        QCOMPARE(VyPDF_DeleteIndirectObject(doc.get(), unsigned(firstValue), 1), 1);
+        QCOMPARE(FPDF_GetSignatureCount(doc.get()), count - 1);
+        for (int i = 0; i < 4; ++i) {
+            int digest = -1;
+            QCOMPARE(VyPDFSignature_Check(doc.get(), i, &digest, nullptr), 1);
+            QCOMPARE(digest, expected.at(i + 1));
         }
         // The same file with range A's signed bytes changed: every signature
         // over A fails.
