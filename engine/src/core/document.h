@@ -96,6 +96,9 @@ struct fpdf_document_t__
     std::unique_ptr<vy::EngineExtension> fontUses;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
+    // The signature list and the digests of signed byte ranges, kept while
+    // the document stays as it was read (sign/signature_list.cpp).
+    std::unique_ptr<vy::EngineExtension> signatures;
     // Held by a thread that works on this document beside others
     // (vy::DocumentLock, context.h).
     std::recursive_mutex lock;
@@ -134,6 +137,10 @@ fz_buffer *originalBytes(fz_context *ctx, FPDF_DOCUMENT document);
 // An incremental update can be appended to the document's original bytes:
 // it was neither repaired nor made new (save.cpp).
 bool canAppend(fz_context *ctx, FPDF_DOCUMENT document);
+
+// Drops the kept signature list and digests of signed byte ranges (the
+// document is being saved or signed; sign/signature_list.cpp). Never throws.
+void forgetSignatures(FPDF_DOCUMENT document) noexcept;
 
 // Drops the page map (the document is closing). Never throws.
 void dropPageMap(fz_context *ctx, FPDF_DOCUMENT doc) noexcept;

@@ -273,7 +273,9 @@ FPDF_BOOL save(FPDF_DOCUMENT document, FPDF_FILEWRITE *sink, FPDF_DWORD flags, i
         // them whole for later edits.
         vy::fonts::SaveSubsets subsets(ctx, document, incremental);
         compressNewStreams(ctx, document);
+        vy::forgetSignatures(document);
         writeDocument(ctx, document, sink, flags, version, incremental ? tmpPath : nullptr);
+        vy::forgetSignatures(document);
         return 1;
     });
 }

@@ -10,12 +10,16 @@
 #include "vypdf_signature.h"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,10 @@ struct CmsVerifier
     pdf_pkcs7_verifier base; // first: MuPDF sees only this
     // The signing time to use when the signature names none.
     time_t fallbackTime;
+    // The document and the field being checked: the digest of its signed
+    // bytes is kept for other signatures over the same byte range.
+    FPDF_DOCUMENT document;
+    pdf_obj *field;
 };
 
 CmsVerifier *self(pdf_pkcs7_verifier *verifier)
@@ -98,13 +106,96 @@ pdf_signature_error checkCertificate(fz_context *, pdf_pkcs7_verifier *verifier,
     }
 }
 
-pdf_signature_error checkDigest(fz_context *ctx, pdf_pkcs7_verifier *, fz_stream *in, unsigned char *signature,
+// The key of the field's signed bytes under a digest algorithm: its byte
+// range and the algorithm. Empty when the range cannot be read.
+std::string rangeKey(fz_context *ctx, const CmsVerifier &v, const EVP_MD *md)
+{
+    int count = 0;
+    if (!vy::guarded(ctx, [&] { count = pdf_signature_byte_range(ctx, v.document->pdf, v.field, nullptr); })
+        || count <= 0)
+        return {};
+    std::vector<fz_range> ranges(static_cast<size_t>(count));
+    if (!vy::guarded(ctx, [&] { pdf_signature_byte_range(ctx, v.document->pdf, v.field, ranges.data()); }))
+        return {};
+    const int nid = EVP_MD_type(md);
+    std::string key(reinterpret_cast<const char *>(&nid), sizeof nid);
+    key.append(reinterpret_cast<const char *>(ranges.data()), ranges.size() * sizeof(fz_range));
+    return key;
+}
+
+// The digest of the signed bytes, kept for the next signature over the
+// same range; empty when they cannot be read.
+std::string rangeDigest(fz_context *ctx, const CmsVerifier &v, const EVP_MD *md, fz_stream *in)
+{
+    const std::string key = rangeKey(ctx, v, md);
+    if (!key.empty())
+        if (const std::string *kept = keptDigest(v.document, key))
+            return *kept;
+    EVP_MD_CTX *mdCtx = EVP_MD_CTX_new();
+    unsigned char chunk[1 << 16];
+    bool hashed = mdCtx && EVP_DigestInit_ex(mdCtx, md, nullptr) == 1;
+    hashed = hashed && vy::guarded(ctx, [&] {
+                 size_t n = 0;
+                 while (hashed && (n = fz_read(ctx, in, chunk, sizeof chunk)) > 0)
+                     hashed = EVP_DigestUpdate(mdCtx, chunk, n) == 1;
+             });
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    hashed = hashed && EVP_DigestFinal_ex(mdCtx, out, &size) == 1;
+    EVP_MD_CTX_free(mdCtx);
+    if (!hashed)
+        return {};
+    const std::string digest(reinterpret_cast<const char *>(out), size);
+    if (!key.empty())
+        keepDigest(v.document, key, digest);
+    return digest;
+}
+
+// The check of a detached signature of one signer with signed attributes:
+// the digest of the signed bytes against its message digest, and its
+// signature over the attributes. 1 verified, 0 failed, -1 another kind of
+// signature (checked over the bytes themselves).
+int checkSignedAttributes(fz_context *ctx, const CmsVerifier &v, CMS_ContentInfo *cms, fz_stream *in)
+{
+    if (OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_signed)
+        return -1;
+    ASN1_OCTET_STRING **content = CMS_get0_content(cms);
+    STACK_OF(CMS_SignerInfo) *infos = CMS_get0_SignerInfos(cms);
+    if ((content && *content) || sk_CMS_SignerInfo_num(infos) != 1)
+        return -1;
+    CMS_SignerInfo *info = sk_CMS_SignerInfo_value(infos, 0);
+    if (CMS_signed_get_attr_count(info) < 0)
+        return -1;
+    if (CMS_set1_signers_certs(cms, nullptr, 0) < 0)
+        return 0;
+    X509 *signer = nullptr;
+    X509_ALGOR *digestAlgorithm = nullptr;
+    CMS_SignerInfo_get0_algs(info, nullptr, &signer, &digestAlgorithm, nullptr);
+    const ASN1_OBJECT *algorithm = nullptr;
+    X509_ALGOR_get0(&algorithm, nullptr, nullptr, digestAlgorithm);
+    const EVP_MD *md = algorithm ? EVP_get_digestbyobj(algorithm) : nullptr;
+    const auto *expected = static_cast<const ASN1_OCTET_STRING *>(
+            CMS_signed_get0_data_by_OBJ(info, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+    if (!signer || !md || !expected)
+        return 0;
+    const std::string digest = rangeDigest(ctx, v, md, in);
+    if (digest.empty() || digest.size() != size_t(ASN1_STRING_length(expected))
+        || std::memcmp(digest.data(), ASN1_STRING_get0_data(expected), digest.size()) != 0)
+        return 0;
+    return CMS_SignerInfo_verify(info) == 1 ? 1 : 0;
+}
+
+pdf_signature_error checkDigest(fz_context *ctx, pdf_pkcs7_verifier *verifier, fz_stream *in, unsigned char *signature,
                                 size_t len)
 {
     try {
         CmsPtr cms = readCms(signature, len);
         if (!cms)
             return PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
+        const int attributes = checkSignedAttributes(ctx, *self(verifier), cms.get(), in);
+        ERR_clear_error();
+        if (attributes >= 0)
+            return attributes == 1 ? PDF_SIGNATURE_ERROR_OKAY : PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
         vy::BufferRef data;
         if (!vy::guarded(ctx, [&] { data.reset(fz_read_all(ctx, in, 1 << 20)); }))
             return PDF_SIGNATURE_ERROR_DIGEST_FAILURE;
@@ -146,11 +237,12 @@ int VyPDFSignature_CheckWithReason(FPDF_DOCUMENT document, int index, int *diges
     return vy::entry(0, [&](fz_context *ctx) -> int {
         if (!document || !document->pdf || index < 0)
             return 0;
-        const std::vector<Signature> all = collectSignatures(ctx, document->pdf);
+        const std::vector<Signature> &all = documentSignatures(ctx, document);
         if (size_t(index) >= all.size())
             return 0;
-        const Signature &sig = all[size_t(index)];
-        CmsVerifier verifier {{dropNothing, checkCertificate, checkDigest, noSignatory}, std::time(nullptr)};
+        const Signature sig = all[size_t(index)];
+        CmsVerifier verifier {
+                {dropNothing, checkCertificate, checkDigest, noSignatory}, std::time(nullptr), document, sig.field};
         size_t contentsSize = 0;
         vy::checked(ctx, [&] {
             const int64_t m = pdf_dict_get_date(ctx, sig.value, PDF_NAME(M));

@@ -66,6 +66,7 @@ int signToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGN
         if (!document || !document->pdf || !path || !*path)
             return VYPDF_SIGN_FAILED;
         pdf_document *doc = document->pdf;
+        vy::forgetSignatures(document);
         unsigned permission = 0;
         vy::checked(ctx, [&] {
             pdf_obj *sig = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Perms/DocMDP");
@@ -128,6 +129,7 @@ int signToFile(FPDF_DOCUMENT document, VYPDF_KEYSTORE keystore, const VYPDF_SIGN
             opts.do_incremental = 1;
             pdf_save_document(ctx, doc, path, &opts);
         });
+        vy::forgetSignatures(document);
         return saved ? VYPDF_SIGN_OK : VYPDF_SIGN_FAILED;
     });
 }

@@ -102,7 +102,7 @@ Signature signatureAt(fz_context *ctx, FPDF_DOCUMENT document, int index)
 {
     if (!document || !document->pdf || index < 0)
         return {};
-    const std::vector<Signature> all = collectSignatures(ctx, document->pdf);
+    const std::vector<Signature> &all = documentSignatures(ctx, document);
     return size_t(index) < all.size() ? all[size_t(index)] : Signature {};
 }
 
@@ -164,7 +164,7 @@ int FPDF_GetSignatureCount(FPDF_DOCUMENT document)
     return vy::entry(-1, [&](fz_context *ctx) -> int {
         if (!document || !document->pdf)
             return -1;
-        return int(collectSignatures(ctx, document->pdf).size());
+        return int(documentSignatures(ctx, document).size());
     });
 }
 

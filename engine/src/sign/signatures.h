@@ -33,6 +33,18 @@ struct Signature
 // most VYPDF_MAX_SIGNATURES. Throws EngineError.
 std::vector<Signature> collectSignatures(fz_context *ctx, pdf_document *doc);
 
+// The same list, collected once while the document stays as it was read
+// from its file (no unsaved edit, no repair, no save since); collected
+// anew otherwise. The reference holds until the next call. Throws
+// EngineError.
+const std::vector<Signature> &documentSignatures(fz_context *ctx, FPDF_DOCUMENT document);
+
+// The digest of signed bytes kept under key (their byte range and digest
+// algorithm) beside that list, or null. keepDigest keeps one while the
+// list is kept. Call after documentSignatures.
+const std::string *keptDigest(FPDF_DOCUMENT document, const std::string &key);
+void keepDigest(FPDF_DOCUMENT document, const std::string &key, const std::string &digest);
+
 // The value dictionary behind a handle.
 inline pdf_obj *valueOf(FPDF_SIGNATURE signature)
 {

@@ -3,7 +3,12 @@
 #include "EngineTestUtil.h"
 #include "VyTestPdfWriter.h"
 
+#include "vypdf_engine.h"
 #include "vypdf_signature.h"
+
+#include <openssl/cms.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -55,6 +60,45 @@ QByteArray formDocument()
                           + VyTestPdfWriter::ref(v2) + " >>");
     return pdf.build();
 }
+
+// A self-signed P-256 signer that makes detached CMS signatures.
+struct TestSigner
+{
+    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    X509 *cert = X509_new();
+
+    TestSigner()
+    {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("test"), -1, -1,
+                                   0);
+        X509_set_issuer_name(cert, name);
+        X509_set_pubkey(cert, key);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~TestSigner()
+    {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+
+    QByteArray sign(const QByteArray &data) const
+    {
+        BIO *in = BIO_new_mem_buf(data.constData(), data.size());
+        CMS_ContentInfo *cms = CMS_sign(cert, key, nullptr, in, CMS_DETACHED | CMS_BINARY);
+        unsigned char *der = nullptr;
+        const int size = cms ? i2d_CMS_ContentInfo(cms, &der) : 0;
+        const QByteArray out(reinterpret_cast<const char *>(der), size > 0 ? size : 0);
+        OPENSSL_free(der);
+        CMS_ContentInfo_free(cms);
+        BIO_free(in);
+        return out;
+    }
+};
 
 } // namespace
 
@@ -135,6 +179,100 @@ private slots:
         char tiny[4] = {'x', 'x', 'x', 'x'};
         QCOMPARE(VyPDFSignature_CheckWithReason(doc.get(), 0, &digest, &certificate, tiny, sizeof tiny), 1);
         QCOMPARE(QByteArray(tiny), QByteArray(reason).left(3));
+    }
+
+    // Many signatures over two byte ranges with values that differ: over
+    // one range some signed its bytes and some other bytes. Each is judged
+    // on its own value, whatever was checked before over the same range.
+    void sharedByteRanges()
+    {
+        const int count = 60;
+        const QByteArray hole(4096, '0');
+        const QByteArray noRange = "/ByteRange [0000000000 0000000000 0000000000 0000000000]";
+        VyTestPdfWriter pdf;
+        pdf.addPage("/MediaBox [0 0 200 200]");
+        QByteArray fields;
+        int firstValue = 0;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray contents = "<" + hole + ">";
+            const int v = pdf.add("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (sig"
+                                  + QByteArray::number(1000 + i) + ") " + noRange + " /Contents " + contents + " >>");
+            firstValue = firstValue ? firstValue : v;
+            fields += VyTestPdfWriter::ref(pdf.add("<< /FT /Sig /T (f" + QByteArray::number(i) + ") /V "
+                                                   + VyTestPdfWriter::ref(v) + " >>"))
+                      + " ";
+        }
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + fields + "] >>");
+        QByteArray file = pdf.build();
+        // Range B leaves out signature 0's data and covers what lies before
+        // it and ten bytes after; range A the same around signature 1's. The
+        // others, placed after both, take range A or B in turn.
+        auto gapOf = [&](int i) {
+            const int at = file.indexOf("/Name (sig" + QByteArray::number(1000 + i) + ")");
+            const int start = file.indexOf('<', at);
+            return qMakePair(start, file.indexOf('>', start) + 1);
+        };
+        const auto gapB = gapOf(0);
+        const auto gapA = gapOf(1);
+        QVERIFY(gapB.second + 10 < gapA.first);
+        const QList<qint64> rangeB = {0, gapB.first, gapB.second, 10};
+        const QList<qint64> rangeA = {0, gapA.first, gapA.second, 10};
+        QVERIFY(gapA.second + 10 < gapOf(2).first);
+        for (int i = 0; i < count; ++i) {
+            const QList<qint64> &range = i % 2 ? rangeA : rangeB;
+            QByteArray text = "/ByteRange [";
+            for (qint64 n : range)
+                text += QByteArray::number(n).rightJustified(10, '0') + (text.size() > 40 ? "" : " ");
+            text = text.trimmed() + "]";
+            QCOMPARE(text.size(), noRange.size());
+            const int at = file.indexOf(noRange, file.indexOf("/Name (sig" + QByteArray::number(1000 + i) + ")"));
+            file.replace(at, text.size(), text);
+        }
+        auto signedBytes = [&](const QList<qint64> &r) { return file.mid(r[0], r[1]) + file.mid(r[2], r[3]); };
+        // Over B every value signed other bytes, over A every fourth.
+        TestSigner signer;
+        QList<int> expected;
+        for (int i = 0; i < count; ++i) {
+            const bool wrong = i % 2 == 0 || i % 4 == 3;
+            const QByteArray value = signer.sign(signedBytes(i % 2 ? rangeA : rangeB) + (wrong ? "x" : "")).toHex();
+            QVERIFY(!value.isEmpty() && value.size() <= hole.size());
+            file.replace(gapOf(i).first + 1, value.size(), value);
+            expected << (wrong ? VYPDF_SIGCHECK_DIGEST_MISMATCH : VYPDF_SIGCHECK_OK);
+        }
+        DocPtr doc = openPdf(file);
+        QVERIFY(doc);
+        QCOMPARE(FPDF_GetSignatureCount(doc.get()), count);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < count; ++i) {
+                int digest = -1;
+                int certificate = -1;
+                char why[160] = {};
+                QCOMPARE(VyPDFSignature_CheckWithReason(doc.get(), i, &digest, &certificate, why, sizeof why), 1);
+                QVERIFY2(digest == expected.at(i),
+                         qPrintable(QString("signature %1: %2 %3").arg(i).arg(digest).arg(why)));
+                QVERIFY2(certificate == VYPDF_SIGCHECK_SELF_SIGNED,
+                         qPrintable(QString("signature %1: %2").arg(i).arg(certificate)));
+                QCOMPARE(FPDFSignatureObj_GetByteRange(FPDF_GetSignatureObject(doc.get(), i), nullptr, 0), 4ul);
+            }
+        }
+        // An edit after the checks: the list is collected again.
+        QCOMPARE(VyPDF_DeleteIndirectObject(doc.get(), unsigned(firstValue), 1), 1);
+        QCOMPARE(FPDF_GetSignatureCount(doc.get()), count - 1);
+        for (int i = 0; i < 4; ++i) {
+            int digest = -1;
+            QCOMPARE(VyPDFSignature_Check(doc.get(), i, &digest, nullptr), 1);
+            QCOMPARE(digest, expected.at(i + 1));
+        }
+        // The same file with range A's signed bytes changed: every signature
+        // over A fails.
+        file.replace("(sig1001)", "(sig9001)");
+        DocPtr changed = openPdf(file);
+        QVERIFY(changed);
+        for (int i = 1; i < count; i += 2) {
+            int digest = -1;
+            QCOMPARE(VyPDFSignature_Check(changed.get(), i, &digest, nullptr), 1);
+            QCOMPARE(digest, VYPDF_SIGCHECK_DIGEST_MISMATCH);
+        }
     }
 
     void keystoreRefusesGarbage()
