@@ -10,7 +10,6 @@
 #include <openssl/ess.h>
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -151,21 +150,9 @@ std::string signStream(fz_context *ctx, const CmsSigner *signer, fz_stream *in)
     BIO *digest = CMS_dataInit(cms.get(), nullptr);
     if (!digest)
         return {};
-    std::vector<unsigned char> piece(size_t(1) << 16);
-    bool done = true;
-    for (;;) {
-        size_t got = 0;
-        if (!vy::guarded(ctx, [&] { got = fz_read(ctx, in, piece.data(), piece.size()); })) {
-            done = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (BIO_write(digest, piece.data(), int(got)) != int(got)) {
-            done = false;
-            break;
-        }
-    }
+    bool done = vy::sign::readPieces(ctx, in, [&](const unsigned char *data, size_t size) {
+        return BIO_write(digest, data, int(size)) == int(size);
+    });
     done = done && BIO_flush(digest) == 1 && CMS_dataFinal(cms.get(), digest);
     BIO_free_all(digest);
     if (!done || (signer->timeStamp && !addTimeStamp(signer, info)))

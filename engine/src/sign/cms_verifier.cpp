@@ -132,12 +132,9 @@ std::string rangeDigest(fz_context *ctx, const CmsVerifier &v, const EVP_MD *md,
         if (const std::string *kept = keptDigest(v.document, key))
             return *kept;
     EVP_MD_CTX *mdCtx = EVP_MD_CTX_new();
-    unsigned char chunk[1 << 16];
     bool hashed = mdCtx && EVP_DigestInit_ex(mdCtx, md, nullptr) == 1;
-    hashed = hashed && vy::guarded(ctx, [&] {
-                 size_t n = 0;
-                 while (hashed && (n = fz_read(ctx, in, chunk, sizeof chunk)) > 0)
-                     hashed = EVP_DigestUpdate(mdCtx, chunk, n) == 1;
+    hashed = hashed && readPieces(ctx, in, [&](const unsigned char *data, size_t size) {
+                 return EVP_DigestUpdate(mdCtx, data, size) == 1;
              });
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

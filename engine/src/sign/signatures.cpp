@@ -3,6 +3,7 @@
 
 #include "core/document.h"
 #include "core/entry.h"
+#include "core/guarded.h"
 #include "core/strings.h"
 
 #include "vypdf_signature.h"
@@ -80,6 +81,20 @@ unsigned docMdpPermission(fz_context *ctx, pdf_obj *value)
         return permission >= 1 && permission <= 3 ? unsigned(permission) : 2;
     }
     return 0;
+}
+
+bool readPieces(fz_context *ctx, fz_stream *in, const std::function<bool(const unsigned char *, size_t)> &take)
+{
+    std::vector<unsigned char> piece(size_t(1) << 16);
+    for (;;) {
+        size_t got = 0;
+        if (!guarded(ctx, [&] { got = fz_read(ctx, in, piece.data(), piece.size()); }))
+            return false;
+        if (got == 0)
+            return true;
+        if (!take(piece.data(), got))
+            return false;
+    }
 }
 
 CmsPtr readCms(const unsigned char *data, size_t size)

@@ -13,6 +13,7 @@ extern "C" {
 #include <openssl/cms.h>
 #include <openssl/x509.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ const std::vector<Signature> &documentSignatures(fz_context *ctx, FPDF_DOCUMENT 
 // list is kept. Call after documentSignatures.
 const std::string *keptDigest(FPDF_DOCUMENT document, const std::string &key);
 void keepDigest(FPDF_DOCUMENT document, const std::string &key, const std::string &digest);
+
+// Hands what remains of in to take a piece at a time; false when reading
+// fails or take refuses a piece (returns false). Never throws.
+bool readPieces(fz_context *ctx, fz_stream *in, const std::function<bool(const unsigned char *, size_t)> &take);
 
 // The value dictionary behind a handle.
 inline pdf_obj *valueOf(FPDF_SIGNATURE signature)
