@@ -42,13 +42,16 @@ void VyWheelFocusFilter::watch(QObject *p_object)
 bool VyWheelFocusFilter::eventFilter(QObject *p_watched, QEvent *p_event)
 {
     // A child is added while it is still being made; once polished it is
-    // looked at again (its kind known then).
+    // looked at again (its kind known then). Its own children were watched
+    // when it was added, or are watched as they are added to it.
     if (p_event->type() == QEvent::ChildAdded || p_event->type() == QEvent::ChildPolished) {
         QObject *child = static_cast<QChildEvent *>(p_event)->child();
         if (child->isWidgetType()) {
             watch(child);
-            for (QWidget *w : static_cast<QWidget *>(child)->findChildren<QWidget *>())
-                watch(w);
+            if (p_event->type() == QEvent::ChildAdded) {
+                for (QWidget *w : static_cast<QWidget *>(child)->findChildren<QWidget *>())
+                    watch(w);
+            }
         }
         return false;
     }
