@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -257,9 +256,6 @@ void VyPDFSignTemplateList::readFile()
     stream.setVersion(VyPDFSignTemplate::StreamVersion);
     qint32 count = 0;
     stream >> count;
-    QSet<QString> names;
-    for (const std::unique_ptr<VyPDFSignTemplate> &entry : m_templates)
-        names.insert(entry->name());
     // A record of an unknown type cannot be skipped: the next type is read
     // from the bytes after its number. The data's end stops the reading.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
@@ -272,10 +268,8 @@ void VyPDFSignTemplateList::readFile()
             reading.noteLeftOut();
             continue;
         }
-        if (read && !names.contains(read->name())) {
-            names.insert(read->name());
+        if (read && !contains(read->name()))
             m_templates.push_back(std::move(read));
-        }
     }
     m_readProblem = reading.problem(QFileInfo(m_storePath).fileName());
 }

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -351,9 +350,6 @@ void VyPDFStampTemplateManager::readFile(const QString &p_path, int p_kind)
     stream.setVersion(StreamVersion);
     qint32 count = 0;
     stream >> count;
-    QSet<QString> names;
-    for (const auto &entry : m_templates)
-        names.insert(entry->name());
     int users = int(std::count_if(m_templates.begin(), m_templates.end(),
                                   [](const auto &p_entry) { return p_entry->kind() == VyPDFStampTemplate::User; }));
     // A count beyond the records present ends with the data.
@@ -372,9 +368,8 @@ void VyPDFStampTemplateManager::readFile(const QString &p_path, int p_kind)
             reading.noteLeftOut();
             continue;
         }
-        if (names.contains(stamp->name()))
+        if (contains(stamp->name()))
             continue;
-        names.insert(stamp->name());
         m_templates.push_back(std::move(stamp));
         ++users;
     }
