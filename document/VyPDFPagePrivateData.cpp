@@ -157,9 +157,10 @@ VyPDFPagePrivateData::TextDocumentsItem::~TextDocumentsItem()
 
 // The boxes' render modes follow their records, as the records have no
 // length of their own and readers before them stop after the last record:
-// a count, then (id, mode) for each box not written in mode 0. Bytes
-// without them (older files) read as mode 0 for every box, and boxes all
-// in mode 0 write none, so such bytes are written back unchanged.
+// a count, then (id, mode) for each box not written in mode 0; then, when
+// some box follows its text, a count and the ids of those boxes. Bytes
+// without them (older files) read as mode 0 and fixed boxes, and boxes all
+// in mode 0 and fixed write none, so such bytes are written back unchanged.
 void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
 {
     readRecords(
@@ -170,8 +171,6 @@ void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
                     return;
                 qint32 count = 0;
                 p_stream >> count;
-                if (count <= 0)
-                    return;
                 // The boxes by id, made once (a search per pair would make
                 // the reading quadratic); of boxes sharing an id the first
                 // one counts, as for textDocumentById.
@@ -187,6 +186,16 @@ void VyPDFPagePrivateData::TextDocumentsItem::read(const QByteArray &p_bytes)
                     if (box)
                         box->setTextRenderMode(mode);
                 }
+                if (!readable(p_stream) || p_stream.atEnd())
+                    return;
+                p_stream >> count;
+                for (qint32 i = 0; i < count && readable(p_stream); ++i) {
+                    qint32 id = 0;
+                    p_stream >> id;
+                    TextDocument *box = readable(p_stream) ? boxes.value(id) : nullptr;
+                    if (box)
+                        box->setFollowsText(true);
+                }
             });
 }
 
@@ -198,15 +207,23 @@ QByteArray VyPDFPagePrivateData::TextDocumentsItem::write() const
             [](const TextDocument &p_document, QDataStream &p_stream) { p_document.write(p_stream, false); },
             [this](QDataStream &p_stream) {
                 QList<const TextDocument *> modes;
+                QList<const TextDocument *> following;
                 for (const TextDocument *box : m_documents) {
                     if (box->textRenderMode() != FPDF_TEXTRENDERMODE_FILL)
                         modes.append(box);
+                    if (box->followsText())
+                        following.append(box);
                 }
-                if (modes.isEmpty())
+                if (modes.isEmpty() && following.isEmpty())
                     return;
                 p_stream << qint32(modes.size());
                 for (const TextDocument *box : qAsConst(modes))
                     p_stream << qint32(box->id()) << qint32(box->textRenderMode());
+                if (following.isEmpty())
+                    return;
+                p_stream << qint32(following.size());
+                for (const TextDocument *box : qAsConst(following))
+                    p_stream << qint32(box->id());
             });
 }
 

@@ -38,6 +38,11 @@ public:
         int textRenderMode() const { return m_textRenderMode; }
         void setTextRenderMode(int p_mode) { m_textRenderMode = p_mode == 3 ? 3 : 0; }
         bool invisibleText() const { return m_textRenderMode == 3; }
+        // A box that follows its text, as one rebuilt from a page's lines:
+        // each paragraph stays one line and the box is the text's size plus
+        // a point. Off (the default), the text wraps at the box's width.
+        bool followsText() const { return m_followsText; }
+        void setFollowsText(bool p_follows) { m_followsText = p_follows; }
 
     private:
         QPointF m_position;
@@ -45,6 +50,7 @@ public:
         QSizeF m_documentSize;
         double m_rotation = 0.0;
         int m_textRenderMode = 0;
+        bool m_followsText = false;
     };
 
     // A sign placed from a sign template, with the template's byte form.

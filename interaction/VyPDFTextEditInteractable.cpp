@@ -1,6 +1,7 @@
 #include "VyPDFTextEditInteractable.h"
 
 #include "VyPDFFrameOutline.h"
+#include "VyPDFTextEditor.h"
 
 #include <QLineF>
 #include <QTransform>
@@ -67,16 +68,36 @@ void VyPDFTextEditInteractable::storeFrame()
     const QPointF p0 = handles().at(0).position;
     const QPointF p1 = handles().at(1).position;
     const QPointF p3 = handles().at(3).position;
+    const QSizeF size(QLineF(p0, p3).length(), QLineF(p0, p1).length());
+    // A width or height given by hand is kept: the text wraps at it.
+    const QSizeF was = m_pageTextDocument->size();
+    if (m_pageTextDocument->followsText()
+        && (qAbs(size.width() - was.width()) > 0.01 || qAbs(size.height() - was.height()) > 0.01)) {
+        m_pageTextDocument->setFollowsText(false);
+        if (editor()) {
+            editor()->setSizeMode(VyTextDocument::FixedSize);
+            editor()->setSizePt(size);
+        }
+    }
     m_pageTextDocument->setPosition(p0);
-    m_pageTextDocument->setSize(QSizeF(QLineF(p0, p3).length(), QLineF(p0, p1).length()));
+    m_pageTextDocument->setSize(size);
     m_pageTextDocument->setRotation(qRadiansToDegrees(qAtan2(p3.y() - p0.y(), p3.x() - p0.x())));
     markDocumentModified();
 }
 
+void VyPDFTextEditInteractable::configureEditor(VyPDFTextEditor *p_editor)
+{
+    if (m_pageTextDocument && m_pageTextDocument->followsText())
+        p_editor->setSizeMode(VyTextDocument::FitContent);
+}
+
 void VyPDFTextEditInteractable::onTextEditorSizeChanged(QSizeF p_newSize)
 {
-    if (m_pageTextDocument)
-        m_pageTextDocument->setSize(p_newSize);
+    // A box following its text takes its size from the occupied size below,
+    // as it was made.
+    if (!m_pageTextDocument || m_pageTextDocument->followsText())
+        return;
+    m_pageTextDocument->setSize(p_newSize);
     updateOutline();
     markDocumentModified();
 }
@@ -84,7 +105,16 @@ void VyPDFTextEditInteractable::onTextEditorSizeChanged(QSizeF p_newSize)
 void VyPDFTextEditInteractable::onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize)
 {
     // The occupied size follows the text (laid out when the editor opens):
-    // no change of its own.
-    if (m_pageTextDocument)
-        m_pageTextDocument->setDocumentSize(p_occupiedSize);
+    // no change of its own, unless the box follows it.
+    if (!m_pageTextDocument)
+        return;
+    m_pageTextDocument->setDocumentSize(p_occupiedSize);
+    if (!m_pageTextDocument->followsText())
+        return;
+    const QSizeF size = p_occupiedSize + QSizeF(1.0, 1.0);
+    if (size == m_pageTextDocument->size())
+        return;
+    m_pageTextDocument->setSize(size);
+    updateOutline();
+    markDocumentModified();
 }

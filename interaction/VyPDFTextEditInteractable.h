@@ -6,7 +6,10 @@
 
 // A free text box of a page's private data: the base's editing plus moving,
 // resizing and turning the box with its grips. The record follows the
-// editor's size and the grips when a drag ends.
+// editor's size and the grips when a drag ends. A box that follows its text
+// (rebuilt from a page's lines) is edited with each paragraph on one line
+// and grows with it; resized by its grips, it becomes a fixed box that wraps
+// at the width given.
 class VyPDFTextEditInteractable : public VyPDFBaseTextEditInteractable
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ public slots:
     void onTextEditorOccupiedSizeChanged(QSizeF p_occupiedSize) override;
 
 protected:
+    void configureEditor(VyPDFTextEditor *p_editor) override;
     void frameCorners(QPointF *p_p0, QPointF *p_p3, QPointF *p_p1) const override;
 
 private:

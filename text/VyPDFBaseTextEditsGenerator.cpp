@@ -515,6 +515,9 @@ bool VyPDFBaseTextEditsGenerator::writeTextEdits(QVector<VyTextEditBlock> &p_row
     text->setRotation(-p_angleDegrees);
     text->setTextData(document.toByteArray());
     text->setTextRenderMode(m_invisibleText ? FPDF_TEXTRENDERMODE_INVISIBLE : FPDF_TEXTRENDERMODE_FILL);
+    // Each row is a line of the page: edited, it stays one line and the box
+    // grows with it, rather than wrapping it over the rows below.
+    text->setFollowsText(true);
     m_generatedDocuments.append(text);
 
     VyPDFTextFragWriter writer;

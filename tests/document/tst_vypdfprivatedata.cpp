@@ -179,44 +179,63 @@ private slots:
         QCOMPARE(placement.size, size);
     }
 
-    // A text box's render mode follows the records: bytes without it (as
-    // older files hold) read as visible and are written back unchanged; a
-    // mode for an unknown id or cut short changes nothing before it.
+    // A text box's render mode follows the records, then the ids of the
+    // boxes that follow their text: bytes without them (as older files hold)
+    // read as visible fixed boxes and are written back unchanged; a mode for
+    // an unknown id or cut short changes nothing before it.
     void textBoxRenderMode_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVector<int>>("modes");
         QTest::addColumn<bool>("writtenBack");
+        QTest::addColumn<QVector<bool>>("following");
         const QByteArray two = ItemBytes().i(2).textBox(4).textBox(7).bytes();
-        QTest::newRow("older bytes") << two << QVector<int> {0, 0} << true;
-        QTest::newRow("second invisible") << two + ItemBytes().i(1).i(7).i(3).bytes() << QVector<int> {0, 3} << true;
+        QTest::newRow("older bytes") << two << QVector<int> {0, 0} << true << QVector<bool> {false, false};
+        QTest::newRow("second invisible") << two + ItemBytes().i(1).i(7).i(3).bytes() << QVector<int> {0, 3} << true
+                                          << QVector<bool> {false, false};
         QTest::newRow("unknown id") << two + ItemBytes().i(2).i(9).i(3).i(4).i(3).bytes() << QVector<int> {3, 0}
-                                    << false;
-        QTest::newRow("mode list cut short")
-                << two + ItemBytes().i(2).i(4).i(3).i(7).bytes() << QVector<int> {3, 0} << false;
-        QTest::newRow("mode other than 3 is fill")
-                << two + ItemBytes().i(1).i(4).i(1).bytes() << QVector<int> {0, 0} << false;
+                                    << false << QVector<bool> {false, false};
+        QTest::newRow("mode list cut short") << two + ItemBytes().i(2).i(4).i(3).i(7).bytes() << QVector<int> {3, 0}
+                                             << false << QVector<bool> {false, false};
+        QTest::newRow("mode other than 3 is fill") << two + ItemBytes().i(1).i(4).i(1).bytes() << QVector<int> {0, 0}
+                                                   << false << QVector<bool> {false, false};
         // Of two boxes with one id the first takes the mode; a pair given
         // twice and a list claiming more pairs than it holds change nothing
         // else.
         const QByteArray sameId = ItemBytes().i(2).textBox(4).textBox(4).bytes();
-        QTest::newRow("two boxes of one id")
-                << sameId + ItemBytes().i(1).i(4).i(3).bytes() << QVector<int> {3, 0} << true;
+        QTest::newRow("two boxes of one id") << sameId + ItemBytes().i(1).i(4).i(3).bytes() << QVector<int> {3, 0}
+                                             << true << QVector<bool> {false, false};
         QTest::newRow("pairs repeated, count too large")
-                << two + ItemBytes().i(1000000).i(7).i(3).i(7).i(3).i(4).i(0).bytes() << QVector<int> {0, 3} << false;
-        QTest::newRow("negative count") << two + ItemBytes().i(-1).i(7).i(3).bytes() << QVector<int> {0, 0} << false;
+                << two + ItemBytes().i(1000000).i(7).i(3).i(7).i(3).i(4).i(0).bytes() << QVector<int> {0, 3} << false
+                << QVector<bool> {false, false};
+        QTest::newRow("negative count") << two + ItemBytes().i(-1).i(7).i(3).bytes() << QVector<int> {0, 0} << false
+                                        << QVector<bool> {false, false};
+        QTest::newRow("second follows its text") << two + ItemBytes().i(0).i(1).i(7).bytes() << QVector<int> {0, 0}
+                                                 << true << QVector<bool> {false, true};
+        QTest::newRow("first invisible, both follow") << two + ItemBytes().i(1).i(4).i(3).i(2).i(4).i(7).bytes()
+                                                      << QVector<int> {3, 0} << true << QVector<bool> {true, true};
+        QTest::newRow("following list cut short") << two + ItemBytes().i(0).i(2).i(7).bytes() << QVector<int> {0, 0}
+                                                  << false << QVector<bool> {false, true};
     }
     void textBoxRenderMode()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QVector<int>, modes);
         QFETCH(bool, writtenBack);
+        QFETCH(QVector<bool>, following);
+        const auto followingOf = [](const PageData::TextDocumentsItem &p_item) {
+            QVector<bool> follows;
+            for (const PageData::TextDocument *box : p_item.textDocuments())
+                follows << box->followsText();
+            return follows;
+        };
         PageData::TextDocumentsItem item;
         item.read(bytes);
         QVector<int> got;
         for (const PageData::TextDocument *box : item.textDocuments())
             got << box->textRenderMode();
         QCOMPARE(got, modes);
+        QCOMPARE(followingOf(item), following);
         QCOMPARE(item.write() == bytes, writtenBack);
 
         // What is written reads back the same.
@@ -226,6 +245,7 @@ private slots:
         for (const PageData::TextDocument *box : back.textDocuments())
             got << box->textRenderMode();
         QCOMPARE(got, modes);
+        QCOMPARE(followingOf(back), following);
         QCOMPARE(back.textDocuments().size(), 2);
         QCOMPARE(back.textDocuments().at(1)->position(), QPointF(100, 500));
     }

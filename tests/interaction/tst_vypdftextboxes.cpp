@@ -21,15 +21,20 @@
 #include "VyPDFToolManager.h"
 #include "VyPDFWatermarkTemplateManager.h"
 #include "VyPDFWatermarkTextEditInteractable.h"
+#include "VyTextBlock.h"
 #include "VyTextFormatCommands.h"
+#include "VyTextFragment.h"
 #include "VyTestModalAnswers.h"
 
 #include "../common/VyFontLayerTestUtil.h"
 #include "VyTestPdfWriter.h"
+#include "VyPeerProgram.h"
 
 #include <fpdf_pageobj.h>
 #include <vypdf_content.h>
 
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -91,6 +96,17 @@ VyPDFTextEditInteractable *selectBox(VyPDFDocumentView *p_view, VyPDFPagePrivate
     p_view->handleReport(&select);
     p_view->currentSingleView()->grab();
     return qobject_cast<VyPDFTextEditInteractable *>(vyInteractionManager(p_view)->primary().data());
+}
+
+// The lower edge (yMax, from the top) pdftotext reads for the first word of
+// that text in a file; -1 when it reads none.
+double wordBottom(const QString &p_file, const QString &p_word)
+{
+    const VyPeerRun run = runPeer(QStringLiteral("pdftotext"), {"-bbox", p_file, "-"});
+    const QRegularExpression word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">"
+                                  + QRegularExpression::escape(p_word) + "</word>");
+    const QRegularExpressionMatch match = word.match(QString::fromUtf8(run.output));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
 }
 
 } // namespace
@@ -412,6 +428,99 @@ private slots:
         box.endHandleDrag(single, &grip, Qt::NoModifier);
         QVERIFY2(qAbs(header->topMargin() - (top + 20)) < 0.01, qPrintable(QString::number(header->topMargin())));
         QCOMPARE(header->bottomMargin(), 0.0);
+    }
+
+    // A box rebuilt from a page's lines keeps each line whole: letters typed
+    // at the end of its widest line widen the box rather than wrap that line
+    // onto the next. The box keeps its lines and height, the typed letters
+    // take no spacing, and saved, the lines below stand where they stood.
+    // A width given by the grips makes it a box that wraps.
+    void typingIntoRebuiltTextKeepsTheLines()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is missing");
+        VyTestPdfWriter pdf;
+        VyTestPdfPage sheet;
+        sheet.mediaBox = QRectF(0, 0, 300, 300);
+        sheet.entries = "/Resources " + VyTestPdfWriter::fontResources({VyTestPdfWriter::type1Font()});
+        sheet.content = VyTestPdfWriter::text(20, 250, 12, "A short first line")
+                        + VyTestPdfWriter::text(20, 236, 12, "The widest line of this little page")
+                        + VyTestPdfWriter::text(20, 222, 12, "and the last one");
+        pdf.addPage(sheet);
+        const QString path = m_dir.filePath("rebuilt.pdf");
+        QVERIFY(pdf.write(path));
+        QScopedPointer<VyPDFDocumentView> view(vyMakeInteractionView(path, &m_root));
+        VyPDFDocumentSingleView *single = view->currentSingleView();
+        VyPDFPagePrivateData::TextDocument *text = nullptr;
+        {
+            const auto page = view->pdfDocument()->page(0, true).toStrongRef();
+            page->selectAllText();
+            const VyTextEditsGenerationReport report = page->convertSelectedTextToEdits(false);
+            QCOMPARE(report.documents.size(), 1);
+            text = report.documents.first().first;
+        }
+        const QString rebuilt = m_dir.filePath("rebuilt-saved.pdf");
+        QCOMPARE(view->pdfDocument()->saveAs(rebuilt, 0, nullptr, true, false, 4), 0);
+        const double lastBottom = wordBottom(rebuilt, "last");
+        const double widestBottom = wordBottom(rebuilt, "widest");
+        QVERIFY(lastBottom > widestBottom && widestBottom > 0);
+        const QSizeF size = text->size();
+
+        // Opened, the box is as it was made: nothing changed.
+        view->pdfDocument()->setModified(false);
+        vyToolManager(view.data())->setActiveTool(1);
+        VyPDFTextEditInteractable *box = selectBox(view.data(), text);
+        QVERIFY(box && box->editor());
+        QVERIFY(!view->pdfDocument()->isModified());
+        QCOMPARE(text->size(), size);
+        VyTextDocument *edited = box->editor()->document();
+        auto lineCount = [&edited]() {
+            int lines = 0;
+            for (int i = 0; i < edited->blockCount(); ++i)
+                lines += edited->block(i)->lines().size();
+            return lines;
+        };
+        QCOMPARE(lineCount(), 3);
+        const QString plain = edited->toPlainText();
+        const int at = plain.indexOf(QStringLiteral("page")) + 4;
+        QVERIFY(at > 4);
+        box->editor()->cursor()->setPosition(at, false);
+        for (const QChar c : QStringLiteral(" now")) {
+            QKeyEvent typed(QEvent::KeyPress, c == ' ' ? Qt::Key_Space : Qt::Key_N, Qt::NoModifier, QString(c));
+            box->editor()->keyPressEvent(single, &typed);
+        }
+        single->grab();
+        QCOMPARE(edited->toPlainText(), plain.left(at) + " now" + plain.mid(at));
+        QCOMPARE(lineCount(), 3);
+        for (int i = at; i < at + 4; ++i) {
+            const VyTextPositionInfo info = edited->locate(i, true, true, false, false, false);
+            QVERIFY(info.fragment);
+            QCOMPARE(info.fragment->charFormat().characterSpacing(), 0.0);
+        }
+
+        vyInteractionManager(view.data())->clearSelection();
+        QVERIFY2(qAbs(text->size().height() - size.height()) < 0.01,
+                 qPrintable(QString("%1 -> %2").arg(size.height()).arg(text->size().height())));
+        QVERIFY(text->size().width() > size.width() + 10);
+        const QString saved = m_dir.filePath("typed.pdf");
+        QCOMPARE(view->pdfDocument()->saveAs(saved, 0, nullptr, true, false, 4), 0);
+        QVERIFY2(qAbs(wordBottom(saved, "last") - lastBottom) < 0.1, qPrintable(QString::number(lastBottom)));
+        QVERIFY(qAbs(wordBottom(saved, "now") - widestBottom) < 0.1);
+
+        // Narrowed by its grip, the box keeps the width given and wraps.
+        const double wide = text->size().width();
+        {
+            VyPDFTextEditInteractable grip(view.data(), text, 0);
+            const QPointF far = grip.handles().at(2).position;
+            grip.dragHandleTo(2, far - QPointF(60, 0), Qt::NoModifier);
+            grip.endHandleDrag(single, nullptr, Qt::NoModifier);
+        }
+        QVERIFY(!text->followsText());
+        QVERIFY2(qAbs(text->size().width() - (wide - 60)) < 0.01, qPrintable(QString::number(text->size().width())));
+        box = selectBox(view.data(), text);
+        QVERIFY(box && box->editor());
+        edited = box->editor()->document();
+        QVERIFY(lineCount() > 3);
     }
 
     // Anchoring the watermark at the left top corner keeps it where it was.
