@@ -520,8 +520,11 @@ VyPDFSignTemplateEditor::VyPDFSignTemplateEditor(QWidget *p_parent) : QWidget(p_
     m_scene = new VyPDFSignTemplateEditorGraphicsScene(m_view, s);
     m_view->setScene(m_scene);
     row->addWidget(m_view, 1);
+    // The panel is at least 200 pixels wide and as wide as its rows need,
+    // so that the size spin boxes and units show whole.
     auto *panel = new QWidget(this);
-    panel->setFixedWidth(200);
+    panel->setMinimumWidth(200);
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     buildSidePanel(panel);
     row->addWidget(panel);
     buildRibbon();

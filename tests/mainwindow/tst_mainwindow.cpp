@@ -1750,7 +1750,10 @@ void TestMainWindow::tocHeadlineItemSendsAndFollowsTheLevel()
     QCOMPARE(combo->itemText(2), QStringLiteral("Headline 3"));
     QCOMPARE(combo->itemData(5, Qt::FontRole).value<QFont>().pointSize(), 7);
     QCOMPARE(combo->itemData(0, Qt::BackgroundRole).value<QColor>(), QColor(210, 170, 255));
-    // The box is 90 pixels wide, its list shows every entry whole.
+    // The box is 90 pixels wide, its list shows every entry whole: the part
+    // of each entry inside the list's visible area is as wide as the entry
+    // needs (an entry's own rectangle may reach past what is shown, and a
+    // narrower list shortens the larger entries to "He... 1").
     QCOMPARE(combo->width(), 90);
     item.show();
     combo->showPopup();
@@ -1758,8 +1761,12 @@ void TestMainWindow::tocHeadlineItemSendsAndFollowsTheLevel()
     QTRY_VERIFY(list->isVisible());
     for (int row = 0; row < combo->count(); ++row) {
         const QModelIndex index = combo->model()->index(row, 0);
-        QVERIFY2(list->visualRect(index).width() >= list->sizeHintForIndex(index).width(),
-                 qPrintable(combo->itemText(row)));
+        const int shown = list->visualRect(index).intersected(list->viewport()->rect()).width();
+        QVERIFY2(shown >= list->sizeHintForIndex(index).width(),
+                 qPrintable(QString("%1: %2 < %3")
+                                    .arg(combo->itemText(row))
+                                    .arg(shown)
+                                    .arg(list->sizeHintForIndex(index).width())));
     }
     combo->hidePopup();
     item.hide();

@@ -130,6 +130,7 @@ private slots:
     void proposedName_data();
     void proposedName();
     void nameLength();
+    void sidePanelShowsItsFieldsWhole();
     void sizeInTheUsersUnit_data();
     void sizeInTheUsersUnit();
     void changingTheUnit();
@@ -235,6 +236,18 @@ void TestSignTemplateEditor::nameLength()
     m_editor->nameLineEdit()->clear();
     QTest::keyClicks(m_editor->nameLineEdit(), QString(33, QLatin1Char('x')));
     QCOMPARE(m_editor->nameLineEdit()->text(), QString(32, QLatin1Char('x')));
+}
+
+// The side panel's fields show whole: the size spin boxes (room for their
+// largest value) and the unit boxes get the width they need.
+void TestSignTemplateEditor::sidePanelShowsItsFieldsWhole()
+{
+    QVERIFY(newEditor());
+    for (QDoubleSpinBox *spin : {m_editor->widthSpinBox(), m_editor->heightSpinBox()})
+        QVERIFY2(spin->width() >= spin->minimumSizeHint().width(),
+                 qPrintable(QString("%1 < %2").arg(spin->width()).arg(spin->minimumSizeHint().width())));
+    const QStringList cut = vyCutTexts(m_editor->widthSpinBox()->parentWidget());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }
 
 // Sizes typed in the user's unit become the template's size in points.
