@@ -36,6 +36,7 @@ private slots:
     void failedRecognitionKeepsTheImage();
     void realRecognition_data();
     void realRecognition();
+    void wordsCoverTheirBoxes_data();
     void wordsCoverTheirBoxes();
 
 private:
@@ -424,15 +425,27 @@ void TestImagesToPDF::realRecognition()
     }
 }
 
+void TestImagesToPDF::wordsCoverTheirBoxes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("words");
+    // tesseract's result for a 300-dpi scan of a heading at 18 points, seven
+    // lines of serif text at 10 and a line of small print at 8.
+    QTest::newRow("scan") << "scan-300dpi.hocr" << 107;
+    // A line of justified text whose gaps are wider than a space, around a
+    // one-letter word.
+    QTest::newRow("one-letter word") << "justified-line.hocr" << 9;
+}
+
 void TestImagesToPDF::wordsCoverTheirBoxes()
 {
-    // tesseract's result for a 300-dpi scan of a heading at 18 points, seven
-    // lines of serif text at 10 and a line of small print at 8; a stand-in
-    // tesseract hands it over for the scan's blank stand-in. The OCR
-    // choices are the defaults.
+    // A stand-in tesseract hands the result over for the scan's blank
+    // stand-in; the OCR choices are the defaults.
+    QFETCH(QString, file);
+    QFETCH(int, words);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QSKIP("pdftotext is missing");
-    const QString hocrPath = QStringLiteral(VY_TEST_DATA_DIR "/ocr/scan-300dpi.hocr");
+    const QString hocrPath = QStringLiteral(VY_TEST_DATA_DIR "/ocr/") + file;
     QFile hocrFile(hocrPath);
     QVERIFY(hocrFile.open(QIODevice::ReadOnly));
     const QList<VyHOcrPage> hocr = VyHOcrBase::parse(QString::fromUtf8(hocrFile.readAll()));
@@ -462,9 +475,9 @@ void TestImagesToPDF::wordsCoverTheirBoxes()
     // letters from top to bottom, give or take 2 points.
     int compared = 0;
     const QStringList off = wordsOffTheirBoxes(hocr.first(), readerWords(pdf), 72.0 / 300.0, 2.0, &compared);
-    QVERIFY(compared > 100);
     QVERIFY2(off.isEmpty(),
              qPrintable(QString("%1 of %2 words off:\n").arg(off.size()).arg(compared) + off.join('\n')));
+    QCOMPARE(compared, words);
 }
 
 QTEST_MAIN(TestImagesToPDF)
