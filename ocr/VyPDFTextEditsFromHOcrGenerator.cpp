@@ -15,8 +15,11 @@ namespace {
 
 constexpr double DefaultSize = 12.0;
 // The most letter spacing a word spread over its box gets, as a fraction of
-// its size.
-constexpr double WordSpacingLimit = 1.0;
+// its size: with precise character positioning as much as the box needs;
+// without, less than the gap at which readers split a word (poppler from a
+// tenth of the size on).
+constexpr double PreciseSpacingLimit = 1.0;
+constexpr double WholeWordSpacingLimit = 0.09;
 
 // The word's size before scaling: x_fsize when it is an int (12 when not
 // above 0), else the line's x_size when above 0, else 12.
@@ -46,10 +49,6 @@ VyPDFTextEditsFromHOcrGenerator::VyPDFTextEditsFromHOcrGenerator(VyPDFPage *p_pa
     VyFTFontDatabase *database = library ? library->database() : nullptr;
     if (const VyFTFontDBFace *face = vyArialOrHelveticaFace(database))
         m_fontId = face->fontId();
-    // The letters of a word spread over its box keep one spacing each:
-    // readers take the spacing of a text object as part of every advance,
-    // so the word stays one.
-    setMaxSpacingInWord(WordSpacingLimit);
 }
 
 bool VyPDFTextEditsFromHOcrGenerator::generate()
@@ -90,6 +89,7 @@ bool VyPDFTextEditsFromHOcrGenerator::apply()
     // Rows point into this array: it is sized once per group and never grows.
     QVector<VyTextEditLine> words;
     int position = 0;
+    m_groupCharacters = 0;
     if (m_combineAll)
         words.resize(m_hocrPage->wordCount());
     for (const VyHOcrContentArea &area : m_hocrPage->areas) {
@@ -98,6 +98,7 @@ bool VyPDFTextEditsFromHOcrGenerator::apply()
             words.clear();
             words.resize(area.wordCount());
             position = 0;
+            m_groupCharacters = 0;
         }
         for (const VyHOcrParagraph &paragraph : area.paragraphs) {
             const double paragraphSize = m_averageFontSize ? averageFontSize(paragraph, DefaultSize) : 0.0;
@@ -147,9 +148,14 @@ void VyPDFTextEditsFromHOcrGenerator::addLine(const VyHOcrLine &p_line, double p
         VyTextEditLine &record = p_words[p_position++];
         record = VyTextEditLine();
         record.face = face;
+        // Source indices run on through the group, so that no character
+        // reads as next to one of another word (a one-letter word's space
+        // and the next word's first letter would).
+        const int first = m_groupCharacters;
+        m_groupCharacters += codes.size();
         for (int i = 0; i < codes.size(); ++i) {
             VyTextEditRun run;
-            run.sourceIndex = i;
+            run.sourceIndex = first + i;
             run.code = codes.at(i);
             run.originX = run.x = x;
             run.originY = run.y = row.y;
@@ -160,7 +166,7 @@ void VyPDFTextEditsFromHOcrGenerator::addLine(const VyHOcrLine &p_line, double p
             bool none = true;
             VyPDFBaseTextEditsGenerator::shapeRun(run, missing, none);
             run.sourceBreak = i == 0 ? VyTextEditRun::BreakUnknown : VyTextEditRun::BreakNone;
-            run.sourcePrevious = i - 1;
+            run.sourcePrevious = i == 0 ? -1 : first + i - 1;
             x += run.advance;
             record.runs.append(run);
         }
@@ -214,7 +220,14 @@ bool VyPDFTextEditsFromHOcrGenerator::write(QVector<VyTextEditBlock> &p_rows)
         group.append(placed);
     }
     m_writtenGroups.append(group);
-    return writeTextEdits(p_rows, 0.0, m_charSpacing, m_lineDistance);
+    // Each word starts at its box and its letters spread over it: the gap
+    // before it becomes spaces and a spacing, always, or the words would
+    // drift from their boxes along the row. With precise character
+    // positioning the letters fill the box whatever their spacing; without
+    // it they spread only as far as readers still take them for one word,
+    // and the rest goes to the space after them.
+    setMaxSpacingInWord(m_charSpacing ? PreciseSpacingLimit : WholeWordSpacingLimit);
+    return writeTextEdits(p_rows, 0.0, true, m_lineDistance);
 }
 
 double VyPDFTextEditsFromHOcrGenerator::averageFontSize(const VyHOcrParagraph &p_paragraph, double p_default)

@@ -89,4 +89,6 @@ private:
     bool m_averageFontSize = false;
     QByteArray m_fontId;
     QVector<QVector<PlacedRow>> m_writtenGroups;
+    // Characters of the group being filled, for their source indices.
+    int m_groupCharacters = 0;
 };

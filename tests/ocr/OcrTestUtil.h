@@ -2,6 +2,10 @@
 // test images.
 #pragma once
 
+#include "VyHOcr.h"
+
+#include "../common/VyPeerProgram.h"
+
 #include <VyPDFDocument.h>
 #include <VyPDFLibrary.h>
 #include <VyPDFPage.h>
@@ -13,6 +17,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QString>
 #include <QtTest>
 
@@ -20,9 +25,9 @@ namespace VyOcrTest {
 
 // A tesseract that lists English and German as installed; asked to
 // recognise, it writes its arguments and OMP_THREAD_LIMIT to $VY_FAKE_LOG,
-// then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result, "fail" exits 1
-// with an error line, "hang" starts a grandchild that writes its id to
-// $VY_FAKE_LOG.pid and waits.
+// then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result, "copy" the
+// hOCR file $VY_FAKE_HOCR, "fail" exits 1 with an error line, "hang" starts
+// a grandchild that writes its id to $VY_FAKE_LOG.pid and waits.
 const char FakeScript[] = R"(#!/bin/sh
 if [ "$1" = "--list-langs" ]; then printf 'List of available languages in "/fake/" (2):\ndeu\neng\n'; exit 0; fi
 for a in "$@"; do printf '%s\n' "$a"; done > "$VY_FAKE_LOG"
@@ -30,6 +35,7 @@ printf 'OMP=%s\n' "$OMP_THREAD_LIMIT" >> "$VY_FAKE_LOG"
 case "$VY_FAKE_MODE" in
 fail) echo "Error, cannot read input file $1" >&2; echo "second line" >&2; exit 1 ;;
 hang) sleep 30 & echo $! > "$VY_FAKE_LOG.pid"; wait; exit 0 ;;
+copy) cp "$VY_FAKE_HOCR" "$2.hocr"; exit $? ;;
 esac
 cat > "$2.hocr" <<HOCR
 <html><body><div class='ocr_page' title='bbox 0 0 600 150'><div class='ocr_carea'><p class='ocr_par'>
@@ -124,6 +130,90 @@ inline QImage helloImage()
     painter.drawText(QPoint(30, 60), "Hello World");
     painter.drawText(QPoint(30, 125), "Second line");
     return image;
+}
+
+// The words pdftotext -bbox finds on the first page of p_pdf, in its
+// order: text and box in points from the top-left corner. Empty when it
+// fails.
+inline QVector<QPair<QString, QRectF>> readerWords(const QString &p_pdf)
+{
+    QVector<QPair<QString, QRectF>> words;
+    const VyPeerRun run = runPeer("pdftotext", {"-bbox", "-f", "1", "-l", "1", p_pdf, "-"});
+    if (run.exitCode != 0)
+        return words;
+    static const QRegularExpression wordLine(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = wordLine.globalMatch(QString::fromUtf8(run.output)); it.hasNext();) {
+        const auto m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        QString text = m.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+        words.append({text.replace("&amp;", "&"), box});
+    }
+    return words;
+}
+
+// For every word of the hOCR page with a box, the reader's word of the same
+// text nearest to it (p_scale points a pixel, no margin): a line "text:
+// reader left-right,top-bottom tesseract left-right,top-bottom" for each
+// whose left or right edge lies more than p_tolerance points from
+// tesseract's, or whose box does not cover tesseract's from top to bottom
+// give or take p_tolerance (a reader's box reaches from the face's ascent
+// to its descent, tesseract's only over the ink), and "text: not found"
+// for each the reader does not find. Empty when all lie within.
+inline QStringList wordsOffTheirBoxes(const VyHOcrPage &p_page, const QVector<QPair<QString, QRectF>> &p_reader,
+                                      double p_scale, double p_tolerance, int *p_compared = nullptr)
+{
+    QStringList off;
+    int compared = 0;
+    for (const VyHOcrContentArea &area : p_page.areas) {
+        for (const VyHOcrParagraph &paragraph : area.paragraphs) {
+            for (const VyHOcrLine &line : paragraph.lines) {
+                for (const VyHOcrWord &word : line.words) {
+                    const VyHOcrTitleProperty *bbox = word.property("bbox");
+                    if (!bbox || !bbox->isRect() || word.text.isEmpty())
+                        continue;
+                    const QRect r = bbox->rect();
+                    const QRectF tesseract(r.left() * p_scale, r.top() * p_scale, (r.right() + 1 - r.left()) * p_scale,
+                                           (r.bottom() + 1 - r.top()) * p_scale);
+                    const QRectF *nearest = nullptr;
+                    double distance = 0.0;
+                    for (const auto &found : p_reader) {
+                        if (found.first != word.text)
+                            continue;
+                        const QPointF d = found.second.center() - tesseract.center();
+                        if (!nearest || d.manhattanLength() < distance) {
+                            nearest = &found.second;
+                            distance = d.manhattanLength();
+                        }
+                    }
+                    ++compared;
+                    if (!nearest) {
+                        off.append(word.text + ": not found");
+                        continue;
+                    }
+                    if (qAbs(nearest->left() - tesseract.left()) > p_tolerance
+                        || qAbs(nearest->right() - tesseract.right()) > p_tolerance
+                        || nearest->top() - p_tolerance > tesseract.top()
+                        || nearest->bottom() + p_tolerance < tesseract.bottom())
+                        off.append(QString("%1: reader %2-%3,%4-%5 tesseract %6-%7,%8-%9")
+                                           .arg(word.text)
+                                           .arg(nearest->left(), 0, 'f', 2)
+                                           .arg(nearest->right(), 0, 'f', 2)
+                                           .arg(nearest->top(), 0, 'f', 2)
+                                           .arg(nearest->bottom(), 0, 'f', 2)
+                                           .arg(tesseract.left(), 0, 'f', 2)
+                                           .arg(tesseract.right(), 0, 'f', 2)
+                                           .arg(tesseract.top(), 0, 'f', 2)
+                                           .arg(tesseract.bottom(), 0, 'f', 2));
+                }
+            }
+        }
+    }
+    if (p_compared)
+        *p_compared = compared;
+    return off;
 }
 
 } // namespace VyOcrTest

@@ -36,6 +36,8 @@ private slots:
     void failedRecognitionKeepsTheImage();
     void realRecognition_data();
     void realRecognition();
+    void wordsCoverTheirBoxes_data();
+    void wordsCoverTheirBoxes();
 
 private:
     QTemporaryDir m_dir;
@@ -421,6 +423,61 @@ void TestImagesToPDF::realRecognition()
         }
         QVERIFY(dark > 50);
     }
+}
+
+void TestImagesToPDF::wordsCoverTheirBoxes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("words");
+    // tesseract's result for a 300-dpi scan of a heading at 18 points, seven
+    // lines of serif text at 10 and a line of small print at 8.
+    QTest::newRow("scan") << "scan-300dpi.hocr" << 107;
+    // A line of justified text whose gaps are wider than a space, around a
+    // one-letter word.
+    QTest::newRow("one-letter word") << "justified-line.hocr" << 9;
+}
+
+void TestImagesToPDF::wordsCoverTheirBoxes()
+{
+    // A stand-in tesseract hands the result over for the scan's blank
+    // stand-in; the OCR choices are the defaults.
+    QFETCH(QString, file);
+    QFETCH(int, words);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is missing");
+    const QString hocrPath = QStringLiteral(VY_TEST_DATA_DIR "/ocr/") + file;
+    QFile hocrFile(hocrPath);
+    QVERIFY(hocrFile.open(QIODevice::ReadOnly));
+    const QList<VyHOcrPage> hocr = VyHOcrBase::parse(QString::fromUtf8(hocrFile.readAll()));
+    QCOMPARE(hocr.size(), 1);
+    const QRect pixels = hocr.first().property("bbox")->rect();
+    const QString imagePath = m_dir.filePath("scan.png");
+    QImage image(pixels.size(), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    QVERIFY(image.save(imagePath));
+
+    QVERIFY(useStandIn(m_dir.path(), m_dir.filePath("log"), m_path, "copy"));
+    qputenv("VY_FAKE_HOCR", QFile::encodeName(hocrPath));
+    Options options;
+    options.ocr = true;
+    VyImagesToPDFCreator creator({imagePath}, options);
+    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+    qputenv("PATH", m_path);
+    QVERIFY(document);
+    QVERIFY2(creator.pagesWithoutText().isEmpty(), qPrintable(creator.problemsText()));
+    const QString pdf = saveCopy(document.get(), m_dir.filePath("words.pdf"));
+    QVERIFY(!pdf.isEmpty());
+
+    // Every word's left and right edges as a reader finds them lie within 2
+    // points of tesseract's box for it, and its box covers the word's
+    // letters from top to bottom, give or take 2 points.
+    int compared = 0;
+    const QStringList off = wordsOffTheirBoxes(hocr.first(), readerWords(pdf), 72.0 / 300.0, 2.0, &compared);
+    QVERIFY2(off.isEmpty(),
+             qPrintable(QString("%1 of %2 words off:\n").arg(off.size()).arg(compared) + off.join('\n')));
+    QCOMPARE(compared, words);
 }
 
 QTEST_MAIN(TestImagesToPDF)

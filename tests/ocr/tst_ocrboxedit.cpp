@@ -150,8 +150,10 @@ void TestOcrBoxEdit::editedBoxStaysInvisible()
     VyPDFPagePrivateData::TextDocumentsItem *item = vyTextItem(view.data());
     QVERIFY(item && item->textDocuments().size() == 1);
     QVERIFY(item->textDocuments().first()->invisibleText());
-    QCOMPARE(boxRenderModes(view->pdfDocument(), item->textDocuments().first()->id()),
-             QVector<int>({FPDF_TEXTRENDERMODE_INVISIBLE}));
+    // A word spread over its box may take more than one text object.
+    const QVector<int> opened = boxRenderModes(view->pdfDocument(), item->textDocuments().first()->id());
+    QVERIFY(!opened.isEmpty());
+    QCOMPARE(opened, QVector<int>(opened.size(), FPDF_TEXTRENDERMODE_INVISIBLE));
     VyPDFPagePrivateData::TextDocument *box = typeIntoTheBox(view.data());
     QVERIFY(box);
     vyInteractionManager(view.data())->clearSelection();

@@ -222,48 +222,17 @@ void TestTesseractRun::realRecognition()
     QVERIFY2(text.output.contains("Hello World"), text.output.constData());
     QVERIFY2(text.output.contains("Second line"), text.output.constData());
 
-    // Each word's left and right edges and vertical middle as a reader
-    // finds them lie within 2 points of tesseract's box for it, the wide
-    // one too.
-    const VyPeerRun boxes = runPeer("pdftotext", {"-bbox", pdf, "-"});
-    QCOMPARE(boxes.exitCode, 0);
-    const QRegularExpression wordLine(
-            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    QHash<QString, QRectF> found;
-    for (auto it = wordLine.globalMatch(QString::fromUtf8(boxes.output)); it.hasNext();) {
-        const auto m = it.next();
-        found.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
-    }
-    QStringList compared;
-    const double scale = 72.0 / 300.0;
-    for (const VyHOcrContentArea &area : pages.first().areas) {
-        for (const VyHOcrParagraph &paragraph : area.paragraphs) {
-            for (const VyHOcrLine &line : paragraph.lines) {
-                for (const VyHOcrWord &word : line.words) {
-                    if (!found.contains(word.text) || !word.property("bbox"))
-                        continue;
-                    const QRect r = word.property("bbox")->rect();
-                    const QRectF reader = found.value(word.text);
-                    const QString where = QString("%1: reader %2-%3,%4 tesseract %5-%6,%7")
-                                                  .arg(word.text)
-                                                  .arg(reader.left())
-                                                  .arg(reader.right())
-                                                  .arg(reader.center().y())
-                                                  .arg(r.left() * scale)
-                                                  .arg((r.right() + 1) * scale)
-                                                  .arg((r.top() + r.height() / 2.0) * scale);
-                    QVERIFY2(qAbs(reader.left() - r.left() * scale) <= 2.0, qPrintable(where));
-                    QVERIFY2(qAbs(reader.right() - (r.right() + 1) * scale) <= 2.0, qPrintable(where));
-                    QVERIFY2(qAbs(reader.center().y() - (r.top() + r.height() / 2.0) * scale) <= 2.0,
-                             qPrintable(where));
-                    compared.append(word.text);
-                }
-            }
-        }
-    }
-    QVERIFY2(compared.contains("Hello") && compared.contains("Second") && compared.contains("Wider"),
-             qPrintable(compared.join(' ')));
+    // Each word's left and right edges as a reader finds them lie within 2
+    // points of tesseract's box for it, the wide one too, and its box
+    // covers the word's letters from top to bottom.
+    const QVector<QPair<QString, QRectF>> found = readerWords(pdf);
+    QStringList words;
+    for (const auto &word : found)
+        words.append(word.first);
+    QVERIFY2(words.contains("Hello") && words.contains("Second") && words.contains("Wider"),
+             qPrintable(words.join(' ')));
+    const QStringList off = wordsOffTheirBoxes(pages.first(), found, 72.0 / 300.0, 2.0);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
 }
 
 QTEST_MAIN(TestTesseractRun)
