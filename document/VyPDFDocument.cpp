@@ -238,12 +238,11 @@ void VyPDFDocument::openFile(const QString &p_filePath)
     if (m_openMode == VyPDFOpenModeMemory) {
         QFile file(p_filePath);
         if (file.open(QIODevice::ReadOnly)) {
-            m_fileBytes = file.readAll();
+            // The engine reads from a copy of its own: these bytes go once
+            // it has opened them, so that the file is held once.
+            const QByteArray bytes = file.readAll();
             file.close();
-            // The engine keeps reading from these bytes: they live until the
-            // engine document is closed.
-            m_document =
-                    FPDF_LoadMemDocument64(m_fileBytes.constData(), size_t(m_fileBytes.size()), password.constData());
+            m_document = FPDF_LoadMemDocument64(bytes.constData(), size_t(bytes.size()), password.constData());
         } else {
             m_openMode = VyPDFOpenModeBackupCopy;
         }
@@ -256,7 +255,6 @@ void VyPDFDocument::openFile(const QString &p_filePath)
         loadFromPath(m_openedPath);
 
     if (!m_document) {
-        m_fileBytes.clear();
         switch (FPDF_GetLastError()) {
         case FPDF_ERR_FILE:
             m_loadState = VyPDFLoadStateCannotOpen;

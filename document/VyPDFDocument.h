@@ -78,7 +78,7 @@ enum VyPDFOpenMode : int {
     VyPDFOpenModeNone = 0, // not opened
     VyPDFOpenModeNew = 1, // created in memory, or detached from its file
     VyPDFOpenModeDirect = 2, // the engine reads the opened file by path
-    VyPDFOpenModeMemory = 3, // the engine reads the file bytes kept in memory
+    VyPDFOpenModeMemory = 3, // the engine reads its copy of the file's bytes in memory
     VyPDFOpenModeBackupCopy = 4 // the engine reads a numbered backup copy
 };
 
@@ -418,7 +418,6 @@ private:
     // The file at m_workingPath as it was when opened or last saved.
     VyFileIdentity m_workingFileIdentity;
     QString m_backupPath;
-    QByteArray m_fileBytes;
     std::unique_ptr<QFile> m_fileLock;
     bool m_removeLockedFile = false;
     int m_loadState = VyPDFLoadStateNotLoaded;

@@ -191,9 +191,7 @@ FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document)
     return vy::entry<vy::Needs::Nothing>(nullptr, [&]() -> FPDF_PAGEOBJECT {
         if (!document)
             return nullptr;
-        auto img = std::make_unique<ImageObject>();
-        img->updateBounds();
-        return handleOf(img.release());
+        return handleOf(new ImageObject());
     });
 }
 
@@ -214,7 +212,6 @@ FPDF_BOOL FPDFImageObj_SetMatrix(FPDF_PAGEOBJECT image_object, double a, double 
 {
     return withObject<ImageObject>(image_object, 0, [&](fz_context *, ImageObject &img) {
         img.matrix = fz_make_matrix((float)a, (float)b, (float)c, (float)d, (float)e, (float)f);
-        img.updateBounds();
         img.markDirty();
         return 1;
     });

@@ -37,7 +37,6 @@ int setMatrix(PageObject &o, const FS_MATRIX *matrix)
     if (!matrix || o.type() == PageObject::Unknown)
         return 0;
     o.matrix = toFz(*matrix);
-    o.updateBounds();
     o.markDirty();
     return 1;
 }
@@ -82,10 +81,10 @@ FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT page_object, float *left, float 
     return withObject(page_object, 0, [&](fz_context *, PageObject &o) {
         if (!left || !bottom || !right || !top)
             return 0;
-        o.updateBounds();
-        if (fz_is_empty_rect(o.bounds) && o.type() != PageObject::Image)
+        const fz_rect bounds = o.bounds();
+        if (fz_is_empty_rect(bounds) && o.type() != PageObject::Image)
             return 0;
-        *left = o.bounds.x0, *bottom = o.bounds.y0, *right = o.bounds.x1, *top = o.bounds.y1;
+        *left = bounds.x0, *bottom = bounds.y0, *right = bounds.x1, *top = bounds.y1;
         return 1;
     });
 }

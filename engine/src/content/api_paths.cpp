@@ -17,35 +17,22 @@ FPDF_PAGEOBJECT newPath(Fill &&fill)
     return vy::entry<vy::Needs::Nothing>(nullptr, [&] {
         auto p = std::make_unique<PathObject>();
         fill(p->path);
-        p->updateBounds();
         return handleOf(p.release());
     });
 }
 
-// Appends points (x, y pairs) of one kind to the path. Without a matrix the
-// bounds grow by the new points alone, so that building a path point by
-// point takes time in proportion to its points; under a matrix they are
-// computed again.
+// Appends points (x, y pairs) of one kind to the path: nothing else is
+// worked out, the box is asked for when it is needed, so that building a
+// path point by point takes time in proportion to its points.
 FPDF_BOOL addPoints(FPDF_PAGEOBJECT path, PathPoint::Kind kind, std::initializer_list<float> coords)
 {
     return withObject<PathObject>(path, 0, [&](fz_context *, PathObject &p) {
-        const bool grow = fz_is_identity(p.matrix) && !p.path.pts.empty() && p.bounds.x0 <= p.bounds.x1
-                          && p.bounds.y0 <= p.bounds.y1 && !fz_is_infinite_rect(p.bounds);
-        const float half = p.stroke ? p.line()->width / 2 : 0.0f;
         for (auto it = coords.begin(); it != coords.end(); it += 2) {
             PathPoint pt;
             pt.x = it[0], pt.y = it[1], pt.kind = kind;
             p.path.pts.push_back(pt);
-            if (grow) {
-                p.bounds.x0 = std::min(p.bounds.x0, pt.x - half);
-                p.bounds.y0 = std::min(p.bounds.y0, pt.y - half);
-                p.bounds.x1 = std::max(p.bounds.x1, pt.x + half);
-                p.bounds.y1 = std::max(p.bounds.y1, pt.y + half);
-            }
         }
         p.markDirty();
-        if (!grow)
-            p.updateBounds();
         return 1;
     });
 }
@@ -107,7 +94,6 @@ FPDF_BOOL FPDFPath_SetDrawMode(FPDF_PAGEOBJECT path, int fillmode, FPDF_BOOL str
         p.fillMode = fillmode;
         p.stroke = stroke != 0;
         p.markDirty();
-        p.updateBounds();
         return 1;
     });
 }

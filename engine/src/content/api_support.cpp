@@ -109,7 +109,6 @@ void finishInsert(Holder *h, PageObject *o, bool createNewStream)
 {
     o->markDirty();
     h->assignStreamToInserted(o, createNewStream);
-    o->updateBounds();
 }
 
 FormHolder *formOf(fz_context *ctx, PageObject *o)

@@ -91,7 +91,7 @@ std::shared_ptr<FormCache> formCache(FPDF_DOCUMENT doc);
 ContentStreamUsers *contentStreamUsers(FPDF_DOCUMENT doc);
 
 // Puts an object just inserted into a list into its bookkeeping (changed,
-// its stream, its bounds).
+// its stream).
 void finishInsert(Holder *h, PageObject *o, bool createNewStream);
 
 // Whether the object is drawn with transparency (blend mode, alpha, soft

@@ -20,7 +20,6 @@ FPDF_PAGEOBJECT newTextObject(std::shared_ptr<vy::content::Font> font, float siz
     TextState &ts = t->mutableText();
     ts.font = std::move(font);
     ts.size = size;
-    t->updateBounds();
     return handleOf(t.release());
 }
 

@@ -170,7 +170,6 @@ public:
             return nullptr;
         }
         out->setState(state(o.state()));
-        out->bounds = o.bounds;
         out->matrix = o.matrix;
         out->contentStream = o.contentStream;
         out->streamSet = o.streamSet;

@@ -9,7 +9,7 @@ namespace content {
 FormObject::FormObject() : PageObject(Form) { }
 FormObject::~FormObject() = default;
 
-void FormObject::updateBounds()
+fz_rect FormObject::bounds() const
 {
     fz_rect r = fz_unit_rect;
     if (stream) {
@@ -19,7 +19,7 @@ void FormObject::updateBounds()
         guarded(ctx, [&] { fm = pdf_dict_get_matrix(ctx, stream.get(), PDF_NAME(Matrix)); });
         r = fz_transform_rect(r, fm);
     }
-    bounds = fz_transform_rect(r, matrix);
+    return fz_transform_rect(r, matrix);
 }
 
 } // namespace content

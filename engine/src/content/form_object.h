@@ -18,7 +18,7 @@ public:
     ~FormObject() override;
     ObjRef stream;
     std::unique_ptr<FormHolder> form;
-    void updateBounds() override;
+    fz_rect bounds() const override;
 };
 
 } // namespace content

@@ -3,9 +3,9 @@
 namespace vy {
 namespace content {
 
-void ImageObject::updateBounds()
+fz_rect ImageObject::bounds() const
 {
-    bounds = fz_transform_rect(fz_make_rect(0, 0, 1, 1), matrix);
+    return fz_transform_rect(fz_make_rect(0, 0, 1, 1), matrix);
 }
 
 void readInlineImage(fz_context *ctx, pdf_document *doc, pdf_obj *resources, fz_stream *stm, pdf_lexbuf *lb,

@@ -18,7 +18,7 @@ public:
     std::string inlineData; // "BI" ... "EI" as read, for inline images
     ObjRef inlineDict;
     ImageRef image; // decoded lazily
-    void updateBounds() override;
+    fz_rect bounds() const override;
 };
 
 // Reads an inline image from a content stream just after its "BI": the

@@ -38,14 +38,12 @@ void PageObject::transform(const fz_matrix &m)
     matrix = fz_concat(matrix, m);
     if (general()->softMask)
         mutableGeneral().softMaskCtm = fz_concat(general()->softMaskCtm, m);
-    updateBounds();
     markDirty();
 }
 
 void PageObject::copyStateFrom(const PageObject &o)
 {
     m_state = o.m_state;
-    bounds = o.bounds;
 }
 
 } // namespace content

@@ -45,7 +45,7 @@ public:
     void setClip(std::shared_ptr<const ClipPath> c) { ownRecord().clip = std::move(c); }
 
     // The members are ordered so that the object leaves room at its end
-    // for a kind's small members (a path object is 152 bytes).
+    // for a kind's small members (a path object is 136 bytes).
     Holder *owner = nullptr; // the holder whose list holds it, or null
 
 private:
@@ -53,7 +53,6 @@ private:
 
 public:
     StreamSet streamSet;
-    fz_rect bounds = fz_empty_rect;
 
     // The object's own matrix: every kind has one (a text object's holds
     // its text matrix with the CTM and horizontal scale, e and f being the
@@ -68,7 +67,11 @@ public:
     bool dirty = false; // set through markDirty()
     bool listedDirty = false; // in the owner's list of changed objects
 
-    virtual void updateBounds() { }
+    // The box the object covers on its holder, worked out from what it
+    // is now when asked (it is asked for far less often than objects are
+    // made or changed, and a box kept in each object would cost sixteen
+    // bytes of every one of them).
+    virtual fz_rect bounds() const { return fz_empty_rect; }
     // Concatenates m to the object's matrix.
     virtual void transform(const fz_matrix &m);
 

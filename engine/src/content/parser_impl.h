@@ -288,7 +288,6 @@ private:
         const std::shared_ptr<const GraphicsState> &state = currentState();
         if (o->state() != state)
             o->setState(state);
-        o->updateBounds();
         newObjects.push_back(o.get());
         pending.clear();
         holder->append(std::move(o));

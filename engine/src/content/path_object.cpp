@@ -3,17 +3,15 @@
 namespace vy {
 namespace content {
 
-// A page can hold a great many paths: 152 bytes is the largest size that
-// glibc's allocator keeps in 160-byte blocks (176 from 153 bytes on). The
+// A page can hold a great many paths: 136 bytes is the largest size that
+// glibc's allocator keeps in 144-byte blocks (160 from 137 bytes on). The
 // draw mode lies in the byte the base object leaves at its end.
-static_assert(sizeof(void *) != 8 || sizeof(PathObject) <= 152, "a path object grew past 152 bytes");
+static_assert(sizeof(void *) != 8 || sizeof(PathObject) <= 136, "a path object grew past 136 bytes");
 
-void PathObject::updateBounds()
+fz_rect PathObject::bounds() const
 {
-    if (path.pts.empty()) {
-        bounds = fz_empty_rect;
-        return;
-    }
+    if (path.pts.empty())
+        return fz_empty_rect;
     fz_rect r = path.bounds();
     if (stroke) {
         float hw = line()->width / 2;
@@ -22,7 +20,7 @@ void PathObject::updateBounds()
         r.x1 += hw;
         r.y1 += hw;
     }
-    bounds = fz_transform_rect(r, matrix);
+    return fz_transform_rect(r, matrix);
 }
 
 } // namespace content

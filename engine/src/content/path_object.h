@@ -19,7 +19,7 @@ public:
     uint8_t fillMode : 2; // 0 none, 1 even-odd (alternate), 2 nonzero winding
     bool stroke : 1;
     Path path;
-    void updateBounds() override;
+    fz_rect bounds() const override;
 };
 
 } // namespace content

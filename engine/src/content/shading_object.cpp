@@ -3,11 +3,11 @@
 namespace vy {
 namespace content {
 
-void ShadingObject::updateBounds()
+fz_rect ShadingObject::bounds() const
 {
-    bounds = box;
-    if (fz_is_empty_rect(bounds) && !clip()->paths.empty())
-        bounds = clip()->paths.front().path.bounds();
+    if (fz_is_empty_rect(box) && !clip()->paths.empty())
+        return clip()->paths.front().path.bounds();
+    return box;
 }
 
 void ShadingObject::transform(const fz_matrix &m)

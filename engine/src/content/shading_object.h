@@ -14,7 +14,7 @@ public:
     ShadingObject() : PageObject(Shading) { }
     ObjRef shading;
     fz_rect box = fz_empty_rect; // holder space
-    void updateBounds() override;
+    fz_rect bounds() const override;
     void transform(const fz_matrix &m) override;
 };
 

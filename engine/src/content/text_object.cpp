@@ -85,7 +85,6 @@ void TextObject::setSegments(const std::vector<std::vector<uint32_t>> &segments,
         }
     }
     layout();
-    updateBounds();
     markDirty();
 }
 
@@ -119,7 +118,6 @@ int TextObject::removeChars(int *first, int *last, bool extendLeft, bool extendR
     eraseRange(codeLen);
     eraseRange(kerning);
     layout();
-    updateBounds();
     markDirty();
     return n;
 }
@@ -135,7 +133,7 @@ void TextObject::shiftToChar(int index)
     transform(fz_translate(v.x, v.y));
 }
 
-void TextObject::updateBounds()
+fz_rect TextObject::bounds() const
 {
     float asc = 1000, desc = -200;
     if (text->font && text->font->desc) {
@@ -147,7 +145,7 @@ void TextObject::updateBounds()
     fz_rect r = fz_make_rect(std::min(0.f, advance), desc * s / 1000, std::max(0.f, advance), asc * s / 1000);
     if (r.y0 > r.y1)
         std::swap(r.y0, r.y1);
-    bounds = fz_transform_rect(r, matrix);
+    return fz_transform_rect(r, matrix);
 }
 
 } // namespace content

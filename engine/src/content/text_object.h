@@ -24,7 +24,7 @@ public:
     fz_matrix ctm = fz_identity;
     static constexpr uint32_t kInvalid = 0xFFFFFFFFu;
     std::unique_ptr<TextObject> clone() const;
-    void updateBounds() override;
+    fz_rect bounds() const override;
     void transform(const fz_matrix &m) override;
     // Render modes that stroke the glyph outlines.
     bool strokes() const;
