@@ -1,4 +1,5 @@
-// The fallback font of generated appearances, one keyed font per document.
+// The fallback face and the fallback font of generated appearances, one
+// keyed font per document.
 #include "fonts/fallback_font.h"
 
 #include "core/guarded.h"
@@ -6,6 +7,7 @@
 #include "fonts/font_program.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace vy {
@@ -17,6 +19,9 @@ namespace {
 
 // The font key of the fallback font.
 const char kFallbackId[] = "VyPDF_Fallback|DejaVuSans";
+
+std::mutex g_faceMutex;
+fz_font *g_face = nullptr;
 
 bool hasFallbackId(fz_context *ctx, pdf_obj *font)
 {
@@ -31,7 +36,25 @@ bool hasFallbackId(fz_context *ctx, pdf_obj *font)
 
 } // namespace
 
-int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document)
+fz_font *fallbackFace(fz_context *ctx)
+{
+    std::lock_guard<std::mutex> lock(g_faceMutex);
+    if (!g_face)
+        guarded(ctx, [&] { g_face = fz_new_font_from_file(ctx, nullptr, kFallbackFontFile, 0, 0); });
+    fz_font *face = nullptr;
+    if (g_face)
+        guarded(ctx, [&] { face = fz_keep_font(ctx, g_face); });
+    return face;
+}
+
+void dropFallbackFace(fz_context *ctx)
+{
+    std::lock_guard<std::mutex> lock(g_faceMutex);
+    fz_drop_font(ctx, g_face);
+    g_face = nullptr;
+}
+
+int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document, bool add)
 {
     if (!document || !document->pdf)
         return 0;
@@ -42,10 +65,13 @@ int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document)
         if (font && hasFallbackId(ctx, font.get()))
             return num;
     }
-    BufferRef program;
-    if (!guarded(ctx, [&] { program.reset(fz_read_file(ctx, kFallbackFontFile)); }))
+    if (!add)
         return 0;
-    const std::shared_ptr<content::Font> font = addProgramFont(ctx, document, program.get(), true, kFallbackId);
+    FontRef face;
+    face.reset(fallbackFace(ctx));
+    if (!face || !face.get()->buffer)
+        return 0;
+    const std::shared_ptr<content::Font> font = addProgramFont(ctx, document, face.get()->buffer, true, kFallbackId);
     if (!font)
         return 0;
     int num = 0;

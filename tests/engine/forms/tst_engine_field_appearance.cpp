@@ -80,6 +80,8 @@ private slots:
     void valuesBeyondTheFontsEncoding_data();
     void valuesBeyondTheFontsEncoding();
     void styledValueBeyondTheStockFont();
+    void fallbackFaceOnceAsSubset_data();
+    void fallbackFaceOnceAsSubset();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -477,6 +479,11 @@ namespace {
 
 // A document of one printed widget of its own field, the AcroForm holding
 // form's entries.
+// A form's default resources holding Helvetica as Helv.
+const QByteArray kHelveticaResources =
+        "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> "
+        ">>";
+
 QByteArray oneWidgetDocument(const QByteArray &widget, const QByteArray &form)
 {
     FieldDoc d;
@@ -555,9 +562,6 @@ void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding_data()
 {
     QTest::addColumn<QByteArray>("widget");
     QTest::addColumn<QByteArray>("form");
-    const QByteArray helvetica =
-            "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
-            ">> >>";
     const QByteArray value = "/V <FEFF0141"
                              "00F3"
                              "0064"
@@ -573,12 +577,12 @@ void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding_data()
     for (const char *asked : {"", " /NeedAppearances true"}) {
         const QByteArray tag = *asked ? " (asked)" : "";
         QTest::newRow("text" + tag) << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 g) " + value
-                                    << helvetica + asked;
+                                    << kHelveticaResources + asked;
         QTest::newRow("combo" + tag) << QByteArray("/FT /Ch /Ff 131072 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 "
                                                    "g) /Opt [<FEFF01410064017A>] /V <FEFF01410064017A>")
-                                     << helvetica + asked;
+                                     << kHelveticaResources + asked;
         QTest::newRow("DA font missing from DR" + tag)
-                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Cour 12 Tf 0 g) " + value << helvetica + asked;
+                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Cour 12 Tf 0 g) " + value << kHelveticaResources + asked;
     }
 }
 
@@ -624,6 +628,78 @@ void TestEngineFieldAppearance::styledValueBeyondTheStockFont()
     QCOMPARE(VyPDFField_BuildAppearance(doc.get(), field, 1), 1);
     const QString text = savedText(doc.get());
     QVERIFY2(text.contains(value), qPrintable(text));
+}
+
+void TestEngineFieldAppearance::fallbackFaceOnceAsSubset_data()
+{
+    QTest::addColumn<QByteArray>("widget");
+    QTest::addColumn<QByteArray>("form");
+    const QByteArray field = "/FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) ";
+    QTest::newRow("form-fill generator") << field << kHelveticaResources;
+    // poppler makes its own appearance for the field then.
+    QTest::newRow("asked for by the form") << field << kHelveticaResources + " /NeedAppearances true";
+    QTest::newRow("styled look") << field + "/VYPDF_UIStyle 1" << QByteArray();
+}
+
+void TestEngineFieldAppearance::fallbackFaceOnceAsSubset()
+{
+    // A field and a comment showing characters the standard fonts cannot
+    // encode share the document's one fallback font, which the saved file
+    // carries as a subset: far smaller than the face, reading and drawing
+    // as the whole face did.
+    QFETCH(QByteArray, widget);
+    QFETCH(QByteArray, form);
+    for (const char *peer : {"mutool", "pdffonts", "pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty())
+            QSKIP("a peer program is not installed");
+    const QString text = QString::fromUtf8("\u0141\u00f3d\u017a \u03a9\u03bc\u03ad\u03b3\u03b1");
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    hex += '>';
+    FieldDoc d;
+    d.widget("w", "/F 4 " + widget + " /V " + hex);
+    d.field("w");
+    d.annotation("note", "/Subtype /FreeText /F 4 /Rect [10 40 190 120] /DA (/Helv 14 Tf 0 g) /Contents " + hex);
+    d.setAcroFormEntries(form);
+    OpenFieldDoc o(d);
+    if (widget.contains("VYPDF_UIStyle"))
+        QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("w"), 1), 1);
+    drawPage(o.doc());
+    QVERIFY(o.entry("w", "AP/N") != "<none>");
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(o.doc(), o.widget("note")));
+    const QByteArray saved = saveBytes(o.doc(), 0);
+    // The face is 740 KB.
+    QVERIFY2(saved.size() < 60000, QByteArray::number(saved.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("both.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    const QStringList faces =
+            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
+    QCOMPARE(faces.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVu.*\\byes\\s+yes\\s+yes\\b"))
+                     .match(faces.at(0))
+                     .hasMatch(),
+             qPrintable(faces.at(0)));
+    const bool popplerOwnField = form.contains("NeedAppearances");
+    const QString mutoolText =
+            QString::fromUtf8(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-F", "txt", path}).output);
+    QVERIFY2(mutoolText.count(text) == 2, qPrintable(mutoolText));
+    const QString popplerText = QString::fromUtf8(runPeer(QStringLiteral("pdftotext"), {path, "-"}).output);
+    QVERIFY2(popplerText.count(text) == (popplerOwnField ? 1 : 2), qPrintable(popplerText));
+    // Both drawings show the text of comment and field alike.
+    const QString prefix = dir.filePath("poppler");
+    QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", path, prefix}).exitCode, 0);
+    const QImage poppler = QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+    const QImage mupdf = drawnByMutool(saved);
+    QVERIFY(!poppler.isNull() && !mupdf.isNull());
+    for (const QRect &area : {QRect(16, 88, 168, 68), QRect(12, 27, 176, 21)}) {
+        const QRect a = inkBounds(mupdf, area), b = inkBounds(poppler, area);
+        QVERIFY2(a.width() > 40, qPrintable(boxText(a)));
+        if (popplerOwnField && area.top() < 50)
+            continue;
+        QVERIFY2(boundsOffset(a, b) <= 2, qPrintable(boxText(a) + " / " + boxText(b)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
