@@ -22,9 +22,11 @@ void dropFallbackFace(fz_context *ctx);
 // appearance (comments and form fields alike) shows such characters in:
 // the face as a CID font (Identity-H, glyph ids as codes, with a ToUnicode
 // map), added on the first call when add is set and found again by its
-// font key, so that saving embeds only the glyphs the document shows. Its
-// object number; 0 when the face cannot be read, or without add when the
-// document has none yet. Throws MuPDF errors.
+// font key, so that saving embeds only the glyphs the document shows; a
+// subset of it that a save wrote into the file (found in the annotations'
+// appearances) gets the whole face back in its place instead. Its object
+// number; 0 when the face cannot be read, or without add when the document
+// has none yet. Throws MuPDF errors.
 int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document, bool add = true);
 
 } // namespace fonts

@@ -82,6 +82,7 @@ private slots:
     void styledValueBeyondTheStockFont();
     void fallbackFaceOnceAsSubset_data();
     void fallbackFaceOnceAsSubset();
+    void fallbackFaceOnceFromSessionToSession();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -630,6 +631,25 @@ void TestEngineFieldAppearance::styledValueBeyondTheStockFont()
     QVERIFY2(text.contains(value), qPrintable(text));
 }
 
+namespace {
+
+// Whether pdffonts lists DejaVu Sans once in the file, embedded as a subset
+// with a ToUnicode map.
+bool hasOneFallbackSubset(const QString &path)
+{
+    const QStringList faces =
+            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
+    const bool one = faces.size() == 1
+                     && QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVu.*\\byes\\s+yes\\s+yes\\b"))
+                                .match(faces.at(0))
+                                .hasMatch();
+    if (!one)
+        qWarning("%s", qPrintable(faces.join('\n')));
+    return one;
+}
+
+} // namespace
+
 void TestEngineFieldAppearance::fallbackFaceOnceAsSubset_data()
 {
     QTest::addColumn<QByteArray>("widget");
@@ -674,13 +694,7 @@ void TestEngineFieldAppearance::fallbackFaceOnceAsSubset()
     QTemporaryDir dir;
     const QString path = dir.filePath("both.pdf");
     QVERIFY(VyTestPdfWriter::writeFile(path, saved));
-    const QStringList faces =
-            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
-    QCOMPARE(faces.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVu.*\\byes\\s+yes\\s+yes\\b"))
-                     .match(faces.at(0))
-                     .hasMatch(),
-             qPrintable(faces.at(0)));
+    QVERIFY(hasOneFallbackSubset(path));
     const bool popplerOwnField = form.contains("NeedAppearances");
     const QString mutoolText =
             QString::fromUtf8(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-F", "txt", path}).output);
@@ -700,6 +714,43 @@ void TestEngineFieldAppearance::fallbackFaceOnceAsSubset()
             continue;
         QVERIFY2(boundsOffset(a, b) <= 2, qPrintable(boxText(a) + " / " + boxText(b)));
     }
+}
+
+void TestEngineFieldAppearance::fallbackFaceOnceFromSessionToSession()
+{
+    // A file saved with the fallback font's subset, opened again and given
+    // new such characters: the subset gets the whole face back, and the
+    // next save carries one fallback font again, for old and new text.
+    for (const char *peer : {"mutool", "pdffonts"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty())
+            QSKIP("a peer program is not installed");
+    FieldDoc d;
+    d.widget("w", "/F 4 /FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) /VYPDF_UIStyle 1 "
+                  "/V <FEFF014100F30064017A>");
+    d.field("w");
+    d.annotation("note", "/Subtype /FreeText /F 4 /Rect [10 40 190 120] /DA (/Helv 14 Tf 0 g) "
+                         "/Contents <FEFF03A903BC03AD03B303B1>");
+    QByteArray first;
+    {
+        OpenFieldDoc o(d);
+        QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("w"), 1), 1);
+        drawPage(o.doc());
+        first = saveBytes(o.doc(), 0);
+    }
+    DocPtr doc(openPdf(first));
+    VYPDF_ANNOTDICT field = VyPDFPage_GetAnnotDict(doc.get(), 0, 0);
+    const QString value = QString::fromUtf8("\u0141\u00f3d\u017a \u0416\u0448");
+    QCOMPARE(VyPDFField_SetValue(field, value.utf16(), static_cast<unsigned long>(value.size() * 2)), 1);
+    QCOMPARE(VyPDFField_BuildAppearance(doc.get(), field, 1), 1);
+    const QByteArray saved = saveBytes(doc.get(), 0);
+    QVERIFY2(saved.size() < 40000, QByteArray::number(saved.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("again.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    QVERIFY(hasOneFallbackSubset(path));
+    const QString text = savedText(doc.get());
+    QVERIFY2(text.contains(value) && text.contains(QString::fromUtf8("\u03a9\u03bc\u03ad\u03b3\u03b1")),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
