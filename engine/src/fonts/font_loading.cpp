@@ -204,6 +204,9 @@ std::shared_ptr<content::Font> restoreProgram(fz_context *ctx, FPDF_DOCUMENT doc
             if (part != num)
                 pdf_delete_object(ctx, doc, part);
         }
+        // MuPDF's store keeps what it loaded by object number: drawing would
+        // go on showing the subset.
+        pdf_empty_store(ctx, doc);
     });
     return content::makeFont(ctx, doc, nullptr, ref);
 }

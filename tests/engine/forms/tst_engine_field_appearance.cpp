@@ -738,6 +738,7 @@ void TestEngineFieldAppearance::fallbackFaceOnceFromSessionToSession()
         first = saveBytes(o.doc(), 0);
     }
     DocPtr doc(openPdf(first));
+    drawPage(doc.get()); // the subset is loaded for drawing
     VYPDF_ANNOTDICT field = VyPDFPage_GetAnnotDict(doc.get(), 0, 0);
     const QString value = QString::fromUtf8("\u0141\u00f3d\u017a \u0416\u0448");
     QCOMPARE(VyPDFField_SetValue(field, value.utf16(), static_cast<unsigned long>(value.size() * 2)), 1);
@@ -748,6 +749,14 @@ void TestEngineFieldAppearance::fallbackFaceOnceFromSessionToSession()
     const QString path = dir.filePath("again.pdf");
     QVERIFY(VyTestPdfWriter::writeFile(path, saved));
     QVERIFY(hasOneFallbackSubset(path));
+    // The open document draws the new letters as the saved file shows them.
+    FPDF_PAGE page = FPDF_LoadPage(doc.get(), 0);
+    const QImage ours = drawnByEngine(page, 200, 200);
+    FPDF_ClosePage(page);
+    const QImage mupdf = drawnByMutool(saved);
+    const QRect shown(18, 33, 160, 9); // inside the border
+    QVERIFY2(boundsOffset(inkBounds(ours, shown), inkBounds(mupdf, shown)) <= 2,
+             qPrintable(boxText(inkBounds(ours, shown)) + " / " + boxText(inkBounds(mupdf, shown))));
     const QString text = savedText(doc.get());
     QVERIFY2(text.contains(value) && text.contains(QString::fromUtf8("\u03a9\u03bc\u03ad\u03b3\u03b1")),
              qPrintable(text));
