@@ -87,6 +87,11 @@ void dropFallbackFace(fz_context *ctx)
     g_face = nullptr;
 }
 
+bool isFallbackFont(fz_context *ctx, pdf_obj *font)
+{
+    return hasFallbackId(ctx, font);
+}
+
 int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document, bool add)
 {
     if (!document || !document->pdf)

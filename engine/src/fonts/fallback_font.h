@@ -29,6 +29,10 @@ void dropFallbackFace(fz_context *ctx);
 // has none yet. Throws MuPDF errors.
 int fallbackFont(fz_context *ctx, FPDF_DOCUMENT document, bool add = true);
 
+// Whether the font dictionary is a fallback font (carries its font key).
+// Throws nothing.
+bool isFallbackFont(fz_context *ctx, pdf_obj *font);
+
 } // namespace fonts
 } // namespace vy
 

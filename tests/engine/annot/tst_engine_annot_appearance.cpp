@@ -71,6 +71,7 @@ private slots:
     void freeTextCallout();
     void freeTextBeyondItsFontsEncoding();
     void standardFontOncePerDocument();
+    void fallbackFontShownNowhere();
 };
 
 // ---- Content ----------------------------------------------------------------------
@@ -617,6 +618,23 @@ void TestEngineAnnotAppearance::standardFontOncePerDocument()
     const QString text = QString::fromUtf8(runPeer(QStringLiteral("pdftotext"), {path, "-"}).output);
     for (const char *shown : {"one", "two", "three", "four"})
         QVERIFY2(text.contains(QLatin1String(shown)), qPrintable(text));
+}
+
+void TestEngineAnnotAppearance::fallbackFontShownNowhere()
+{
+    // The only comment showing Greek letters is deleted: the fallback font
+    // it added stays in the document, but the saved file does not carry
+    // the whole face for it.
+    AnnotDoc d({"/Subtype /FreeText /Rect [10 100 190 180] /Contents <FEFF03A903BC> /DA (/Helv 14 Tf 0 g)",
+                "/Subtype /FreeText /Rect [10 10 190 90] /Contents (plain) /DA (/Helv 14 Tf 0 g)"});
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), d.annot(0)));
+    QVERIFY2(apOf(d.annot(0)).contains("/FALLBACK 14 Tf"), apOf(d.annot(0)).constData());
+    QVERIFY(FPDFPage_RemoveAnnot(d.page.page, 0));
+    const QByteArray saved = saveBytes(d.doc(), 0);
+    QVERIFY2(saved.size() < 40000, QByteArray::number(saved.size()));
+    OpenPage again(saved);
+    QVERIFY(again.page);
+    QCOMPARE(FPDFPage_GetAnnotCount(again.page), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEngineAnnotAppearance)
