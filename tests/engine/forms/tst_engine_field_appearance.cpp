@@ -83,6 +83,7 @@ private slots:
     void fallbackFaceOnceAsSubset_data();
     void fallbackFaceOnceAsSubset();
     void fallbackFaceOnceFromSessionToSession();
+    void substituteOfAnEarlierVersionKept();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -760,6 +761,40 @@ void TestEngineFieldAppearance::fallbackFaceOnceFromSessionToSession()
     const QString text = savedText(doc.get());
     QVERIFY2(text.contains(value) && text.contains(QString::fromUtf8("\u03a9\u03bc\u03ad\u03b3\u03b1")),
              qPrintable(text));
+}
+
+void TestEngineFieldAppearance::substituteOfAnEarlierVersionKept()
+{
+    // A form saved by an earlier version holds the face whole in its DR as
+    // the substitute font: new appearances use it, adding no second font.
+    QFile face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!face.open(QIODevice::ReadOnly))
+        QSKIP("DejaVu Sans is not installed");
+    FieldDoc d;
+    d.stream("program", face.readAll(), "/Length1 " + QByteArray::number(face.size()));
+    d.object("descriptor", "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                           "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %program% >>");
+    d.object("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+                    "/Ordering (Identity) /Supplement 0 >> /FontDescriptor %descriptor% /CIDToGIDMap /Identity "
+                    "/DW 600 >>");
+    d.object("sub", "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+                    "[%cid%] >>");
+    d.widget("w", "/F 4 /FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) /V <FEFF03A903BC>");
+    d.field("w");
+    d.setAcroFormEntries("/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                         "/WinAnsiEncoding >> /VyPDF_Fo_Sub %sub% >> >>");
+    OpenFieldDoc o(d);
+    drawPage(o.doc());
+    QCOMPARE(o.entry("w", "AP/N/Resources/Font/VyPDF_Fo_Sub"), d.ref("sub"));
+    QVERIFY2(streamAt(o, "w", "AP/N").contains("/VyPDF_Fo_Sub 12 Tf"), streamAt(o, "w", "AP/N").constData());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("pdffonts is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("earlier.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saveBytes(o.doc(), 0)));
+    const QStringList faces =
+            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
+    QVERIFY2(faces.size() == 1, qPrintable(faces.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
