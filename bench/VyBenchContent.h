@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace bench {
 
 // A PDF file of the objects' bodies, numbered from 1 (the first is the
@@ -59,8 +61,9 @@ inline std::string rectanglesPdf(int streams, int objects)
 }
 
 // A PDF of pages pages that each draw one form XObject of objects objects
-// (filled rectangles, every tenth a line of text) over the page.
-inline std::string formPagesPdf(int pages, int objects)
+// (filled rectangles, every tenth a line of text) over the page; with
+// flate the form's data is Flate-compressed, as files usually have it.
+inline std::string formPagesPdf(int pages, int objects, bool flate = false)
 {
     std::string data;
     for (int k = 0; k < objects; ++k) {
@@ -73,12 +76,23 @@ inline std::string formPagesPdf(int pages, int objects)
     }
     // 1 catalog, 2 page tree, 3 font, 4 form, then the pages and their
     // content streams.
+    std::string filter;
+    if (flate) {
+        std::string packed(compressBound(uLong(data.size())), '\0');
+        uLongf size = uLongf(packed.size());
+        if (compress2(reinterpret_cast<Bytef *>(&packed[0]), &size, reinterpret_cast<const Bytef *>(data.data()),
+                      uLong(data.size()), 6)
+            == Z_OK) {
+            data = packed.substr(0, size);
+            filter = " /Filter /FlateDecode";
+        }
+    }
     std::vector<std::string> all = {
             "<< /Type /Catalog /Pages 2 0 R >>", std::string(),
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
             "<< /Type /XObject /Subtype /Form /BBox [0 0 600 800] /Resources << /Font << /F1 3 0 "
-            "R >> >> /Length "
-                    + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"};
+            "R >> >>"
+                    + filter + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"};
     const std::string draw = "q 1 0 0 1 0 0 cm /Fm0 Do Q";
     std::string kids;
     for (int p = 0; p < pages; ++p) {

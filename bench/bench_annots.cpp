@@ -7,9 +7,11 @@
 // opens the file, generates every appearance and draws the page once. In
 // this process alone: the first drawing (open and generate included) and a
 // later drawing of the same page, whose appearances are already made (no
-// peer figure: a mutool process has nothing made before).
+// peer figure: a mutool process has nothing made before). With --text
+// every annotation is a free text comment in Polish and Greek, letters
+// Helvetica's encoding lacks, shown in the fallback face.
 //
-//   bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]
+//   bench_annots [--count N] [--dpi N] [--runs N] [--text] [--keep file.pdf]
 //   bench_annots --engine file.pdf dpi          (the engine's side)
 #include "BenchUtil.h"
 #include "../tests/common/VyTestPdfWriter.h"
@@ -38,11 +40,14 @@ QByteArray num(double v)
 }
 
 // The entries of the i-th annotation: eight kinds in turn over a grid on a
-// Letter page.
-QByteArray annotation(int i)
+// Letter page, or free text beyond Helvetica's encoding.
+QByteArray annotation(int i, bool text)
 {
     const double x = 20 + (i % 20) * 28.5, y = 30 + ((i / 20) % 50) * 14.6;
     const QByteArray rect = "/Rect [" + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y + 13) + "]";
+    if (text) // "Łódź Ωμέγα"
+        return "/Subtype /FreeText " + rect
+               + " /DA (/Helv 4 Tf 0 g) /Contents <FEFF014100F30064017A002003A903BC03AD03B303B1>";
     const QByteArray quad = "/QuadPoints [" + num(x) + ' ' + num(y + 10) + ' ' + num(x + 26) + ' ' + num(y + 10) + ' '
                             + num(x) + ' ' + num(y) + ' ' + num(x + 26) + ' ' + num(y) + "]";
     switch (i % 8) {
@@ -102,6 +107,7 @@ int main(int argc, char **argv)
         return engineSide(argv[2], std::atoi(argv[3]));
     int count = 2000, dpi = 150, runs = 5;
     std::string keep;
+    bool text = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
             count = std::atoi(argv[++i]);
@@ -111,8 +117,10 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc)
             keep = argv[++i];
+        else if (!std::strcmp(argv[i], "--text"))
+            text = true;
         else {
-            std::fprintf(stderr, "usage: bench_annots [--count N] [--dpi N] [--runs N] [--keep file.pdf]\n");
+            std::fprintf(stderr, "usage: bench_annots [--count N] [--dpi N] [--runs N] [--text] [--keep file.pdf]\n");
             return 2;
         }
     }
@@ -120,7 +128,7 @@ int main(int argc, char **argv)
     VyTestPdfWriter pdf;
     const int page = pdf.addPage("/MediaBox [0 0 612 792]");
     for (int i = 0; i < count; ++i)
-        pdf.addAnnotation(page, annotation(i));
+        pdf.addAnnotation(page, annotation(i, text));
     std::string file = keep;
     if (file.empty()) {
         char path[] = "/tmp/bench_annots-XXXXXX.pdf";

@@ -6,9 +6,9 @@
 // next. With --other, a second build
 // of this program (another engine) runs the same child side, alternating
 // run by run; wall time and peak resident memory are reported with their
-// medians.
+// medians. With --flate 1 the form's data is Flate-compressed.
 //
-//   bench_content_forms [--pages N] [--objects M] [--runs R] [--other PATH]
+//   bench_content_forms [--pages N] [--objects M] [--runs R] [--flate 1] [--other PATH]
 //   bench_content_forms --engine in.pdf open|close|text    (the engine's side)
 #include "BenchUtil.h"
 #include "VyBenchContent.h"
@@ -81,6 +81,7 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
         return engineSide(argv[2], argv[3]);
     int pages = 200, objects = 5000, runs = 5;
+    bool flate = false;
     std::string other;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--pages") == 0)
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
             objects = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--flate") == 0)
+            flate = std::atoi(argv[i + 1]) != 0;
         else if (std::strcmp(argv[i], "--other") == 0)
             other = argv[i + 1];
     }
@@ -97,11 +100,11 @@ int main(int argc, char **argv)
     if (!dir)
         return 1;
     const std::string in = std::string(dir) + "/in.pdf";
-    std::ofstream(in, std::ios::binary) << bench::formPagesPdf(pages, objects);
+    std::ofstream(in, std::ios::binary) << bench::formPagesPdf(pages, objects, flate);
     const std::string self = bench::ownProgram();
     if (self.empty())
         return 1;
-    std::printf("%d pages drawing one form of %d objects\n", pages, objects);
+    std::printf("%d pages drawing one form of %d objects%s\n", pages, objects, flate ? ", Flate-compressed" : "");
     for (const char *mode : {"open", "close", "text"}) {
         std::printf("%s:\n", std::strcmp(mode, "open") == 0    ? "objects, pages kept open"
                              : std::strcmp(mode, "close") == 0 ? "objects, pages closed one by one"

@@ -2,11 +2,14 @@
 // quadrilaterals, and writing the appearance stream.
 #include "annot/ap_generators.h"
 
+#include "core/document_registry.h"
 #include "core/guarded.h"
 #include "core/scoped.h"
+#include "core/xref_slots.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vy {
 namespace annot {
@@ -115,9 +118,45 @@ FS_POINTF direction(FS_POINTF d)
     return FS_POINTF {d.x / len, d.y / len};
 }
 
+namespace {
+
+// The font dictionary of a standard font for generated appearances: the
+// document's one for that base font while it stays what it was made as,
+// else a new one. Its object number. Throws MuPDF errors.
+int appearanceFont(fz_context *ctx, pdf_document *doc, const char *baseFont)
+{
+    FPDF_DOCUMENT document = documentOf(doc);
+    if (document) {
+        const auto it = document->appearanceFonts.find(baseFont);
+        if (it != document->appearanceFonts.end() && isLiveObject(ctx, doc, it->second)) {
+            ObjRef font;
+            font.reset(pdf_load_object(ctx, doc, it->second));
+            const char *name = pdf_dict_get_name(ctx, font.get(), PDF_NAME(BaseFont));
+            if (pdf_name_eq(ctx, pdf_dict_get(ctx, font.get(), PDF_NAME(Subtype)), PDF_NAME(Type1))
+                && pdf_name_eq(ctx, pdf_dict_get(ctx, font.get(), PDF_NAME(Encoding)), PDF_NAME(WinAnsiEncoding))
+                && name && std::strcmp(name, baseFont) == 0)
+                return it->second;
+        }
+    }
+    ObjRef font;
+    font.reset(pdf_add_new_dict(ctx, doc, 4));
+    pdf_dict_put(ctx, font.get(), PDF_NAME(Type), PDF_NAME(Font));
+    pdf_dict_put(ctx, font.get(), PDF_NAME(Subtype), PDF_NAME(Type1));
+    pdf_dict_put_name(ctx, font.get(), PDF_NAME(BaseFont), baseFont);
+    pdf_dict_put(ctx, font.get(), PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+    const int num = pdf_to_num(ctx, font.get());
+    if (document)
+        document->appearanceFonts[baseFont] = num;
+    return num;
+}
+
+} // namespace
+
 pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont,
                       int fallbackFont)
 {
+    // MuPDF reads one font dictionary once for all appearances naming it.
+    const int fontNum = baseFont ? appearanceFont(ctx, doc, baseFont) : 0;
     pdf_obj *res = pdf_new_dict(ctx, doc, 2);
     fz_try(ctx)
     {
@@ -129,14 +168,9 @@ pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const 
         pdf_dict_put_real(ctx, gs, PDF_NAME(ca), opacity);
         pdf_dict_puts(ctx, gs, "AIS", PDF_FALSE);
         pdf_dict_put_name(ctx, gs, PDF_NAME(BM), blendMode);
-        if (baseFont) {
-            pdf_obj *font = pdf_add_new_dict(ctx, doc, 4);
-            pdf_dict_puts_drop(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 1), "FONT", font);
-            pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
-            pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
-            pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), baseFont);
-            pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
-        }
+        if (fontNum > 0)
+            pdf_dict_puts_drop(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 1), "FONT",
+                               pdf_new_indirect(ctx, doc, fontNum, 0));
         if (fallbackFont > 0) {
             pdf_obj *fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
             if (!fonts)

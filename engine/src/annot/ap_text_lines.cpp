@@ -71,7 +71,7 @@ ShownText shownText(fz_context *ctx, const std::string &utf8, const char *baseFo
             continue;
         if (!fallbackTried) {
             fallbackTried = true;
-            guarded(ctx, [&] { fallback.reset(fz_new_font_from_file(ctx, nullptr, fonts::kFallbackFontFile, 0, 0)); });
+            fallback.reset(fonts::fallbackFace(ctx));
         }
         fz_font *font = fallback.get();
         int gid = 0;

@@ -37,7 +37,9 @@ bool collectAnnotAPGeometry(fz_context *ctx, pdf_document *doc, pdf_obj *dict, i
 bool extendInkAppearance(fz_context *ctx, pdf_document *doc, pdf_obj *dict, const FS_POINTF *points, size_t count);
 // Resources of an appearance: the graphics state GS (Type ExtGState, CA
 // and ca from the annotation's CA or 1, AIS false, BM blendMode) and, with
-// a standard font's name (baseFont not null), that font as FONT, with the
+// a standard font's name (baseFont not null), that font as FONT (one
+// font dictionary per document and base font, shared by the appearances
+// naming it), with the
 // object number of the document's fallback font that font as FALLBACK.
 // Throws MuPDF errors; the new dictionary is the caller's.
 pdf_obj *newResources(fz_context *ctx, pdf_document *doc, pdf_obj *annot, const char *blendMode, const char *baseFont,

@@ -268,6 +268,44 @@ std::unique_ptr<Holder> keptHolderFor(const Holder &form)
     return kept;
 }
 
+// Whether content ends with "W" or "W*", closing "Q" and "EMC" aside.
+bool endsWithClipOperator(const unsigned char *bytes, size_t end)
+{
+    auto white = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
+    for (;;) {
+        while (end > 0 && white(bytes[end - 1]))
+            --end;
+        size_t start = end;
+        while (start > 0 && !white(bytes[start - 1]))
+            --start;
+        const std::string_view token(reinterpret_cast<const char *>(bytes) + start, end - start);
+        if (token == "Q" || token == "EMC") {
+            end = start;
+            continue;
+        }
+        return token == "W" || token == "W*";
+    }
+}
+
+bool decodedEndsWithClip(fz_context *ctx, pdf_obj *form)
+{
+    BufferRef data;
+    if (!guarded(ctx, [&] { data.reset(pdf_load_stream(ctx, form)); }) || !data)
+        return false;
+    unsigned char *bytes = nullptr;
+    const size_t len = fz_buffer_storage(ctx, data.get(), &bytes);
+    return endsWithClipOperator(bytes, len);
+}
+
+// The object number of a stream's state (0 for none).
+int streamNumber(fz_context *ctx, const StreamState &s)
+{
+    int num = 0;
+    if (s.known)
+        guarded(ctx, [&] { num = pdf_obj_parent_num(ctx, s.object.get()); });
+    return num;
+}
+
 } // namespace
 
 StreamState streamStateOf(fz_context *ctx, pdf_obj *stream)
@@ -436,6 +474,37 @@ bool FormCache::load(fz_context *ctx, FormHolder *form)
     return true;
 }
 
+bool FormCache::endsWithClip(fz_context *ctx, pdf_obj *form)
+{
+    StreamState state = streamStateOf(ctx, form);
+    const int num = streamNumber(ctx, state);
+    if (num <= 0) {
+        ++m_endingReads;
+        return decodedEndsWithClip(ctx, form);
+    }
+    auto it = m_endings.find(num);
+    if (it != m_endings.end() && it->second.stream == state)
+        return it->second.clip;
+    ++m_endingReads;
+    Ending &e = m_endings[num];
+    e.clip = decodedEndsWithClip(ctx, form);
+    e.stream = std::move(state);
+    return e.clip;
+}
+
+void FormCache::noteEnding(fz_context *ctx, pdf_obj *form, fz_buffer *data)
+{
+    StreamState state = streamStateOf(ctx, form);
+    const int num = streamNumber(ctx, state);
+    if (num <= 0 || !data)
+        return;
+    unsigned char *bytes = nullptr;
+    const size_t len = fz_buffer_storage(ctx, data, &bytes);
+    Ending &e = m_endings[num];
+    e.clip = endsWithClipOperator(bytes, len);
+    e.stream = std::move(state);
+}
+
 void FormCache::forget(FormHolder *form)
 {
     // Parsed forms inside the objects taken over, given up once the
@@ -492,6 +561,26 @@ int formParseCount(FPDF_DOCUMENT doc)
 {
     std::shared_ptr<FormCache> cache = doc ? formCache(doc) : nullptr;
     return cache ? cache->parses() : 0;
+}
+
+bool formEndsWithClip(fz_context *ctx, pdf_document *doc, pdf_obj *form)
+{
+    FPDF_DOCUMENT handle = documentOf(doc);
+    std::shared_ptr<FormCache> cache = handle ? formCache(handle) : nullptr;
+    return cache ? cache->endsWithClip(ctx, form) : decodedEndsWithClip(ctx, form);
+}
+
+void noteFormEnding(fz_context *ctx, pdf_document *doc, pdf_obj *form, fz_buffer *data)
+{
+    FPDF_DOCUMENT handle = documentOf(doc);
+    if (std::shared_ptr<FormCache> cache = handle ? formCache(handle) : nullptr)
+        cache->noteEnding(ctx, form, data);
+}
+
+int formEndingReadCount(FPDF_DOCUMENT doc)
+{
+    std::shared_ptr<FormCache> cache = doc ? formCache(doc) : nullptr;
+    return cache ? cache->endingReads() : 0;
 }
 
 } // namespace content

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,17 @@ public:
     // The form contents parsed for this document's uses so far.
     int parses() const { return m_parses; }
 
+    // Whether the form's decoded content ends with "W" or "W*" (before any
+    // closing "Q" and "EMC"): a clip set for a path it leaves unpainted.
+    // Known once per state of the form's stream: the data is decoded here
+    // only when neither a parse of the form nor an earlier question read
+    // it since.
+    bool endsWithClip(fz_context *ctx, pdf_obj *form);
+    // A parse read the form's whole decoded data.
+    void noteEnding(fz_context *ctx, pdf_obj *form, fz_buffer *data);
+    // The form streams decoded by endsWithClip so far.
+    int endingReads() const { return m_endingReads; }
+
     // A parse is kept by the form's object number and its resources (a
     // form without resources of its own is parsed for each use).
     struct Key
@@ -108,6 +120,15 @@ private:
     bool makeRoom(size_t n, const Entry *except);
     void dropKept(Entry &entry);
 
+    // What endsWithClip found, by the stream's object number.
+    struct Ending
+    {
+        StreamState stream;
+        bool clip = false;
+    };
+    std::unordered_map<int, Ending> m_endings;
+    int m_endingReads = 0;
+
     std::map<Key, Entry> m_entries;
     size_t m_keptObjects = 0;
     std::uint64_t m_tick = 0;
@@ -120,6 +141,15 @@ bool loadForm(fz_context *ctx, FormHolder *form);
 
 // The form contents parsed for a document's uses so far (0 for none).
 int formParseCount(FPDF_DOCUMENT doc);
+
+// FormCache::endsWithClip through the document's cache (the data decoded
+// for this question alone for a form of no open document).
+bool formEndsWithClip(fz_context *ctx, pdf_document *doc, pdf_obj *form);
+// FormCache::noteEnding through the document's cache, if any.
+void noteFormEnding(fz_context *ctx, pdf_document *doc, pdf_obj *form, fz_buffer *data);
+// The form streams a document's cache decoded for their ending (0 for
+// none).
+int formEndingReadCount(FPDF_DOCUMENT doc);
 
 } // namespace content
 } // namespace vy

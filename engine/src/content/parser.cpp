@@ -11,8 +11,9 @@ namespace {
 
 // The decoded data of a content stream, at most bound bytes (0: no bound);
 // *cut tells whether more followed. A read error ends the data where it
-// occurs, as it ends drawing. Throws MuPDF errors (allocation, cancel).
-fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut)
+// occurs, as it ends drawing, and raises *broken. Throws MuPDF errors
+// (allocation, cancel).
+fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut, bool *broken)
 {
     if (!bound)
         return pdf_load_stream(ctx, stream);
@@ -42,6 +43,7 @@ fz_buffer *readContent(fz_context *ctx, pdf_obj *stream, size_t bound, bool *cut
             {
                 if (fz_caught(ctx) == FZ_ERROR_MEMORY)
                     fz_rethrow(ctx);
+                *broken = true;
                 n = 0;
             }
             if (n == 0)
@@ -104,12 +106,16 @@ bool Parser::run()
         streamIndex = (int)i;
         BufferRef buf;
         pdf_obj *s = streams[i];
-        bool cut = false;
+        bool cut = false, broken = false;
         guarded(ctx, [&] {
             if (pdf_is_stream(ctx, s))
-                buf.reset(readContent(ctx, s, bound, &cut));
+                buf.reset(readContent(ctx, s, bound, &cut, &broken));
         });
         holder->truncated = holder->truncated || cut;
+        // The whole data of a form tells how it ends, for the pages that
+        // draw it.
+        if (buf && holder->isForm() && !cut && !broken)
+            noteFormEnding(ctx, doc, s, buf.get());
         if (buf)
             holder->streamBytes[i] = buf.get()->len;
         stopped = stopped || vy::cancelled();

@@ -9,31 +9,6 @@ namespace parsing {
 
 namespace {
 
-// Whether the decoded content of a form ends with "W" or "W*" (before any
-// closing "Q" and "EMC"): a clip set for a path it leaves unpainted.
-bool formEndsWithClip(fz_context *ctx, pdf_obj *form)
-{
-    BufferRef data;
-    if (!guarded(ctx, [&] { data.reset(pdf_load_stream(ctx, form)); }) || !data)
-        return false;
-    unsigned char *bytes = nullptr;
-    size_t end = fz_buffer_storage(ctx, data.get(), &bytes);
-    auto white = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
-    for (;;) {
-        while (end > 0 && white(bytes[end - 1]))
-            --end;
-        size_t start = end;
-        while (start > 0 && !white(bytes[start - 1]))
-            --start;
-        const std::string token(reinterpret_cast<const char *>(bytes) + start, end - start);
-        if (token == "Q" || token == "EMC") {
-            end = start;
-            continue;
-        }
-        return token == "W" || token == "W*";
-    }
-}
-
 // Parses a form read for what it leaves open, to a bounded depth of such
 // reads (a form drawing itself ends there).
 bool parseNested(fz_context *ctx, FormHolder *form)
@@ -81,7 +56,7 @@ void Parser::doXObject(const std::string &key)
         auto known = formOpenEnds.find(x);
         if (known == formOpenEnds.end()) {
             std::pair<Path, int> open;
-            if (formEndsWithClip(ctx, x)) {
+            if (formEndsWithClip(ctx, doc, x)) {
                 // Read on its own: only what it leaves open is taken.
                 FormHolder form(doc, x, fres ? fres : res);
                 form.fontCache = holder->fontCache;

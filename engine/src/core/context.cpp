@@ -7,6 +7,7 @@
 #include "core/glyph_faces.h"
 #include "core/limits.h"
 #include "core/unsupported.h"
+#include "fonts/fallback_font.h"
 
 #include "vypdf_engine.h"
 
@@ -532,6 +533,7 @@ void FPDF_DestroyLibrary(void)
         std::lock_guard<std::mutex> g(g_libMutex);
         if (!g_base)
             return;
+        vy::fonts::dropFallbackFace(g_base);
         for (ThreadSlot *s : slots()) {
             if (s->ctx)
                 s->dropContext();

@@ -10,9 +10,11 @@ extern "C" {
 #include "fpdfview.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -96,6 +98,10 @@ struct fpdf_document_t__
     std::unique_ptr<vy::EngineExtension> fontUses;
     // The annotation handles handed out for this document (annot/).
     std::unique_ptr<vy::EngineExtension> annots;
+    // The standard fonts generated annotation appearances show their text
+    // in: one font dictionary's object number per base font, shared by
+    // every appearance (annot/ap_common.cpp).
+    std::map<std::string, int> appearanceFonts;
     // The signature list and the digests of signed byte ranges, kept while
     // the document stays as it was read (sign/signature_list.cpp).
     std::unique_ptr<vy::EngineExtension> signatures;

@@ -163,6 +163,54 @@ std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, FPDF_DOCUMENT doc
     return font;
 }
 
+std::shared_ptr<content::Font> restoreProgram(fz_context *ctx, FPDF_DOCUMENT document, pdf_obj *ref, fz_buffer *program)
+{
+    pdf_document *doc = document->pdf;
+    if (!ref || !program || !pdf_is_indirect(ctx, ref))
+        return nullptr;
+    const int num = pdf_to_num(ctx, ref);
+    std::string id;
+    bool cid = false;
+    std::set<int> parts;
+    checked(ctx, [&] {
+        pdf_obj *old = pdf_resolve_indirect(ctx, ref);
+        pdf_obj *key = pdf_dict_gets(ctx, old, "VYPDF_FontID");
+        if (!pdf_is_string(ctx, key) || !hasSubsetTag(pdf_dict_get_name(ctx, old, PDF_NAME(BaseFont))))
+            return;
+        id.assign(pdf_to_str_buf(ctx, key), pdf_to_str_len(ctx, key));
+        cid = pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Subtype)), PDF_NAME(Type0));
+        collectParts(ctx, old, parts);
+    });
+    if (id.empty())
+        return nullptr;
+    // The whole font is made anew and takes the subset's object number,
+    // so every resource naming the font now names the whole one.
+    forgetMadeFonts(ctx, doc);
+    std::shared_ptr<content::Font> made = addProgramFont(ctx, document, program, cid, id);
+    forgetMadeFonts(ctx, doc);
+    if (!made)
+        return nullptr;
+    checked(ctx, [&] {
+        const int madeNum = pdf_to_num(ctx, made->dict.get());
+        ObjRef fresh;
+        fresh.reset(pdf_copy_dict(ctx, made->resolved.get()));
+        pdf_update_object(ctx, doc, num, fresh.get());
+        if (madeNum != num) {
+            pdf_delete_object(ctx, doc, madeNum);
+            document->keyedFonts.erase(madeNum);
+        }
+        document->keyedFonts.insert(num);
+        for (int part : parts) {
+            if (part != num)
+                pdf_delete_object(ctx, doc, part);
+        }
+        // MuPDF's store keeps what it loaded by object number: drawing would
+        // go on showing the subset.
+        pdf_empty_store(ctx, doc);
+    });
+    return content::makeFont(ctx, doc, nullptr, ref);
+}
+
 std::shared_ptr<content::Font> addStandardFont(fz_context *ctx, FPDF_DOCUMENT document, const char *name)
 {
     const int index = standardFontIndex(name);
@@ -226,51 +274,13 @@ FPDF_BOOL VyPDFText_RestoreFontProgram(FPDF_DOCUMENT document, FPDF_FONT font, c
     return vy::entry(0, [&](fz_context *ctx) -> FPDF_BOOL {
         if (!document || !document->pdf || !font || !font->font || !data || size == 0)
             return 0;
-        pdf_document *doc = document->pdf;
-        pdf_obj *ref = font->font->dict.get();
-        pdf_obj *old = font->font->resolved.get();
-        if (!pdf_is_indirect(ctx, ref))
-            return 0;
-        const int num = pdf_to_num(ctx, ref);
-        std::string id;
-        bool cid = false;
-        std::set<int> parts;
         vy::BufferRef bytes;
-        vy::checked(ctx, [&] {
-            pdf_obj *key = pdf_dict_gets(ctx, old, "VYPDF_FontID");
-            if (!pdf_is_string(ctx, key) || !hasSubsetTag(pdf_dict_get_name(ctx, old, PDF_NAME(BaseFont))))
-                return;
-            id.assign(pdf_to_str_buf(ctx, key), pdf_to_str_len(ctx, key));
-            cid = pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Subtype)), PDF_NAME(Type0));
-            collectParts(ctx, old, parts);
-            bytes.reset(fz_new_buffer_from_copied_data(ctx, data, size));
-        });
-        if (!bytes)
+        vy::checked(ctx, [&] { bytes.reset(fz_new_buffer_from_copied_data(ctx, data, size)); });
+        std::shared_ptr<vy::content::Font> whole = restoreProgram(ctx, document, font->font->dict.get(), bytes.get());
+        if (!whole)
             return 0;
-        // The whole font is made anew and takes the subset's object number,
-        // so every resource naming the font now names the whole one.
-        forgetMadeFonts(ctx, doc);
-        std::shared_ptr<vy::content::Font> made = addProgramFont(ctx, document, bytes.get(), cid, id);
-        forgetMadeFonts(ctx, doc);
-        if (!made)
-            return 0;
-        vy::checked(ctx, [&] {
-            const int madeNum = pdf_to_num(ctx, made->dict.get());
-            vy::ObjRef fresh;
-            fresh.reset(pdf_copy_dict(ctx, made->resolved.get()));
-            pdf_update_object(ctx, doc, num, fresh.get());
-            if (madeNum != num) {
-                pdf_delete_object(ctx, doc, madeNum);
-                document->keyedFonts.erase(madeNum);
-            }
-            document->keyedFonts.insert(num);
-            for (int part : parts) {
-                if (part != num)
-                    pdf_delete_object(ctx, doc, part);
-            }
-        });
-        font->font = vy::content::makeFont(ctx, doc, nullptr, ref);
-        return font->font ? 1 : 0;
+        font->font = std::move(whole);
+        return 1;
     });
 }
 

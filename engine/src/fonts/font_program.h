@@ -26,6 +26,15 @@ namespace fonts {
 std::shared_ptr<content::Font> addProgramFont(fz_context *ctx, FPDF_DOCUMENT document, fz_buffer *program, bool cid,
                                               const std::string &id);
 
+// Puts the whole program back into the font at ref, a subset of a font
+// addProgramFont made under a font key (read from a file): the font is made
+// anew from program under the same key and takes ref's object number (its
+// old parts are deleted), so every resource naming it names the whole font,
+// and it is one of the document's keyed fonts again. The font; null when
+// ref is no such subset. Throws EngineError.
+std::shared_ptr<content::Font> restoreProgram(fz_context *ctx, FPDF_DOCUMENT document, pdf_obj *ref,
+                                              fz_buffer *program);
+
 // The text of a ToUnicode CMap of codes of codeBytes bytes (1 or 2), each
 // with its code points. Entries without code points are left out.
 std::string toUnicodeCMap(int codeBytes, const std::vector<std::pair<uint32_t, std::u32string>> &entries);

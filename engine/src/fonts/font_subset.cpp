@@ -7,6 +7,7 @@
 
 #include "content/font.h"
 #include "core/guarded.h"
+#include "fonts/fallback_font.h"
 #include "fonts/font_use.h"
 
 #include <hb-subset.h>
@@ -267,7 +268,22 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
         candidates[num] = c;
         return c.cid ? 2 : 1;
     };
-    const std::map<int, std::set<uint32_t>> used = codesInUse(ctx, document, codeBytes);
+    std::map<int, std::set<uint32_t>> used = codesInUse(ctx, document, codeBytes);
+    // The fallback font shows only the text of generated appearances, which
+    // the walk reads: shown nowhere (text typed into a field and given up),
+    // it is saved with its notdef glyph alone rather than whole.
+    std::set<int> unshownFallback;
+    for (int num : document->keyedFonts) {
+        const auto it = used.find(num);
+        if (it != used.end() && !it->second.empty())
+            continue;
+        ObjRef ref;
+        guarded(ctx, [&] { ref.reset(pdf_new_indirect(ctx, doc, num, 0)); });
+        if (ref && isFallbackFont(ctx, ref.get()) && codeBytes(num) == 2) {
+            used[num];
+            unshownFallback.insert(num);
+        }
+    }
     if (!document->fontSubsets)
         document->fontSubsets = std::make_unique<MadeSubsets>();
     std::map<int, MadeSubset> &made = static_cast<MadeSubsets *>(document->fontSubsets.get())->fonts;
@@ -275,7 +291,7 @@ SaveSubsets::SaveSubsets(fz_context *ctx, FPDF_DOCUMENT document, bool sessionOn
         const int num = entry.first;
         const std::set<uint32_t> &codes = entry.second;
         const Candidate &c = candidates[num];
-        if (codes.empty())
+        if (codes.empty() && !unshownFallback.count(num))
             continue;
         ObjRef ref;
         BufferRef whole;

@@ -2,6 +2,7 @@
 // share and the entry points.
 #include "forms/fill_ap_impl.h"
 
+#include "core/document_registry.h"
 #include "fonts/fallback_font.h"
 
 namespace vy {
@@ -17,24 +18,20 @@ bool lacksCharacters(const DocumentFont &font, const std::string &text)
     return false;
 }
 
-Node substituteFont(const Pdf &pdf, pdf_obj *fonts)
+Node substituteFont(const Pdf &pdf, pdf_obj *fonts, bool add)
 {
-    Node font = pdf.node(fonts, kSubstituteFont);
-    if (font)
-        return font;
-    FontRef program;
-    ObjRef ref;
-    const bool made = guarded(pdf.ctx(), [&] {
-        // The characters missing from the DA font are shown in the fallback
-        // face, embedded once in the form's DR.
-        program.reset(fz_new_font_from_file(pdf.ctx(), nullptr, fonts::kFallbackFontFile, 0, 0));
-        ref.reset(pdf_add_cid_font(pdf.ctx(), pdf.doc(), program.get()));
-    });
-    const int num = made && ref ? pdf.numOf(ref.get()) : 0;
+    // A form written by an earlier version holds its own whole copy of the
+    // face in DR: its appearances keep using it.
+    if (Node own = pdf.node(fonts, kSubstituteFont))
+        return own;
+    FPDF_DOCUMENT document = pdf.document() ? pdf.document() : documentOf(pdf.doc());
+    const int num = fonts::fallbackFont(pdf.ctx(), document, add);
     if (num <= 0)
         return Node();
-    pdf.putRef(fonts, kSubstituteFont, num);
-    return pdf.node(fonts, kSubstituteFont);
+    ObjRef ref;
+    checked(pdf.ctx(), [&] { ref.reset(pdf_new_indirect(pdf.ctx(), pdf.doc(), num, 0)); });
+    const Node font {pdf.resolve(ref.get()), num};
+    return pdf.isDict(font.dict) ? font : Node();
 }
 
 namespace fillap {

@@ -29,14 +29,17 @@ struct FillWidget
     bool uiStyle = false;
     int rotation = 0;
 };
-// The font characters missing from a field's font are shown in (a Unicode
-// font of the system, embedded once in the form's DR under this name), and
-// getting it from fonts (the DR's Font dictionary); empty when it cannot
-// be made. Throws EngineError.
+// The name appearance streams give in their resources to the font that
+// characters missing from a field's font are shown in, and getting that
+// font: the document's fallback font (fonts/fallback_font.h), which the
+// comments' appearances show such characters in too (added when missing
+// and add is set), or the font of that name in fonts (the DR's Font
+// dictionary) of a form written by an earlier version; empty when there is
+// none or it cannot be made. Throws EngineError.
 extern const char *const kSubstituteFont;
 // Whether the text has a character (other than controls) the font lacks.
 bool lacksCharacters(const DocumentFont &font, const std::string &text);
-Node substituteFont(const Pdf &pdf, pdf_obj *fonts);
+Node substituteFont(const Pdf &pdf, pdf_obj *fonts, bool add = true);
 
 // Reads them; the beveled right-bottom colour is the background halved,
 // the inset ones gray 0.5 and 0.75.

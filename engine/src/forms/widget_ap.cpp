@@ -4,6 +4,7 @@
 
 #include "annot/wrapper.h"
 #include "forms/default_appearance.h"
+#include "forms/fill_ap.h"
 #include "forms/groups.h"
 #include "forms/widget_drawing.h"
 #include "forms/widget_resources.h"
@@ -204,7 +205,9 @@ bool writeAppearanceStream(const Pdf &pdf, pdf_obj *widget, pdf_obj *ap, const c
     float w = 0, h = 0;
     rectSize(pdf, widget, w, h);
     setFormGeometry(pdf, stream, appearanceMatrix(rotation, w, h));
-    setAppearanceResources(pdf, pdf.ensureDict(stream, "Resources"), key, kind);
+    // The text blocks name the substitute font when they show it.
+    const bool substitute = content.str().find("/" + std::string(kSubstituteFont) + " ") != std::string::npos;
+    setAppearanceResources(pdf, pdf.ensureDict(stream, "Resources"), key, kind, substitute);
     pdf.setStreamData(stream, content.str());
     return true;
 }

@@ -185,8 +185,9 @@ void writeTextBlock(const Pdf &pdf, Content &out, const std::string &text, const
     if (!(plate.width() > 0) || !(plate.height() > 0))
         return;
 
-    // Characters the stock font lacks come from the form's substitute font
-    // (made in the DR when missing; the stream's resources refer to it).
+    // Characters the stock font lacks come from the substitute font (the
+    // document's fallback font, added when missing; the stream's resources
+    // refer to it).
     DocumentFont substitute;
     bool lacks = false;
     for (uint32_t c : codePoints(text))

@@ -152,7 +152,7 @@ bool installWidgetResources(const Pdf &pdf, pdf_obj *dr)
     return ok;
 }
 
-bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::string &suffix, int kind)
+bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::string &suffix, int kind, bool substitute)
 {
     if (!resources)
         return false;
@@ -188,8 +188,14 @@ bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::strin
         break;
     }
     // The font a value's or caption's characters the field font lacks are
-    // shown in, once the form has one.
-    referTo(pdf, fonts, drFonts, kSubstituteFont);
+    // shown in, for a stream that shows some.
+    if (substitute) {
+        const Node font = substituteFont(pdf, drFonts, false);
+        if (font.num > 0)
+            pdf.putRef(fonts, kSubstituteFont, font.num);
+        else
+            referTo(pdf, fonts, drFonts, kSubstituteFont);
+    }
     return true;
 }
 

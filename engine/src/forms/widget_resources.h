@@ -38,8 +38,9 @@ bool addRadialShadingResource(const Pdf &pdf, pdf_obj *shadings, const std::stri
 
 // Empties a stream's resources and refers to the AcroForm DR's private
 // fonts and shadings a field kind's stream of state suffix ("N", "R",
-// "D") uses.
-bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::string &suffix, int kind);
+// "D") uses, and with substitute to the font of the characters the field
+// font lacks (substituteFont, when there is one).
+bool setAppearanceResources(const Pdf &pdf, pdf_obj *resources, const std::string &suffix, int kind, bool substitute);
 
 // "Matrix" and "BBox" of a generated stream for the rotation and the
 // widget's width and height.

@@ -72,6 +72,11 @@ int VyEngineTest_CountFormParses(FPDF_DOCUMENT document)
     return vy::entry(0, [&](fz_context *) { return vy::content::formParseCount(document); });
 }
 
+int VyEngineTest_CountFormEndingReads(FPDF_DOCUMENT document)
+{
+    return vy::entry(0, [&](fz_context *) { return vy::content::formEndingReadCount(document); });
+}
+
 int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index)
 {
     return vy::entry(0, [&](fz_context *ctx) {

@@ -22,6 +22,10 @@ int VyEngineTest_IsObjectLoaded(FPDF_DOCUMENT document, unsigned int objnum);
    page objects of the document's pages so far (uses given a copy of an
    earlier parse do not count). */
 int VyEngineTest_CountFormParses(FPDF_DOCUMENT document);
+/* How many times the data of a form XObject was decoded only to find out
+   whether it ends with a clip, for the page objects of the document's
+   pages so far. */
+int VyEngineTest_CountFormEndingReads(FPDF_DOCUMENT document);
 /* Gives the page at index its own MediaBox, CropBox, Rotate and Resources
    (as moving a page in the tree does first). 1 on success. */
 int VyEngineTest_MaterializePage(FPDF_DOCUMENT document, int page_index);

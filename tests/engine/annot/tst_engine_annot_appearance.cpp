@@ -70,6 +70,8 @@ private slots:
     void freeTextDrawnAsMutoolDraws();
     void freeTextCallout();
     void freeTextBeyondItsFontsEncoding();
+    void standardFontOncePerDocument();
+    void fallbackFontShownNowhere();
 };
 
 // ---- Content ----------------------------------------------------------------------
@@ -592,6 +594,47 @@ void TestEngineAnnotAppearance::freeTextBeyondItsFontsEncoding()
                      .match(QString::fromUtf8(fonts.output))
                      .hasMatch(),
              fonts.output.constData());
+}
+
+void TestEngineAnnotAppearance::standardFontOncePerDocument()
+{
+    // The appearances showing text in one standard font name one font
+    // dictionary of the document, which MuPDF reads once for all of them.
+    AnnotDoc d({"/Subtype /FreeText /Rect [10 150 190 190] /Contents (one) /DA (/Helv 12 Tf 0 g)",
+                "/Subtype /FreeText /Rect [10 100 190 140] /Contents (two) /DA (/Helv 10 Tf 0 g)",
+                "/Subtype /FreeText /Rect [10 50 190 90] /Contents (three) /DA (/Cour 10 Tf 0 g)",
+                "/Subtype /FreeText /Rect [10 10 190 40] /Contents (four) /DA (/Helv 8 Tf 1 0 0 rg)"});
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), d.annot(i)));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdffonts or pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("four.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saveBytes(d.doc(), 0)));
+    const QStringList fonts = QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n');
+    QCOMPARE(fonts.filter(QRegularExpression(QStringLiteral("^Helvetica "))).size(), 1);
+    QCOMPARE(fonts.filter(QRegularExpression(QStringLiteral("^Courier "))).size(), 1);
+    const QString text = QString::fromUtf8(runPeer(QStringLiteral("pdftotext"), {path, "-"}).output);
+    for (const char *shown : {"one", "two", "three", "four"})
+        QVERIFY2(text.contains(QLatin1String(shown)), qPrintable(text));
+}
+
+void TestEngineAnnotAppearance::fallbackFontShownNowhere()
+{
+    // The only comment showing Greek letters is deleted: the fallback font
+    // it added stays in the document, but the saved file does not carry
+    // the whole face for it.
+    AnnotDoc d({"/Subtype /FreeText /Rect [10 100 190 180] /Contents <FEFF03A903BC> /DA (/Helv 14 Tf 0 g)",
+                "/Subtype /FreeText /Rect [10 10 190 90] /Contents (plain) /DA (/Helv 14 Tf 0 g)"});
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(d.doc(), d.annot(0)));
+    QVERIFY2(apOf(d.annot(0)).contains("/FALLBACK 14 Tf"), apOf(d.annot(0)).constData());
+    QVERIFY(FPDFPage_RemoveAnnot(d.page.page, 0));
+    const QByteArray saved = saveBytes(d.doc(), 0);
+    QVERIFY2(saved.size() < 40000, QByteArray::number(saved.size()));
+    OpenPage again(saved);
+    QVERIFY(again.page);
+    QCOMPARE(FPDFPage_GetAnnotCount(again.page), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEngineAnnotAppearance)

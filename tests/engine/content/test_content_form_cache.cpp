@@ -1,6 +1,7 @@
 // Form XObjects drawn by several pages: the form's content is parsed once
-// per document and every use gets objects of its own; a form rewritten by
-// one use (or through an annotation appearance) is read anew by the others.
+// per document (and read once for the clip it may leave open) and every
+// use gets objects of its own; a form rewritten by one use (or through an
+// annotation appearance) is read anew by the others.
 #include "ContentTestUtil.h"
 
 #include "fpdf_annot.h"
@@ -183,6 +184,8 @@ void TestContentFormCache::parsedOncePerDocument()
         QCOMPARE(formSummary(pages[size_t(i)].get()), first);
     QCOMPARE(mcidOf(formObject(pages[2].get(), 0)), 7);
     QCOMPARE(VyEngineTest_CountFormParses(doc.get()), parses);
+    // Whether the form leaves a clip open was read from its data once.
+    QCOMPARE(VyEngineTest_CountFormEndingReads(doc.get()), 1);
 
     // With every page closed, a page loaded again reads the objects the
     // last use left.
@@ -190,6 +193,7 @@ void TestContentFormCache::parsedOncePerDocument()
     PagePtr again = loadPage(doc.get(), 1);
     QCOMPARE(formSummary(again.get()), first);
     QCOMPARE(VyEngineTest_CountFormParses(doc.get()), afterReopen);
+    QCOMPARE(VyEngineTest_CountFormEndingReads(doc.get()), 1);
 }
 
 void TestContentFormCache::usesEditIndependently()

@@ -80,6 +80,10 @@ private slots:
     void valuesBeyondTheFontsEncoding_data();
     void valuesBeyondTheFontsEncoding();
     void styledValueBeyondTheStockFont();
+    void fallbackFaceOnceAsSubset_data();
+    void fallbackFaceOnceAsSubset();
+    void fallbackFaceOnceFromSessionToSession();
+    void substituteOfAnEarlierVersionKept();
 };
 
 void TestEngineFieldAppearance::acroFormResources()
@@ -477,6 +481,11 @@ namespace {
 
 // A document of one printed widget of its own field, the AcroForm holding
 // form's entries.
+// A form's default resources holding Helvetica as Helv.
+const QByteArray kHelveticaResources =
+        "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> "
+        ">>";
+
 QByteArray oneWidgetDocument(const QByteArray &widget, const QByteArray &form)
 {
     FieldDoc d;
@@ -555,9 +564,6 @@ void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding_data()
 {
     QTest::addColumn<QByteArray>("widget");
     QTest::addColumn<QByteArray>("form");
-    const QByteArray helvetica =
-            "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
-            ">> >>";
     const QByteArray value = "/V <FEFF0141"
                              "00F3"
                              "0064"
@@ -573,12 +579,12 @@ void TestEngineFieldAppearance::valuesBeyondTheFontsEncoding_data()
     for (const char *asked : {"", " /NeedAppearances true"}) {
         const QByteArray tag = *asked ? " (asked)" : "";
         QTest::newRow("text" + tag) << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 g) " + value
-                                    << helvetica + asked;
+                                    << kHelveticaResources + asked;
         QTest::newRow("combo" + tag) << QByteArray("/FT /Ch /Ff 131072 /T (f) /Rect [10 60 190 85] /DA (/Helv 12 Tf 0 "
                                                    "g) /Opt [<FEFF01410064017A>] /V <FEFF01410064017A>")
-                                     << helvetica + asked;
+                                     << kHelveticaResources + asked;
         QTest::newRow("DA font missing from DR" + tag)
-                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Cour 12 Tf 0 g) " + value << helvetica + asked;
+                << "/FT /Tx /T (f) /Rect [10 60 190 85] /DA (/Cour 12 Tf 0 g) " + value << kHelveticaResources + asked;
     }
 }
 
@@ -624,6 +630,171 @@ void TestEngineFieldAppearance::styledValueBeyondTheStockFont()
     QCOMPARE(VyPDFField_BuildAppearance(doc.get(), field, 1), 1);
     const QString text = savedText(doc.get());
     QVERIFY2(text.contains(value), qPrintable(text));
+}
+
+namespace {
+
+// Whether pdffonts lists DejaVu Sans once in the file, embedded as a subset
+// with a ToUnicode map.
+bool hasOneFallbackSubset(const QString &path)
+{
+    const QStringList faces =
+            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
+    const bool one = faces.size() == 1
+                     && QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVu.*\\byes\\s+yes\\s+yes\\b"))
+                                .match(faces.at(0))
+                                .hasMatch();
+    if (!one)
+        qWarning("%s", qPrintable(faces.join('\n')));
+    return one;
+}
+
+} // namespace
+
+void TestEngineFieldAppearance::fallbackFaceOnceAsSubset_data()
+{
+    QTest::addColumn<QByteArray>("widget");
+    QTest::addColumn<QByteArray>("form");
+    const QByteArray field = "/FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) ";
+    QTest::newRow("form-fill generator") << field << kHelveticaResources;
+    // poppler makes its own appearance for the field then.
+    QTest::newRow("asked for by the form") << field << kHelveticaResources + " /NeedAppearances true";
+    QTest::newRow("styled look") << field + "/VYPDF_UIStyle 1" << QByteArray();
+}
+
+void TestEngineFieldAppearance::fallbackFaceOnceAsSubset()
+{
+    // A field and a comment showing characters the standard fonts cannot
+    // encode share the document's one fallback font, which the saved file
+    // carries as a subset: far smaller than the face, reading and drawing
+    // as the whole face did.
+    QFETCH(QByteArray, widget);
+    QFETCH(QByteArray, form);
+    for (const char *peer : {"mutool", "pdffonts", "pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty())
+            QSKIP("a peer program is not installed");
+    const QString text = QString::fromUtf8("\u0141\u00f3d\u017a \u03a9\u03bc\u03ad\u03b3\u03b1");
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    hex += '>';
+    FieldDoc d;
+    d.widget("w", "/F 4 " + widget + " /V " + hex);
+    d.field("w");
+    d.annotation("note", "/Subtype /FreeText /F 4 /Rect [10 40 190 120] /DA (/Helv 14 Tf 0 g) /Contents " + hex);
+    d.setAcroFormEntries(form);
+    OpenFieldDoc o(d);
+    if (widget.contains("VYPDF_UIStyle"))
+        QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("w"), 1), 1);
+    drawPage(o.doc());
+    QVERIFY(o.entry("w", "AP/N") != "<none>");
+    QVERIFY(VyPDFAnnotDict_HasGeneratedAP(o.doc(), o.widget("note")));
+    const QByteArray saved = saveBytes(o.doc(), 0);
+    // The face is 740 KB.
+    QVERIFY2(saved.size() < 60000, QByteArray::number(saved.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("both.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    QVERIFY(hasOneFallbackSubset(path));
+    const bool popplerOwnField = form.contains("NeedAppearances");
+    const QString mutoolText =
+            QString::fromUtf8(runPeer(QStringLiteral("mutool"), {"draw", "-q", "-F", "txt", path}).output);
+    QVERIFY2(mutoolText.count(text) == 2, qPrintable(mutoolText));
+    const QString popplerText = QString::fromUtf8(runPeer(QStringLiteral("pdftotext"), {path, "-"}).output);
+    QVERIFY2(popplerText.count(text) == (popplerOwnField ? 1 : 2), qPrintable(popplerText));
+    // Both drawings show the text of comment and field alike.
+    const QString prefix = dir.filePath("poppler");
+    QCOMPARE(runPeer(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", path, prefix}).exitCode, 0);
+    const QImage poppler = QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+    const QImage mupdf = drawnByMutool(saved);
+    QVERIFY(!poppler.isNull() && !mupdf.isNull());
+    for (const QRect &area : {QRect(16, 88, 168, 68), QRect(12, 27, 176, 21)}) {
+        const QRect a = inkBounds(mupdf, area), b = inkBounds(poppler, area);
+        QVERIFY2(a.width() > 40, qPrintable(boxText(a)));
+        if (popplerOwnField && area.top() < 50)
+            continue;
+        QVERIFY2(boundsOffset(a, b) <= 2, qPrintable(boxText(a) + " / " + boxText(b)));
+    }
+}
+
+void TestEngineFieldAppearance::fallbackFaceOnceFromSessionToSession()
+{
+    // A file saved with the fallback font's subset, opened again and given
+    // new such characters: the subset gets the whole face back, and the
+    // next save carries one fallback font again, for old and new text.
+    for (const char *peer : {"mutool", "pdffonts"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty())
+            QSKIP("a peer program is not installed");
+    FieldDoc d;
+    d.widget("w", "/F 4 /FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) /VYPDF_UIStyle 1 "
+                  "/V <FEFF014100F30064017A>");
+    d.field("w");
+    d.annotation("note", "/Subtype /FreeText /F 4 /Rect [10 40 190 120] /DA (/Helv 14 Tf 0 g) "
+                         "/Contents <FEFF03A903BC03AD03B303B1>");
+    QByteArray first;
+    {
+        OpenFieldDoc o(d);
+        QCOMPARE(VyPDFField_BuildAppearance(o.doc(), o.widget("w"), 1), 1);
+        drawPage(o.doc());
+        first = saveBytes(o.doc(), 0);
+    }
+    DocPtr doc(openPdf(first));
+    drawPage(doc.get()); // the subset is loaded for drawing
+    VYPDF_ANNOTDICT field = VyPDFPage_GetAnnotDict(doc.get(), 0, 0);
+    const QString value = QString::fromUtf8("\u0141\u00f3d\u017a \u0416\u0448");
+    QCOMPARE(VyPDFField_SetValue(field, value.utf16(), static_cast<unsigned long>(value.size() * 2)), 1);
+    QCOMPARE(VyPDFField_BuildAppearance(doc.get(), field, 1), 1);
+    const QByteArray saved = saveBytes(doc.get(), 0);
+    QVERIFY2(saved.size() < 40000, QByteArray::number(saved.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("again.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saved));
+    QVERIFY(hasOneFallbackSubset(path));
+    // The open document draws the new letters as the saved file shows them.
+    FPDF_PAGE page = FPDF_LoadPage(doc.get(), 0);
+    const QImage ours = drawnByEngine(page, 200, 200);
+    FPDF_ClosePage(page);
+    const QImage mupdf = drawnByMutool(saved);
+    const QRect shown(18, 33, 160, 9); // inside the border
+    QVERIFY2(boundsOffset(inkBounds(ours, shown), inkBounds(mupdf, shown)) <= 2,
+             qPrintable(boxText(inkBounds(ours, shown)) + " / " + boxText(inkBounds(mupdf, shown))));
+    const QString text = savedText(doc.get());
+    QVERIFY2(text.contains(value) && text.contains(QString::fromUtf8("\u03a9\u03bc\u03ad\u03b3\u03b1")),
+             qPrintable(text));
+}
+
+void TestEngineFieldAppearance::substituteOfAnEarlierVersionKept()
+{
+    // A form saved by an earlier version holds the face whole in its DR as
+    // the substitute font: new appearances use it, adding no second font.
+    QFile face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!face.open(QIODevice::ReadOnly))
+        QSKIP("DejaVu Sans is not installed");
+    FieldDoc d;
+    d.stream("program", face.readAll(), "/Length1 " + QByteArray::number(face.size()));
+    d.object("descriptor", "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                           "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %program% >>");
+    d.object("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+                    "/Ordering (Identity) /Supplement 0 >> /FontDescriptor %descriptor% /CIDToGIDMap /Identity "
+                    "/DW 600 >>");
+    d.object("sub", "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+                    "[%cid%] >>");
+    d.widget("w", "/F 4 /FT /Tx /T (f) /Rect [10 150 190 175] /DA (/Helv 12 Tf 0 g) /V <FEFF03A903BC>");
+    d.field("w");
+    d.setAcroFormEntries("/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                         "/WinAnsiEncoding >> /VyPDF_Fo_Sub %sub% >> >>");
+    OpenFieldDoc o(d);
+    drawPage(o.doc());
+    QCOMPARE(o.entry("w", "AP/N/Resources/Font/VyPDF_Fo_Sub"), d.ref("sub"));
+    QVERIFY2(streamAt(o, "w", "AP/N").contains("/VyPDF_Fo_Sub 12 Tf"), streamAt(o, "w", "AP/N").constData());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("pdffonts is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("earlier.pdf");
+    QVERIFY(VyTestPdfWriter::writeFile(path, saveBytes(o.doc(), 0)));
+    const QStringList faces =
+            QString::fromUtf8(runPeer(QStringLiteral("pdffonts"), {path}).output).split('\n').filter("DejaVu");
+    QVERIFY2(faces.size() == 1, qPrintable(faces.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEngineFieldAppearance)
