@@ -89,33 +89,44 @@ constexpr int BandMargin = 2;
 bool drawInBands(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect area, int flags, vy::SkippedImages &skipped,
                  const vy::DrawFunction &draw)
 {
-    area = fz_intersect_irect(area, fz_make_irect(0, 0, bitmap->width, bitmap->height));
-    if (fz_is_empty_irect(area))
-        return false;
-    const size_t rowBytes = size_t(area.x1 - area.x0) * size_t(std::max(1, bitmap->stride / bitmap->width));
-    const int rows = std::max(MinBandRows, int(std::min<size_t>(BandBytes / rowBytes, size_t(area.y1 - area.y0))));
-    if (area.y1 - area.y0 <= rows + rows / 2) {
+    const auto whole = [&](fz_irect p_area, vy::SkippedImages &p_skipped) {
         bool drawn = false;
-        vy::drawIntoBitmap(ctx, bitmap, area, flags, &skipped,
+        vy::drawIntoBitmap(ctx, bitmap, p_area, flags, &p_skipped,
                            [&](fz_device *dev, fz_irect clip) { return drawn = draw(dev, clip); });
         return drawn;
-    }
-    const size_t stride = size_t(bitmap->stride);
-    std::vector<unsigned char> kept(2 * BandMargin * stride);
+    };
+    area = fz_intersect_irect(area, fz_make_irect(0, 0, bitmap->width, bitmap->height));
+    const size_t pixelBytes = size_t(vy::bytesPerPixel(bitmap->format));
+    if (fz_is_empty_irect(area) || !bitmap->buffer || !pixelBytes)
+        return whole(area, skipped);
+    const size_t rowBytes = size_t(area.x1 - area.x0) * pixelBytes;
+    const int rows = std::max(MinBandRows, int(std::min<size_t>(BandBytes / rowBytes, size_t(area.y1 - area.y0))));
+    if (area.y1 - area.y0 <= rows + rows / 2)
+        return whole(area, skipped);
+    // The margins' pixels (within the area's columns), kept while a band
+    // draws over them.
+    std::vector<unsigned char> kept(2 * BandMargin * rowBytes);
+    const auto keep = [&](int p_y0, int p_y1, unsigned char *p_to) {
+        for (int y = p_y0; y < p_y1; ++y, p_to += rowBytes)
+            std::memcpy(p_to, bitmap->buffer + size_t(y) * size_t(bitmap->stride) + size_t(area.x0) * pixelBytes,
+                        rowBytes);
+    };
+    const auto giveBack = [&](int p_y0, int p_y1, const unsigned char *p_from) {
+        for (int y = p_y0; y < p_y1; ++y, p_from += rowBytes)
+            std::memcpy(bitmap->buffer + size_t(y) * size_t(bitmap->stride) + size_t(area.x0) * pixelBytes, p_from,
+                        rowBytes);
+    };
     skipped = vy::SkippedImages();
     for (int y0 = area.y0; y0 < area.y1;) {
         const int y1 = area.y1 - y0 < rows + rows / 2 ? area.y1 : y0 + rows;
         const int m0 = std::max(area.y0, y0 - BandMargin), m1 = std::min(area.y1, y1 + BandMargin);
-        unsigned char *above = bitmap->buffer + size_t(m0) * stride, *below = bitmap->buffer + size_t(y1) * stride;
-        const size_t aboveBytes = size_t(y0 - m0) * stride, belowBytes = size_t(m1 - y1) * stride;
-        std::memcpy(kept.data(), above, aboveBytes);
-        std::memcpy(kept.data() + aboveBytes, below, belowBytes);
-        bool drawn = false;
+        unsigned char *below = kept.data() + size_t(BandMargin) * rowBytes;
+        keep(m0, y0, kept.data());
+        keep(y1, m1, below);
         vy::SkippedImages band;
-        vy::drawIntoBitmap(ctx, bitmap, fz_make_irect(area.x0, m0, area.x1, m1), flags, &band,
-                           [&](fz_device *dev, fz_irect clip) { return drawn = draw(dev, clip); });
-        std::memcpy(above, kept.data(), aboveBytes);
-        std::memcpy(below, kept.data() + aboveBytes, belowBytes);
+        const bool drawn = whole(fz_make_irect(area.x0, m0, area.x1, m1), band);
+        giveBack(m0, y0, kept.data());
+        giveBack(y1, m1, below);
         skipped.count += band.count;
         skipped.largest = std::max(skipped.largest, band.largest);
         if (!drawn)

@@ -686,9 +686,13 @@ QByteArray richPage(bool withShading)
                                + "0.2 0.4 0.8 rg 10 50 60 40 re f 0 0 0 RG 2 w 80 50 m 120 140 160 20 190 90 c S\n"
                                  "BT /F1 18 Tf 0.1 0.1 0.1 rg 15 100 Td (Quillmark 123) Tj ET\n"
                                  "q 40 0 0 30 150 100 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
-                                 "FF0000 00FF00 0000FF FFFF00> EI Q\n";
+                                 "FF0000 00FF00 0000FF FFFF00> EI Q\n"
+                                 // A translucent veil over the whole page: a band
+                                 // that drew over its neighbours would show.
+                                 "q /Veil gs 1 0.8 0 rg 0 0 200 150 re f Q\n";
     const int page = b.addPage("/MediaBox [0 0 200 150] /Resources << /Font << /F1 " + VyTestPdfWriter::ref(font)
-                                       + " >> /Shading << /Sh1 " + VyTestPdfWriter::ref(shading) + " >> >>",
+                                       + " >> /Shading << /Sh1 " + VyTestPdfWriter::ref(shading)
+                                       + " >> /ExtGState << /Veil << /ca 0.3 >> >> >>",
                                content);
     b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [120 5 160 25] /AP << /N " + VyTestPdfWriter::ref(ap) + " >>");
     return b.build();
@@ -764,6 +768,23 @@ void TestEngineRender::displayListDrawsLikeThePage()
     });
     QVERIFY(scale > 1 ? same(whole, direct) : whole == direct);
     QVERIFY(whole != drawn(w, h, [](FPDF_BITMAP) {})); // it did draw
+    // In bands, every pixel format keeps the margins' pixels as they were.
+    if (scale > 1) {
+        for (const auto &[format, pixelBytes] : {std::pair<int, int>(FPDFBitmap_Gray, 1), {FPDFBitmap_BGR, 3}}) {
+            const auto inFormat = [&, format = format, pixelBytes = pixelBytes](bool p_list) {
+                QByteArray pixels(w * h * pixelBytes, '\0');
+                FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, format, pixels.data(), w * pixelBytes);
+                FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+                if (p_list)
+                    VyPDFDisplayList_Render(list, bmp, 0, 0, w, h, rotate, 0, nullptr);
+                else
+                    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, rotate, flags);
+                FPDFBitmap_Destroy(bmp);
+                return pixels;
+            };
+            QVERIFY2(same(inFormat(true), inFormat(false)), qPrintable(QString::number(format)));
+        }
+    }
 
     // Bands, each drawn by its own thread while the engine lock is held
     // elsewhere, as the document model draws them: with two rows more on
