@@ -159,26 +159,32 @@ inline double runProgram(std::vector<std::string> args, bool quiet = false, long
 
 // Runs the programs at once, each in a child process; wall seconds from
 // the first start to the last end, or a negative number when one could not
-// be started. peakKiB (may be null) receives the largest child's peak.
-inline double runPrograms(std::vector<std::vector<std::string>> programs, bool quiet = false, long *peakKiB = nullptr)
+// be started. peakKiB (may be null) receives the largest child's peak,
+// sumKiB (may be null) the children's peaks added up (running at once,
+// together they hold up to that).
+inline double runPrograms(std::vector<std::vector<std::string>> programs, bool quiet = false, long *peakKiB = nullptr,
+                          long *sumKiB = nullptr)
 {
     std::vector<Child> children;
     const Clock::time_point start = Clock::now();
     bool started = true;
     for (std::vector<std::string> &args : programs) {
-        children.push_back(startProgram(std::move(args), quiet, peakKiB != nullptr));
+        children.push_back(startProgram(std::move(args), quiet, peakKiB != nullptr || sumKiB != nullptr));
         started = started && children.back().pid >= 0;
     }
-    long largest = 0;
+    long largest = 0, sum = 0;
     for (const Child &child : children) {
         if (child.pid < 0)
             continue;
         long kib = 0;
         waitProgram(child, &kib);
         largest = std::max(largest, kib);
+        sum += kib;
     }
     if (peakKiB)
         *peakKiB = largest;
+    if (sumKiB)
+        *sumKiB = sum;
     return started ? seconds(start, Clock::now()) : -1;
 }
 
@@ -226,15 +232,15 @@ inline double runMutool(const std::vector<std::string> &files, double dpi, const
 // split by size: "mutool draw -T" threads only the bands of one page and is
 // slower than one mutool thread, so the peer for several threads is
 // several mutools. peakKiB (may be null) receives the largest process's
-// peak memory.
+// peak memory, sumKiB (may be null) the processes' peaks added up.
 inline double runMutoolRender(const std::vector<std::string> &files, double dpi, int threads = 1,
-                              long *peakKiB = nullptr)
+                              long *peakKiB = nullptr, long *sumKiB = nullptr)
 {
     std::vector<std::vector<std::string>> programs;
     for (const std::vector<std::string> &part : splitBySize(files, threads))
         if (!part.empty())
             programs.push_back(mutoolDraw(part, dpi, {"-c", "rgba"}));
-    return runPrograms(programs, false, peakKiB);
+    return runPrograms(programs, false, peakKiB, sumKiB);
 }
 
 // The median of the values (0 for none).

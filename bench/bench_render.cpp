@@ -8,8 +8,9 @@
 // --threads T draws the pages on T threads (each page recorded under the
 // engine lock, drawn without it), against T mutool processes at once over
 // the files split by size ("mutool draw -T" threads only one page's bands
-// and is slower than one mutool thread); mutool's peak memory is its
-// largest process's, from GNU time;
+// and is slower than one mutool thread); mutool's peak memory, from GNU
+// time, is given as its largest process's and as the processes' peaks
+// added up (they run at once: the like for like of this one process);
 // --bands B draws each page in B bands on B threads.
 //
 //   bench_render [--dpi N] [--runs R] [--threads T] [--bands B] [--no-reference] [--first-page] [--schedule]
@@ -404,7 +405,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> ours, theirs, ratios;
-    long mutoolPeakKiB = 0;
+    long mutoolPeakKiB = 0, mutoolSumKiB = 0;
     Pass pass;
     for (int r = 0; r < runs; ++r) {
         pass = runEngine(files, dpi, threads, bands, schedule);
@@ -415,9 +416,10 @@ int main(int argc, char **argv)
         if (pass.openSeconds > 0)
             std::printf(" (opening the files %.2f s)", pass.openSeconds);
         if (reference) {
-            long peak = 0;
-            const double refSeconds = bench::runMutoolRender(files, dpi, threads, &peak);
+            long peak = 0, sum = 0;
+            const double refSeconds = bench::runMutoolRender(files, dpi, threads, &peak, &sum);
             mutoolPeakKiB = std::max(mutoolPeakKiB, peak);
+            mutoolSumKiB = std::max(mutoolSumKiB, sum);
             if (refSeconds < 0) {
                 std::printf("\nmutool: could not be started\n");
                 reference = false;
@@ -437,9 +439,12 @@ int main(int argc, char **argv)
         printSchedule(pass);
     FPDF_DestroyLibrary();
     std::printf("median: engine %.1f pages/s, peak memory %.1f MB", bench::median(ours), peakKiB(RUSAGE_SELF) / 1024.0);
-    if (!ratios.empty())
-        std::printf("; mutool %.1f pages/s, peak memory %.1f MB; ratio engine/mutool %.2f", bench::median(theirs),
-                    mutoolPeakKiB / 1024.0, bench::median(ratios));
+    if (!ratios.empty()) {
+        std::printf("; mutool %.1f pages/s, peak memory %.1f MB", bench::median(theirs), mutoolPeakKiB / 1024.0);
+        if (threads > 1)
+            std::printf(" (the largest of %d processes; %.1f MB their peaks added up)", threads, mutoolSumKiB / 1024.0);
+        std::printf("; ratio engine/mutool %.2f", bench::median(ratios));
+    }
     std::printf("\n");
     return 0;
 }

@@ -57,8 +57,8 @@ struct VyPDFPrintAheadRenderer::Band
 };
 
 VyPDFPrintAheadRenderer::VyPDFPrintAheadRenderer(qint64 p_maxBandBytes, qint64 p_aheadBytes)
-    : m_maxBandBytes(qMax<qint64>(4, p_maxBandBytes)), m_aheadBytes(qMax<qint64>(0, p_aheadBytes)),
-      m_shared(std::make_shared<Shared>())
+    : m_maxBandBytes(qMax<qint64>(4, p_maxBandBytes)), m_maxAheadBytes(qMax<qint64>(0, p_aheadBytes)),
+      m_aheadBytes(qMin(m_maxAheadBytes, StartAheadBytes)), m_shared(std::make_shared<Shared>())
 { }
 
 VyPDFPrintAheadRenderer::~VyPDFPrintAheadRenderer()
@@ -157,7 +157,11 @@ bool VyPDFPrintAheadRenderer::printFirstSheet(const std::function<void(const QIm
             // thread needs next is drawn here rather than waited for.
             band->draw(*m_shared);
             std::unique_lock<std::mutex> locker(m_shared->mutex);
-            m_shared->drawn.wait(locker, [&band] { return band->state == Band::Drawn; });
+            if (band->state != Band::Drawn) {
+                // A worker is still at it: the bands after it get more time.
+                m_aheadBytes = qMin(m_maxAheadBytes, m_aheadBytes + band->bytes());
+                m_shared->drawn.wait(locker, [&band] { return band->state == Band::Drawn; });
+            }
             complete = band->complete;
             skipped += band->skipped.count;
             largest = qMax<quint64>(largest, band->skipped.largest);

@@ -15,8 +15,12 @@ class VyPDFDisplayList;
 // Draws the sheets of a print job on the render pool ahead of the thread
 // that hands them to the printer. A sheet is cut into horizontal bands of at
 // most MaxBandBytes; bands are given to the pool in order while the bands
-// drawn and not yet printed stay within AheadBytes, so memory does not grow
-// with the resolution or the number of sheets. Each band is an image in
+// drawn and not yet printed stay within a budget, so memory does not grow
+// with the resolution or the number of sheets. The budget starts at
+// StartAheadBytes and grows by a band, up to AheadBytes, each time the
+// printer has to wait for a band a worker is still drawing (the machine
+// busy with other work): drawing ahead holds only what keeps the printer
+// going. Each band is an image in
 // Format_RGB32, the form Qt's printers compress as it stands (they convert
 // any other format to it first). Band images are used again for the next
 // bands of their size, so the allocator is not asked for fresh pages for
@@ -26,8 +30,11 @@ class VyPDFPrintAheadRenderer
 public:
     static constexpr qint64 MaxBandBytes = 8 * 1024 * 1024;
     static constexpr qint64 AheadBytes = 64 * 1024 * 1024;
+    static constexpr qint64 StartAheadBytes = 16 * 1024 * 1024;
 
-    // p_maxBandBytes and p_aheadBytes replace MaxBandBytes and AheadBytes.
+    // p_maxBandBytes and p_aheadBytes replace MaxBandBytes and AheadBytes
+    // (the budget starts at the smaller of p_aheadBytes and
+    // StartAheadBytes).
     explicit VyPDFPrintAheadRenderer(qint64 p_maxBandBytes = MaxBandBytes, qint64 p_aheadBytes = AheadBytes);
     // Calls finish().
     ~VyPDFPrintAheadRenderer();
@@ -40,8 +47,8 @@ public:
     void addSheet(const QSharedPointer<VyPDFDisplayList> &p_list, const QRect &p_cutout, const QPointF &p_target,
                   double p_zoom, int p_rotation, bool p_grayscale);
     int sheetCount() const { return int(m_sheets.size()); }
-    // True while the bands queued and not yet printed take less than
-    // AheadBytes: the caller may queue another sheet.
+    // True while the bands queued and not yet printed take less than the
+    // budget: the caller may queue another sheet.
     bool wantsSheet() const { return m_queuedBytes < m_aheadBytes; }
 
     // Hands the first sheet's bands in order to p_print (image, where it
@@ -74,7 +81,8 @@ private:
     void giveBackImage(QImage &&p_image);
 
     const qint64 m_maxBandBytes;
-    const qint64 m_aheadBytes;
+    const qint64 m_maxAheadBytes;
+    qint64 m_aheadBytes; // the budget, up to m_maxAheadBytes
     std::shared_ptr<Shared> m_shared;
     std::deque<Sheet> m_sheets;
     qint64 m_queuedBytes = 0; // bands queued and not yet printed

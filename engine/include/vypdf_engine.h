@@ -102,7 +102,10 @@ void VyPDFDisplayList_Release(VYPDF_DISPLAYLIST list);
    arguments (flags: the drawing flags FPDF_GRAYSCALE,
    FPDF_REVERSE_BYTE_ORDER, FPDF_RENDER_NO_SMOOTHTEXT and
    FPDF_RENDER_NO_SMOOTHPATH; the recording decided the rest). Takes no
-   engine lock. The calling thread's cancel token stops it at the next
+   engine lock. An area of more than 2 MB is drawn in bands of about that
+   size one after the other, so that transparency groups and scaled images
+   take band-sized pixmaps (a few pixels may differ from one piece, as in
+   any banding). The calling thread's cancel token stops it at the next
    drawing operation; one token may serve several threads at once. Returns
    the number of images left out for the pixel budget (the largest one's
    pixels in largest, may be null), -1 when nothing was drawn. */

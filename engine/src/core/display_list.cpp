@@ -7,6 +7,7 @@
 // document nor the engine lock.
 #include "core/display_list.h"
 
+#include "core/bitmap.h"
 #include "core/entry.h"
 #include "core/page.h"
 #include "core/render.h"
@@ -15,7 +16,10 @@
 
 #include "vypdf_engine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 struct vypdf_display_list_t__
 {
@@ -66,6 +70,70 @@ fz_display_list *recordAnnotations(fz_context *ctx, FPDF_PAGE page, fz_matrix pa
         form->overlay(ctx, dev.get(), pageCtm);
     vy::checked(ctx, [&] { fz_close_device(ctx, dev.get()); });
     return fz_keep_display_list(ctx, list.get());
+}
+
+// An area of more than BandBytes is drawn in bands of about that size, one
+// after the other: MuPDF's transparency groups, soft masks and scaled
+// images take pixmaps as large as the area drawn at once, so what a thread
+// holds for them is a band's worth, not a page's.
+constexpr size_t BandBytes = size_t(2) << 20;
+constexpr int MinBandRows = 64;
+// Rows drawn past either side of a band: the rasteriser's anti-aliasing
+// differs at the edge of the area it draws. They get back the pixels they
+// had (the band before's, or the ones the next band draws over).
+constexpr int BandMargin = 2;
+
+// Draws area of bitmap through draw (vy::drawIntoBitmap) in bands; false
+// when a band could not be drawn. The images left out are summed over the
+// bands, as when the caller draws the bands itself.
+bool drawInBands(fz_context *ctx, FPDF_BITMAP bitmap, fz_irect area, int flags, vy::SkippedImages &skipped,
+                 const vy::DrawFunction &draw)
+{
+    const auto whole = [&](fz_irect p_area, vy::SkippedImages &p_skipped) {
+        bool drawn = false;
+        vy::drawIntoBitmap(ctx, bitmap, p_area, flags, &p_skipped,
+                           [&](fz_device *dev, fz_irect clip) { return drawn = draw(dev, clip); });
+        return drawn;
+    };
+    area = fz_intersect_irect(area, fz_make_irect(0, 0, bitmap->width, bitmap->height));
+    const size_t pixelBytes = size_t(vy::bytesPerPixel(bitmap->format));
+    if (fz_is_empty_irect(area) || !bitmap->buffer || !pixelBytes)
+        return whole(area, skipped);
+    const size_t rowBytes = size_t(area.x1 - area.x0) * pixelBytes;
+    const int rows = std::max(MinBandRows, int(std::min<size_t>(BandBytes / rowBytes, size_t(area.y1 - area.y0))));
+    if (area.y1 - area.y0 <= rows + rows / 2)
+        return whole(area, skipped);
+    // The margins' pixels (within the area's columns), kept while a band
+    // draws over them.
+    std::vector<unsigned char> kept(2 * BandMargin * rowBytes);
+    const auto keep = [&](int p_y0, int p_y1, unsigned char *p_to) {
+        for (int y = p_y0; y < p_y1; ++y, p_to += rowBytes)
+            std::memcpy(p_to, bitmap->buffer + size_t(y) * size_t(bitmap->stride) + size_t(area.x0) * pixelBytes,
+                        rowBytes);
+    };
+    const auto giveBack = [&](int p_y0, int p_y1, const unsigned char *p_from) {
+        for (int y = p_y0; y < p_y1; ++y, p_from += rowBytes)
+            std::memcpy(bitmap->buffer + size_t(y) * size_t(bitmap->stride) + size_t(area.x0) * pixelBytes, p_from,
+                        rowBytes);
+    };
+    skipped = vy::SkippedImages();
+    for (int y0 = area.y0; y0 < area.y1;) {
+        const int y1 = area.y1 - y0 < rows + rows / 2 ? area.y1 : y0 + rows;
+        const int m0 = std::max(area.y0, y0 - BandMargin), m1 = std::min(area.y1, y1 + BandMargin);
+        unsigned char *below = kept.data() + size_t(BandMargin) * rowBytes;
+        keep(m0, y0, kept.data());
+        keep(y1, m1, below);
+        vy::SkippedImages band;
+        const bool drawn = whole(fz_make_irect(area.x0, m0, area.x1, m1), band);
+        giveBack(m0, y0, kept.data());
+        giveBack(y1, m1, below);
+        skipped.count += band.count;
+        skipped.largest = std::max(skipped.largest, band.largest);
+        if (!drawn)
+            return false;
+        y0 = y1;
+    }
+    return true;
 }
 
 } // namespace
@@ -162,19 +230,17 @@ int VyPDFDisplayList_Render(VYPDF_DISPLAYLIST list, FPDF_BITMAP bitmap, int star
         const fz_matrix viewCtm = list->matches ? view : fz_concat(fz_invert_matrix(list->pageCtm), userToDevice);
         const fz_irect clip = fz_make_irect(start_x, start_y, start_x + size_x, start_y + size_y);
         vy::SkippedImages skipped;
-        bool drawn = false;
         // The cancel token is only read here (by the guard device), never
         // written: MuPDF's run gets no cookie, whose progress it would
         // write from every thread drawing under the token.
-        vy::drawIntoBitmap(ctx, bitmap, clip, flags, &skipped, [&](fz_device *dev, fz_irect area) {
-            drawn = vy::guarded(ctx, [&] {
+        const bool drawn = drawInBands(ctx, bitmap, clip, flags, skipped, [&](fz_device *dev, fz_irect area) {
+            return vy::guarded(ctx, [&] {
                 fz_run_display_list(ctx, list->contents, dev, viewCtm, fz_rect_from_irect(area), nullptr);
                 for (fz_display_list *layer : {list->annots, list->form}) {
                     if (layer)
                         fz_run_display_list(ctx, layer, dev, viewCtm, fz_rect_from_irect(area), nullptr);
                 }
             });
-            return drawn;
         });
         if (largest)
             *largest = skipped.largest;

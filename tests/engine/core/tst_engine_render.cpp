@@ -686,9 +686,13 @@ QByteArray richPage(bool withShading)
                                + "0.2 0.4 0.8 rg 10 50 60 40 re f 0 0 0 RG 2 w 80 50 m 120 140 160 20 190 90 c S\n"
                                  "BT /F1 18 Tf 0.1 0.1 0.1 rg 15 100 Td (Quillmark 123) Tj ET\n"
                                  "q 40 0 0 30 150 100 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
-                                 "FF0000 00FF00 0000FF FFFF00> EI Q\n";
+                                 "FF0000 00FF00 0000FF FFFF00> EI Q\n"
+                                 // A translucent veil over the whole page: a band
+                                 // that drew over its neighbours would show.
+                                 "q /Veil gs 1 0.8 0 rg 0 0 200 150 re f Q\n";
     const int page = b.addPage("/MediaBox [0 0 200 150] /Resources << /Font << /F1 " + VyTestPdfWriter::ref(font)
-                                       + " >> /Shading << /Sh1 " + VyTestPdfWriter::ref(shading) + " >> >>",
+                                       + " >> /Shading << /Sh1 " + VyTestPdfWriter::ref(shading)
+                                       + " >> /ExtGState << /Veil << /ca 0.3 >> >> >>",
                                content);
     b.addAnnotation(page, "/Subtype /Square /F 4 /Rect [120 5 160 25] /AP << /N " + VyTestPdfWriter::ref(ap) + " >>");
     return b.build();
@@ -713,12 +717,17 @@ void TestEngineRender::displayListDrawsLikeThePage_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<int>("rotate");
     QTest::addColumn<bool>("shading");
-    QTest::newRow("contents") << 0 << 0 << false;
-    QTest::newRow("with annotations") << int(FPDF_ANNOT) << 0 << false;
-    QTest::newRow("with annotations, turned") << int(FPDF_ANNOT) << 1 << false;
-    QTest::newRow("printing, upside down") << int(FPDF_ANNOT | FPDF_PRINTING) << 2 << false;
-    QTest::newRow("smooth shading") << int(FPDF_ANNOT) << 0 << true;
-    QTest::newRow("smooth shading, turned") << int(FPDF_ANNOT) << 3 << true;
+    // Scale 8: the list draws an area that large in bands of its own.
+    QTest::addColumn<int>("scale");
+    QTest::newRow("contents") << 0 << 0 << false << 1;
+    QTest::newRow("with annotations") << int(FPDF_ANNOT) << 0 << false << 1;
+    QTest::newRow("with annotations, turned") << int(FPDF_ANNOT) << 1 << false << 1;
+    QTest::newRow("printing, upside down") << int(FPDF_ANNOT | FPDF_PRINTING) << 2 << false << 1;
+    QTest::newRow("smooth shading") << int(FPDF_ANNOT) << 0 << true << 1;
+    QTest::newRow("smooth shading, turned") << int(FPDF_ANNOT) << 3 << true << 1;
+    QTest::newRow("contents, large") << 0 << 0 << false << 8;
+    QTest::newRow("with annotations, turned, large") << int(FPDF_ANNOT) << 1 << false << 8;
+    QTest::newRow("smooth shading, large") << int(FPDF_ANNOT) << 0 << true << 8;
 }
 
 void TestEngineRender::displayListDrawsLikeThePage()
@@ -729,9 +738,27 @@ void TestEngineRender::displayListDrawsLikeThePage()
     QFETCH(int, flags);
     QFETCH(int, rotate);
     QFETCH(bool, shading);
+    QFETCH(int, scale);
     const OpenPage open(richPage(shading));
     QVERIFY(open.page);
-    const int w = rotate % 2 ? 300 : 400, h = rotate % 2 ? 400 : 300;
+    const int w = (rotate % 2 ? 300 : 400) * scale, h = (rotate % 2 ? 400 : 300) * scale;
+    // Smooth shadings are subdivided over the area drawn, so a band may
+    // differ from the whole by a level or two there. A large area drawn in
+    // bands may also differ in a few pixels near the bands' edges and where
+    // a magnified image's pixels meet (MuPDF takes the image's part and the
+    // rasteriser's edges from the area drawn): at most one in 2,000.
+    const auto same = [&](const QByteArray &p_a, const QByteArray &p_b) {
+        if (p_a.size() != p_b.size())
+            return false;
+        qint64 off = 0;
+        for (int i = 0; i < p_a.size(); i += 4)
+            for (int c = i; c < i + 4; ++c)
+                if (qAbs(int(uchar(p_a[c])) - int(uchar(p_b[c]))) > (shading ? 2 : 0)) {
+                    ++off;
+                    break;
+                }
+        return scale > 1 ? off * 2000 <= qint64(w) * h : off == 0;
+    };
     const QByteArray direct =
             drawn(w, h, [&](FPDF_BITMAP bmp) { FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, rotate, flags); });
     VYPDF_DISPLAYLIST list = VyPDFPage_RecordDisplayList(open.page, flags);
@@ -739,8 +766,25 @@ void TestEngineRender::displayListDrawsLikeThePage()
     const QByteArray whole = drawn(w, h, [&](FPDF_BITMAP bmp) {
         QCOMPARE(VyPDFDisplayList_Render(list, bmp, 0, 0, w, h, rotate, 0, nullptr), 0);
     });
-    QVERIFY(whole == direct);
+    QVERIFY(scale > 1 ? same(whole, direct) : whole == direct);
     QVERIFY(whole != drawn(w, h, [](FPDF_BITMAP) {})); // it did draw
+    // In bands, every pixel format keeps the margins' pixels as they were.
+    if (scale > 1) {
+        for (const auto &[format, pixelBytes] : {std::pair<int, int>(FPDFBitmap_Gray, 1), {FPDFBitmap_BGR, 3}}) {
+            const auto inFormat = [&, format = format, pixelBytes = pixelBytes](bool p_list) {
+                QByteArray pixels(w * h * pixelBytes, '\0');
+                FPDF_BITMAP bmp = FPDFBitmap_CreateEx(w, h, format, pixels.data(), w * pixelBytes);
+                FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFF);
+                if (p_list)
+                    VyPDFDisplayList_Render(list, bmp, 0, 0, w, h, rotate, 0, nullptr);
+                else
+                    FPDF_RenderPageBitmap(bmp, open.page, 0, 0, w, h, rotate, flags);
+                FPDFBitmap_Destroy(bmp);
+                return pixels;
+            };
+            QVERIFY2(same(inFormat(true), inFormat(false)), qPrintable(QString::number(format)));
+        }
+    }
 
     // Bands, each drawn by its own thread while the engine lock is held
     // elsewhere, as the document model draws them: with two rows more on
@@ -769,15 +813,7 @@ void TestEngineRender::displayListDrawsLikeThePage()
     for (std::thread &t : threads)
         t.join();
     VyEngine_Unlock();
-    // Smooth shadings are subdivided over the area drawn, so a band may
-    // differ from the whole by a level or two there; all else is identical.
-    if (shading) {
-        QCOMPARE(banded.size(), direct.size());
-        for (int i = 0; i < banded.size(); ++i)
-            QVERIFY2(qAbs(int(uchar(banded[i])) - int(uchar(direct[i]))) <= 2, qPrintable(QString::number(i)));
-    } else {
-        QVERIFY(banded == direct);
-    }
+    QVERIFY(same(banded, direct));
     VyPDFDisplayList_Release(list);
 }
 
