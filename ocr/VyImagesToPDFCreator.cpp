@@ -269,11 +269,11 @@ VyPDFDocument *VyImagesToPDFCreator::create(VyProgressReportInterface *p_progres
     // the images are decoded while they run. Only an image whose file does
     // not tell its resolution (which goes into the arguments) is decoded
     // before. One job per image, by its place in the list.
-    QString executable;
+    const QString executable = ocr ? VyTesseract::executablePath() : QString();
     std::vector<std::unique_ptr<VyTesseract::Job>> jobs(static_cast<size_t>(count));
     std::unique_ptr<VyAsyncTaskQueue> queue;
     QList<int> later;
-    if (ocr && (executable = VyTesseract::executablePath(), !executable.isEmpty())) {
+    if (!executable.isEmpty()) {
         QList<int> first;
         std::vector<int> dpi(static_cast<size_t>(count), 0);
         for (int i = 0; i < count; ++i) {
