@@ -3,8 +3,9 @@
 // psm 3) by VyImagesToPDFCreator, against the same 20 tesseract runs
 // started directly, nproc at a time:
 //   ls p*.png | xargs -P$(nproc) -I{} env OMP_THREAD_LIMIT=1 tesseract {} {} --oem 1 --psm 3 --dpi 300 -l eng hocr_vy
-// Reports pages per second of both, their ratio and how busy the cores were
-// (the children's processor time over wall time times cores). --rounds R
+// Reports pages per second of both, their ratio, how busy the cores were
+// (the children's processor time over wall time times cores) and the
+// processor time of our own process (decoding, placing, text). --rounds R
 // measures R rounds, each side first in every other round (the second
 // finds the files and tesseract's data in the system's cache), and prints
 // the median of the rounds' ratios. See docs/performance.md.
@@ -42,11 +43,16 @@ namespace {
 constexpr int Pages = 20;
 constexpr double Dpi = 300.0;
 
-double childrenCpuSeconds()
+double cpuSeconds(int p_who)
 {
     rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
+    getrusage(p_who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+double childrenCpuSeconds()
+{
+    return cpuSeconds(RUSAGE_CHILDREN);
 }
 
 } // namespace
@@ -92,14 +98,17 @@ int main(int argc, char **argv)
                     .arg(cores)
                     .arg(tesseract, config);
     // Wall seconds and the children's processor seconds of one side.
+    double ownCpu = 0; // this process's own processor time in the last creation
     const auto runOurs = [&](double *p_cpu) {
         const double cpu = childrenCpuSeconds();
+        const double own = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer clock;
         clock.start();
         VyImagesToPDFCreator creator(images, options);
         std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
         const double wall = clock.elapsed() / 1000.0;
         *p_cpu = childrenCpuSeconds() - cpu;
+        ownCpu = cpuSeconds(RUSAGE_SELF) - own;
         if (!document || !creator.pagesWithoutText().isEmpty()) {
             std::fprintf(stderr, "creation failed: %s\n", qPrintable(creator.problemsText()));
             return -1.0;
@@ -129,8 +138,8 @@ int main(int argc, char **argv)
         if (!directFirst)
             peer = runDirect(&peerCpu);
         std::printf("round %d (%s first):\n", r + 1, directFirst ? "direct" : "ours");
-        std::printf("ours:   %.2f s, %.2f pages/s, cores busy %.0f %%\n", ours, Pages / ours,
-                    100.0 * oursCpu / (ours * cores));
+        std::printf("ours:   %.2f s, %.2f pages/s, cores busy %.0f %% (tesseract), own processor time %.2f s\n", ours,
+                    Pages / ours, 100.0 * oursCpu / (ours * cores), ownCpu);
         std::printf("direct: %.2f s, %.2f pages/s, cores busy %.0f %%\n", peer, Pages / peer,
                     100.0 * peerCpu / (peer * cores));
         std::printf("ratio (ours / direct in time): %.2f\n", ours / peer);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -38,11 +39,13 @@ struct VyImagesToPDFOptions
 // Makes a new document with one page per image: each image placed on its
 // page, and with OCR its recognised text laid over it (invisible while the
 // image stays) or standing alone. tesseract runs on all pages side by side
-// (a VyAsyncTaskQueue of QThread::idealThreadCount() tasks), each page being
-// written under the engine lock as its result arrives; no lock is held
-// while a process runs. A page whose recognition failed, or that a cancel
-// left without text, keeps its image whatever "Keep images" says. GUI
-// thread.
+// (a VyAsyncTaskQueue of QThread::idealThreadCount() tasks), started before
+// the images are decoded and placed; each page is written under the engine
+// lock from the event loop after its run ended (the next run has started
+// by then); no lock is held while a process runs. A page whose recognition
+// failed, or that a cancel left without text, keeps its image whatever
+// "Keep images" says. GUI thread (the images are decoded in Qt's global
+// thread pool).
 class VyImagesToPDFCreator : public QObject
 {
     Q_OBJECT
@@ -75,6 +78,11 @@ public:
     // metre), JPEG (JFIF density in inches or centimetres) and GIF (never)
     // are read here; other formats are taken as Qt reads them.
     static bool recordsResolution(const QString &p_path);
+    // The resolution the file records, in dots per metre along x and y, as
+    // Qt's reader sets it on the image: (0, 0) when the file records none,
+    // (-1, -1) when it cannot be told without decoding (other formats, a
+    // file that cannot be read, values Qt would not keep as they stand).
+    static QSize recordedDotsPerMetre(const QString &p_path);
     static QSizeF pageSize(const QSizeF &p_imageSize, const VyImagesToPDFOptions &p_options);
     // The image's rectangle on the page, points; with p_yUp in PDF user
     // space (lower-left corner), else from the top-left corner.

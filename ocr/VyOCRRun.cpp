@@ -48,14 +48,14 @@ bool recognise(const QString &p_imagePath, const QImage &p_image, const ImagePla
                          QCoreApplication::applicationDirPath());
     std::unique_ptr<VyAsyncTask> task(job.createTask(QVariant()));
     if (!task)
-        return fail(QCoreApplication::translate("VyOCRRun", "No temporary folder could be made."));
+        return fail(VyTesseract::Job::noFolderReason());
     // No engine lock while tesseract runs.
     task->waitForFinished();
     if (!task->isSuccessful())
         return fail(VyTesseract::Job::firstErrorLine(task.get()));
     const QList<VyHOcrPage> pages = job.readPages();
     if (pages.isEmpty())
-        return fail(QCoreApplication::translate("VyOCRRun", "tesseract wrote no readable result."));
+        return fail(VyTesseract::Job::noResultReason(task.get()));
     VyPDFEngineLocker locker;
     if (!applyText(p_page, pages.first(), p_placement, p_parameters, p_invisible))
         return fail(QCoreApplication::translate("VyOCRRun", "The recognised text could not be written."));

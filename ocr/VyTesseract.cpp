@@ -112,15 +112,31 @@ QStringList arguments(const QString &p_imagePath, const QString &p_outputBase, c
 
 Job::Job(const QString &p_executable, const QString &p_imagePath, const QImage &p_image,
          const VyOCRParameters &p_parameters, const QStringList &p_installed, const QString &p_programDir)
+    : Job(p_executable, p_imagePath, imageDpi(p_image), p_parameters, p_installed, p_programDir)
+{ }
+
+Job::Job(const QString &p_executable, const QString &p_imagePath, int p_dpi, const VyOCRParameters &p_parameters,
+         const QStringList &p_installed, const QString &p_programDir)
     : m_executable(p_executable),
       m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX"))))
 {
     if (!m_folder->isValid())
         return;
     m_outputBase = QDir(m_folder->path()).filePath(QStringLiteral("page"));
+    // tesseract writes its result only when it ends, and an empty folder in
+    // the shared temporary folder may be taken for a leftover and removed
+    // meanwhile (as start-up clean-ups of earlier versions did); without it
+    // tesseract still ends with status 0. The result's file, made empty
+    // now, keeps the folder from being empty.
+    QFile placeholder(m_outputBase + QStringLiteral(".hocr"));
+    if (!placeholder.open(QIODevice::WriteOnly)) {
+        m_outputBase.clear();
+        return;
+    }
+    placeholder.close();
     m_arguments = VyTesseract::arguments(QFileInfo(p_imagePath).absoluteFilePath(), m_outputBase,
-                                         dataFolder(p_executable, p_programDir), p_parameters, imageDpi(p_image),
-                                         p_installed, configPath(p_programDir));
+                                         dataFolder(p_executable, p_programDir), p_parameters, p_dpi, p_installed,
+                                         configPath(p_programDir));
 }
 
 Job::~Job() = default;
@@ -143,6 +159,24 @@ QList<VyHOcrPage> Job::readPages() const
     if (file.size() > VyHOcrBase::MaxInputChars || !file.open(QIODevice::ReadOnly))
         return {};
     return VyHOcrBase::parse(QString::fromUtf8(file.readAll()));
+}
+
+QString Job::noFolderReason()
+{
+    return QCoreApplication::translate("VyTesseract", "No temporary folder could be made.");
+}
+
+QString Job::noResultReason(const VyAsyncTask *p_task)
+{
+    // tesseract ends with status 0 also when it could not write its result,
+    // saying so in a line of its own.
+    if (p_task) {
+        for (const QString &line : p_task->standardError().split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("Error")))
+                return line.trimmed();
+        }
+    }
+    return QCoreApplication::translate("VyTesseract", "tesseract wrote no readable result.");
 }
 
 QString Job::firstErrorLine(const VyAsyncTask *p_task)

@@ -45,7 +45,8 @@ QStringList arguments(const QString &p_imagePath, const QString &p_outputBase, c
                       const QString &p_configPath);
 
 // One recognition: a task writing hOCR into a private temporary folder,
-// which goes away with the job. The task runs tesseract on one thread
+// which goes away with the job (and holds the result's file, empty until
+// tesseract writes it, from the start). The task runs tesseract on one thread
 // (OMP_THREAD_LIMIT=1, the caller runs pages side by side) in a process
 // group of its own, so a stop also ends what it started.
 class Job
@@ -54,12 +55,16 @@ public:
     // p_installed: the installed codes (installedLanguages).
     Job(const QString &p_executable, const QString &p_imagePath, const QImage &p_image,
         const VyOCRParameters &p_parameters, const QStringList &p_installed, const QString &p_programDir);
+    // With the image's resolution as imageDpi gives it, before the image is
+    // decoded.
+    Job(const QString &p_executable, const QString &p_imagePath, int p_dpi, const VyOCRParameters &p_parameters,
+        const QStringList &p_installed, const QString &p_programDir);
     ~Job();
     Job(const Job &) = delete;
     Job &operator=(const Job &) = delete;
 
     // A new task (the caller owns it); null when no private folder could be
-    // made.
+    // made (noFolderReason).
     VyAsyncTask *createTask(const QVariant &p_userData) const;
     QStringList arguments() const { return m_arguments; }
     // The pages of the hOCR file tesseract wrote; empty when there is none.
@@ -67,6 +72,10 @@ public:
     // The first non-empty line of the task's standard error (or its failure
     // reason), for messages.
     static QString firstErrorLine(const VyAsyncTask *p_task);
+    // Why a run that ended well left no pages (readPages): tesseract's own
+    // error line when it wrote one.
+    static QString noResultReason(const VyAsyncTask *p_task);
+    static QString noFolderReason();
 
 private:
     QString m_executable;

@@ -26,23 +26,36 @@ namespace VyOcrTest {
 // A tesseract that lists English and German as installed; asked to
 // recognise, it writes its arguments and OMP_THREAD_LIMIT to $VY_FAKE_LOG,
 // then, by $VY_FAKE_MODE: "ok" writes a one-word hOCR result, "copy" the
-// hOCR file $VY_FAKE_HOCR, "fail" exits 1 with an error line, "hang" starts
-// a grandchild that writes its id to $VY_FAKE_LOG.pid and waits.
-const char FakeScript[] = R"(#!/bin/sh
+// hOCR file $VY_FAKE_HOCR, "fail" exits 1 with an error line, "hang"
+// starts a grandchild that writes its id to $VY_FAKE_LOG.pid and waits,
+// "cleanup" first removes its output folder when that is empty (as a
+// clean-up of leftovers may), "gone" removes it whatever it holds; "byname" fails for an image whose name holds "fail"
+// and works as "gone" for one whose name holds "gone". Like tesseract it
+// ends with status 0 when it cannot write its result, saying so.
+const char FakeScript[] = R"SH(#!/bin/sh
 if [ "$1" = "--list-langs" ]; then printf 'List of available languages in "/fake/" (2):\ndeu\neng\n'; exit 0; fi
 for a in "$@"; do printf '%s\n' "$a"; done > "$VY_FAKE_LOG"
 printf 'OMP=%s\n' "$OMP_THREAD_LIMIT" >> "$VY_FAKE_LOG"
-case "$VY_FAKE_MODE" in
+mode="$VY_FAKE_MODE"
+if [ "$mode" = byname ]; then
+  case "$(basename "$1")" in *fail*) mode=fail ;; *gone*) mode=gone ;; *) mode=ok ;; esac
+fi
+case "$mode" in
 fail) echo "Error, cannot read input file $1" >&2; echo "second line" >&2; exit 1 ;;
 hang) sleep 30 & echo $! > "$VY_FAKE_LOG.pid"; wait; exit 0 ;;
 copy) cp "$VY_FAKE_HOCR" "$2.hocr"; exit $? ;;
+cleanup) rmdir "$(dirname "$2")" 2>/dev/null ;;
+gone) rm -rf "$(dirname "$2")" ;;
 esac
-cat > "$2.hocr" <<HOCR
+echo "Estimating resolution as 300" >&2
+{ cat > "$2.hocr" <<HOCR
 <html><body><div class='ocr_page' title='bbox 0 0 600 150'><div class='ocr_carea'><p class='ocr_par'>
 <span class='ocr_line' title='bbox 10 10 300 60; baseline 0 -5; x_size 40'>
 <span class='ocrx_word' title='bbox 10 10 300 60'>Fake</span></span></p></div></div></body></html>
 HOCR
-)";
+} 2>/dev/null || echo "Error, could not create hOCR output file: No such file or directory" >&2
+exit 0
+)SH";
 
 // Saves the document under p_path as a copy; the path, empty on failure.
 inline QString saveCopy(VyPDFDocument *p_document, const QString &p_path)

@@ -34,6 +34,8 @@ private slots:
     void imagesStayLosslessAndSmall();
     void unreadableImagesAreLeftOut();
     void failedRecognitionKeepsTheImage();
+    void pagesWithoutTextSayWhy_data();
+    void pagesWithoutTextSayWhy();
     void realRecognition_data();
     void realRecognition();
     void wordsCoverTheirBoxes_data();
@@ -179,6 +181,29 @@ void TestImagesToPDF::filesWithoutResolution()
     file.close();
     QCOMPARE(QImage(path).size(), QSize(600, 300));
     QCOMPARE(VyImagesToPDFCreator::recordsResolution(path), stored);
+    // Read from the file's head (tesseract starts before the image is
+    // decoded) as Qt's reader sets it, also for a JPEG density in dots per
+    // centimetre.
+    auto sameAsDecoded = [](const QString &p_path) {
+        const QImage decoded(p_path);
+        return VyImagesToPDFCreator::recordedDotsPerMetre(p_path)
+               == QSize(decoded.dotsPerMeterX(), decoded.dotsPerMeterY());
+    };
+    QCOMPARE(VyImagesToPDFCreator::recordedDotsPerMetre(path).width() > 0, stored);
+    if (stored)
+        QVERIFY(sameAsDecoded(path));
+    if (stored && format == "jpg") {
+        const int at = bytes.indexOf(QByteArray("JFIF", 5));
+        QVERIFY(at > 0);
+        bytes[at + 7] = '\2';
+        bytes.replace(at + 8, 4, QByteArray("\0\x39\0\x3b", 4)); // 57 by 59 per cm
+        const QString centimetres = m_dir.filePath("centimetres.jpg");
+        QFile cm(centimetres);
+        QVERIFY(cm.open(QIODevice::WriteOnly) && cm.write(bytes) == bytes.size());
+        cm.close();
+        QCOMPARE(VyImagesToPDFCreator::recordedDotsPerMetre(centimetres), QSize(5700, 5900));
+        QVERIFY(sameAsDecoded(centimetres));
+    }
 
     VyImagesToPDFCreator creator({path}, Options());
     std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
@@ -364,6 +389,55 @@ void TestImagesToPDF::failedRecognitionKeepsTheImage()
     QCOMPARE(creator.pagesWithoutText(),
              QStringList("Page 1: Error, cannot read input file " + QFileInfo(a).absoluteFilePath()));
     QCOMPARE(imagesAndTexts(document->page(0, true).toStrongRef().data()), qMakePair(1, 0));
+}
+
+void TestImagesToPDF::pagesWithoutTextSayWhy_data()
+{
+    QTest::addColumn<bool>("noTemporaryFolder");
+    QTest::addColumn<QStringList>("expected"); // %1: the image's absolute path
+    QTest::newRow("tesseract's own reasons, in page order")
+            << false
+            << QStringList {"Page 2: Error, cannot read input file %1",
+                            "Page 3: Error, could not create hOCR output file: No such file or directory"};
+    QTest::newRow("no private folder for the result")
+            << true
+            << QStringList {"Page 1: No temporary folder could be made.", "Page 2: No temporary folder could be made.",
+                            "Page 3: No temporary folder could be made.", "Page 4: No temporary folder could be made."};
+}
+
+void TestImagesToPDF::pagesWithoutTextSayWhy()
+{
+    QFETCH(bool, noTemporaryFolder);
+    QFETCH(QStringList, expected);
+    QVERIFY(useStandIn(m_dir.path(), m_dir.filePath("log"), m_path, "byname"));
+    QStringList images;
+    for (const char *name : {"a.png", "b_fail.png", "c_gone.png", "d.png"}) {
+        images << m_dir.filePath(name);
+        QVERIFY(testImage(11811).save(images.last()));
+    }
+    Options options;
+    options.ocr = true;
+    options.ocrParameters.keepImages = false;
+    const QByteArray temp = qgetenv("TMPDIR");
+    if (noTemporaryFolder)
+        qputenv("TMPDIR", "/proc"); // a folder where nothing can be made
+    VyImagesToPDFCreator creator(images, options);
+    std::unique_ptr<VyPDFDocument> document(creator.create(nullptr));
+    qputenv("TMPDIR", temp);
+    qputenv("PATH", m_path);
+    QVERIFY(document);
+    QCOMPARE(document->pageCount(), 4);
+    for (QString &line : expected) {
+        if (line.contains("%1"))
+            line = line.arg(QFileInfo(images.at(line.mid(5, 1).toInt() - 1)).absoluteFilePath());
+    }
+    QCOMPARE(creator.pagesWithoutText(), expected);
+    // A page with text has no image; one without keeps its image.
+    for (int i = 0; i < 4; ++i) {
+        const bool withText = !expected.join('\n').contains(QString("Page %1:").arg(i + 1));
+        QCOMPARE(imagesAndTexts(document->page(i, true).toStrongRef().data()),
+                 withText ? qMakePair(0, 1) : qMakePair(1, 0));
+    }
 }
 
 void TestImagesToPDF::realRecognition_data()

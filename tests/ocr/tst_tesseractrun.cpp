@@ -32,6 +32,7 @@ private slots:
     void arguments_data();
     void arguments();
     void standIn();
+    void failureKeepsThePageAndTellsWhy_data();
     void failureKeepsThePageAndTellsWhy();
     void stopEndsTheChildAndItsChildren();
     void realRecognition();
@@ -127,20 +128,38 @@ void TestTesseractRun::standIn()
     QCOMPARE(logged.last(), QString("OMP=1"));
 }
 
+void TestTesseractRun::failureKeepsThePageAndTellsWhy_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("error"); // %1: the image's absolute path
+    QTest::newRow("tesseract fails") << "fail"
+                                     << "Error, cannot read input file %1";
+    // A clean-up that takes empty folders for leftovers finds the result's
+    // file there from the start.
+    QTest::newRow("empty folders removed meanwhile") << "cleanup" << QString();
+    // tesseract ends with status 0 without its result; the page says why.
+    QTest::newRow("output folder removed meanwhile")
+            << "gone"
+            << "Error, could not create hOCR output file: No such file or directory";
+}
+
 void TestTesseractRun::failureKeepsThePageAndTellsWhy()
 {
-    useStandIn("fail");
+    QFETCH(QString, mode);
+    QFETCH(QString, error);
+    useStandIn(mode);
     const QString image = m_dir.filePath("page.png");
     QVERIFY(testImage(11811).save(image));
     VyPDFDocument document(QString(), {QSizeF(144, 36)});
     auto page = document.page(0, true).toStrongRef();
-    QString error;
+    QString reason;
     const VyOCRRun::ImagePlacement placement {QPointF(0, 0), QSizeF(600, 150), QSizeF(144, 36), QSizeF(144, 36)};
-    QVERIFY(!VyOCRRun::recognise(image, QImage(image), placement, VyOCRParameters(), {"eng"}, page.data(), false,
-                                 &error));
-    QCOMPARE(error, "Error, cannot read input file " + QFileInfo(image).absoluteFilePath());
+    const bool recognised = VyOCRRun::recognise(image, QImage(image), placement, VyOCRParameters(), {"eng"},
+                                                page.data(), false, &reason);
+    QCOMPARE(recognised, error.isEmpty());
+    QCOMPARE(reason, error.contains("%1") ? error.arg(QFileInfo(image).absoluteFilePath()) : error);
     VyPDFEngineLocker locker;
-    QCOMPARE(FPDFPage_CountObjects(page->handle()), 0);
+    QCOMPARE(FPDFPage_CountObjects(page->handle()), recognised ? 1 : 0);
 }
 
 void TestTesseractRun::stopEndsTheChildAndItsChildren()
