@@ -432,11 +432,13 @@ void TestImagesToPDF::pagesWithoutTextSayWhy()
             line = line.arg(QFileInfo(images.at(line.mid(5, 1).toInt() - 1)).absoluteFilePath());
     }
     QCOMPARE(creator.pagesWithoutText(), expected);
-    // A page with text has no image; one without keeps its image.
+    // A page with text has no image (its word may take more than one text
+    // object); one without keeps its image and has no text.
     for (int i = 0; i < 4; ++i) {
         const bool withText = !expected.join('\n').contains(QString("Page %1:").arg(i + 1));
-        QCOMPARE(imagesAndTexts(document->page(i, true).toStrongRef().data()),
-                 withText ? qMakePair(0, 1) : qMakePair(1, 0));
+        const QPair<int, int> objects = imagesAndTexts(document->page(i, true).toStrongRef().data());
+        QCOMPARE(objects.first, withText ? 0 : 1);
+        QCOMPARE(objects.second > 0, withText);
     }
 }
 

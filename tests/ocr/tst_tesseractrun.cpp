@@ -159,7 +159,8 @@ void TestTesseractRun::failureKeepsThePageAndTellsWhy()
     QCOMPARE(recognised, error.isEmpty());
     QCOMPARE(reason, error.contains("%1") ? error.arg(QFileInfo(image).absoluteFilePath()) : error);
     VyPDFEngineLocker locker;
-    QCOMPARE(FPDFPage_CountObjects(page->handle()), recognised ? 1 : 0);
+    // A recognised word may take more than one text object once spread over its box.
+    QCOMPARE(FPDFPage_CountObjects(page->handle()) > 0, recognised);
 }
 
 void TestTesseractRun::stopEndsTheChildAndItsChildren()
