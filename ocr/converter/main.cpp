@@ -1,5 +1,6 @@
 #include "VyFileNameCodec.h"
 #include "VyPDFConverterMain.h"
+#include "VyTempFolder.h"
 
 #include <QGuiApplication>
 
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     vyInstallFileNameCodec();
+    vyCheckTempFolder();
     return VyPDFConverterMain::run(QCoreApplication::arguments().mid(1));
 }

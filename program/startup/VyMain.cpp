@@ -11,6 +11,7 @@
 #include "VyCustomTitlebarWindow.h"
 #include "VyFormFieldsCommands.h"
 #include "VyFileNameCodec.h"
+#include "VyTempFolder.h"
 #include "VyPDFScriptPrinting.h"
 #include "VyPDFSecurityCheckWidgets.h"
 #include "VyMainWidget.h"
@@ -142,6 +143,8 @@ int VyMain::run(int p_argc, char **p_argv)
     // File names stay the system's bytes, also those that are not valid
     // text in the locale's encoding.
     vyInstallFileNameCodec();
+    // Private folders and the programs started go to an existing folder.
+    vyCheckTempFolder();
     // What a second start hands over: the command line as given.
     QStringList nativeArguments;
     for (int i = 0; i < p_argc; ++i) {

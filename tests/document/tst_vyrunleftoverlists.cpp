@@ -5,6 +5,7 @@
 #include "VyFileIdentity.h"
 #include "VyFileNameCodec.h"
 #include "VyRunLeftovers.h"
+#include "VyTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,43 @@ private slots:
         QVERIFY(!QFile::exists(listed));
         VyRunLeftovers::stop();
         QCOMPARE(QDir(registry).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Private folders made under a TMPDIR that names no folder landed in the
+    // working folder; after the check they go to an existing folder.
+    void privateFoldersNeedAnExistingTempFolder_data()
+    {
+        QTest::addColumn<QByteArray>("tmpdir");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("missing") << QByteArray("/nonexistent/vy-tmp") << true;
+        QTest::newRow("relative") << QByteArray("tmp") << true;
+        QTest::newRow("a file") << QByteArray("/etc/hostname") << true;
+        QTest::newRow("existing") << QFile::encodeName(QDir::tempPath()) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void privateFoldersNeedAnExistingTempFolder()
+    {
+        QFETCH(QByteArray, tmpdir);
+        QFETCH(bool, dropped);
+        const QByteArray saved = qgetenv("TMPDIR");
+        const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString oldWorking = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        qputenv("TMPDIR", tmpdir);
+        QCOMPARE(vyCheckTempFolder(), dropped);
+        {
+            QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+            QVERIFY(folder.isValid());
+            QVERIFY(QFileInfo(folder.path()).isAbsolute());
+            QVERIFY(!folder.path().startsWith(work.path()));
+        }
+        QVERIFY(QDir::setCurrent(oldWorking));
+        if (wasSet)
+            qputenv("TMPDIR", saved);
+        else
+            qunsetenv("TMPDIR");
     }
 
     void fileNameCodecKeepsAnyBytes()
