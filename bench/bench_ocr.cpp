@@ -1,8 +1,12 @@
 // New documents from scans with OCR: 20 text pages (bench/VyBenchPages.h)
-// rendered at 300 dpi as PNGs, made into a document with OCR (eng, oem 1,
-// psm 3) by VyImagesToPDFCreator, against the same 20 tesseract runs
-// started directly, nproc at a time:
-//   ls p*.png | xargs -P$(nproc) -I{} env OMP_THREAD_LIMIT=1 tesseract {} {} --oem 1 --psm 3 --dpi 300 -l eng hocr_vy
+// rendered at 300 dpi as PNGs, or the image files given, made into a
+// document with OCR (eng, oem 1, psm 3) by VyImagesToPDFCreator, against
+// the same tesseract runs started directly, nproc at a time (the image
+// names NUL-separated on xargs' standard input, no shell):
+//   xargs -0 -P$(nproc) -I{} env OMP_THREAD_LIMIT=1 tesseract {} {} --oem 1 --psm 3 --dpi 300 -l eng hocr_vy
+// Given images are copied into a private folder first, so the results are
+// written beside the copies; --dpi D sets the direct runs' --dpi for them
+// (ours reads each file's own resolution, so give images that record D).
 // Reports pages per second of both, their ratio, how busy the cores were
 // (the children's processor time over wall time times cores) and the
 // processor time of our own process (decoding, placing, text). --rounds R
@@ -10,7 +14,7 @@
 // finds the files and tesseract's data in the system's cache), and prints
 // the median of the rounds' ratios. See docs/performance.md.
 //
-//   bench_ocr [--rounds R]
+//   bench_ocr [--rounds R] [--dpi D] [IMAGE ...]
 #include "VyBenchPages.h"
 #include "VyBenchScans.h"
 
@@ -26,6 +30,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,7 +46,7 @@
 
 namespace {
 
-constexpr int Pages = 20;
+constexpr int GeneratedPages = 20;
 constexpr double Dpi = 300.0;
 
 double cpuSeconds(int p_who)
@@ -70,13 +76,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tesseract is missing\n");
         return 1;
     }
+    int rounds = 1;
+    int directDpi = int(Dpi);
+    QStringList given;
+    for (int i = 1; i < argc; ++i) {
+        if (!qstrcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (!qstrcmp(argv[i], "--dpi") && i + 1 < argc)
+            directDpi = std::max(1, QByteArray(argv[++i]).toInt());
+        else
+            given.append(QFile::decodeName(argv[i]));
+    }
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
-    if (!vyBenchWritePdf(pdf, Pages, VyBenchPageKind::Text))
-        return 1;
-    const QStringList images = vyBenchRenderScans(pdf, dir.path(), Dpi);
-    if (images.size() != Pages)
-        return 1;
+    QStringList images;
+    if (given.isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+        if (!vyBenchWritePdf(pdf, GeneratedPages, VyBenchPageKind::Text))
+            return 1;
+        images = vyBenchRenderScans(pdf, dir.path(), Dpi);
+        if (images.size() != GeneratedPages)
+            return 1;
+    } else {
+        for (int i = 0; i < given.size(); ++i) {
+            const QString copy = dir.filePath(
+                    QStringLiteral("p%1.%2").arg(i + 1, 3, 10, QLatin1Char('0')).arg(QFileInfo(given.at(i)).suffix()));
+            if (!QFile::copy(given.at(i), copy)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(given.at(i)));
+                return 1;
+            }
+            images.append(copy);
+        }
+    }
+    const int Pages = images.size();
     const int cores = QThread::idealThreadCount();
 
     VyImagesToPDFOptions options;
@@ -85,18 +116,27 @@ int main(int argc, char **argv)
     options.ocrParameters.psm = 3;
     options.ocrParameters.languages = {QStringLiteral("eng")};
     options.ocrParameters.keepImages = true;
-    int rounds = 1;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!qstrcmp(argv[i], "--rounds"))
-            rounds = std::max(1, QByteArray(argv[i + 1]).toInt());
-
     const QString config = VyTesseract::configPath(QCoreApplication::applicationDirPath());
-    const QString command =
-            QStringLiteral("cd '%1' && ls p*.png | xargs -P%2 -I{} env OMP_THREAD_LIMIT=1 '%3' {} {} --oem 1 --psm 3 "
-                           "--dpi 300 -l eng '%4' 2>/dev/null")
-                    .arg(dir.path())
-                    .arg(cores)
-                    .arg(tesseract, config);
+    const QStringList xargs {QStringLiteral("-0"),
+                             QStringLiteral("-P%1").arg(cores),
+                             QStringLiteral("-I{}"),
+                             QStringLiteral("env"),
+                             QStringLiteral("OMP_THREAD_LIMIT=1"),
+                             tesseract,
+                             QStringLiteral("{}"),
+                             QStringLiteral("{}"),
+                             QStringLiteral("--oem"),
+                             QStringLiteral("1"),
+                             QStringLiteral("--psm"),
+                             QStringLiteral("3"),
+                             QStringLiteral("--dpi"),
+                             QString::number(directDpi),
+                             QStringLiteral("-l"),
+                             QStringLiteral("eng"),
+                             config};
+    QByteArray names;
+    for (const QString &image : images)
+        names += QFile::encodeName(image) + '\0';
     // Wall seconds and the children's processor seconds of one side.
     double ownCpu = 0; // this process's own processor time in the last creation
     const auto runOurs = [&](double *p_cpu) {
@@ -119,7 +159,13 @@ int main(int argc, char **argv)
         const double cpu = childrenCpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QProcess direct;
+        direct.setStandardOutputFile(QProcess::nullDevice());
+        direct.setStandardErrorFile(QProcess::nullDevice());
+        direct.start(QStringLiteral("xargs"), xargs);
+        direct.write(names);
+        direct.closeWriteChannel();
+        direct.waitForFinished(-1);
         const double wall = clock.elapsed() / 1000.0;
         *p_cpu = childrenCpuSeconds() - cpu;
         return wall;
