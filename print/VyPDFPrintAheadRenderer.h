@@ -20,7 +20,9 @@ class VyPDFDisplayList;
 // StartAheadBytes and grows by a band, up to AheadBytes, each time the
 // printer has to wait for a band a worker is still drawing (the machine
 // busy with other work): drawing ahead holds only what keeps the printer
-// going. Each band is an image in
+// going. The printer's JPEG encoding sets the pace: five bands (the one
+// being encoded and four drawn ahead) keep it fed; four made it wait, more
+// only held memory. Each band is an image in
 // Format_RGB32, the form Qt's printers compress as it stands (they convert
 // any other format to it first). Band images are used again for the next
 // bands of their size, so the allocator is not asked for fresh pages for
@@ -29,7 +31,7 @@ class VyPDFPrintAheadRenderer
 {
 public:
     static constexpr qint64 MaxBandBytes = 8 * 1024 * 1024;
-    static constexpr qint64 AheadBytes = 64 * 1024 * 1024;
+    static constexpr qint64 AheadBytes = 5 * MaxBandBytes;
     static constexpr qint64 StartAheadBytes = 16 * 1024 * 1024;
 
     // p_maxBandBytes and p_aheadBytes replace MaxBandBytes and AheadBytes
