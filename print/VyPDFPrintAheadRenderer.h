@@ -57,8 +57,9 @@ public:
     // Hands the first sheet's bands in order to p_print (image, where it
     // lands) as each is drawn, drawing a band itself when no worker has
     // started it, and removes the sheet. After cancel() the bands left are
-    // not handed on. p_skipped receives the images the engine left out.
-    // False without a sheet.
+    // not handed on. p_print may queue more sheets (addSheet): their bands
+    // are drawn ahead while this sheet's last bands print. p_skipped
+    // receives the images the engine left out. False without a sheet.
     bool printFirstSheet(const std::function<void(const QImage &, const QPointF &)> &p_print, int *p_skipped,
                          quint64 *p_largestSkipped);
 
