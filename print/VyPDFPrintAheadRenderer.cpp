@@ -99,8 +99,12 @@ void VyPDFPrintAheadRenderer::addSheet(const QSharedPointer<VyPDFDisplayList> &p
 {
     Sheet sheet;
     if (p_list && !p_cutout.isEmpty()) {
-        const int bandHeight =
-                int(qBound<qint64>(1, m_maxBandBytes / (qint64(p_cutout.width()) * 4), p_cutout.height()));
+        int bandHeight = int(qBound<qint64>(1, m_maxBandBytes / (qint64(p_cutout.width()) * 4), p_cutout.height()));
+        // Whole rows of JPEG blocks (16 pixels high at most): no band but
+        // the last ends in a padded block row. Bands of fewer than 32 rows
+        // stay as they are rather than losing up to half their rows.
+        if (bandHeight < p_cutout.height() && bandHeight >= 32)
+            bandHeight &= ~15;
         for (int top = p_cutout.top(); top <= p_cutout.bottom(); top += bandHeight) {
             auto band = std::make_shared<Band>();
             band->list = p_list;

@@ -20,7 +20,9 @@ class VyPDFDisplayList;
 // StartAheadBytes and grows by a band, up to AheadBytes, each time the
 // printer has to wait for a band a worker is still drawing (the machine
 // busy with other work): drawing ahead holds only what keeps the printer
-// going. Each band is an image in
+// going. The printer's JPEG encoding sets the pace: eight bands (the one
+// being encoded and seven drawn ahead, across the end of a sheet when the
+// next sheet is queued in time) keep it fed. Each band is an image in
 // Format_RGB32, the form Qt's printers compress as it stands (they convert
 // any other format to it first). Band images are used again for the next
 // bands of their size, so the allocator is not asked for fresh pages for
@@ -28,9 +30,9 @@ class VyPDFDisplayList;
 class VyPDFPrintAheadRenderer
 {
 public:
-    static constexpr qint64 MaxBandBytes = 8 * 1024 * 1024;
-    static constexpr qint64 AheadBytes = 64 * 1024 * 1024;
-    static constexpr qint64 StartAheadBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxBandBytes = 2 * 1024 * 1024;
+    static constexpr qint64 AheadBytes = 8 * MaxBandBytes;
+    static constexpr qint64 StartAheadBytes = 4 * MaxBandBytes;
 
     // p_maxBandBytes and p_aheadBytes replace MaxBandBytes and AheadBytes
     // (the budget starts at the smaller of p_aheadBytes and
@@ -48,14 +50,16 @@ public:
                   double p_zoom, int p_rotation, bool p_grayscale);
     int sheetCount() const { return int(m_sheets.size()); }
     // True while the bands queued and not yet printed take less than the
-    // budget: the caller may queue another sheet.
+    // budget: the caller may queue another sheet. Asked after every band
+    // printed, so that the bands drawn ahead run on into the next sheet.
     bool wantsSheet() const { return m_queuedBytes < m_aheadBytes; }
 
     // Hands the first sheet's bands in order to p_print (image, where it
     // lands) as each is drawn, drawing a band itself when no worker has
     // started it, and removes the sheet. After cancel() the bands left are
-    // not handed on. p_skipped receives the images the engine left out.
-    // False without a sheet.
+    // not handed on. p_print may queue more sheets (addSheet): their bands
+    // are drawn ahead while this sheet's last bands print. p_skipped
+    // receives the images the engine left out. False without a sheet.
     bool printFirstSheet(const std::function<void(const QImage &, const QPointF &)> &p_print, int *p_skipped,
                          quint64 *p_largestSkipped);
 

@@ -194,6 +194,8 @@ void VyPDFPrintJobThread::printNextPage()
                 // A cancel takes effect after the band in progress.
                 if (stopRequested())
                     m_ahead.cancel();
+                else
+                    queueSheetsAhead(); // the bands drawn ahead run on past the sheet's end
             },
             &skipped, &largestSkipped);
     if (sheet.page)
