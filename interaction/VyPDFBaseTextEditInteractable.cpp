@@ -203,6 +203,7 @@ void VyPDFBaseTextEditInteractable::openEditor()
             &VyPDFBaseTextEditInteractable::onRequestAddContextMenuOptionsExtraActions);
     connect(m_editor, &VyPDFTextEditor::sContextMenuClosed, this, &VyPDFBaseTextEditInteractable::onContextMenuClosed);
     m_editorState = 1;
+    updateResizeGrip();
     documentView()->updateTextEditCommands();
 }
 
@@ -301,6 +302,7 @@ void VyPDFBaseTextEditInteractable::commit()
     m_editor = nullptr;
     if (m_editorState == 1)
         m_editorState = 0;
+    updateResizeGrip();
     editor->deleteLater();
     if (documentView())
         documentView()->updateTextEditCommands();
@@ -674,8 +676,15 @@ void VyPDFBaseTextEditInteractable::setRotatedFrameHandles(const QPolygonF &p_ou
         }
     }
     placeHandles(p_outline);
+    updateResizeGrip();
+}
+
+void VyPDFBaseTextEditInteractable::updateResizeGrip()
+{
     // The resize grip is off while the text is edited.
-    list[2].visible = list[2].hitTestable = m_editorState != 1;
+    QList<VyPDFInteractableHandle> &list = handles();
+    if (list.size() == 8)
+        list[2].visible = list[2].hitTestable = m_editorState != 1;
 }
 
 bool VyPDFBaseTextEditInteractable::paintsDecorations(VyPDFDocumentSingleView *p_view, QPainter *p_painter,

@@ -145,6 +145,9 @@ protected:
 
 private:
     bool forwards(VyPDFDocumentSingleView *p_view, QEvent *p_event, bool p_isCurrentView) const;
+    // Shows the resize grip of a turned frame's grips, or hides it while an
+    // editor is open (the editor's text decides the size then).
+    void updateResizeGrip();
 
     VyPDFBasePrivateData::BaseTextDocument *m_textDocument;
     VyPDFTextFragWriter::InsertionPoint m_insertionPoint;

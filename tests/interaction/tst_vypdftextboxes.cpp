@@ -481,6 +481,8 @@ private slots:
             return lines;
         };
         QCOMPARE(lineCount(), 3);
+        single->grab();
+        QVERIFY(!box->handles().at(2).visible && !box->handles().at(2).hitTestable);
         const QString plain = edited->toPlainText();
         const int at = plain.indexOf(QStringLiteral("page")) + 4;
         QVERIFY(at > 4);
@@ -492,6 +494,9 @@ private slots:
         single->grab();
         QCOMPARE(edited->toPlainText(), plain.left(at) + " now" + plain.mid(at));
         QCOMPARE(lineCount(), 3);
+        // The box grew with its text while edited: its resize grip stays
+        // off, as for any box being edited.
+        QVERIFY(!box->handles().at(2).visible && !box->handles().at(2).hitTestable);
         for (int i = at; i < at + 4; ++i) {
             const VyTextPositionInfo info = edited->locate(i, true, true, false, false, false);
             QVERIFY(info.fragment);

@@ -325,6 +325,11 @@ private slots:
         auto *window = newModalToolWindow(nullptr, QString());
         auto *dialog = new VyPDFPrintSettingsWidget(window, m_view.get());
         QPointer<VyCustomTitlebarWindow> guard(window);
+        // The window deletes itself once closed, the dialog with it: the
+        // answer is read as it closes.
+        int closedCanceled = -1;
+        connect(window, &VyResizeableTitlebarlessWindow::sClosing, this,
+                [dialog, &closedCanceled](bool &) { closedCanceled = dialog->wasCanceled() ? 1 : 0; });
         dialog->setPrintSettings(record);
         window->setCentralWidget(dialog);
         window->show();
@@ -340,8 +345,8 @@ private slots:
             QTest::mouseClick(child<QPushButton>(dialog, print ? "printButton" : "cancelButton"), Qt::LeftButton);
         }
         // The shortcut clicks its button as a user sees it pressed, a moment later.
-        QTRY_VERIFY(!window->isVisible());
-        QCOMPARE(dialog->wasCanceled(), !print);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(closedCanceled, print ? 0 : 1);
         if (!print) {
             QCOMPARE(store()->values(), before);
         } else {
