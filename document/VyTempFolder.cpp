@@ -17,3 +17,8 @@ bool vyCheckTempFolder()
     qunsetenv("TMPDIR");
     return true;
 }
+
+QString vyPrivateFolderTemplate()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX"));
+}

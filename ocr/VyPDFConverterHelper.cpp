@@ -1,4 +1,5 @@
 #include "VyPDFConverterHelper.h"
+#include "VyTempFolder.h"
 
 #include "converter/VyPDFConverterExitCodes.h"
 
@@ -29,7 +30,7 @@ const QStringList ImageSuffixes {QStringLiteral("png"),  QStringLiteral("jpeg"),
 
 std::unique_ptr<QTemporaryDir> privateFolder()
 {
-    auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    auto folder = std::make_unique<QTemporaryDir>(vyPrivateFolderTemplate());
     return folder->isValid() ? std::move(folder) : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "VyPDFImagesScansToPDFWidget.h"
+#include "VyTempFolder.h"
 
 #include "VyOCRParametersWidget.h"
 #include "VyTesseract.h"
@@ -582,8 +583,7 @@ QString VyPDFImagesScansToPDFWidget::scanFolderPath()
 {
     // A folder that could not be made stops later scans too.
     if (!m_scanFolder)
-        m_scanFolder =
-                std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+        m_scanFolder = std::make_unique<QTemporaryDir>(vyPrivateFolderTemplate());
     return m_scanFolder->isValid() && QFileInfo(m_scanFolder->path()).isDir() ? m_scanFolder->path() : QString();
 }
 

@@ -1,4 +1,5 @@
 #include "VyTesseract.h"
+#include "VyTempFolder.h"
 
 #include <VyAsyncTask.h>
 
@@ -117,8 +118,7 @@ Job::Job(const QString &p_executable, const QString &p_imagePath, const QImage &
 
 Job::Job(const QString &p_executable, const QString &p_imagePath, int p_dpi, const VyOCRParameters &p_parameters,
          const QStringList &p_installed, const QString &p_programDir)
-    : m_executable(p_executable),
-      m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX"))))
+    : m_executable(p_executable), m_folder(std::make_unique<QTemporaryDir>(vyPrivateFolderTemplate()))
 {
     if (!m_folder->isValid())
         return;

@@ -1,6 +1,6 @@
 #include "VyPDFDigitalSignaturesInfoAndVerification.h"
+#include "VyTempFolder.h"
 
-#include "VyApplication.h"
 #include "VyAsyncTask.h"
 #include "VyPDFSignExitCodes.h"
 #include "VyPDFSignToolRun.h"
@@ -183,10 +183,7 @@ QString VyPDFDigitalSignaturesInfoAndVerification::sideCarFolder()
     // process: the tool creates its file there and nobody else can plant one.
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid()) {
-        VyApplication *app = VyApplication::instance();
-        const QString base = app ? app->tempFilePath(QStringLiteral("LumenorPDF.XXXXXX"))
-                                 : QDir::temp().filePath(QStringLiteral("LumenorPDF.XXXXXX"));
-        folder.reset(new QTemporaryDir(base));
+        folder.reset(new QTemporaryDir(vyPrivateFolderTemplate()));
         if (folder->isValid())
             VyRunLeftovers::track(folder->path());
     }

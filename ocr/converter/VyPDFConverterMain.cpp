@@ -1,4 +1,5 @@
 #include "VyPDFConverterMain.h"
+#include "VyTempFolder.h"
 
 #include "VyPDFConverterExitCodes.h"
 #include "VyPDFConverterRichText.h"
@@ -107,7 +108,7 @@ int runOffice(const QString &p_input, const QString &p_inputSuffix, const QStrin
     const QString soffice = VyAsyncTask::findOutsideProgram(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         return NoOfficeProgram;
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    QTemporaryDir work(vyPrivateFolderTemplate());
     if (!work.isValid())
         return ConversionFailed;
     const QString profile = QDir(work.path()).filePath(QStringLiteral("profile"));
@@ -297,7 +298,7 @@ int exportImages(VyPDFDocument &p_document, const Request &p_request)
 
 int exportSheet(VyPDFDocument &p_document, const Request &p_request)
 {
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    QTemporaryDir work(vyPrivateFolderTemplate());
     if (!work.isValid())
         return ConversionFailed;
     const QString csv = QDir(work.path()).filePath(QStringLiteral("sheet.csv"));
@@ -332,7 +333,7 @@ int exportWordProcessing(VyPDFDocument &p_document, const Request &p_request)
             return OutputNotCreatable;
         return Success;
     }
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+    QTemporaryDir work(vyPrivateFolderTemplate());
     if (!work.isValid())
         return ConversionFailed;
     QFile file(QDir(work.path()).filePath(QStringLiteral("text.rtf")));

@@ -97,7 +97,7 @@ private slots:
         qputenv("TMPDIR", tmpdir);
         QCOMPARE(vyCheckTempFolder(), dropped);
         {
-            QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("LumenorPDF.XXXXXX")));
+            QTemporaryDir folder(vyPrivateFolderTemplate());
             QVERIFY(folder.isValid());
             QVERIFY(QFileInfo(folder.path()).isAbsolute());
             QVERIFY(!folder.path().startsWith(work.path()));
