@@ -27,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,11 +62,14 @@ struct Decoded
     bool resolution = false; // whether the file records one
 };
 
-Decoded decodeImage(const QString &p_path)
+// p_dotsPerMetre: what the file's head records, when it was read already.
+Decoded decodeImage(const QString &p_path, const std::optional<QSize> &p_dotsPerMetre)
 {
     Decoded decoded;
     decoded.image = loadImage(p_path);
-    decoded.resolution = !decoded.image.isNull() && VyImagesToPDFCreator::recordsResolution(p_path);
+    decoded.resolution =
+            !decoded.image.isNull()
+            && (p_dotsPerMetre ? p_dotsPerMetre->width() != 0 : VyImagesToPDFCreator::recordsResolution(p_path));
     return decoded;
 }
 
@@ -256,11 +260,13 @@ VyPDFDocument *VyImagesToPDFCreator::create(VyProgressReportInterface *p_progres
     QList<Decoded> decoded;
     for (int i = 0; i < count; ++i)
         decoded.append(Decoded());
+    // The resolutions the files' heads record, as far as they were read.
+    std::vector<std::optional<QSize>> recorded(static_cast<size_t>(count));
     auto decode = [&](const QList<int> &p_which) {
-        QStringList paths;
-        for (int i : p_which)
-            paths.append(m_paths.at(i));
-        const QList<Decoded> done = QtConcurrent::blockingMapped<QList<Decoded>>(paths, decodeImage);
+        const std::function<Decoded(int)> one = [&](int p_at) {
+            return decodeImage(m_paths.at(p_at), recorded[size_t(p_at)]);
+        };
+        const QList<Decoded> done = QtConcurrent::blockingMapped<QList<Decoded>>(p_which, one);
         for (int k = 0; k < p_which.size(); ++k)
             decoded[p_which.at(k)] = done.at(k);
     };
@@ -278,6 +284,7 @@ VyPDFDocument *VyImagesToPDFCreator::create(VyProgressReportInterface *p_progres
         std::vector<int> dpi(static_cast<size_t>(count), 0);
         for (int i = 0; i < count; ++i) {
             const QSize dotsPerMetre = recordedDotsPerMetre(m_paths.at(i));
+            recorded[size_t(i)] = dotsPerMetre;
             if (dotsPerMetre.width() > 0) {
                 dpi[size_t(i)] = VyTesseract::imageDpi(dotsPerMetre.width(), dotsPerMetre.height());
                 later.append(i);
